@@ -1,0 +1,51 @@
+#pragma once
+// Cooperative cancellation and the per-thread values of the threading layer.
+//
+// Each thread reaches a cancel flag byte through a thread-local pointer: a thread object's own
+// flag on its thread, a task's flag while the task runs, otherwise a flag of the thread itself.
+// Long loops call CheckCancelled() at convenient points; it throws cancel_exception (after
+// clearing the flag) once cancellation has been requested.
+
+#include <cstdint>
+#include <exception>
+
+class thread_pool;
+
+// Ends a cancelled operation; never shown to the user.
+class cancel_exception : public std::exception {
+public:
+    const char* what() const noexcept override { return "The operation was cancelled."; }
+};
+
+using CancelFlag = volatile std::uint8_t;
+
+CancelFlag* CurrentCancelFlag() noexcept;
+void SetCurrentCancelFlag(CancelFlag* flag) noexcept;
+
+// Clears the current flag, then throws cancel_exception.
+[[noreturn]] void ThrowCancelled();
+
+// The check that long-running code performs: throws when the current flag is set.
+inline void CheckCancelled() {
+    if (*CurrentCancelFlag() != 0) ThrowCancelled();
+}
+
+// Binds the current cancel-flag pointer to `flag` for the life of the scope.
+class ScopedCancelFlag {
+public:
+    explicit ScopedCancelFlag(CancelFlag* flag) noexcept : fPrevious(CurrentCancelFlag()) { SetCurrentCancelFlag(flag); }
+    ~ScopedCancelFlag() { SetCurrentCancelFlag(fPrevious); }
+    ScopedCancelFlag(const ScopedCancelFlag&) = delete;
+    ScopedCancelFlag& operator=(const ScopedCancelFlag&) = delete;
+
+private:
+    CancelFlag* fPrevious;
+};
+
+// The progress fraction (0..1) the current thread reports into; null when none is shown.
+volatile float* CurrentProgress() noexcept;
+void SetCurrentProgress(volatile float* progress) noexcept;
+
+// The pool the current thread works for; null when it is not a pool worker.
+thread_pool* CurrentThreadPool() noexcept;
+void SetCurrentThreadPool(thread_pool* pool) noexcept;

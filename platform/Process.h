@@ -1,0 +1,30 @@
+#pragma once
+// Process-level services: ending the process, breaking into a debugger, environment variables,
+// the process identifier and the clocks.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Ends the process at once with `exitCode`, after flushing the standard streams; no unwinding.
+[[noreturn]] void ExitProcess(int exitCode);
+
+// Stops in an attached debugger; without one the process ends abnormally, as an unhandled
+// breakpoint would.
+void DebugBreak();
+
+// The value of an environment variable, or nothing when it is not set.
+std::optional<std::string> GetEnvironmentVariable(const char* name);
+
+std::uint32_t ProcessId();
+
+// Milliseconds since an arbitrary start, wrapping at 32 bits.
+std::uint32_t TickCount();
+
+// A monotonic high-resolution counter and its frequency in counts per second.
+std::int64_t PerformanceCounter();
+std::int64_t PerformanceFrequency();
+
+}  // namespace platform

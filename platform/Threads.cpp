@@ -1,0 +1,75 @@
+#include "platform/Threads.h"
+
+#include <cerrno>
+#include <ctime>
+#include <limits.h>
+
+namespace platform {
+namespace {
+
+struct StartBlock {
+    void (*entry)(void*);
+    void* argument;
+};
+
+void* Trampoline(void* raw) {
+    StartBlock block = *static_cast<StartBlock*>(raw);
+    delete static_cast<StartBlock*>(raw);
+    block.entry(block.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+bool StartThread(ThreadHandle& handle, void (*entry)(void*), void* argument, std::size_t stackSize) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    if (stackSize < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stackSize = PTHREAD_STACK_MIN;
+    pthread_attr_setstacksize(&attributes, stackSize);
+    auto* block = new StartBlock{entry, argument};
+    const int rc = pthread_create(&handle.thread, &attributes, Trampoline, block);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        delete block;
+        handle.open = false;
+        return false;
+    }
+    handle.open = true;
+    return true;
+}
+
+bool WaitForThread(ThreadHandle& handle, std::int64_t milliseconds) {
+    if (!handle.open) return true;
+    int rc;
+    if (milliseconds < 0) {
+        rc = pthread_join(handle.thread, nullptr);
+    } else if (milliseconds == 0) {
+        rc = pthread_tryjoin_np(handle.thread, nullptr);
+    } else {
+        timespec deadline;
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += (milliseconds % 1000) * 1000000;
+        if (deadline.tv_nsec >= 1000000000) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000;
+        }
+        rc = pthread_timedjoin_np(handle.thread, nullptr, &deadline);
+    }
+    if (rc == EBUSY || rc == ETIMEDOUT) return false;
+    handle.open = false;
+    return true;
+}
+
+void DetachThread(ThreadHandle& handle) {
+    if (!handle.open) return;
+    pthread_detach(handle.thread);
+    handle.open = false;
+}
+
+void Sleep(std::uint32_t milliseconds) {
+    timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {}
+}
+
+}  // namespace platform

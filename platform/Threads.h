@@ -1,0 +1,29 @@
+#pragma once
+// Native threads for the core's thread objects: explicit stack sizes and waits with a time limit,
+// on POSIX threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <pthread.h>
+
+namespace platform {
+
+struct ThreadHandle {
+    pthread_t thread{};
+    bool open = false;  // a started thread that has not been joined or detached yet
+};
+
+// Starts `entry(argument)` on a new thread with the given stack size (bytes). False on failure.
+bool StartThread(ThreadHandle& handle, void (*entry)(void*), void* argument, std::size_t stackSize);
+
+// Waits for the thread to end: milliseconds < 0 waits without limit, 0 only looks. True when it
+// has ended; the handle is then closed. False on time-out (the handle stays open).
+bool WaitForThread(ThreadHandle& handle, std::int64_t milliseconds);
+
+// Closes the handle without waiting; the thread runs on and cleans up after itself.
+void DetachThread(ThreadHandle& handle);
+
+// Suspends the calling thread.
+void Sleep(std::uint32_t milliseconds);
+
+}  // namespace platform
