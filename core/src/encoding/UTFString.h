@@ -24,9 +24,10 @@ struct UTFString {
     string_type s;
 
     UTFString() = default;
-    UTFString(const unit_type* text) : s(text ? text : string_type()) {}  // NOLINT: literals read naturally
+    UTFString(const unit_type* text, std::uint32_t hdr = 0)  // NOLINT: literals read naturally
+        : header(hdr), s(text ? string_type(text) : string_type()) {}
     UTFString(string_type text, std::uint32_t hdr = 0) : header(hdr), s(std::move(text)) {}  // NOLINT
-    UTFString(view_type text, std::uint32_t hdr = 0) : header(hdr), s(text) {}
+    explicit UTFString(view_type text, std::uint32_t hdr = 0) : header(hdr), s(text) {}
     UTFString(const unit_type* first, const unit_type* last, std::uint32_t hdr = 0)
         : header(hdr), s(first, last) {}
 
