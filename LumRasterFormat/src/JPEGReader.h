@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "JPEGError.h"
+#include "LumRasterFormat/FormatInterfaces.h"
+#include "LumRasterFormat/IVirtualIO.h"
+
+namespace LumRasterFormat {
+
+// Decodes a JFIF JPEG row by row with libjpeg into 8-bit grey, RGB (from RGB or YCbCr) or CMYK
+// (from CMYK or YCCK, samples as decoded) rows, top to bottom only.
+//
+// Incomplete data: libjpeg decodes past a premature end of the data (the missing part comes out
+// as flat grey or repeated content), and the reader still fills every row, but ReadRow answers
+// false for each row decoded after the end of the data was met, so callers that stop at the
+// first false see that the file is damaged. Multi-scan (progressive) files are read whole when
+// decoding starts, so when they are truncated every row answers false.
+class JPEGReader final : public IJPEGReader {
+ public:
+  // Null unless the stream begins with SOI, an APP0 marker and "JFIF", and libjpeg accepts the
+  // header and can start decoding.
+  static std::unique_ptr<JPEGReader> Open(IVirtualIO& stream);
+  // Finishes decoding when every row was asked for, abandons it otherwise.
+  ~JPEGReader() override;
+
+  const char* FormatName() override { return "JPEG"; }
+  ColorSpace GetColorSpace() override { return fColorSpace; }
+  std::uint32_t BitsPerChannel() override { return 8; }
+  std::uint32_t Channels() override { return fChannels; }
+  bool HasAlpha() override { return false; }
+  void AcceptAlpha() override {}
+  std::uint32_t Width() override { return fWidth; }
+  std::uint32_t Height() override { return fHeight; }
+  // The JFIF densities; unit 0 when they only give the pixel aspect. False without a JFIF marker.
+  bool Resolution(double& x, double& y, std::int32_t& unit) override;
+  std::uint32_t RowBytes() override { return fChannels * fWidth; }
+  bool ReadRow(void* buffer) override;
+  bool CanSeekRow() override { return false; }
+  void SeekRow(std::uint32_t) override {}
+
+  // Bounds on what a hostile file can make libjpeg do: memory for the whole-image buffers of
+  // multi-scan files, and the number of scans decoded.
+  static constexpr long kMaxMemory = 2048L * 1024 * 1024;
+  static constexpr int kMaxScans = 1000;
+
+ private:
+  explicit JPEGReader(IVirtualIO& stream) : fStream(stream) {}
+  bool Start();
+
+  IVirtualIO& fStream;
+  jpeg_decompress_struct fInfo{};
+  JPEGError fError;
+  jpeg_progress_mgr fProgress{};
+  bool fCreated = false;
+  bool fValid = false;
+  bool fBroken = false;  // libjpeg raised an error while reading rows
+  bool fDataEnded = false;
+  std::uint32_t fRowsRead = 0;
+  std::uint32_t fWidth = 0;
+  std::uint32_t fHeight = 0;
+  std::uint32_t fChannels = 0;
+  ColorSpace fColorSpace = kGrayscaleSpace;
+};
+
+}  // namespace LumRasterFormat

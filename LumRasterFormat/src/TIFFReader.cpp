@@ -1,0 +1,271 @@
+#include "TIFFReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "LumRasterFormat/LumRasterFormat.h"
+#include "RowMath.h"
+#include "TIFFStream.h"
+
+namespace LumRasterFormat {
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// A strip is decoded whole, so its size bounds the reader's memory. Files stored as one large
+// strip are legitimate; a few hundred bytes claiming gigabytes are not.
+std::uint64_t MaxStripBytes(std::uint64_t streamSize) {
+  const std::uint64_t bySize = streamSize > (4096 * kMiB) / 16 ? 4096 * kMiB : 16 * streamSize;
+  return std::max<std::uint64_t>(256 * kMiB, bySize);
+}
+
+bool ColorSpaceOfPhotometric(std::uint16_t photometric, ColorSpace& space) {
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: space = kGrayscaleSpace; return true;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE: space = kRGBSpace; return true;
+    case PHOTOMETRIC_SEPARATED: space = kCMYKSpace; return true;
+    case PHOTOMETRIC_YCBCR: space = kYCrCbSpace; return true;
+    case PHOTOMETRIC_CIELAB: space = kCIELABSpace; return true;
+    case PHOTOMETRIC_ICCLAB: space = kICCLABSpace; return true;
+    case PHOTOMETRIC_ITULAB: space = kITULABSpace; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TIFFReader> TIFFReader::Open(IVirtualIO& stream) {
+  std::uint8_t mark[4];
+  if (stream.Seek(0, 0) != 0 || stream.Read(mark, 4) != 4 || stream.Seek(0, 0) != 0) {
+    return nullptr;
+  }
+  static constexpr std::uint8_t kBigEndian[4] = {0x4D, 0x4D, 0x00, 0x2A};
+  static constexpr std::uint8_t kLittleEndian[4] = {0x49, 0x49, 0x2A, 0x00};
+  // Classic TIFF only: a BigTIFF mark (43) is refused here, before libtiff sees it.
+  if (std::memcmp(mark, kBigEndian, 4) != 0 && std::memcmp(mark, kLittleEndian, 4) != 0) {
+    return nullptr;
+  }
+  std::unique_ptr<TIFFReader> reader(new TIFFReader);
+  reader->fHandle = OpenTIFFStream(stream, "rm");
+  if (reader->fHandle == nullptr || !reader->ReadDescription(stream.Size())) return nullptr;
+  return reader;
+}
+
+TIFFReader::~TIFFReader() {
+  if (fHandle != nullptr) TIFFClose(fHandle);
+}
+
+bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
+  TIFF* const tif = fHandle;
+  std::uint16_t compression = 0;
+  std::uint16_t planar = 0;
+  if (!TIFFGetFieldDefaulted(tif, TIFFTAG_IMAGEWIDTH, &fWidth) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_IMAGELENGTH, &fHeight) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &fPhotometric) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &fBitsPerSample) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &fSamplesPerPixel) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar)) {
+    return false;
+  }
+  fContiguous = planar == PLANARCONFIG_CONTIG;
+  if (!ColorSpaceOfPhotometric(fPhotometric, fColorSpace)) return false;
+  fChannels = static_cast<std::uint16_t>(ColorSpaceChannels(fColorSpace));
+  if (fBitsPerSample != 1 && fBitsPerSample != 8 && fBitsPerSample != 16) return false;
+  // Tiles are not strips: libtiff would refuse every strip read.
+  if (TIFFIsTiled(tif)) return false;
+
+  if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &fRowsPerStrip) || fRowsPerStrip == 0) {
+    return false;
+  }
+  const std::uint32_t stripCount = TIFFNumberOfStrips(tif);
+  if (stripCount == 0) return false;
+  std::uint64_t* offsets = nullptr;
+  std::uint64_t* byteCounts = nullptr;
+  if (!TIFFGetFieldDefaulted(tif, TIFFTAG_STRIPOFFSETS, &offsets) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_STRIPBYTECOUNTS, &byteCounts) || offsets == nullptr ||
+      byteCounts == nullptr) {
+    return false;
+  }
+  if (fSamplesPerPixel == 0) return false;
+  fStripsPerPlane = fContiguous ? stripCount : stripCount / fSamplesPerPixel;
+  const std::uint64_t neededStrips =
+      (std::uint64_t{fHeight} + fRowsPerStrip - 1) / fRowsPerStrip;
+  if (fStripsPerPlane != neededStrips) return false;
+
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extraKinds = nullptr;
+  fHasAlpha = TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) &&
+              extraCount == 1 && extraKinds != nullptr && extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+
+  if (fPhotometric == PHOTOMETRIC_PALETTE) {
+    // The row copy takes one 8-bit index per pixel.
+    if (fSamplesPerPixel != 1 || fBitsPerSample != 8) return false;
+    fDeliveredBits = 16;
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) {
+      return false;
+    }
+    fRedMap = red;
+    fGreenMap = green;
+    fBlueMap = blue;
+    fHasAlpha = false;
+  } else {
+    fDeliveredBits = fBitsPerSample;
+    // Every delivered sample must exist in the file.
+    if (fSamplesPerPixel < fChannels) return false;
+    if (fBitsPerSample == 1 && fColorSpace != kGrayscaleSpace) return false;
+    if (fPhotometric == PHOTOMETRIC_YCBCR) {
+      std::uint16_t horizontal = 0, vertical = 0;
+      if (!TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical) ||
+          horizontal != 1 || vertical != 1) {
+        return false;
+      }
+    }
+    if (fSamplesPerPixel < fChannels + 1) fHasAlpha = false;
+  }
+  fAlphaAccepted = false;
+
+  // Sizes: the delivered row (with alpha, should it be accepted), the row within a strip and the
+  // strip itself must fit the interface and the memory bounds.
+  if (!FitsRowBytes(fWidth, fChannels + (fHasAlpha ? 1 : 0), fDeliveredBits)) return false;
+  const std::uint64_t samplesInStripRow = fContiguous ? fSamplesPerPixel : 1;
+  fStripRowBytes = RowBytes64(fWidth, samplesInStripRow, fBitsPerSample);
+  if (fStripRowBytes > 0xFFFFFFFFu) return false;
+  fStripBytes = static_cast<std::uint64_t>(TIFFStripSize64(tif));
+  const std::uint64_t rowsInStrip = std::min<std::uint64_t>(fRowsPerStrip, fHeight);
+  if (fStripBytes == 0 || fStripBytes < rowsInStrip * fStripRowBytes ||
+      fStripBytes > MaxStripBytes(streamSize)) {
+    return false;
+  }
+  (void)compression;  // every compression libtiff decodes is read; others fail row by row
+  return true;
+}
+
+void TIFFReader::AcceptAlpha() {
+  if (fHasAlpha && !fAlphaAccepted) {
+    fAlphaAccepted = true;
+    ++fChannels;
+  }
+}
+
+bool TIFFReader::Resolution(double& x, double& y, std::int32_t& unit) {
+  std::uint16_t fileUnit = 0;
+  float xResolution = 0, yResolution = 0;
+  if (!TIFFGetField(fHandle, TIFFTAG_RESOLUTIONUNIT, &fileUnit) ||
+      !TIFFGetField(fHandle, TIFFTAG_XRESOLUTION, &xResolution) ||
+      !TIFFGetField(fHandle, TIFFTAG_YRESOLUTION, &yResolution)) {
+    return false;
+  }
+  x = xResolution;
+  y = yResolution;
+  unit = fileUnit == RESUNIT_INCH ? kPixelsPerInch
+         : fileUnit == RESUNIT_CENTIMETER ? kPixelsPerCentimetre
+                                          : kNoUnit;
+  return true;
+}
+
+std::uint32_t TIFFReader::RowBytes() { return RowBytes32(fWidth, fChannels, fDeliveredBits); }
+
+const TIFFReader::StripBuffer* TIFFReader::Strip(std::uint32_t s, std::uint32_t plane) {
+  StripBuffer& buffer = fStrips[plane];
+  if (buffer.strip == s) return &buffer;
+  buffer.strip = -1;
+  try {
+    if (buffer.bytes.size() != fStripBytes) buffer.bytes.resize(fStripBytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const std::uint64_t index = std::uint64_t{s} + std::uint64_t{plane} * fStripsPerPlane;
+  const tmsize_t decoded = TIFFReadEncodedStrip(fHandle, static_cast<std::uint32_t>(index),
+                                                buffer.bytes.data(), static_cast<tmsize_t>(-1));
+  if (decoded < 0) return nullptr;
+  buffer.strip = s;
+  buffer.valid = std::min<std::uint64_t>(static_cast<std::uint64_t>(decoded), fStripBytes);
+  return &buffer;
+}
+
+bool TIFFReader::ReadRow(void* buffer) {
+  const std::uint32_t r = fNextRow++;
+  if (r >= fHeight) return false;
+  const std::uint32_t s = r / fRowsPerStrip;
+  const std::uint64_t offset = std::uint64_t{r % fRowsPerStrip} * fStripRowBytes;
+  return CopyRow(static_cast<std::uint8_t*>(buffer), s, offset);
+}
+
+bool TIFFReader::CopyRow(std::uint8_t* out, std::uint32_t s, std::uint64_t offset) {
+  const bool whiteIsZero = fPhotometric == PHOTOMETRIC_MINISWHITE;
+
+  if (fPhotometric == PHOTOMETRIC_PALETTE) {
+    const StripBuffer* strip = Strip(s, 0);
+    if (strip == nullptr || offset + fWidth > strip->valid) return false;
+    const std::uint8_t* index = strip->bytes.data() + offset;
+    for (std::uint32_t x = 0; x < fWidth; ++x) {
+      const std::uint16_t rgb[3] = {fRedMap[index[x]], fGreenMap[index[x]], fBlueMap[index[x]]};
+      std::memcpy(out + 6 * std::size_t{x}, rgb, sizeof rgb);
+    }
+    return true;
+  }
+
+  const std::uint32_t rowBytes = RowBytes();
+  if (fBitsPerSample == 1) {
+    const StripBuffer* strip = Strip(s, 0);
+    if (strip == nullptr || offset + rowBytes > strip->valid) return false;
+    const std::uint8_t* in = strip->bytes.data() + offset;
+    if (whiteIsZero) {
+      for (std::uint32_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~in[i]);
+    } else {
+      std::memcpy(out, in, rowBytes);
+    }
+    return true;
+  }
+
+  const std::size_t sampleBytes = fBitsPerSample / 8;
+  const std::size_t pixelBytes = fChannels * sampleBytes;
+  if (fContiguous) {
+    const StripBuffer* strip = Strip(s, 0);
+    if (strip == nullptr || offset + fStripRowBytes > strip->valid) return false;
+    const std::uint8_t* in = strip->bytes.data() + offset;
+    const std::size_t stride = fSamplesPerPixel * sampleBytes;
+    if (stride == pixelBytes) {
+      std::memcpy(out, in, rowBytes);
+    } else {
+      for (std::uint32_t x = 0; x < fWidth; ++x) {
+        std::memcpy(out + x * pixelBytes, in + x * stride, pixelBytes);
+      }
+    }
+  } else {
+    const std::uint64_t planeRowBytes = std::uint64_t{fWidth} * sampleBytes;
+    for (std::uint32_t plane = 0; plane < fChannels; ++plane) {
+      const StripBuffer* strip = Strip(s, plane);
+      if (strip == nullptr || offset + planeRowBytes > strip->valid) return false;
+      const std::uint8_t* in = strip->bytes.data() + offset;
+      std::uint8_t* dst = out + plane * sampleBytes;
+      for (std::uint32_t x = 0; x < fWidth; ++x) {
+        std::memcpy(dst + x * pixelBytes, in + x * sampleBytes, sampleBytes);
+      }
+    }
+  }
+
+  if (whiteIsZero) {
+    // Only the grey sample is inverted; alpha stays as stored.
+    if (sampleBytes == 1) {
+      for (std::uint32_t x = 0; x < fWidth; ++x) {
+        out[x * pixelBytes] = static_cast<std::uint8_t>(255 - out[x * pixelBytes]);
+      }
+    } else {
+      for (std::uint32_t x = 0; x < fWidth; ++x) {
+        std::uint16_t v;
+        std::memcpy(&v, out + x * pixelBytes, 2);
+        v = static_cast<std::uint16_t>(65535 - v);
+        std::memcpy(out + x * pixelBytes, &v, 2);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace LumRasterFormat
