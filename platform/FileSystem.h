@@ -1,0 +1,75 @@
+#pragma once
+// File-system services of the operating system for the core's file layer: descriptors with
+// advisory share locks, positioned transfers, directory queries and the texts of error codes.
+// Every call that fails returns a failure value and leaves the reason in LastError() (errno).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Error code of the most recent failed call on this thread.
+int LastError() noexcept;
+
+// The system's sentence for an error code; empty when it has none.
+std::string ErrorText(int code);
+
+// How a file is opened and whom else it admits: kShared lets other shared openers in (readers),
+// kExclusive admits nobody. The lock is advisory (cooperating openers only) and is held by the
+// descriptor until it is closed.
+enum class FileAccessMode { kReadShared, kReadWriteExclusive, kCreateExclusive };
+
+// Opens an existing file (read or read-write) or creates/empties one (kCreateExclusive, which
+// truncates only after the lock was obtained). Returns the descriptor or -1; a file locked by
+// another opener fails with EWOULDBLOCK.
+int OpenFile(const std::string& path, FileAccessMode mode);
+
+// Creates a file that must not exist yet (never follows a symbolic link, never truncates),
+// readable and writable by the owner only, exclusively locked. Returns the descriptor or -1
+// (EEXIST when the name is taken).
+int CreateNewFile(const std::string& path);
+
+void CloseFile(int fd) noexcept;
+
+// Reads up to `count` bytes (retrying interrupted calls). Returns the bytes read (0 at the end)
+// or -1.
+std::int64_t ReadSome(int fd, void* destination, std::size_t count) noexcept;
+
+// Writes every byte, looping over short writes. False on failure.
+bool WriteAll(int fd, const void* source, std::size_t count) noexcept;
+
+// Moves the position: whence is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position or -1.
+std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept;
+
+// The length of the open file, or -1.
+std::int64_t FileLength(int fd) noexcept;
+
+// Makes the open file exactly `length` bytes long.
+bool Truncate(int fd, std::uint64_t length) noexcept;
+
+// True when `fd` still is the file named `path` (same device and inode); used before removing a
+// file by name so that a file someone put in its place survives.
+bool IsSameFile(int fd, const std::string& path) noexcept;
+
+// Existence of a file or folder; `pattern` paths whose last component holds * or ? are true
+// when any entry matches.
+bool PathExists(const std::string& path) noexcept;
+
+bool RemoveFile(const std::string& path) noexcept;
+
+// Renames; with replace false it fails with EEXIST when `to` exists.
+bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept;
+
+// Creates one folder (EEXIST when it exists).
+bool MakeFolder(const std::string& path) noexcept;
+
+// Names (not paths) of the entries of `folder` that match the shell pattern, skipping ".", ".."
+// and hidden entries (names starting with '.'), either plain files (folders false) or folders.
+// A folder that cannot be read gives nothing.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern, bool folders);
+
+// The full path of the running program, or empty.
+std::string ExecutablePath();
+
+}  // namespace platform
