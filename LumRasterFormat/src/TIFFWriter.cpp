@@ -71,6 +71,8 @@ bool TIFFWriter::SetFormat(ColorSpace space, std::uint32_t width, std::uint32_t 
       !TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)) {
     return false;
   }
+  // Rows come with full chroma; without the tag a YCbCr file would claim 2x2 subsampling.
+  if (space == kYCrCbSpace && !TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 1)) return false;
   if (alpha) {
     const std::uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
     if (!TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &associated)) return false;

@@ -1,1 +1,549 @@
+// TIFF writer and reader: round trips, the writer's strips, tags and states, and the reader's
+// handling of photometric kinds, alpha, palettes, planes and strips.
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TestImages.h"
+#include "TiffCraft.h"
+
+using namespace LumRasterFormat;
+using namespace LumRasterFormatTest;
+
+namespace {
+
+struct Format {
+  ColorSpace space;
+  std::uint32_t bits;
+  bool alpha;
+  std::uint32_t channels() const { return ColorSpaceChannels(space) + (alpha ? 1 : 0); }
+};
+
+// Writes a pattern image; returns the file and the pixels written.
+Bytes WriteTiff(Format f, std::uint32_t width, std::uint32_t height, std::int32_t compression,
+                Bytes* pixels = nullptr, std::uint32_t seed = 1) {
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  EXPECT_TRUE(writer->SetCompression(compression));
+  EXPECT_TRUE(writer->SetFormat(f.space, width, height, f.bits, f.channels(), f.alpha));
+  const Bytes image = Pattern(std::size_t{writer->RowBytes()} * height, seed);
+  EXPECT_TRUE(WriteAllRows(*writer, image, height));
+  if (pixels != nullptr) *pixels = image;
+  return out.bytes();
+}
+
+Owned<ITIFFReader> OpenTiff(MemoryStream& stream) { return Own(TIFFReaderFactory(&stream)); }
+
+}  // namespace
+
+TEST(TIFF, RoundTripsEveryAcceptedFormatAndCompression) {
+  const Format formats[] = {{kGrayscaleSpace, 1, false}, {kGrayscaleSpace, 8, false},
+                            {kGrayscaleSpace, 16, false}, {kGrayscaleSpace, 8, true},
+                            {kRGBSpace, 8, false},        {kRGBSpace, 16, false},
+                            {kRGBSpace, 8, true},         {kRGBSpace, 16, true},
+                            {kCMYKSpace, 8, false},       {kCMYKSpace, 16, true},
+                            {kCIELABSpace, 8, false},     {kYCrCbSpace, 8, false}};
+  for (const Format& f : formats) {
+    for (std::int32_t compression : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << ColorSpaceName(f.space) << " " << f.bits << " bits"
+                                      << (f.alpha ? " alpha" : "") << " compression "
+                                      << compression);
+      Bytes written;
+      MemoryStream stream(WriteTiff(f, 37, 11, compression, &written), true);
+      auto reader = OpenTiff(stream);
+      ASSERT_NE(reader, nullptr);
+      EXPECT_STREQ(reader->FormatName(), "TIFF");
+      EXPECT_EQ(reader->GetColorSpace(), f.space);
+      EXPECT_EQ(reader->BitsPerChannel(), f.bits);
+      EXPECT_EQ(reader->HasAlpha(), f.alpha);
+      reader->AcceptAlpha();
+      EXPECT_EQ(reader->Channels(), f.channels());
+      EXPECT_EQ(reader->Width(), 37u);
+      EXPECT_EQ(reader->Height(), 11u);
+      bool ok = false;
+      EXPECT_EQ(ReadAllRows(*reader, &ok), written);
+      EXPECT_TRUE(ok);
+
+      TiffView view(stream.bytes());
+      ASSERT_TRUE(view);
+      std::uint16_t fileCompression = 0, predictor = 0;
+      ASSERT_TRUE(view.Get(TIFFTAG_COMPRESSION, fileCompression));
+      const std::uint16_t expected[] = {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_DEFLATE};
+      EXPECT_EQ(fileCompression, expected[compression]);
+      // The predictor only where it helps: compressed single-channel images of 8 or 16 bits.
+      const bool wantPredictor = compression != 0 && f.channels() == 1 && f.bits != 1;
+      EXPECT_EQ(view.Get(TIFFTAG_PREDICTOR, predictor), wantPredictor);
+      if (wantPredictor) EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+    }
+  }
+}
+
+TEST(TIFF, WriterGathersAbout256KiBOfRowsPerStrip) {
+  struct Case {
+    Format format;
+    std::uint32_t width;
+    std::uint32_t rowsPerStrip;
+  };
+  const Case cases[] = {{{kRGBSpace, 8, false}, 100, 873},
+                        {{kGrayscaleSpace, 1, false}, 8, 1},
+                        {{kGrayscaleSpace, 8, false}, 3, 21845},
+                        {{kGrayscaleSpace, 8, false}, 5, 52428},
+                        {{kGrayscaleSpace, 8, false}, 300000, 1}};
+  for (const Case& c : cases) {
+    TiffView view(WriteTiff(c.format, c.width, 2, 0));
+    std::uint32_t rowsPerStrip = 0;
+    ASSERT_TRUE(view.Get(TIFFTAG_ROWSPERSTRIP, rowsPerStrip));
+    EXPECT_EQ(rowsPerStrip, c.rowsPerStrip) << c.width;
+  }
+}
+
+TEST(TIFF, WriterCompletesTheFileAtTheLastRowOfTheLastStrip) {
+  // Rows of 131,072 bytes give two rows per strip: strips of 2, 2 and 1 rows.
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 131072, 5, 8, 1, false));
+  const Bytes image = Pattern(131072 * 5, 4);
+  ASSERT_TRUE(WriteAllRows(*writer, image, 5));
+  EXPECT_FALSE(writer->WriteRow(image.data()));
+  TiffView view(out.bytes());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(TIFFNumberOfStrips(view.get()), 3u);
+  std::uint64_t* counts = nullptr;
+  ASSERT_TRUE(view.Get(TIFFTAG_STRIPBYTECOUNTS, counts));
+  EXPECT_EQ(counts[0], 262144u);
+  EXPECT_EQ(counts[2], 131072u);
+}
+
+TEST(TIFF, CompressionSettingRules) {
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  EXPECT_FALSE(writer->SetCompression(3));
+  EXPECT_FALSE(writer->SetCompression(-1));
+  ASSERT_TRUE(writer->SetCompression(2));
+  ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 4, 2, 8, 1, false));
+  const Bytes image = Pattern(8, 2);
+  ASSERT_TRUE(writer->WriteRow(image.data()));
+  EXPECT_FALSE(writer->SetCompression(1));
+  EXPECT_FALSE(writer->SetResolution(72, 72, 1));
+  ASSERT_TRUE(writer->WriteRow(image.data() + 4));
+  TiffView view(out.bytes());
+  std::uint16_t compression = 0;
+  ASSERT_TRUE(view.Get(TIFFTAG_COMPRESSION, compression));
+  EXPECT_EQ(compression, COMPRESSION_DEFLATE);
+}
+
+TEST(TIFF, SetFormatAcceptsOnlyWhatTheFileCanSay) {
+  struct Case {
+    ColorSpace space;
+    std::uint32_t width, height, bits, channels;
+    bool alpha;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {kRGBSpace, 4, 4, 8, 4, false, false},      {kRGBSpace, 4, 4, 8, 4, true, true},
+      {kYCCKSpace, 4, 4, 8, 4, false, false},     {kGrayscaleSpace, 4, 4, 1, 1, false, true},
+      {kRGBSpace, 4, 4, 1, 3, false, false},      {kGrayscaleSpace, 4, 4, 4, 1, false, false},
+      {kGrayscaleSpace, 4, 4, 32, 1, false, false}, {kGrayscaleSpace, 0, 4, 8, 1, false, false},
+      {kGrayscaleSpace, 4, 0, 8, 1, false, false}, {static_cast<ColorSpace>(9), 4, 4, 8, 0, false, false},
+      {kRGBSpace, 0x80000000u, 1, 16, 3, false, false}};
+  for (const Case& c : cases) {
+    MemoryStream out;
+    auto writer = Own(TIFFWriterFactory(&out));
+    EXPECT_EQ(writer->SetFormat(c.space, c.width, c.height, c.bits, c.channels, c.alpha),
+              c.accepted)
+        << ColorSpaceName(c.space) << " " << c.width << "x" << c.height << " " << c.bits;
+  }
+}
+
+TEST(TIFF, AlphaIsWrittenAsAssociatedAndGreyAsBlackIsZero) {
+  {
+    TiffView view(WriteTiff({kRGBSpace, 8, true}, 3, 2, 0));
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    ASSERT_EQ(TIFFGetField(view.get(), TIFFTAG_EXTRASAMPLES, &count, &kinds), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(kinds[0], EXTRASAMPLE_ASSOCALPHA);
+  }
+  TiffView view(WriteTiff({kGrayscaleSpace, 1, false}, 9, 2, 0));
+  std::uint16_t photometric = 0;
+  ASSERT_TRUE(view.Get(TIFFTAG_PHOTOMETRIC, photometric));
+  EXPECT_EQ(photometric, PHOTOMETRIC_MINISBLACK);
+}
+
+TEST(TIFF, SecondSetFormatIsRefused) {
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 4, 4, 8, 1, false));
+  EXPECT_FALSE(writer->SetFormat(kGrayscaleSpace, 4, 4, 8, 1, false));
+}
+
+TEST(TIFF, ResolutionIsWrittenAndReadBack) {
+  struct Case {
+    std::int32_t unit;
+    std::uint16_t fileUnit;
+  };
+  for (const Case c : {Case{0, RESUNIT_NONE}, Case{1, RESUNIT_INCH}, Case{2, RESUNIT_CENTIMETER}}) {
+    MemoryStream out;
+    auto writer = Own(TIFFWriterFactory(&out));
+    ASSERT_TRUE(writer->SetResolution(300, 118.11, c.unit));
+    ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 2, 1, 8, 1, false));
+    const Bytes row(2, 7);
+    ASSERT_TRUE(writer->WriteRow(row.data()));
+    TiffView view(out.bytes());
+    std::uint16_t fileUnit = 0;
+    float x = 0;
+    ASSERT_TRUE(view.Get(TIFFTAG_RESOLUTIONUNIT, fileUnit));
+    ASSERT_TRUE(view.Get(TIFFTAG_XRESOLUTION, x));
+    EXPECT_EQ(fileUnit, c.fileUnit);
+    EXPECT_EQ(x, 300.0f);
+
+    MemoryStream in(out.bytes(), true);
+    auto reader = OpenTiff(in);
+    ASSERT_NE(reader, nullptr);
+    double rx = 0, ry = 0;
+    std::int32_t unit = -1;
+    ASSERT_TRUE(reader->Resolution(rx, ry, unit));
+    EXPECT_EQ(rx, 300.0);
+    EXPECT_NEAR(ry, 118.11, 1e-4);
+    EXPECT_EQ(unit, c.unit);
+  }
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  EXPECT_FALSE(writer->SetResolution(300, 300, 3));
+}
+
+TEST(TIFF, WriterOnAStreamThatRefusesTheHeaderRefusesEverything) {
+  MemoryStream out(Bytes{}, true);
+  auto writer = Own(TIFFWriterFactory(&out));
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(writer->SetCompression(1));
+  EXPECT_FALSE(writer->SetResolution(1, 1, 1));
+  EXPECT_FALSE(writer->SetFormat(kGrayscaleSpace, 4, 4, 8, 1, false));
+  const Bytes row(4);
+  EXPECT_FALSE(writer->WriteRow(row.data()));
+}
+
+TEST(TIFF, StripThatCannotBeWrittenFailsItsRow) {
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 262144, 3, 8, 1, false));
+  out.LimitWrites(300000);
+  const Bytes row = Pattern(262144, 3);
+  EXPECT_TRUE(writer->WriteRow(row.data()));
+  EXPECT_FALSE(writer->WriteRow(row.data()));
+}
+
+TEST(TIFF, UnfinishedWriterLeavesTheStripsWrittenSoFar) {
+  MemoryStream out;
+  {
+    auto writer = Own(TIFFWriterFactory(&out));
+    ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 131072, 5, 8, 1, false));
+    const Bytes image = Pattern(131072 * 3, 4);
+    ASSERT_TRUE(WriteAllRows(*writer, image, 3));
+  }
+  TiffView view(out.bytes());
+  ASSERT_TRUE(view);
+  std::uint64_t* counts = nullptr;
+  ASSERT_TRUE(view.Get(TIFFTAG_STRIPBYTECOUNTS, counts));
+  EXPECT_EQ(counts[0], 262144u);
+  EXPECT_EQ(counts[1], 0u);  // the third row was still in the strip buffer
+}
+
+// --- reader on files made with libtiff directly ---
+
+namespace {
+
+std::function<void(TIFF*)> Tags(std::uint32_t width, std::uint32_t height, std::uint16_t photometric,
+                                std::uint16_t bits, std::uint16_t samples,
+                                std::uint32_t rowsPerStrip,
+                                std::uint16_t planar = PLANARCONFIG_CONTIG) {
+  return [=](TIFF* tif) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+    if (rowsPerStrip != 0) TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  };
+}
+
+std::function<void(TIFF*)> With(std::function<void(TIFF*)> base,
+                                std::function<void(TIFF*)> more) {
+  return [=](TIFF* tif) {
+    base(tif);
+    more(tif);
+  };
+}
+
+std::function<void(TIFF*)> Extra(std::uint16_t kind) {
+  return [=](TIFF* tif) { TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+}
+
+}  // namespace
+
+TEST(TIFF, WhiteIsZeroInvertsGreyButNotAlpha) {
+  {
+    MemoryStream stream(CraftTiff(With(Tags(2, 1, PHOTOMETRIC_MINISWHITE, 8, 2, 1),
+                                       Extra(EXTRASAMPLE_ASSOCALPHA)),
+                                  {{10, 10, 0, 255}}),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    reader->AcceptAlpha();
+    Bytes row(4);
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    EXPECT_EQ(row, (Bytes{245, 10, 255, 255}));
+  }
+  {
+    const std::uint16_t samples[2] = {10, 10};
+    Bytes strip(4);
+    std::memcpy(strip.data(), samples, 4);
+    MemoryStream stream(CraftTiff(With(Tags(1, 1, PHOTOMETRIC_MINISWHITE, 16, 2, 1),
+                                       Extra(EXTRASAMPLE_ASSOCALPHA)),
+                                  {strip}),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    reader->AcceptAlpha();
+    std::uint16_t row[2] = {};
+    ASSERT_TRUE(reader->ReadRow(row));
+    EXPECT_EQ(row[0], 65525);
+    EXPECT_EQ(row[1], 10);
+  }
+  {
+    MemoryStream stream(CraftTiff(Tags(9, 1, PHOTOMETRIC_MINISWHITE, 1, 1, 1), {{0xF0, 0x80}}),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->BitsPerChannel(), 1u);
+    EXPECT_EQ(reader->RowBytes(), 2u);
+    Bytes row(2);
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    EXPECT_EQ(row, (Bytes{0x0F, 0x7F}));
+  }
+}
+
+TEST(TIFF, UnassociatedAlphaIsSkipped) {
+  const Bytes strip = {1, 2, 3, 4, 5, 6, 7, 8};
+  MemoryStream stream(
+      CraftTiff(With(Tags(2, 1, PHOTOMETRIC_RGB, 8, 4, 1), Extra(EXTRASAMPLE_UNASSALPHA)), {strip}),
+      true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_FALSE(reader->HasAlpha());
+  reader->AcceptAlpha();
+  EXPECT_EQ(reader->Channels(), 3u);
+  Bytes row(reader->RowBytes());
+  ASSERT_TRUE(reader->ReadRow(row.data()));
+  EXPECT_EQ(row, (Bytes{1, 2, 3, 5, 6, 7}));
+}
+
+TEST(TIFF, AssociatedAlphaIsDeliveredOnlyAfterAcceptAlpha) {
+  const Bytes strip = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18};
+  MemoryStream stream(
+      CraftTiff(With(Tags(2, 2, PHOTOMETRIC_RGB, 8, 4, 2), Extra(EXTRASAMPLE_ASSOCALPHA)), {strip}),
+      true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(reader->HasAlpha());
+  EXPECT_EQ(reader->RowBytes(), 6u);
+  Bytes row(8);
+  ASSERT_TRUE(reader->ReadRow(row.data()));
+  EXPECT_EQ(Bytes(row.begin(), row.begin() + 6), (Bytes{1, 2, 3, 5, 6, 7}));
+  reader->AcceptAlpha();
+  reader->AcceptAlpha();
+  EXPECT_EQ(reader->Channels(), 4u);
+  EXPECT_EQ(reader->RowBytes(), 8u);
+  ASSERT_TRUE(reader->ReadRow(row.data()));
+  EXPECT_EQ(row, (Bytes{11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
+TEST(TIFF, PaletteIsDeliveredAs16BitRGB) {
+  std::vector<std::uint16_t> red(256), green(256), blue(256);
+  for (int i = 0; i < 256; ++i) {
+    red[i] = static_cast<std::uint16_t>(i * 257);
+    green[i] = static_cast<std::uint16_t>(65535 - i);
+    blue[i] = static_cast<std::uint16_t>(i * 3);
+  }
+  auto colormap = [&](TIFF* tif) {
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  };
+  MemoryStream stream(
+      CraftTiff(With(Tags(3, 1, PHOTOMETRIC_PALETTE, 8, 1, 1), colormap), {{0, 7, 255}}), true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->GetColorSpace(), kRGBSpace);
+  EXPECT_EQ(reader->BitsPerChannel(), 16u);
+  EXPECT_EQ(reader->Channels(), 3u);
+  EXPECT_EQ(reader->RowBytes(), 18u);
+  std::uint16_t row[9];
+  ASSERT_TRUE(reader->ReadRow(row));
+  const std::uint16_t expected[9] = {0, 65535, 0, 7 * 257, 65528, 21, 65535, 65280, 765};
+  EXPECT_EQ(std::memcmp(row, expected, sizeof row), 0);
+}
+
+TEST(TIFF, ImagesTheRowCopyCannotServeAreRefused) {
+  std::vector<std::uint16_t> map(16, 0);
+  auto colormap = [&](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data()); };
+  auto subsampled = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2); };
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"4-bit grey", CraftTiff(Tags(4, 1, PHOTOMETRIC_MINISBLACK, 4, 1, 1), {{0, 0}})},
+      {"2-bit grey", CraftTiff(Tags(4, 1, PHOTOMETRIC_MINISBLACK, 2, 1, 1), {{0}})},
+      {"4-bit palette", CraftTiff(With(Tags(4, 1, PHOTOMETRIC_PALETTE, 4, 1, 1), colormap), {{0, 0}})},
+      {"RGB with two samples", CraftTiff(Tags(2, 1, PHOTOMETRIC_RGB, 8, 2, 1), {{0, 0, 0, 0}})},
+      {"1-bit RGB", CraftTiff(Tags(8, 1, PHOTOMETRIC_RGB, 1, 3, 1), {{0, 0, 0}})},
+      {"subsampled YCbCr", CraftTiff(With(Tags(2, 2, PHOTOMETRIC_YCBCR, 8, 3, 2), subsampled),
+                                     {Bytes(6, 0)})},
+      {"transparency mask", CraftTiff(Tags(8, 1, PHOTOMETRIC_MASK, 1, 1, 1), {{0}})},
+      {"tiled", CraftTiff(
+                    [](TIFF* tif) {
+                      Tags(16, 16, PHOTOMETRIC_MINISBLACK, 8, 1, 0)(tif);
+                      TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+                      TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+                      Bytes tile(256, 1);
+                      TIFFWriteEncodedTile(tif, 0, tile.data(), 256);
+                    },
+                    {})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.file.empty()) << c.what;
+    MemoryStream stream(c.file, true);
+    EXPECT_EQ(TIFFReaderFactory(&stream), nullptr) << c.what;
+  }
+}
+
+TEST(TIFF, OneStripWithoutRowsPerStripTag) {
+  const Bytes strip = Pattern(5 * 4, 8);
+  MemoryStream stream(CraftTiff(Tags(5, 4, PHOTOMETRIC_MINISBLACK, 8, 1, 0), {strip}), true);
+  {
+    TiffView view(stream.bytes());
+    std::uint32_t rowsPerStrip = 0;
+    if (view.Get(TIFFTAG_ROWSPERSTRIP, rowsPerStrip)) {
+      EXPECT_GE(rowsPerStrip, 4u) << "libtiff wrote the tag; the file is still one strip";
+    }
+  }
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(ReadAllRows(*reader), strip);
+}
+
+TEST(TIFF, RowsAreFoundInTheirStripsContiguousAndPlanar) {
+  // 100 wide, 40 rows, 16 rows per strip: row 37 is row 5 of strip 2.
+  const std::uint32_t width = 100, height = 40, rps = 16;
+  const Bytes image = Pattern(std::size_t{width} * height * 3, 21);
+  std::vector<Bytes> contiguous, planar;
+  for (std::uint32_t s = 0; s * rps < height; ++s) {
+    const std::uint32_t rows = std::min(rps, height - s * rps);
+    contiguous.emplace_back(image.begin() + s * rps * width * 3,
+                            image.begin() + (s * rps + rows) * width * 3);
+  }
+  for (int plane = 0; plane < 3; ++plane) {
+    for (std::uint32_t s = 0; s * rps < height; ++s) {
+      const std::uint32_t rows = std::min(rps, height - s * rps);
+      Bytes strip;
+      for (std::uint32_t r = s * rps; r < s * rps + rows; ++r) {
+        for (std::uint32_t x = 0; x < width; ++x) strip.push_back(image[(r * width + x) * 3 + plane]);
+      }
+      planar.push_back(strip);
+    }
+  }
+  for (bool separate : {false, true}) {
+    MemoryStream stream(CraftTiff(Tags(width, height, PHOTOMETRIC_RGB, 8, 3, rps,
+                                       separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG),
+                                  separate ? planar : contiguous),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr) << separate;
+    Bytes row(300);
+    reader->SeekRow(37);
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    EXPECT_EQ(row, Bytes(image.begin() + 37 * 300, image.begin() + 38 * 300)) << separate;
+    // Back to an earlier strip: decoded again.
+    reader->SeekRow(3);
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    EXPECT_EQ(row, Bytes(image.begin() + 3 * 300, image.begin() + 4 * 300)) << separate;
+    reader->SeekRow(0);
+    EXPECT_EQ(ReadAllRows(*reader), image) << separate;
+    EXPECT_FALSE(reader->ReadRow(row.data()));
+  }
+}
+
+TEST(TIFF, SeparatePlanesDeliverTheAlphaPlaneOnlyAfterAcceptAlpha) {
+  // CMYK with associated alpha in five planes of one strip each.
+  std::vector<Bytes> planes;
+  for (std::uint8_t p = 0; p < 5; ++p) planes.push_back(Bytes{std::uint8_t(p * 10), std::uint8_t(p * 10 + 1)});
+  MemoryStream stream(CraftTiff(With(Tags(2, 1, PHOTOMETRIC_SEPARATED, 8, 5, 1, PLANARCONFIG_SEPARATE),
+                                     Extra(EXTRASAMPLE_ASSOCALPHA)),
+                                planes),
+                      true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->GetColorSpace(), kCMYKSpace);
+  Bytes row(10);
+  ASSERT_TRUE(reader->ReadRow(row.data()));
+  EXPECT_EQ(Bytes(row.begin(), row.begin() + 8), (Bytes{0, 10, 20, 30, 1, 11, 21, 31}));
+  reader->AcceptAlpha();
+  reader->SeekRow(0);
+  ASSERT_TRUE(reader->ReadRow(row.data()));
+  EXPECT_EQ(row, (Bytes{0, 10, 20, 30, 40, 1, 11, 21, 31, 41}));
+}
+
+TEST(TIFF, UnknownCompressionOpensButFailsEveryRow) {
+  Bytes file = WriteTiff({kGrayscaleSpace, 8, false}, 4, 3, 0);
+  // Patch the Compression entry (tag 259, SHORT, count 1) to a code no codec knows.
+  bool patched = false;
+  for (std::size_t i = 8; i + 12 <= file.size(); i += 2) {
+    if (file[i] == 0x03 && file[i + 1] == 0x01 && file[i + 2] == 3 && file[i + 3] == 0 &&
+        file[i + 4] == 1 && file[i + 8] == 1 && file[i + 9] == 0) {
+      file[i + 8] = 0x60;  // 0xEA60 = 60000
+      file[i + 9] = 0xEA;
+      patched = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(patched);
+  MemoryStream stream(file, true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  Bytes row(4);
+  for (int r = 0; r < 3; ++r) EXPECT_FALSE(reader->ReadRow(row.data()));
+}
+
+TEST(TIFF, ReadPastTheEndFailsAndSeekRowBackRestarts) {
+  Bytes written;
+  MemoryStream stream(WriteTiff({kRGBSpace, 16, false}, 5, 3, 1, &written), true);
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  const Bytes first = ReadAllRows(*reader);
+  Bytes row(reader->RowBytes());
+  EXPECT_FALSE(reader->ReadRow(row.data()));
+  EXPECT_FALSE(reader->ReadRow(row.data()));
+  reader->SeekRow(0);
+  EXPECT_EQ(ReadAllRows(*reader), written);
+  EXPECT_EQ(first, written);
+}
+
+TEST(TIFF, MissingResolutionUnitGivesNoResolution) {
+  auto resolution = [](TIFF* tif) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0);
+  };
+  MemoryStream stream(CraftTiff(With(Tags(1, 1, PHOTOMETRIC_MINISBLACK, 8, 1, 1), resolution),
+                                {{0}}),
+                      true);
+  TiffView view(stream.bytes());
+  std::uint16_t unit = 0;
+  if (view.Get(TIFFTAG_RESOLUTIONUNIT, unit)) GTEST_SKIP() << "libtiff wrote a unit";
+  auto reader = OpenTiff(stream);
+  ASSERT_NE(reader, nullptr);
+  double x = -1, y = -1;
+  std::int32_t u = -1;
+  EXPECT_FALSE(reader->Resolution(x, y, u));
+  EXPECT_EQ(x, -1);
+}
