@@ -4,7 +4,7 @@ namespace {
 // Every thread starts bound to a flag of its own, so the pointer is never null.
 thread_local CancelFlag tOwnFlag = 0;
 thread_local CancelFlag* tCancelFlag = &tOwnFlag;
-thread_local volatile float* tProgress = nullptr;
+thread_local ProgressFraction* tProgress = nullptr;
 thread_local thread_pool* tPool = nullptr;
 }  // namespace
 
@@ -12,12 +12,12 @@ CancelFlag* CurrentCancelFlag() noexcept { return tCancelFlag; }
 void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag ? flag : &tOwnFlag; }
 
 void ThrowCancelled() {
-    *tCancelFlag = 0;
+    tCancelFlag->store(0, std::memory_order_relaxed);
     throw cancel_exception();
 }
 
-volatile float* CurrentProgress() noexcept { return tProgress; }
-void SetCurrentProgress(volatile float* progress) noexcept { tProgress = progress; }
+ProgressFraction* CurrentProgress() noexcept { return tProgress; }
+void SetCurrentProgress(ProgressFraction* progress) noexcept { tProgress = progress; }
 
 thread_pool* CurrentThreadPool() noexcept { return tPool; }
 void SetCurrentThreadPool(thread_pool* pool) noexcept { tPool = pool; }

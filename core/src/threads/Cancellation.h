@@ -6,6 +6,7 @@
 // Long loops call CheckCancelled() at convenient points; it throws cancel_exception (after
 // clearing the flag) once cancellation has been requested.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 
@@ -17,7 +18,9 @@ public:
     const char* what() const noexcept override { return "The operation was cancelled."; }
 };
 
-using CancelFlag = volatile std::uint8_t;
+// Set by one thread and polled by another without a lock, hence atomic; relaxed accesses suffice,
+// since a late read only delays the reaction by one check.
+using CancelFlag = std::atomic<std::uint8_t>;
 
 CancelFlag* CurrentCancelFlag() noexcept;
 void SetCurrentCancelFlag(CancelFlag* flag) noexcept;
@@ -27,7 +30,7 @@ void SetCurrentCancelFlag(CancelFlag* flag) noexcept;
 
 // The check that long-running code performs: throws when the current flag is set.
 inline void CheckCancelled() {
-    if (*CurrentCancelFlag() != 0) ThrowCancelled();
+    if (CurrentCancelFlag()->load(std::memory_order_relaxed) != 0) ThrowCancelled();
 }
 
 // Binds the current cancel-flag pointer to `flag` for the life of the scope.
@@ -42,9 +45,12 @@ private:
     CancelFlag* fPrevious;
 };
 
-// The progress fraction (0..1) the current thread reports into; null when none is shown.
-volatile float* CurrentProgress() noexcept;
-void SetCurrentProgress(volatile float* progress) noexcept;
+// A progress fraction 0..1, written by the working thread and read by the one that shows it.
+using ProgressFraction = std::atomic<float>;
+
+// The progress fraction the current thread reports into; null when none is shown.
+ProgressFraction* CurrentProgress() noexcept;
+void SetCurrentProgress(ProgressFraction* progress) noexcept;
 
 // The pool the current thread works for; null when it is not a pool worker.
 thread_pool* CurrentThreadPool() noexcept;
