@@ -1,0 +1,6 @@
+#include "curves/ParametricCurve.h"
+
+const char* IParametricCurve::ParametricCurveError::what() const noexcept {
+    return fCode == kConstructionParameterOutOfRange ? "ParametricCurveError: ConstructionParameterOutOfRange"
+                                                     : "ParametricCurveError: unknown error";
+}
