@@ -1,0 +1,37 @@
+#pragma once
+// The pair (k, k') of an elliptic modulus and its complement, kept so that k^2 + k'^2 == 1 holds
+// exactly in doubles wherever the last bits allow it. For an ellipsoid k is the eccentricity e
+// and k' = b/a; k = 0 is a sphere. Immutable once built; NaN passes through unchecked.
+
+#include <cstdint>
+#include <exception>
+
+class Moduli {
+public:
+    class Error : public std::exception {
+    public:
+        explicit Error(std::int32_t code) noexcept : fCode(code) {}
+        std::int32_t GetCode() const noexcept { return fCode; }
+        const char* what() const noexcept override;
+
+    private:
+        std::int32_t fCode;
+    };
+
+    // The sphere: (0, 1).
+    Moduli() noexcept : fK(0), fKPrime(1) {}
+    // From k alone: k' = sqrt(1 - k^2), then balanced. Error 0 when k < 0 or k >= 1.
+    explicit Moduli(double k);
+    // From both: no range test; Error 1 when k^2 + k'^2 is off 1 by more than 8 units of
+    // roundoff; otherwise nudged by single units in the last place until the sum is 1 exactly.
+    Moduli(double k, double kPrime);
+
+    double GetK() const noexcept { return fK; }            // the modulus (eccentricity)
+    double GetKPrime() const noexcept { return fKPrime; }  // the complement (b/a)
+
+private:
+    void Balance();
+
+    double fK;
+    double fKPrime;
+};
