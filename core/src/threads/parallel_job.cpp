@@ -61,7 +61,7 @@ void parallel_job::WaitCancellable(Lock& lock) {
         fPool.WaitForJob(*this, lock);
     } catch (...) {
         // Whatever ended the wait, no task may still be running on this job when Wait leaves.
-        while (fCompletion < kComplete) {
+        while (fCompletion == kStarted) {
             Cancel();
             try {
                 fPool.WaitForJob(*this, lock);

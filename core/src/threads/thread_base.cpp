@@ -63,7 +63,11 @@ bool thread_base::TryJoin() {
 }
 
 std::int64_t TimedJoinMilliseconds(double seconds) noexcept {
-    return seconds > 0.001 ? static_cast<std::int64_t>(seconds * 1000.0) : 1;
+    if (!(seconds > 0.001)) return 1;  // also NaN
+    // Capped, so that the conversion and the deadline arithmetic cannot overflow.
+    constexpr double kLongest = static_cast<double>(kLongestTimedJoinMilliseconds);
+    const double milliseconds = seconds * 1000.0;
+    return milliseconds < kLongest ? static_cast<std::int64_t>(milliseconds) : kLongestTimedJoinMilliseconds;
 }
 
 bool thread_base::TimedJoin(double seconds) {

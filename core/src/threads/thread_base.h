@@ -70,5 +70,7 @@ private:
 
 std::shared_ptr<functional_thread> MakeFunctionalThread(std::function<void()> function);
 
-// Milliseconds TimedJoin waits for a time limit in seconds: truncated, and 1 ms at the least.
+// Milliseconds TimedJoin waits for a time limit in seconds: truncated, and 1 ms at the least
+// (also for NaN); limits beyond about 30 years are taken as kLongestTimedJoinMilliseconds.
 std::int64_t TimedJoinMilliseconds(double seconds) noexcept;
+constexpr std::int64_t kLongestTimedJoinMilliseconds = 1'000'000'000'000;

@@ -222,6 +222,18 @@ TEST(ThreadsJob, WaiterWithCancelFlagSetThrowsEvenWhenTheJobIsDone) {
     }
 }
 
+TEST(ThreadsJob, WaitWithoutStartReturns) {
+    thread_pool pool(1);
+    parallel_job job(pool);
+    job.AddTask(MakeFunctionalTask([] {}));
+    job.Wait();
+    EXPECT_EQ(job.GetState(), parallel_job::kNew);
+    CancelFlag flag{1};
+    ScopedCancelFlag bound(&flag);
+    EXPECT_THROW(job.Wait(), cancel_exception);
+    EXPECT_EQ(flag.load(), 0);
+}
+
 TEST(ThreadsJob, WaiterCancelledWhileWaitingCancelsAndCollectsTheJob) {
     thread_pool pool(1);
     Signal started;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -19,6 +20,8 @@ TEST(ThreadsTimedJoin, MillisecondsTruncateWithOneMillisecondAtLeast) {
     } cases[] = {
         {0.0, 1}, {-1.0, 1}, {-0.0005, 1}, {0.0005, 1}, {0.001, 1}, {0.0019, 1},
         {0.0025, 2}, {0.0999, 99}, {1.0, 1000}, {2.5, 2500},
+        {std::numeric_limits<double>::quiet_NaN(), 1},
+        {1e300, kLongestTimedJoinMilliseconds}, {std::numeric_limits<double>::infinity(), kLongestTimedJoinMilliseconds},
     };
     for (const auto& c : cases) EXPECT_EQ(TimedJoinMilliseconds(c.seconds), c.milliseconds) << c.seconds;
 }
