@@ -4,11 +4,9 @@
 #include "files/FileAccess.h"
 #include "files/Folders.h"
 #include "formatting/Formatting.h"
+#include "parsing/Parsing.h"
 #include "threads/RunOnce.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@ KVTree::NodePtr gUser;    // from the current user's folder
 OnceFlag gLoaded;
 
 KVTree::NodePtr LoadOrNothing(const UTF8String& path) {
+    if (path.empty()) return nullptr;
     try {
         return Load(path);
     } catch (...) {
@@ -36,96 +35,31 @@ void LoadFiles(const UTF8String& commonPath, const UTF8String& userPath) {
     gUser = LoadOrNothing(userPath);
 }
 
+// The settings file in the folder of `kind`; empty (no file) when the system has no such folder.
+UTF8String SettingsPath(std::int32_t kind) {
+    try {
+        const UTF8String folder = File::GetFolderPath(kind);
+        return folder.empty() ? UTF8String() : File::Concat(folder, kFileName);
+    } catch (...) {
+        return UTF8String();
+    }
+}
+
 void LoadOnce() {
-    RunOnce(gLoaded, [] {
-        UTF8String common, user;
-        try {
-            common = File::Concat(File::GetFolderPath(File::kSystemApplicationFolder), kFileName);
-            user = File::Concat(File::GetFolderPath(File::kUserApplicationFolder), kFileName);
-        } catch (...) {
-        }
-        LoadFiles(common, user);
-    });
+    RunOnce(gLoaded, [] { LoadFiles(SettingsPath(File::kSystemApplicationFolder), SettingsPath(File::kUserApplicationFolder)); });
 }
 
-// --- Reading setting texts. -----------------------------------------------------------------
-
-bool IsBlank(unsigned char c) { return c == 9 || c == 10 || c == 13 || c == 32; }
-
-// The text without blanks (including the no-break space C2 A0) at either end.
-std::string Trimmed(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    for (;;) {
-        if (begin < end && IsBlank(text[begin])) ++begin;
-        else if (end - begin >= 2 && text[begin] == '\xC2' && text[begin + 1] == '\xA0') begin += 2;
-        else break;
-    }
-    for (;;) {
-        if (end > begin && IsBlank(text[end - 1])) --end;
-        else if (end - begin >= 2 && text[end - 2] == '\xC2' && text[end - 1] == '\xA0') end -= 2;
-        else break;
-    }
-    return text.substr(begin, end - begin);
-}
-
-// The trimmed, non-empty names of a slash-separated key.
-std::vector<std::string> SplitKey(const std::string& key) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = key.find('/', start);
-        std::string piece = Trimmed(key.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (!piece.empty()) pieces.push_back(std::move(piece));
-        if (slash == std::string::npos) return pieces;
-        start = slash + 1;
-    }
-}
-
-bool ReadBool(const std::string& text, bool& value) {
-    std::string word = Trimmed(text);
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (word == "1" || word == "true" || word == "yes" || word == "y") return value = true, true;
-    if (word == "0" || word == "false" || word == "no" || word == "n") return value = false, true;
-    return false;
-}
-
-bool ReadUnsigned(const std::string& text, unsigned& value) {
-    const std::string digits = Trimmed(text);
-    if (digits.empty() || digits.size() > 10) return false;
-    std::uint64_t result = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        result = result * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (result > 0xFFFFFFFFu) return false;
-    value = static_cast<unsigned>(result);
-    return true;
-}
-
-bool ReadDouble(const std::string& text, double& value) {
-    const std::string number = Trimmed(text);
-    if (number.empty()) return false;
-    const char* begin = number.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double result = std::strtod(begin, &end);
-    if (end != begin + number.size() || std::isnan(result)) return false;
-    value = result;
-    return true;
-}
-
-bool Lookup(const KVTree::NodePtr& tree, const std::vector<std::string>& pieces, std::string& value) {
+bool Lookup(const KVTree::NodePtr& tree, const std::vector<UTF8String>& pieces, std::string& value) {
     if (!tree || pieces.empty()) return false;
     const KVTree::Node* node = tree.get();
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         const KVTree::Node* next = nullptr;
         for (const KVTree::NodePtr& child : node->children)
-            if (child->tag == pieces[i]) { next = child.get(); break; }
+            if (child->tag == pieces[i].s) { next = child.get(); break; }
         if (!next) return false;
         node = next;
     }
-    return node->Get(pieces.back(), value);
+    return node->Get(pieces.back().s, value);
 }
 
 template <class T, class Reader>
@@ -133,7 +67,7 @@ T Typed(const char* key, T defaultValue, Reader read) {
     try {
         UTF8String text;
         T value{};
-        if (Get(key, text) && read(text.s, value)) return value;
+        if (Get(key, text) && read(text, value)) return value;
     } catch (...) {
     }
     return defaultValue;
@@ -153,18 +87,19 @@ KVTree::NodePtr Load(const UTF8String& path) {
 
 bool Get(const UTF8String& key, UTF8String& value) {
     LoadOnce();
-    const std::vector<std::string> pieces = SplitKey(key.s);
+    std::vector<UTF8String> pieces;
+    Parsing::Split(key, pieces, "/");
     std::string found;
     if (!Lookup(gUser, pieces, found) && !Lookup(gCommon, pieces, found)) return false;
     value = UTF8String(found);
     return true;
 }
 
-bool GetBool(const char* key, bool defaultValue) { return Typed(key, defaultValue, ReadBool); }
-double GetDouble(const char* key, double defaultValue) { return Typed(key, defaultValue, ReadDouble); }
+bool GetBool(const char* key, bool defaultValue) { return Typed(key, defaultValue, Parsing::Bool); }
+double GetDouble(const char* key, double defaultValue) { return Typed(key, defaultValue, Parsing::Double); }
 
-unsigned NumberOfCores() { return Typed("threading/number_of_cores", 0u, ReadUnsigned); }
-unsigned MaxLinearPixels() { return Typed("map/max_linear_pixels", 70000u, ReadUnsigned); }
+unsigned NumberOfCores() { return Typed("threading/number_of_cores", 0u, Parsing::Unsigned); }
+unsigned MaxLinearPixels() { return Typed("map/max_linear_pixels", 70000u, Parsing::Unsigned); }
 
 double MaxLinearPoints() { return GetDouble("map/max_linear_points", 27648); }
 double WarnAbovePercentOfPhysicalMemory() { return GetDouble("map/warn_above_percent_of_physical_memory", 50); }
