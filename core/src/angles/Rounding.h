@@ -25,8 +25,9 @@ inline constexpr std::int64_t RoundHalfEven(double x) noexcept {
     if (x != x) return kNaNInteger;
     if (!detail::FitsInt64(x)) return std::numeric_limits<std::int64_t>::min();
     const std::int64_t a = static_cast<std::int64_t>(x);
+    // From 2^52 up every double is whole, and adding a half would round onto a false tie.
+    if (!detail::IsSmallerThan2To52(x)) return a;
     const double y = x >= 0 ? x + 0.5 : x - 0.5;
-    if (!detail::FitsInt64(y)) return a;  // only whole numbers lie this far out
     const std::int64_t r = static_cast<std::int64_t>(y);
     // A sum that is exactly whole marks a tie, also when the addition itself rounded onto one
     // (0.49999999999999994 gives 0).
