@@ -6,24 +6,12 @@
 #include "selftest/UnitTests.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
 const ArchiveFile::ArchiveType kTestType = {'T', 'e', 's', 't', 'A', 'r', 'c', 'h', 'i', 'v', 'e', 'T', 'y', 'p', 'e', '1'};
 const ArchiveFile::ArchiveType kOtherType = {'T', 'e', 's', 't', 'A', 'r', 'c', 'h', 'i', 'v', 'e', 'T', 'y', 'p', 'e', '2'};
-
-bool Exists(const UTF8String& path) {
-    std::error_code error;
-    return std::filesystem::exists(path.s, error);
-}
-
-void Remove(const UTF8String& path) {
-    std::error_code error;
-    std::filesystem::remove(path.s, error);
-}
 
 void Write(File::IFileAccess& file, const char* text) { file.Write(text, std::strlen(text)); }
 
@@ -113,16 +101,16 @@ void CheckTestArchive(const UTF8String& path) {
 
 void TestArchiveFile() {
     const UTF8String path = File::Concat(File::GetFolderPath(File::kTempFolder), "TestFileImpl.tmp");
-    if (Exists(path)) Remove(path);
-    UNIT_TEST_CHECK(!Exists(path));
+    if (File::Exist(path)) File::Delete(path);
+    UNIT_TEST_CHECK(!File::Exist(path));
     try {
         WriteTestArchive(path);
         CheckTestArchive(path);
     } catch (...) {
-        Remove(path);
+        if (File::Exist(path)) File::Delete(path);
         throw;
     }
-    Remove(path);
+    File::Delete(path);
 }
 
 UnitTests::Register gTestArchiveFile("TestArchiveFile", TestArchiveFile);
