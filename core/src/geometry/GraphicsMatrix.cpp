@@ -175,10 +175,10 @@ double GraphicsMatrix::GetScaleY() const noexcept {
     return sy;
 }
 
-double GraphicsMatrix::GetRotation() const noexcept {
+lum::Radians GraphicsMatrix::GetRotation() const noexcept {
     double s, c;
     GetRotationSinCos(s, c);
-    return geometry_trig::Atan2(s, c);
+    return lum::Atan2(s, c);
 }
 
 void GraphicsMatrix::GetRotationSinCos(double& s, double& c) const noexcept { Decompose(nullptr, nullptr, &s, &c, nullptr, nullptr); }

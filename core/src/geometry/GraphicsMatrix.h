@@ -12,6 +12,7 @@
 #include "geometry/Matrix22.h"
 #include "geometry/Rect2.h"
 #include "geometry/Vector2.h"
+#include "math/Radians.h"
 
 class GraphicsMatrix {
 public:
@@ -125,8 +126,8 @@ public:
     void GetScale(double& sx, double& sy) const noexcept;
     double GetScaleX() const noexcept;
     double GetScaleY() const noexcept;
-    // The angle of the rotation part, in (-pi, pi].
-    double GetRotation() const noexcept;
+    // The angle of the rotation part, in [-pi, pi].
+    lum::Radians GetRotation() const noexcept;
     void GetRotationSinCos(double& sinTheta, double& cosTheta) const noexcept;
     // tg of the decomposition.
     double GetShear() const noexcept;

@@ -27,7 +27,7 @@ void ComposeRoundTrip(double sx, double sy, double angle, double tg, double tz, 
     UNIT_TEST_CHECK(CloseEnough(ds, s, 1e-9) && CloseEnough(dc, c, 1e-9));
     UNIT_TEST_CHECK(CloseEnough(dtg, tg, 1e-9) && CloseEnough(dtz, tz, 1e-9));
     UNIT_TEST_CHECK(m.NoShear() == noShear);
-    UNIT_TEST_CHECK(CloseEnough(m.GetRotation(), angle, 1e-9));
+    UNIT_TEST_CHECK(CloseEnough(m.GetRotation().ToScalar(), angle, 1e-9));
 }
 
 void GraphicMatrixTester() {
@@ -92,7 +92,7 @@ void GraphicMatrixTester() {
     UNIT_TEST_CHECK(ScaleIs(m, 3, 4));
 
     // Rotations.
-    UNIT_TEST_CHECK(CloseEnough(GraphicsMatrix().Rotate(0.1).GetRotation(), 0.1, 1e-9));
+    UNIT_TEST_CHECK(CloseEnough(GraphicsMatrix().Rotate(0.1).GetRotation().ToScalar(), 0.1, 1e-9));
     const double q = kPi / 4;
     UNIT_TEST_CHECK(CloseEnough(Vector2(3, 2) * GraphicsMatrix().Rotate(q),
                                 Vector2(3 * std::cos(q) - 2 * std::sin(q), 3 * std::sin(q) + 2 * std::cos(q))));
@@ -129,7 +129,7 @@ void GraphicMatrixTester() {
     sheared.Decompose(&sx1, &sy1, &s1, &c1, &tg1, &tz1);
     UNIT_TEST_CHECK(CloseEnough(sx1, 2, 1e-9) && CloseEnough(sy1, 2, 1e-9));
     UNIT_TEST_CHECK(CloseEnough(tg1, tg0, 1e-9) && CloseEnough(tz1, tz0, 1e-9));
-    UNIT_TEST_CHECK(CloseEnough(sheared.GetRotation(), 0.4, 1e-9));
+    UNIT_TEST_CHECK(CloseEnough(sheared.GetRotation().ToScalar(), 0.4, 1e-9));
     UNIT_TEST_CHECK(!sheared.NoShear());
 
     // Diagonal matrices.
