@@ -7,10 +7,12 @@
 #include "geometry/AngleValues.h"
 #include "geometry/Vector2.h"
 #include "geometry/Vector3.h"
+#include "encoding/UTFString.h"
 
 #include <iosfwd>
 #include <limits>
 
+class ParserString;
 struct SphericalDegrees;
 
 struct Spherical {
@@ -51,6 +53,16 @@ struct SphericalDegrees {
     // In place: latitude clamped to [-90, 90] (NaN stays), longitude wrapped into [-180, 180].
     void Normalize() noexcept;
 
+    // "(" latitude ", " longitude ")" in degrees, minutes and seconds with `decimals` decimals
+    // of the seconds and a hemisphere letter each, after rounding both angles to a multiple of
+    // 1/(360 * 10^decimals) degree.
+    UTF8String ToString(unsigned decimals = 12) const;
+
+    // Reads "(" latitude [N|S] "," longitude [E|W] ")" with blanks allowed between the parts:
+    // every text ToString writes. Writes the latitude and longitude only on success (the height
+    // is left alone); on failure the cursor goes back to where it was.
+    static bool Parse(SphericalDegrees& point, ParserString& text);
+
     // Both angles times pi/180; height copied.
     static constexpr Spherical ToSpherical(const SphericalDegrees& p) noexcept {
         return {p.latitude * 0.017453292519943295, p.longitude * 0.017453292519943295, p.height};
@@ -86,3 +98,23 @@ double FromDMS(double degrees, double minutes, double seconds) noexcept;
 
 // "(" latitude ", " longitude ", " height ")" in radians, in the stream's formatting of doubles.
 std::ostream& operator<<(std::ostream& out, const Spherical& p);
+
+// ToString with 4 decimals.
+std::ostream& operator<<(std::ostream& out, const SphericalDegrees& p);
+
+namespace Formatting {
+// The degrees-minutes-seconds text of |latitude| (degrees) with `decimals` decimals of the
+// seconds, then "S" for a negative latitude, else "N".
+UTF8String Latitude(double latitude, unsigned decimals);
+// The same with "W" for a negative longitude, else "E".
+UTF8String Longitude(double longitude, unsigned decimals);
+}  // namespace Formatting
+
+namespace Parsing {
+// Degrees (any form ParseDegrees reads), then an optional hemisphere letter: "N"/"n" keeps,
+// "S"/"s" negates. A negative number followed by a letter is refused with the cursor just after
+// the number. Stores only on success; on other failures the cursor is where it was.
+bool Latitude(double& out, ParserString& text);
+// The same with "E"/"e" and "W"/"w".
+bool Longitude(double& out, ParserString& text);
+}  // namespace Parsing
