@@ -4,12 +4,18 @@
 
 #include "units/DistanceUnitsAgent.h"
 
+namespace DistanceUnitsDetail {
+// The version word of every unit class.
+void WriteUnitVersion(PersistOStream& stream);
+}  // namespace DistanceUnitsDetail
+
 // The identifier and its per-class unit id for the fixed units. The id is computed on the first
 // construction of an object of the class (a function-local static is the once-guard).
 template <class Derived>
 class FixedDistanceUnit : public DistanceUnitsAgent {
 public:
-    std::string GetClassID() const override { return Derived::kClassID; }
+    ClassID GetClassID() const override { return Derived::kClassID; }
+    void Persist(PersistOStream& stream) const override;
     std::uint32_t GetUnitID() const override { return UnitID(); }
 
 protected:
@@ -100,7 +106,8 @@ public:
 
     explicit EllipsoidalClass(double lengthInMeters);
 
-    std::string GetClassID() const override { return kClassID; }
+    ClassID GetClassID() const override { return kClassID; }
+    void Persist(PersistOStream& stream) const override;
     std::uint32_t GetUnitID() const override;
     double ToMeters(double x) const override { return x * fLength; }
     double FromMeters(double x) const override { return x / fLength; }
@@ -110,3 +117,8 @@ public:
 private:
     double fLength;
 };
+
+template <class Derived>
+void FixedDistanceUnit<Derived>::Persist(PersistOStream& stream) const {
+    DistanceUnitsDetail::WriteUnitVersion(stream);
+}

@@ -9,6 +9,8 @@
 
 class IDatumAxis;
 class AreaUnits;
+class PersistOStream;
+class PersistIStream;
 
 class DistanceUnits {
 public:
@@ -27,6 +29,13 @@ public:
     double GetValue() const noexcept { return fValue; }
     const Agent& GetUnits() const noexcept { return fUnits; }
     double ToMeters() const { return fUnits->ToMeters(fValue); }
+
+    // "DistanceUnits", the version word 0x3000000, the unit with its class identifier and data,
+    // then the value as a double.
+    void Write(PersistOStream& stream) const;
+    // Reads that form. A wrong identifier, a version word other than 0x3000000 (of the value or
+    // of its unit) or an unknown unit class throws the stream's errors.
+    static DistanceUnits Read(PersistIStream& stream);
 
     // Keeps this value's units and takes other's length.
     DistanceUnits& ConvertFrom(const DistanceUnits& other) {

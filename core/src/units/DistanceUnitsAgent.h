@@ -6,15 +6,15 @@
 // Ten fixed units are empty objects. The ellipsoidal unit carries a length L in metres, the
 // semimajor axis of the datum it was made from: two ellipsoidal units are the same unit only
 // when their lengths agree too, so lengths of different datums convert through metres.
+// Every unit class is a persistable class registered under its class identifier.
+
+#include "persist/IPersistable.h"
 
 #include <cstdint>
-#include <string>
 
-class DistanceUnitsAgent {
+class DistanceUnitsAgent : public IPersistable {
 public:
-    virtual ~DistanceUnitsAgent() = default;
-
-    virtual std::string GetClassID() const = 0;
+    // Persist writes the version word 0x3000000; the ellipsoidal unit then its length in metres.
     // x units in metres; x metres in this unit.
     virtual double ToMeters(double x) const = 0;
     virtual double FromMeters(double x) const = 0;
