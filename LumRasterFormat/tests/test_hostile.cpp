@@ -56,34 +56,27 @@ Bytes ValidTiff() {
   return out.bytes();
 }
 
-// A 16-bit RGB image 70,000 wide whose ImageWidth entry is then patched to 2^30: the rows no
-// longer fit the 32-bit row size.
-Bytes WideRowsTiff() {
-  Bytes file = CraftTiff(
-      [](TIFF* tif) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 70000u);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
-      },
-      {Bytes(70000 * 6, 0)});
+// Rewrites a directory entry of a little-endian classic TIFF as one LONG value.
+Bytes PatchTiff(Bytes file, std::uint16_t tag, std::uint32_t value) {
   auto le = [&](std::size_t at, int bytes) {
     std::uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | file.at(at + i);
     return v;
   };
+  auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+  };
   const std::uint32_t ifd = le(4, 4);
   for (std::uint32_t i = 0; i < le(ifd, 2); ++i) {
     const std::size_t entry = ifd + 2 + 12 * i;
-    if (le(entry, 2) == TIFFTAG_IMAGEWIDTH && le(entry + 2, 2) == TIFF_LONG) {
-      for (int k = 0; k < 4; ++k) file[entry + 8 + k] = static_cast<std::uint8_t>(0x40000000u >> (8 * k));
+    if (le(entry, 2) == tag) {
+      put(entry + 2, TIFF_LONG, 2);
+      put(entry + 4, 1, 4);
+      put(entry + 8, value, 4);
       return file;
     }
   }
-  ADD_FAILURE() << "no LONG ImageWidth entry";
+  ADD_FAILURE() << "no entry for tag " << tag;
   return file;
 }
 
@@ -134,18 +127,9 @@ TEST(Hostile, TIFFCraftedInputs) {
       {"wrong magic", wrongMagic},
       {"empty", Bytes{}},
       {"huge strip from a tiny file",
-       CraftTiff(
-           [](TIFF* tif) {
-             TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 200000u);
-             TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 200000u);
-             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-             TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-             TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-             TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 200000u);
-           },
-           {Bytes(16, 0)})},
-      {"rows wider than 32 bits", WideRowsTiff()},
+       PatchTiff(PatchTiff(PatchTiff(valid, TIFFTAG_IMAGEWIDTH, 200000), TIFFTAG_IMAGELENGTH, 200000),
+                 TIFFTAG_ROWSPERSTRIP, 200000)},
+      {"rows wider than 32 bits", PatchTiff(valid, TIFFTAG_IMAGEWIDTH, 0x40000000)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(OpenAndRead(kTIFF, c.file)) << c.what;
