@@ -83,7 +83,9 @@ double Tanh(double x) noexcept {
     // Where e or 1/e overflows the quotient is +-1 to the last bit anyway.
     if (e == std::numeric_limits<double>::infinity()) return 1;
     if (1 / e == std::numeric_limits<double>::infinity()) return -1;
-    return (e - 1 / e) / (e + 1 / e);
+    // Near 0 the difference e - 1/e cancels; the sine series Sinh uses keeps its digits.
+    const double difference = NearZero(x) ? 2 * SinhSeries(x) : e - 1 / e;
+    return difference / (e + 1 / e);
 }
 
 void SinhCosh(double x, double& sinh, double& cosh) noexcept {

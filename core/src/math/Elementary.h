@@ -208,7 +208,9 @@ inline Radians Acos(double x) noexcept {
     if (x == 1) return 0.0;
     if (x == -1) return kPi;
     if (x == 0) return kHalfPi;
-    const double s = Sqrt(1 - x * x);
+    // 1 - x^2 as (1 - x)(1 + x): near +-1 the square would cancel away the digits that the small
+    // angle consists of.
+    const double s = Sqrt((1 - x) * (1 + x));
     if (x > 0) return Atan(s / x);
     return kPi - Atan(s / -x).ToScalar();
 }

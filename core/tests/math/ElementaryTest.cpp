@@ -106,6 +106,14 @@ TEST(InverseTrigonometry, DomainsAndExactValues) {
     EXPECT_EQ(lum::Atan(kInf).ToScalar(), lum::kHalfPi);
     EXPECT_FALSE(std::signbit(lum::Atan(-0.0).ToScalar()));
     EXPECT_TRUE(std::isnan(lum::AtanKernel(kNaN)));
+    // Close to +-1 the angle is small (or close to pi) and must keep its digits.
+    double worst = 0;
+    for (int i = 1; i <= 100000; ++i) {
+        const double x = 1 - i * 1e-9;
+        worst = std::max({worst, RelativeError(std::acos(x), lum::Acos(x).ToScalar()), RelativeError(std::acos(-x), lum::Acos(-x).ToScalar()),
+                          RelativeError(std::asin(x), lum::Asin(x).ToScalar())});
+    }
+    EXPECT_LT(worst, 1e-12);
 }
 
 TEST(ExponentialFamily, SeriesAgreeWithDirectFormsAtTheirSwitchPoints) {
@@ -130,6 +138,7 @@ TEST(HyperbolicFamily, SmallArgumentsAndOverflow) {
         EXPECT_EQ(s, lum::Sinh(x));
         EXPECT_EQ(c, lum::Cosh(x));
     }
+    for (double x : {1e-12, -1e-8, 1e-5, 1.9e-3}) EXPECT_LT(RelativeError(std::tanh(x), lum::Tanh(x)), 1e-13) << x;
     EXPECT_EQ(lum::Tanh(800), 1.0);
     EXPECT_EQ(lum::Tanh(-800), -1.0);
     EXPECT_EQ(lum::Sinh(800), kInf);
