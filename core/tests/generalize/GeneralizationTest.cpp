@@ -176,7 +176,7 @@ TEST(AreaHeap, RemovePointReweighsNeighbours) {
     EXPECT_FALSE(heap.IsRemoved(1));
     EXPECT_FALSE(heap.IsRemoved(3));
     EXPECT_DOUBLE_EQ(heap.LeastWeight(), 4 * std::sqrt(2.0));
-    heap.RemoveBelow(4 * std::sqrt(2.0));  // strictly below only
+    heap.RemoveBelow(heap.LeastWeight());  // strictly below only
     EXPECT_FALSE(heap.IsRemoved(1));
 }
 
