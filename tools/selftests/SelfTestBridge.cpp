@@ -4,15 +4,14 @@
 #include "errors/ErrorMessages.h"
 #include "selftest/UnitTests.h"
 
+#include "TestRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -57,40 +56,13 @@ TEST(Registrations, EveryLibraryContributesItsSelfTests) {
     for (const char* name : {"TestMakeUTF8BasedOnBOM", "TestStringPrintf"}) EXPECT_TRUE(IsRegistered(name)) << name;
 }
 
-// Self-tests create folders and files in the user's folders and the temporary folder. Each run of
-// this program gets a home of its own, so runs never touch the real home nor collide with each
-// other over fixed file names.
-class PrivateHome {
-public:
-    PrivateHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-selftests-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        fRoot = pattern;
-        const auto set = [&](const char* name, const char* sub) {
-            const std::filesystem::path path = fRoot / sub;
-            std::filesystem::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        };
-        set("HOME", "home");
-        set("XDG_CONFIG_HOME", "home/.config");
-        set("XDG_DATA_HOME", "home/.local/share");
-        set("XDG_DATA_DIRS", "share");
-        set("TMPDIR", "tmp");
-    }
-    ~PrivateHome() {
-        std::error_code ignored;
-        if (!fRoot.empty()) std::filesystem::remove_all(fRoot, ignored);
-    }
-
-private:
-    std::filesystem::path fRoot;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    PrivateHome home;
+    // Self-tests create folders and files in the user's folders and the temporary folder: each
+    // run gets a root of its own, so it never touches the real home nor collides with another run.
+    TestRoot root;
     std::map<std::string, int> seen;
     for (const UnitTests::Entry& entry : UnitTests::List()) {
         std::string name = CaseName(entry.name);

@@ -12,7 +12,7 @@ public:
     TestRoot() {
         // The base is taken once: later roots must not nest inside an earlier (removed) one.
         static const std::filesystem::path base = std::filesystem::temp_directory_path();
-        std::string pattern = (base / "lumfiles-XXXXXX").string();
+        std::string pattern = (base / "lumtest-XXXXXX").string();
         fRoot = ::mkdtemp(pattern.data());
         for (const char* sub : {"home", "config", "data", "common", "tmp"})
             std::filesystem::create_directories(fRoot + "/" + sub);
