@@ -1,10 +1,15 @@
 // The persist streams' own self-tests: byte order, doubles, and a round trip of every value type.
 
+#include "geometry/AngleValues.h"
+#include "geometry/GraphicsMatrix.h"
+#include "geometry/Rect2.h"
+#include "geometry/Spherical.h"
+#include "geometry/Vector2.h"
+#include "geometry/Vector3.h"
 #include "persistio/PersistMemStream.h"
 #include "selftest/UnitTests.h"
 
-#include <array>
-#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -37,8 +42,8 @@ void TestPersistScalarsAsDoubles() {
 }
 
 // Writes `value` and a trailing 't', reads it back and checks equality and the trailing char.
-template <class T, class Write, class Read>
-void RoundTrip(const T& value, Write write, Read read) {
+template <class T, class Write, class Read, class Equal = std::equal_to<T>>
+void RoundTrip(const T& value, Write write, Read read, Equal equal = {}) {
     PersistMemIOBuffer buffer;
     {
         PersistMemOStream out(buffer);
@@ -50,7 +55,7 @@ void RoundTrip(const T& value, Write write, Read read) {
     read(in, back);
     char t = 0;
     in.ReadChar(t);
-    UNIT_TEST_CHECK(back == value);
+    UNIT_TEST_CHECK(equal(back, value));
     UNIT_TEST_CHECK(t == 't');
     UNIT_TEST_CHECK(in.AtEnd());
 }
@@ -60,10 +65,16 @@ void RoundTripMember(const T& value, PersistOStream& (PersistOStream::*w)(T), Pe
     RoundTrip(value, [w](PersistOStream& s, const T& v) { (s.*w)(v); }, [r](PersistIStream& s, T& v) { (s.*r)(v); });
 }
 
-template <class T>
-void RoundTripTraits(const T& value) {
+template <class T, class Equal = std::equal_to<T>>
+void RoundTripTraits(const T& value, Equal equal = {}) {
     RoundTrip(value, [](PersistOStream& s, const T& v) { PersistTraits<T>::Write(s, v); },
-              [](PersistIStream& s, T& v) { PersistTraits<T>::Read(s, v); });
+              [](PersistIStream& s, T& v) { PersistTraits<T>::Read(s, v); }, equal);
+}
+
+// Points on the sphere compare field by field.
+template <class Point>
+bool SamePoint(const Point& a, const Point& b) {
+    return a.latitude == b.latitude && a.longitude == b.longitude && a.height == b.height;
 }
 
 template <class C>
@@ -79,12 +90,6 @@ void RoundTripContainer(const C& value) {
         else if constexpr (requires { typename C::mapped_type; }) s.ReadMap(v);
         else s.ReadSet(v);
     });
-}
-
-template <std::size_t N>
-void RoundTripComposite(PersistTypeID tag, const std::array<double, N>& members) {
-    RoundTrip(members, [tag](PersistOStream& s, const std::array<double, N>& v) { s.WriteComposite(tag, v.data(), N); },
-              [tag](PersistIStream& s, std::array<double, N>& v) { s.ReadComposite(tag, v.data(), N); });
 }
 
 void TestRoundTripPersistTypes() {
@@ -103,14 +108,16 @@ void TestRoundTripPersistTypes() {
     RoundTrip(ClassID("SomeRatherVeryLongClassIDNameForTestingPurposes"),
               [](PersistOStream& s, const ClassID& v) { s.WriteClassID(v); },
               [](PersistIStream& s, ClassID& v) { s.ReadClassID(v); });
-    RoundTripComposite<2>(PersistTag::kVector2, {1.23, 4.56});
-    RoundTripComposite<3>(PersistTag::kVector3, {1.23, 4.56, 7.89});
-    for (PersistTypeID tag : {PersistTag::kLatitude, PersistTag::kLongitude, PersistTag::kDegreesLatitude, PersistTag::kDegreesLongitude})
-        RoundTripComposite<1>(tag, {1.0});
-    RoundTripComposite<3>(PersistTag::kSpherical, {1.23, 4.56, 0});
-    RoundTripComposite<3>(PersistTag::kSphericalDegrees, {1.23, 4.56, 0});
-    RoundTripComposite<4>(PersistTag::kRect2, {1.23, 4.56, 7.89, 1.23});
-    RoundTripComposite<6>(PersistTag::kGraphicsMatrix, {1, 2, 3, 4, 5, 6});
+    RoundTripTraits(Vector2(1.23, 4.56));
+    RoundTripTraits(Vector3(1.23, 4.56, 7.89));
+    RoundTripTraits(Latitude(1.0));
+    RoundTripTraits(Longitude(1.0));
+    RoundTripTraits(DegreesLatitude(1.0));
+    RoundTripTraits(DegreesLongitude(1.0));
+    RoundTripTraits(Spherical(1.23, 4.56, 0), SamePoint<Spherical>);
+    RoundTripTraits(SphericalDegrees(1.23, 4.56, 0), SamePoint<SphericalDegrees>);
+    RoundTripTraits(Rect2(1.23, 4.56, 7.89, 1.23));
+    RoundTripTraits(GraphicsMatrix(1, 2, 3, 4, 5, 6));
     RoundTripTraits(UTF8String());
     RoundTripTraits(UTF8String("hello"));
     RoundTripTraits(UTF16String(u"hello"));
@@ -120,6 +127,7 @@ void TestRoundTripPersistTypes() {
     RoundTripContainer(std::vector<std::int32_t>{});
     RoundTripContainer(std::vector<std::int32_t>{12, 34});
     RoundTripContainer(std::vector<UTF8String>{"hello", "there"});
+    RoundTripContainer(std::vector<Vector2>{{1.23, 4.56}, {-7.89, 0}});
     RoundTripContainer(std::deque<std::int32_t>{});
     RoundTripContainer(std::deque<std::int32_t>{12, 34});
     RoundTripContainer(std::deque<UTF8String>{"hello", "there"});

@@ -2,6 +2,7 @@
 #include "persistio/PersistMemStream.h"
 #include "persistio/Progress.h"
 #include "formatting/Formatting.h"
+#include "geometry/Vector2.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(PersistStream, SizesOfTypedAndUntaggedValues) {
     struct Case { std::function<void(PersistOStream&)> write; std::size_t typed, untagged; };
     const Case cases[] = {
         {[](PersistOStream& s) { s.WriteUInt32(7); }, 6, 4},
-        {[](PersistOStream& s) { double v[2] = {1, 2}; s.WriteComposite(PersistTag::kVector2, v, 2); }, 18, 16},
+        {[](PersistOStream& s) { s.WriteVector2(Vector2(1, 2)); }, 18, 16},
         {[](PersistOStream& s) { s.WriteClassID("abc"); }, 12, 8},
         {[](PersistOStream& s) { s.WriteUTF8String("abc"); }, 25, 19},
     };
