@@ -202,3 +202,13 @@ UTF8String PreferenceStore::GetString(const UTF8String& key, const UTF8String& d
     GetRecord(key, PersistTag::kUTF8String, [&](PersistIStream& s) { s.ReadUTF8String(value); });
     return value;
 }
+
+Rect2 PreferenceStore::GetRect(const UTF8String& key, const Rect2& defaultValue) {
+    Rect2 value = defaultValue;
+    GetRecord(key, PersistTag::kRect2, [&](PersistIStream& s) { s.ReadRect2(value); });
+    return value;
+}
+
+void PreferenceStore::SetRect(const UTF8String& key, const Rect2& value) {
+    SetRecord(key, PersistTag::kRect2, [&](PersistOStream& s) { s.WriteRect2(value); });
+}

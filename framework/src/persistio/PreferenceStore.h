@@ -6,6 +6,7 @@
 // stored type differs.
 
 #include "encoding/UTFString.h"
+#include "geometry/Rect2.h"
 #include "persistio/PersistMemIOBuffer.h"
 #include "persistio/PersistStream.h"
 
@@ -55,6 +56,10 @@ public:
     static double GetDouble(const UTF8String& key, double defaultValue);
     static void SetDouble(const UTF8String& key, double value);
     static UTF8String GetString(const UTF8String& key, const UTF8String& defaultValue);
+    // A rectangle (type Rect2), such as a window's frame under "<window name>.windowRect"; both
+    // corners as stored, orientation included.
+    static Rect2 GetRect(const UTF8String& key, const Rect2& defaultValue);
+    static void SetRect(const UTF8String& key, const Rect2& value);
 
     // The record form behind the accessors, for values of other types: SetRecord stores version,
     // `type` and what `write` writes; GetRecord calls `read` and returns true only when the key

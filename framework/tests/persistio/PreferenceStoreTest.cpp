@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <bit>
+
 namespace {
 
 class PreferenceStoreTest : public testing::Test {
@@ -35,6 +37,40 @@ TEST_F(PreferenceStoreTest, SetBoolStoresTheDocumentedRecord) {
     EXPECT_EQ(PreferenceStore::GetString("missing", "dflt").s, "dflt");
     PreferenceStore::SetDouble("d", 36.0);
     EXPECT_EQ(PreferenceStore::GetDouble("d", 0), 36.0);
+}
+
+TEST_F(PreferenceStoreTest, RectRecordRoundTripsThroughTheFile) {
+    const Rect2 frame(10, 700, 810, 100);  // a window frame with y growing downwards
+    PreferenceStore::SetRect("main.windowRect", frame);
+    PersistMemIOBuffer value;
+    ASSERT_TRUE(PreferenceStore::Get()->GetValue("main.windowRect", value));
+    std::vector<std::uint8_t> expected = {0x11, 0, 0, 0, 0, 3, 0x12, 0, 0x14, 0, 0, 0, 0x14, 0};
+    for (double m : {10.0, 700.0, 810.0, 100.0}) {
+        const auto bits = std::bit_cast<std::uint64_t>(m);
+        for (int i = 0; i < 8; ++i) expected.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    EXPECT_EQ(value.fBytes, expected);
+
+    const Rect2 fallback(0, 0, 1, 1);
+    EXPECT_EQ(PreferenceStore::GetRect("main.windowRect", fallback), frame);
+    EXPECT_EQ(PreferenceStore::GetRect("other.windowRect", fallback), fallback);
+    PreferenceStore::SetBool("main.visible", true);
+    EXPECT_EQ(PreferenceStore::GetRect("main.visible", fallback), fallback);   // another type
+    EXPECT_EQ(PreferenceStore::GetDouble("main.windowRect", 2.5), 2.5);
+
+    PreferenceStore::SaveIfChanged();
+    PreferenceStore::Install(PreferenceStore::ReadFile(PreferenceStore::FilePath()));
+    EXPECT_EQ(PreferenceStore::GetRect("main.windowRect", fallback), frame);
+}
+
+TEST_F(PreferenceStoreTest, RectRecordCutShortThrowsToTheCaller) {
+    PreferenceStore::SetRect("r", Rect2(1, 2, 3, 4));
+    PersistMemIOBuffer value;
+    ASSERT_TRUE(PreferenceStore::Get()->GetValue("r", value));
+    value.fBytes.resize(value.fBytes.size() - 8);
+    value.Sync();
+    PreferenceStore::Get()->SetValue("r", value);
+    EXPECT_THROW(PreferenceStore::GetRect("r", Rect2()), Formatting::Exception);
 }
 
 TEST_F(PreferenceStoreTest, EmptyStoreFileIsThe33HeaderBytes) {
