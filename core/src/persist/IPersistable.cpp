@@ -23,6 +23,8 @@ void IPersistable::RegisterClass(const ClassID& id, Factory factory) {
     (*gRegistry)[id] = factory;
 }
 
+bool IPersistable::IsRegistered(const ClassID& id) { return gRegistry && gRegistry->count(id) != 0; }
+
 IPersistable* IPersistable::ConstructFromStream(PersistIStream& stream) {
     ClassID id;
     stream.ReadClassID(id);

@@ -27,6 +27,8 @@ public:
 
     // Registers (or replaces) the factory of an identifier; meant for static initialisers.
     static void RegisterClass(const ClassID& id, Factory factory);
+    // Whether a factory is registered under exactly this identifier.
+    static bool IsRegistered(const ClassID& id);
     // Reads an identifier and returns what its factory builds. An unregistered identifier throws
     // Error "Cannot construct class ^1.  Lumora may be missing a plug-in.".
     static IPersistable* ConstructFromStream(PersistIStream& stream);

@@ -1,6 +1,8 @@
 // What the program registers before its entry point runs. The core's full lists are below; the
 // counts grow as the modules that register them land, and this test prints how far they are.
 
+#include "persist/IPersistable.h"
+#include "persistio/PersistMemStream.h"
 #include "selftest/Benchmarks.h"
 #include "selftest/UnitTests.h"
 #include "threads/Cancellation.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +82,21 @@ const char* const kCoreTestsLanded[] = {
     "TestArchiveFile", "TestToXML", "TestFromXML", "TestMakeUTF8BasedOnBOM",
 };
 
+// Class identifiers whose modules have landed; each must resolve to a factory.
+const char* const kCoreClassIDsLanded[] = {
+    "Kilometers", "Meters", "Centimeters", "Millimeters", "Miles", "NauticalMiles", "Feet", "Inches", "Points",
+    "Lightyears", "Ellipsoidal",
+    "A", "B",
+};
+
+// The core's identifiers that the class registry resolves, in the core's order.
+std::vector<std::string> ResolvedClassIDs() {
+    std::vector<std::string> found;
+    for (const char* id : kCoreClassIDs)
+        if (IPersistable::IsRegistered(id)) found.push_back(id);
+    return found;
+}
+
 std::vector<std::string> TestNames() {
     std::vector<std::string> names;
     for (const auto& entry : UnitTests::List()) names.push_back(entry.name);
@@ -108,9 +126,13 @@ TEST(Registrations, ListsWhatIsRegistered) {
     for (const auto& name : tests) std::printf("  test  %s\n", name.c_str());
     std::printf("benchmarks registered: %zu, of the core's %zu: %zu\n", benchmarks.size(), std::size(kCoreBenchmarks), coreBenchmarks.size());
     for (const auto& name : benchmarks) std::printf("  bench %s\n", name.c_str());
-    std::printf("class identifiers of the core: %zu (the class registry reports them once it lands)\n", std::size(kCoreClassIDs));
+    const auto classIDs = ResolvedClassIDs();
+    std::printf("class identifiers of the core: %zu, resolved to a factory: %zu\n", std::size(kCoreClassIDs), classIDs.size());
+    for (const char* id : kCoreClassIDs)
+        std::printf("  class %s%s\n", id, IPersistable::IsRegistered(id) ? "" : "  (not yet)");
     RecordProperty("core_tests", static_cast<int>(coreTests.size()));
     RecordProperty("core_benchmarks", static_cast<int>(coreBenchmarks.size()));
+    RecordProperty("core_class_ids", static_cast<int>(classIDs.size()));
     EXPECT_EQ(std::size(kCoreTests), 41u);
     EXPECT_EQ(std::size(kCoreBenchmarks), 24u);
     EXPECT_EQ(std::size(kCoreClassIDs), 57u);
@@ -122,6 +144,37 @@ TEST(Registrations, CoreSelfTestsThatHaveLandedAreRegisteredOnce) {
         EXPECT_EQ(std::count(tests.begin(), tests.end(), name), 1) << name;
     for (const char* name : kCoreTests)
         EXPECT_LE(std::count(tests.begin(), tests.end(), name), 1) << name;
+}
+
+TEST(Registrations, CoreClassIDsThatHaveLandedResolveToAFactory) {
+    for (const char* id : kCoreClassIDsLanded) {
+        EXPECT_TRUE(std::find_if(std::begin(kCoreClassIDs), std::end(kCoreClassIDs),
+                                 [id](const char* core) { return std::strcmp(core, id) == 0; }) != std::end(kCoreClassIDs))
+            << id << " is not one of the core's identifiers";
+        EXPECT_TRUE(IPersistable::IsRegistered(id)) << id;
+    }
+    // The lookup is exact: no prefix, no other case, no trailing byte.
+    for (const char* near : {"Kilometer", "kilometers", "Kilometers ", "", "NoSuchClass"})
+        EXPECT_FALSE(IPersistable::IsRegistered(near)) << '"' << near << '"';
+}
+
+TEST(Registrations, LookupAgreesWithConstructionFromAStream) {
+    for (const ClassID id : {"A", "NoSuchClass"}) {
+        PersistMemIOBuffer buffer;
+        {
+            PersistMemOStream out(buffer);
+            out.WriteClassID(id);
+        }
+        PersistMemIStream in(buffer);
+        if (IPersistable::IsRegistered(id)) {
+            std::unique_ptr<IPersistable> object(IPersistable::ConstructFromStream(in));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetClassID(), id);
+        } else {
+            EXPECT_THROW(IPersistable::ConstructFromStream(in), IPersistable::Error) << id;
+        }
+    }
+    EXPECT_TRUE(IPersistable::IsRegistered("A"));
 }
 
 TEST(Registrations, CoreBenchmarksKeepTheirOrder) {
