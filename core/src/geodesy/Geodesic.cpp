@@ -20,6 +20,8 @@ namespace {
 constexpr double kU = 0x1p-53;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = num::kPi;
+// The largest longitude residual (radians) a root of the inverse may leave.
+constexpr double kRootResidual = 1e-12;
 
 double Wrap(double a) { return Angle::NormalizeRadians(a); }
 double Sign(double x) { return x < 0 ? -1.0 : 1.0; }  // 0 counts as positive
@@ -43,16 +45,16 @@ double LambdaIntegralOf(double x, double e2, double c, double s, double kc, doub
     const double r = c * c / (s * s);
     double f = num::Sqrt(r * e2 / k2), w = k2 / r;
     if (r == k2) f = num::Sqrt(e2), w = 1;
-    double q = 1 / (1 + x * x) - s * s;
+    // cos² β - s²; below 45° written so that a tiny x (next to the equator) is not lost against 1.
+    const double x2 = x * x;
+    double q = x2 < 1 ? (1 - s * s) - x2 / (1 + x2) : 1 / (1 + x2) - s * s;
     if (!(q > 0)) q = 0;
     const double sq = num::Sqrt(q);
-    const double cosSigma = sq / c;
-    const double b = sq / std::fabs(x / num::Sqrt(1 + x * x));
+    const double b = sq / std::fabs(x / num::Sqrt(1 + x2));
     const double p = r + 1;
-    double Pi;
-    if (cosSigma == 1) Pi = Cel(kc, p, 1, 1);
-    else if (cosSigma == -1) Pi = -Cel(kc, p, 1, 1);
-    else Pi = El3(b, kc, p);
+    // The complete integral only on the equator itself (b infinite): next to it, cos σ rounds to 1
+    // while the incomplete integral still differs from the complete one by about x/c.
+    const double Pi = std::isinf(b) ? Cel(kc, p, 1, 1) : El3(b, kc, p);
     const double F = El2(b, kc, 1, 1);
     return sigma * f * (Pi + w * (Pi - F));
 }
@@ -272,21 +274,22 @@ void Geodesic::SolveInverse() {
     double alpha = kNaN;
     const double e = moduli.GetK();
     if (std::fabs(fDelta) >= kPi - e) {
-        alpha = NumericalMethods::FindRoot(-kPi, w, 0, 10 * kU, residual);
-        if (std::isnan(alpha)) alpha = NumericalMethods::FindRoot(0, kNaN, kPi, 10 * kU, residual);
+        // Near the antipode several azimuths bring a line to the end's longitude, so a root search
+        // over a whole half of the azimuths may miss them all or close in on a jump of the residual.
+        alpha = NearAntipodalAzimuth(m);
     } else if (!std::isnan(w + lo + hi)) {
         const double up = Math::ClampToRange(lo, w + 0.1, hi);
         const double down = Math::ClampToRange(lo, w - 0.1, hi);
         const double G = residual.Evaluate(up);
         const double F = residual.Evaluate(down);
-        if (!(G * F < 0)) {
+        if (G * F < 0) alpha = AcceptedRoot(NumericalMethods::FindRoot(down, w, up, 10 * kU, residual, F, G));
+        if (std::isnan(alpha)) {
             if (!SolveInverseByShooting()) {
                 fLength = kNaN;
-                fAlpha0 = kNaN;
+                SetAzimuth(kNaN);
             }
             return;
         }
-        alpha = NumericalMethods::FindRoot(down, w, up, 10 * kU, residual, F, G);
     }
     if (std::isnan(alpha)) {
         fLength = kNaN;
@@ -294,9 +297,53 @@ void Geodesic::SolveInverse() {
         return;
     }
     SetAzimuth(alpha);  // leave the constants of the solution in place
+    fLength = SolutionLength();
+}
+
+double Geodesic::SolutionLength() const {
     double n2 = PhiIntegralOf(fSinBeta2, std::fabs(fC), fScale, fKc, fKc2);
     if (Sign(fSinBeta2) != Sign(fC)) n2 = 2 * fQ - n2;
-    fLength = std::fabs(fDelta) > std::fabs(fL0) ? fA0 + n2 : fA0 - n2;
+    return std::fabs(fDelta) > std::fabs(fL0) ? fA0 + n2 : fA0 - n2;
+}
+
+double Geodesic::AcceptedRoot(double alpha) {
+    // A root search without a sign change, or one that closed in on a jump of the residual,
+    // ends where the residual is least but not 0: that is no solution.
+    if (std::isnan(alpha)) return alpha;
+    const double r = LambdaResidual(alpha);
+    return std::fabs(r) <= kRootResidual ? alpha : kNaN;
+}
+
+double Geodesic::NearAntipodalAzimuth(double m) {
+    // The western half first, then the eastern, each only within the azimuths whose lines reach
+    // the end's latitude (outside them the clamped residual only looks as if it had roots). Each
+    // stretch is sampled so that neighbouring roots are not missed; every true root is a geodesic
+    // to the end, and the shortest of them is the solution (the first found of equal ones).
+    constexpr int kSamples = 32;
+    const Residual residual(*this);
+    double best = kInf, alpha = kNaN;
+    const auto consider = [&](double candidate) {
+        if (std::isnan(candidate)) return;
+        SetAzimuth(candidate);
+        const double length = SolutionLength();
+        if (length < best) best = length, alpha = candidate;
+    };
+    for (const double half : {-1.0, 1.0}) {
+        for (const double from : {0.0, kPi - m}) {
+            const double to = from == 0 ? m : kPi;
+            double a = half * from, fa = residual.Evaluate(a);
+            if (fa == 0) consider(AcceptedRoot(a));
+            for (int i = 1; i <= kSamples; ++i) {
+                const double b = half * (from + (to - from) * i / kSamples), fb = residual.Evaluate(b);
+                if (fb == 0) consider(AcceptedRoot(b));
+                else if (fa * fb < 0)
+                    consider(AcceptedRoot(a < b ? NumericalMethods::FindRoot(a, kNaN, b, 10 * kU, residual, fa, fb)
+                                                : NumericalMethods::FindRoot(b, kNaN, a, 10 * kU, residual, fb, fa)));
+                a = b, fa = fb;
+            }
+        }
+    }
+    return alpha;
 }
 
 bool Geodesic::SolveInverseByShooting() {
@@ -400,7 +447,9 @@ double Geodesic::DistanceAt(double t) const {
     double s = PhiIntegral(sb);
     // A point on the far side of the equator from the first vertex lies more than Q from it.
     if (Sign(sb) != Sign(fC) && sb != 0) s = 2 * fQ - s;
-    return y < fH ? fA0 - s : fA0 + s;
+    if (y < fH) return fA0 - s;
+    // Past the second vertex (2Q beyond the first) the arc keeps growing, to 4Q at the cycle's end.
+    return y > fH + 0.5 ? fA0 + 4 * fQ - s : fA0 + s;
 }
 
 Spherical Geodesic::PointAtCycle(double x) const {

@@ -98,6 +98,13 @@ private:
     void SetVertex();
     void SolveInverse();
     bool SolveInverseByShooting();
+    // The length of the line between the ends for the azimuth last set (the inverse's last step).
+    double SolutionLength() const;
+    // alpha when the residual there is within kRootResidual of 0, else NaN.
+    double AcceptedRoot(double alpha);
+    // The azimuth of the shortest line to an end near the antipode (bound m as in the inverse);
+    // NaN when no azimuth reaches it.
+    double NearAntipodalAzimuth(double m);
     double PhiIntegral(double x) const;     // S(sin β): arc from the vertex
     double LambdaIntegral(double x) const;  // Λ(|tan β|): longitude from the vertex
     double CycleToParametricLatitude(double x) const;

@@ -47,21 +47,14 @@ double Separation(const Spherical& a, const Spherical& b) {
 
 double AngleDifference(double a, double b) { return std::remainder(a - b, 2 * std::numbers::pi); }
 
-// Cases the inverse solution does not yet solve to full accuracy (a wrong root in the western
-// half search near the antipode; a failed bracket for lines shorter than about 1e-8).
-bool KnownOpen(const Case& c) {
-    return c.name == "near antipodal" || c.name == "near antipodal 3" || c.name == "very short equator";
-}
-
 bool AmbiguousAzimuth(const Case& c) {
     return std::fabs(c.lat1) == 90 || c.name == "antipodal on the meridian";
 }
 
-void CheckAgainstReference(bool open) {
+TEST(Geodesics, InverseAndDirectAgreeWithAnIndependentSolver) {
     const std::vector<Case> cases = Load();
     ASSERT_GE(cases.size(), 30u);
     for (const Case& c : cases) {
-        if (KnownOpen(c) != open) continue;
         SCOPED_TRACE(c.name);
         const Moduli m = ModuliOf(c.f);
         const Spherical p1(c.lat1 * kDeg, c.lon1 * kDeg, 0.0), p2(c.lat2 * kDeg, c.lon2 * kDeg, 0.0);
@@ -69,9 +62,12 @@ void CheckAgainstReference(bool open) {
         Geodesics::Inverse(p1, p2, distance, azimuth, m);
         EXPECT_NEAR(distance, c.s12, 1e-12);
         if (!AmbiguousAzimuth(c)) {
-            // The azimuth error moves the far end by about distance × error.
-            EXPECT_LT(std::fabs(AngleDifference(azimuth, c.azi1 * kDeg)) * std::max(c.s12, 1e-3), 1e-12)
-                << azimuth / kDeg << " vs " << c.azi1;
+            // The azimuth error moves the far end by about distance × error, so that is held to
+            // 1e-12; besides, the azimuth itself is right to 1e-9 except where a line so short
+            // that rounding alone (about 1e-15 of the axis at its end) turns it further.
+            const double error = std::fabs(AngleDifference(azimuth, c.azi1 * kDeg));
+            EXPECT_LT(error * c.s12, 1e-12) << azimuth / kDeg << " vs " << c.azi1;
+            EXPECT_LT(error, std::max(1e-9, 1e-15 / c.s12)) << azimuth / kDeg << " vs " << c.azi1;
             const Spherical q = Geodesics::Destination(p1, c.s12, c.azi1 * kDeg, m);
             EXPECT_LT(Separation(q, p2), 1e-12) << q.latitude / kDeg << "," << q.longitude / kDeg;
         }
@@ -81,11 +77,6 @@ void CheckAgainstReference(bool open) {
         EXPECT_EQ(Geodesics::Distance(p1, p2, m), distance);
     }
 }
-
-TEST(Geodesics, InverseAndDirectAgreeWithAnIndependentSolver) { CheckAgainstReference(false); }
-
-// Still failing: see KnownOpen.
-TEST(Geodesics, DISABLED_OpenReferenceCases) { CheckAgainstReference(true); }
 
 TEST(Geodesics, SphereZeroAndNegativeDistances) {
     const Moduli sphere(0.0, 1.0);
@@ -140,19 +131,34 @@ TEST(Geodesics, LinesBetweenPointsSampleConsistently) {
     EXPECT_ANY_THROW(line->DistanceAt(1.5));
 }
 
-// Still failing: the walk by cycle jumps at the second vertex.
-TEST(Geodesics, DISABLED_PointAtCycleClosesTheCycle) {
+TEST(Geodesics, PointAtCycleFollowsTheLineThroughBothVertices) {
     const Moduli wgs(std::sqrt(0.0066943799901413165), 0.9966471893352525);
-    auto line = IGeodesic::FromAzimuth(Spherical(0.3, 0.2, 0.0), 0.7, 2, wgs);
-    const Spherical start = line->PointAtCycle(0);
-    EXPECT_NEAR(start.latitude, 0.3, 1e-14);
-    EXPECT_NEAR(start.longitude, 0.2, 1e-14);
-    // The cycle is continuous across the second vertex and joins the next one.
-    Spherical previous = line->PointAtCycle(0);
-    for (int i = 1; i <= 400; ++i) {
-        const Spherical p = line->PointAtCycle(i / 200.0);
-        EXPECT_LT(Separation(p, previous), 0.05) << i;
-        previous = p;
+    for (const double azimuth : {0.7, -0.7, 2.5, -2.5}) {
+        for (const double latitude : {0.3, -0.3}) {
+            SCOPED_TRACE(testing::Message() << azimuth << " from " << latitude);
+            auto line = IGeodesic::FromAzimuth(Spherical(latitude, 0.2, 0.0), azimuth, 1, wgs);
+            // Over the whole cycle, past the second vertex too, the point by cycle is the point
+            // reached by walking the distance the line has at that fraction (a line from an
+            // azimuth has no length, so the fraction 1 is left out).
+            for (int i = 0; i < 100; ++i) {
+                const double t = i / 100.0;
+                const Spherical byCycle = line->PointAt(t);
+                const Spherical byDistance = line->PointAtDistance(line->DistanceAt(t));
+                EXPECT_LT(Separation(byCycle, byDistance), 1e-12) << t;
+            }
+            // The cycle ends where it began in latitude, and the next cycle repeats it shifted by
+            // one fixed longitude step, so consecutive cycles join.
+            const Spherical start = line->PointAtCycle(0), end = line->PointAtCycle(1);
+            EXPECT_NEAR(start.longitude, 0.2, 1e-15);
+            EXPECT_NEAR(end.latitude, latitude, 1e-14);
+            EXPECT_LT(Separation(line->PointAtCycle(1 - 1e-12), end), 1e-9);
+            const double step = AngleDifference(end.longitude, start.longitude);
+            for (const double y : {0.1, 0.4, 0.6, 0.9, 0.999}) {
+                const Spherical p = line->PointAtCycle(y), q = line->PointAtCycle(y + 1);
+                EXPECT_NEAR(q.latitude, p.latitude, 1e-14) << y;
+                EXPECT_NEAR(AngleDifference(q.longitude, p.longitude), step, 1e-13) << y;
+            }
+        }
     }
 }
 
