@@ -149,7 +149,8 @@ bool PhotoshopReader::ReadStructure() {
     const std::uint64_t entryBytes = fLargeDocument ? 4 : 2;
     if (fDataStart > fStreamSize || rows * entryBytes > fStreamSize - fDataStart) return false;
     std::vector<std::uint8_t> table(rows * entryBytes);
-    if (fStream.Read(table.data(), table.size()) != table.size()) return false;
+    // An empty table (no rows) is not read: its buffer may be null.
+    if (!table.empty() && fStream.Read(table.data(), table.size()) != table.size()) return false;
     fRowOffsets.resize(rows);
     fRowSizes.resize(rows);
     std::uint64_t offset = fDataStart + table.size();

@@ -234,3 +234,32 @@ TEST(Hostile, RandomByteDamageNeverCrashes) {
     }
   }
 }
+
+namespace {
+
+// A read-only memory stream that records reads into a null buffer, which an application's
+// stream may not survive.
+class NullBufferCheckingStream : public MemoryStream {
+ public:
+  using MemoryStream::MemoryStream;
+  std::uint64_t Read(void* buffer, std::uint64_t count) override {
+    if (buffer == nullptr) ++nullReads;
+    return buffer == nullptr ? 0 : MemoryStream::Read(buffer, count);
+  }
+  int nullReads = 0;
+};
+
+}  // namespace
+
+TEST(Hostile, PhotoshopWithoutRowsReadsNoEmptyRowTable) {
+  // PackBits data of height 0: the row table has no entries.
+  Bytes file = ValidPackBitsPsd();
+  PutBE(file, 14, 0, 4);
+  NullBufferCheckingStream stream(file, true);
+  auto reader = Own(PhotoshopReaderFactory(&stream));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->Height(), 0u);
+  std::uint8_t row[8];
+  EXPECT_FALSE(reader->ReadRow(row));
+  EXPECT_EQ(stream.nullReads, 0);
+}
