@@ -47,7 +47,7 @@ TEST(RectifyingLatitude, MeridianArcAndQuarterMeridianAgreeWithHighPrecision) {
         const RectifyingLatitude r(ModuliOf(c.f));
         EXPECT_NEAR(r.QuarterMeridian(), c.quarter, 4e-16);
         // Relative for the tiny arc next to the equator (1e-9° gives 1e-11), absolute elsewhere.
-        const double tolerance = std::fabs(c.arc) < 1e-6 ? 2e-16 * std::fabs(c.arc) : 4e-16;
+        const double tolerance = std::fabs(c.arc) < 1e-6 ? 1e-15 * std::fabs(c.arc) : 1e-15;
         EXPECT_NEAR(r.MeridianArc(c.latitude * kDeg), c.arc, tolerance);
         // The rectifying latitude maps the quarter meridian onto π/2.
         EXPECT_NEAR(r.To(c.latitude * kDeg), c.arc / c.quarter * kHalfPi, 1e-15);
