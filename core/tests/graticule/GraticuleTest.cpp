@@ -152,10 +152,12 @@ TEST(Graticule, ZeroPrimaryCountWithSecondaryRule) {
     // A zero primary count with a non-zero distance prunes every meridian; a zero secondary
     // count prunes every meridian that reaches its test.
     g->SetNorthPrimaryPruning(true, 0, 20);
-    for (const Meridian& m : *g->MakeLines().meridians) EXPECT_EQ(m.northEnd, 70);
+    const auto primaryOnly = g->MakeLines();
+    for (const Meridian& m : *primaryOnly.meridians) EXPECT_EQ(m.northEnd, 70);
     g->SetNorthPrimaryPruning(true, 0, 0);
     g->SetNorthSecondaryPruning(true, 0, 10);
-    for (const Meridian& m : *g->MakeLines().meridians) EXPECT_EQ(m.northEnd, 80);
+    const auto secondaryOnly = g->MakeLines();
+    for (const Meridian& m : *secondaryOnly.meridians) EXPECT_EQ(m.northEnd, 80);
 }
 
 TEST(Graticule, ExcludedAndAdditionalLines) {
