@@ -17,10 +17,12 @@ namespace LumRasterFormatFuzz {
 
 // Rows larger than this are not asked for: a caller would refuse to hold such rows itself.
 constexpr std::uint64_t kMaxRowBytes = 64u << 20;
-// Delivered bytes per input before reading stops. An image may honestly claim gigapixels over a
-// few bytes of data (libjpeg fills what is missing); delivering them all only measures the
-// decoder's speed.
+// Delivered bytes per input before reading stops, each row counted with kRowCost more for the
+// call itself. An image may honestly claim gigapixels, or millions of empty rows, over a few
+// bytes of data (libjpeg fills what is missing); delivering them all only measures the speed of
+// the decoder or of the loop.
 constexpr std::uint64_t kMaxDeliveredBytes = 64u << 20;
+constexpr std::uint64_t kRowCost = 64;
 // Failed rows in a row before reading stops: past the end of a cut file every row fails, and a
 // header may claim billions of them.
 constexpr std::uint32_t kMaxFailedRowsInARow = 1024;
@@ -62,7 +64,7 @@ int DriveReader(Factory factory, const std::uint8_t* data, std::size_t size) {
     std::uint32_t r = 0;
     for (; r < height && delivered <= kMaxDeliveredBytes && failed < kMaxFailedRowsInARow; ++r) {
       failed = reader->ReadRow(row.data()) ? 0 : failed + 1;
-      delivered += rowBytes + 1;
+      delivered += rowBytes + kRowCost;
     }
     if (r == height) Require(!reader->ReadRow(row.data()));
     if (reader->CanSeekRow() && height > 0) {

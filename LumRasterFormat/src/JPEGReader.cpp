@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <algorithm>
+
 namespace LumRasterFormat {
 
 namespace {
@@ -59,6 +61,15 @@ void LimitScans(j_common_ptr object) {
 
 }  // namespace
 
+long JPEGReader::MemoryLimit(std::uint64_t streamSize) {
+  constexpr std::uint64_t kFloor = 256L * 1024 * 1024;
+  constexpr std::uint64_t kBytesPerStreamByte = 2048;
+  const std::uint64_t bySize = streamSize > kMaxMemory / kBytesPerStreamByte
+                                   ? kMaxMemory
+                                   : streamSize * kBytesPerStreamByte;
+  return static_cast<long>(std::max(kFloor, bySize));
+}
+
 std::unique_ptr<JPEGReader> JPEGReader::Open(IVirtualIO& stream) {
   std::uint8_t start[10];
   if (stream.Seek(0, 0) != 0 || stream.Read(start, 10) != 10 || stream.Seek(0, 0) != 0) {
@@ -85,7 +96,7 @@ bool JPEGReader::Start() {
   fError.armed = true;
   fCreated = true;  // jpeg_destroy copes with a half-made object
   jpeg_create_decompress(&fInfo);
-  fInfo.mem->max_memory_to_use = kMaxMemory;
+  fInfo.mem->max_memory_to_use = MemoryLimit(fStream.Size());
   fProgress.progress_monitor = LimitScans;
   fInfo.progress = &fProgress;
 

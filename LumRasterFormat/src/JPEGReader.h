@@ -44,6 +44,12 @@ class JPEGReader final : public IJPEGReader {
   // multi-scan files, and the number of scans decoded.
   static constexpr long kMaxMemory = 2048L * 1024 * 1024;
   static constexpr int kMaxScans = 1000;
+  // libjpeg's memory limit for a stream of the given size: 2048 bytes per stream byte, at least
+  // 256 MiB, at most kMaxMemory. A multi-scan file keeps 128 bytes of coefficients per 8x8 block
+  // of each component and spends at least one bit on each block in its DC scans, so a complete
+  // file never needs more than 1024 times its size (the factor 2 covers padding blocks). A few
+  // bytes claiming a huge multi-scan image are refused at open instead of taking gigabytes.
+  static long MemoryLimit(std::uint64_t streamSize);
 
  private:
   explicit JPEGReader(IVirtualIO& stream) : fStream(stream) {}

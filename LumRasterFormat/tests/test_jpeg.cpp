@@ -63,6 +63,49 @@ Bytes DecodeWithLibjpeg(const Bytes& file, J_COLOR_SPACE out) {
   return image;
 }
 
+// A progressive (multi-scan) grey JFIF file made by libjpeg itself, the reader's writer making
+// baseline files only.
+Bytes WriteProgressiveGrey(std::uint32_t width, std::uint32_t height, const Bytes& image) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.data() + std::size_t{width} * info.next_scanline);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
+}
+
+// The file with the frame header's height and width replaced.
+Bytes WithFrameSize(Bytes file, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      file[i + 6] = static_cast<std::uint8_t>(height);
+      file[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      file[i + 8] = static_cast<std::uint8_t>(width);
+      return file;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return file;
+}
+
 double MeanAbsoluteError(const Bytes& a, const Bytes& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
@@ -296,5 +339,29 @@ TEST(JPEG, DisposingMidwayAndAtTheEndBothWork) {
     ASSERT_NE(reader, nullptr);
     Bytes row(reader->RowBytes());
     for (std::uint32_t r = 0; r < rows; ++r) reader->ReadRow(row.data());
+  }
+}
+
+TEST(JPEG, MultiScanImageMemoryIsBoundedByTheFileSize) {
+  const Bytes image = Smooth(64, 48, 1);
+  const Bytes file = WriteProgressiveGrey(64, 48, image);
+  {
+    MemoryStream stream(file, true);
+    auto reader = Own(JPEGReaderFactory(&stream));
+    ASSERT_NE(reader, nullptr);
+    Bytes decoded(64 * 48);
+    for (std::uint32_t r = 0; r < 48; ++r) EXPECT_TRUE(reader->ReadRow(decoded.data() + 64 * r));
+    EXPECT_EQ(decoded, DecodeWithLibjpeg(file, JCS_GRAYSCALE));
+  }
+  // The same scans claiming 30,000 x 30,000 pixels: 1.8 GB of coefficients from a few hundred
+  // bytes, refused at open. A claim within the floor still opens (its rows are mostly made up).
+  const struct {
+    std::uint16_t side;
+    bool opens;
+  } cases[] = {{30000, false}, {12000, false}, {2000, true}};
+  for (const auto& c : cases) {
+    MemoryStream stream(WithFrameSize(file, c.side, c.side), true);
+    auto reader = Own(JPEGReaderFactory(&stream));
+    EXPECT_EQ(reader != nullptr, c.opens) << c.side;
   }
 }
