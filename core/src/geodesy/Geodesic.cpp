@@ -40,7 +40,9 @@ double PhiIntegralOf(double x, double c, double scale, double kc, double kc2) {
 }
 
 // Λ(x), x = |tan β|: longitude change from the vertex to the point, signed by the sense σ.
-double LambdaIntegralOf(double x, double e2, double c, double s, double kc, double k2, double sigma) {
+// q, when given, is cos² β - s² known without cancellation (at the start: (cos β0 cos α0)²).
+double LambdaIntegralOf(double x, double e2, double c, double s, double kc, double k2, double sigma,
+                        double knownQ = std::numeric_limits<double>::quiet_NaN()) {
     if (c == 1) return num::kHalfPi;
     const double r = c * c / (s * s);
     double f = num::Sqrt(r * e2 / k2), w = k2 / r;
@@ -48,6 +50,7 @@ double LambdaIntegralOf(double x, double e2, double c, double s, double kc, doub
     // cos² β - s²; below 45° written so that a tiny x (next to the equator) is not lost against 1.
     const double x2 = x * x;
     double q = x2 < 1 ? (1 - s * s) - x2 / (1 + x2) : 1 / (1 + x2) - s * s;
+    if (!std::isnan(knownQ)) q = knownQ;
     if (!(q > 0)) q = 0;
     const double sq = num::Sqrt(q);
     const double b = sq / std::fabs(x / num::Sqrt(1 + x2));
@@ -149,7 +152,9 @@ void Geodesic::SetAzimuth(double alpha) {
     fKc2 = (1 - e2) / denominator;
     fKc = num::Sqrt(fKc2);
     if (sinPhi0 == 0) fCotStart = fC != 0 ? kInf : 0;
-    else fCotStart = std::fabs(num::Sqrt(std::max(cosBeta0 * cosBeta0 - fS * fS, 0.0)) / sinBeta0);
+    // cos² β0 - s² is (cos β0 cos α0)²: taken so, a start at or next to a vertex keeps its full
+    // accuracy (the difference would leave √u of rounding in the arc and longitude to the vertex).
+    else fCotStart = std::fabs(cosBeta0 * fCosAlpha0 / sinBeta0);
     fScale = num::Sqrt(denominator);
     fQ = fScale * Cel(fKc, 1, 1, fKc2);
     const double aStar = fScale * El2(fCotStart, fKc, 1, fKc2);
@@ -164,7 +169,8 @@ void Geodesic::SetAzimuth(double alpha) {
         const double K = Cel(fKc, 1, 1, 1);
         fLambdaQ = fSense * f * (PiC + w * (PiC - K));
     }
-    const double lStar = LambdaIntegral(std::fabs(sinBeta0 / cosBeta0));
+    const double q0 = (cosBeta0 * fCosAlpha0) * (cosBeta0 * fCosAlpha0);
+    const double lStar = LambdaIntegralOf(std::fabs(sinBeta0 / cosBeta0), e2, std::fabs(fC), fS, fKc, fK2, fSense, q0);
     fL0 = fTowardEquator ? 2 * fLambdaQ - lStar : lStar;
 }
 

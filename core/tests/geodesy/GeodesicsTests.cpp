@@ -78,6 +78,26 @@ TEST(Geodesics, InverseAndDirectAgreeWithAnIndependentSolver) {
     }
 }
 
+TEST(Geodesics, DestinationsFromAVertexAgreeWithAnIndependentSolver) {
+    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/direct.csv");
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream ss(line);
+        std::string name;
+        std::getline(ss, name, ',');
+        double f, lat1, lon1, azi1, s12, lat2, lon2;
+        char comma;
+        ss >> f >> comma >> lat1 >> comma >> lon1 >> comma >> azi1 >> comma >> s12 >> comma >> lat2 >> comma >> lon2;
+        SCOPED_TRACE(name);
+        const Spherical p = Geodesics::Destination(Spherical(lat1 * kDeg, lon1 * kDeg, 0.0), s12, azi1 * kDeg, ModuliOf(f));
+        EXPECT_LT(Separation(p, Spherical(lat2 * kDeg, lon2 * kDeg, 0.0)), 1e-12) << p.latitude / kDeg << "," << p.longitude / kDeg;
+        ++count;
+    }
+    EXPECT_EQ(count, 5);
+}
+
 TEST(Geodesics, SphereZeroAndNegativeDistances) {
     const Moduli sphere(0.0, 1.0);
     const Spherical start(0.5, 1.0, 7.0);

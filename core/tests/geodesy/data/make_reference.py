@@ -52,3 +52,19 @@ with open(os.path.join(here, "reference.csv"), "w") as out:
         g = Geodesic(1.0, f)
         r = g.Inverse(lat1, lon1, lat2, lon2)
         out.write("%s,%r,%r,%r,%r,%r,%.17g,%.17g\n" % (name, f, lat1, lon1, lat2, lon2, r["s12"], r["azi1"]))
+
+# direct.csv: destinations, for starts at or next to a vertex where the longitude to the vertex is
+# most sensitive to rounding. Columns: name, f, lat1, lon1, azi1 (degrees), s12 (units of a),
+# lat2, lon2 (degrees).
+direct = [
+    ("at the vertex short", WGS84, 20, 10, 90, 1e-3),
+    ("at the vertex long", WGS84, 20, 10, 90, 1.0),
+    ("at the vertex west", WGS84, -35, 10, -90, 0.3),
+    ("next to the vertex", WGS84, 20, 10, 89.9999999, 0.2),
+    ("f 1/150 at the vertex", 1 / 150, 60, -20, 90, 0.05),
+]
+with open(os.path.join(here, "direct.csv"), "w") as out:
+    out.write("# name,f,lat1,lon1,azi1,s12,lat2,lon2 (degrees; s12 in units of the semimajor axis)\n")
+    for name, f, lat1, lon1, azi1, s12 in direct:
+        r = Geodesic(1.0, f).Direct(lat1, lon1, azi1, s12)
+        out.write("%s,%r,%r,%r,%r,%r,%.17g,%.17g\n" % (name, f, lat1, lon1, azi1, s12, r["lat2"], r["lon2"]))
