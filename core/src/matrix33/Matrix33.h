@@ -3,6 +3,8 @@
 // vectors: a point v is transformed as v·M, so a chain of transforms is the product of its
 // matrices in the order they are applied.
 
+#include "geometry/Vector3.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -35,6 +37,13 @@ public:
             for (int j = 0; j < 3; ++j)
                 r.m[i][j] = p.m[i][0] * q.m[0][j] + p.m[i][1] * q.m[1][j] + p.m[i][2] * q.m[2][j];
         return r;
+    }
+
+    // The row vector v·M.
+    friend constexpr Vector3 operator*(const Vector3& v, const Matrix33& a) noexcept {
+        return {v.x * a.m[0][0] + v.y * a.m[1][0] + v.z * a.m[2][0],
+                v.x * a.m[0][1] + v.y * a.m[1][1] + v.z * a.m[2][1],
+                v.x * a.m[0][2] + v.y * a.m[1][2] + v.z * a.m[2][2]};
     }
 
     friend constexpr bool operator==(const Matrix33&, const Matrix33&) noexcept = default;

@@ -102,3 +102,33 @@ TEST(Matrix33, NearlySingularIsInvertedAndNaNPropagates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Matrix33, RowVectorProduct) {
+    const Matrix33 a(1, 2, 3, 4, 5, 6, 7, 8, 10);
+    struct Case { Vector3 v, expected; };
+    const Case cases[] = {
+        {{1, 0, 0}, {1, 2, 3}},     // the first row
+        {{0, 1, 0}, {4, 5, 6}},
+        {{0, 0, 1}, {7, 8, 10}},
+        {{1, 1, 1}, {12, 15, 19}},  // column sums: v·M, not M·v
+        {{2, -1, 0.5}, {1.5, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        const Vector3 r = c.v * a;
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.z, c.expected.z);
+    }
+    // Applying P then Q equals applying P·Q.
+    const Matrix33 q(0, 1, 0, -1, 0, 0, 0, 0, 1);
+    const Vector3 v{0.25, -2, 3};
+    const Vector3 stepwise = (v * a) * q;
+    const Vector3 composed = v * (a * q);
+    EXPECT_DOUBLE_EQ(stepwise.x, composed.x);
+    EXPECT_DOUBLE_EQ(stepwise.y, composed.y);
+    EXPECT_DOUBLE_EQ(stepwise.z, composed.z);
+}
+
+}  // namespace
