@@ -87,7 +87,9 @@ TEST(Complex, RealAxisStaysReal) {
         EXPECT_EQ(Complex::SinCos(z, s, c), lum::Sin(x));
         EXPECT_EQ(s.imag(), 0.0);
         EXPECT_EQ(c.imag(), 0.0);
-        if (x >= 0) EXPECT_EQ(Complex::Log(z), C(lum::Ln(x), 0));
+        if (x >= 0) {
+            EXPECT_EQ(Complex::Log(z), C(lum::Ln(x), 0));
+        }
     }
     EXPECT_EQ(Complex::Log(C(0, 0)), C(-kInf, 0));
     EXPECT_NEAR(std::fabs(Complex::Log(C(-2, 0)).imag()), std::numbers::pi, 1e-15);

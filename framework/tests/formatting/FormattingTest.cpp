@@ -16,7 +16,8 @@ TEST(Formatting, PrintfAtEveryLength) {
         const std::string text(n, 'b');
         EXPECT_EQ(Formatting::Printf("%s%d", text.c_str(), 123).s, text + "123") << n;
     }
-    EXPECT_EQ(Formatting::Printf("").s, "");
+    const char* empty = "";
+    EXPECT_EQ(Formatting::Printf(empty).s, "");
     EXPECT_EQ(Formatting::Printf("x").header, 0u);
 }
 

@@ -15,7 +15,9 @@ void Check(bool (*reader)(const UTF8String&, double&), const std::vector<Row>& r
     for (const Row& r : rows) {
         double v = -999;
         EXPECT_EQ(reader(r.text, v), r.ok) << r.text;
-        if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(v, r.value) << r.text;
+        }
     }
 }
 

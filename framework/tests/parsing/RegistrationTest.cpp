@@ -34,8 +34,11 @@ TEST(Registrations, ParsingSelfTestsArePresent) {
 }
 
 TEST(Benchmarks, GrammarBenchmarkRuns) {
-    for (const auto& entry : Benchmarks::List())
-        if (std::strcmp(entry.name, "BenchSpirit") == 0 || std::strcmp(entry.name, "BenchSScanF") == 0) EXPECT_GT(entry.function(), 0.0);
+    for (const auto& entry : Benchmarks::List()) {
+        if (std::strcmp(entry.name, "BenchSpirit") == 0 || std::strcmp(entry.name, "BenchSScanF") == 0) {
+            EXPECT_GT(entry.function(), 0.0);
+        }
+    }
 }
 
 }  // namespace

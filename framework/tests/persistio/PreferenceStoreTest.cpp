@@ -166,7 +166,9 @@ TEST_F(PreferenceStoreTest, FailedSaveKeepsTheOldFile) {
     const std::string folder = File::GetFolderPath(File::kUserApplicationFolder).s;
     ::chmod(folder.c_str(), 0500);
     PreferenceStore::SetBool("y", true);
-    if (::geteuid() != 0) EXPECT_THROW(PreferenceStore::SaveIfChanged(), Formatting::Exception);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(PreferenceStore::SaveIfChanged(), Formatting::Exception);
+    }
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(FileBytes(), before);
 }
