@@ -1,5 +1,6 @@
 #include "generalize/AreaHeap.h"
 #include "generalize/Generalization.h"
+#include "threads/thread_base.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +85,16 @@ TEST(DouglasPeucker, NaNToleranceKeepsTheInputAndEnds) {
 }
 
 TEST(DouglasPeucker, VeryLongLineNeedsNoRecursion) {
-    // A zigzag whose every point is kept: the split stack grows with the length.
+    // A zigzag whose every point is kept: the split stack grows with the length. Run on a program
+    // thread, whose 256 KiB stack a recursive split of this depth would overflow.
     Points line;
-    for (int i = 0; i < 200000; ++i) line.push_back({double(i), double(i % 2)});
+    for (int i = 0; i < 20000; ++i) line.push_back({double(i), double(i % 2)});
     Flags kept;
-    DouglasPeucker(line, kept, 0.1);
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), true), 200000);
+    const auto thread = MakeFunctionalThread([&] { DouglasPeucker(line, kept, 0.1); });
+    thread->Start();
+    thread->Join();
+    EXPECT_EQ(thread->GetState(), thread_base::kFinished);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), true), 20000);
 }
 
 TEST(SimpleArea, IsDistanceFromLineTimesHalfTheSpan) {
