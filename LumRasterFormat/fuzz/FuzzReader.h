@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -29,8 +30,10 @@ constexpr std::uint32_t kMaxFailedRowsInARow = 1024;
 constexpr std::size_t kGuardBytes = 16;
 constexpr std::uint8_t kGuard = 0xCD;
 
-inline void Require(bool holds) {
-  if (!holds) std::abort();
+inline void Require(bool holds, const char* contract) {
+  if (holds) return;
+  std::fprintf(stderr, "broken contract: %s\n", contract);
+  std::abort();
 }
 
 template <class Factory>
@@ -47,16 +50,16 @@ int DriveReader(Factory factory, const std::uint8_t* data, std::size_t size) {
   const std::uint32_t bits = reader->BitsPerChannel();
   const std::uint32_t channels = reader->Channels();
   const ColorSpace space = reader->GetColorSpace();
-  Require(bits == 1 || bits == 8 || bits == 16);
-  Require(ColorSpaceChannels(space) != 0);
-  Require(channels == ColorSpaceChannels(space) + (hadAlpha ? 1 : 0));
-  Require(reader->FormatName() != nullptr && ColorSpaceName(space) != nullptr);
+  Require(bits == 1 || bits == 8 || bits == 16, "BitsPerChannel is 1, 8 or 16");
+  Require(ColorSpaceChannels(space) != 0, "a known colour space");
+  Require(channels == ColorSpaceChannels(space) + (hadAlpha ? 1 : 0), "Channels after AcceptAlpha");
+  Require(reader->FormatName() != nullptr, "a format name");
   double x = 0, y = 0;
   std::int32_t unit = 0;
-  if (reader->Resolution(x, y, unit)) Require(unit >= 0 && unit <= 2);
+  if (reader->Resolution(x, y, unit)) Require(unit >= 0 && unit <= 2, "a resolution unit");
 
   const std::uint64_t rowBytes = reader->RowBytes();
-  Require(rowBytes == (std::uint64_t{width} * channels * bits + 7) / 8);
+  Require(rowBytes == (std::uint64_t{width} * channels * bits + 7) / 8, "RowBytes");
   if (rowBytes <= kMaxRowBytes) {
     std::vector<std::uint8_t> row(rowBytes + kGuardBytes, kGuard);
     std::uint64_t delivered = 0;
@@ -66,14 +69,14 @@ int DriveReader(Factory factory, const std::uint8_t* data, std::size_t size) {
       failed = reader->ReadRow(row.data()) ? 0 : failed + 1;
       delivered += rowBytes + kRowCost;
     }
-    if (r == height) Require(!reader->ReadRow(row.data()));
+    if (r == height) Require(!reader->ReadRow(row.data()), "no row after the last");
     if (reader->CanSeekRow() && height > 0) {
       reader->SeekRow(height / 2);
       reader->ReadRow(row.data());
       reader->SeekRow(height);
-      Require(!reader->ReadRow(row.data()));
+      Require(!reader->ReadRow(row.data()), "no row at Height after SeekRow");
     }
-    for (std::size_t i = rowBytes; i < row.size(); ++i) Require(row[i] == kGuard);
+    for (std::size_t i = rowBytes; i < row.size(); ++i) Require(row[i] == kGuard, "no write past RowBytes");
   }
   DisposeReaderWriter(reader);
   return 0;

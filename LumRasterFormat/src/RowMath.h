@@ -15,9 +15,10 @@ inline bool FitsRowBytes(std::uint64_t width, std::uint64_t channels, std::uint6
   return RowBytes64(width, channels, bits) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-// RowBytes as the interface reports it: computed in 32 bits.
+// RowBytes as the interface reports it, for sizes that passed FitsRowBytes. The product is
+// formed in 64 bits: width * channels * bits passes 2^32 long before the row size does.
 inline std::uint32_t RowBytes32(std::uint32_t width, std::uint32_t channels, std::uint32_t bits) {
-  return (width * channels * bits + 7) / 8;
+  return static_cast<std::uint32_t>(RowBytes64(width, channels, bits));
 }
 
 }  // namespace LumRasterFormat

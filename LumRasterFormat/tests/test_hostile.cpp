@@ -186,6 +186,9 @@ TEST(Hostile, PhotoshopCraftedInputs) {
       {"layer section beyond the file", patched(valid, 34 + 80, 0xFFFFFFFFFFFFull, 8)},
       {"raw rows wider than the file", patched(valid, 18, 0x10000000u, 4)},
       {"rows wider than 32 bits", patched(patched(valid, 18, 0xF0000000u, 4), 22, 16, 2)},
+      // 3.2 GB rows: width * channels * bits passes 2^32 though the row size fits 32 bits, and
+      // a row size reckoned in 32 bits came out as 69 bytes while a row wrote gigabytes.
+      {"rows of 3.2 GB", patched(ValidPsb(false), 18, 0x40000017u, 4)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(OpenAndRead(kPhotoshop, c.file)) << c.what;
@@ -262,4 +265,23 @@ TEST(Hostile, PhotoshopWithoutRowsReadsNoEmptyRowTable) {
   std::uint8_t row[8];
   EXPECT_FALSE(reader->ReadRow(row));
   EXPECT_EQ(stream.nullReads, 0);
+}
+
+TEST(Hostile, RowBytesOfRowsNearTheLimitIsExact) {
+  // Sizes that fit RowBytes although width * channels * bits does not fit 32 bits.
+  const struct {
+    ColorSpace space;
+    std::uint32_t width, bits, channels;
+    std::uint32_t rowBytes;
+  } cases[] = {{kRGBSpace, 0x40000001u, 8, 3, 3221225475u},
+               {kGrayscaleSpace, 0x7FFFFFFFu, 16, 1, 4294967294u},
+               {kGrayscaleSpace, 0xFFFFFFFFu, 1, 1, 536870912u}};
+  // The Photoshop writer buffers nothing before the first row (the TIFF writer would take its
+  // first strip, gigabytes here, at once).
+  for (const auto& c : cases) {
+    MemoryStream stream;
+    auto writer = Own(PhotoshopWriterFactory(&stream));
+    ASSERT_TRUE(writer->SetFormat(c.space, c.width, 1, c.bits, c.channels, false)) << c.width;
+    EXPECT_EQ(writer->RowBytes(), c.rowBytes) << c.width;
+  }
 }
