@@ -66,6 +66,17 @@ UTF8String TestfilesFolder() {
 
 std::atomic<std::int32_t> gTempCounter{0};
 
+// Whether the system can take the text as a name at all; queries that never throw answer "not
+// found" for one it cannot, as they would for any other name that is not there.
+bool IsSystemName(const std::string& text) {
+    try {
+        SystemName(UTF8String(text));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---- path operations ----
@@ -133,7 +144,7 @@ bool Exist(const UTF8String& path) {
     if (path.s.rfind(kSeparator) == first && first + 1 == path.s.size()) return true;  // a root
     std::string probe = path.s;
     if (probe.back() == kSeparator) probe.pop_back();
-    if (probe.find('\0') != std::string::npos) return false;
+    if (!IsSystemName(probe)) return false;
     return platform::PathExists(probe);
 }
 
@@ -154,6 +165,7 @@ void CreateFolders(const UTF8String& folder) {
 void ListFolder(std::vector<UTF8String>& out, const UTF8String& folder, const UTF8String& pattern, std::int32_t kind) {
     // "*.*" is how callers ask for everything; here a name need not contain a dot.
     const std::string match = pattern.s == "*.*" ? std::string("*") : pattern.s;
+    if (!IsSystemName(Concat(folder, pattern).s)) return;  // nothing can be found under it
     for (const std::string& name : platform::ListFolder(folder.s, match, kind == kListFolders))
         out.push_back(Concat(folder, UTF8String(name)));
 }

@@ -56,7 +56,8 @@ bool GetParentOf(const UTF8String& path, UTF8String& parent);
 // ---- file-system operations ----
 
 // False for the empty path and for a bare name without separator. "/" is true. One trailing
-// separator is ignored; a last component with * or ? is true when anything matches. Never throws.
+// separator is ignored; a last component with * or ? is true when anything matches; a name the
+// system cannot take (see SystemName) is false. Never throws.
 bool Exist(const UTF8String& path);
 void Delete(const UTF8String& path);                            // Exception on failure
 void Rename(const UTF8String& oldPath, const UTF8String& newPath);  // fails when newPath exists
@@ -66,7 +67,8 @@ void CreateFolders(const UTF8String& folder);
 
 enum ListKind : std::int32_t { kListFiles = 0, kListFolders = 1 };
 // Appends Concat(folder, name) for each matching entry (shell pattern; "*.*" matches every
-// name), skipping ".", ".." and hidden entries, in the system's order. Never throws.
+// name), skipping ".", ".." and hidden entries, in the system's order; nothing when folder and
+// pattern do not make a name the system can take. Never throws.
 void ListFolder(std::vector<UTF8String>& out, const UTF8String& folder, const UTF8String& pattern, std::int32_t kind);
 
 // The folder of `kind`, created when missing (failure to create is silent); the empty path for

@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -120,6 +122,16 @@ TEST_F(FoldersTest, FolderOperations) {
     EXPECT_TRUE(File::Exist(File::Concat(base, "x/*.txt")));
     EXPECT_FALSE(File::Exist(File::Concat(base, "x/*.png")));
     File::ListFolder(folders, File::Concat(base, "missing"), "*", File::kListFiles);
+    EXPECT_EQ(folders.size(), 1u);
+    // A name the file layer cannot open does not exist for it, nor is anything listed under it.
+    const std::string badName = base.s + "/x/bad\xff";
+    ASSERT_EQ(::mkdir((base.s + "/x/y/\xffz").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(badName.c_str(), 0700), 0);
+    ASSERT_EQ(::close(::creat((badName + "/f").c_str(), 0600)), 0);
+    EXPECT_FALSE(File::Exist(UTF8String(badName)));
+    EXPECT_FALSE(File::Exist(UTF8String(badName + "/f")));
+    File::ListFolder(folders, UTF8String(badName), "*", File::kListFiles);
+    File::ListFolder(folders, File::Concat(base, "x/y"), "\xff*", File::kListFolders);
     EXPECT_EQ(folders.size(), 1u);
     EXPECT_THROW(File::Rename(File::Concat(base, "x/f.txt"), File::Concat(base, "x/g")), File::Exception);
     File::Rename(File::Concat(base, "x/f.txt"), File::Concat(base, "x/h"));
