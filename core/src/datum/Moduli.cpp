@@ -36,16 +36,18 @@ void Moduli::Balance() {
     if (std::fabs(s - 1) > 8 * u) throw Error(1);
     if (s == 1) return;
     // Move k' first, then alternate; first up while the sum is short of 1, then down while above.
+    // A step moves the magnitude, so a negative component (the pair constructor takes any sign)
+    // brings the sum closer too instead of driving it away for ever.
     bool moveComplement = true;
     while (s < 1) {
         double& c = moveComplement ? fKPrime : fK;
-        c += UnitInLastPlace(c);
+        c += std::copysign(UnitInLastPlace(c), c);
         moveComplement = !moveComplement;
         s = fK * fK + fKPrime * fKPrime;
     }
     while (s > 1) {
         double& c = moveComplement ? fKPrime : fK;
-        c -= UnitInLastPlace(c);
+        c -= std::copysign(UnitInLastPlace(c), c);
         moveComplement = !moveComplement;
         s = fK * fK + fKPrime * fKPrime;
     }

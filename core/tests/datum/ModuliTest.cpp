@@ -42,6 +42,27 @@ TEST(Moduli, CoherentPairIsKept) {
     EXPECT_EQ(m.GetKPrime(), 0.8);
 }
 
+// The pair constructor takes components of either sign; balancing moves their magnitudes, so a
+// negative one converges like a positive one instead of pushing the sum ever further from 1.
+TEST(Moduli, NegativeComponentsBalanceByMagnitude) {
+    struct Case { double k, kPrime; };
+    const double kp = std::sqrt(1 - 0.81);
+    const Case cases[] = {
+        {-0.9, kp + 4 * 0x1p-54},  // sum above 1
+        {-0.9, kp - 4 * 0x1p-54},  // sum below 1
+        {0.9, -(kp + 4 * 0x1p-54)},
+        {-0.6, -0.8},
+    };
+    for (const Case& c : cases) {
+        const Moduli m(c.k, c.kPrime);
+        const double s = m.GetK() * m.GetK() + m.GetKPrime() * m.GetKPrime();
+        EXPECT_LE(s, 1) << c.k << ", " << c.kPrime;
+        EXPECT_GE(s, 1 - 0x1p-53) << c.k << ", " << c.kPrime;
+        EXPECT_NEAR(m.GetK(), c.k, 4e-16) << c.k << ", " << c.kPrime;
+        EXPECT_NEAR(m.GetKPrime(), c.kPrime, 4e-16) << c.k << ", " << c.kPrime;
+    }
+}
+
 TEST(Moduli, Errors) {
     EXPECT_EQ(CodeOf([] { Moduli(1.0); }), 0);
     EXPECT_EQ(CodeOf([] { Moduli(-0.25); }), 0);
