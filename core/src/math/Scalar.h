@@ -60,8 +60,8 @@ inline double ToDouble(std::int64_t n) noexcept {
 }
 
 // The value of the decimal mantissa high * 10^18 + low scaled by 10^exponent; a high part of
-// -2^31 means NaN. A negative exponent divides by the power of ten, so that short decimals such
-// as 12 * 10^-1 come out as the nearest double.
+// -2^31 means NaN, and a zero mantissa gives 0 for any exponent. A negative exponent divides by
+// the power of ten, so that short decimals such as 12 * 10^-1 come out as the nearest double.
 double DecimalToDouble(int exponent, std::int64_t low, std::int64_t high) noexcept;
 
 }  // namespace lum

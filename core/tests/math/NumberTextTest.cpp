@@ -46,6 +46,7 @@ TEST(Scalar, DecimalToDouble) {
     EXPECT_EQ(lum::DecimalToDouble(-1, 12, 0), 1.2);
     EXPECT_EQ(lum::DecimalToDouble(2, 5, 1), 1e20 + 500);
     EXPECT_TRUE(std::isnan(lum::DecimalToDouble(0, 0, lum::kNaNInteger)));
+    EXPECT_EQ(lum::DecimalToDouble(400, 0, 0), 0.0);  // not 0 * infinity
 }
 
 struct DoubleRow { const char* text; bool ok; double value; std::int64_t position; };
@@ -56,7 +57,7 @@ TEST(ParseDouble, Table) {
         {"+7", true, 7, 2}, {"\u22123", true, -3, 2}, {"e5", true, 0, 2}, {"1.25E2x", true, 125, 6},
         {"0.000123", true, 0.000123, 8}, {"5 %", true, 5, 1}, {"1e--2", false, 0, 0},
         {"", false, 0, 0}, {"-", false, 0, 0}, {".", false, 0, 0}, {"1e", false, 0, 0}, {"**", false, 0, 0},
-        {"%", false, 0, 0}, {"  ", false, 0, 0},
+        {"%", false, 0, 0}, {"  ", false, 0, 0}, {"0e400", true, 0, 5}, {"-0e999", true, 0, 6}, {"0.0e-400", true, 0, 8},
     };
     for (const DoubleRow& r : rows) {
         ParserString text(r.text);
