@@ -14,17 +14,22 @@ UTF8String Printf(const char* format, ...) {
     int n = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
     va_end(args);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof stackBuffer) return UTF8String(std::string(stackBuffer, n));
+    // The C library reports an error only for a format it rejects (an unconvertible wide
+    // character, a text beyond INT_MAX); no buffer size can help, so end as the doubling would,
+    // without first filling all of memory with ever larger buffers.
+    if (n < 0) throw std::bad_alloc();
 
     // Double a heap buffer until the text fits; sizes the C library already said are too small
     // are skipped without formatting again.
     for (std::size_t size = 4096;; size *= 2) {
         if (size == 0) throw std::bad_alloc();
-        if (n >= 0 && size <= static_cast<std::size_t>(n)) continue;
+        if (size <= static_cast<std::size_t>(n)) continue;
         std::string buffer(size, '\0');
         va_start(args, format);
         n = std::vsnprintf(buffer.data(), size, format, args);
         va_end(args);
-        if (n >= 0 && static_cast<std::size_t>(n) < size) {
+        if (n < 0) throw std::bad_alloc();
+        if (static_cast<std::size_t>(n) < size) {
             buffer.resize(n);
             return UTF8String(std::move(buffer));
         }

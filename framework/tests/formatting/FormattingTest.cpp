@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ TEST(Formatting, PrintfAtEveryLength) {
     const char* empty = "";
     EXPECT_EQ(Formatting::Printf(empty).s, "");
     EXPECT_EQ(Formatting::Printf("x").header, 0u);
+}
+
+TEST(Formatting, PrintfOfAFormatTheLibraryRejectsThrowsBadAlloc) {
+    // A wide character that has no multibyte form: no buffer size can make it fit, so the
+    // formatter must give up at once instead of doubling its buffer through all of memory.
+    const wchar_t unconvertible[] = {0xD800, 0};
+    EXPECT_THROW(Formatting::Printf("%ls", unconvertible), std::bad_alloc);
+    const std::string longText(5000, 'b');
+    EXPECT_THROW(Formatting::Printf("%s%ls", longText.c_str(), unconvertible), std::bad_alloc);
 }
 
 TEST(Formatting, IntegerTexts) {
