@@ -36,13 +36,17 @@ protected:
     void run() override {
         const int answer = platform::MessageBox(0, fText.s, fCaption.s,
             platform::kMessageBoxSystemModal | platform::kMessageBoxIconWarning | platform::kMessageBoxAbortRetryIgnore);
-        fChoice = answer == platform::kAnswerRetry ? 's' : answer == platform::kAnswerIgnore ? 'i' : 'd';
+        // A box that cannot be shown skips, as the console box does, so that a run without a
+        // window system never ends itself on a failed check.
+        fChoice = answer == platform::kAnswerRetry || answer == platform::kAnswerNone ? 's'
+                : answer == platform::kAnswerIgnore                                     ? 'i'
+                                                                                        : 'd';
     }
 
 private:
     UTF16String fCaption;
     UTF16String fText;
-    char fChoice = 0;
+    char fChoice = 's';  // kept when the box's thread cannot be started
 };
 
 }  // namespace

@@ -46,6 +46,15 @@ TEST(Assertion, RetryAsksAgainAndIgnoreSilencesThatLineOnly) {
     EXPECT_NE(firstReport, "");
 }
 
+TEST(Assertion, ABoxThatCannotBeShownSkips) {
+    BoxRecorder boxes(platform::kAnswerNone);
+    testing::internal::CaptureStderr();
+    AssertionFailed("unshown.cpp", 7, "c");  // returns instead of breaking into a debugger
+    AssertionFailed("unshown.cpp", 7, "c");  // and is not ignored: it asks again
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
 TEST(Assertion, MacroReportsOnlyFailures) {
     BoxRecorder boxes(platform::kAnswerRetry);
     testing::internal::CaptureStderr();
