@@ -28,7 +28,7 @@ bool RunOne(const Entry& entry) {
         entry.function();
         return true;
     } catch (const std::exception& e) {
-        ErrorMessages::Post(Formatting::Substitute("Test ^1 failed: ^2", entry.name, ErrorMessages::FromException(e)));
+        ErrorMessages::Post(Formatting::Substitute("Test ^1 failed: ^2", entry.name, e.what()));
     } catch (...) {
         ErrorMessages::Post(Formatting::Substitute("Test ^1 failed: Threw non-std::exception", entry.name));
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,6 +78,26 @@ TEST(UnitTests, CheckThrowsTheExpressionText) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Assertion failed: 'success' File: file.cpp Line: 3");
     EXPECT_NO_THROW(UnitTests::Check(true, "fine", "file.cpp", 4));
+}
+
+TEST(UnitTests, FailurePostsTheExceptionsOwnText) {
+    struct Case {
+        const char* name;
+        UnitTests::TestFunction function;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"TestEmpty", [] { throw std::runtime_error(""); }, "Test TestEmpty failed: "},
+        {"TestMemory", [] { throw std::bad_alloc(); }, "Test TestMemory failed: std::bad_alloc"},
+        {"TestCaret", [] { throw std::runtime_error("^1 stays"); }, "Test TestCaret failed: ^1 stays"},
+    };
+    for (const Case& c : cases) {
+        DrainErrors();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(UnitTests::RunOne({c.name, c.function})) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(DrainErrors(), std::vector<std::string>{c.posted}) << c.name;
+    }
 }
 
 }  // namespace
