@@ -38,6 +38,9 @@ inline constexpr double NormalizeDegrees(double& a) noexcept {
 inline constexpr double NormalizedRadians(double a) noexcept { return NormalizeRadians(a); }
 inline constexpr double NormalizedDegrees(double a) noexcept { return NormalizeDegrees(a); }
 
+// The angle moved by `offset` (same unit), not wrapped.
+inline constexpr double Add(double angle, double offset) noexcept { return angle + offset; }
+
 inline constexpr double RadiansToDegrees(double x) noexcept { return x * kDegreesPerRadian; }
 inline constexpr double DegreesToRadians(double x) noexcept { return x * kRadiansPerDegree; }
 

@@ -1,5 +1,6 @@
 #include "angles/Angle.h"
 #include "angles/Rounding.h"
+#include "angles/SphericalPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,29 @@ TEST(TruncationAndFloor, Table) {
 TEST(Conversions, RadiansAndDegrees) {
     EXPECT_EQ(Angle::RadiansToDegrees(1), 57.29577951308232);
     EXPECT_EQ(Angle::DegreesToRadians(1), 0.017453292519943295);
+    EXPECT_EQ(Angle::Add(170, 20), 190);  // never wrapped
+}
+
+TEST(SphericalPointEquals, Table) {
+    struct Row { SphericalDegrees p, q; bool equal; };
+    const Row rows[] = {
+        {{10, 180, 0}, {10, -180, 0}, true},   // the two sides of the antimeridian
+        {{10, 190, 0}, {10, -170, 0}, true},   // longitudes compared after wrapping
+        {{10, 540, 0}, {10, 180, 0}, true},    // 540 wraps to -180
+        {{90, 45, 0}, {90, -100, 0}, true},    // any longitude at a pole
+        {{-90, 0, 0}, {-90, 179, 0}, true},
+        {{90, kNaN, 0}, {90, 0, 0}, false},
+        {{10, 20, 0}, {10, 20, 0.5}, false},   // heights differ
+        {{10, 20, kNaN}, {10, 20, kNaN}, false},
+        {{kNaN, 20, 0}, {kNaN, 20, 0}, false},
+        {{10, 20, 0}, {10, 21, 0}, false},
+        {{10, 20, 0}, {11, 20, 0}, false},
+        {{89, 45, 0}, {89, -100, 0}, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(SphericalPoint::Equals(r.p, r.q), r.equal) << r.p.latitude << "," << r.p.longitude << " / " << r.q.latitude << "," << r.q.longitude;
+        EXPECT_EQ(SphericalPoint::Equals(r.q, r.p), r.equal);
+    }
 }
 
 }  // namespace
