@@ -1,6 +1,6 @@
 // Runs what the Test menu offers: every registered self-test ("Run Tests"), each failure shown as
 // the frame window shows it, then every benchmark ("Run Benchmarks") into "benchmarks.txt".
-// Exit code 1 when a self-test failed. "--tests-only" skips the benchmarks.
+// Exit code 1 when any error message was shown. "--tests-only" skips the benchmarks.
 
 #include "appshell/ErrorDisplay.h"
 #include "platform/Messages.h"
@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
     std::printf("Running %zu self-tests\n", count);
     std::fflush(stdout);
     UnitTests::RunAll();
-    // Each failure posted one distinct text; the window shows each in a box of its own.
+    // The window shows each distinct posted text in a box of its own: one per failed test, plus
+    // whatever else a test posted.
     platform::DispatchPendingMessages();
-    const std::size_t failed = static_cast<std::size_t>(window.BoxesShown());
-    std::printf("Self-tests: %zu passed, %zu failed\n", count - failed, failed);
+    const int shown = window.BoxesShown();
+    std::printf("Ran %zu self-tests; %d error message%s shown\n", count, shown, shown == 1 ? "" : "s");
 
     if (runBenchmarks) {
         std::printf("Running %zu benchmarks\n", Benchmarks::List().size());
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
         const UTF8String path = Benchmarks::RunAll();
         std::printf("Benchmark timings written to %s\n", path.c_str());
     }
-    return failed == 0 ? 0 : 1;
+    return shown == 0 ? 0 : 1;
 }
