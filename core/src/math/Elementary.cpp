@@ -130,7 +130,8 @@ double Pow1pm1(double x, double y) noexcept {
         const double next = term * x * (y - k) / (k + 1);
         const double grown = sum + next;
         const bool unchanged = grown == sum;
-        const bool notShrinking = std::fabs(next) >= std::fabs(term);
+        // Written so that a NaN term (0 times an infinite exponent) also ends the loop.
+        const bool notShrinking = !(std::fabs(next) < std::fabs(term));
         sum = grown;
         if (unchanged || notShrinking) break;
         term = next;

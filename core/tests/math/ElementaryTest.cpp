@@ -160,6 +160,9 @@ TEST(Powers, Pow10IsExactForWholeExponents) {
 TEST(Powers, Pow1pm1FollowsTheBinomialSeries) {
     EXPECT_TRUE(std::isnan(lum::Pow1pm1(-1.5, 2)));
     EXPECT_TRUE(std::isnan(lum::Pow1pm1(0.1, kNaN)));
+    // The first term is 0 * infinity: the series must still end.
+    EXPECT_TRUE(std::isnan(lum::Pow1pm1(0, kInf)));
+    EXPECT_TRUE(std::isnan(lum::Pow1pm1(-0.0, -kInf)));
     for (double x : {-0.15, -1e-8, 0.01, 0.15})
         for (double y : {0.5, -0.5, 3.0, 2.7}) EXPECT_LT(RelativeError(std::expm1(y * std::log1p(x)), lum::Pow1pm1(x, y)), 1e-14) << x << " " << y;
     EXPECT_EQ(lum::Pow1pm1(0.1, 2), 0.1 * 2 + 0.1 * 0.1 * 2 * 1 / 2);  // the series ends by itself
