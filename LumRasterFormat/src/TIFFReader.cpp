@@ -196,6 +196,43 @@ bool TIFFReader::ReadRow(void* buffer) {
   return CopyRow(static_cast<std::uint8_t*>(buffer), s, offset);
 }
 
+bool TIFFReader::CopyBitRow(std::uint8_t* out, std::uint32_t s, std::uint64_t offset) {
+  // Sample c of pixel x is bit x * step + c * shift of in[c]: one strip row holding every
+  // sample of a pixel side by side, or one row per plane holding that plane's sample alone.
+  const std::uint8_t* in[2] = {};
+  const std::uint32_t planes = fContiguous ? 1 : fChannels;
+  for (std::uint32_t plane = 0; plane < planes; ++plane) {
+    const StripBuffer* strip = Strip(s, plane);
+    if (strip == nullptr || offset + fStripRowBytes > strip->valid) return false;
+    in[plane] = strip->bytes.data() + offset;
+  }
+  if (fContiguous) in[1] = in[0];
+  const std::uint64_t step = fContiguous ? fSamplesPerPixel : 1;
+  const std::uint64_t shift = fContiguous ? 1 : 0;
+
+  const std::uint32_t rowBytes = RowBytes();
+  if (step == fChannels) {
+    // The stored row already is the delivered one.
+    std::memcpy(out, in[0], rowBytes);
+  } else {
+    std::memset(out, 0, rowBytes);
+    for (std::uint64_t x = 0; x < fWidth; ++x) {
+      for (std::uint32_t c = 0; c < fChannels; ++c) {
+        const std::uint64_t from = x * step + c * shift;
+        const std::uint64_t to = x * fChannels + c;
+        const unsigned bit = (in[c][from >> 3] >> (7 - (from & 7))) & 1u;
+        out[to >> 3] = static_cast<std::uint8_t>(out[to >> 3] | bit << (7 - (to & 7)));
+      }
+    }
+  }
+  if (fPhotometric == PHOTOMETRIC_MINISWHITE) {
+    // Grey bits only: with alpha they are every other bit, starting at the top one.
+    const std::uint8_t flip = fChannels == 1 ? 0xFF : 0xAA;
+    for (std::uint32_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(out[i] ^ flip);
+  }
+  return true;
+}
+
 bool TIFFReader::CopyRow(std::uint8_t* out, std::uint32_t s, std::uint64_t offset) {
   const bool whiteIsZero = fPhotometric == PHOTOMETRIC_MINISWHITE;
 
@@ -210,18 +247,8 @@ bool TIFFReader::CopyRow(std::uint8_t* out, std::uint32_t s, std::uint64_t offse
     return true;
   }
 
+  if (fBitsPerSample == 1) return CopyBitRow(out, s, offset);
   const std::uint32_t rowBytes = RowBytes();
-  if (fBitsPerSample == 1) {
-    const StripBuffer* strip = Strip(s, 0);
-    if (strip == nullptr || offset + rowBytes > strip->valid) return false;
-    const std::uint8_t* in = strip->bytes.data() + offset;
-    if (whiteIsZero) {
-      for (std::uint32_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(~in[i]);
-    } else {
-      std::memcpy(out, in, rowBytes);
-    }
-    return true;
-  }
 
   const std::size_t sampleBytes = fBitsPerSample / 8;
   const std::size_t pixelBytes = fChannels * sampleBytes;

@@ -54,6 +54,9 @@ class TIFFReader final : public ITIFFReader {
   // The decoded strip s of plane p, or null when it cannot be decoded.
   const StripBuffer* Strip(std::uint32_t s, std::uint32_t plane);
   bool CopyRow(std::uint8_t* out, std::uint32_t strip, std::uint64_t offset);
+  // A 1-bit grey row, each grey bit followed by its alpha bit once alpha is accepted, whether
+  // the file keeps the samples side by side or in separate planes; further samples are skipped.
+  bool CopyBitRow(std::uint8_t* out, std::uint32_t strip, std::uint64_t offset);
 
   TIFF* fHandle = nullptr;
   std::uint32_t fNextRow = 0;

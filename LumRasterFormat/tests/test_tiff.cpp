@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "TestImages.h"
 #include "TiffCraft.h"
@@ -492,6 +494,137 @@ TEST(TIFF, SeparatePlanesDeliverTheAlphaPlaneOnlyAfterAcceptAlpha) {
   reader->SeekRow(0);
   ASSERT_TRUE(reader->ReadRow(row.data()));
   EXPECT_EQ(row, (Bytes{0, 10, 20, 30, 40, 1, 11, 21, 31, 41}));
+}
+
+namespace {
+
+// Packs samples of `bits` (1 or 8) into rows as TIFF and the row convention both lay them out:
+// 1-bit samples eight to a byte, the first in the most significant bit, each row padded to a
+// whole byte.
+Bytes PackRow(const std::vector<std::uint8_t>& samples, std::uint16_t bits) {
+  if (bits == 8) return Bytes(samples.begin(), samples.end());
+  Bytes row((samples.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) row[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  return row;
+}
+
+// The first `count` samples of a packed row.
+std::vector<std::uint8_t> UnpackRow(const Bytes& row, std::size_t count, std::uint16_t bits) {
+  std::vector<std::uint8_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    samples[i] = bits == 8 ? row[i] : static_cast<std::uint8_t>(row[i / 8] >> (7 - i % 8) & 1);
+  }
+  return samples;
+}
+
+}  // namespace
+
+TEST(TIFF, GreyWithAlphaTakesEachSampleFromItsOwnPlaneAtEveryDepth) {
+  // Grey and alpha follow unrelated patterns, so a sample taken from the wrong place shows.
+  // Eleven pixels leave a partly filled last byte in every 1-bit row; three strips of two, two
+  // and one rows put a row at the end of a full strip and one in a short last strip.
+  const std::uint32_t width = 11, height = 5, rowsPerStrip = 2;
+  auto sample = [](std::uint32_t x, std::uint32_t y, std::uint32_t salt, std::uint16_t bits) {
+    std::uint32_t h = (x + 1) * 2654435761u ^ (y + 1) * 40503u ^ salt;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<std::uint8_t>(bits == 1 ? h & 1 : h & 0xFF);
+  };
+  auto grey = [&](std::uint32_t x, std::uint32_t y, std::uint16_t bits) {
+    return sample(x, y, 0x1234, bits);
+  };
+  auto alpha = [&](std::uint32_t x, std::uint32_t y, std::uint16_t bits) {
+    return sample(x, y, 0xBEEF, bits);
+  };
+  struct Case {
+    std::uint16_t bits;
+    std::uint16_t planar;
+    std::uint16_t photometric;
+    std::uint16_t extra;
+  };
+  std::vector<Case> cases;
+  for (std::uint16_t bits : {1, 8}) {
+    for (std::uint16_t planar : {PLANARCONFIG_CONTIG, PLANARCONFIG_SEPARATE}) {
+      for (std::uint16_t photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
+        for (std::uint16_t extra : {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNASSALPHA}) {
+          cases.push_back({bits, planar, photometric, extra});
+        }
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    const bool separate = c.planar == PLANARCONFIG_SEPARATE;
+    const bool whiteIsZero = c.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool associated = c.extra == EXTRASAMPLE_ASSOCALPHA;
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << (separate ? "separate" : "contiguous")
+                                    << ", " << (whiteIsZero ? "WhiteIsZero" : "BlackIsZero")
+                                    << ", " << (associated ? "associated" : "unassociated"));
+    // The file: strips of stored samples, contiguous or one plane after the other.
+    std::vector<Bytes> strips;
+    for (int plane = 0; plane < (separate ? 2 : 1); ++plane) {
+      for (std::uint32_t first = 0; first < height; first += rowsPerStrip) {
+        Bytes strip;
+        for (std::uint32_t y = first; y < std::min(height, first + rowsPerStrip); ++y) {
+          std::vector<std::uint8_t> samples;
+          for (std::uint32_t x = 0; x < width; ++x) {
+            if (!separate || plane == 0) samples.push_back(grey(x, y, c.bits));
+            if (!separate || plane == 1) samples.push_back(alpha(x, y, c.bits));
+          }
+          const Bytes row = PackRow(samples, c.bits);
+          strip.insert(strip.end(), row.begin(), row.end());
+        }
+        strips.push_back(strip);
+      }
+    }
+    MemoryStream stream(CraftTiff(With(Tags(width, height, c.photometric, c.bits, 2, rowsPerStrip,
+                                            c.planar),
+                                       Extra(c.extra)),
+                                  strips),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->HasAlpha(), associated);
+    EXPECT_EQ(reader->BitsPerChannel(), c.bits);
+
+    // Delivered: grey as black-is-zero, then alpha exactly as stored once accepted. Compared
+    // sample by sample: the bits that round a 1-bit row up to a byte carry nothing.
+    auto expected = [&](bool withAlpha) {
+      std::vector<std::uint8_t> samples;
+      const std::uint8_t full = c.bits == 1 ? 1 : 255;
+      for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const std::uint8_t g = grey(x, y, c.bits);
+          samples.push_back(whiteIsZero ? static_cast<std::uint8_t>(full - g) : g);
+          if (withAlpha) samples.push_back(alpha(x, y, c.bits));
+        }
+      }
+      return samples;
+    };
+    auto delivered = [&](bool& ok) {
+      ok = true;
+      std::vector<std::uint8_t> samples;
+      const std::size_t perRow = std::size_t{width} * reader->Channels();
+      Bytes row(reader->RowBytes());
+      for (std::uint32_t y = 0; y < height; ++y) {
+        ok = reader->ReadRow(row.data()) && ok;
+        const std::vector<std::uint8_t> unpacked = UnpackRow(row, perRow, c.bits);
+        samples.insert(samples.end(), unpacked.begin(), unpacked.end());
+      }
+      return samples;
+    };
+    bool ok = false;
+    EXPECT_EQ(delivered(ok), expected(false)) << "grey only";
+    EXPECT_TRUE(ok);
+    reader->AcceptAlpha();
+    EXPECT_EQ(reader->Channels(), associated ? 2u : 1u);
+    EXPECT_EQ(reader->RowBytes(), (width * reader->Channels() * c.bits + 7) / 8);
+    reader->SeekRow(0);
+    EXPECT_EQ(delivered(ok), expected(associated)) << "after AcceptAlpha";
+    EXPECT_TRUE(ok);
+  }
 }
 
 TEST(TIFF, UnknownCompressionOpensButFailsEveryRow) {
