@@ -184,7 +184,9 @@ void SolveCubic(double a, double b, double c, double d, double& root1, double& r
     }
     if (Q3 - R * R >= 0) {
         const double sqrtQ = Sqrt(Q);
-        const double theta = Acos(R / (sqrtQ * Q)).ToScalar();
+        // At a double root the cosine R / Q^(3/2) is +-1 and rounding can carry it just past;
+        // Acos would then give NaN for all three roots.
+        const double theta = Acos(detail::ClampUnit(R / (sqrtQ * Q))).ToScalar();
         const double m = -2 * sqrtQ;
         root1 = m * Cos(theta / 3) - b3;
         root2 = m * Cos((theta + kTwoPi) / 3) - b3;

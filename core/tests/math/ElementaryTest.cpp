@@ -206,6 +206,13 @@ TEST(Equations, CubicRows) {
     EXPECT_EQ(r[0], 2);
     EXPECT_EQ(r[1], 2);
     EXPECT_EQ(r[2], 2);
+    // A double root where R / Q^(3/2) rounds to just above 1: (x - a)^2 (x + 2a).
+    const double a = 1017 * 0.0137, s = -2 * a;
+    lum::SolveCubic(1, -(2 * a + s), a * a + 2 * a * s, -a * a * s, r[0], r[1], r[2]);
+    std::sort(r, r + 3);
+    EXPECT_NEAR(r[0], -2 * a, 1e-12 * a);
+    EXPECT_NEAR(r[1], a, 1e-6 * a);  // a double root is only as good as the square root of rounding
+    EXPECT_NEAR(r[2], a, 1e-6 * a);
 }
 
 TEST(Equations, LineAndUnitCircle) {
