@@ -95,7 +95,11 @@ void SinhCosh(double x, double& sinh, double& cosh) noexcept {
     cosh = (e + r) / 2;
 }
 
-double Asinh(double x) noexcept { return std::log(Sqrt(x * x + 1) + x); }
+double Asinh(double x) noexcept {
+    // For negative x the sum would cancel (down to ln 0 from about -1e8); the function is odd.
+    if (x < 0) return -Asinh(-x);
+    return std::log(Sqrt(x * x + 1) + x);
+}
 
 double Pow(double x, double y) noexcept { return std::exp(y * std::log(x)); }
 

@@ -237,7 +237,7 @@ double Sinh(double x) noexcept;
 double Cosh(double x) noexcept;
 double Tanh(double x) noexcept;
 void SinhCosh(double x, double& sinh, double& cosh) noexcept;
-double Asinh(double x) noexcept;  // ln(sqrt(x^2 + 1) + x)
+double Asinh(double x) noexcept;  // ln(sqrt(x^2 + 1) + x), taken as -Asinh(-x) for negative x
 
 double Pow(double x, double y) noexcept;  // exp(y ln x)
 // Exact products of powers of ten for whole exponents (Pow10(22) is 1e22), else exp(x ln 10).

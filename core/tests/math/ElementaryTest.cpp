@@ -157,6 +157,14 @@ TEST(Powers, Pow10IsExactForWholeExponents) {
     EXPECT_EQ(lum::Pow10(1e300), kInf);
 }
 
+TEST(HyperbolicFamily, AsinhIsOddAndKeepsItsDigitsForNegativeArguments) {
+    for (double x : {0.5, 3.0, 100.0, 1e5, 1e10}) {
+        EXPECT_LT(RelativeError(std::asinh(x), lum::Asinh(x)), 1e-14) << x;
+        EXPECT_LT(RelativeError(std::asinh(-x), lum::Asinh(-x)), 1e-14) << -x;
+    }
+    EXPECT_TRUE(std::isnan(lum::Asinh(kNaN)));
+}
+
 TEST(Powers, Pow1pm1FollowsTheBinomialSeries) {
     EXPECT_TRUE(std::isnan(lum::Pow1pm1(-1.5, 2)));
     EXPECT_TRUE(std::isnan(lum::Pow1pm1(0.1, kNaN)));
