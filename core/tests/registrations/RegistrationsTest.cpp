@@ -79,13 +79,28 @@ const char* const kCoreClassIDs[] = {
 
 // Registered now; a later module landing only adds to this list.
 const char* const kCoreTestsLanded[] = {
-    "TestArchiveFile", "TestToXML", "TestFromXML", "TestMakeUTF8BasedOnBOM",
+    "TestArchiveFile",
+    "SphericalCartesianConversionTest",
+    "TestFile", "TestReadOnlyMemFile",
+    "GraphicMatrixTester", "Matrix22Tester",
+    "Testset",
+    "TestSmallPRNG",
+    "TestHash",
+    "TestIPersistable",
+    "TestToXML", "TestFromXML",
+    "TestLink",
+    "PolynomialCoefficientsTest",
+    "log vs lum::Ln", "log10 vs lum::Log10", "exp vs lum::Exp", "sin vs lum::Sin", "cos vs lum::Cos",
+    "tan vs lum::Tan", "asin vs lum::Asin", "acos vs lum::Acos", "atan vs lum::Atan", "sinh vs lum::Sinh",
+    "cosh vs lum::Cosh",
+    "TestMakeUTF8BasedOnBOM",
 };
 
 // Class identifiers whose modules have landed; each must resolve to a factory.
 const char* const kCoreClassIDsLanded[] = {
     "Kilometers", "Meters", "Centimeters", "Millimeters", "Miles", "NauticalMiles", "Feet", "Inches", "Points",
     "Lightyears", "Ellipsoidal",
+    "Graticule::Impl",
     "A", "B",
 };
 
@@ -144,6 +159,14 @@ TEST(Registrations, CoreSelfTestsThatHaveLandedAreRegisteredOnce) {
         EXPECT_EQ(std::count(tests.begin(), tests.end(), name), 1) << name;
     for (const char* name : kCoreTests)
         EXPECT_LE(std::count(tests.begin(), tests.end(), name), 1) << name;
+}
+
+TEST(Registrations, EveryCoreBenchmarkIsRegisteredOnce) {
+    // All of the core's benchmarks have landed; losing one (an object file left out of the link)
+    // must not go unnoticed.
+    const auto benchmarks = BenchmarkNames();
+    for (const char* name : kCoreBenchmarks)
+        EXPECT_EQ(std::count(benchmarks.begin(), benchmarks.end(), name), 1) << name;
 }
 
 TEST(Registrations, CoreClassIDsThatHaveLandedResolveToAFactory) {
