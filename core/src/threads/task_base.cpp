@@ -1,6 +1,6 @@
 #include "threads/task_base.h"
 
-#include "errors/ErrorMessages.h"
+#include "threads/Outcome.h"
 
 #include <mutex>
 
@@ -19,20 +19,8 @@ void task_base::Execute() noexcept {
     std::uint32_t outcome;
     {
         ScopedCancelFlag bind(&fCancelFlag);
-        try {
-            run();
-            outcome = kFinished;
-        } catch (const cancel_exception&) {
-            outcome = kCancelled;
-        } catch (const std::exception& e) {
-            ErrorMessages::ReportException(e);
-            outcome = kFailed;
-        } catch (...) {
-            // Only std::exceptions are expected, but the job must still learn that the task ended,
-            // or its waiter would never return.
-            ErrorMessages::ReportUnknownException();
-            outcome = kFailed;
-        }
+        auto work = [this] { run(); };
+        outcome = RunReportingOutcome(work);
     }
     SetState(outcome);
 }

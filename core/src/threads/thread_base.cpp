@@ -1,6 +1,7 @@
 #include "threads/thread_base.h"
 
 #include "errors/ErrorMessages.h"
+#include "threads/Outcome.h"
 
 #include <mutex>
 
@@ -32,20 +33,8 @@ void thread_base::ThreadEntry(void* self) {
     auto* thread = static_cast<thread_base*>(self);
     thread->SetState(kRunning);
     SetCurrentCancelFlag(&thread->fCancelFlag);
-    std::uint32_t outcome;
-    try {
-        thread->run();
-        outcome = kFinished;
-    } catch (const cancel_exception&) {
-        outcome = kCancelled;
-    } catch (const std::exception& e) {
-        ErrorMessages::ReportException(e);
-        outcome = kFailed;
-    } catch (...) {
-        // Nothing but std::exceptions should end a thread; anything else still ends it as failed.
-        ErrorMessages::ReportUnknownException();
-        outcome = kFailed;
-    }
+    auto work = [thread] { thread->run(); };
+    const std::uint32_t outcome = RunReportingOutcome(work);
     thread->Finish(outcome);
 }
 
