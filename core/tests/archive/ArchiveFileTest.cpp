@@ -2,9 +2,10 @@
 
 #include "selftest/UnitTests.h"
 
+#include "RegisteredSelfTests.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -98,15 +99,7 @@ std::string EntryBytes(const std::string& name, std::uint64_t offset, std::uint6
     return Le(name.size(), 2) + name + Le(offset, 8) + Le(length, 8);
 }
 
-TEST(ArchiveFile, RegisteredSelfTestPasses) {
-    bool found = false;
-    for (const auto& entry : UnitTests::List()) {
-        if (std::strcmp(entry.name, "TestArchiveFile") != 0) continue;
-        found = true;
-        EXPECT_NO_THROW(entry.function());
-    }
-    EXPECT_TRUE(found);
-}
+TEST(ArchiveFile, RegisteredSelfTestPasses) { ExpectRegisteredSelfTestsPass({"TestArchiveFile"}); }
 
 TEST(ArchiveFile, EmptyArchiveIsExactly69Bytes) {
     auto file = std::make_shared<MemoryFile>();

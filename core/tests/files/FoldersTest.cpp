@@ -7,9 +7,10 @@
 
 #include "TestRoot.h"
 
+#include "RegisteredSelfTests.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,18 +37,7 @@ protected:
     TestRoot fRoot;
 };
 
-TEST_F(FoldersTest, RegisteredSelfTestsPass) {
-    for (const char* name : {"TestFile", "TestReadOnlyMemFile"}) {
-        bool found = false;
-        for (const auto& entry : UnitTests::List())
-            if (std::strcmp(entry.name, name) == 0) {
-                found = true;
-                EXPECT_TRUE(UnitTests::RunOne(entry)) << name;
-            }
-        EXPECT_TRUE(found) << name;
-    }
-    EXPECT_TRUE(DrainErrors().empty());
-}
+TEST_F(FoldersTest, RegisteredSelfTestsPass) { ExpectRegisteredSelfTestsPass({"TestFile", "TestReadOnlyMemFile"}); }
 
 TEST_F(FoldersTest, KindsResolveUnderTheEnvironmentAndAreCreated) {
     const std::string r = fRoot.Path();

@@ -3,9 +3,10 @@
 #include "selftest/UnitTests.h"
 #include "threads/thread_base.h"
 
+#include "RegisteredSelfTests.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -39,14 +40,7 @@ std::string Nested(unsigned depth) {
     return text;
 }
 
-TEST(KVTree, RegisteredSelfTestsPass) {
-    for (const auto& entry : UnitTests::List()) {
-        if (std::strcmp(entry.name, "TestToXML") == 0 || std::strcmp(entry.name, "TestFromXML") == 0) {
-            SCOPED_TRACE(entry.name);
-            EXPECT_NO_THROW(entry.function());
-        }
-    }
-}
+TEST(KVTree, RegisteredSelfTestsPass) { ExpectRegisteredSelfTestsPass({"TestToXML", "TestFromXML"}); }
 
 TEST(KVTree, GetLeavesValueUntouchedWhenMissing) {
     Node node("n");

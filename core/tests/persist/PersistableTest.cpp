@@ -8,9 +8,10 @@
 
 #include "TestRoot.h"
 
+#include "RegisteredSelfTests.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -56,17 +57,7 @@ protected:
     TestRoot fRoot;
 };
 
-TEST_F(PersistableTest, RegisteredSelfTestsPass) {
-    for (const char* name : {"TestIPersistable", "TestLink"}) {
-        bool found = false;
-        for (const auto& entry : UnitTests::List())
-            if (std::strcmp(entry.name, name) == 0) {
-                found = true;
-                EXPECT_TRUE(UnitTests::RunOne(entry)) << name;
-            }
-        EXPECT_TRUE(found) << name;
-    }
-}
+TEST_F(PersistableTest, RegisteredSelfTestsPass) { ExpectRegisteredSelfTestsPass({"TestIPersistable", "TestLink"}); }
 
 TEST(IPersistable, WriteWithClassIDOfTestClassAIsByteExact) {
     PersistMemIOBuffer buffer;
