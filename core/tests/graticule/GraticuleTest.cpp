@@ -295,6 +295,50 @@ TEST(Graticule, PersistsByteForByte) {
     EXPECT_EQ(body.fBytes.size(), 6u + 4 * 6 + 4 * 10 + 9 * 10 + 4 * 4 + 8 * 3);
 }
 
+// Every field holds a value of its own, so a swapped pair in the writer shows even when the
+// reader swaps it back.
+TEST(Graticule, PersistedLayoutFieldByField) {
+    const auto g = Make(11, 12);
+    g->ExcludeParallel(1);
+    g->ExcludeParallel(2);
+    g->ExcludeMeridian(3);
+    g->AddParallel(4);
+    g->AddMeridian(5);
+    g->AddMeridian(6);
+    g->SetParallelOrigin(13);
+    g->SetMeridianOrigin(14);
+    g->SetPrimeMeridian(15);
+    g->SetNorthPrimaryPruning(true, 21, 16);
+    g->SetSouthPrimaryPruning(false, 22, 17);
+    g->SetSouthSecondaryPruning(true, 24, 18);
+    g->SetNorthSecondaryPruning(false, 23, 19);
+    g->SetDrawPolarCircles(true);
+    g->SetDrawTropics(false);
+    g->SetDrawLines(true, false);
+
+    PersistMemIOBuffer expected;
+    {
+        PersistMemOStream out(expected);
+        out.WriteVersion(0x3000001);
+        const std::vector<std::vector<double>> lists = {{1, 2}, {3}, {4}, {5, 6}};
+        for (const std::vector<double>& list : lists) {
+            out.WriteUInt32(static_cast<std::uint32_t>(list.size()));
+            for (double v : list) out.WriteDouble(v);
+        }
+        for (double v : {11, 12, 13, 14, 15, 16, 17, 18, 19}) out.WriteDouble(v);
+        for (std::uint16_t c : {21, 22, 23, 24}) out.WriteUInt16(c);
+        // polar circles, tropics, parallels, meridians; north primary, north secondary,
+        // south primary, south secondary
+        for (std::uint8_t f : {1, 0, 1, 0, 1, 0, 0, 1}) out.WriteUInt8(f);
+    }
+    PersistMemIOBuffer body;
+    {
+        PersistMemOStream out(body);
+        g->Persist(out);
+    }
+    EXPECT_EQ(body.fBytes, expected.fBytes);
+}
+
 TEST(Graticule, RefusesOtherVersions) {
     PersistMemIOBuffer buffer;
     {
