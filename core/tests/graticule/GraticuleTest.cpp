@@ -295,8 +295,8 @@ TEST(Graticule, PersistsByteForByte) {
     EXPECT_EQ(body.fBytes.size(), 6u + 4 * 6 + 4 * 10 + 9 * 10 + 4 * 4 + 8 * 3);
 }
 
-// Every field holds a value of its own, so a swapped pair in the writer shows even when the
-// reader swaps it back.
+// Every number holds a value of its own and neighbouring flags differ, so a swapped pair in the
+// writer shows even when the reader swaps it back.
 TEST(Graticule, PersistedLayoutFieldByField) {
     const auto g = Make(11, 12);
     g->ExcludeParallel(1);
@@ -309,8 +309,8 @@ TEST(Graticule, PersistedLayoutFieldByField) {
     g->SetMeridianOrigin(14);
     g->SetPrimeMeridian(15);
     g->SetNorthPrimaryPruning(true, 21, 16);
-    g->SetSouthPrimaryPruning(false, 22, 17);
-    g->SetSouthSecondaryPruning(true, 24, 18);
+    g->SetSouthPrimaryPruning(true, 22, 17);
+    g->SetSouthSecondaryPruning(false, 24, 18);
     g->SetNorthSecondaryPruning(false, 23, 19);
     g->SetDrawPolarCircles(true);
     g->SetDrawTropics(false);
@@ -329,7 +329,7 @@ TEST(Graticule, PersistedLayoutFieldByField) {
         for (std::uint16_t c : {21, 22, 23, 24}) out.WriteUInt16(c);
         // polar circles, tropics, parallels, meridians; north primary, north secondary,
         // south primary, south secondary
-        for (std::uint8_t f : {1, 0, 1, 0, 1, 0, 0, 1}) out.WriteUInt8(f);
+        for (std::uint8_t f : {1, 0, 1, 0, 1, 0, 1, 0}) out.WriteUInt8(f);
     }
     PersistMemIOBuffer body;
     {
