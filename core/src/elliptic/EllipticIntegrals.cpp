@@ -140,9 +140,10 @@ C CarlsonComplex(C x, C y, C z, int kind, double k2) {
     double scale = 1;
     C sum = 0;
     for (;;) {
-        const bool fDone = Complex::Norm(A) > scale * scale * qF;
-        const bool dDone = kind == 1 || Complex::Norm(D) > scale * scale * qD;
-        if (fDone && dDone) break;
+        // Written as the test to go on, so that a NaN argument ends the loop (and gives NaN).
+        const bool fMore = Complex::Norm(A) <= scale * scale * qF;
+        const bool dMore = kind == 2 && Complex::Norm(D) <= scale * scale * qD;
+        if (!fMore && !dMore) break;
         const C sx = Complex::Sqrt(x), sy = Complex::Sqrt(y), sz = Complex::Sqrt(z);
         const C lambda = sx * sy + sx * sz + sy * sz;
         if (kind == 2) sum += scale / (sz * (z + lambda));
@@ -238,6 +239,8 @@ double Cel(double kc, double p, double a, double b) {
 double El2(double x, double kc, double a, double b) {
     if (std::isnan(x + kc + a + b)) return kNaN;
     kc = std::fabs(kc);
+    // Before the closed forms below, whose x/h and x/(1 + x²) are ∞/∞ at x = ±∞.
+    if (std::isinf(x)) return std::copysign(Cel(kc, 1, a, b), x);
     if (kc == 0) {
         const double h = num::Sqrt(1 + x * x);
         return b * num::Asinh(x) + (a - b) * x / h;
@@ -247,7 +250,6 @@ double El2(double x, double kc, double a, double b) {
         return (a + b) / 2 * num::Atan(x) + (a - b) / 2 * x / (1 + x * x);
     }
     if (x == 0) return 0;
-    if (std::isinf(x)) return std::copysign(Cel(kc, 1, a, b), x);
 
     const double z = a - b;
     double i = a;
@@ -290,7 +292,9 @@ double El2(double x, double kc, double a, double b) {
 double El3(double x, double kc, double p) {
     if (x == 0) return 0;
     if (std::isnan(x + kc + p)) return kNaN;
-    if (std::isinf(x)) return std::copysign(Cel(kc, p, 1, 1), x);
+    // At p = 0 the integrand grows like 1/cos²θ: the complete integral diverges (Cel's p = 0
+    // convention of 0 does not apply to this integral).
+    if (std::isinf(x)) return std::copysign(p == 0 ? kInf : Cel(kc, p, 1, 1), x);
     const double xx = x * x;
     if (1 + p * xx == 0) return kNaN;
     kc = std::fabs(kc);
@@ -333,14 +337,16 @@ double El3(double x, double kc, double p) {
     const double zz = 1 + xx;
     const double rf = CarlsonRF(1, y, zz);
     const double value = ax * rf + (1 - p) / 3 * ax * xx * CarlsonRJ(1, y, zz, 1 + p * xx);
-    return std::copysign(value, x);
+    // Odd in x; not copysign, since a principal value past the pole can be negative.
+    return x < 0 ? -value : value;
 }
 
 double F(const Moduli& moduli, double phi) {
     const double kp = moduli.GetKPrime();
     if (phi == num::kHalfPi) return Cel(kp, 1, 1, 1);
     if (phi == -num::kHalfPi) return -Cel(kp, 1, 1, 1);
-    if (num::kHalfPi - std::fabs(phi) < 0.01) {
+    // For k = 1 (k' = 0) K is infinite and El2 has the exact closed form: no complement.
+    if (num::kHalfPi - std::fabs(phi) < 0.01 && kp != 0) {
         // Next to the pole tan φ is huge: integrate the short complement instead.
         const double K = Cel(kp, 1, 1, 1);
         return std::copysign(K - El2(1 / (num::Tan(std::fabs(phi)) * kp), kp, 1, 1), phi);
@@ -443,7 +449,9 @@ ComplexValue ComplexIncomplete(const ComplexValue& sinW, const ComplexValue& cos
 }
 
 ComplexValue InverseComplexF(const ComplexValue& target, const Moduli& moduli) {
-    return InverseComplex(target, moduli, 1, target / std::abs(target));
+    // The start is the target's direction; the target 0 has none, and its amplitude is 0.
+    const double size = std::abs(target);
+    return InverseComplex(target, moduli, 1, size == 0 ? C(0, 0) : target / size);
 }
 
 ComplexValue InverseComplexE(const ComplexValue& target, const Moduli& moduli) {

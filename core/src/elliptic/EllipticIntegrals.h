@@ -24,7 +24,7 @@ double Cel(double kc, double p, double a, double b);
 double El2(double x, double kc, double a, double b);
 
 // ∫0^(arctan x) dθ / ((cos²θ + p sin²θ) √(cos²θ + kc² sin²θ)), the incomplete integral of the third
-// kind with characteristic 1 - p; x = ±∞ gives ±Cel(kc, p, 1, 1). Where 1 + p·x² < 0 the Cauchy
+// kind with characteristic 1 - p; x = ±∞ gives ±Cel(kc, p, 1, 1) (±∞ for p = 0). Where 1 + p·x² < 0 the Cauchy
 // principal value; NaN when 1 + p·x² = 0, and for kc = 1 with p < 0.
 double El3(double x, double kc, double p);
 

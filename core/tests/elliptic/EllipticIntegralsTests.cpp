@@ -86,7 +86,8 @@ TEST(EllipticIntegrals, ModulusOneHasLimitsNotLoops) {
 }
 
 TEST(EllipticIntegrals, El2SpecialArguments) {
-    for (double kc : {0.2, 0.7}) {
+    // kc = 0 and 1 included: their closed forms are ∞/∞ at x = ±∞.
+    for (double kc : {0.0, 0.2, 0.7, 1.0}) {
         EXPECT_DOUBLE_EQ(El2(kInf, kc, 1, kc * kc), Cel(kc, 1, 1, kc * kc));
         EXPECT_DOUBLE_EQ(El2(-kInf, kc, 1, 1), -Cel(kc, 1, 1, 1));
     }
@@ -104,6 +105,9 @@ TEST(EllipticIntegrals, El3SpecialArguments) {
     for (double p : {0.5, 3.0})
         EXPECT_NEAR(El3(1e12, 0.4, p), Cel(0.4, p, 1, 1), 1e-11);
     EXPECT_EQ(El3(kInf, 0.4, 2), Cel(0.4, 2, 1, 1));
+    // At p = 0 the complete integral diverges (it grows like tan θ).
+    EXPECT_EQ(El3(kInf, 0.4, 0), kInf);
+    EXPECT_EQ(El3(-kInf, 1, 0), -kInf);
     // p = 0 is the third-kind integral at p = 0, not the first-kind one; at kc = 0 it is
     // ∫0^x √(1 + t²) dt.
     EXPECT_NE(El3(0.7, 0.6, 0), El2(0.7, 0.6, 1, 1));
@@ -122,6 +126,11 @@ TEST(EllipticIntegrals, LegendreFormsNearThePole) {
     // Either side of the switch to the complement formula.
     EXPECT_NEAR(F(m, kHalfPi - 0.0099999) - F(m, kHalfPi - 0.0100001), 2e-7 / std::sqrt(1 - 0.0818191908426215 * 0.0818191908426215), 1e-12);
     EXPECT_NEAR(F(m, kHalfPi - 1e-9), K - 1e-9 / m.GetKPrime(), 1e-15);
+    // k = 1: K is infinite, but F(φ, 1) = asinh(tan φ) stays finite right up to the pole.
+    const Moduli one(1, 0);
+    // (The tolerance is the tangent's own sensitivity next to the pole, not that of F.)
+    for (double phi : {1.2, 1.565, 1.5707})
+        EXPECT_NEAR(F(one, phi), std::asinh(std::tan(phi)), 1e-12 * std::asinh(std::tan(phi)));
 }
 
 TEST(EllipticIntegrals, ComplexAmplitudeAtTheQuarterPeriod) {
@@ -137,6 +146,20 @@ TEST(EllipticIntegrals, ComplexAmplitudeAtTheQuarterPeriod) {
     const C r = ComplexIncomplete(C(std::sin(phi), 0), C(std::cos(phi), 0), m, 1);
     EXPECT_NEAR(r.real(), F(m, phi), 1e-15);
     EXPECT_EQ(r.imag(), 0.0);
+}
+
+TEST(EllipticIntegrals, ComplexNaNGivesNaNAndZeroInvertsToZero) {
+    const Moduli m(0.5);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int kind : {1, 2}) {
+        const C v = ComplexIncomplete(C(nan, 0.2), C(0.9, nan), m, kind);
+        EXPECT_TRUE(std::isnan(v.real()) || std::isnan(v.imag()));
+    }
+    // F(0) = E(0) = 0: the amplitude's tangent is 0 (the target has no direction to start from).
+    EXPECT_EQ(InverseComplexF(C(0, 0), m), C(0, 0));
+    EXPECT_EQ(InverseComplexE(C(0, 0), m), C(0, 0));
+    const C t = InverseComplexF(C(nan, nan), m);
+    EXPECT_TRUE(std::isnan(t.real()) || std::isnan(t.imag()));
 }
 
 TEST(EllipticIntegrals, ComplementNeverRecursesForModulusNearOne) {

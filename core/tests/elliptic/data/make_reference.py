@@ -42,11 +42,25 @@ def el3(x, kc, p):
     f = lambda t: 1 / ((mp.cos(t)**2 + p * mp.sin(t)**2) * mp.sqrt(mp.cos(t)**2 + kc * kc * mp.sin(t)**2))
     return mp.quad(f, mp.linspace(0, mp.atan(x), 17))
 
+def el3_principal(x, kc, p):
+    # Past the pole (1 + p·x² < 0, p < 0) the Cauchy principal value. In t = tan θ the integrand is
+    # t0·h(t)/(t0 - t) with t0 = 1/√(-p); the pole's part is integrated in closed form.
+    x, kc, p = mp.mpf(x), mp.mpf(kc), mp.mpf(p)
+    sign = 1 if x > 0 else -1
+    x = abs(x)
+    t0 = 1 / mp.sqrt(-p)
+    h = lambda t: mp.sqrt(1 + t * t) / (mp.sqrt(1 + kc * kc * t * t) * (1 + t / t0))
+    g = lambda t: (h(t) - h(t0)) / (t0 - t)
+    return sign * t0 * (mp.quad(g, [0, t0, x]) + h(t0) * mp.log(t0 / (x - t0)))
+
 for x, kc, p in [(0.2, 0.5, 0.5), (0.1, 0.3, -0.5), (0.25, 0.9, 0.9),           # the series region
                  (1, 0.5, 2), (5, 0.2, 1.5), (50, 0.05, 11), (-3, 0.7, 0.25),    # Carlson region
                  (2, 0.8, -0.2), (1e3, 0.01, 1.0001), (0.7, 0.6, 0),             # p = 0
                  (10, 0.1, 0), (1.2, 0.3, 300), (4, 0.99, 1)]:
     row("el3", [x, kc, p], el3(x, kc, p))
+
+for x, kc, p in [(2, 0.05, -4), (2, 0.6, -4), (30, 0.6, -0.3), (-3, 0.3, -1), (30, 0.99, -4)]:  # principal values
+    row("el3", [x, kc, p], el3_principal(x, kc, p))
 
 for k, phi in [(0.0818191908426215, 0.7), (0.0818191908426215, 1.565), (0.5, -1.5699), (0.9, 1.2), (0.999, 1.4),
                (0.3, 1e-3), (0.0818191908426215, -0.2)]:
