@@ -229,7 +229,8 @@ double Cel(double kc, double p, double a, double b) {
         p += g;
         g = m;
         m += kc;
-        if (std::fabs(g - kc) <= kEightU * g) break;
+        // Written so that a NaN (an infinite or overflowing kc) ends the loop too.
+        if (!(std::fabs(g - kc) > kEightU * g)) break;
         kc = 2 * num::Sqrt(e);
         e = kc * m;
     }

@@ -74,6 +74,11 @@ TEST(EllipticIntegrals, CompleteIntegralsAtTheSphere) {
     EXPECT_DOUBLE_EQ(Cel(1, 1, 1, 1 * 1), kHalfPi);
     EXPECT_EQ(Cel(0.5, 0, 1, 1), 0.0);
     EXPECT_TRUE(std::isnan(Cel(std::nan(""), 1, 1, 1)));
+    // An infinite or overflowing kc ends the Landen loop (no value is claimed for it).
+    for (double kc : {kInf, 1e300}) {
+        const double v = Cel(kc, 1, 1, 1);
+        EXPECT_TRUE(std::isnan(v) || v >= 0) << kc;
+    }
 }
 
 TEST(EllipticIntegrals, ModulusOneHasLimitsNotLoops) {
