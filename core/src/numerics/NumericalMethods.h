@@ -36,7 +36,8 @@ double FindRoot(double a, double b, double c, double tolerance, const ScalarFunc
 std::pair<double, double> Minimize(double a, double b, double c, double tolerance, const ScalarFunction& f);
 
 // The integral of f from a to b by Romberg extrapolation of trapezoid sums: stops once the
-// extrapolation error is below tolerance·|result| or stops improving; at most 32769 evaluations.
+// extrapolation error is below tolerance·|result| or stops improving, at the latest after the
+// refinement that adds 32768 points (at most 65537 evaluations).
 // 0 when a = b (f is not evaluated); NaN when f gives NaN.
 double Integrate(double a, double b, double tolerance, const ScalarFunction& f);
 
