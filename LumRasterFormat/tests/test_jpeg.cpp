@@ -34,7 +34,9 @@ Bytes WriteJpeg(ColorSpace space, std::uint32_t width, std::uint32_t height, con
   MemoryStream out;
   auto writer = Own(JPEGWriterFactory(&out));
   EXPECT_NE(writer, nullptr);
-  if (quality >= 0) EXPECT_TRUE(writer->SetQuality(static_cast<std::uint32_t>(quality)));
+  if (quality >= 0) {
+    EXPECT_TRUE(writer->SetQuality(static_cast<std::uint32_t>(quality)));
+  }
   EXPECT_TRUE(writer->SetFormat(space, width, height, 8, ColorSpaceChannels(space), false));
   EXPECT_TRUE(WriteAllRows(*writer, image, height));
   return out.bytes();
@@ -140,7 +142,9 @@ TEST(JPEG, RoundTripsGreyRGBAndYCbCr) {
     const Bytes decoded = ReadAllRows(*reader, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(decoded, DecodeWithLibjpeg(file, c.libjpegOut));
-    if (c.written != kYCrCbSpace) EXPECT_LT(MeanAbsoluteError(decoded, image), 3.0);
+    if (c.written != kYCrCbSpace) {
+      EXPECT_LT(MeanAbsoluteError(decoded, image), 3.0);
+    }
     Bytes row(reader->RowBytes());
     EXPECT_FALSE(reader->ReadRow(row.data()));
   }

@@ -151,7 +151,9 @@ Bytes WritePsb(Format f, std::uint32_t width, std::uint32_t height, const Bytes&
                bool resolution = false) {
   MemoryStream out;
   auto writer = Own(PhotoshopWriterFactory(&out));
-  if (resolution) EXPECT_TRUE(writer->SetResolution(100, 100, 2));
+  if (resolution) {
+    EXPECT_TRUE(writer->SetResolution(100, 100, 2));
+  }
   EXPECT_TRUE(writer->SetFormat(f.space, width, height, f.bits, f.channels(), f.alpha));
   EXPECT_TRUE(WriteAllRows(*writer, image, height));
   return out.bytes();

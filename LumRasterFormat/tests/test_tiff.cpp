@@ -76,7 +76,9 @@ TEST(TIFF, RoundTripsEveryAcceptedFormatAndCompression) {
       // The predictor only where it helps: compressed single-channel images of 8 or 16 bits.
       const bool wantPredictor = compression != 0 && f.channels() == 1 && f.bits != 1;
       EXPECT_EQ(view.Get(TIFFTAG_PREDICTOR, predictor), wantPredictor);
-      if (wantPredictor) EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+      if (wantPredictor) {
+        EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+      }
     }
   }
 }
