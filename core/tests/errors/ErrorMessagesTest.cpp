@@ -116,6 +116,25 @@ TEST_F(ErrorMessagesTest, ANotificationDuringABoxOpensNoSecondBox) {
     EXPECT_EQ(boxes.MaxOpenAtOnce(), 1);
 }
 
+TEST_F(ErrorMessagesTest, ABoxThatThrowsDoesNotStopLaterDisplays) {
+    ErrorDisplay::HeadlessMainWindow window;
+    testing::internal::CaptureStdout();
+    ErrorMessages::PostQuiet("first");
+    {
+        const auto previous = platform::SetMessageBoxHandler(
+            [](platform::WindowHandle, const std::u16string&, const std::u16string&, unsigned) -> int {
+                throw std::runtime_error("no box today");
+            });
+        EXPECT_THROW(ErrorDisplay::ShowPendingErrors(window.Handle()), std::runtime_error);
+        platform::SetMessageBoxHandler(previous);
+    }
+    BoxRecorder boxes;
+    ErrorMessages::Post("second");
+    platform::DispatchPendingMessages();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"second"});
+}
+
 TEST(ErrorMessagesDeathTest, FatalErrorShowsItsBoxThenEndsTheProcessWithAFailureCode) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(ErrorMessages::FatalError("the end"), testing::ExitedWithCode(ErrorMessages::kFatalExitCode),

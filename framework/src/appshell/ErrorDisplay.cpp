@@ -13,6 +13,10 @@ std::atomic<bool> gDraining{false};
 
 int ShowPendingErrors(platform::WindowHandle owner) {
     if (gDraining.exchange(true)) return 0;
+    // Whatever happens inside a box, the next notification must be able to drain again.
+    struct EndOfDrain {
+        ~EndOfDrain() { gDraining = false; }
+    } endOfDrain;
     int shown = 0;
     UTF8String text;
     while (ErrorMessages::Pop(text)) {
@@ -20,7 +24,6 @@ int ShowPendingErrors(platform::WindowHandle owner) {
         ++shown;
         ErrorMessages::RemoveMatching(text);
     }
-    gDraining = false;
     return shown;
 }
 
