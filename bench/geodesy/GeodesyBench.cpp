@@ -1,6 +1,6 @@
 // Geodesic inverse and direct solutions per second on random WGS 84 pairs.
 
-#include "geodesy/Geodesics.h"
+#include "numerics/geodesy/Geodesics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The program's elementary functions against the C library on the same inputs. Each benchmark
 // sums the results over a fixed table of arguments, so both sides see identical work.
 
-#include "math/Elementary.h"
+#include "runtime/math/Elementary.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Runs every registered self-test as a test case of its own. A case fails when the self-test
 // throws or posts an error message.
 
-#include "errors/ErrorMessages.h"
-#include "selftest/UnitTests.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/selftest/UnitTests.h"
 
 #include "TestRoot.h"
 

@@ -4,8 +4,8 @@
 
 #include "appshell/ErrorDisplay.h"
 #include "platform/Messages.h"
-#include "selftest/Benchmarks.h"
-#include "selftest/UnitTests.h"
+#include "runtime/selftest/Benchmarks.h"
+#include "runtime/selftest/UnitTests.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Replaces message boxes with a recorder that answers as told, for the lifetime of the object.
 
-#include "encoding/Encodings.h"
+#include "runtime/encoding/Encodings.h"
 #include "platform/MessageBox.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // Runs registered self-tests by name inside an area's own test set-up (its folders, its
 // preference store), expecting each name to be registered and to pass.
 
-#include "selftest/UnitTests.h"
+#include "runtime/selftest/UnitTests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "appshell/ErrorDisplay.h"
 
-#include "encoding/Encodings.h"
-#include "errors/ErrorMessages.h"
+#include "runtime/encoding/Encodings.h"
+#include "runtime/errors/ErrorMessages.h"
 #include "platform/MessageBox.h"
 
 #include <atomic>

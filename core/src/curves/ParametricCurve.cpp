@@ -1,6 +1,0 @@
-#include "curves/ParametricCurve.h"
-
-const char* IParametricCurve::ParametricCurveError::what() const noexcept {
-    return fCode == kConstructionParameterOutOfRange ? "ParametricCurveError: ConstructionParameterOutOfRange"
-                                                     : "ParametricCurveError: unknown error";
-}

@@ -1,0 +1,61 @@
+#include "numerics/ellipsoid/RectifyingLatitude.h"
+
+#include "numerics/elliptic/EllipticIntegrals.h"
+#include "numerics/methods/Elementary.h"
+#include "numerics/methods/NumericalMethods.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kU = 0x1p-53;
+
+// μ - To(x), whose root is the geodetic latitude of μ.
+class MRootFunction final : public ScalarFunction {
+public:
+    MRootFunction(double mu, const RectifyingLatitude& converter) : fMu(mu), fConverter(converter) {}
+    double Evaluate(double x) const override { return fMu - fConverter.To(x); }
+
+private:
+    double fMu;
+    const RectifyingLatitude& fConverter;
+};
+
+}  // namespace
+
+RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
+    : fModuli(moduli),
+      fE(moduli.GetK()),
+      fE2(moduli.GetK() * moduli.GetK()),
+      fKPrime(moduli.GetKPrime()),
+      fQuarterMeridian(EllipticIntegrals::E(moduli, num::kHalfPi)),
+      fTwoMOverPi(2 * fQuarterMeridian / num::kPi),
+      fPiOverTwoM(num::kPi / (2 * fQuarterMeridian)) {}
+
+double RectifyingLatitude::MeridianArc(double phi) const {
+    double s, c;
+    num::SinCos(phi, s, c);
+    return EllipticIntegrals::E(fModuli, phi) - fE2 * s * c / num::Sqrt(fE2 * c * c + fKPrime * fKPrime);
+}
+
+double RectifyingLatitude::To(double phi) const { return MeridianArc(phi) * fPiOverTwoM; }
+
+double RectifyingLatitude::From(double mu) const {
+    if (std::isnan(mu)) return mu;
+    const double e2 = fE2;
+    const double g = num::Sqrt(1 - e2);
+    double h = 1 - g;
+    if (e2 >= -0.01 && e2 <= 0.01)  // 1 - √(1 - e²) without cancellation
+        h = e2 * (1.0 / 2 + e2 * (1.0 / 8 + e2 * (1.0 / 16 + e2 * (5.0 / 128 + e2 * (7.0 / 256 +
+                  e2 * (21.0 / 1024 + e2 * (33.0 / 2048 + e2 * 429.0 / 32768)))))));
+    const double n = h / (g + 1);
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    double start = mu + (3 * n / 2 - 27 * n3 / 32) * num::Sin(2 * mu) + (21 * n2 / 16 - 55 * n4 / 32) * num::Sin(4 * mu) +
+                   (151 * n3 / 96) * num::Sin(6 * mu) + (1097 * n4 / 512) * num::Sin(8 * mu);
+    start = std::clamp(start, -num::kHalfPi, num::kHalfPi);
+    const MRootFunction f(mu, *this);
+    return NumericalMethods::FindRoot(-num::kHalfPi, start, num::kHalfPi, 100 * kU, f);
+}
+
+double RectifyingLatitude::FromMeridianArc(double m) const { return From(m * fPiOverTwoM); }

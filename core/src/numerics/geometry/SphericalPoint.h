@@ -1,0 +1,24 @@
+#pragma once
+// Equality of two points on the sphere given in degrees, as the parameter values and path
+// descriptions compare them: longitudes are compared after wrapping, the two sides of the
+// antimeridian are one meridian, and at a pole the longitude does not matter.
+
+#include "runtime/angles/Angle.h"
+#include "numerics/geometry/Spherical.h"
+
+namespace SphericalPoint {
+
+// True when heights and latitudes are equal and the longitudes, each wrapped into [-180, 180],
+// are equal, or are 180 and -180, or the latitude is exactly +-90 and neither longitude is NaN.
+// NaN in a height or a latitude makes it false.
+inline constexpr bool Equals(const SphericalDegrees& p, const SphericalDegrees& q) noexcept {
+    const double lonP = Angle::NormalizedDegrees(p.longitude);
+    const double lonQ = Angle::NormalizedDegrees(q.longitude);
+    if (!(p.height == q.height) || !(p.latitude == q.latitude)) return false;
+    if (lonP == lonQ) return true;
+    const auto onAntimeridian = [](double lon) { return lon == 180 || lon == -180; };
+    if (onAntimeridian(lonP) && onAntimeridian(lonQ)) return true;
+    return (p.latitude == 90 || p.latitude == -90) && lonP == lonP && lonQ == lonQ;
+}
+
+}  // namespace SphericalPoint

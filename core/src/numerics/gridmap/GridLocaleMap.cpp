@@ -1,0 +1,151 @@
+#include "numerics/gridmap/GridLocaleMap.h"
+
+#include <algorithm>
+
+using GridLocale::Cell;
+
+namespace {
+
+// The reflection of `cell` through `centre`: 2·centre − cell, wrapping like Offset.
+Cell Mirror(const Cell& cell, const Cell& centre) noexcept {
+    const auto twice = [](std::int32_t c, std::int32_t e) {
+        return static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(e));
+    };
+    return {twice(centre.x, cell.x), twice(centre.y, cell.y)};
+}
+
+}  // namespace
+
+GridLocaleMap::GridLocaleMap(const Cell& origin, GridLocale::OverflowSet& lent)
+    : fOrigin(origin), fOverflow(&lent) {
+    lent.clear_no_resize();
+    lent.resize(128);
+}
+
+GridLocaleMap::~GridLocaleMap() {
+    if (fOwnsOverflow) delete fOverflow;
+}
+
+bool GridLocaleMap::Locate(const Cell& cell, std::uint32_t& word, std::uint64_t& bit) const noexcept {
+    // Unsigned arithmetic: offsets wrap instead of overflowing, and a cell left of or below the
+    // window wraps to a large value, so one comparison per axis decides.
+    const std::uint32_t u = static_cast<std::uint32_t>(cell.x) - static_cast<std::uint32_t>(fOrigin.x) + kWindowHalf;
+    const std::uint32_t v = static_cast<std::uint32_t>(cell.y) - static_cast<std::uint32_t>(fOrigin.y) + kWindowHalf;
+    if (u >= kWindowSide || v >= kWindowSide) return false;
+    word = v * (kWindowSide / 64) + u / 64;
+    bit = std::uint64_t{1} << (u % 64);
+    return true;
+}
+
+GridLocale::OverflowSet& GridLocaleMap::Overflow() {
+    if (!fOverflow) {
+        // The set holds up to half its buckets before it grows.
+        fOverflow = new GridLocale::OverflowSet(kOwnOverflowBuckets / 2 - 1);
+        fOwnsOverflow = true;
+    }
+    return *fOverflow;
+}
+
+bool* GridLocaleMap::ReservedFlag(const Cell& cell) noexcept {
+    if (cell == GridLocale::kEmptyKey) return &fHasEmptyKeyCell;
+    if (cell == GridLocale::kDeletedKey) return &fHasDeletedKeyCell;
+    return nullptr;
+}
+
+bool GridLocaleMap::test(const Cell& cell) const {
+    std::uint32_t word;
+    std::uint64_t bit;
+    if (Locate(cell, word, bit)) return (fWindow[word] & bit) != 0;
+    if (cell == GridLocale::kEmptyKey) return fHasEmptyKeyCell;
+    if (cell == GridLocale::kDeletedKey) return fHasDeletedKeyCell;
+    return fOverflow && fOverflow->find(cell) != fOverflow->end();
+}
+
+bool GridLocaleMap::testAndInsert(const Cell& cell) {
+    std::uint32_t word;
+    std::uint64_t bit;
+    bool present;
+    if (Locate(cell, word, bit)) {
+        present = (fWindow[word] & bit) != 0;
+        fWindow[word] |= bit;
+    } else if (bool* flag = ReservedFlag(cell)) {
+        present = *flag;
+        *flag = true;
+    } else {
+        present = !Overflow().insert(cell).second;
+    }
+    if (!present) ++fCount;
+    return present;
+}
+
+void GridLocaleMap::insert(const Cell& cell) {
+    testAndInsert(cell);
+}
+
+void GridLocaleMap::erase(const Cell& cell) {
+    std::uint32_t word;
+    std::uint64_t bit;
+    bool present;
+    if (Locate(cell, word, bit)) {
+        present = (fWindow[word] & bit) != 0;
+        fWindow[word] &= ~bit;
+    } else if (bool* flag = ReservedFlag(cell)) {
+        present = *flag;
+        *flag = false;
+    } else {
+        present = fOverflow && fOverflow->erase(cell) != 0;
+    }
+    if (present) --fCount;
+}
+
+bool GridLocaleMap::empty() const noexcept {
+    if (fOverflow && !fOverflow->empty()) return false;
+    if (fHasEmptyKeyCell || fHasDeletedKeyCell) return false;
+    return std::all_of(fWindow.begin(), fWindow.end(), [](std::uint64_t w) { return w == 0; });
+}
+
+void GridLocaleMap::FloodFill(const Cell& start, GridLocale::HitFilter& filter, std::vector<Cell>* stack,
+                              GridLocale::OverflowSet* overflow) {
+    std::vector<Cell> ownStack;
+    if (!stack) {
+        ownStack.reserve(100);
+        stack = &ownStack;
+    }
+    stack->clear();
+
+    if (filter.Classify(start) == GridLocale::kHit) stack->push_back(start);
+
+    // The start cell is classified before the visited set exists; every other cell is
+    // classified only when the set first sees it, so at most once per fill.
+    GridLocaleMap visited = overflow ? GridLocaleMap(start, *overflow) : GridLocaleMap(start);
+    visited.insert(start);
+
+    while (!stack->empty()) {
+        const Cell c = stack->back();
+        stack->pop_back();
+
+        Cell edges[8];
+        int edgeCount = 0;
+        for (std::int32_t dy = -1; dy <= 1; ++dy) {
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                const Cell n = GridLocale::Offset(c, dx, dy);
+                if (visited.testAndInsert(n)) continue;
+                switch (filter.Classify(n)) {
+                case GridLocale::kHit: stack->push_back(n); break;
+                case GridLocale::kEdge: edges[edgeCount++] = n; break;
+                default: break;
+                }
+            }
+        }
+
+        // Each edge neighbour E continues the step from the neighbour opposite it, B, through C.
+        for (int i = edgeCount - 1; i >= 0; --i) {
+            const Cell b = Mirror(edges[i], c);
+            Cell jumped;
+            if (filter.Jump(b, c, jumped) == 0 && !visited.testAndInsert(jumped) &&
+                filter.Classify(jumped) == GridLocale::kHit)
+                stack->push_back(jumped);
+        }
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A set of grid cells tuned for regions that grow around one start cell: cells within 128 of the
+// origin in both directions live in a 256 x 256 bit window (a bit test, no allocation); only
+// cells farther away go to a hash set.
+
+#include "numerics/gridmap/GridLocale.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class GridLocaleMap {
+public:
+    using Cell = GridLocale::Cell;
+
+    // An empty map whose window is centred on `origin`: it spans origin.x - 128 .. origin.x + 127
+    // and likewise in y.
+    explicit GridLocaleMap(const Cell& origin) noexcept : fOrigin(origin) {}
+    // The same, keeping the cells outside the window in `lent`, which is cleared (keeping its
+    // buckets) and grown to room for at least 128 cells. `lent` must outlive the map.
+    GridLocaleMap(const Cell& origin, GridLocale::OverflowSet& lent);
+    ~GridLocaleMap();
+
+    GridLocaleMap(const GridLocaleMap&) = delete;
+    GridLocaleMap& operator=(const GridLocaleMap&) = delete;
+
+    bool test(const Cell& cell) const;
+    // Adds the cell (counted only when it was absent).
+    void insert(const Cell& cell);
+    // Whether the cell was present before; adds it either way.
+    bool testAndInsert(const Cell& cell);
+    // Removes the cell (counted only when it was present).
+    void erase(const Cell& cell);
+
+    std::uint64_t size() const noexcept { return fCount; }
+    bool empty() const noexcept;
+
+    // Eight-connected flood fill from `start`, driven by `filter`: a cell classified kHit is taken
+    // and its neighbours are visited; a neighbour classified kEdge lets the fill jump across the
+    // discontinuity through HitFilter::Jump. Every cell is classified at most once. `stack` and
+    // `overflow`, when given, are used instead of fresh ones so that repeated fills reuse their
+    // memory. Exceptions of the filter and allocation failures propagate.
+    static void FloodFill(const Cell& start, GridLocale::HitFilter& filter,
+                          std::vector<Cell>* stack = nullptr, GridLocale::OverflowSet* overflow = nullptr);
+
+private:
+    static constexpr int kWindowSide = 256;
+    static constexpr int kWindowHalf = 128;
+    // Buckets of an overflow set the map makes for itself.
+    static constexpr std::size_t kOwnOverflowBuckets = 131072;
+
+    // The bit of the cell in the window, or false when the cell lies outside it.
+    bool Locate(const Cell& cell, std::uint32_t& word, std::uint64_t& bit) const noexcept;
+    GridLocale::OverflowSet& Overflow();
+    // Flag for one of the two cells the hash set cannot hold, or null for any other cell.
+    bool* ReservedFlag(const Cell& cell) noexcept;
+
+    Cell fOrigin;
+    std::uint64_t fCount = 0;
+    std::array<std::uint64_t, kWindowSide * kWindowSide / 64> fWindow{};
+    GridLocale::OverflowSet* fOverflow = nullptr;
+    bool fOwnsOverflow = false;
+    // Presence of the hash set's reserved cells, kept beside it since the set cannot store them.
+    bool fHasEmptyKeyCell = false;
+    bool fHasDeletedKeyCell = false;
+};

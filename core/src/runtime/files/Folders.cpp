@@ -1,0 +1,275 @@
+#include "runtime/files/Folders.h"
+
+#include "runtime/errors/Assertion.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/persist/PreferenceStore.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+
+#include <atomic>
+#include <cerrno>
+
+namespace File {
+namespace {
+
+UTF8String WithText(const UTF8String& from, std::string text) { return UTF8String(std::move(text), from.header); }
+
+// A non-empty environment value, else nothing.
+std::optional<std::string> FromEnvironment(const char* name) {
+    auto value = platform::GetEnvironmentVariable(name);
+    if (value && !value->empty()) return value;
+    return std::nullopt;
+}
+
+[[noreturn]] void CannotRetrieve(const char* identifier) {
+    throw Formatting::Exception(UTF8String("Cannot retrieve ^1"), UTF8String(identifier));
+}
+
+std::string Home(const char* identifier) {
+    if (auto home = FromEnvironment("HOME")) return *home;
+    CannotRetrieve(identifier);
+}
+
+// The per-user roaming, per-user local and common application-data bases.
+std::string UserConfigBase() {
+    if (auto v = FromEnvironment("XDG_CONFIG_HOME")) return *v;
+    return Home("CSIDL_APPDATA") + "/.config";
+}
+std::string UserDataBase() {
+    if (auto v = FromEnvironment("XDG_DATA_HOME")) return *v;
+    return Home("CSIDL_LOCAL_APPDATA") + "/.local/share";
+}
+std::string CommonDataBase() {
+    if (auto v = FromEnvironment("XDG_DATA_DIRS")) {
+        const std::string first = v->substr(0, v->find(':'));
+        if (!first.empty()) return first;
+    }
+    return "/usr/local/share";
+}
+
+UTF8String Joined(const std::string& base, const char* sub) {
+    return sub && *sub ? Concat(UTF8String(base), UTF8String(sub)) : UTF8String(base);
+}
+
+UTF8String TestfilesFolder() {
+    const std::string program = platform::ExecutablePath();
+    if (program.empty()) throw Formatting::Exception("Cannot retrieve Testfiles location");
+    return TestfilesFolderFor(UTF8String(program));
+}
+
+std::atomic<std::int32_t> gTempCounter{0};
+
+// Whether the system can take the text as a name at all; queries that never throw answer "not
+// found" for one it cannot, as they would for any other name that is not there.
+bool IsSystemName(const std::string& text) {
+    try {
+        SystemName(UTF8String(text));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---- path operations ----
+
+UTF8String StripTrailingBackslash(const UTF8String& path) {
+    UTF8String result = path;
+    if (!result.s.empty() && result.s.back() == kSeparator) result.s.pop_back();
+    return result;
+}
+
+UTF8String Concat(const UTF8String& folder, const UTF8String& name) {
+    UTF8String result(folder.s, folder.header);
+    if (!result.s.empty() && result.s.back() != kSeparator) result.s += kSeparator;
+    result.s += name.s;
+    return result;
+}
+
+UTF8String NameWithoutPath(const UTF8String& path) {
+    const std::size_t cut = path.s.rfind(kSeparator);
+    return cut == std::string::npos ? path : WithText(path, path.s.substr(cut + 1));
+}
+
+UTF8String RemoveExtension(const UTF8String& name) {
+    const std::size_t dot = name.s.rfind('.');
+    return dot == std::string::npos ? name : WithText(name, name.s.substr(0, dot));
+}
+
+bool HasExtension(const UTF8String& name, const UTF8String& extension) {
+    if (extension.s.empty()) return true;
+    const std::string dotted = extension.s.front() == '.' ? extension.s : "." + extension.s;
+    if (name.s.size() < dotted.size()) return false;
+    const char* tail = name.s.data() + (name.s.size() - dotted.size());
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < dotted.size(); ++i)
+        if (lower(tail[i]) != lower(dotted[i])) return false;
+    return true;
+}
+
+bool IsRelativeTo(const UTF8String& path, const UTF8String& folder, UTF8String* rest) {
+    if (path.s.compare(0, folder.s.size(), folder.s) != 0 || path.s.size() < folder.s.size()) return false;
+    if (rest) {
+        std::size_t start = folder.s.size();
+        while (start < path.s.size() && path.s[start] == kSeparator) ++start;
+        rest->s = path.s.substr(start);
+        rest->header = path.header;
+    }
+    return true;
+}
+
+bool GetParentOf(const UTF8String& path, UTF8String& parent) {
+    const std::size_t first = path.s.find(kSeparator);
+    if (first == std::string::npos) return false;
+    const std::size_t last = path.s.rfind(kSeparator);
+    // The first separator is the root's ("/" of an absolute path, or that of a relative one).
+    if (last == first && last + 1 == path.s.size()) return false;
+    parent.s = path.s.substr(0, last == first ? last + 1 : last);
+    return true;
+}
+
+// ---- file-system operations ----
+
+bool Exist(const UTF8String& path) {
+    const std::size_t first = path.s.find(kSeparator);
+    if (first == std::string::npos) return false;
+    if (path.s.rfind(kSeparator) == first && first + 1 == path.s.size()) return true;  // a root
+    std::string probe = path.s;
+    if (probe.back() == kSeparator) probe.pop_back();
+    if (!IsSystemName(probe)) return false;
+    return platform::PathExists(probe);
+}
+
+UTF8String TestfilesFolderFor(const UTF8String& program) {
+    UTF8String programFolder;
+    if (!GetParentOf(program, programFolder)) programFolder = UTF8String(".");
+    const UTF8String name("Testfiles");
+    for (UTF8String folder = programFolder, parent;; folder = parent) {
+        const UTF8String candidate = Concat(folder, name);
+        if (Exist(candidate)) return candidate;
+        if (!GetParentOf(folder, parent)) break;
+    }
+    return Concat(programFolder, name);
+}
+
+void Delete(const UTF8String& path) {
+    if (!platform::RemoveFile(SystemName(path))) ThrowLastError();
+}
+
+void Rename(const UTF8String& oldPath, const UTF8String& newPath) {
+    if (!platform::RenamePath(SystemName(oldPath), SystemName(newPath), false)) ThrowLastError();
+}
+
+void CreateFolders(const UTF8String& folder) {
+    UTF8String parent;
+    if (GetParentOf(folder, parent) && !Exist(parent)) CreateFolders(parent);
+    if (!platform::MakeFolder(SystemName(folder))) ThrowLastError();
+}
+
+void ListFolder(std::vector<UTF8String>& out, const UTF8String& folder, const UTF8String& pattern, std::int32_t kind) {
+    // "*.*" is how callers ask for everything; here a name need not contain a dot.
+    const std::string match = pattern.s == "*.*" ? std::string("*") : pattern.s;
+    if (!IsSystemName(Concat(folder, pattern).s)) return;  // nothing can be found under it
+    for (const std::string& name : platform::ListFolder(folder.s, match, kind == kListFolders))
+        out.push_back(Concat(folder, UTF8String(name)));
+}
+
+UTF8String GetFolderPath(std::int32_t kind) {
+    UTF8String result;
+    switch (kind) {
+        case kTempFolder: result = GetTempFolder(); break;
+        case kUserApplicationFolder: result = Joined(UserConfigBase(), "Quillfen/Lumora/Version 3"); break;
+        case kSystemDatabasesFolder: result = Joined(CommonDataBase(), "Quillfen/Databases"); break;
+        case kUserDatabasesFolder: result = Joined(UserDataBase(), "Quillfen/Databases"); break;
+        case kUserProfileFolder: result = UTF8String(Home("CSIDL_PROFILE")); break;
+        case kSystemScriptsFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/Scripts"); break;
+        case kUserScriptsFolder: result = Joined(UserConfigBase(), "Quillfen/Lumora/Version 3/Scripts"); break;
+        case kProjectionInfoFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/ProjectionInfo"); break;
+        case kSystemApplicationFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3"); break;
+        case kSampleDocumentsFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/Sample Documents"); break;
+        case kDesktopFolder: {
+            const auto desktop = FromEnvironment("XDG_DESKTOP_DIR");
+            result = UTF8String(desktop ? *desktop : Home("CSIDL_DESKTOPDIRECTORY") + "/Desktop");
+            break;
+        }
+        case kSystemMakerFolder: result = Joined(CommonDataBase(), "Quillfen"); break;
+        case kTestfilesFolder: result = TestfilesFolder(); break;
+        default: return UTF8String();
+    }
+    if (!Exist(result)) {
+        try {
+            CreateFolders(result);
+        } catch (...) {
+            // The caller finds out when it uses the path.
+        }
+    }
+    return result;
+}
+
+UTF8String GetSystemTempFolder() {
+    std::string folder = FromEnvironment("TMPDIR").value_or("/tmp");
+    if (folder.back() != kSeparator) folder += kSeparator;
+    return UTF8String(folder);
+}
+
+namespace {
+
+// Whether a file can be created in `folder`: creates and removes a probe file of its own.
+bool IsWritableFolder(const UTF8String& folder) {
+    const std::string base = Concat(folder, UTF8String("temptry" + std::to_string(platform::ProcessId()))).s;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string probe = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        const int fd = platform::CreateNewFile(probe);
+        if (fd >= 0) {
+            platform::RemoveFile(probe);
+            platform::CloseFile(fd);
+            return true;
+        }
+        if (platform::LastError() != EEXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+UTF8String GetTempFolder() {
+    if (!UseCustomTempFolder()) return GetSystemTempFolder();
+    const UTF8String custom = StripTrailingBackslash(CustomTempFolderPath());
+    if (!custom.s.empty() && Exist(custom) && IsWritableFolder(custom)) return custom;
+    ErrorMessages::Post(UTF8String(
+        "The custom temporary folder specified in the preferences does not exist or is not writable.  "
+        "Lumora will resume using the system default temporary folder."));
+    SetUseCustomTempFolder(false);
+    return GetTempFolder();
+}
+
+UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix) {
+    const UTF8String base = Concat(folder.s.empty() ? GetFolderPath(kTempFolder) : folder, prefix);
+    const std::int32_t n = ++gTempCounter;
+    return base + Formatting::Printf("-%u-%u-%d.tmp", platform::ProcessId(), platform::TickCount(), n);
+}
+
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+    for (;;) {
+        const UTF8String name = MakeTempName(folder, prefix);
+        const int fd = platform::CreateNewFile(SystemName(name));
+        if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+        if (platform::LastError() != EEXIST) ThrowLastError();
+    }
+}
+
+std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {
+    return CreateTempFile(folder, prefix, false);
+}
+
+std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix) {
+    return CreateTempFile(folder, prefix, true);
+}
+
+bool UseCustomTempFolder() { return PreferenceStore::GetBool("useCustomTempFolder", false); }
+void SetUseCustomTempFolder(bool use) { PreferenceStore::SetBool("useCustomTempFolder", use); }
+UTF8String CustomTempFolderPath() { return PreferenceStore::GetString("customTempFolderPath", UTF8String()); }
+
+}  // namespace File

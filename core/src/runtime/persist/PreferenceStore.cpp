@@ -1,0 +1,205 @@
+#include "runtime/persist/PreferenceStore.h"
+
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/Folders.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/persist/PersistFileStream.h"
+#include "runtime/persist/PersistMemStream.h"
+#include "platform/FileSystem.h"
+#include "runtime/threads/Cancellation.h"
+
+namespace {
+
+constexpr PersistObjectVersion kStoreVersion = 0x3000001;
+
+std::mutex gCurrentLock;
+std::shared_ptr<PreferenceStore> gCurrent;
+
+std::shared_ptr<PreferenceStore> Current() {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    return gCurrent;
+}
+
+}  // namespace
+
+PreferenceStore::~PreferenceStore() = default;
+
+PreferenceStore::UseGuard::UseGuard(PreferenceStore& store) : fStore(store) {
+    fStore.fLock.lock();
+    ++fStore.fUseCount;
+}
+
+PreferenceStore::UseGuard::~UseGuard() {
+    --fStore.fUseCount;
+    fStore.fLock.unlock();
+}
+
+PreferenceStore::ModifyGuard::ModifyGuard(PreferenceStore& store) : fStore(store) {
+    fStore.fLock.lock();
+    if (fStore.fUseCount != 0) {
+        fStore.fLock.unlock();
+        throw Formatting::Exception("Can't modify PreferenceStore while in use.");
+    }
+}
+
+void PreferenceStore::Write(PersistOStream& stream) {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    fModified = false;
+    stream.WriteVersion(kStoreVersion);
+    stream.WriteMap(fValues);
+}
+
+void PreferenceStore::Read(PersistIStream& stream) {
+    ModifyGuard modify(*this);
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != kStoreVersion) PersistIStream::RaiseUnexpectedVersion(v);
+    stream.ReadMap(fValues);
+}
+
+void PreferenceStore::SetValue(const UTF8String& key, const PersistMemIOBuffer& value) {
+    ModifyGuard modify(*this);
+    fValues[key] = value;
+    fModified = true;
+}
+
+bool PreferenceStore::GetValue(const UTF8String& key, PersistMemIOBuffer& value) {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    const auto it = fValues.find(key);
+    if (it == fValues.end()) return false;
+    value = it->second;
+    return true;
+}
+
+bool PreferenceStore::IsModified() {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    return fModified;
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::Get() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Install(std::make_shared<PreferenceStore>());
+        try {
+            Load();
+        } catch (const cancel_exception&) {
+        } catch (const std::exception& e) {
+            ErrorMessages::ReportException(e);
+        } catch (...) {
+            ErrorMessages::ReportUnknownException();
+        }
+    });
+    return Current();
+}
+
+void PreferenceStore::Install(std::shared_ptr<PreferenceStore> store) {
+    std::lock_guard<std::mutex> hold(gCurrentLock);
+    gCurrent = std::move(store);
+}
+
+UTF8String PreferenceStore::FilePath() {
+    return File::Concat(File::GetFolderPath(File::kUserApplicationFolder), "Lumora Preferences");
+}
+
+void PreferenceStore::Load() {
+    const UTF8String path = FilePath();
+    if (!File::Exist(path)) return;
+    try {
+        Install(ReadFile(path));
+    } catch (const std::exception& e) {
+        // Kept for the user (or support) to look at; defaults take over.
+        platform::RenamePath(path.s, path.s + ".unreadable", true);
+        throw Formatting::Exception(UTF8String("Error reading default preferences file:  ^1"), UTF8String(e.what()));
+    }
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::ReadFile(const UTF8String& path) {
+    PersistFileIStream stream(File::Open(path, File::kRead), false);
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
+    auto store = std::make_shared<PreferenceStore>();
+    store->Read(stream);
+    return store;
+}
+
+void PreferenceStore::WriteFile(PreferenceStore& store, const UTF8String& path) {
+    UTF8String folder = path;
+    if (!File::GetParentOf(path, folder)) folder = UTF8String(".");
+    auto file = File::CreateTemp(folder, File::NameWithoutPath(path));
+    const UTF8String temporary = file->GetName();
+    try {
+        {
+            PersistFileOStream stream(file, true);
+            stream.WriteVersion(kPersistVersion);
+            store.Write(stream);
+            stream.Flush();
+        }
+        file.reset();  // closed before it replaces the old file
+        if (!platform::RenamePath(temporary.s, path.s, true)) File::ThrowLastError();
+    } catch (...) {
+        file.reset();
+        platform::RemoveFile(temporary.s);
+        throw;
+    }
+}
+
+void PreferenceStore::SaveIfChanged() {
+    const auto store = Current();
+    if (!store || !store->IsModified()) return;
+    try {
+        WriteFile(*store, FilePath());
+    } catch (const std::exception& e) {
+        throw Formatting::Exception(UTF8String("Error writing default preferences file:  ^1"), UTF8String(e.what()));
+    }
+}
+
+void PreferenceStore::SetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistOStream&)>& write) {
+    PersistMemIOBuffer buffer;
+    {
+        PersistMemOStream stream(buffer);
+        stream.WriteVersion(kPersistVersion);
+        stream.WriteTypeID(type);
+        write(stream);
+    }
+    Get()->SetValue(key, buffer);
+}
+
+bool PreferenceStore::GetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistIStream&)>& read) {
+    PersistMemIOBuffer buffer;
+    if (!Get()->GetValue(key, buffer)) return false;
+    PersistMemIStream stream(buffer);
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
+    PersistTypeID stored = 0;
+    stream.ReadTypeID(stored);
+    if (stored != type) return false;
+    read(stream);
+    return true;
+}
+
+bool PreferenceStore::GetBool(const UTF8String& key, bool defaultValue) {
+    bool value = defaultValue;
+    GetRecord(key, PersistTag::kBool, [&](PersistIStream& s) { s.ReadBool(value); });
+    return value;
+}
+
+void PreferenceStore::SetBool(const UTF8String& key, bool value) {
+    SetRecord(key, PersistTag::kBool, [&](PersistOStream& s) { s.WriteBool(value); });
+}
+
+void PreferenceStore::SetInt32(const UTF8String& key, std::int32_t value) {
+    SetRecord(key, PersistTag::kUInt32, [&](PersistOStream& s) { s.WriteUInt32(static_cast<std::uint32_t>(value)); });
+}
+
+double PreferenceStore::GetDouble(const UTF8String& key, double defaultValue) {
+    double value = defaultValue;
+    GetRecord(key, PersistTag::kDouble, [&](PersistIStream& s) { s.ReadDouble(value); });
+    return value;
+}
+
+void PreferenceStore::SetDouble(const UTF8String& key, double value) {
+    SetRecord(key, PersistTag::kDouble, [&](PersistOStream& s) { s.WriteDouble(value); });
+}
+
+UTF8String PreferenceStore::GetString(const UTF8String& key, const UTF8String& defaultValue) {
+    UTF8String value = defaultValue;
+    GetRecord(key, PersistTag::kUTF8String, [&](PersistIStream& s) { s.ReadUTF8String(value); });
+    return value;
+}
+

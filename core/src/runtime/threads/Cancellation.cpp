@@ -1,0 +1,23 @@
+#include "runtime/threads/Cancellation.h"
+
+namespace {
+// Every thread starts bound to a flag of its own, so the pointer is never null.
+thread_local CancelFlag tOwnFlag = 0;
+thread_local CancelFlag* tCancelFlag = &tOwnFlag;
+thread_local ProgressFraction* tProgress = nullptr;
+thread_local thread_pool* tPool = nullptr;
+}  // namespace
+
+CancelFlag* CurrentCancelFlag() noexcept { return tCancelFlag; }
+void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag ? flag : &tOwnFlag; }
+
+void ThrowCancelled() {
+    tCancelFlag->store(0, std::memory_order_relaxed);
+    throw cancel_exception();
+}
+
+ProgressFraction* CurrentProgress() noexcept { return tProgress; }
+void SetCurrentProgress(ProgressFraction* progress) noexcept { tProgress = progress; }
+
+thread_pool* CurrentThreadPool() noexcept { return tPool; }
+void SetCurrentThreadPool(thread_pool* pool) noexcept { tPool = pool; }

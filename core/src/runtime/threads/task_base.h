@@ -1,0 +1,54 @@
+#pragma once
+// A piece of work that a parallel_job runs on a pool. A subclass supplies run(); while it runs,
+// the task's own cancel flag is the current flag, so CheckCancelled() in run() notices when the
+// job cancels the task. Tasks are held by shared pointers and run at most once.
+
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/PaddedLock.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class task_base {
+public:
+    enum State : std::uint32_t { kNew = 0, kRunning = 1, kFinished = 2, kCancelled = 3, kFailed = 4 };
+
+    task_base() = default;
+    task_base(const task_base&) = delete;
+    task_base& operator=(const task_base&) = delete;
+    virtual ~task_base() = default;
+
+    // Requests cancellation; run() notices at its next check.
+    void Cancel() noexcept { fCancelFlag = 1; }
+    std::uint32_t GetState() const;
+
+    // Runs the task on the calling thread and records how run() ended: kFinished, kCancelled
+    // (cancel_exception) or kFailed (any other exception, reported to the error queue first).
+    // Never throws; the caller's cancel-flag binding is restored.
+    void Execute() noexcept;
+
+protected:
+    virtual void run() = 0;
+
+private:
+    void SetState(std::uint32_t state);
+
+    CancelFlag fCancelFlag = 0;
+    mutable PaddedLock fLock;
+    std::uint32_t fState = kNew;
+};
+
+// A task that runs a stored callable; an empty callable fails the task (std::bad_function_call).
+class functional_task : public task_base {
+public:
+    explicit functional_task(std::function<void()> function) : fFunction(std::move(function)) {}
+
+protected:
+    void run() override { fFunction(); }
+
+private:
+    std::function<void()> fFunction;
+};
+
+std::shared_ptr<functional_task> MakeFunctionalTask(std::function<void()> function);

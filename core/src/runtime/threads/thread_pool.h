@@ -1,0 +1,72 @@
+#pragma once
+// Worker threads that run the tasks of parallel_jobs, newest job first. Workers sleep while there
+// is nothing to do. A task may start and wait for a nested job on the same pool: the worker that
+// waits runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool
+// of any size, even one worker, cannot deadlock on nesting.
+
+#include "runtime/threads/PaddedLock.h"
+#include "runtime/threads/condition.h"
+#include "runtime/threads/thread_base.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class parallel_job;
+class task_base;
+class thread_pool_thread;
+
+class thread_pool {
+public:
+    // Starts `workerCount` workers at once; 0 means GetNumberOfCores().
+    explicit thread_pool(unsigned workerCount = 0);
+    thread_pool(const thread_pool&) = delete;
+    thread_pool& operator=(const thread_pool&) = delete;
+    // Stops the workers once they finish the task in hand. No job of the pool may be pending.
+    ~thread_pool();
+
+    // The process-wide pool, one worker per core; made on first use and never destroyed.
+    static thread_pool& Instance();
+
+    unsigned ThreadCount() const noexcept { return static_cast<unsigned>(fWorkers.size()); }
+
+private:
+    friend class parallel_job;
+    friend class thread_pool_thread;
+    using Lock = std::unique_lock<PaddedLock>;
+
+    struct Work {
+        parallel_job* job = nullptr;
+        task_base* task = nullptr;
+    };
+
+    // All of these run with the lock held (and may leave and re-enter it around a task).
+    Work FindWork(const parallel_job* stopAt);
+    bool WaitForWork(Lock& lock, Work& work);
+    void WaitForJob(parallel_job& job, Lock& lock);
+    void RemoveJob(const parallel_job* job);
+    void RunWorker();
+
+    PaddedLock fLock;  // guards everything below and the state of every job of the pool
+    std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
+    condition fCondition;             // idle workers sleep here
+    std::vector<parallel_job*> fJobs; // started and not yet collected, oldest first
+    bool fStopping = false;
+};
+
+// One worker of a thread_pool.
+class thread_pool_thread : public thread_base {
+public:
+    explicit thread_pool_thread(thread_pool& pool) : fPool(pool) {}
+    ~thread_pool_thread() override;
+
+protected:
+    void run() override;
+    std::size_t StackSize() const override { return fStackSize; }
+
+private:
+    thread_pool& fPool;
+    std::uint64_t fStackSize = kDefaultStackSize;
+};

@@ -1,0 +1,101 @@
+#include "runtime/angles/Angle.h"
+#include "runtime/angles/Rounding.h"
+#include "numerics/geometry/SphericalPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = Angle::kPi;
+
+TEST(NormalizeRadians, Table) {
+    struct Row { double in, out; };
+    const Row rows[] = {{kPi, kPi}, {-kPi, -kPi}, {3 * kPi, -kPi}, {-3 * kPi, -kPi}, {7, 7 - 2 * kPi}, {0.5, 0.5}, {-7, -7 + 2 * kPi}};
+    for (const Row& r : rows) {
+        double a = r.in;
+        EXPECT_EQ(Angle::NormalizeRadians(a), r.out) << r.in;
+        EXPECT_EQ(a, r.out) << r.in;
+        EXPECT_EQ(Angle::NormalizedRadians(r.in), r.out) << r.in;
+    }
+    double nan = kNaN;
+    EXPECT_TRUE(std::isnan(Angle::NormalizeRadians(nan)));
+    double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Angle::NormalizeRadians(inf), inf);
+}
+
+TEST(NormalizeDegrees, Table) {
+    struct Row { double in, out; };
+    const Row rows[] = {{180, 180}, {-180, -180}, {540, -180}, {900, -180}, {-181, 179}, {360, 0}, {181, -179}, {-540, -180}};
+    for (const Row& r : rows) {
+        double a = r.in;
+        EXPECT_EQ(Angle::NormalizeDegrees(a), r.out) << r.in;
+        EXPECT_EQ(a, r.out) << r.in;
+    }
+}
+
+TEST(RoundHalfEven, Table) {
+    struct Row { double in; std::int64_t out; };
+    const Row rows[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-1.5, -2}, {-2.5, -2}, {-3.5, -4}, {-0.5, 0},
+        {2.4999999999999996, 2}, {0.49999999999999994, 0}, {2.6, 3}, {-2.6, -3},
+        {2159999999.64, 2160000000}, {4503599627370497.0, 4503599627370497}, {-9.2e18, -9200000000000000000},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Math::RoundHalfEven(r.in), r.out) << r.in;
+    EXPECT_EQ(Math::RoundHalfEven(kNaN), -2147483648);
+    EXPECT_EQ(Math::RoundHalfEven(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(Math::RoundHalfEven(1e19), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(RoundHalfEvenToDouble, Table) {
+    EXPECT_TRUE(std::isnan(Math::RoundHalfEvenToDouble(kNaN)));
+    EXPECT_FALSE(std::signbit(Math::RoundHalfEvenToDouble(-0.4)));
+    EXPECT_EQ(Math::RoundHalfEvenToDouble(2.5), 2.0);
+    EXPECT_EQ(Math::RoundHalfEvenToDouble(-3.5), -4.0);
+    EXPECT_EQ(Math::RoundHalfEvenToDouble(1e17), 1e17);
+}
+
+TEST(TruncationAndFloor, Table) {
+    EXPECT_EQ(Math::Truncate(-2.7), -2);
+    EXPECT_EQ(Math::Truncate(kNaN), -2147483648);
+    EXPECT_EQ(Math::TruncateToDouble(-2.7), -2.0);
+    EXPECT_TRUE(std::isnan(Math::TruncateToDouble(kNaN)));
+    EXPECT_EQ(Math::Floor(-2.5), -3.0);
+    EXPECT_EQ(Math::Floor(-2.0), -2.0);
+    EXPECT_EQ(Math::Floor(2.5), 2.0);
+    EXPECT_TRUE(std::isnan(Math::Floor(kNaN)));
+    EXPECT_EQ(Math::Fraction(-2.25), -0.25);
+}
+
+TEST(Conversions, RadiansAndDegrees) {
+    EXPECT_EQ(Angle::RadiansToDegrees(1), 57.29577951308232);
+    EXPECT_EQ(Angle::DegreesToRadians(1), 0.017453292519943295);
+    EXPECT_EQ(Angle::Add(170, 20), 190);  // never wrapped
+}
+
+TEST(SphericalPointEquals, Table) {
+    struct Row { SphericalDegrees p, q; bool equal; };
+    const Row rows[] = {
+        {{10, 180, 0}, {10, -180, 0}, true},   // the two sides of the antimeridian
+        {{10, 190, 0}, {10, -170, 0}, true},   // longitudes compared after wrapping
+        {{10, 540, 0}, {10, 180, 0}, true},    // 540 wraps to -180
+        {{90, 45, 0}, {90, -100, 0}, true},    // any longitude at a pole
+        {{-90, 0, 0}, {-90, 179, 0}, true},
+        {{90, kNaN, 0}, {90, 0, 0}, false},
+        {{10, 20, 0}, {10, 20, 0.5}, false},   // heights differ
+        {{10, 20, kNaN}, {10, 20, kNaN}, false},
+        {{kNaN, 20, 0}, {kNaN, 20, 0}, false},
+        {{10, 20, 0}, {10, 21, 0}, false},
+        {{10, 20, 0}, {11, 20, 0}, false},
+        {{89, 45, 0}, {89, -100, 0}, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(SphericalPoint::Equals(r.p, r.q), r.equal) << r.p.latitude << "," << r.p.longitude << " / " << r.q.latitude << "," << r.q.longitude;
+        EXPECT_EQ(SphericalPoint::Equals(r.q, r.p), r.equal);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "BoxRecorder.h"
+
+#include "runtime/errors/ErrorMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+class ErrorMessagesTest : public testing::Test {
+protected:
+    void SetUp() override { Drain(); }
+    void TearDown() override { Drain(); }
+    static void Drain() {
+        UTF8String ignored;
+        while (ErrorMessages::Pop(ignored)) {}
+        platform::DispatchPendingMessages();
+    }
+};
+
+class EmptyWhat : public std::exception {
+public:
+    const char* what() const noexcept override { return ""; }
+};
+
+TEST_F(ErrorMessagesTest, FromException) {
+    EXPECT_EQ(ErrorMessages::FromException(std::bad_alloc()).s, "Out of memory");
+    EXPECT_EQ(ErrorMessages::FromException(std::runtime_error("disk full")).s, "disk full");
+    EXPECT_EQ(ErrorMessages::FromException(EmptyWhat()).s, "Unknown exception");
+}
+
+TEST_F(ErrorMessagesTest, QueueKeepsOrderAndHeaders) {
+    UTF8String out("untouched", 4);
+    EXPECT_FALSE(ErrorMessages::Pop(out));
+    EXPECT_EQ(out, UTF8String("untouched", 4));
+    EXPECT_TRUE(ErrorMessages::IsEmpty());
+
+    testing::internal::CaptureStdout();
+    ErrorMessages::Post(UTF8String("first", 9));
+    ErrorMessages::PostQuiet("second");
+    ErrorMessages::ReportException(std::bad_alloc());
+    ErrorMessages::ReportUnknownException();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR!  first\nERROR!  second\nERROR!  Out of memory\n"
+              "ERROR!  Unknown exception (not a std::exception)\n");
+
+    EXPECT_FALSE(ErrorMessages::IsEmpty());
+    ASSERT_TRUE(ErrorMessages::Pop(out));
+    EXPECT_EQ(out, UTF8String("first", 9));
+    ASSERT_TRUE(ErrorMessages::Pop(out));
+    EXPECT_EQ(out.s, "second");
+}
+
+TEST_F(ErrorMessagesTest, RemoveMatchingIgnoresTheHeader) {
+    testing::internal::CaptureStdout();
+    ErrorMessages::PostQuiet(UTF8String("a", 1));
+    ErrorMessages::PostQuiet("b");
+    ErrorMessages::PostQuiet(UTF8String("a", 2));
+    testing::internal::GetCapturedStdout();
+    ErrorMessages::RemoveMatching("a");
+    UTF8String out;
+    ASSERT_TRUE(ErrorMessages::Pop(out));
+    EXPECT_EQ(out.s, "b");
+    EXPECT_FALSE(ErrorMessages::Pop(out));
+}
+
+TEST(ErrorMessagesDeathTest, FatalErrorShowsItsBoxThenEndsTheProcessWithAFailureCode) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(ErrorMessages::FatalError("the end"), testing::ExitedWithCode(ErrorMessages::kFatalExitCode),
+                "\\[Fatal Error - Lumora will quit\\] the end");
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "ThreadTestSupport.h"
+
+#include "runtime/threads/Cores.h"
+#include "runtime/threads/RunOnce.h"
+#include "runtime/threads/SpinLock.h"
+#include "runtime/threads/condition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <latch>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// ---- once-guard
+
+TEST(ThreadsRunOnce, RacingCallersRunTheFunctionOnceAndSeeItsResult) {
+    OnceFlag guard;
+    int calls = 0;  // plain data: written inside the guard only
+    int built = 0;
+    constexpr int kThreads = 8;
+    std::latch go(kThreads);
+    std::vector<int> seen(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                go.arrive_and_wait();
+                RunOnce(guard, [&] {
+                    ++calls;
+                    built = 42;
+                });
+                seen[t] = built;
+            });
+        }
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(guard.Done());
+    for (int value : seen) EXPECT_EQ(value, 42);
+}
+
+TEST(ThreadsRunOnce, AThrowingFunctionRunsAgainOnTheNextCall) {
+    OnceFlag guard;
+    int calls = 0;
+    const auto build = [&] {
+        if (++calls == 1) throw std::runtime_error("first attempt");
+    };
+    EXPECT_THROW(RunOnce(guard, build), std::runtime_error);
+    EXPECT_FALSE(guard.Done());
+    RunOnce(guard, build);
+    EXPECT_TRUE(guard.Done());
+    RunOnce(guard, build);
+    EXPECT_EQ(calls, 2);
+}
+
+// ---- spin lock
+
+// Writers keep two plain counters equal under the exclusive lock; readers check them under the
+// shared lock. Any lapse of exclusion shows as a reader seeing them differ, a lost increment, or
+// (under ThreadSanitizer) a data race.
+template <class LockShared, class LockExclusive>
+void CheckExclusion(LockShared lockShared, LockExclusive lockExclusive) {
+    long first = 0, second = 0;
+    std::atomic<int> mismatches{0};
+    constexpr int kThreads = 4, kRounds = 2000;
+    std::latch go(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                go.arrive_and_wait();
+                for (int i = 0; i < kRounds; ++i) {
+                    if ((i + t) % 2 == 0) {
+                        SpinLock lock;
+                        lockExclusive(lock);
+                        ++first;
+                        ++second;
+                    } else {
+                        SpinLock lock;
+                        lockShared(lock);
+                        if (first != second) ++mismatches;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(first, kThreads * kRounds / 2);
+    EXPECT_EQ(second, first);
+}
+
+TEST(ThreadsSpinLock, ProcessWideLockExcludesWritersFromEveryone) {
+    CheckExclusion([](SpinLock& lock) { static_cast<SharedSpinLock&>(lock).LockShared(); },
+                   [](SpinLock& lock) { static_cast<SharedSpinLock&>(lock).LockExclusive(); });
+}
+
+TEST(ThreadsSpinLock, LockOnOwnReaderCountExcludesWritersFromEveryone) {
+    SpinReaderCount readers{0};
+    CheckExclusion([&](SpinLock& lock) { lock.LockSharedOn(readers); },
+                   [&](SpinLock& lock) { lock.LockExclusiveOn(readers); });
+    EXPECT_EQ(readers.load(), 0u);
+}
+
+TEST(ThreadsSpinLock, ReleaseUndoesWhicheverLockWasTaken) {
+    SpinReaderCount readers{0};
+    {
+        SpinLock a, b;
+        a.LockSharedOn(readers);
+        b.LockSharedOn(readers);
+        EXPECT_EQ(readers.load(), 2u);
+        a.Unlock();
+        EXPECT_EQ(readers.load(), 1u);
+    }
+    EXPECT_EQ(readers.load(), 0u);
+    {
+        SpinLock writer;
+        writer.LockExclusiveOn(readers);
+    }
+    SpinLock again;  // would spin for ever if the writer flag had stayed up
+    again.LockExclusiveOn(readers);
+}
+
+// ---- condition
+
+TEST(ThreadsCondition, NotificationAfterRegistrationIsNeverLost) {
+    condition c;
+    const auto early = c.BeginWait();
+    c.NotifyAll();     // before the waiter sleeps
+    c.EndWait(early);  // returns at once
+    const auto late = c.BeginWait();
+    EXPECT_FALSE(c.TimedWait(late, 0.0));  // nothing since this registration
+    c.NotifyAll();
+    EXPECT_TRUE(c.TimedWait(late, 0.0));
+}
+
+TEST(ThreadsCondition, NotifyAllWakesEveryWaiter) {
+    condition c;
+    std::mutex lock;
+    bool ready = false;
+    constexpr int kWaiters = 4;
+    std::latch registered(kWaiters);
+    {
+        std::vector<std::jthread> waiters;
+        for (int i = 0; i < kWaiters; ++i) {
+            waiters.emplace_back([&] {
+                std::unique_lock held(lock);
+                bool first = true;
+                while (!ready) {
+                    const auto ticket = c.BeginWait();
+                    held.unlock();
+                    if (first) registered.count_down();
+                    first = false;
+                    c.EndWait(ticket);
+                    held.lock();
+                }
+            });
+        }
+        registered.wait();
+        std::lock_guard held(lock);
+        ready = true;
+        c.NotifyAll();
+    }  // joins: every waiter woke
+    SUCCEED();
+}
+
+// ---- number of cores
+
+class ThreadsCores : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* value = std::getenv("NUMBER_OF_PROCESSORS")) fSaved = value;
+    }
+    void TearDown() override {
+        if (fSaved) setenv("NUMBER_OF_PROCESSORS", fSaved->c_str(), 1);
+        else unsetenv("NUMBER_OF_PROCESSORS");
+        ForgetNumberOfCores();
+    }
+    static unsigned Hardware() {
+        return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCores);
+    }
+
+private:
+    std::optional<std::string> fSaved;
+};
+
+TEST_F(ThreadsCores, EnvironmentDecidesWhenItHoldsAPositiveCount) {
+    const struct {
+        const char* value;  // null: unset
+        unsigned cores;     // 0: the hardware count
+    } cases[] = {
+        {"3", 3}, {" 5 ", 5}, {"256", 256}, {"100000", kMaxCores}, {"99999999999999999999999", kMaxCores},
+        {nullptr, 0}, {"", 0}, {"0", 0}, {"-2", 0}, {"abc", 0}, {"4abc", 0}, {"2.5", 0},
+    };
+    for (const auto& c : cases) {
+        if (c.value) setenv("NUMBER_OF_PROCESSORS", c.value, 1);
+        else unsetenv("NUMBER_OF_PROCESSORS");
+        ForgetNumberOfCores();
+        const unsigned expected = c.cores ? c.cores : Hardware();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(GetNumberOfCores(), expected) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "using " + std::to_string(expected) + " cores\n");
+    }
+}
+
+TEST_F(ThreadsCores, AnswerIsKeptAndPrintedOnce) {
+    setenv("NUMBER_OF_PROCESSORS", "3", 1);
+    ForgetNumberOfCores();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GetNumberOfCores(), 3u);
+    setenv("NUMBER_OF_PROCESSORS", "7", 1);
+    EXPECT_EQ(GetNumberOfCores(), 3u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "using 3 cores\n");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Checks that every #include of the project's sources looks only down the layers that rules.txt
+# sets out. Usage: check-layers.sh [ROOT] (the project root by default). Prints each include that
+# breaks a rule and exits 1 when there is one.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "${1:-$here/../..}" && pwd)"
+rules_file="$here/rules.txt"
+
+# The folders the build searches for a quoted include, after the including file's own folder.
+search_roots=(core/src framework/src LumRasterFormat/include core/tests/support LumRasterFormat/tests/support .)
+
+rule_folders=()
+rule_allowed=()
+while read -r folder allowed; do
+    [[ -z "$folder" || "$folder" == \#* ]] && continue
+    rule_folders+=("$folder")
+    rule_allowed+=("$allowed")
+done < "$rules_file"
+
+# Sets `rule` to the index of the rule whose folder is the longest prefix of the path, or -1.
+find_rule() {
+    local path="$1" best_len=0 i f
+    rule=-1
+    for i in "${!rule_folders[@]}"; do
+        f="${rule_folders[$i]}"
+        if [[ "$path" == "$f"* && ${#f} -gt $best_len ]]; then rule=$i; best_len=${#f}; fi
+    done
+}
+
+# Sets `target` to where an include resolves, relative to the root; empty for an outside header.
+resolve() {
+    local dir="$1" name="$2" r
+    target=""
+    if [[ -f "$root/$dir/$name" ]]; then target="$dir/$name"
+    else
+        for r in "${search_roots[@]}"; do
+            if [[ -f "$root/$r/$name" ]]; then target="$r/$name"; break; fi
+        done
+    fi
+    [[ -z "$target" ]] && return
+    target="${target#./}"
+    if [[ "$target" == *..* || "$target" == *./* ]]; then
+        target="$(realpath -m --relative-to="$root" "$root/$target")"
+    fi
+}
+
+allows() {
+    local allowed="$1" a ok=1
+    for a in $allowed; do
+        if [[ "$a" == !* ]]; then
+            [[ "$target" == "${a#!}"* ]] && return 1
+        elif [[ "$target" == "$a"* ]]; then
+            ok=0
+        fi
+    done
+    return $ok
+}
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"]'
+violations=0
+cd "$root"
+while IFS= read -r -d '' rel; do
+    rel="${rel#./}"
+    find_rule "$rel"
+    if (( rule < 0 )); then
+        echo "$rel: no layer rule covers this folder" >&2
+        violations=$((violations + 1))
+        continue
+    fi
+    allowed="${rule_allowed[$rule]}"
+    dir="${rel%/*}"
+    line=0
+    while IFS= read -r text || [[ -n "$text" ]]; do
+        line=$((line + 1))
+        [[ "$text" =~ $include_pattern ]] || continue
+        name="${BASH_REMATCH[1]}"
+        resolve "$dir" "$name"
+        [[ -z "$target" ]] && continue
+        if ! allows "$allowed"; then
+            echo "$rel:$line: includes \"$name\" ($target), outside what ${rule_folders[$rule]} may use" >&2
+            violations=$((violations + 1))
+        fi
+    done < "$rel"
+done < <(find platform core projections framework LumRasterFormat tools bench \
+             -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) \
+             -not -path 'tools/layers/fixtures/*' -print0 2>/dev/null)
+
+if (( violations > 0 )); then
+    echo "check-layers: $violations include(s) break the layer rules" >&2
+    exit 1
+fi
+echo "check-layers: every include looks only down"

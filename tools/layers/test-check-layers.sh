@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The layer check must refuse a tree whose includes look up: a runtime test that includes the
+# numerics, the platform layer that includes the runtime, and framework code that includes the
+# window system. It must name exactly those includes and fail.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+fixture="$here/fixtures/upward"
+actual="$("$here/check-layers.sh" "$fixture" 2>&1 >/dev/null)"
+status=$?
+if [[ $status -ne 1 ]]; then echo "expected exit status 1, got $status"; exit 1; fi
+if ! diff <(sort "$fixture/expected.txt") <(sort <<<"$actual"); then echo "the reported includes differ"; exit 1; fi
+echo "the upward includes were reported"
