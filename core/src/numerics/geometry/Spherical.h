@@ -9,6 +9,7 @@
 #include "numerics/geometry/Vector3.h"
 #include "runtime/encoding/UTFString.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <limits>
 
@@ -19,6 +20,9 @@ struct Spherical {
     double latitude = std::numeric_limits<double>::quiet_NaN();
     double longitude = std::numeric_limits<double>::quiet_NaN();
     double height = std::numeric_limits<double>::quiet_NaN();
+    // Whole turns of the longitude for maps that extend beyond one turn (see WrappedLongitude):
+    // 0 unless a caller sets it. Equality, the text forms and the persisted forms ignore it.
+    std::int32_t wrap = 0;
 
     constexpr Spherical() noexcept = default;
     // Stored as given: no folding, no wrapping.

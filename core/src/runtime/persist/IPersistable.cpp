@@ -27,6 +27,10 @@ bool IPersistable::IsRegistered(const ClassID& id) { return gRegistry && gRegist
 
 IPersistable* IPersistable::ConstructFromStream(PersistIStream& stream) {
     ClassID id;
+    return ConstructFromStream(stream, id);
+}
+
+IPersistable* IPersistable::ConstructFromStream(PersistIStream& stream, ClassID& id) {
     stream.ReadClassID(id);
     if (gRegistry) {
         if (const auto it = gRegistry->find(id); it != gRegistry->end()) return it->second(stream);
@@ -37,7 +41,10 @@ IPersistable* IPersistable::ConstructFromStream(PersistIStream& stream) {
 void IPersistable::ExpectClassID(const ClassID& expected, PersistIStream& stream) {
     ClassID id;
     stream.ReadClassID(id);
-    if (id != expected)
-        throw Formatting::Exception(UTF8String("Error reading object stream.  Found ClassID(^1) but expected ClassID(^2)."),
-                                    UTF8String(id), UTF8String(expected));
+    if (id != expected) RaiseClassMismatch(id, expected);
+}
+
+void IPersistable::RaiseClassMismatch(const ClassID& found, const ClassID& expected) {
+    throw Formatting::Exception(UTF8String("Error reading object stream.  Found ClassID(^1) but expected ClassID(^2)."),
+                                UTF8String(found), UTF8String(expected));
 }

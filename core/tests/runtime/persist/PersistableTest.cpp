@@ -98,6 +98,46 @@ TEST(IPersistable, ExpectClassIDNamesBothIdentifiers) {
               "Read past end of memory stream");
 }
 
+// A slot that takes one kind of object keeps what is of that kind, derived classes included, and
+// refuses anything else with both identifiers named, leaving nothing built.
+class Derived : public Named {
+public:
+    using Named::Named;
+    static inline int sLive = 0;
+    Derived(ClassID id, int factory, bool) : Named(std::move(id), factory) { ++sLive; }
+    ~Derived() override { if (fFactory == 7) --sLive; }
+};
+
+TEST(IPersistable, ConstructExpectingKeepsItsKindAndRefusesOthers) {
+    IPersistable::RegisterClass("SlotDerived", [](PersistIStream& s) -> IPersistable* {
+        s.ReadVersion();
+        return new Derived("SlotDerived", 7, true);
+    });
+    IPersistable::RegisterClass("SlotNamed", [](PersistIStream& s) -> IPersistable* {
+        s.ReadVersion();
+        return new Named("SlotNamed", 3);
+    });
+    const auto derived = Bytes([](PersistOStream& s) { Named("SlotDerived", 0).WriteWithClassID(s); });
+    {
+        PersistMemIOBuffer buffer(derived.data(), derived.data() + derived.size());
+        PersistMemIStream in(buffer);
+        std::unique_ptr<Named> kept = IPersistable::ConstructExpecting<Named>(in, "Named");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->fFactory, 7);
+        EXPECT_TRUE(in.AtEnd());
+    }
+    EXPECT_EQ(Derived::sLive, 0);
+    const auto named = Bytes([](PersistOStream& s) { Named("SlotNamed", 0).WriteWithClassID(s); });
+    EXPECT_EQ(ErrorOf(named, [](PersistIStream& s) { IPersistable::ConstructExpecting<Derived>(s, "Derived"); }),
+              "Error reading object stream.  Found ClassID(SlotNamed) but expected ClassID(Derived).");
+    EXPECT_EQ(ErrorOf(derived, [](PersistIStream& s) { IPersistable::ConstructExpecting<Derived>(s, "Derived"); }),
+              "no error");
+    EXPECT_EQ(Derived::sLive, 0);
+    EXPECT_EQ(ErrorOf(Bytes([](PersistOStream& s) { s.WriteClassID("Nonesuch"); }),
+                      [](PersistIStream& s) { IPersistable::ConstructExpecting<Named>(s, "Named"); }),
+              "Cannot construct class Nonesuch.  Lumora may be missing a plug-in.");
+}
+
 TEST(TypeTagGuard, SuppressesOnlyWhenAskedAndRestoresOnThrow) {
     PersistMemIOBuffer buffer;
     PersistMemOStream out(buffer);
