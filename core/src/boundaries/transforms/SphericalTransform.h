@@ -1,0 +1,21 @@
+#pragma once
+// A map from the sphere to the sphere. The full projection holds one before the projection class
+// (and its inverse after the class's inverse); rotations of the centre, auxiliary latitudes and
+// datum shifts are all spherical transforms. Transforms are shared as pointers to const and used
+// from any number of threads.
+
+#include "numerics/geometry/Spherical.h"
+
+#include <memory>
+
+class SphericalTransform {
+public:
+    virtual ~SphericalTransform() = default;
+    // The transformed point: latitude and longitude in radians, height and wrap count as each
+    // transform states. Never throws, never changes the transform; NaN in gives NaN out.
+    virtual Spherical Apply(const Spherical& point) const noexcept = 0;
+    // True only when Apply returns its argument unchanged.
+    virtual bool IsIdentity() const noexcept { return false; }
+};
+
+using SharedSphericalTransform = std::shared_ptr<const SphericalTransform>;
