@@ -1,4 +1,5 @@
 #include "BoxRecorder.h"
+#include "DrainedErrorQueue.h"
 
 #include "runtime/errors/ErrorMessages.h"
 
@@ -9,16 +10,7 @@
 
 namespace {
 
-class ErrorMessagesTest : public testing::Test {
-protected:
-    void SetUp() override { Drain(); }
-    void TearDown() override { Drain(); }
-    static void Drain() {
-        UTF8String ignored;
-        while (ErrorMessages::Pop(ignored)) {}
-        platform::DispatchPendingMessages();
-    }
-};
+using ErrorMessagesTest = DrainedErrorQueue;
 
 class EmptyWhat : public std::exception {
 public:
