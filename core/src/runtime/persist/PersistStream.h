@@ -132,6 +132,8 @@ public:
     template <class T, class A> PersistOStream& WriteDeque(const std::deque<T, A>& v) { return WriteSequence(PersistTag::kDeque, v); }
     template <class T, class C, class A> PersistOStream& WriteSet(const std::set<T, C, A>& v) { return WriteSequence(PersistTag::kSet, v); }
     template <class K, class V, class C, class A> PersistOStream& WriteMap(const std::map<K, V, C, A>& m);
+    // The sequence layout under the caller's container tag (WriteVector is this with tag 1).
+    template <class Container> PersistOStream& WriteSequence(PersistTypeID tag, const Container& c);
 
     // Saves fTyped and clears it when `suppress`; restores it on every exit from the scope.
     class TypeTagGuard {
@@ -154,7 +156,6 @@ protected:
 
 private:
     template <class Unit> void WriteString(PersistTypeID tag, std::uint32_t header, const std::basic_string<Unit>& units);
-    template <class Container> PersistOStream& WriteSequence(PersistTypeID tag, const Container& c);
     void WriteRaw(const void* data, std::size_t n) { WriteBytes(data, n); }
     void WriteHeader(PersistTypeID containerTag, std::uint64_t count, bool elementsTagged,
                      PersistTypeID elementTag, int valueTag = -1);
@@ -233,6 +234,8 @@ public:
     template <class T, class A> PersistIStream& ReadDeque(std::deque<T, A>& v) { return ReadSequence(PersistTag::kDeque, v); }
     template <class T, class C, class A> PersistIStream& ReadSet(std::set<T, C, A>& v);
     template <class K, class V, class C, class A> PersistIStream& ReadMap(std::map<K, V, C, A>& m);
+    // The sequence layout under the caller's container tag (ReadVector is this with tag 1).
+    template <class Container> PersistIStream& ReadSequence(PersistTypeID tag, Container& c);
 
     class TypeTagGuard {
     public:
@@ -254,7 +257,6 @@ protected:
 
 private:
     template <class Unit> void ReadString(PersistTypeID tag, std::uint32_t& header, std::basic_string<Unit>& units);
-    template <class Container> PersistIStream& ReadSequence(PersistTypeID tag, Container& c);
     // Reads the container header; returns the count and whether elements carry tags.
     std::uint64_t ReadHeader(PersistTypeID containerTag, PersistTypeID elementTag, int valueTag, bool& elementsTagged);
     // Refuses a count of elements each at least `minBytes` long that the stream cannot hold.
@@ -361,8 +363,10 @@ PersistIStream& PersistIStream::ReadSequence(PersistTypeID tag, Container& c) {
     c.clear();
     TypeTagGuard guard(*this, !tagged);
     for (std::uint64_t i = 0; i < count; ++i) {
-        c.emplace_back();
-        Traits::Read(*this, c.back());
+        // Appended once whole, so an element that fails to read leaves no entry behind.
+        T element{};
+        Traits::Read(*this, element);
+        c.push_back(std::move(element));
     }
     return *this;
 }

@@ -102,6 +102,15 @@ const char* const kCoreClassIDsLanded[] = {
     "Lightyears", "Ellipsoidal",
     "Graticule::Impl",
     "A", "B",
+    "BooleanFilter", "CharacterFilter", "WholeFilter", "IntegerFilter", "StringFilter", "RealFilter",
+    "DegreesFilter", "RadiansFilter", "SphericalFilter", "CartesianFilter", "StandardParallelFilter",
+    "StandardParallelWithPolesFilter",
+    "NilParameterValue", "StaticTextParameterValue", "StringParameterValue", "BooleanParameterValue",
+    "ArcDistanceParameterValue", "LatitudeParameterValue", "LongitudeParameterValue",
+    "SphericalPointParameterValue", "CharacterParameterValue", "WholeParameterValue", "IntegerParameterValue",
+    "DegreesParameterValue", "RadiansParameterValue", "RealParameterValue", "CartesianParameterValue",
+    "EnumerationParameterValue", "UnionParameterValue", "ProjectionParameterArray",
+    "DistortionSpec",
 };
 
 // The core's identifiers that the class registry resolves, in the core's order.
