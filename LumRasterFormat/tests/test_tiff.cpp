@@ -567,16 +567,19 @@ TEST(TIFF, SeparatePlanesDeliverTheAlphaPlaneOnlyAfterAcceptAlpha) {
 
 namespace {
 
-// Packs samples of `bits` (1 or 8) into rows as TIFF and the row convention both lay them out:
-// 1-bit samples eight to a byte, the first in the most significant bit, each row padded to a
-// whole byte.
-Bytes PackRow(const std::vector<std::uint8_t>& samples, std::uint16_t bits) {
-  if (bits == 8) return Bytes(samples.begin(), samples.end());
-  Bytes row((samples.size() + 7) / 8, 0);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] != 0) row[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+// Appends a row of samples of `bits` (1 or 8) packed as TIFF and the row convention both lay
+// them out: 1-bit samples eight to a byte, the first in the most significant bit, the row padded
+// to a whole byte.
+void AppendPackedRow(Bytes& out, const std::vector<std::uint8_t>& samples, std::uint16_t bits) {
+  if (bits == 8) {
+    out.insert(out.end(), samples.begin(), samples.end());
+    return;
   }
-  return row;
+  const std::size_t start = out.size();
+  out.resize(start + (samples.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) out[start + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
 }
 
 // The first `count` samples of a packed row.
@@ -642,8 +645,7 @@ TEST(TIFF, GreyWithAlphaTakesEachSampleFromItsOwnPlaneAtEveryDepth) {
             if (!separate || plane == 0) samples.push_back(grey(x, y, c.bits));
             if (!separate || plane == 1) samples.push_back(alpha(x, y, c.bits));
           }
-          const Bytes row = PackRow(samples, c.bits);
-          strip.insert(strip.end(), row.begin(), row.end());
+          AppendPackedRow(strip, samples, c.bits);
         }
         strips.push_back(strip);
       }
