@@ -13,11 +13,20 @@ JPEGError& ErrorOf(j_common_ptr object) { return *reinterpret_cast<JPEGError*>(o
   JPEGError::Abandon(object);
 }
 
+// Level -1 is a warning; higher levels are trace messages.
+void NotingEmitMessage(j_common_ptr object, int level) {
+  JPEGError& error = ErrorOf(object);
+  if (level < 0) error.warned = true;
+  (*error.standardEmit)(object, level);
+}
+
 }  // namespace
 
 void JPEGError::Install(jpeg_common_struct& object) {
   object.err = jpeg_std_error(&manager);
   manager.error_exit = JumpingErrorExit;
+  standardEmit = manager.emit_message;
+  manager.emit_message = NotingEmitMessage;
 }
 
 void JPEGError::Raise(j_common_ptr object, int code) {

@@ -15,7 +15,6 @@ struct VirtualIOSourceManager {
   jpeg_source_mgr pub;  // first member: libjpeg sees only this
   IVirtualIO* stream;
   JOCTET* buffer;
-  bool* dataEnded;  // set once the stream ran dry and an end-of-image marker was made up
 };
 
 VirtualIOSourceManager& SourceOf(j_decompress_ptr info) {
@@ -35,7 +34,6 @@ boolean FillInputBuffer(j_decompress_ptr info) {
     source.buffer[0] = 0xFF;
     source.buffer[1] = JPEG_EOI;
     count = 2;
-    *source.dataEnded = true;
   }
   source.pub.next_input_byte = source.buffer;
   source.pub.bytes_in_buffer = static_cast<std::size_t>(count);
@@ -105,7 +103,6 @@ bool JPEGReader::Start() {
   source->buffer = static_cast<JOCTET*>((*fInfo.mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(&fInfo), JPOOL_PERMANENT, kInputBufferBytes));
   source->stream = &fStream;
-  source->dataEnded = &fDataEnded;
   source->pub.init_source = InitSource;
   source->pub.fill_input_buffer = FillInputBuffer;
   source->pub.skip_input_data = SkipInputData;
@@ -192,8 +189,15 @@ bool JPEGReader::ReadRow(void* buffer) {
   fError.armed = true;
   JSAMPROW row = static_cast<JSAMPROW>(buffer);
   const JDIMENSION lines = jpeg_read_scanlines(&fInfo, &row, 1);
+  if (lines == 1 && fInfo.output_scanline == fInfo.output_height) {
+    // Damage behind the last row (stray bytes before the end marker, no end marker at all)
+    // shows only when reading on to the end of the image, which finishing would do anyway;
+    // the last row reports it.
+    while (!jpeg_input_complete(&fInfo) && jpeg_consume_input(&fInfo) != JPEG_SUSPENDED) {
+    }
+  }
   fError.armed = false;
-  return lines == 1 && !fDataEnded;
+  return lines == 1 && !fError.warned;
 }
 
 }  // namespace LumRasterFormat

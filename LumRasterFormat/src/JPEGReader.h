@@ -12,11 +12,13 @@ namespace LumRasterFormat {
 // Decodes a JFIF JPEG row by row with libjpeg into 8-bit grey, RGB (from RGB or YCbCr) or CMYK
 // (from CMYK or YCCK, samples as decoded) rows, top to bottom only.
 //
-// Incomplete data: libjpeg decodes past a premature end of the data (the missing part comes out
-// as flat grey or repeated content), and the reader still fills every row, but ReadRow answers
-// false for each row decoded after the end of the data was met, so callers that stop at the
-// first false see that the file is damaged. Multi-scan (progressive) files are read whole when
-// decoding starts, so when they are truncated every row answers false.
+// Damaged data: libjpeg decodes past corrupt or missing data (a premature end, a bad Huffman or
+// arithmetic code, a marker inside the data, a restart marker out of sequence), warning and
+// making up what is missing, and the reader still fills every row; but once libjpeg has warned,
+// ReadRow answers false for every row delivered from then on, so callers that stop at the first
+// false see that the file is damaged. Multi-scan (progressive) files are read whole when
+// decoding starts, so when they are damaged every row answers false; damage behind the last row
+// is found when that row is read, by reading on to the end of the image.
 class JPEGReader final : public IJPEGReader {
  public:
   // Null unless the stream begins with SOI, an APP0 marker and "JFIF", and libjpeg accepts the
@@ -62,7 +64,6 @@ class JPEGReader final : public IJPEGReader {
   bool fCreated = false;
   bool fValid = false;
   bool fBroken = false;  // libjpeg raised an error while reading rows
-  bool fDataEnded = false;
   std::uint32_t fRowsRead = 0;
   std::uint32_t fWidth = 0;
   std::uint32_t fHeight = 0;

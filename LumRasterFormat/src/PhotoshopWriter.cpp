@@ -145,9 +145,12 @@ bool PhotoshopWriter::WriteHeaders() {
   } else {
     const std::uint64_t n = fChannels;
     const std::uint64_t blockBytes = planeBytes + 2;  // D: compression field and raw rows
-    std::uint8_t section[8 + 84];
-    std::uint8_t* q = StoreBE64(section, n * blockBytes + 10 * n + 48);
-    q = StoreBE64(q, n * blockBytes + 10 * n + 36);
+    // The record's extra data: no layer mask, no blending ranges and an empty name (a Pascal
+    // string padded to four bytes).
+    constexpr std::uint64_t kExtraBytes = 12;
+    std::uint8_t section[8 + 84 + kExtraBytes];
+    std::uint8_t* q = StoreBE64(section, n * blockBytes + 10 * n + 48 + kExtraBytes);
+    q = StoreBE64(q, n * blockBytes + 10 * n + 36 + kExtraBytes);
     q = StoreBE16(q, 1);
     q = StoreBE32(q, 0);
     q = StoreBE32(q, 0);
@@ -163,7 +166,10 @@ bool PhotoshopWriter::WriteHeaders() {
     q = StoreBytes(q, "8BIMnorm", 8);
     const std::uint8_t opacityClippingFlagsFiller[4] = {255, 0, 0, 0};
     q = StoreBytes(q, opacityClippingFlagsFiller, 4);
-    q = StoreBE32(q, 0);  // extra data
+    q = StoreBE32(q, kExtraBytes);
+    q = StoreBE32(q, 0);  // layer mask data
+    q = StoreBE32(q, 0);  // blending ranges
+    q = StoreBE32(q, 0);  // name: length 0 and three bytes of padding
     if (!WriteAll(section, static_cast<std::uint64_t>(q - section))) return false;
 
     const std::uint64_t c = fStream.Seek(0, 1);
@@ -219,7 +225,7 @@ bool PhotoshopWriter::EncodeRow(const std::uint8_t* row) {
   const std::size_t planeBytes = fPlaneRowBytes;
   const std::size_t colourPlanes = fAlpha ? fChannels - 1u : fChannels;
   for (std::size_t x = 0; x < fWidth; ++x) {
-    Sample pixel[5];
+    Sample pixel[5] = {};
     std::memcpy(pixel, row + x * fChannels * sizeof(Sample), fChannels * sizeof(Sample));
     if (fAlpha) {
       // Back to straight colour; samples above their alpha (not validly premultiplied) clamp.

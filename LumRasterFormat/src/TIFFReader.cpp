@@ -13,9 +13,10 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// A strip is decoded whole, so its size bounds the reader's memory. Files stored as one large
-// strip are legitimate; a few hundred bytes claiming gigabytes are not.
-std::uint64_t MaxStripBytes(std::uint64_t streamSize) {
+// Strips are decoded whole, so their size bounds the reader's memory: all the strip buffers of a
+// reader together stay within this. Files stored as one large strip are legitimate; a few
+// hundred bytes claiming gigabytes are not.
+std::uint64_t MaxStripBufferBytes(std::uint64_t streamSize) {
   const std::uint64_t bySize = streamSize > (4096 * kMiB) / 16 ? 4096 * kMiB : 16 * streamSize;
   return std::max<std::uint64_t>(256 * kMiB, bySize);
 }
@@ -32,6 +33,30 @@ bool ColorSpaceOfPhotometric(std::uint16_t photometric, ColorSpace& space) {
     case PHOTOMETRIC_ICCLAB: space = kICCLABSpace; return true;
     case PHOTOMETRIC_ITULAB: space = kITULABSpace; return true;
     default: return false;
+  }
+}
+
+// Kinds whose colour samples scale with alpha: grey, RGB and ink. The others (YCbCr, Lab) are
+// delivered as stored, with chroma that is signed or offset, so their unassociated alpha is
+// skipped like any other extra sample.
+bool PremultipliesByAlpha(std::uint16_t photometric) {
+  return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+         photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_SEPARATED;
+}
+
+// Colour samples times their pixel's alpha, the last of `channels` samples, rounded as
+// (v * a + max / 2) / max.
+template <class Sample>
+void PremultiplyRow(std::uint8_t* row, std::uint32_t width, std::uint32_t channels) {
+  constexpr std::uint32_t kMax = sizeof(Sample) == 1 ? 255 : 65535;
+  for (std::uint64_t x = 0; x < width; ++x) {
+    Sample pixel[5] = {};
+    std::memcpy(pixel, row + x * channels * sizeof(Sample), channels * sizeof(Sample));
+    const std::uint32_t a = pixel[channels - 1];
+    for (std::uint32_t c = 0; c + 1 < channels; ++c) {
+      pixel[c] = static_cast<Sample>((pixel[c] * a + kMax / 2) / kMax);
+    }
+    std::memcpy(row + x * channels * sizeof(Sample), pixel, channels * sizeof(Sample));
   }
 }
 
@@ -96,10 +121,16 @@ bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
       (std::uint64_t{fHeight} + fRowsPerStrip - 1) / fRowsPerStrip;
   if (fStripsPerPlane != neededStrips) return false;
 
+  // One extra sample that is alpha: associated alpha is delivered as stored, unassociated alpha
+  // premultiplies the colour samples as they are delivered.
   std::uint16_t extraCount = 0;
   std::uint16_t* extraKinds = nullptr;
-  fHasAlpha = TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) &&
-              extraCount == 1 && extraKinds != nullptr && extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+  const bool oneExtra =
+      TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) &&
+      extraCount == 1 && extraKinds != nullptr;
+  fPremultiply = oneExtra && extraKinds[0] == EXTRASAMPLE_UNASSALPHA &&
+                 PremultipliesByAlpha(fPhotometric);
+  fHasAlpha = oneExtra && (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || fPremultiply);
 
   if (fPhotometric == PHOTOMETRIC_PALETTE) {
     // The row copy takes one 8-bit index per pixel.
@@ -113,6 +144,7 @@ bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
     fGreenMap = green;
     fBlueMap = blue;
     fHasAlpha = false;
+    fPremultiply = false;
   } else {
     fDeliveredBits = fBitsPerSample;
     // Every delivered sample must exist in the file.
@@ -127,6 +159,7 @@ bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
     }
     if (fSamplesPerPixel < fChannels + 1) fHasAlpha = false;
   }
+  fPremultiply = fPremultiply && fHasAlpha;
   fAlphaAccepted = false;
 
   // Sizes: the delivered row (with alpha, should it be accepted), the row within a strip and the
@@ -137,8 +170,13 @@ bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
   if (fStripRowBytes > 0xFFFFFFFFu) return false;
   fStripBytes = static_cast<std::uint64_t>(TIFFStripSize64(tif));
   const std::uint64_t rowsInStrip = std::min<std::uint64_t>(fRowsPerStrip, fHeight);
+  // With separate planes a row takes a strip of every plane delivered, alpha included, and each
+  // plane keeps its strip: the buffers of all those planes share the bound.
+  const std::uint64_t buffers =
+      fContiguous || fPhotometric == PHOTOMETRIC_PALETTE ? 1 : fChannels + (fHasAlpha ? 1 : 0);
+  const std::uint64_t maxBufferBytes = MaxStripBufferBytes(streamSize);
   if (fStripBytes == 0 || fStripBytes < rowsInStrip * fStripRowBytes ||
-      fStripBytes > MaxStripBytes(streamSize)) {
+      fStripBytes > maxBufferBytes || fStripBytes * buffers > maxBufferBytes) {
     return false;
   }
   (void)compression;  // every compression libtiff decodes is read; others fail row by row
@@ -230,6 +268,12 @@ bool TIFFReader::CopyBitRow(std::uint8_t* out, std::uint32_t s, std::uint64_t of
     const std::uint8_t flip = fChannels == 1 ? 0xFF : 0xAA;
     for (std::uint32_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(out[i] ^ flip);
   }
+  if (fAlphaAccepted && fPremultiply) {
+    // Each grey bit is followed by its alpha bit: grey AND alpha, so transparent pixels are 0.
+    for (std::uint32_t i = 0; i < rowBytes; ++i) {
+      out[i] = static_cast<std::uint8_t>((out[i] & 0x55) | (out[i] & (out[i] << 1) & 0xAA));
+    }
+  }
   return true;
 }
 
@@ -290,6 +334,13 @@ bool TIFFReader::CopyRow(std::uint8_t* out, std::uint32_t s, std::uint64_t offse
         v = static_cast<std::uint16_t>(65535 - v);
         std::memcpy(out + x * pixelBytes, &v, 2);
       }
+    }
+  }
+  if (fAlphaAccepted && fPremultiply) {
+    if (sampleBytes == 1) {
+      PremultiplyRow<std::uint8_t>(out, fWidth, fChannels);
+    } else {
+      PremultiplyRow<std::uint16_t>(out, fWidth, fChannels);
     }
   }
   return true;

@@ -14,7 +14,9 @@ namespace LumRasterFormat {
 
 // Reads stripped TIFF images through libtiff: grey (1, 8, 16 bits; WhiteIsZero inverted), RGB,
 // 8-bit palette (delivered as 16-bit RGB), CMYK, YCbCr without subsampling and the three Lab
-// kinds (samples as stored), contiguous or in separate planes, with one associated-alpha sample.
+// kinds (samples as stored), contiguous or in separate planes, with one alpha sample: associated
+// alpha as stored, unassociated alpha of grey, RGB and CMYK premultiplied on delivery. All the
+// strip buffers a reader may need together stay within max(256 MiB, 16 x the stream size).
 class TIFFReader final : public ITIFFReader {
  public:
   // Null for anything but a classic TIFF whose rows this reader can deliver.
@@ -75,6 +77,7 @@ class TIFFReader final : public ITIFFReader {
   const std::uint16_t* fGreenMap = nullptr;
   const std::uint16_t* fBlueMap = nullptr;
   bool fHasAlpha = false;
+  bool fPremultiply = false;  // the alpha is unassociated: colour samples are multiplied by it
   bool fAlphaAccepted = false;
   std::uint64_t fStripBytes = 0;       // libtiff's decoded size of one full strip of one plane
   std::uint64_t fStripRowBytes = 0;    // bytes of one row within a strip

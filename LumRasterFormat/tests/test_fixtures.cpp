@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "TestImages.h"
@@ -61,6 +63,10 @@ TEST(Fixtures, ToolMadeFilesDecodeAsTheToolsDecodeThem) {
       {"j_rgb.jpg", "j_rgb.ppm", kRGBSpace, 8, false},
       {"j_grey.jpg", "j_grey.pgm", kGrayscaleSpace, 8, false},
       {"j_cmyk.jpg", "j_cmyk.cmyk", kCMYKSpace, 8, false, true},
+      // Unassociated alpha: the tools' straight samples, premultiplied here.
+      {"t_rgba8_unassoc_im.tif", "t_rgba8_unassoc_im.rgba", kRGBSpace, 8, true},
+      {"t_rgba8_unassoc_pil.tif", "t_rgba8_unassoc_pil.rgba", kRGBSpace, 8, true},
+      {"t_ga16_unassoc_im.tif", "t_ga16_unassoc_im.graya", kGrayscaleSpace, 16, true},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
@@ -105,4 +111,58 @@ TEST(Fixtures, JPEGAspectRatioFromCjpeg) {
   EXPECT_EQ(x, 1);
   EXPECT_EQ(y, 1);
   EXPECT_EQ(unit, 0);
+}
+
+TEST(Fixtures, DamagedJPEGFailsEveryRowFromTheDamageOn) {
+  // The undamaged file as djpeg decodes it, 48 x 96 RGB in 16-row bands of 4:2:0 blocks.
+  constexpr std::uint32_t kBaseHeight = 96;
+  constexpr std::size_t kRowBytes = 48 * 3;
+  const Bytes base = PnmPixels(ReadFileBytes(FixturePath("j_damage_base.ppm")));
+  ASSERT_EQ(base.size(), kRowBytes * kBaseHeight);
+  struct Case {
+    const char* file;
+    std::uint32_t height;
+    bool damaged;
+    bool everyRowFails;  // a multi-scan file is decoded whole before the first row
+  };
+  const Case cases[] = {{"j_damage_base.jpg", kBaseHeight, false, false},
+                        {"j_damage_cut.jpg", kBaseHeight, true, false},
+                        {"j_damage_tall.jpg", kBaseHeight + 48, true, false},
+                        {"j_damage_huffman.jpg", kBaseHeight, true, false},
+                        {"j_damage_progressive_cut.jpg", kBaseHeight, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryStream stream(ReadFileBytes(FixturePath(c.file)), true);
+    auto reader = Own(JPEGReaderFactory(&stream));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->Height(), c.height);
+    ASSERT_EQ(reader->RowBytes(), kRowBytes);
+    // The first row that fails, and the first row that differs from the undamaged decode (the
+    // rows below the undamaged image differ by definition).
+    std::uint32_t firstFailed = c.height;
+    std::uint32_t firstWrong = c.height;
+    Bytes row(kRowBytes);
+    for (std::uint32_t r = 0; r < c.height; ++r) {
+      std::fill(row.begin(), row.end(), 0xAB);
+      const bool ok = reader->ReadRow(row.data());
+      if (!ok && firstFailed == c.height) firstFailed = r;
+      EXPECT_TRUE(!ok || firstFailed == c.height) << "row " << r << " good after a failed row";
+      const bool right = r < kBaseHeight && std::equal(row.begin(), row.end(),
+                                                       base.begin() + r * kRowBytes);
+      if (!right && firstWrong == c.height) firstWrong = r;
+    }
+    Bytes after(kRowBytes);
+    EXPECT_FALSE(reader->ReadRow(after.data()));
+    std::printf("%s: first failed %u, first wrong %u\n", c.file, firstFailed, firstWrong);
+    if (!c.damaged) {
+      EXPECT_EQ(firstFailed, c.height) << "an undamaged file reports every row good";
+      EXPECT_EQ(firstWrong, c.height);
+      continue;
+    }
+    EXPECT_LT(firstFailed, c.height) << "damage reported";
+    EXPECT_LE(firstFailed, firstWrong) << "a wrong row reported good";
+    if (c.everyRowFails) {
+      EXPECT_EQ(firstFailed, 0u);
+    }
+  }
 }

@@ -334,6 +334,42 @@ TEST(JPEG, TruncatedDataDeliversEveryRowButReportsTheDamage) {
   EXPECT_FALSE(reader->ReadRow(row.data()));
 }
 
+TEST(JPEG, DamageBehindTheLastRowFailsTheLastRow) {
+  // Stray bytes before the end marker: libjpeg meets them only when it reads on to the end of
+  // the image. Every row is right; the last one says the file is damaged. Without an end marker
+  // the decoder already runs out of data while reading ahead in the last band of blocks (8 rows
+  // of grey), whose rows report it.
+  const std::uint32_t width = 16, height = 32;
+  const Bytes file = WriteJpeg(kGrayscaleSpace, width, height, Smooth(width, height, 1), 90);
+  ASSERT_EQ(file[file.size() - 2], 0xFF);
+  const Bytes expected = DecodeWithLibjpeg(file, JCS_GRAYSCALE);
+  Bytes stray = file;
+  stray.insert(stray.end() - 2, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE});
+  const struct {
+    const char* what;
+    Bytes file;
+    std::uint32_t firstFailedAtLeast, firstFailedAtMost;
+  } cases[] = {{"intact", file, height, height},
+               {"stray bytes before the end marker", stray, height - 1, height - 1},
+               {"no end marker", Bytes(file.begin(), file.end() - 2), height - 8, height - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryStream stream(c.file, true);
+    auto reader = Own(JPEGReaderFactory(&stream));
+    ASSERT_NE(reader, nullptr);
+    Bytes image(std::size_t{width} * height);
+    std::uint32_t firstFailed = height;
+    for (std::uint32_t r = 0; r < height; ++r) {
+      const bool ok = reader->ReadRow(image.data() + r * width);
+      EXPECT_TRUE(!ok || firstFailed == height) << "row " << r << " good after a failed row";
+      if (!ok && firstFailed == height) firstFailed = r;
+    }
+    EXPECT_GE(firstFailed, c.firstFailedAtLeast);
+    EXPECT_LE(firstFailed, c.firstFailedAtMost);
+    EXPECT_EQ(image, expected);
+  }
+}
+
 TEST(JPEG, DisposingMidwayAndAtTheEndBothWork) {
   const Bytes image = Smooth(16, 16, 3);
   const Bytes file = WriteJpeg(kRGBSpace, 16, 16, image);

@@ -217,9 +217,12 @@ TEST(Photoshop, WrittenStructureWithAlphaAndLayer) {
             "Transparency");
   const std::size_t layersAt = resourcesAt + 80;
   const std::uint64_t d = height * width + 2;
-  EXPECT_EQ(Get(file, layersAt, 8), 4 * d + 88);
-  EXPECT_EQ(Get(file, layersAt + 8, 8), 4 * d + 76);
-  const std::size_t blocksAt = layersAt + 8 + 84;
+  EXPECT_EQ(Get(file, layersAt, 8), 4 * d + 100);
+  EXPECT_EQ(Get(file, layersAt + 8, 8), 4 * d + 88);
+  // The record's extra data: 12 bytes, mask and blending-range lengths 0 and an empty name.
+  EXPECT_EQ(Get(file, layersAt + 8 + 80, 4), 12u);
+  EXPECT_EQ(Bytes(file.begin() + layersAt + 8 + 84, file.begin() + layersAt + 8 + 96), Bytes(12, 0));
+  const std::size_t blocksAt = layersAt + 8 + 96;
   const std::size_t mergedAt = blocksAt + 4 * d + 4 + 2;
   ASSERT_EQ(file.size(), mergedAt + 4 * height * width);
   // Layer blocks: alpha first, then R, G, B, each a copy of the merged plane.
@@ -243,7 +246,7 @@ TEST(Photoshop, LayerOnlyForGreyRGBAndLabWithAlpha) {
   };
   const std::uint32_t width = 2, height = 2;
   const std::uint64_t d = width * height + 2;
-  const Case cases[] = {{{kGrayscaleSpace, 8, true}, 2 * d + 68},
+  const Case cases[] = {{{kGrayscaleSpace, 8, true}, 2 * d + 80},
                         {{kCMYKSpace, 8, true}, 0},
                         {{kRGBSpace, 8, false}, 0}};
   for (const Case& c : cases) {

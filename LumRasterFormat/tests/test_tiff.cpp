@@ -329,19 +329,86 @@ TEST(TIFF, WhiteIsZeroInvertsGreyButNotAlpha) {
   }
 }
 
-TEST(TIFF, UnassociatedAlphaIsSkipped) {
-  const Bytes strip = {1, 2, 3, 4, 5, 6, 7, 8};
-  MemoryStream stream(
-      CraftTiff(With(Tags(2, 1, PHOTOMETRIC_RGB, 8, 4, 1), Extra(EXTRASAMPLE_UNASSALPHA)), {strip}),
-      true);
-  auto reader = OpenTiff(stream);
-  ASSERT_NE(reader, nullptr);
-  EXPECT_FALSE(reader->HasAlpha());
-  reader->AcceptAlpha();
-  EXPECT_EQ(reader->Channels(), 3u);
-  Bytes row(reader->RowBytes());
-  ASSERT_TRUE(reader->ReadRow(row.data()));
-  EXPECT_EQ(row, (Bytes{1, 2, 3, 5, 6, 7}));
+TEST(TIFF, UnassociatedAlphaIsDeliveredPremultiplied) {
+  // Straight colour and alpha as stored, and the rows delivered once alpha is accepted: colour
+  // rounded from v * a / max, alpha unchanged. Before AcceptAlpha the colour comes as stored.
+  struct Case {
+    const char* what;
+    std::uint16_t photometric, bits, samples, planar;
+    std::vector<std::uint16_t> stored;     // two pixels, contiguous
+    std::vector<std::uint16_t> delivered;  // the same two pixels, premultiplied
+  };
+  const Case cases[] = {
+      {"RGB 8", PHOTOMETRIC_RGB, 8, 4, PLANARCONFIG_CONTIG,
+       {200, 100, 51, 128, 255, 0, 10, 0}, {100, 50, 26, 128, 0, 0, 0, 0}},
+      {"RGB 8 separate", PHOTOMETRIC_RGB, 8, 4, PLANARCONFIG_SEPARATE,
+       {200, 100, 51, 128, 255, 1, 10, 255}, {100, 50, 26, 128, 255, 1, 10, 255}},
+      {"RGB 16", PHOTOMETRIC_RGB, 16, 4, PLANARCONFIG_CONTIG,
+       {65535, 40000, 1, 32768, 3, 65535, 65534, 65535},
+       {32768, 20000, 1, 32768, 3, 65535, 65534, 65535}},
+      {"CMYK 8", PHOTOMETRIC_SEPARATED, 8, 5, PLANARCONFIG_CONTIG,
+       {255, 128, 0, 10, 51, 7, 8, 9, 10, 0}, {51, 26, 0, 2, 51, 0, 0, 0, 0, 0}},
+      {"grey 16, WhiteIsZero", PHOTOMETRIC_MINISWHITE, 16, 2, PLANARCONFIG_CONTIG,
+       {0, 1000, 65535, 65535}, {1000, 1000, 0, 65535}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t sampleBytes = c.bits / 8;
+    const bool separate = c.planar == PLANARCONFIG_SEPARATE;
+    // One strip, or one strip per plane.
+    std::vector<Bytes> strips(separate ? c.samples : 1);
+    for (std::size_t i = 0; i < c.stored.size(); ++i) {
+      Bytes& strip = strips[separate ? i % c.samples : 0];
+      const std::size_t at = strip.size();
+      strip.resize(at + sampleBytes);
+      if (sampleBytes == 1) {
+        strip[at] = static_cast<std::uint8_t>(c.stored[i]);
+      } else {
+        std::memcpy(strip.data() + at, &c.stored[i], 2);
+      }
+    }
+    MemoryStream stream(CraftTiff(With(Tags(2, 1, c.photometric, c.bits, c.samples, 1, c.planar),
+                                       Extra(EXTRASAMPLE_UNASSALPHA)),
+                                  strips),
+                        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(reader->HasAlpha());
+    EXPECT_EQ(reader->Channels(), c.samples - 1u);
+    reader->AcceptAlpha();
+    EXPECT_EQ(reader->Channels(), c.samples);
+    ASSERT_EQ(reader->RowBytes(), c.delivered.size() * sampleBytes);
+    Bytes row(reader->RowBytes());
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    std::vector<std::uint16_t> samples(c.delivered.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (sampleBytes == 1) {
+        samples[i] = row[i];
+      } else {
+        std::memcpy(&samples[i], row.data() + 2 * i, 2);
+      }
+    }
+    EXPECT_EQ(samples, c.delivered);
+  }
+}
+
+TEST(TIFF, UnassociatedAlphaOfLabIsSkipped) {
+  // Lab samples are delivered as stored (a and b signed or offset), which alpha cannot scale.
+  for (std::uint16_t photometric : {PHOTOMETRIC_CIELAB, PHOTOMETRIC_ICCLAB}) {
+    SCOPED_TRACE(photometric);
+    const Bytes strip = {1, 2, 3, 4, 5, 6, 7, 8};
+    MemoryStream stream(
+        CraftTiff(With(Tags(2, 1, photometric, 8, 4, 1), Extra(EXTRASAMPLE_UNASSALPHA)), {strip}),
+        true);
+    auto reader = OpenTiff(stream);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->HasAlpha());
+    reader->AcceptAlpha();
+    EXPECT_EQ(reader->Channels(), 3u);
+    Bytes row(reader->RowBytes());
+    ASSERT_TRUE(reader->ReadRow(row.data()));
+    EXPECT_EQ(row, (Bytes{1, 2, 3, 5, 6, 7}));
+  }
 }
 
 TEST(TIFF, AssociatedAlphaIsDeliveredOnlyAfterAcceptAlpha) {
@@ -500,16 +567,19 @@ TEST(TIFF, SeparatePlanesDeliverTheAlphaPlaneOnlyAfterAcceptAlpha) {
 
 namespace {
 
-// Packs samples of `bits` (1 or 8) into rows as TIFF and the row convention both lay them out:
-// 1-bit samples eight to a byte, the first in the most significant bit, each row padded to a
-// whole byte.
-Bytes PackRow(const std::vector<std::uint8_t>& samples, std::uint16_t bits) {
-  if (bits == 8) return Bytes(samples.begin(), samples.end());
-  Bytes row((samples.size() + 7) / 8, 0);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] != 0) row[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+// Appends a row of samples of `bits` (1 or 8) packed as TIFF and the row convention both lay
+// them out: 1-bit samples eight to a byte, the first in the most significant bit, the row padded
+// to a whole byte.
+void AppendPackedRow(Bytes& out, const std::vector<std::uint8_t>& samples, std::uint16_t bits) {
+  if (bits == 8) {
+    out.insert(out.end(), samples.begin(), samples.end());
+    return;
   }
-  return row;
+  const std::size_t start = out.size();
+  out.resize(start + (samples.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) out[start + i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
 }
 
 // The first `count` samples of a packed row.
@@ -575,8 +645,7 @@ TEST(TIFF, GreyWithAlphaTakesEachSampleFromItsOwnPlaneAtEveryDepth) {
             if (!separate || plane == 0) samples.push_back(grey(x, y, c.bits));
             if (!separate || plane == 1) samples.push_back(alpha(x, y, c.bits));
           }
-          const Bytes row = PackRow(samples, c.bits);
-          strip.insert(strip.end(), row.begin(), row.end());
+          AppendPackedRow(strip, samples, c.bits);
         }
         strips.push_back(strip);
       }
@@ -588,19 +657,22 @@ TEST(TIFF, GreyWithAlphaTakesEachSampleFromItsOwnPlaneAtEveryDepth) {
                         true);
     auto reader = OpenTiff(stream);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->HasAlpha(), associated);
+    EXPECT_TRUE(reader->HasAlpha());
     EXPECT_EQ(reader->BitsPerChannel(), c.bits);
 
-    // Delivered: grey as black-is-zero, then alpha exactly as stored once accepted. Compared
-    // sample by sample: the bits that round a 1-bit row up to a byte carry nothing.
+    // Delivered: grey as black-is-zero, then alpha exactly as stored once accepted; unassociated
+    // alpha multiplies the grey (after the inversion). Compared sample by sample: the bits that
+    // round a 1-bit row up to a byte carry nothing.
     auto expected = [&](bool withAlpha) {
       std::vector<std::uint8_t> samples;
-      const std::uint8_t full = c.bits == 1 ? 1 : 255;
+      const std::uint32_t full = c.bits == 1 ? 1 : 255;
       for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-          const std::uint8_t g = grey(x, y, c.bits);
-          samples.push_back(whiteIsZero ? static_cast<std::uint8_t>(full - g) : g);
-          if (withAlpha) samples.push_back(alpha(x, y, c.bits));
+          const std::uint32_t g = whiteIsZero ? full - grey(x, y, c.bits) : grey(x, y, c.bits);
+          const std::uint32_t a = alpha(x, y, c.bits);
+          const bool premultiply = withAlpha && !associated;
+          samples.push_back(static_cast<std::uint8_t>(premultiply ? (g * a + full / 2) / full : g));
+          if (withAlpha) samples.push_back(static_cast<std::uint8_t>(a));
         }
       }
       return samples;
@@ -621,10 +693,10 @@ TEST(TIFF, GreyWithAlphaTakesEachSampleFromItsOwnPlaneAtEveryDepth) {
     EXPECT_EQ(delivered(ok), expected(false)) << "grey only";
     EXPECT_TRUE(ok);
     reader->AcceptAlpha();
-    EXPECT_EQ(reader->Channels(), associated ? 2u : 1u);
+    EXPECT_EQ(reader->Channels(), 2u);
     EXPECT_EQ(reader->RowBytes(), (width * reader->Channels() * c.bits + 7) / 8);
     reader->SeekRow(0);
-    EXPECT_EQ(delivered(ok), expected(associated)) << "after AcceptAlpha";
+    EXPECT_EQ(delivered(ok), expected(true)) << "after AcceptAlpha";
     EXPECT_TRUE(ok);
   }
 }
