@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     std::map<std::string, int> seen;
     for (const UnitTests::Entry& entry : UnitTests::List()) {
         std::string name = CaseName(entry.name);
-        if (int n = seen[name]++; n > 0) name += "_" + std::to_string(n + 1);
+        if (int n = seen[name]++; n > 0) name.append(1, '_').append(std::to_string(n + 1));
         testing::RegisterTest("SelfTest", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                               [entry]() -> testing::Test* { return new SelfTest(entry); });
     }

@@ -10,10 +10,10 @@ namespace {
 
 void TestToXML() {
     auto root = std::make_shared<KVTree::Node>("root");
-    root->properties["z"] = "0";
+    root->properties.emplace("z", "0");
     auto c1 = std::make_shared<KVTree::Node>("c1");
-    c1->properties["x"] = "1";
-    c1->properties["y"] = "2";
+    c1->properties.emplace("x", "1");
+    c1->properties.emplace("y", "2");
     root->children.push_back(c1);
     root->children.push_back(std::make_shared<KVTree::Node>("c2"));
 
