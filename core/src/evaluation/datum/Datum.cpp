@@ -2,6 +2,7 @@
 
 #include "evaluation/datum/DatumError.h"
 #include "numerics/geometry/AngleValues.h"
+#include "runtime/persist/PersistStream.h"
 
 #include <cmath>
 

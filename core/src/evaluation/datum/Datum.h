@@ -8,14 +8,14 @@
 #include "evaluation/datum/DatumRecords.h"
 #include "numerics/units/DatumAxis.h"
 #include "runtime/persist/IPersistable.h"
-#include "runtime/persist/PersistStream.h"
 
+#include <cstdint>
 #include <memory>
 
 class Datum : public IPersistable, public IDatumAxis {
 public:
     static constexpr const char* kClassID = "Datum";
-    static constexpr PersistObjectVersion kVersion = 0x3000003;
+    static constexpr std::uint32_t kVersion = 0x3000003;  // the persisted body's version word
 
     // An empty record (not set).
     Datum() = default;

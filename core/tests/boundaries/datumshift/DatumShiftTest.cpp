@@ -186,6 +186,18 @@ TEST(DatumShift, ConstructionRefusesWhatItCannotShift) {
     for (const auto& [action, text] : cases) EXPECT_EQ(Thrown(action), text);
 }
 
+// Datums made by static initialisers, before main and in whatever order the program's own
+// initialisers run: the table loads itself on that first use.
+const Datum gStaticSource = Datum::FromName("North American Datum 1927::USA Mean Molodensky");
+const Datum gStaticTarget = Datum::FromEPSG(7030);
+
+TEST(DatumShift, BetweenDatumsMadeByStaticInitialisers) {
+    EXPECT_EQ(gStaticSource.GetTransformRecord().GetDY(), 160);
+    EXPECT_TRUE(gStaticTarget.Equals(Datum::WGS84()));
+    const Spherical q = DatumShift(gStaticSource, gStaticTarget).Apply(Spherical(0, 0, 0));
+    EXPECT_NEAR(q.height * 6378137, 61.4, 0.01);  // dX - (a1 - a2) at the origin
+}
+
 TEST(DatumShift, NaNGivesNaN) {
     const DatumShift shift(Datum::FromName("CH1903::Molodensky"), Datum::WGS84());
     for (const Spherical& p : {Spherical(std::nan(""), 0, 0), Spherical(0, std::nan(""), 0), Spherical(0.1, 0.2, std::nan(""))}) {
