@@ -9,10 +9,11 @@ class AuthalicLatitude final : public AuxiliaryLatitude {
 public:
     explicit AuthalicLatitude(const Moduli& moduli) noexcept;
 
-    // asin(q(φ)/q_p), the quotient kept within [-1, 1] so that the poles map to ±π/2.
+    // asin(q(φ)/q_p), the quotient kept within [-1, 1]. Accurate to about 1e-14 up to 89°;
+    // asin next to 1 loses digits nearer the poles, up to about 2e-8 at the poles themselves.
     double To(double phi) const override;
-    // Newton steps on q from φ = asin(β/2), until a step no longer shrinks. Good to about 1e-13
-    // away from the poles; at the poles themselves, where sin β is flat, to about 1e-7.
+    // Newton steps on q from φ = asin(β/2), until a step no longer shrinks. Accurate to about
+    // 1e-14 up to 89°, 2e-13 up to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
     double From(double beta) const override;
 
     // q(φ) as above.
