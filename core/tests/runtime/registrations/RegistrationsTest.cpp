@@ -81,6 +81,7 @@ const char* const kCoreClassIDs[] = {
 const char* const kCoreTestsLanded[] = {
     "TestArchiveFile",
     "SphericalCartesianConversionTest",
+    "LoadedDatumsTest", "TestFindMatchingDatum", "TestConvertDatum",
     "TestFile", "TestReadOnlyMemFile",
     "GraphicMatrixTester", "Matrix22Tester",
     "Testset",
@@ -98,6 +99,7 @@ const char* const kCoreTestsLanded[] = {
 
 // Class identifiers whose modules have landed; each must resolve to a factory.
 const char* const kCoreClassIDsLanded[] = {
+    "Datum",
     "Kilometers", "Meters", "Centimeters", "Millimeters", "Miles", "NauticalMiles", "Feet", "Inches", "Points",
     "Lightyears", "Ellipsoidal",
     "Graticule::Impl",

@@ -1,0 +1,34 @@
+#pragma once
+// The authalic latitude β: the latitude on the sphere of equal area, sin β = q(φ)/q_p, with
+//   q(φ) = k'² (sin φ / (1 - e² sin² φ) + ln((1 + e sin φ)/(1 - e sin φ)) / (2e)),  q_p = q(π/2).
+// On the sphere (e = 0) q_p is 0/0: every result is NaN.
+
+#include "numerics/ellipsoid/AuxiliaryLatitude.h"
+
+class AuthalicLatitude final : public AuxiliaryLatitude {
+public:
+    explicit AuthalicLatitude(const Moduli& moduli) noexcept;
+
+    // asin(q(φ)/q_p), the quotient kept within [-1, 1]. Accurate to about 1e-14 up to 89°;
+    // asin next to 1 loses digits nearer the poles, up to about 2e-8 at the poles themselves.
+    double To(double phi) const override;
+    // Newton steps on q from φ = asin(β/2), until a step no longer shrinks. Accurate to about
+    // 1e-14 up to 89°, 2e-13 up to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
+    double From(double beta) const override;
+
+    // q(φ) as above.
+    double Q(double phi) const;
+    // q_p, q at the pole.
+    double QPole() const noexcept { return fQPole; }
+    // √(q_p / 2): the radius of the sphere of equal area over the semimajor axis.
+    double RadiusRatio() const;
+
+private:
+    double fQPole;
+    double fInverseQPole;
+    double fE;
+    double fE2;
+    double fKPrime2;
+    double fInverseTwoE;
+    double fInverseKPrime2;
+};
