@@ -80,8 +80,6 @@ public:
         fRecord.AddWeighted(Record(other.GetColorBase()), factor, weightAlpha);
     }
 
-    const Record& GetRecord() const noexcept { return fRecord; }
-
 protected:
     explicit RecordColor(const Record& record) noexcept : fRecord(record) {}
 

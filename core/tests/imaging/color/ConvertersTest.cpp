@@ -110,7 +110,7 @@ TEST(ColorConverters, MatchTheReferenceTableExactly) {
 }
 
 // M and its inverse: bit for bit what the reference script computes in the same order, within
-// 1e-14 of numpy's solution, and equal to the published twelve-decimal values.
+// 1e-14 of numpy's solution, and equal to the documented twelve-decimal values.
 TEST(ColorConverters, RGBMatricesAgreeWithLinearAlgebra) {
     const double published[2][9] = {
         {0.488717965481, 0.310680343267, 0.200601691252, 0.176204436534, 0.812984693878, 0.010810869588,

@@ -5,7 +5,7 @@
 #
 # Before writing, the numbers are checked against independent tools:
 #   - numpy's linear algebra recomputes the RGB matrix M and its inverse from the primaries;
-#     every element agrees within 1e-14, and both match the published twelve-decimal table;
+#     every element agrees within 1e-14, and both match the documented twelve-decimal table;
 #   - python3-colormath (illuminant 'e') recomputes L*, a*, b* from the decoded XYZ values; they
 #     agree within a tenth of one 16-bit step (colormath's slope 7.787 differs from 841/108 in the
 #     fifth digit, so exact agreement is not expected). That slope difference alone exceeds a
@@ -61,7 +61,7 @@ TO_8BIT = 0.0038910505836575876
 
 PRIMARIES = (0.735, 0.265, 0.274, 0.717, 0.167, 0.009, 0.3333333333333333, 0.3333333333333333)
 
-# The twelve-decimal values the matrices are published with.
+# The twelve-decimal values the matrices are documented with.
 M_PUBLISHED = [[0.488717965481, 0.310680343267, 0.200601691252],
                [0.176204436534, 0.812984693878, 0.010810869588],
                [0.000000000000, 0.010204828793, 0.989795171207]]
