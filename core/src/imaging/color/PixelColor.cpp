@@ -188,7 +188,7 @@ std::uint64_t PixelFromColor48(ColorModel model, const IColor& color) {
     return std::uint64_t{c[0]} | std::uint64_t{c[1]} << 16 | std::uint64_t{c[2]} << 32;
 }
 
-std::uint64_t PixelFromColor64(ColorModel model, const IColor& color, bool) {
+std::uint64_t PixelFromColor64(ColorModel model, const IColor& color) {
     if (!IsThreeChannel(model) && model != ColorModel::CMYK) return 0;
     const std::uint16_t* c = ChannelsFor(color, 4);
     if (!c) return 0;

@@ -74,7 +74,7 @@ std::uint32_t PixelFromColor24(ColorModel model, const IColor& color);
 std::uint32_t PixelFromColor32(ColorModel model, const IColor& color, bool hasAlpha);
 std::uint64_t PixelFromColor40(ColorModel model, const IColor& color);
 std::uint64_t PixelFromColor48(ColorModel model, const IColor& color);
-std::uint64_t PixelFromColor64(ColorModel model, const IColor& color, bool hasAlpha);
+std::uint64_t PixelFromColor64(ColorModel model, const IColor& color);
 
 // Fills the colour's own record from one raw pixel of channelCount channels of channelWidth
 // bits, read little-endian from `pixel`:

@@ -187,7 +187,7 @@ std::uint64_t Pack(int width, std::int32_t model, const IColor& color, bool hasA
         case 32: return PixelColor::PixelFromColor32(model, color, hasAlpha);
         case 40: return PixelColor::PixelFromColor40(model, color);
         case 48: return PixelColor::PixelFromColor48(model, color);
-        default: return PixelColor::PixelFromColor64(model, color, hasAlpha);
+        default: return PixelColor::PixelFromColor64(model, color);
     }
 }
 
@@ -256,7 +256,7 @@ TEST(PixelColor, SixteenBitLayoutsRoundTrip) {
     for (std::int32_t model : {2, 5, 6}) {
         const IColor::Ptr color = Sample(model);
         const auto space = SpaceOf(model);
-        const auto back = PixelColor::ColorFromPixel64(*space, PixelColor::PixelFromColor64(model, *color, true), true);
+        const auto back = PixelColor::ColorFromPixel64(*space, PixelColor::PixelFromColor64(model, *color), true);
         EXPECT_EQ(Show(back->GetColorBase()), Show(color->GetColorBase())) << model;
     }
     const IColor::Ptr gray = Sample(4);
@@ -294,7 +294,7 @@ TEST(PixelColor, DocumentedValues) {
 TEST(PixelColor, PackersReadOnlyTheRecordsChannels) {
     const auto grey = Color::MakeGray(0x1234, 0xABCD, nullptr);
     EXPECT_EQ(PixelColor::PixelFromColor40(3, *grey), 0u);
-    EXPECT_EQ(PixelColor::PixelFromColor64(3, *grey, false), 0u);
+    EXPECT_EQ(PixelColor::PixelFromColor64(3, *grey), 0u);
     EXPECT_EQ(PixelColor::PixelFromColor48(2, *grey), 0u);
     EXPECT_EQ(PixelColor::PixelFromColor32(2, *grey, false), 0u);
     EXPECT_EQ(PixelColor::PixelFromColor16(4, *Color::MakeAlphaOnly(0xFF00), true), 0u);
@@ -358,7 +358,7 @@ TEST(PixelColor, StoreRawPixel) {
         {16, 4, {1, 2, 3, 4, 5, 6, 7, 8}, Color::MakeCMYK(0, 0, 0, 0, 0, nullptr), false, Rec(3, {0x0201, 0x0403, 0x0605, 0x0807, 65535})},
     };
     for (const auto& c : fills) {
-        // Exactly as many bytes as the pixel has, so a read past them shows under the sanitizers.
+        // Exactly as many bytes as the pixel has, so a read past them would show under AddressSanitizer.
         const std::vector<unsigned char> pixel = c.bytes;
         PixelColor::StoreRawPixel(pixel.data(), *c.color, c.width, c.count, c.hasAlpha);
         EXPECT_EQ(Show(c.color->GetColorBase()), Show(c.expected)) << c.width << " x " << c.count;
