@@ -201,6 +201,23 @@ double SquaredDistance(const Vector2& a, const Vector2& b) noexcept {
     return dx * dx + dy * dy;
 }
 
+// Each run copied with `copy` and cleaned; empty results left out.
+template <class Point, class Copy>
+FlattenedCurve::Paths<Point> CleanedRuns(const FlattenedCurve::Runs& runs, Copy copy) {
+    auto result = std::make_shared<std::vector<std::shared_ptr<const std::vector<Point>>>>();
+    for (const FlattenedCurve::RunPtr& run : runs) {
+        auto points = std::make_shared<std::vector<Point>>();
+        points->reserve(run->size());
+        for (const ParameterVector& s : *run) points->push_back(copy(s));
+        CleanPathPtr<std::vector<Point>> cleaner;
+        CleanPath(*points, cleaner);
+        std::shared_ptr<const std::vector<Point>> cleaned = points;
+        if (cleaner.Changed()) cleaned = cleaner.Result();
+        if (!cleaned->empty()) result->push_back(std::move(cleaned));
+    }
+    return result;
+}
+
 }  // namespace
 
 FlattenedCurve::PixelEdge FlattenedCurve::NextPixelEdge(double a, double b) noexcept {
@@ -402,22 +419,6 @@ void FlattenedCurve::SnapRun(Run& run) {
             f = run.erase(f);
         }
     }
-}
-
-template <class Point, class Copy>
-static FlattenedCurve::Paths<Point> CleanedRuns(const FlattenedCurve::Runs& runs, Copy copy) {
-    auto result = std::make_shared<std::vector<std::shared_ptr<const std::vector<Point>>>>();
-    for (const FlattenedCurve::RunPtr& run : runs) {
-        auto points = std::make_shared<std::vector<Point>>();
-        points->reserve(run->size());
-        for (const ParameterVector& s : *run) points->push_back(copy(s));
-        CleanPathPtr<std::vector<Point>> cleaner;
-        CleanPath(*points, cleaner);
-        std::shared_ptr<const std::vector<Point>> cleaned = points;
-        if (cleaner.Changed()) cleaned = cleaner.Result();
-        if (!cleaned->empty()) result->push_back(std::move(cleaned));
-    }
-    return result;
 }
 
 FlattenedCurve::Paths<ParameterVector> FlattenedCurve::ToParameterPaths() const {

@@ -138,8 +138,8 @@ std::shared_ptr<ChangedTileSet> PixelMapBase::TakeChangedTiles() {
 
 template <unsigned N>
 PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height)
-    : PixelMapBase(width, height, N, L::kTileWidth, L::kTileHeight, L::kPixelsPerWord),
-      fLastWordMask(L::LastWordMask(width)) {
+    : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
+      fLastWordMask(Layout::LastWordMask(width)) {
     if (!Allocate()) throw PixelMapError(PixelMapError::kCantAllocate);
 }
 

@@ -135,41 +135,41 @@ private:
 template <unsigned N>
 class PixelMap final : public PixelMapBase {
 public:
-    using L = PixelMaps::Layout<N>;
-    using Word = typename L::Word;
+    using Layout = PixelMaps::Layout<N>;
+    using Word = typename Layout::Word;
     using PixelMapError = PixelMapErrorOf<N>;
 
     static constexpr unsigned kBitsPerPixel = N;
-    static constexpr std::uint32_t kTileWidth = L::kTileWidth;
-    static constexpr std::uint32_t kTileHeight = L::kTileHeight;
+    static constexpr std::uint32_t kTileWidth = Layout::kTileWidth;
+    static constexpr std::uint32_t kTileHeight = Layout::kTileHeight;
 
     // An all-zero map. Throws PixelMapError code 1 (CantAllocate) when the tiles or the table
     // cannot be had, at once for a map too large for the address space; std::bad_alloc when
     // the flags cannot.
     PixelMap(std::uint32_t width, std::uint32_t height);
 
-    Word FullWordMask() const noexcept { return L::kFullWordMask; }
+    Word FullWordMask() const noexcept { return Layout::kFullWordMask; }
     Word LastWordMask() const noexcept { return fLastWordMask; }
 
     // The pixel at (x, y), shifted down to bit 0. Unchecked: x must lie below
     // TilesAcross x TileWidth and y below TilesDown x TileHeight.
     Word GetPixel(std::uint32_t x, std::uint32_t y) const noexcept {
         const Word word = *WordAt(x, y);
-        if constexpr (L::kPixelsPerWord > 1)
-            return (word >> L::LaneShift((x % kTileWidth) % L::kPixelsPerWord)) & L::kPixelMask;
+        if constexpr (Layout::kPixelsPerWord > 1)
+            return (word >> Layout::LaneShift((x % kTileWidth) % Layout::kPixelsPerWord)) & Layout::kPixelMask;
         else
-            return word & L::kPixelMask;
+            return word & Layout::kPixelMask;
     }
 
     // Stores the low N bits of `value` at (x, y), keeping the other bits of its word, and marks
     // the tile changed. Unchecked, like GetPixel.
     void SetPixel(Word value, std::uint32_t x, std::uint32_t y) noexcept {
         Word* word = WordAt(x, y);
-        if constexpr (L::kPixelsPerWord > 1) {
-            const unsigned shift = L::LaneShift((x % kTileWidth) % L::kPixelsPerWord);
-            *word = (*word & ~(L::kPixelMask << shift)) | ((value & L::kPixelMask) << shift);
-        } else if constexpr (L::kPixelMask != ~Word(0)) {
-            *word = (*word & ~L::kPixelMask) | (value & L::kPixelMask);
+        if constexpr (Layout::kPixelsPerWord > 1) {
+            const unsigned shift = Layout::LaneShift((x % kTileWidth) % Layout::kPixelsPerWord);
+            *word = (*word & ~(Layout::kPixelMask << shift)) | ((value & Layout::kPixelMask) << shift);
+        } else if constexpr (Layout::kPixelMask != ~Word(0)) {
+            *word = (*word & ~Layout::kPixelMask) | (value & Layout::kPixelMask);
         } else {
             *word = value;
         }
@@ -179,7 +179,7 @@ public:
 private:
     Word* WordAt(std::uint32_t x, std::uint32_t y) const noexcept {
         Word* tile = reinterpret_cast<Word*>(TileAt(x / kTileWidth, y / kTileHeight));
-        return tile + (y % kTileHeight) * L::kWordsPerTileRow + (x % kTileWidth) / L::kPixelsPerWord;
+        return tile + (y % kTileHeight) * Layout::kWordsPerTileRow + (x % kTileWidth) / Layout::kPixelsPerWord;
     }
 
     Word fLastWordMask;

@@ -269,8 +269,8 @@ TEST(FlattenedCurve, HardCurvesFinish) {
 
 TEST(FlattenedCurve, CancellingEndsTheWorkAndClearsTheFlag) {
     // The flag is set while the curve is being flattened, from inside its evaluation.
-    FunctionCurve curve([](double t) {
-        static int calls = 0;
+    int calls = 0;
+    FunctionCurve curve([&calls](double t) {
         if (++calls == 2000) CurrentCancelFlag()->store(1);
         return Vector2{5000 * std::cos(7 * t), 5000 * std::sin(7 * t)};
     });
