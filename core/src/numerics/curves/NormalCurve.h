@@ -36,3 +36,7 @@ private:
     double fFirst;
     double fLast;
 };
+
+// One sample of a flattened curve: the curve parameter and the point there (NaN coordinates
+// where the curve is undefined). Flattening, path cleaning and offset curves share this type.
+using ParameterVector = NormalCurve::Sample;

@@ -1,0 +1,154 @@
+#include "imaging/pixelmap/PixelMap.h"
+
+#include <boost/dynamic_bitset.hpp>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+
+using PixelMaps::kTileBytes;
+using PixelMaps::kTilesPerChunk;
+
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) noexcept { return a / b + (a % b != 0 ? 1 : 0); }
+
+// out = a x b + c, or false when that overflows or passes the largest object size.
+bool MulAddWithin(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t limit, std::uint64_t& out) noexcept {
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &out)) return false;
+    return out <= limit;
+}
+
+// No object may be larger than this, so a store that needs more can never be allocated.
+constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+
+}  // namespace
+
+const char* PixelMapErrorBase::what() const noexcept {
+    switch (fCode) {
+    case kIllegalPoint: return "PixelMapError: IllegalPoint";
+    case kCantAllocate: return "PixelMapError: CantAllocate";
+    case kUninitializedIterator: return "PixelMapError: UninitializedIterator";
+    case kIteratingBeforeStart: return "PixelMapError: IteratingBeforeStart";
+    case kIteratingOffEnd: return "PixelMapError: IteratingOffEnd";
+    case kMismatchedIterators: return "PixelMapError: MismatchedIterators";
+    case kComparingDifferentIteratorTypes: return "PixelMapError: ComparingDifferentIteratorTypes";
+    default: return "PixelMapError: unknown error";
+    }
+}
+
+PixelMapBase::PixelMapBase(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, std::uint32_t tileWidth,
+                           std::uint32_t tileHeight, std::uint32_t pixelsPerWord) noexcept
+    : fTableStride(CeilDiv(width, tileWidth) + 1),
+      fWidth(width),
+      fHeight(height),
+      fTilesAcross(CeilDiv(width, tileWidth)),
+      fTilesDown(CeilDiv(height, tileHeight)),
+      fWordsPerRow(CeilDiv(width, pixelsPerWord)),
+      fTileWidth(tileWidth),
+      fTileHeight(tileHeight),
+      fBitsPerPixel(bitsPerPixel) {}
+
+PixelMapBase::~PixelMapBase() { Release(); }
+
+void PixelMapBase::Release() noexcept {
+    for (void* block : fChunkBlocks) std::free(block);
+    fChunkBlocks.clear();
+    fChunkStarts.clear();
+    std::free(fTiles);
+    fTiles = nullptr;
+}
+
+std::uint64_t PixelMapBase::ChunkBlockBytes(std::uint64_t chunk) const noexcept {
+    const std::uint64_t tiles = fTilesAcross * fTilesDown;
+    const std::uint64_t full = tiles / kTilesPerChunk;
+    const std::uint64_t inChunk = chunk < full ? kTilesPerChunk : tiles % kTilesPerChunk;
+    return inChunk * kTileBytes + kTileBytes;
+}
+
+bool PixelMapBase::Allocate() {
+    // Tile counts stay below 2^27 each, so the products below only overflow in bytes.
+    const std::uint64_t tiles = fTilesAcross * fTilesDown;
+    const std::uint64_t chunks = CeilDiv(tiles, kTilesPerChunk);
+    const std::uint64_t entries = fTableStride * (fTilesDown + 1);
+    std::uint64_t tileBytes = 0, totalBytes = 0;
+    if (!MulAddWithin(tiles, kTileBytes, chunks * kTileBytes, kAddressLimit, tileBytes) ||
+        !MulAddWithin(entries, sizeof(std::byte*), tileBytes, kAddressLimit, totalBytes))
+        return false;
+
+    fTiles = static_cast<std::byte**>(std::calloc(entries, sizeof(std::byte*)));
+    if (fTiles == nullptr) return false;
+    try {
+        fChunkBlocks.reserve(chunks);
+        fChunkStarts.reserve(chunks);
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
+    for (std::uint64_t c = 0; c < chunks; ++c) {
+        const std::uint64_t bytes = ChunkBlockBytes(c);
+        void* block = std::calloc(1, bytes);
+        if (block == nullptr) {
+            Release();
+            return false;
+        }
+        fChunkBlocks.push_back(block);
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t aligned = (address + (kTileBytes - 1)) & ~std::uintptr_t(kTileBytes - 1);
+        fChunkStarts.push_back(static_cast<std::byte*>(block) + (aligned - address));
+    }
+    std::uint64_t t = 0;
+    for (std::uint64_t row = 0; row < fTilesDown; ++row)
+        for (std::uint64_t column = 0; column < fTilesAcross; ++column, ++t)
+            fTiles[row * fTableStride + column] = fChunkStarts[t / kTilesPerChunk] + (t % kTilesPerChunk) * kTileBytes;
+
+    fFlagStride = 32 * CeilDiv(fTilesAcross, 128);
+    const std::uint64_t flagWords = fFlagStride * fTilesDown + 31;
+    try {
+        fFlagBlock.reset(new std::atomic<std::uint32_t>[flagWords]());
+    } catch (...) {
+        Release();
+        throw;
+    }
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(fFlagBlock.get());
+    const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t(127);
+    fFlags = fFlagBlock.get() + (aligned - address) / sizeof(std::atomic<std::uint32_t>);
+    return true;
+}
+
+std::shared_ptr<ChangedTileSet> PixelMapBase::TakeChangedTiles() {
+    auto set = std::make_shared<ChangedTileSet>(fTilesAcross * fTilesDown);
+    for (std::uint64_t row = 0; row < fTilesDown; ++row) {
+        std::atomic<std::uint32_t>* words = fFlags + row * fFlagStride;
+        for (std::uint64_t j = 0; 32 * j < fTilesAcross; ++j) {
+            std::uint32_t bits = words[j].exchange(0, std::memory_order_acquire);
+            while (bits != 0) {
+                const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+                bits &= bits - 1;
+                const std::uint64_t column = 32 * j + bit;
+                if (column < fTilesAcross) set->set(row * fTilesAcross + column);
+            }
+        }
+    }
+    return set;
+}
+
+template <unsigned N>
+PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height)
+    : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
+      fLastWordMask(Layout::LastWordMask(width)) {
+    if (!Allocate()) throw PixelMapError(PixelMapError::kCantAllocate);
+}
+
+template class PixelMap<2>;
+template class PixelMap<4>;
+template class PixelMap<8>;
+template class PixelMap<16>;
+template class PixelMap<24>;
+template class PixelMap<32>;
+template class PixelMap<40>;
+template class PixelMap<48>;
+template class PixelMap<64>;
