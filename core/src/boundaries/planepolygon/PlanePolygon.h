@@ -4,7 +4,7 @@
 // the caller uses.
 
 #include "numerics/geometry/Vector2.h"
-#include "runtime/iterators/IteratorBase.h"
+#include "runtime/iterator/IteratorBase.h"
 
 #include <cstddef>
 #include <cstdint>
