@@ -4,6 +4,7 @@
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -13,7 +14,15 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 double SphericalRhumb::Wrapped(double a) { return Angle::NormalizedRadians(a); }
 
-double SphericalRhumb::Isometric(double phi) { return 0.5 * lum::LnOnePlusOverOneMinus(lum::Sin(phi)); }
+double SphericalRhumb::Isometric(double phi) {
+    // 0.5 ln((1 + sin phi) / (1 - sin phi)). Toward the poles 1 - sin phi loses the digits that the
+    // rounding of sin phi leaves; there the same value is -ln tan(pi/4 - |phi|/2), signed, whose
+    // small angle keeps them.
+    const double s = lum::Sin(phi);
+    if (!(s * s > 0.25)) return 0.5 * lum::LnOnePlusOverOneMinus(s);
+    const double magnitude = -lum::Ln(lum::Tan(0.7853981633974483 - std::fabs(phi) * 0.5));
+    return phi < 0 ? -magnitude : magnitude;
+}
 
 SphericalRhumb::SphericalRhumb()
     : fAzimuth(kNaN), fStartLongitude(kNaN), fEndLongitude(kNaN), fStartLatitude(kNaN), fEndLatitude(kNaN),
@@ -103,7 +112,8 @@ Spherical SphericalRhumb::PointAtFraction(double t) const {
 }
 
 Spherical SphericalRhumb::PointAtDistance(double s) const {
-    if (fEastWest) return {fStartLatitude, Wrapped(s / lum::Cos(fStartLatitude) + fStartLongitude), 0.0};
+    // Along a parallel the distance runs east or west as the azimuth says.
+    if (fEastWest) return {fStartLatitude, Wrapped(s * fSinAzimuth / lum::Cos(fStartLatitude) + fStartLongitude), 0.0};
     double phi = s * fCosAzimuth + fStartLatitude;
     if (!(phi <= kHalfPi)) phi = kHalfPi;  // past the north pole, or NaN
     if (phi < -kHalfPi) phi = -kHalfPi;

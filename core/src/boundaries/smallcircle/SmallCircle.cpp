@@ -41,12 +41,17 @@ double SumSmallestFirst(std::array<double, 6> values) {
 }
 
 // e moved up by whole turns until it lies above s (the loop "while s >= e: e += 2 pi"). Far apart
-// values come within a turn through fmod first; an infinite or overflowing gap gives NaN.
+// values come within a turn through fmod first. An infinite or overflowing gap, or values so large
+// that a turn no longer changes them, give NaN.
 double RaiseAbove(double e, double s) {
     const double gap = s - e;
     if (std::isinf(gap)) return kNaN;
     if (gap > kLoopLimit) e = s - std::fmod(gap, kTwoPi);
-    while (s >= e) e += kTwoPi;
+    while (s >= e) {
+        const double next = e + kTwoPi;
+        if (next == e) return kNaN;
+        e = next;
+    }
     return e;
 }
 
@@ -55,7 +60,11 @@ double LowerBelow(double e, double s) {
     const double gap = e - s;
     if (std::isinf(gap)) return kNaN;
     if (gap > kLoopLimit) e = s + std::fmod(gap, kTwoPi);
-    while (e >= s) e -= kTwoPi;
+    while (e >= s) {
+        const double next = e - kTwoPi;
+        if (next == e) return kNaN;
+        e = next;
+    }
     return e;
 }
 
