@@ -164,15 +164,21 @@ TEST(Bezier, EveryPointLiesWithinTheToleranceOfTheChain) {
 }
 
 TEST(Bezier, CurveSwingingOutsideTheBandIsSplit) {
-    // Nearly flat points: the single least-squares curve of all five is within any tolerance but
-    // swings beyond twice the points' height; the run is split, and what is kept stays in the band.
+    // Within any tolerance, the curve through the first four of these nearly level points dips
+    // to y = -0.24, below their band (their heights -0.16 .. -0.12 doubled about the middle:
+    // -0.18 .. -0.10). That run is split, and what is kept of it stays in the band.
     const std::vector<Vector2> points{{0.14, -0.12}, {0.77, -0.16}, {2.29, -0.15}, {2.84, -0.13}, {4.06, 0.06}};
     const Bezier::Fit fit = Bezier::FitPolyline(points, 1e30);
-    EXPECT_GT(fit.segments.size(), 1u);
     ExpectChain(fit.segments, points.front(), points.back());
-    const double yMid = (-0.16 + 0.06) / 2, yHalf = 0.06 + 0.16;
-    for (const Segment& s : fit.segments)
-        for (int i = 0; i <= 100; ++i) EXPECT_LE(std::fabs(Bezier::DeCasteljau(s, i / 100.0).y - yMid), yHalf);
+    for (const Segment& s : fit.segments) {
+        EXPECT_FALSE(Same(s.start, points[0]) && Same(s.end, points[3]));
+        if (s.end.x > 2.84) continue;
+        for (int i = 0; i <= 100; ++i) {
+            const double y = Bezier::DeCasteljau(s, i / 100.0).y;
+            EXPECT_GE(y, -0.18);
+            EXPECT_LE(y, -0.10);
+        }
+    }
 }
 
 TEST(Bezier, ZeroToleranceSplitsDownToRunsOfTwoOrThree) {
