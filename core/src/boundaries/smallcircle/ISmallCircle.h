@@ -22,8 +22,8 @@ public:
     // ellipsoid).
     virtual double LatitudeAtLongitude(double lambda, int which) const = 0;
     // The longitude where the circle crosses parallel phi: east of the centre, or with bit 0 of
-    // `which` set west of it. A parallel north of the circle gives the centre's longitude, one
-    // south of it NaN. NaN on the ellipsoid.
+    // `which` set west of it. A parallel north of the circle gives the longitude of the circle's
+    // northernmost point, one south of it NaN. NaN on the ellipsoid.
     virtual double LongitudeAtLatitude(double phi, int which) const = 0;
     virtual ~ISmallCircle() = default;
 };
