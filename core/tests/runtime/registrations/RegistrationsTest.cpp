@@ -91,6 +91,7 @@ const char* const kCoreTestsLanded[] = {
     "TestToXML", "TestFromXML",
     "TestLink",
     "PolynomialCoefficientsTest",
+    "TestTissotAndJacobian",
     "log vs lum::Ln", "log10 vs lum::Log10", "exp vs lum::Exp", "sin vs lum::Sin", "cos vs lum::Cos",
     "tan vs lum::Tan", "asin vs lum::Asin", "acos vs lum::Acos", "atan vs lum::Atan", "sinh vs lum::Sinh",
     "cosh vs lum::Cosh",
@@ -113,6 +114,7 @@ const char* const kCoreClassIDsLanded[] = {
     "DegreesParameterValue", "RadiansParameterValue", "RealParameterValue", "CartesianParameterValue",
     "EnumerationParameterValue", "UnionParameterValue", "ProjectionParameterArray",
     "DistortionSpec",
+    "SmallCirclesPath",
 };
 
 // The core's identifiers that the class registry resolves, in the core's order.

@@ -1,0 +1,120 @@
+#pragma once
+// Rhumb lines (loxodromes): lines that cross every meridian at the same azimuth. Metric lines draw
+// rhumbs given by their ends, or by a start, an azimuth and a distance or a number of turns about
+// the pole, and sample them through IRhumb.
+//
+// Latitudes, longitudes and azimuths in radians, azimuths from north through east; distances on
+// the unit sphere (or in units of the semimajor axis on the ellipsoid). Every longitude returned
+// is wrapped into [-pi, pi]. psi is the isometric latitude, 0.5 ln((1 + sin phi) / (1 - sin phi))
+// on the sphere. A rhumb along a parallel is "east-west", one along a meridian "north-south".
+
+#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geometry/Spherical.h"
+
+#include <memory>
+
+class IRhumb {
+public:
+    // (phi0, lambda0, 0).
+    virtual Spherical GetStart() const = 0;
+    virtual Moduli GetModuli() const = 0;
+    virtual double GetAzimuth() const = 0;
+    // Distance from the start at fraction t of the rhumb's latitude span (of its longitude span
+    // for an east-west rhumb, whose distance at 0 is therefore NaN).
+    virtual double DistanceAtFraction(double t) const = 0;
+    // Distance run while the longitude changes by dl; NaN for dl = 0 and for north-south rhumbs.
+    virtual double DistanceForLongitudeChange(double dl) const = 0;
+    // Distance from the start to latitude phi; NaN for east-west rhumbs.
+    virtual double DistanceToLatitude(double phi) const = 0;
+    // The point at fraction t from start to end (for a rhumb given by azimuth the end lies one
+    // turn east of the start); height 0.
+    virtual Spherical PointAtFraction(double t) const = 0;
+    // The point at distance s from the start; beyond a pole the latitude stays at that pole.
+    virtual Spherical PointAtDistance(double s) const = 0;
+    // The latitude reached after a longitude change dl; NaN for north-south rhumbs.
+    virtual double LatitudeAtLongitudeChange(double dl) const = 0;
+    // The longitude where the rhumb reaches latitude phi; NaN for east-west rhumbs.
+    virtual double LongitudeAtLatitude(double phi) const = 0;
+    virtual ~IRhumb() = default;
+};
+
+class SphericalRhumb : public IRhumb {
+public:
+    // Every field NaN, both flags false, until the start and then an azimuth or an end are set.
+    SphericalRhumb();
+    SphericalRhumb(const Spherical& start, double azimuth);
+    SphericalRhumb(const Spherical& start, const Spherical& end);
+
+    // Sets the start and clears the end, the length and the azimuth.
+    void SetStart(const Spherical& start);
+    // Leaves the start at `azimuth`; the end lies one turn of longitude east.
+    void SetAzimuth(double azimuth);
+    // Runs to `end`, its longitude taken within half a turn of the start's.
+    void SetEnd(const Spherical& end);
+
+    // Length from start to end (negative for an east-west rhumb run westward).
+    double GetLength() const { return fLength; }
+    bool IsEastWest() const { return fEastWest; }
+    bool IsNorthSouth() const { return fNorthSouth; }
+
+    Spherical GetStart() const override { return {fStartLatitude, fStartLongitude, 0.0}; }
+    Moduli GetModuli() const override { return Moduli(0, 1); }
+    double GetAzimuth() const override { return fAzimuth; }
+    double DistanceAtFraction(double t) const override;
+    double DistanceForLongitudeChange(double dl) const override;
+    double DistanceToLatitude(double phi) const override;
+    Spherical PointAtFraction(double t) const override;
+    Spherical PointAtDistance(double s) const override;
+    double LatitudeAtLongitudeChange(double dl) const override;
+    double LongitudeAtLatitude(double phi) const override;
+
+    // The isometric latitude on the sphere.
+    static double Isometric(double phi);
+
+private:
+    static double Wrapped(double a);
+
+    double fAzimuth;
+    double fStartLongitude;
+    double fEndLongitude;
+    double fStartLatitude;
+    double fEndLatitude;
+    double fStartIsometric;
+    double fEndIsometric;
+    double fLength;
+    double fTanAzimuth;
+    double fCosAzimuth, fSinAzimuth;
+    double fStartTangent;  // tan((pi/2 + phi0) / 2)
+    bool fEastWest;
+    bool fNorthSouth;
+};
+
+// Rhumbs from one fixed origin (the counterpart of IGeodesicsFromOrigin).
+class IRhumbsFromOrigin {
+public:
+    virtual Spherical GetOrigin() const = 0;
+    virtual Moduli GetModuli() const = 0;
+    // Length and azimuth of the rhumb from the origin to the target.
+    virtual void Inverse(const Spherical& target, double& distance, double& azimuth) const = 0;
+    // The point at `distance` along the rhumb leaving the origin at `azimuth`.
+    virtual Spherical Destination(double distance, double azimuth) const = 0;
+    virtual double Distance(const Spherical& target) const = 0;
+    virtual double Azimuth(const Spherical& target) const = 0;
+    virtual ~IRhumbsFromOrigin() = default;
+};
+
+class SphericalRhumbsFromOrigin : public IRhumbsFromOrigin {
+public:
+    explicit SphericalRhumbsFromOrigin(const Spherical& origin);
+
+    Spherical GetOrigin() const override { return fOrigin; }
+    Moduli GetModuli() const override { return Moduli(0, 1); }
+    void Inverse(const Spherical& target, double& distance, double& azimuth) const override;
+    Spherical Destination(double distance, double azimuth) const override;
+    double Distance(const Spherical& target) const override;
+    double Azimuth(const Spherical& target) const override;
+
+private:
+    Spherical fOrigin;
+    std::shared_ptr<const SphericalRhumb> fRhumb;
+};

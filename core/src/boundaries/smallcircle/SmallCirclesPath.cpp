@@ -1,0 +1,246 @@
+#include "boundaries/smallcircle/SmallCirclesPath.h"
+
+#include "boundaries/smallcircle/SamePointRule.h"
+#include "numerics/ellipsoid/Moduli.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/math/Elementary.h"
+#include "runtime/persist/PersistStream.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTwoPi = Angle::kTwoPi;
+
+const Moduli kUnitSphere(0, 1);
+
+double Wrapped(double a) { return Angle::NormalizedRadians(a); }
+
+// The turn of the sphere that carries a vertex V to latitude 0, longitude 0 keeping north at V
+// pointing north: first -lon(V) about the polar axis, then -lat(V) about the axis through
+// (0, 90 E). In the frame x toward 90 E, y toward 180, z north, with row vectors (v * M).
+class VertexFrame {
+public:
+    explicit VertexFrame(const Spherical& v) {
+        const double a = -v.longitude;
+        const double b = -v.latitude;
+        fPolarOnly = b == 0;
+        fIdentity = fPolarOnly && a == 0;
+        fLongitudeOffset = a;
+        double sA, cA, sB, cB;
+        lum::SinCos(a, sA, cA);
+        lum::SinCos(-b, sB, cB);
+        // Rz(a) * Rx(-b); the third turn is 0.
+        const double m[9] = {cA, sA * cB, sA * sB, -sA, cA * cB, cA * sB, 0, -sB, cB};
+        for (int i = 0; i < 9; ++i) fM[i] = m[i];
+    }
+
+    Spherical Apply(const Spherical& p) const {
+        if (fIdentity) return p;
+        if (fPolarOnly) return {p.latitude, Wrapped(fLongitudeOffset + p.longitude), p.height};
+        double sPhi, cPhi, sLambda, cLambda;
+        lum::SinCos(p.latitude, sPhi, cPhi);
+        lum::SinCos(p.longitude, sLambda, cLambda);
+        const double v[3] = {cPhi * sLambda, -cPhi * cLambda, sPhi};
+        double r[3];
+        for (int j = 0; j < 3; ++j) r[j] = v[0] * fM[0 * 3 + j] + v[1] * fM[1 * 3 + j] + v[2] * fM[2 * 3 + j];
+        const double z = r[2] > 1 ? 1 : (r[2] < -1 ? -1 : r[2]);
+        return {lum::Asin(z).ToScalar(), lum::Atan2(r[0], -r[1]).ToScalar(), p.height};
+    }
+
+private:
+    double fM[9];
+    double fLongitudeOffset;
+    bool fPolarOnly;
+    bool fIdentity;
+};
+
+double AzimuthFrom(const Spherical& from, const Spherical& to) { return Geodesics::Azimuth(from, to, kUnitSphere); }
+
+// Per-segment record of one crossing count.
+struct Crossing {
+    int count = 0;
+    bool atStart = false;
+    bool atEnd = false;
+    bool confirmed = false;
+};
+
+// Enough for ordinary boundaries without touching the heap; longer paths take a vector.
+constexpr std::size_t kInlineSegments = 32;
+
+}  // namespace
+
+const char* SmallCirclesPath::Error::what() const noexcept {
+    switch (fCode) {
+        case kChangesDirection: return "SmallCirclePath::Error: segments change direction";
+        case kNotContiguous: return "SmallCirclePath::Error: segments are not contiguous";
+        case kIncomplete: return "SmallCirclePath::Error: cannot close because the path is incomplete";
+        case kAppendToClosed: return "SmallCirclePath::Error: trying to append to a closed path";
+        default: return "SmallCirclePath::Error: unknown error";
+    }
+}
+
+const SmallCircle& SmallCirclesPath::Append(const SmallCircle& segment) {
+    using BoundaryGeometry::SamePoint;
+    if (fSegments.empty()) {
+        fClosed = false;
+    } else {
+        if (fClosed) throw Error(Error::kAppendToClosed);
+        if (!SamePoint(segment.GetStart(), fSegments.back().GetEnd())) throw Error(Error::kNotContiguous);
+        fClosed = SamePoint(segment.GetEnd(), fSegments.front().GetStart());
+    }
+    fSegments.push_back(segment);
+    return fSegments.back();
+}
+
+std::shared_ptr<SmallCirclesPath> SmallCirclesPath::MakeCircle(const Spherical& centre, double radius) {
+    auto path = std::make_shared<SmallCirclesPath>();
+    const auto family = IGeodesicsFromOrigin::Create(centre, kUnitSphere);
+    const Spherical north = family->Destination(radius, 0);
+    const Spherical east = family->Destination(radius, kHalfPi);
+    const Spherical south = family->Destination(radius, Angle::kPi);
+    const Spherical west = family->Destination(radius, kHalfPi + Angle::kPi);
+    path->Append(SmallCircle::ThroughThreePoints(north, east, south));
+    path->Append(SmallCircle::ThroughThreePoints(south, west, north));
+    return path;
+}
+
+int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) const {
+    if (!fClosed) throw Error(Error::kIncomplete);
+    const std::size_t n = fSegments.size();
+    if (n == 0) return 0;
+
+    Crossing inlineTable[kInlineSegments];
+    std::vector<Crossing> heapTable;
+    Crossing* table = inlineTable;
+    if (n > kInlineSegments) {
+        heapTable.resize(n);
+        table = heapTable.data();
+    }
+
+    double d, azimuth;
+    Geodesics::Inverse(a, b, d, azimuth, kUnitSphere);
+    if ((d - Angle::kPi) * (d - Angle::kPi) < 1e-24) azimuth = 0;  // antipodal: any line will do
+
+    const Spherical origin(0.0, 0.0, 0.0);
+    int total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        bool hitStart = false, hitEnd = false;
+        const int g = fSegments[i].CountCrossings(a, b, d, azimuth, hitStart, hitEnd);
+        table[i].count = g;
+        if (g == 0) continue;
+        if (!hitStart && !hitEnd) {
+            total += g;
+            continue;
+        }
+
+        // The line passes through a vertex: count it only when it passes between the arms.
+        const std::size_t prev = hitEnd ? i : (i + n - 1) % n;
+        const std::size_t next = hitEnd ? (i + 1) % n : i;
+        table[i].atStart = hitStart;
+        table[i].atEnd = hitEnd;
+        const SmallCircle& before = fSegments[prev];
+        const SmallCircle& after = fSegments[next];
+        const VertexFrame frame(before.GetEnd());
+        const double quarterP = before.IsIncreasing() ? kHalfPi : -kHalfPi;
+        const double quarterN = after.IsIncreasing() ? -kHalfPi : kHalfPi;
+        const Spherical cp = frame.Apply(ToSpherical(before.GetCenterVector()));
+        const Spherical cn = frame.Apply(ToSpherical(after.GetCenterVector()));
+        const double thetaP = Wrapped(AzimuthFrom(origin, cp) + quarterP);
+        const double thetaN = Wrapped(AzimuthFrom(origin, cn) + quarterN);
+        const double thetaB = AzimuthFrom(origin, frame.Apply(b));
+
+        bool stands;
+        if (std::fabs(std::fabs(Wrapped(thetaP - thetaN)) - Angle::kPi) < 1e-7 &&
+            (std::fabs(Wrapped(thetaB - thetaP)) < 1e-7 || std::fabs(Wrapped(thetaB - thetaN)) < 1e-7)) {
+            // A smooth vertex with the line tangent to it: the line crosses when the arms curve
+            // the same way relative to their tangents.
+            const double thetaP2 = Wrapped(AzimuthFrom(frame.Apply(before.PointAt(0.95)), cp) + quarterP);
+            const double thetaN2 = Wrapped(AzimuthFrom(frame.Apply(after.PointAt(0.05)), cn) + quarterN);
+            stands = std::copysign(1.0, Wrapped(thetaP2 - thetaP)) == std::copysign(1.0, Wrapped(thetaN2 - thetaN));
+        } else {
+            stands = LineBetweenArms(thetaP, thetaN, thetaB);
+        }
+        if (stands) {
+            table[i].confirmed = true;
+            total += g;
+        }
+    }
+
+    // A vertex crossed by the line is found from both of its segments; count it once.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t prev = (i + n - 1) % n;
+        const std::size_t next = (i + 1) % n;
+        if (table[i].atStart && table[i].confirmed) {
+            if (table[prev].atEnd || table[prev].count != 0) {
+                --total;
+                table[prev].atEnd = false;
+                --table[prev].count;
+            }
+        } else if (table[i].atEnd && table[i].confirmed) {
+            if (table[next].atStart || table[next].count != 0) {
+                --total;
+                table[next].atStart = false;
+                --table[next].count;
+            }
+        }
+    }
+    return total;
+}
+
+bool SmallCirclesPath::LineBetweenArms(double p, double q, double c) {
+    double a = Wrapped(p);
+    // Order the arms so that the sector from a to q, going up, is at most half a turn. One swap
+    // settles it; the bound only guards against rounding ping-pong.
+    for (int round = 0; round < 4; ++round) {
+        while (a > q) q += kTwoPi;
+        if (!(q - a > Angle::kPi)) break;
+        const double raised = q;
+        q = a;
+        a = Wrapped(raised);
+    }
+    for (double value : {c, Wrapped(c + Angle::kPi)}) {
+        while (a > value) value += kTwoPi;
+        if ((a <= value && value <= q + 1e-7) || std::fabs(value - kTwoPi - a) <= 1e-7) return true;
+    }
+    return false;
+}
+
+void SmallCirclesPath::Persist(PersistOStream& stream) const {
+    stream.WriteVersion(kPersistVersion);
+    stream.WriteBool(fClosed);
+    stream.WriteUInt32(static_cast<std::uint32_t>(fSegments.size()));
+    for (const SmallCircle& segment : fSegments) segment.Write(stream);
+}
+
+SmallCirclesPath::SmallCirclesPath(PersistIStream& stream) {
+    if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
+        PersistIStream::RaiseUnexpectedVersion(version);
+    bool storedClosed = true;
+    std::uint32_t count = 0;
+    stream.ReadBool(storedClosed).ReadUInt32(count);
+    // The smallest record a segment can take: untagged version word, nine doubles of points and
+    // vectors, four doubles and the flag.
+    constexpr std::uint64_t kSmallestSegment = 4 + 18 * 8 + 4 * 8 + 1;
+    if (count > stream.BytesAvailable() / kSmallestSegment) stream.RaiseReadPastEnd();
+    for (std::uint32_t i = 0; i < count; ++i) Append(SmallCircle::Read(stream));
+    if (storedClosed != fClosed) throw Error(Error::kIncomplete);
+}
+
+bool SmallCirclesPath::Equals(const SmallCirclesPath& other) const {
+    if (fClosed != other.fClosed || fSegments.size() != other.fSegments.size()) return false;
+    for (std::size_t i = 0; i < fSegments.size(); ++i)
+        if (!fSegments[i].SameArc(other.fSegments[i])) return false;
+    return true;
+}
+
+namespace {
+struct Registration {
+    Registration() {
+        IPersistable::RegisterClass(SmallCirclesPath::kClassID, [](PersistIStream& stream) -> IPersistable* {
+            return new SmallCirclesPath(stream);
+        });
+    }
+} gRegistration;
+}  // namespace

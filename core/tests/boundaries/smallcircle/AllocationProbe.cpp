@@ -1,0 +1,44 @@
+// The test program's operator new: malloc with a per-thread record of the largest request while a
+// probe is running.
+
+#include "AllocationProbe.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local bool tProbing = false;
+thread_local std::size_t tLargest = 0;
+
+void* Allocate(std::size_t size) {
+    if (tProbing && size > tLargest) tLargest = size;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace AllocationProbe {
+
+std::size_t LargestDuring(const std::function<void()>& action) {
+    tLargest = 0;
+    tProbing = true;
+    try {
+        action();
+    } catch (...) {
+        tProbing = false;
+        throw;
+    }
+    tProbing = false;
+    return tLargest;
+}
+
+}  // namespace AllocationProbe

@@ -1,0 +1,89 @@
+#pragma once
+// Helpers of the small-circle tests: points in degrees, caught error codes, byte fixtures built
+// field by field from the stored layouts.
+
+#include "boundaries/smallcircle/SmallCircle.h"
+#include "runtime/persist/PersistMemStream.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace SmallCircleTest {
+
+inline Spherical Deg(double lat, double lon) { return {lat * 0.017453292519943295, lon * 0.017453292519943295, 0.0}; }
+
+// The code of the T thrown by f, or -1 when nothing (or something else) is thrown.
+template <class T, class F>
+int CodeOf(F&& f) {
+    try {
+        f();
+    } catch (const T& e) {
+        return e.GetCode();
+    } catch (...) {
+        return -2;
+    }
+    return -1;
+}
+
+// The text of the exception thrown by f, or "" when none.
+template <class F>
+std::string TextOf(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Typed-stream bytes written field by field.
+class Fixture {
+public:
+    template <class T>
+    Fixture& Raw(T v) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+        fBytes.insert(fBytes.end(), p, p + sizeof v);
+        return *this;
+    }
+    Fixture& Tag(std::uint16_t tag) { return Raw(tag); }
+    Fixture& Version(std::uint32_t v = 0x3000000) { return Tag(17).Raw(v); }
+    Fixture& U32(std::uint32_t v) { return Tag(10).Raw(v); }
+    Fixture& Double(double v) { return Tag(14).Raw(v); }
+    Fixture& Bool(bool v) { return Tag(15).Raw(static_cast<std::uint8_t>(v)); }
+    Fixture& Spherical3(const Spherical& p) { return Tag(27).Raw(p.latitude).Raw(p.longitude).Raw(p.height); }
+    Fixture& Vector3_(const Vector3& v) { return Tag(29).Raw(v.x).Raw(v.y).Raw(v.z); }
+    Fixture& ClassID(const std::string& id) {
+        Tag(16).Version().Raw(static_cast<std::uint8_t>(id.size()));
+        fBytes.insert(fBytes.end(), id.begin(), id.end());
+        return *this;
+    }
+    // The stored record of an arc, from its getters; `startAzimuth` replaces the stored one.
+    Fixture& Arc(const SmallCircle& a, double startAzimuth, std::uint32_t version = 0x3000000) {
+        Version(version).Spherical3(a.GetStart()).Spherical3(a.GetEnd()).Spherical3(a.GetCenter());
+        Vector3_(ToCartesian(a.GetStart())).Vector3_(ToCartesian(a.GetEnd())).Vector3_(a.GetCenterVector());
+        return Double(startAzimuth).Double(a.GetEndAzimuth()).Double(a.GetPlaneOffset()).Double(a.GetRadius()).Bool(a.IsIncreasing());
+    }
+    Fixture& Arc(const SmallCircle& a) { return Arc(a, a.GetStartAzimuth()); }
+    const Bytes& bytes() const { return fBytes; }
+
+private:
+    Bytes fBytes;
+};
+
+inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
+    PersistMemIOBuffer buffer;
+    {
+        PersistMemOStream out(buffer);
+        write(out);
+    }
+    return Bytes(buffer.fData, buffer.fData + buffer.fSize);
+}
+
+inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size()); }
+
+}  // namespace SmallCircleTest
