@@ -7,7 +7,7 @@
 #include "numerics/units/DistanceUnitClasses.h"
 #include "runtime/persist/PersistMemStream.h"
 
-#include "LargestAllocation.h"
+#include "AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -241,20 +241,21 @@ TEST(DatumPersist, RefusesWithExactTextsAndNoLargeAllocation) {
     // Every truncation ends in the stream's read error, and a name length far beyond the stored
     // bytes allocates nothing large on the way.
     const std::vector<std::uint8_t> whole = Written(Datum::FromName("Kalianpur 1975::Molodensky"));
-    const LargestAllocation largest;
-    for (std::size_t n = 0; n < whole.size(); ++n)
-        EXPECT_EQ(ReadError(std::vector<std::uint8_t>(whole.begin(), whole.begin() + n)), "Read past end of memory stream") << n;
-    std::vector<std::uint8_t> hugeName = whole;
-    const std::uint64_t huge = std::uint64_t{1} << 40;
-    // The version word, then the name: its tag, version word and header, then its count.
-    const std::size_t countAt = 6 + 2 + 6 + 6;
-    std::uint64_t count = 0;
-    std::memcpy(&count, hugeName.data() + countAt, sizeof count);
-    ASSERT_EQ(count, std::string("Everest 1830 (1975 Definition)").size());
-    std::memcpy(hugeName.data() + countAt, &huge, sizeof huge);
-    EXPECT_EQ(ReadError(hugeName), "Read past end of memory stream");
-    EXPECT_GT(largest.Bytes(), 0u);  // the watch sees the reader's own small allocations
-    EXPECT_LT(largest.Bytes(), 4096u);
+    const std::size_t largest = AllocationProbe::LargestDuring([&] {
+        for (std::size_t n = 0; n < whole.size(); ++n)
+            EXPECT_EQ(ReadError(std::vector<std::uint8_t>(whole.begin(), whole.begin() + n)), "Read past end of memory stream") << n;
+        std::vector<std::uint8_t> hugeName = whole;
+        const std::uint64_t huge = std::uint64_t{1} << 40;
+        // The version word, then the name: its tag, version word and header, then its count.
+        const std::size_t countAt = 6 + 2 + 6 + 6;
+        std::uint64_t count = 0;
+        std::memcpy(&count, hugeName.data() + countAt, sizeof count);
+        ASSERT_EQ(count, std::string("Everest 1830 (1975 Definition)").size());
+        std::memcpy(hugeName.data() + countAt, &huge, sizeof huge);
+        EXPECT_EQ(ReadError(hugeName), "Read past end of memory stream");
+    });
+    EXPECT_GT(largest, 0u);  // the probe sees the reader's own small allocations
+    EXPECT_LT(largest, 4096u);
 }
 
 }  // namespace
