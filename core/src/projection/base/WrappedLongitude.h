@@ -20,12 +20,16 @@ namespace WrappedLongitude {
 // with n where |x| / pi rounds across a whole number; pi itself, which the wrapping leaves alone,
 // keeps 0. A wrapped value that rounding left just below -pi is wrapped once more, so that Value,
 // which wraps the stored longitude again, sees the same side of 0. NaN stores NaN with the count
-// -2^31; counts saturate at 2^31 - 1.
+// -2^31; counts saturate at 2^31 - 1, which infinities get too (with the infinity as longitude).
 inline void Set(Spherical& point, double x) noexcept {
     const double n = Angle::NormalizedRadians(Angle::NormalizedRadians(x));
     point.longitude = n;
     if (x != x) {
         point.wrap = std::numeric_limits<std::int32_t>::min();
+        return;
+    }
+    if (x - x != 0) {
+        point.wrap = std::numeric_limits<std::int32_t>::max();
         return;
     }
     const double turns = std::nearbyint((x - n) * Angle::kOneOverTwoPi);

@@ -205,6 +205,11 @@ TEST(WrappedLongitude, StoredPairs) {
     EXPECT_TRUE(std::isnan(nan.longitude));
     EXPECT_EQ(nan.wrap, std::numeric_limits<std::int32_t>::min());
     EXPECT_TRUE(std::isnan(WrappedLongitude::Value(nan)));
+    // Beyond any map: the count saturates.
+    EXPECT_EQ(Wrapped(1e300).wrap, 2147483647);
+    const Spherical infinite = Wrapped(-std::numeric_limits<double>::infinity());
+    EXPECT_EQ(infinite.wrap, 2147483647);
+    EXPECT_EQ(infinite.longitude, -std::numeric_limits<double>::infinity());
 }
 
 TEST(WrappedLongitude, ValueGivesTheLongitudeBack) {
