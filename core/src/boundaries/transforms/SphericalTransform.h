@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class SphericalTransform;
+using SharedSphericalTransform = std::shared_ptr<const SphericalTransform>;
+
 class SphericalTransform {
 public:
     virtual ~SphericalTransform() = default;
@@ -16,6 +19,8 @@ public:
     virtual Spherical Apply(const Spherical& point) const noexcept = 0;
     // True only when Apply returns its argument unchanged.
     virtual bool IsIdentity() const noexcept { return false; }
-};
 
-using SharedSphericalTransform = std::shared_ptr<const SphericalTransform>;
+    // A transform that applies `second`, then `first` (both non-null). When either is the
+    // identity the other is returned itself; otherwise a new ComposedSphericalTransform.
+    static SharedSphericalTransform Compose(SharedSphericalTransform first, SharedSphericalTransform second);
+};

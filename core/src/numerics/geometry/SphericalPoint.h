@@ -1,7 +1,8 @@
 #pragma once
-// Equality of two points on the sphere given in degrees, as the parameter values and path
-// descriptions compare them: longitudes are compared after wrapping, the two sides of the
-// antimeridian are one meridian, and at a pole the longitude does not matter.
+// Equality of two points on the sphere, as the parameter values and path descriptions compare
+// them (in degrees) and as the distortion analyzer recognises the point it last answered (in
+// radians): longitudes are compared after wrapping, the two sides of the antimeridian are one
+// meridian, and at a pole the longitude does not matter.
 
 #include "runtime/angles/Angle.h"
 #include "numerics/geometry/Spherical.h"
@@ -19,6 +20,21 @@ inline constexpr bool Equals(const SphericalDegrees& p, const SphericalDegrees& 
     const auto onAntimeridian = [](double lon) { return lon == 180 || lon == -180; };
     if (onAntimeridian(lonP) && onAntimeridian(lonQ)) return true;
     return (p.latitude == 90 || p.latitude == -90) && lonP == lonP && lonQ == lonQ;
+}
+
+// The same rule in radians: true when heights and latitudes are equal and the longitudes, each
+// wrapped into [-pi, pi], are equal, or are both +-pi (either sign), or the latitude is exactly
+// +-pi/2 and neither longitude is NaN. Comparisons are exact; NaN in any coordinate makes the
+// points differ. The wrap count plays no part.
+inline constexpr bool SamePoint(const Spherical& p, const Spherical& q) noexcept {
+    const double lonP = Angle::NormalizedRadians(p.longitude);
+    const double lonQ = Angle::NormalizedRadians(q.longitude);
+    if (!(p.height == q.height) || !(p.latitude == q.latitude)) return false;
+    if (lonP == lonQ) return true;
+    const auto onAntimeridian = [](double lon) { return lon == Angle::kPi || lon == -Angle::kPi; };
+    if (onAntimeridian(lonP) && onAntimeridian(lonQ)) return true;
+    constexpr double kHalfPi = 1.5707963267948966;
+    return (p.latitude == kHalfPi || p.latitude == -kHalfPi) && lonP == lonP && lonQ == lonQ;
 }
 
 }  // namespace SphericalPoint

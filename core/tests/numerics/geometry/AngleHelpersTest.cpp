@@ -98,4 +98,35 @@ TEST(SphericalPointEquals, Table) {
     }
 }
 
+TEST(SphericalPointSamePoint, Table) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    struct Row { Spherical p, q; bool same; };
+    const Row rows[] = {
+        {{0.3, 0.2, 0}, {0.3, 0.2, 0}, true},
+        {{0.3, 0.5, 0}, {0.3, 0.5 + 2 * kPi, 0}, true},     // a longitude a turn on
+        {{0.3, 0.2 + 2 * kPi, 0}, {0.3, 0.2, 0}, false},    // ... but wrapping may round
+        {{0.3, kPi, 0}, {0.3, -kPi, 0}, true},              // the two sides of the antimeridian
+        {{0.3, 3 * kPi, 0}, {0.3, kPi, 0}, true},           // 3 pi wraps to -pi
+        {{kHalfPi, 1, 0}, {kHalfPi, -2, 0}, true},          // any longitude at a pole
+        {{-kHalfPi, 0, 0}, {-kHalfPi, 3, 0}, true},
+        {{kHalfPi, kNaN, 0}, {kHalfPi, 0, 0}, false},
+        {{kHalfPi, kNaN, 0}, {kHalfPi, kNaN, 0}, false},
+        {{1.5, 1, 0}, {1.5, -2, 0}, false},
+        {{0.3, 0.2, 0}, {0.3, 0.2, 1e-9}, false},           // another height
+        {{0.3, 0.2, kNaN}, {0.3, 0.2, kNaN}, false},
+        {{kNaN, 0.2, 0}, {kNaN, 0.2, 0}, false},
+        {{0.3, kNaN, 0}, {0.3, kNaN, 0}, false},
+        {{0.3, 0.2, 0}, {0.3, 0.2000000000000001, 0}, false},  // exact: no tolerance
+        {{kNaN, kNaN, 0}, {kNaN, kNaN, 0}, false},             // the analyzer's empty last point
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(SphericalPoint::SamePoint(r.p, r.q), r.same) << r.p << " / " << r.q;
+        EXPECT_EQ(SphericalPoint::SamePoint(r.q, r.p), r.same) << r.q << " / " << r.p;
+    }
+    // The wrap count plays no part.
+    Spherical wrapped(0.3, 0.2, 0);
+    wrapped.wrap = 5;
+    EXPECT_TRUE(SphericalPoint::SamePoint(wrapped, Spherical(0.3, 0.2, 0)));
+}
+
 }  // namespace

@@ -1,0 +1,120 @@
+#include "projection/inversion/DensityTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+DensityTree::DensityTree(const std::vector<OrderedPair>& samples) : fSamples(samples), fOrder(samples.size()) {
+    for (std::uint64_t i = 0; i < fOrder.size(); ++i) fOrder[i] = i;
+    fRoot.first = 0;
+    fRoot.end = fOrder.size();
+    // The bounding box of every plane point (a NaN coordinate is passed over).
+    for (const OrderedPair& s : fSamples) {
+        if (s.plane.x < fRoot.left) fRoot.left = s.plane.x;
+        if (s.plane.x > fRoot.right) fRoot.right = s.plane.x;
+        if (s.plane.y < fRoot.bottom) fRoot.bottom = s.plane.y;
+        if (s.plane.y > fRoot.top) fRoot.top = s.plane.y;
+    }
+    Split(fRoot);
+}
+
+DensityTree::~DensityTree() = default;
+
+void DensityTree::Split(Node& node) {
+    ++fCurrentDepth;
+    fMaximumDepth = std::max(fMaximumDepth, fCurrentDepth);
+    const std::uint64_t count = node.end - node.first;
+    if (count > fLeafCapacity) {
+        double sx = 0, sxx = 0, sy = 0, syy = 0;
+        for (std::uint64_t i = node.first; i < node.end; ++i) {
+            const Vector2& p = fSamples[fOrder[i]].plane;
+            sx += p.x;
+            sxx += p.x * p.x;
+            sy += p.y;
+            syy += p.y * p.y;
+        }
+        const double m = static_cast<double>(count);
+        const bool acrossX = m * sxx - sx * sx > m * syy - sy * sy;  // y on ties and NaN
+        const auto coordinate = [&](std::uint64_t index) { return acrossX ? fSamples[index].plane.x : fSamples[index].plane.y; };
+        // Sorted by the coordinate; the index breaks ties, so the order never depends on the sort.
+        std::sort(fOrder.begin() + node.first, fOrder.begin() + node.end, [&](std::uint64_t a, std::uint64_t b) {
+            const double ca = coordinate(a), cb = coordinate(b);
+            return ca < cb || (ca == cb && a < b);
+        });
+        const std::uint64_t middle = (node.first + node.end) / 2;
+        const double split = (coordinate(fOrder[middle]) + coordinate(fOrder[(node.first + node.end - 1) / 2])) / 2;
+
+        node.leftChild = std::make_unique<Node>();
+        node.rightChild = std::make_unique<Node>();
+        Node& low = *node.leftChild;
+        Node& high = *node.rightChild;
+        low.first = node.first, low.end = middle;
+        high.first = middle, high.end = node.end;
+        low.left = high.left = node.left;
+        low.right = high.right = node.right;
+        low.top = high.top = node.top;
+        low.bottom = high.bottom = node.bottom;
+        if (acrossX) low.right = high.left = split;
+        else low.top = high.bottom = split;
+        Split(low);
+        Split(high);
+    }
+    --fCurrentDepth;
+}
+
+double DensityTree::BoxDistance(const Node& node, const Vector2& p) noexcept {
+    const bool withinX = p.x >= node.left && p.x <= node.right;
+    const bool withinY = p.y >= node.bottom && p.y <= node.top;
+    const auto square = [](double v) { return v * v; };
+    const double dy = std::min(square(p.y - node.top), square(p.y - node.bottom));
+    const double dx = std::min(square(p.x - node.left), square(p.x - node.right));
+    if (withinX && withinY) return 0;
+    if (withinX) return dy;
+    if (withinY) return dx;
+    return dy + dx;
+}
+
+void DensityTree::Search(const Node& node, const Vector2& target, const StartSearchState& state, double& bestDistance,
+                         std::uint64_t& bestIndex) const {
+    if (node.leftChild) {
+        const double dl = BoxDistance(*node.leftChild, target);
+        const double dr = BoxDistance(*node.rightChild, target);
+        if (dl < dr) {
+            if (bestDistance > dl) Search(*node.leftChild, target, state, bestDistance, bestIndex);
+            if (bestDistance > dr) Search(*node.rightChild, target, state, bestDistance, bestIndex);
+        } else {
+            if (bestDistance > dr) Search(*node.rightChild, target, state, bestDistance, bestIndex);
+            if (bestDistance > dl) Search(*node.leftChild, target, state, bestDistance, bestIndex);
+        }
+        return;
+    }
+    for (std::uint64_t i = node.first; i < node.end; ++i) {
+        const std::uint64_t index = fOrder[i];
+        if (std::find(state.tried.begin(), state.tried.end(), index) != state.tried.end()) continue;
+        const Vector2& p = fSamples[index].plane;
+        const double d = (p.y - target.y) * (p.y - target.y) + (p.x - target.x) * (p.x - target.x);
+        if (d < bestDistance) {
+            bestDistance = d;
+            bestIndex = index;
+        }
+    }
+}
+
+Spherical DensityTree::FindStart(const Vector2& target, StartSearchState& state) const {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(target.x) || !std::isfinite(target.y)) return {kNaN, kNaN, 0};
+    if (state.hasLastTarget && (target.x != state.lastTarget.x || target.y != state.lastTarget.y)) {
+        state.tried.clear();
+        state.hasLastTarget = false;
+    }
+    double bestDistance = std::numeric_limits<double>::infinity();
+    std::uint64_t bestIndex = 0;
+    Search(fRoot, target, state, bestDistance, bestIndex);
+    state.lastChosen = bestIndex;
+    state.hasLastTarget = true;
+    state.lastTarget = target;
+    // With every sample tried the search finds none and sample 0 stands; a tree without samples
+    // has no sample 0, and answers a point that no inverter accepts.
+    if (fSamples.empty()) return {kNaN, kNaN, 0};
+    const Spherical& s = fSamples[bestIndex].sphere;
+    return {s.latitude, s.longitude, s.height};
+}

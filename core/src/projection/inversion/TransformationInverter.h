@@ -1,0 +1,138 @@
+#pragma once
+// Numeric inversion of a forward mapping: for a plane point, the spherical point whose forward
+// image it is, searched by a damped two-dimensional Newton iteration in a polar stereographic
+// chart of the sphere. TransformationInverter starts from a prediction along the line of its last
+// two answers (raster rows) or from the nearest forward-projected sample of a density tree, and
+// restarts from the next nearest sample when an attempt fails; SimpleTransformationInverter
+// iterates from one start point given at construction.
+//
+// A point that cannot be inverted gives NaN latitude and longitude with height 0. Nothing here
+// throws of its own accord; exceptions of the forward mapping or of the tree's construction (such
+// as cancel_exception while the tree is sampled) pass through.
+
+#include "numerics/geometry/Spherical.h"
+#include "numerics/geometry/Vector2.h"
+#include "projection/base/ForwardTransformation.h"
+#include "projection/inversion/DensityTree.h"
+#include "projection/inversion/OrderedPair.h"
+
+#include <memory>
+#include <mutex>
+
+// Where an inverter's start points come from.
+class DensityTreeFactory {
+public:
+    virtual ~DensityTreeFactory() = default;
+    // The tree, owned elsewhere and alive as long as the factory; the first call may build it.
+    // Null when there is none (then every search answers NaN).
+    virtual const DensityTree* GetTree() const = 0;
+};
+
+// The forward mapping as an inverter calls it.
+class TransformProxy : public ForwardTransformation {
+public:
+    // Whether the mapping applies its range test when the inverter calls it.
+    virtual bool GetTestFlag() const = 0;
+    virtual void SetTestFlag(bool test) = 0;
+};
+
+// A plain forward transformation, not owned; it has no range test.
+class BaseProxy final : public TransformProxy {
+public:
+    explicit BaseProxy(const ForwardTransformation& forward) noexcept : fForward(&forward) {}
+    Vector2 Forward(const Spherical& point) const override { return fForward->Forward(point); }
+    bool GetTestFlag() const override { return false; }
+    void SetTestFlag(bool) override {}
+
+private:
+    const ForwardTransformation* fForward;
+};
+
+// A map of the sphere to the plane that the search runs in.
+class SphericalToPlanar : public IProjectionBase {};
+
+// The polar stereographic chart of one hemisphere (sign +1 north, -1 south): that pole at the
+// origin, the equator on the unit circle, radius 8 about 165.75 degrees from the pole. The far
+// pole's neighbourhood is taken through a series, so no point divides by zero but the far pole
+// itself (infinite radius).
+class Stereographic final : public SphericalToPlanar {
+public:
+    explicit Stereographic(double sign = 1) noexcept : fSign(sign) {}
+    // (rho sin lambda, rho cos lambda) with rho = (1 - s sin phi) / cos phi.
+    Vector2 Forward(const Spherical& point) const override;
+    // Latitude s (pi/2 - 2 atan rho), longitude atan2(x, y), height 0, wrap count 0.
+    Spherical Inverse(const Vector2& point) const override;
+    double GetSign() const noexcept { return fSign; }
+    void SetSign(double sign) noexcept { fSign = sign; }
+
+private:
+    double fSign;
+};
+
+namespace NumericInversion {
+
+// 512 units of 2^-53: the least drop of the error that counts as progress.
+inline constexpr double kProgress = 0x1p-44;
+
+// How far the image f lies from the target t: 0 when they are equal; |f - t|^2 / |f + t|^2
+// otherwise, except that a target at the plane origin, where that ratio is 1 for every other
+// image, measures |f|^2. May be NaN.
+double RelativeError(const Vector2& f, const Vector2& t) noexcept;
+
+// One Newton step from the chart point u, whose preimage maps to f, toward the target t: the
+// Jacobian comes from forward differences of sizes du and dv along the chart axes, shrunk (and
+// turned round once) where the image jumps or is NaN. (NaN, NaN) when no step can be formed.
+Vector2 NewtonStep(const Vector2& u, const Vector2& f, const Vector2& t, double du, double dv,
+                   const ForwardTransformation& forward, const Stereographic& chart);
+
+}  // namespace NumericInversion
+
+class TransformationInverter final : public InverseTransformation {
+public:
+    // An inverter of `forward` (not owned: it must outlive the inverter) starting from the trees
+    // of `factory`.
+    static std::shared_ptr<TransformationInverter> Create(const ForwardTransformation& forward,
+                                                          std::shared_ptr<const DensityTreeFactory> factory);
+
+    // The spherical point whose image is `target`, normalised (latitude clamped, longitude
+    // wrapped). Without a tree, or when every attempt (at most twelve) fails, the best candidate
+    // whose relative error stayed below 1e-5, else (NaN, NaN, 0). A NaN or infinite target gives
+    // (NaN, NaN, 0) at once and leaves the history alone.
+    //
+    // Calls on one inverter are serialised by its lock (they share the history and the search
+    // state); copies of a projection have their own inverters and never wait for each other.
+    Spherical Inverse(const Vector2& target) const override;
+
+    TransformationInverter(std::shared_ptr<TransformProxy> proxy, std::shared_ptr<const DensityTreeFactory> factory) noexcept;
+
+private:
+    // One attempt from `start`; true with the answer in `result` when it converged. Failed
+    // attempts that came close enough leave their point in `best`.
+    bool Attempt(const Spherical& start, const Vector2& target, Spherical& result, Spherical& best, double& bestScore) const;
+
+    std::shared_ptr<TransformProxy> fProxy;
+    mutable std::mutex fLock;
+    mutable OrderedPair fLast;
+    mutable OrderedPair fPrevious;
+    mutable StartSearchState fSearch;
+    std::shared_ptr<const DensityTreeFactory> fFactory;
+};
+
+class SimpleTransformationInverter final : public InverseTransformation {
+public:
+    // An inverter of `forward` (not owned) iterating from `start`.
+    static std::shared_ptr<SimpleTransformationInverter> Create(const ForwardTransformation& forward, const Spherical& start);
+
+    // Newton steps from the start while each lowers the error by more than NumericInversion::
+    // kProgress (no other limit). When they stop, the better of the last two points if its error
+    // is below 1e-7, normalised; otherwise (NaN, NaN, 0), as for a NaN or infinite target or an
+    // invalid start. Changes nothing, so it may serve several threads when the mapping may.
+    Spherical Inverse(const Vector2& target) const override;
+
+    SimpleTransformationInverter(std::shared_ptr<TransformProxy> proxy, const Spherical& start) noexcept
+        : fProxy(std::move(proxy)), fStart(start) {}
+
+private:
+    std::shared_ptr<TransformProxy> fProxy;
+    Spherical fStart;
+};

@@ -1,0 +1,352 @@
+#include "projection/inversion/TransformationInverter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// Forward mappings that count their evaluations.
+class Counted : public ForwardTransformation {
+public:
+    Vector2 Forward(const Spherical& p) const final {
+        evaluations.fetch_add(1, std::memory_order_relaxed);
+        return Map(p.latitude, p.longitude);
+    }
+    virtual Vector2 Map(double phi, double lambda) const = 0;
+    mutable std::atomic<long> evaluations{0};
+};
+
+class Sinusoidal final : public Counted {
+public:
+    Vector2 Map(double phi, double lambda) const override { return {lambda * std::cos(phi), phi}; }
+};
+
+// Winkel tripel with the standard parallel acos(2 / pi): no closed-form inverse.
+class WinkelTripel final : public Counted {
+public:
+    Vector2 Map(double phi, double lambda) const override {
+        const double alpha = std::acos(std::cos(phi) * std::cos(lambda / 2));
+        const double sincAlpha = alpha == 0 ? 1 : std::sin(alpha) / alpha;
+        return {0.5 * (lambda * (2 / kPi) + 2 * std::cos(phi) * std::sin(lambda / 2) / sincAlpha),
+                0.5 * (phi + std::sin(phi) / sincAlpha)};
+    }
+};
+
+// Plate carree that is undefined south of the equator.
+class NorthOnly final : public Counted {
+public:
+    Vector2 Map(double phi, double lambda) const override { return phi < 0 ? Vector2() : Vector2(lambda, phi); }
+};
+
+class Nowhere final : public Counted {
+public:
+    Vector2 Map(double, double) const override { return {}; }
+};
+
+// The inversion sample a projection's shared state makes: a 2-degree grid of 16200 points,
+// forward-projected, the unmappable ones left out.
+class GridTreeFactory final : public DensityTreeFactory {
+public:
+    explicit GridTreeFactory(const ForwardTransformation& forward) {
+        for (int lat = -89; lat <= 89; lat += 2)
+            for (int lon = -179; lon <= 179; lon += 2) {
+                const Spherical s(lat * 0.017453292519943295, lon * 0.017453292519943295, 0);
+                const OrderedPair pair(s, forward.Forward(s));
+                if (pair.IsValid()) fSamples.push_back(pair);
+            }
+        fTree = std::make_unique<DensityTree>(fSamples);
+    }
+    const DensityTree* GetTree() const override { return fTree.get(); }
+    std::size_t SampleCount() const { return fSamples.size(); }
+
+private:
+    std::vector<OrderedPair> fSamples;
+    std::unique_ptr<DensityTree> fTree;
+};
+
+class NoTree final : public DensityTreeFactory {
+public:
+    const DensityTree* GetTree() const override { return nullptr; }
+};
+
+struct Target {
+    Vector2 plane;
+    Spherical sphere;
+};
+
+// The images of the grid of latitudes -1.5 .. 1.5 and longitudes -3.1 .. 3.1, row by row.
+std::vector<Target> RasterTargets(const ForwardTransformation& f, int rows, int columns) {
+    std::vector<Target> targets;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const Spherical s(-1.5 + 3.0 * i / (rows - 1), -3.1 + 6.2 * j / (columns - 1), 0);
+            targets.push_back({f.Forward(s), s});
+        }
+    return targets;
+}
+
+struct Sweep {
+    double worstPlaneError = 0;
+    double evaluationsPerInverse = 0;
+    int failures = 0;
+};
+
+Sweep Invert(const Counted& projection, const std::vector<Target>& targets) {
+    auto factory = std::make_shared<GridTreeFactory>(projection);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    projection.evaluations = 0;
+    Sweep sweep;
+    for (const Target& t : targets) {
+        const Spherical s = inverter->Inverse(t.plane);
+        if (std::isnan(s.latitude)) {
+            ++sweep.failures;
+            continue;
+        }
+        EXPECT_EQ(s.height, 0);
+        const Vector2 back = projection.Map(s.latitude, s.longitude);
+        sweep.worstPlaneError = std::max(sweep.worstPlaneError, std::hypot(back.x - t.plane.x, back.y - t.plane.y));
+    }
+    sweep.evaluationsPerInverse = static_cast<double>(projection.evaluations) / targets.size();
+    return sweep;
+}
+
+TEST(TransformationInverter, InvertsAlongRowsAndAtScatteredPoints) {
+    const Sinusoidal sinusoidal;
+    const WinkelTripel winkel;
+    for (const Counted* projection : {static_cast<const Counted*>(&sinusoidal), static_cast<const Counted*>(&winkel)}) {
+        std::vector<Target> targets = RasterTargets(*projection, 61, 125);
+        const Sweep rows = Invert(*projection, targets);
+        EXPECT_EQ(rows.failures, 0);
+        EXPECT_LT(rows.worstPlaneError, 1e-9);
+        std::shuffle(targets.begin(), targets.end(), std::mt19937_64(4102));
+        const Sweep scattered = Invert(*projection, targets);
+        EXPECT_EQ(scattered.failures, 0);
+        EXPECT_LT(scattered.worstPlaneError, 1e-9);
+        // The warm start along rows costs no more than a search from the nearest sample (taken in
+        // latitude and longitude as chart coordinates it would cost several times as much).
+        EXPECT_LT(rows.evaluationsPerInverse, 14);
+        EXPECT_LT(scattered.evaluationsPerInverse, 14);
+        std::printf("[ inverse ] %s: rows %.1f, scattered %.1f forward evaluations per inverse; worst %.2g, %.2g\n",
+                    projection == &winkel ? "Winkel tripel" : "sinusoidal", rows.evaluationsPerInverse,
+                    scattered.evaluationsPerInverse, rows.worstPlaneError, scattered.worstPlaneError);
+    }
+}
+
+TEST(TransformationInverter, WarmStartCostsLittleAlongARow) {
+    // One row of the sinusoidal: after two answers each query continues the line of the last two.
+    const Sinusoidal projection;
+    auto factory = std::make_shared<GridTreeFactory>(projection);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    std::vector<Vector2> row;
+    for (int j = 0; j < 200; ++j) row.push_back(projection.Map(0.7, -3.0 + 6.0 * j / 199));
+    inverter->Inverse(row[0]);
+    inverter->Inverse(row[1]);
+    projection.evaluations = 0;
+    for (std::size_t j = 2; j < row.size(); ++j) {
+        const Spherical s = inverter->Inverse(row[j]);
+        EXPECT_NEAR(s.latitude, 0.7, 1e-9);
+    }
+    EXPECT_LT(static_cast<double>(projection.evaluations) / (row.size() - 2), 14);
+}
+
+TEST(TransformationInverter, FindsTheOrigin) {
+    const WinkelTripel winkel;
+    const Sinusoidal sinusoidal;
+    for (const Counted* projection : {static_cast<const Counted*>(&winkel), static_cast<const Counted*>(&sinusoidal)}) {
+        auto factory = std::make_shared<GridTreeFactory>(*projection);
+        const auto inverter = TransformationInverter::Create(*projection, factory);
+        const Spherical s = inverter->Inverse({0, 0});
+        EXPECT_NEAR(s.latitude, 0, 1e-9);
+        EXPECT_NEAR(s.longitude, 0, 1e-9);
+        const Vector2 back = projection->Map(s.latitude, s.longitude);
+        EXPECT_LT(std::hypot(back.x, back.y), 1e-9);
+    }
+}
+
+TEST(TransformationInverter, PointsOffTheMap) {
+    const Sinusoidal sinusoidal;
+    const WinkelTripel winkel;
+    for (const Counted* projection : {static_cast<const Counted*>(&sinusoidal), static_cast<const Counted*>(&winkel)}) {
+        auto factory = std::make_shared<GridTreeFactory>(*projection);
+        const auto inverter = TransformationInverter::Create(*projection, factory);
+        for (const Vector2 t : {Vector2(3.5, 0), Vector2(0, 2), Vector2(-3, 1.4), Vector2(2.9, 1.2)}) {
+            const Spherical s = inverter->Inverse(t);
+            if (std::isnan(s.latitude)) {
+                EXPECT_TRUE(std::isnan(s.longitude));
+                EXPECT_EQ(s.height, 0);
+            } else {
+                // The best candidate of the failed attempts: close in relative error.
+                EXPECT_LT(NumericInversion::RelativeError(projection->Map(s.latitude, s.longitude), t), 1e-5);
+            }
+        }
+    }
+}
+
+TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
+    const Sinusoidal projection;
+    auto factory = std::make_shared<GridTreeFactory>(projection);
+    const Vector2 a = projection.Map(0.3, 1.0), b = projection.Map(0.3, 1.01), c = projection.Map(0.3, 1.02);
+    const auto plain = TransformationInverter::Create(projection, factory);
+    plain->Inverse(a);
+    plain->Inverse(b);
+    projection.evaluations = 0;
+    plain->Inverse(c);
+    const long continued = projection.evaluations;
+
+    const auto interrupted = TransformationInverter::Create(projection, factory);
+    interrupted->Inverse(a);
+    interrupted->Inverse(b);
+    projection.evaluations = 0;
+    for (const Vector2 bad : {Vector2(kNaN, 0), Vector2(0, std::numeric_limits<double>::infinity()),
+                              Vector2(-std::numeric_limits<double>::infinity(), kNaN)}) {
+        const Spherical s = interrupted->Inverse(bad);
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude));
+        EXPECT_EQ(s.height, 0);
+    }
+    EXPECT_EQ(projection.evaluations, 0);
+    const Spherical s = interrupted->Inverse(c);
+    EXPECT_NEAR(s.longitude, 1.02, 1e-12);
+    EXPECT_EQ(projection.evaluations, continued);  // the warm start still follows a and b
+}
+
+TEST(TransformationInverter, WithoutSamplesEverythingIsNaN) {
+    const Nowhere nowhere;
+    auto empty = std::make_shared<GridTreeFactory>(nowhere);
+    EXPECT_EQ(empty->SampleCount(), 0u);
+    const Sinusoidal sinusoidal;
+    for (const auto& [projection, factory] :
+         {std::pair<const Counted*, std::shared_ptr<const DensityTreeFactory>>{&nowhere, empty},
+          {&sinusoidal, std::make_shared<NoTree>()}}) {
+        const auto inverter = TransformationInverter::Create(*projection, factory);
+        const Spherical s = inverter->Inverse({0.5, 0.5});
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude));
+        EXPECT_EQ(s.height, 0);
+    }
+}
+
+TEST(TransformationInverter, AnswersMapToTheirTargetsAtTheEdgeOfTheDomain) {
+    // Targets on the equator of a map undefined south of it: the Newton iteration closes in on
+    // the edge and may step over it. An answer must be a point the map takes to the target, never
+    // the stray point whose image is NaN.
+    const NorthOnly projection;
+    auto factory = std::make_shared<GridTreeFactory>(projection);
+    EXPECT_EQ(factory->SampleCount(), 8100u);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> lon(-3.1, 3.1), tiny(0, 1e-9);
+    int answered = 0;
+    for (int i = 0; i < 500; ++i) {
+        const Vector2 t(lon(random), i % 2 ? 0.0 : tiny(random));
+        const Spherical s = inverter->Inverse(t);
+        if (std::isnan(s.latitude)) continue;
+        ++answered;
+        const Vector2 back = projection.Map(s.latitude, s.longitude);
+        ASSERT_TRUE(back.IsValid()) << t.x << " " << t.y << " -> " << s.latitude;
+        EXPECT_LT(NumericInversion::RelativeError(back, t), 1e-7);
+    }
+    EXPECT_GT(answered, 450);
+}
+
+TEST(TransformationInverter, ConcurrentQueriesOnOneInverter) {
+    const WinkelTripel projection;
+    auto factory = std::make_shared<GridTreeFactory>(projection);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    const std::vector<Target> targets = RasterTargets(projection, 13, 25);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < targets.size(); i += 2) {
+                const Spherical s = inverter->Inverse(targets[i].plane);
+                const Vector2 back = projection.Map(s.latitude, s.longitude);
+                if (!(std::hypot(back.x - targets[i].plane.x, back.y - targets[i].plane.y) < 1e-9)) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(SimpleTransformationInverter, FromOneStart) {
+    const WinkelTripel projection;
+    const auto inverter = SimpleTransformationInverter::Create(projection, Spherical(0.5, 1.0, 0));
+    const Vector2 target = projection.Map(0.6, 1.2);
+    const Spherical s = inverter->Inverse(target);
+    EXPECT_NEAR(s.latitude, 0.6, 1e-10);
+    EXPECT_NEAR(s.longitude, 1.2, 1e-10);
+    EXPECT_TRUE(std::isnan(inverter->Inverse({kNaN, 0}).latitude));
+    EXPECT_TRUE(std::isnan(inverter->Inverse({0, std::numeric_limits<double>::infinity()}).latitude));
+    // An invalid start answers NaN.
+    const auto invalid = SimpleTransformationInverter::Create(projection, Spherical(2.0, 0, 0));
+    const Spherical n = invalid->Inverse(target);
+    EXPECT_TRUE(std::isnan(n.latitude) && std::isnan(n.longitude));
+    EXPECT_EQ(n.height, 0);
+    // A start whose image is NaN.
+    const NorthOnly north;
+    EXPECT_TRUE(std::isnan(SimpleTransformationInverter::Create(north, Spherical(-0.5, 0, 0))->Inverse({0, 0.5}).latitude));
+}
+
+TEST(SimpleTransformationInverter, AStartThatIsAlreadyTheAnswer) {
+    // The first step cannot lower an error of 0; the exact start is the answer, not NaN.
+    const Sinusoidal projection;
+    const auto inverter = SimpleTransformationInverter::Create(projection, Spherical(0.25, 0.5, 0));
+    const Spherical s = inverter->Inverse(projection.Map(0.25, 0.5));
+    EXPECT_EQ(s.latitude, 0.25);
+    EXPECT_EQ(s.longitude, 0.5);
+}
+
+TEST(Stereographic, ChartOfEachHemisphere) {
+    const Stereographic north(1), south(-1);
+    const Vector2 pole = north.Forward(Spherical(kHalfPi, 0.3, 0));
+    EXPECT_NEAR(pole.x, 0, 1e-16);
+    EXPECT_NEAR(pole.y, 0, 1e-16);
+    const Vector2 equator = north.Forward(Spherical(0, kHalfPi, 0));
+    EXPECT_NEAR(equator.x, 1, 1e-15);
+    EXPECT_NEAR(equator.y, 0, 1e-15);
+    EXPECT_NEAR(south.Forward(Spherical(0.3, 0, 0)).LengthSquared(), north.Forward(Spherical(-0.3, 0, 0)).LengthSquared(), 1e-15);
+    // Next to both poles the series agrees with the closed form, and the chart inverts.
+    for (double phi : {kHalfPi - 1e-4, -kHalfPi + 1e-4, 0.3, -1.2, kHalfPi - 0.00099, -kHalfPi + 0.00101}) {
+        for (const Stereographic* chart : {&north, &south}) {
+            const Vector2 u = chart->Forward(Spherical(phi, -2.0, 0));
+            const double c = std::cos(phi), t = chart->GetSign() * std::sin(phi);
+            const double rho = t >= 0 ? c / (1 + t) : (1 - t) / c;  // without cancellation
+            EXPECT_NEAR(std::hypot(u.x, u.y), rho, 1e-9 * rho) << phi;  // the closed form cancels just outside the series
+            const Spherical back = chart->Inverse(u);
+            EXPECT_NEAR(back.latitude, phi, 1e-12) << phi;
+            EXPECT_NEAR(back.longitude, -2.0, 1e-12) << phi;
+            EXPECT_EQ(back.height, 0);
+        }
+    }
+    // Radius 8 lies about 165.75 degrees from the chart's pole.
+    EXPECT_NEAR((kHalfPi - north.Inverse({0, 8}).latitude) * 180 / kPi, 165.75, 0.01);
+}
+
+TEST(NumericInversion, RelativeErrorAndNewtonStep) {
+    EXPECT_EQ(NumericInversion::RelativeError({1, 2}, {1, 2}), 0);
+    EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({1, 0}, {3, 0}), 0.25);
+    EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({0.001, 0}, {0, 0}), 1e-6);  // about the origin: |f|^2
+    EXPECT_TRUE(std::isnan(NumericInversion::RelativeError({kNaN, 0}, {1, 0})));
+    // On a map that is linear in the chart the step lands on the target.
+    class ChartItself final : public ForwardTransformation {
+    public:
+        Vector2 Forward(const Spherical& p) const override { return Stereographic(1).Forward(p); }
+    } chartMap;
+    const Stereographic chart(1);
+    const Vector2 next = NumericInversion::NewtonStep({0.2, 0.1}, {0.2, 0.1}, {0.3, -0.2}, 1e-5, 1e-5, chartMap, chart);
+    EXPECT_NEAR(next.x, 0.3, 1e-9);
+    EXPECT_NEAR(next.y, -0.2, 1e-9);
+}
+
+}  // namespace
