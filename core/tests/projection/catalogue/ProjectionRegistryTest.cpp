@@ -287,6 +287,21 @@ TEST(ProjectionRegistry, LookupFromAnotherThreadWaitsForTheWholeBuild) {
     EXPECT_EQ(all.size(), 11u);
 }
 
+TEST(ProjectionRegistry, OutsideABuildTheOperationsGoToTheProcesssRegistry) {
+    CallLog log;
+    Registry registry({Plain(1, log, "only in a private registry", {Aspect({"only in a private registry"})}),
+                       Preset(2, log, "its preset", "only in a private registry")},
+                      TestAspectNames);
+    // During the private build its preset found its base through the process-wide operations.
+    EXPECT_EQ(registry.FindDescriptor("its preset")->GetNote(), UTF8String("only in a private registry"));
+    // Afterwards they answer from the process's registry again.
+    EXPECT_EQ(ErrorOf([] { ProjectionManager::FindDescriptor("only in a private registry"); }).first, 1);
+    std::vector<UTF8String> names;
+    ProjectionManager::NamesOf("only in a private registry", names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(ProjectionManager::NamesSameProjection("only in a private registry", "only in a private registry"));
+}
+
 TEST(ProjectionRegistry, SplitGroupPrefix) {
     struct Case {
         UTF8String name, group;
