@@ -2,7 +2,6 @@
 
 #include "numerics/geodesy/GeodesicsImpl.h"
 
-#include "runtime/angles/Angle.h"
 #include "numerics/methods/Elementary.h"
 
 #include <cmath>

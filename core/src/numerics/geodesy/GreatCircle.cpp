@@ -2,7 +2,6 @@
 
 #include "numerics/geodesy/GeodesicsImpl.h"
 
-#include "runtime/angles/Angle.h"
 #include "numerics/geodesy/MathRange.h"
 #include "numerics/methods/Elementary.h"
 
@@ -32,11 +31,9 @@ void Components(double phi1, double lambda1, double phi2, double lambda2, double
 }  // namespace
 
 double WrapLongitude(double lambda) {
-    Angle::NormalizeRadians(lambda);
-    // Angles beyond a few thousand turns leave the wrap a little outside; the remainder is exact.
-    if (!(lambda >= -num::kPi && lambda <= num::kPi)) lambda = std::remainder(lambda, 2 * num::kPi);
-    if (std::isinf(lambda)) return kNaN;
-    return lambda;
+    if (lambda >= -num::kPi && lambda <= num::kPi) return lambda;
+    // The remainder is exact, however many turns (a product of the turns and 2π would round).
+    return std::isinf(lambda) ? kNaN : std::remainder(lambda, 2 * num::kPi);
 }
 
 void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
