@@ -83,7 +83,7 @@ double GeodesicLine::ArcAtDistance(double s12, double* lo) const {
     const LineIntegrals& in = integrals;
     // τ12 = s12 / (b a1) as q + r: q = s12 / b rounded, the rest small.
     const double q = s12 / b;
-    const double r = QuotientResidual(s12, b, q) - q * (in.a1m1 / in.a1);
+    const double r = (std::fabs(q) < 0x1p40 ? QuotientResidual(s12, b, q) : 0) - q * (in.a1m1 / in.a1);
     if (!in.sampled) {
         double s, c;
         SinCosTurns(q, r, s, c);
@@ -226,7 +226,6 @@ void Geodesic::SetAzimuth(double alpha, double sinAlpha, double cosAlpha) {
     const double absSinAlpha0 = std::fabs(L.sinAlpha0);
     fBetaV = fVertexSign * num::Atan2(L.cosAlpha0, absSinAlpha0);
     fPhiV = fVertexSign * num::Atan2(L.cosAlpha0, ellipsoid.b * absSinAlpha0);
-    fQ = ellipsoid.b * L.integrals.a1 * kHalfPi;
     fA0 = L.DistanceAtArc(fSigmaV);
     fLambdaQ = kHalfPi * (L.sense + L.a3c);
     fL0 = L.LongitudeAtArc(fSigmaV);

@@ -15,12 +15,13 @@
 // - Azimuths are radians clockwise from north (east positive), any finite value on input,
 //   wrapped into [-π, π] on output.
 // - Points carry height 0 on output unless said otherwise; input heights are ignored.
-// - Accuracy: on the ellipsoid distances and positions are exact to within a few units of
-//   rounding of the semimajor axis (below 20 nm on the Earth) for a flattening up to 1/100, and
-//   stay so for a larger flattening up to e ≈ 0.96; initial azimuths are exact to 1e-12 rad, or
-//   to the angle 1e-15 of the semimajor axis makes at the line's end where the line is so short,
-//   or the end so near a conjugate point (its antipode, roughly), that the end hardly moves with
-//   the azimuth. NaN only for the invalid input named above.
+// - Accuracy on the ellipsoid: distances and positions to a few units of rounding of the
+//   semimajor axis (within 20 nm on the Earth) for any flattening up to e ≈ 0.96 (f ≈ 0.7), the
+//   distance walked up to a little over one turn (beyond, the arc itself needs more digits than a
+//   double holds); initial azimuths to 1e-12 rad, except where the end hardly moves with the
+//   azimuth (short lines, ends next to a conjugate point, roughly the antipode): there to the
+//   angle that moves the end by 1e-15 of the semimajor axis. Beyond e ≈ 0.96 the accuracy falls
+//   off slowly. NaN only for the invalid input named above.
 // - At a pole the ellipsoid names the meridian of a line by the azimuth: from the north pole
 //   azimuth α leaves along meridian α + π, from the south pole along meridian α (the start's
 //   longitude plays no part). The sphere takes the direct formula as it is there (from the north

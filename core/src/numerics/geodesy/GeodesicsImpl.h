@@ -170,19 +170,23 @@ public:
 
 private:
     void SetAzimuth(double alpha, double sinAlpha, double cosAlpha);
+    // The arc from the start at fraction y ∈ [0, 1] of a cycle.
     double ArcAtCycle(double y) const;
-    // The longitude every longitude result is counted from: λ0, or at a pole start the meridian
-    // the line leaves along.
-    double StartLongitude() const { return fStartLongitude; }
 
     GeodesicLine fLine;
     double fAlpha0 = kNaN;  // initial azimuth as given, wrapped
+    // The longitude every longitude result is counted from: λ0, or at a pole start the meridian
+    // the line leaves along.
     double fStartLongitude = kNaN;
-    double fLength = kNaN, fQ = kNaN, fA0 = kNaN, fLambdaQ = kNaN, fL0 = kNaN;
-    double fPhiV = kNaN, fBetaV = kNaN, fPhi2 = kNaN, fLambda2 = kNaN, fCycles = kNaN;
-    double fBeta0 = kNaN;
-    double fVertexSign = 1;    // +1 when the first vertex ahead is the northern one
-    double fSigmaV = kNaN;     // arc from the start to that vertex
+    double fLength = kNaN;
+    double fA0 = kNaN;       // distance from the start to the first vertex ahead
+    double fLambdaQ = kNaN;  // longitude change from a node to the next vertex (signed east/west)
+    double fL0 = kNaN;       // longitude change from the start to the first vertex ahead
+    double fPhiV = kNaN, fBetaV = kNaN;  // geodetic and parametric latitude of that vertex, signed
+    double fPhi2 = kNaN, fLambda2 = kNaN, fCycles = kNaN;
+    double fBeta0 = kNaN;       // parametric latitude of the start
+    double fVertexSign = 1;     // +1 when the first vertex ahead is the northern one
+    double fSigmaV = kNaN;      // arc from the start to that vertex
     bool fBeyondVertex = false;
 };
 

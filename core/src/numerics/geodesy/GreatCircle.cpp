@@ -38,10 +38,14 @@ double WrapLongitude(double lambda) {
 
 void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
     if (!(std::fabs(hi) <= num::kPi)) {
-        // 2π to 33 bits, so that k times it is exact for |k| < 2^20, and the rest of 2π.
-        constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430840202602477e-10;
         const double k = std::nearbyint(hi * (1 / (2 * num::kPi)));
-        hi = (hi - k * kTwoPiHi) - k * kTwoPiLo;
+        if (std::fabs(k) < 0x1p20) {
+            // 2π to 33 bits, so that k times it is exact, and the rest of 2π.
+            constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430840202602477e-10;
+            hi = (hi - k * kTwoPiHi) - k * kTwoPiLo;
+        } else {
+            hi = std::remainder(hi, 2 * num::kPi);  // a million turns: no fraction left to keep
+        }
     }
     num::SinCos(hi + lo, sinX, cosX);
 }

@@ -252,6 +252,11 @@ TEST(GeodesicLines, InvalidInputGivesNaNAndValidInputNever) {
     Geodesics::Inverse(good, Spherical(-0.4, std::remainder(1e6 + 0.5, 2 * kPi), 0.0), d2, az2, kWgs84);
     EXPECT_EQ(d, d2);
     EXPECT_FALSE(std::isnan(Geodesics::Distance(good, Spherical(0.1, 1e300, 0.0), kWgs84)));
+    // Any finite distance.
+    for (const double distance : {1e7, -1e7, 1e300}) {
+        EXPECT_FALSE(std::isnan(Geodesics::Destination(good, distance, 0.4, kWgs84).latitude)) << distance;
+        EXPECT_FALSE(std::isnan(Geodesics::Destination(good, distance, 0.4, Moduli()).latitude)) << distance;
+    }
     // The degenerate pair the two-argument Moduli lets through has no surface.
     Geodesics::Inverse(good, Spherical(0.1, 0.3, 0.0), d, az, Moduli(1.0, 0.0));
     EXPECT_TRUE(std::isnan(d));
@@ -301,7 +306,8 @@ TEST(GeodesicLines, SampledIntegralsAreTheSeries) {
     }
 }
 
-// Ellipsoids from f = 1/50 to 0.7 against solutions by quadrature (data/make_flattened.py).
+// Ellipsoids from f = 1/50 to 0.7 against solutions by quadrature (data/make_flattened.py): to a
+// few units of rounding, as on the Earth.
 TEST(GeodesicLines, FlattenedEllipsoidsAgreeWithQuadrature) {
     std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/flattened.csv");
     std::string line;
@@ -317,12 +323,12 @@ TEST(GeodesicLines, FlattenedEllipsoidsAgreeWithQuadrature) {
         const Spherical p1(v[1] * kDeg, v[2] * kDeg, 0.0);
         if (line[0] == 'D') {
             const Spherical p = Geodesics::Destination(p1, v[4], v[3] * kDeg, m);
-            EXPECT_LT(Separation(p, Spherical(v[5] * kDeg, v[6] * kDeg, 0.0)), 1e-14);
+            EXPECT_LT(Separation(p, Spherical(v[5] * kDeg, v[6] * kDeg, 0.0)), 4e-15);
         } else {
             double d, az;
             Geodesics::Inverse(p1, Spherical(v[3] * kDeg, v[4] * kDeg, 0.0), d, az, m);
-            EXPECT_NEAR(d, v[5], 1e-14);
-            EXPECT_NEAR(Wrap(az - v[6] * kDeg), 0, 1e-13);
+            EXPECT_NEAR(d, v[5], 1e-15);
+            EXPECT_NEAR(Wrap(az - v[6] * kDeg), 0, 5e-15);
         }
         ++count;
     }
