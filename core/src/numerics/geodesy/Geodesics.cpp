@@ -2,7 +2,6 @@
 
 #include "numerics/geodesy/GeodesicsImpl.h"
 
-#include "runtime/angles/Angle.h"
 #include "numerics/methods/Elementary.h"
 
 #include <cmath>
@@ -16,7 +15,7 @@ bool IsSphere(const Moduli& moduli) { return moduli.GetK() == 0; }
 class GreatCirclesFromOrigin final : public IGeodesicsFromOrigin {
 public:
     explicit GreatCirclesFromOrigin(const Spherical& origin)
-        : fOrigin(origin), fCircle(GreatCircle::MakeFromAzimuth(origin, 0, 1)) {}
+        : fOrigin(origin), fCircle(GreatCircle::MakeFromAzimuth(origin, 0, 1)), fLongitude(WrapLongitude(origin.longitude)) {}
     Moduli GetModuli() const override { return Moduli(0.0, 1.0); }
     Spherical GetOrigin() const override { return fOrigin; }
     void Inverse(const Spherical& p, double& distance, double& azimuth) const override {
@@ -24,11 +23,10 @@ public:
         azimuth = Azimuth(p);
     }
     Spherical Destination(double distance, double azimuth) const override {
-        double lon = fOrigin.longitude;
-        return SphericalWalk(fOrigin.latitude, Angle::NormalizeRadians(lon), distance, azimuth);
+        return SphericalWalk(fOrigin.latitude, fLongitude, distance, azimuth);
     }
     double Distance(const Spherical& p) const override {
-        return HaversineDistance(fOrigin.latitude, fOrigin.longitude, p.latitude, p.longitude);
+        return SphericalDistance(fOrigin.latitude, fOrigin.longitude, p.latitude, p.longitude);
     }
     double Azimuth(const Spherical& p) const override {
         return SphericalAzimuth(fOrigin.latitude, fOrigin.longitude, p.latitude, p.longitude);
@@ -37,34 +35,26 @@ public:
 private:
     Spherical fOrigin;
     GreatCircle fCircle;
+    double fLongitude;
 };
 
+// The origin's parametric latitude and the ellipsoid's constants are built once; every call
+// works on the stack.
 class GeodesicsFromOrigin final : public IGeodesicsFromOrigin {
 public:
     GeodesicsFromOrigin(const Spherical& origin, const Moduli& moduli) : fOrigin(origin), fBase(origin, moduli) {}
-    Moduli GetModuli() const override { return fBase.moduli; }
+    Moduli GetModuli() const override { return fBase.ellipsoid.moduli; }
     Spherical GetOrigin() const override { return fOrigin; }
     void Inverse(const Spherical& p, double& distance, double& azimuth) const override {
-        Geodesic g(fOrigin, fBase.moduli);
-        g.InitBetween(p);
-        distance = g.DistanceAt(1);
-        azimuth = g.GetAzimuth();
+        const InverseSolution s = SolveInverse(fBase, p.latitude, p.longitude);
+        distance = s.distance;
+        azimuth = s.azimuth;
     }
     Spherical Destination(double distance, double azimuth) const override {
-        Geodesic g(fOrigin, fBase.moduli);
-        g.InitFromAzimuth(azimuth, 1);
-        return g.PointAtDistance(distance);
+        return Geodesic::Walk(fBase, nullptr, azimuth, distance);
     }
-    double Distance(const Spherical& p) const override {
-        Geodesic g(fOrigin, fBase.moduli);
-        g.InitBetween(p);
-        return g.DistanceAt(1);
-    }
-    double Azimuth(const Spherical& p) const override {
-        Geodesic g(fOrigin, fBase.moduli);
-        g.InitBetween(p);
-        return g.GetAzimuth();
-    }
+    double Distance(const Spherical& p) const override { return SolveInverse(fBase, p.latitude, p.longitude).distance; }
+    double Azimuth(const Spherical& p) const override { return SolveInverse(fBase, p.latitude, p.longitude).azimuth; }
 
 private:
     Spherical fOrigin;
@@ -98,35 +88,32 @@ namespace Geodesics {
 Spherical Destination(const Spherical& start, double distance, double azimuth, const Moduli& moduli) {
     if (IsSphere(moduli)) {
         if (distance == 0) return start;
-        double lon = start.longitude;
-        const double wrapped = Angle::NormalizeRadians(lon);
-        if (distance < 0) return SphericalDirect(start.latitude, wrapped, -distance, -azimuth);
-        return SphericalDirect(start.latitude, wrapped, distance, azimuth);
+        const double lambda = WrapLongitude(start.longitude);
+        if (distance < 0) return SphericalDirect(start.latitude, lambda, -distance, -azimuth);
+        return SphericalDirect(start.latitude, lambda, distance, azimuth);
     }
-    return GeodesicsFromOrigin(start, moduli).Destination(distance, azimuth);
+    return Geodesic::Walk(GeodesicBase(start, moduli), nullptr, azimuth, distance);
 }
 
 double Azimuth(const Spherical& start, const Spherical& end, const Moduli& moduli) {
     if (IsSphere(moduli)) return SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude);
-    Geodesic g(start, moduli);
-    g.InitBetween(end);
-    return g.GetAzimuth();
+    return SolveInverse(GeodesicBase(start, moduli), end.latitude, end.longitude).azimuth;
 }
 
 double Distance(const Spherical& start, const Spherical& end, const Moduli& moduli) {
-    if (IsSphere(moduli)) return HaversineDistance(start.latitude, start.longitude, end.latitude, end.longitude);
-    Geodesic g(start, moduli);
-    g.InitBetween(end);
-    return g.DistanceAt(1);
+    if (IsSphere(moduli)) return SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
+    return SolveInverse(GeodesicBase(start, moduli), end.latitude, end.longitude).distance;
 }
 
 void Inverse(const Spherical& start, const Spherical& end, double& distance, double& azimuth, const Moduli& moduli) {
     if (IsSphere(moduli)) {
-        distance = HaversineDistance(start.latitude, start.longitude, end.latitude, end.longitude);
+        distance = SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
         azimuth = SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude);
         return;
     }
-    GeodesicsFromOrigin(start, moduli).Inverse(end, distance, azimuth);
+    const InverseSolution s = SolveInverse(GeodesicBase(start, moduli), end.latitude, end.longitude);
+    distance = s.distance;
+    azimuth = s.azimuth;
 }
 
 }  // namespace Geodesics

@@ -2,7 +2,6 @@
 
 #include "numerics/geodesy/GeodesicsImpl.h"
 
-#include "runtime/angles/Angle.h"
 #include "numerics/geodesy/MathRange.h"
 #include "numerics/methods/Elementary.h"
 
@@ -12,37 +11,76 @@ namespace geodesy_detail {
 
 namespace {
 
-constexpr double k2To26 = 0x1p-26;
-constexpr double k2To17 = 0x1p-17;
-
-double Wrap(double a) { return Angle::NormalizeRadians(a); }
 double Sign(double x) { return x < 0 ? -1.0 : 1.0; }  // 0 counts as positive
 
-}  // namespace
-
-double HaversineDistance(double phi1, double lambda1, double phi2, double lambda2) {
-    const double a = num::Sin((phi2 - phi1) / 2);
-    const double b = num::Sin((lambda2 - lambda1) / 2);
-    const double h = a * a + num::Cos(phi1) * num::Cos(phi2) * b * b;
-    return 2 * num::Asin(num::Sqrt(std::min(h, 1.0)));
-}
-
-double SphericalAzimuth(double phi1, double lambda1, double phi2, double lambda2) {
+// The chord components of the great circle from point 1 to point 2 in the frame of point 1:
+// x east, y north (times sin σ12 both) and z along point 1 (cos σ12). y is written with the
+// difference of latitudes so that short lines keep their digits.
+void Components(double phi1, double lambda1, double phi2, double lambda2, double& x, double& y, double& z) {
     double s1, c1, s2, c2, sd, cd;
     num::SinCos(phi1, s1, c1);
     num::SinCos(phi2, s2, c2);
-    num::SinCos(lambda2 - lambda1, sd, cd);
-    return num::Atan2(sd * c2, c1 * s2 - s1 * c2 * cd);
+    const double dl = LongitudeDifference(WrapLongitude(lambda1), WrapLongitude(lambda2));
+    num::SinCos(dl, sd, cd);
+    const double h = num::Sin(dl / 2);
+    x = c2 * sd;
+    y = num::Sin(phi2 - phi1) + 2 * s1 * c2 * h * h;  // c1 s2 - s1 c2 cos Δλ
+    z = s1 * s2 + c1 * c2 * cd;
+}
+
+}  // namespace
+
+double WrapLongitude(double lambda) {
+    if (lambda >= -num::kPi && lambda <= num::kPi) return lambda;
+    // The remainder is exact, however many turns (a product of the turns and 2π would round).
+    return std::isinf(lambda) ? kNaN : std::remainder(lambda, 2 * num::kPi);
+}
+
+void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
+    if (!(std::fabs(hi) <= num::kPi)) {
+        const double k = std::nearbyint(hi * (1 / (2 * num::kPi)));
+        if (std::fabs(k) < 0x1p20) {
+            // 2π to 33 bits, so that k times it is exact, and the rest of 2π.
+            constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430840202602477e-10;
+            hi = (hi - k * kTwoPiHi) - k * kTwoPiLo;
+        } else {
+            hi = std::remainder(hi, 2 * num::kPi);  // a million turns: no fraction left to keep
+        }
+    }
+    num::SinCos(hi + lo, sinX, cosX);
+}
+
+double LongitudeDifference(double lambda1, double lambda2) {
+    // 2π as a sum of two doubles, so that bringing the difference back into [-π, π] adds no error
+    // beyond the rounding of the difference itself.
+    constexpr double kTwoPiHi = 6.283185307179586, kTwoPiLo = 2.4492935982947064e-16;
+    double d = lambda2 - lambda1;
+    if (d > num::kPi) d = (d - kTwoPiHi) - kTwoPiLo;
+    else if (d < -num::kPi) d = (d + kTwoPiHi) + kTwoPiLo;
+    return d;
+}
+
+double SphericalDistance(double phi1, double lambda1, double phi2, double lambda2) {
+    double x, y, z;
+    Components(phi1, lambda1, phi2, lambda2, x, y, z);
+    return num::Atan2(Hypot(x, y), z);
+}
+
+double SphericalAzimuth(double phi1, double lambda1, double phi2, double lambda2) {
+    double x, y, z;
+    Components(phi1, lambda1, phi2, lambda2, x, y, z);
+    return num::Atan2(x, y);
 }
 
 Spherical SphericalDirect(double phi1, double lambda1, double d, double alpha) {
     double s1, c1, sd, cd, sa, ca;
     num::SinCos(phi1, s1, c1);
-    num::SinCos(d, sd, cd);
+    SinCosTurns(d, sd, cd);
     num::SinCos(alpha, sa, ca);
-    const double phi = num::Asin(Math::Clamp(-1, s1 * cd + c1 * sd * ca, 1));
-    const double lambda = Wrap(lambda1 + num::Atan2(sd * sa, c1 * cd - s1 * sd * ca));
-    return {phi, lambda, 0.0};
+    // The end in the frame of the start's meridian: up, toward the north, toward the east.
+    const double up = c1 * cd - s1 * sd * ca, east = sd * sa;
+    const double north = s1 * cd + c1 * sd * ca;
+    return {num::Atan2(north, Hypot(up, east)), WrapLongitude(lambda1 + num::Atan2(east, up)), 0.0};
 }
 
 Spherical SphericalWalk(double phi1, double lambda1, double d, double alpha) {
@@ -51,33 +89,19 @@ Spherical SphericalWalk(double phi1, double lambda1, double d, double alpha) {
         alpha = -alpha;
     }
     if (d == 0) return {phi1, lambda1, 0.0};
-    if (d < k2To17) {
-        // Short steps: the first- or second-order series, cheaper and exact to roundoff here.
-        double sa, ca;
-        num::SinCos(alpha, sa, ca);
-        const double cosPhi = num::Cos(phi1);
-        double phi = phi1 + d * ca;
-        double lambda = lambda1 + d * sa / cosPhi;
-        if (d > k2To26) {
-            const double t = num::Tan(phi1);
-            phi += -(d * d / 2) * sa * sa * t;
-            lambda += d * d * sa * ca * t / cosPhi;
-        }
-        return Spherical(phi, lambda);
-    }
     return SphericalDirect(phi1, lambda1, d, alpha);
 }
 
 GreatCircle::GreatCircle(const Spherical& start) {
     fPhi1 = start.latitude;
-    fLambda1 = Wrap(start.longitude);
+    fLambda1 = WrapLongitude(start.longitude);
     num::SinCos(fPhi1, fSinPhi1, fCosPhi1);
     fInvCosPhi1 = 1 / fCosPhi1;
     fAtPole = std::fabs(fPhi1) == num::kHalfPi;
 }
 
 void GreatCircle::SetAzimuth(double alpha) {
-    fAlpha = Wrap(alpha);
+    fAlpha = WrapLongitude(alpha);
     num::SinCos(fAlpha, fSinAlpha, fCosAlpha);
     fPhiV = Sign(fCosAlpha) * num::Acos(std::fabs(fCosPhi1 * fSinAlpha));
 }
@@ -85,8 +109,8 @@ void GreatCircle::SetAzimuth(double alpha) {
 GreatCircle GreatCircle::MakeBetween(const Spherical& start, const Spherical& end) {
     GreatCircle g(start);
     g.fPhi2 = end.latitude;
-    g.fLambda2 = Wrap(end.longitude);
-    g.fSigma12 = HaversineDistance(start.latitude, start.longitude, end.latitude, end.longitude);
+    g.fLambda2 = WrapLongitude(end.longitude);
+    g.fSigma12 = SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
     g.SetAzimuth(SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude));
     g.fCycles = g.fSigma12 / (2 * num::kPi);
     const double dl = end.longitude - start.longitude;
@@ -146,7 +170,7 @@ double GreatCircle::LongitudeAtLatitude(double phi, int index) const {
         first = swap ? d2 : d1;
         second = swap ? d1 : d2;
     }
-    return Wrap(fLambda1 + ((index & 1) ? second : first));
+    return WrapLongitude(fLambda1 + ((index & 1) ? second : first));
 }
 
 double GreatCircle::GetMaxLatitude() const {
