@@ -10,9 +10,13 @@ namespace {
 
 thread_local bool tProbing = false;
 thread_local std::size_t tLargest = 0;
+thread_local std::size_t tCount = 0;
 
 void* Allocate(std::size_t size) {
-    if (tProbing && size > tLargest) tLargest = size;
+    if (tProbing) {
+        ++tCount;
+        if (size > tLargest) tLargest = size;
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -28,8 +32,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace AllocationProbe {
 
-std::size_t LargestDuring(const std::function<void()>& action) {
+namespace {
+
+void Probe(const std::function<void()>& action) {
     tLargest = 0;
+    tCount = 0;
     tProbing = true;
     try {
         action();
@@ -38,7 +45,18 @@ std::size_t LargestDuring(const std::function<void()>& action) {
         throw;
     }
     tProbing = false;
+}
+
+}  // namespace
+
+std::size_t LargestDuring(const std::function<void()>& action) {
+    Probe(action);
     return tLargest;
+}
+
+std::size_t CountDuring(const std::function<void()>& action) {
+    Probe(action);
+    return tCount;
 }
 
 }  // namespace AllocationProbe

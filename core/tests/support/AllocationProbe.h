@@ -1,6 +1,7 @@
 #pragma once
-// Measures the largest single allocation that operator new serves on the calling thread while an
-// action runs, so readers of damaged input can be shown to refuse before allocating.
+// Measures what operator new serves on the calling thread while an action runs: the largest
+// single request (so readers of damaged input can be shown to refuse before allocating) or the
+// number of requests (so hot paths can be shown to allocate nothing). Every test program links it.
 
 #include <cstddef>
 #include <functional>
@@ -8,5 +9,7 @@
 namespace AllocationProbe {
 
 std::size_t LargestDuring(const std::function<void()>& action);
+// How many allocations operator new serves on the calling thread while the action runs.
+std::size_t CountDuring(const std::function<void()>& action);
 
 }  // namespace AllocationProbe
