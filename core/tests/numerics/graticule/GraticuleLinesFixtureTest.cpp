@@ -4,15 +4,18 @@
 
 #include "numerics/graticule/Graticule.h"
 
+#include "runtime/angles/Angle.h"
 #include "runtime/persist/PersistMemStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +119,105 @@ std::shared_ptr<Graticule::Class> StoredOutOfOrder() {
     }
     PersistMemIStream in(buffer);
     return std::shared_ptr<Graticule::Class>(IPersistable::ConstructExpecting<Graticule::Class>(in, "Graticule::Class"));
+}
+
+// The lines of a graticule without pruning, found by scanning the lists in their stored order:
+// the plain reading of the drawing rules, for comparison with the lookups MakeLines uses.
+std::string ScanningReference(const Graticule::Class& g) {
+    const auto excluded = [](const std::vector<double>& list, double v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    const auto between = [](const std::vector<double>& list, double low, double high, auto emit) {
+        for (double v : list)
+            if (low < v && v < high) emit(v);
+    };
+    Graticule::Lines lines{std::make_shared<std::vector<Graticule::Parallel>>(),
+                           std::make_shared<std::vector<Graticule::Meridian>>()};
+    const auto meridian = [&](double relative, int kind) {
+        lines.meridians->emplace_back(Angle::NormalizedDegrees(g.GetPrimeMeridian() + relative), -90.0, 90.0, kind,
+                                      relative == 0 ? 1 : 0, 0);
+    };
+    const auto parallel = [&](double latitude, int kind) { lines.parallels->emplace_back(latitude, kind, latitude == 0); };
+    const double mo = g.GetMeridianOrigin(), ms = g.GetMeridianSpacing();
+    for (double a = mo; a < 180; a += ms) {
+        if (!excluded(g.ExcludedMeridians(), a)) meridian(a, 0);
+        between(g.AdditionalMeridians(), a, a + ms, [&](double v) { meridian(v, 1); });
+    }
+    for (double c = mo; c >= -180; c -= ms) {
+        if (c != mo && !excluded(g.ExcludedMeridians(), c)) meridian(c, 0);
+        between(g.AdditionalMeridians(), c - ms, c, [&](double v) { meridian(v, 1); });
+    }
+    const double po = g.GetParallelOrigin(), ps = g.GetParallelSpacing();
+    for (double b = po; b < 90; b += ps) {
+        if (!excluded(g.ExcludedParallels(), b)) parallel(b, 0);
+        between(g.AdditionalParallels(), b, b + ps, [&](double v) { parallel(v, 1); });
+    }
+    for (double c = po; c > -90; c -= ps) {
+        if (c != po && !excluded(g.ExcludedParallels(), c)) parallel(c, 0);
+        between(g.AdditionalParallels(), c - ps, c, [&](double v) { parallel(v, 1); });
+    }
+    return Describe(lines);
+}
+
+// Random stored graticules, their lists sorted or not, with repeats, NaN, both zeros and values
+// on, between and beyond the regular lines: MakeLines draws what the plain scan draws.
+TEST(GraticuleLines, SameAsAScanOfTheListsForRandomStoredLists) {
+    std::mt19937_64 random(20261213);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double spacings[] = {0.5, 1, 2.5, 7, 0.3, 11.25};
+    for (int round = 0; round < 400; ++round) {
+        const double ms = spacings[random() % 6], ps = spacings[random() % 6];
+        const double mo = std::uniform_real_distribution<double>(-20, 20)(random);
+        const double po = static_cast<double>(static_cast<int>(random() % 9) - 4) * 0.5;
+        const double prime = static_cast<double>(static_cast<int>(random() % 7) - 3) * 30;
+        const auto list = [&](double origin, double spacing, double low, double high) {
+            std::vector<double> values;
+            const std::size_t n = random() % 60;
+            // Positions reached the way the lines reach them, so that some match exactly.
+            std::vector<double> regular;
+            for (double a = origin; a < high; a += spacing) regular.push_back(a);
+            for (double c = origin; c >= low; c -= spacing) regular.push_back(c);
+            for (std::size_t k = 0; k < n; ++k) {
+                switch (random() % 6) {
+                    case 0: values.push_back(regular[random() % regular.size()]); break;
+                    case 1: values.push_back(std::uniform_real_distribution<double>(low - 10, high + 10)(random)); break;
+                    case 2: if (!values.empty()) values.push_back(values[random() % values.size()]); break;
+                    case 3: values.push_back(random() % 2 ? 0.0 : -0.0); break;
+                    case 4: values.push_back(nan); break;
+                    default: values.push_back(std::round(std::uniform_real_distribution<double>(low, high)(random))); break;
+                }
+            }
+            switch (random() % 3) {
+                case 0: break;  // as generated
+                case 1:         // sorted with NaN last
+                    std::sort(values.begin(), values.end(),
+                              [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+                    break;
+                default:  // sorted without NaN, as the setters keep them but with repeats and both zeros
+                    std::erase_if(values, [](double v) { return std::isnan(v); });
+                    std::sort(values.begin(), values.end());
+                    break;
+            }
+            return values;
+        };
+        const std::vector<double> lists[] = {list(po, ps, -90, 90), list(mo, ms, -180, 180), list(po, ps, -90, 90),
+                                             list(mo, ms, -180, 180)};
+        PersistMemIOBuffer buffer;
+        {
+            PersistMemOStream out(buffer);
+            out.WriteVersion(Graticule::Impl::kVersion);
+            for (const auto& l : lists) {
+                out.WriteUInt32(static_cast<std::uint32_t>(l.size()));
+                for (double v : l) out.WriteDouble(v);
+            }
+            for (double v : {ps, ms, po, mo, prime, 30.0, 30.0, 15.0, 15.0}) out.WriteDouble(v);
+            for (std::uint16_t count : {3, 3, 1, 1}) out.WriteUInt16(count);
+            for (std::uint8_t flag : {0, 0, 1, 1, 0, 0, 0, 0}) out.WriteUInt8(flag);
+        }
+        PersistMemIStream in(buffer);
+        const std::unique_ptr<Graticule::Impl> g(Graticule::Impl::Read(in));
+        ASSERT_EQ(Describe(g->MakeLines()), ScanningReference(*g)) << "round " << round;
+    }
 }
 
 std::string AllCases() {
