@@ -17,14 +17,16 @@ constexpr double kTropic = 23.439167;
 // The spacing below which a family of lines over a full turn would exceed the cap.
 constexpr double kSmallestSpacing = 360.0 / kMaxLinesPerFamily;
 
-// Refuses a family of regular lines that would not advance from one line to the next (also a
-// spacing of 0 or below, possible only with stored values), or would need more lines than the cap: from `origin` by `spacing` up to (below) `high` and down to
-// `low`.
-void CheckFamily(double origin, double spacing, double low, double high) {
-    if (spacing != spacing || origin != origin) return;  // at most the line at the origin
+// Refuses a family of regular lines from `origin` by `spacing` up to (below) `high` and down to
+// `low` that would not advance from one line to the next (also a spacing of 0 or below, possible
+// only with stored values) or would need more lines than the cap. Returns a bound on the number
+// of its lines.
+std::size_t CheckFamily(double origin, double spacing, double low, double high) {
+    if (spacing != spacing || origin != origin) return 1;  // at most the line at the origin
     const double steps = std::max(0.0, (high - origin) / spacing) + std::max(0.0, (origin - low) / spacing);
     if (spacing <= 0 || !(steps <= kMaxLinesPerFamily) || origin + spacing == origin || origin - spacing == origin)
         throw IPersistable::Error("Graticule: the spacing of the lines is too small to draw them.");
+    return static_cast<std::size_t>(steps) + 2;
 }
 
 // One of the excluded or additional lists, ready for lookups by bisection, so that drawing costs
@@ -54,6 +56,20 @@ public:
         const auto it = std::lower_bound(fEntries.begin(), fEntries.end(), value,
                                          [](const Entry& e, double v) { return e.value < v; });
         return it != fEntries.end() && it->value == value;
+    }
+
+    // How many values lie strictly between low and high.
+    std::size_t CountBetween(double low, double high) const {
+        if (!(low < high)) return 0;
+        if (fSorted) {
+            const auto first = std::upper_bound(fList.begin(), fList.end(), low);
+            return static_cast<std::size_t>(std::lower_bound(first, fList.end(), high) - first);
+        }
+        const auto first = std::upper_bound(fEntries.begin(), fEntries.end(), low,
+                                            [](double v, const Entry& e) { return v < e.value; });
+        const auto last = std::lower_bound(first, fEntries.end(), high,
+                                           [](const Entry& e, double v) { return e.value < v; });
+        return static_cast<std::size_t>(last - first);
     }
 
     // Calls append(value) for every value strictly between low and high, in list order.
@@ -211,9 +227,12 @@ Lines Impl::MakeLines() const {
     Lines lines{std::make_shared<std::vector<Parallel>>(), std::make_shared<std::vector<Meridian>>()};
 
     if (fDrawMeridians) {
-        CheckFamily(fMeridianOrigin, fMeridianSpacing, -180, 180);
+        const std::size_t regular = CheckFamily(fMeridianOrigin, fMeridianSpacing, -180, 180);
         std::vector<Meridian>& list = *lines.meridians;
         const ListLookup excluded(fExcludedMeridians), added(fAdditionalMeridians);
+        // Additional lines come only from between the outermost lines and their neighbours.
+        list.reserve(regular + added.CountBetween(std::min(-180.0, fMeridianOrigin) - fMeridianSpacing,
+                                                  std::max(180.0, fMeridianOrigin) + fMeridianSpacing));
         const auto additional = [&](double m) { AppendMeridian(list, m, 1, 0); };
         std::uint32_t i = 0;
         for (double a = fMeridianOrigin; a < 180; ++i) {
@@ -232,9 +251,12 @@ Lines Impl::MakeLines() const {
     }
 
     if (fDrawParallels) {
-        CheckFamily(fParallelOrigin, fParallelSpacing, -90, 90);
+        const std::size_t regular = CheckFamily(fParallelOrigin, fParallelSpacing, -90, 90);
         std::vector<Parallel>& list = *lines.parallels;
         const ListLookup excluded(fExcludedParallels), added(fAdditionalParallels);
+        list.reserve(regular + 4 +  // tropics and polar circles
+                     added.CountBetween(std::min(-90.0, fParallelOrigin) - fParallelSpacing,
+                                        std::max(90.0, fParallelOrigin) + fParallelSpacing));
         const auto add = [&](double latitude, std::int32_t kind) {
             list.emplace_back(latitude, kind, latitude == 0 ? 1 : 0);
         };
