@@ -154,6 +154,36 @@ bool RemoveFile(const std::string& path) noexcept {
     return ::unlink(path.c_str()) == 0;
 }
 
+bool RemoveFileNobodyHolds(const std::string& path) noexcept {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool removed = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Lock(fd, true) && IsSameFile(fd, path))
+        removed = ::unlink(path.c_str()) == 0;
+    CloseKeepingError(fd);
+    return removed;
+}
+
+bool SyncFile(int fd) noexcept {
+    for (;;) {
+        if (::fsync(fd) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool SyncFolder(const std::string& path) noexcept {
+    int fd;
+    do fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    bool synced = SyncFile(fd) || errno == EINVAL || errno == ENOTSUP;
+    CloseKeepingError(fd);
+    return synced;
+}
+
 bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept {
     if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

@@ -58,6 +58,17 @@ bool PathExists(const std::string& path) noexcept;
 
 bool RemoveFile(const std::string& path) noexcept;
 
+// Removes the plain file `path` (never a folder or a symbolic link) only when nobody holds it
+// open with a share lock, deciding under an exclusive lock of its own so that no opener slips in
+// between. False when it is held, is not a plain file or cannot be removed.
+bool RemoveFileNobodyHolds(const std::string& path) noexcept;
+
+// Writes the open file's data and size through to the storage device (fsync).
+bool SyncFile(int fd) noexcept;
+// The same for a folder's entries, so that a rename or a new file in it survives a crash. A file
+// system that cannot do this for folders counts as done.
+bool SyncFolder(const std::string& path) noexcept;
+
 // Renames; with replace false it fails with EEXIST when `to` exists.
 bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept;
 

@@ -1,11 +1,14 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace platform {
@@ -38,6 +41,12 @@ std::optional<std::string> GetEnvironmentVariable(const char* name) {
 }
 
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+bool ProcessExists(std::uint32_t processId) {
+    // 0 and negative values would address process groups.
+    if (processId == 0 || processId > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
 
 std::uint32_t TickCount() {
     timespec now;

@@ -20,6 +20,11 @@ std::optional<std::string> GetEnvironmentVariable(const char* name);
 
 std::uint32_t ProcessId();
 
+// Whether a process with this identifier runs on this machine now (perhaps one of another user).
+// Identifiers are reused, so a true answer may concern another program; 0 and identifiers beyond
+// the system's range are no process.
+bool ProcessExists(std::uint32_t processId);
+
 // Milliseconds since an arbitrary start, wrapping at 32 bits.
 std::uint32_t TickCount();
 

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <ctime>
 #include <limits.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -70,6 +73,27 @@ void DetachThread(ThreadHandle& handle) {
 void Sleep(std::uint32_t milliseconds) {
     timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {}
+}
+
+// The word is a plain 32-bit integer to the kernel.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) && std::atomic<std::uint32_t>::is_always_lock_free);
+
+void WaitOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected, std::int64_t milliseconds) {
+    timespec limit{};
+    timespec* timeout = nullptr;
+    if (milliseconds >= 0) {
+        limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
+        limit.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+        timeout = &limit;
+    }
+    // A relative time-out; an interruption or a changed word simply returns.
+    ::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, timeout,
+              nullptr, 0);
+}
+
+void WakeWord(const std::atomic<std::uint32_t>& word, int count) {
+    ::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr,
+              0);
 }
 
 }  // namespace platform

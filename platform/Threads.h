@@ -2,6 +2,7 @@
 // Native threads for the core's thread objects: explicit stack sizes and waits with a time limit,
 // on POSIX threads.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <pthread.h>
@@ -25,5 +26,15 @@ void DetachThread(ThreadHandle& handle);
 
 // Suspends the calling thread.
 void Sleep(std::uint32_t milliseconds);
+
+// Sleeping on a word of memory, the building block of conditions and events: WaitOnWord returns
+// at once when `word` does not hold `expected`, and otherwise sleeps until WakeWord wakes it,
+// `milliseconds` have passed (< 0: no limit) or for no reason at all; callers look again at what
+// they wait for in any case. WakeWord wakes up to `count` sleepers of the word, and touches only
+// the word's address, never its memory: it may be called on a word whose owner a woken thread
+// has destroyed meanwhile.
+void WaitOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected, std::int64_t milliseconds);
+void WakeWord(const std::atomic<std::uint32_t>& word, int count);
+inline constexpr int kWakeAll = 0x7fffffff;
 
 }  // namespace platform

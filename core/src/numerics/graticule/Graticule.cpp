@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Graticule {
 
@@ -16,26 +17,91 @@ constexpr double kTropic = 23.439167;
 // The spacing below which a family of lines over a full turn would exceed the cap.
 constexpr double kSmallestSpacing = 360.0 / kMaxLinesPerFamily;
 
-bool Contains(const std::vector<double>& list, double value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// Refuses a family of regular lines that would not advance from one line to the next (also a
-// spacing of 0 or below, possible only with stored values), or would need more lines than the cap: from `origin` by `spacing` up to (below) `high` and down to
-// `low`.
-void CheckFamily(double origin, double spacing, double low, double high) {
-    if (spacing != spacing || origin != origin) return;  // at most the line at the origin
+// Refuses a family of regular lines from `origin` by `spacing` up to (below) `high` and down to
+// `low` that would not advance from one line to the next (also a spacing of 0 or below, possible
+// only with stored values) or would need more lines than the cap. Returns a bound on the number
+// of its lines.
+std::size_t CheckFamily(double origin, double spacing, double low, double high) {
+    if (spacing != spacing || origin != origin) return 1;  // at most the line at the origin
     const double steps = std::max(0.0, (high - origin) / spacing) + std::max(0.0, (origin - low) / spacing);
     if (spacing <= 0 || !(steps <= kMaxLinesPerFamily) || origin + spacing == origin || origin - spacing == origin)
         throw IPersistable::Error("Graticule: the spacing of the lines is too small to draw them.");
+    return static_cast<std::size_t>(steps) + 2;
 }
 
-// Appends the values of the (sorted) list strictly between low and high, ascending.
-template <class Append>
-void ForEachBetween(const std::vector<double>& list, double low, double high, Append append) {
-    for (const double value : list)
-        if (low < value && value < high) append(value);
-}
+// One of the excluded or additional lists, ready for lookups by bisection, so that drawing costs
+// about lines × log(list length) instead of lines × list length. The lines come out exactly as a
+// scan of the list in its stored order gives them: a value is excluded when it equals an element
+// (so 0 and -0 match, NaN matches nothing), and the additional values between two lines come in
+// list order. Lists built through the setters are sorted and are used as they are; a stored list
+// may be in any order and hold repeats and NaN, and is then sorted into a copy once per MakeLines.
+class ListLookup {
+public:
+    explicit ListLookup(const std::vector<double>& list) : fList(list) {
+        const auto outOfOrder = [](double a, double b) { return !(a <= b); };  // NaN included
+        fSorted = std::adjacent_find(list.begin(), list.end(), outOfOrder) == list.end() &&
+                  !(list.size() == 1 && std::isnan(list.front()));
+        if (fSorted) return;
+        fEntries.reserve(list.size());
+        for (std::size_t place = 0; place < list.size(); ++place)
+            if (!std::isnan(list[place])) fEntries.push_back({list[place], place});
+        std::sort(fEntries.begin(), fEntries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+    }
+
+    bool Contains(double value) const {
+        if (fSorted) {
+            const auto it = std::lower_bound(fList.begin(), fList.end(), value);
+            return it != fList.end() && *it == value;
+        }
+        const auto it = std::lower_bound(fEntries.begin(), fEntries.end(), value,
+                                         [](const Entry& e, double v) { return e.value < v; });
+        return it != fEntries.end() && it->value == value;
+    }
+
+    // How many values lie strictly between low and high.
+    std::size_t CountBetween(double low, double high) const {
+        if (!(low < high)) return 0;
+        if (fSorted) {
+            const auto first = std::upper_bound(fList.begin(), fList.end(), low);
+            return static_cast<std::size_t>(std::lower_bound(first, fList.end(), high) - first);
+        }
+        const auto first = std::upper_bound(fEntries.begin(), fEntries.end(), low,
+                                            [](double v, const Entry& e) { return v < e.value; });
+        const auto last = std::lower_bound(first, fEntries.end(), high,
+                                           [](const Entry& e, double v) { return e.value < v; });
+        return static_cast<std::size_t>(last - first);
+    }
+
+    // Calls append(value) for every value strictly between low and high, in list order.
+    template <class Append>
+    void ForEachBetween(double low, double high, Append append) const {
+        if (!(low < high)) return;
+        if (fSorted) {
+            const auto first = std::upper_bound(fList.begin(), fList.end(), low);
+            const auto last = std::lower_bound(first, fList.end(), high);
+            for (auto it = first; it != last; ++it) append(*it);
+            return;
+        }
+        const auto first = std::upper_bound(fEntries.begin(), fEntries.end(), low,
+                                            [](double v, const Entry& e) { return v < e.value; });
+        const auto last = std::lower_bound(first, fEntries.end(), high,
+                                           [](const Entry& e, double v) { return e.value < v; });
+        fPlaces.clear();
+        for (auto it = first; it != last; ++it) fPlaces.push_back(it->place);
+        std::sort(fPlaces.begin(), fPlaces.end());
+        for (const std::size_t place : fPlaces) append(fList[place]);
+    }
+
+private:
+    struct Entry {
+        double value;
+        std::size_t place;  // index in the list
+    };
+    const std::vector<double>& fList;
+    bool fSorted;                 // ascending (repeats allowed) and free of NaN
+    std::vector<Entry> fEntries;  // the list by value, when it is not fSorted
+    mutable std::vector<std::size_t> fPlaces;
+};
 
 }  // namespace
 
@@ -161,42 +227,50 @@ Lines Impl::MakeLines() const {
     Lines lines{std::make_shared<std::vector<Parallel>>(), std::make_shared<std::vector<Meridian>>()};
 
     if (fDrawMeridians) {
-        CheckFamily(fMeridianOrigin, fMeridianSpacing, -180, 180);
+        const std::size_t regular = CheckFamily(fMeridianOrigin, fMeridianSpacing, -180, 180);
         std::vector<Meridian>& list = *lines.meridians;
+        const ListLookup excluded(fExcludedMeridians), added(fAdditionalMeridians);
+        // Additional lines come only from between the outermost lines and their neighbours.
+        list.reserve(regular + added.CountBetween(std::min(-180.0, fMeridianOrigin) - fMeridianSpacing,
+                                                  std::max(180.0, fMeridianOrigin) + fMeridianSpacing));
         const auto additional = [&](double m) { AppendMeridian(list, m, 1, 0); };
         std::uint32_t i = 0;
         for (double a = fMeridianOrigin; a < 180; ++i) {
-            if (!Contains(fExcludedMeridians, a)) AppendMeridian(list, a, 0, i);
+            if (!excluded.Contains(a)) AppendMeridian(list, a, 0, i);
             const double next = a + fMeridianSpacing;
-            ForEachBetween(fAdditionalMeridians, a, next, additional);
+            added.ForEachBetween(a, next, additional);
             a = next;
         }
         i = 0;
         for (double c = fMeridianOrigin; c >= -180; ++i) {
-            if (c != fMeridianOrigin && !Contains(fExcludedMeridians, c)) AppendMeridian(list, c, 0, i);
+            if (c != fMeridianOrigin && !excluded.Contains(c)) AppendMeridian(list, c, 0, i);
             const double next = c - fMeridianSpacing;
-            ForEachBetween(fAdditionalMeridians, next, c, additional);
+            added.ForEachBetween(next, c, additional);
             c = next;
         }
     }
 
     if (fDrawParallels) {
-        CheckFamily(fParallelOrigin, fParallelSpacing, -90, 90);
+        const std::size_t regular = CheckFamily(fParallelOrigin, fParallelSpacing, -90, 90);
         std::vector<Parallel>& list = *lines.parallels;
+        const ListLookup excluded(fExcludedParallels), added(fAdditionalParallels);
+        list.reserve(regular + 4 +  // tropics and polar circles
+                     added.CountBetween(std::min(-90.0, fParallelOrigin) - fParallelSpacing,
+                                        std::max(90.0, fParallelOrigin) + fParallelSpacing));
         const auto add = [&](double latitude, std::int32_t kind) {
             list.emplace_back(latitude, kind, latitude == 0 ? 1 : 0);
         };
         const auto additional = [&](double t) { add(t, 1); };
         for (double b = fParallelOrigin; b < 90;) {
-            if (!Contains(fExcludedParallels, b)) add(b, 0);
+            if (!excluded.Contains(b)) add(b, 0);
             const double next = b + fParallelSpacing;
-            ForEachBetween(fAdditionalParallels, b, next, additional);
+            added.ForEachBetween(b, next, additional);
             b = next;
         }
         for (double c = fParallelOrigin; c > -90;) {
-            if (c != fParallelOrigin && !Contains(fExcludedParallels, c)) add(c, 0);
+            if (c != fParallelOrigin && !excluded.Contains(c)) add(c, 0);
             const double next = c - fParallelSpacing;
-            ForEachBetween(fAdditionalParallels, next, c, additional);
+            added.ForEachBetween(next, c, additional);
             c = next;
         }
         if (fDrawPolarCircles) {

@@ -1,7 +1,6 @@
 #include "numerics/units/DistanceUnits.h"
 
 #include "numerics/units/DatumAxis.h"
-#include "runtime/errors/Assertion.h"
 #include "numerics/hash/Hash.h"
 #include "runtime/persist/PersistStream.h"
 #include "numerics/units/DistanceUnitClasses.h"
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 std::uint32_t DistanceUnitsDetail::UnitIDOf(const char* classID) { return Hash::Lookup3(classID, std::strlen(classID)); }
 
@@ -56,11 +54,10 @@ DistanceUnits DistanceUnits::Read(PersistIStream& stream) {
     IPersistable::ExpectClassID("DistanceUnits", stream);
     const PersistObjectVersion version = stream.ReadVersion();
     if (version != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(version);
-    std::shared_ptr<IPersistable> object(IPersistable::ConstructFromStream(stream));
-    auto units = std::dynamic_pointer_cast<const DistanceUnitsAgent>(object);
-    // Only unit classes belong here; anything else is a programming error of the writer.
-    LUM_ASSERT(units != nullptr);
-    if (!units) throw std::bad_cast();
+    // A damaged or foreign stream may name any registered class here; anything but a unit is
+    // refused like a wrong identifier.
+    std::shared_ptr<const DistanceUnitsAgent> units =
+        IPersistable::ConstructExpecting<DistanceUnitsAgent>(stream, "DistanceUnitsAgent");
     double value;
     stream.ReadDouble(value);
     return {std::move(units), value};

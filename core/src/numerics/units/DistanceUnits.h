@@ -34,7 +34,9 @@ public:
     // then the value as a double.
     void Write(PersistOStream& stream) const;
     // Reads that form. A wrong identifier, a version word other than 0x3000000 (of the value or
-    // of its unit) or an unknown unit class throws the stream's errors.
+    // of its unit) or an unknown unit class throws the stream's errors; an object of a class that
+    // is not a unit throws "Error reading object stream.  Found ClassID(^1) but expected
+    // ClassID(DistanceUnitsAgent)." and is not kept.
     static DistanceUnits Read(PersistIStream& stream);
 
     // Keeps this value's units and takes other's length.

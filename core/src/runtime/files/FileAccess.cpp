@@ -53,6 +53,10 @@ Win32FileAccess::~Win32FileAccess() {
     platform::CloseFile(fHandle);
 }
 
+void Win32FileAccess::FlushToDisk() {
+    if (!platform::SyncFile(fHandle)) ThrowLastError();
+}
+
 std::uint64_t Win32FileAccess::GetSize() {
     const std::int64_t length = platform::FileLength(fHandle);
     if (length < 0) ThrowLastError();

@@ -63,6 +63,9 @@ public:
     void Read(void* destination, std::uint64_t count) override;
     void Write(const void* source, std::uint64_t count) override;
 
+    // Writes the file's data through to the storage device; a failure throws.
+    void FlushToDisk();
+
 private:
     int fHandle = -1;
     UTF8String fName;

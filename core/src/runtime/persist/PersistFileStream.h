@@ -23,6 +23,9 @@ public:
     void WriteBytes(const void* data, std::size_t n) override;
     // Writes the buffered bytes; on failure they stay buffered and the error passes on.
     void Flush();
+    // Drops the buffered bytes, so that the destructor writes (and reports) nothing: for a writer
+    // that gives the file up after a failure it reports itself.
+    void Discard() noexcept { fBuffered = 0; }
 
 private:
     std::shared_ptr<File::IFileAccess> fFile;

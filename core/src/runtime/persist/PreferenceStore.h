@@ -40,11 +40,14 @@ public:
     static UTF8String FilePath();
     // Installs the store read from the file, when there is one. An unreadable file is moved
     // aside to FilePath() + ".unreadable" and "Error reading default preferences file:  ^1" is
-    // thrown.
+    // thrown. Temporary files left by saves that were killed are removed first (as by WriteFile).
     static void Load();
     static std::shared_ptr<PreferenceStore> ReadFile(const UTF8String& path);
-    // Writes through a file beside `path` that then replaces it, so a failed write never
-    // destroys the previous file.
+    // Writes through a temporary file beside `path` ("<name>-<process>-<tick>-<counter>.tmp"),
+    // flushed to the device, that then replaces it (the folder flushed too): a failed or killed
+    // save never damages the previous file. A failure throws once and posts nothing. Temporary
+    // files of earlier saves to `path` whose process has ended, or which are this process's and
+    // belong to no running save, are removed first; no file that someone holds open is.
     static void WriteFile(PreferenceStore& store, const UTF8String& path);
     // Writes the current store when it was modified; a failure is thrown as
     // "Error writing default preferences file:  ^1".

@@ -1,70 +1,68 @@
 #include "runtime/threads/parallel_job.h"
 
+#include "platform/Threads.h"
 #include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
+#include <mutex>
+#include <stdexcept>
 
 parallel_job::parallel_job(thread_pool& pool) : fPool(pool), fProgress(CurrentProgress()) {}
 
 parallel_job::~parallel_job() {
     if (!fListed) return;  // never started, or collected: the pool need not even exist any more
     // Started but never waited for: stop it and let the tasks in flight come back.
-    Lock lock(fPool.fLock);
     Cancel();
-    while (fCompletion == kStarted) {
-        const auto ticket = fCondition.BeginWait();
-        lock.unlock();
-        fCondition.EndWait(ticket);
-        lock.lock();
-    }
-    fCompletion = kCollected;
-    fPool.RemoveJob(this);
+    AwaitCompletion();
+    Collect(true);
 }
 
 void parallel_job::AddTask(std::shared_ptr<task_base> task) { fTasks.push_back(std::move(task)); }
 
 void parallel_job::Start() {
-    fInFlight.reserve(fTasks.size());  // so that handing out a task never allocates
-    Lock lock(fPool.fLock);
-    fPool.fJobs.push_back(this);
-    fListed = true;
-    fPool.fCondition.NotifyAll();
-    fState = kRunning;
-    fCompletion = kStarted;
-    if (fTasks.empty()) {
-        fState = kDone;
+    if (fTasks.size() > kMaxTasks) throw std::length_error("parallel_job: too many tasks");
+    fTaskCount = fTasks.size();
+    fWord.store(fTaskCount, std::memory_order_relaxed);  // no claims, every task outstanding
+    fState.store(kRunning, std::memory_order_relaxed);
+    fCompletion.store(kStarted, std::memory_order_relaxed);
+    {
+        // Everything above reaches the workers through the pool's lock.
+        std::lock_guard lock(fPool.fLock);
+        fPool.fJobs.push_back(this);
+        fListed = true;
+        fPool.fStarted.fetch_add(1, std::memory_order_release);
+    }
+    // After the lock: a worker woken here must not find it taken. No wake-up is lost, since
+    // idle workers register before they leave the lock. One worker wakes; each worker that takes
+    // a task while more are left wakes the next.
+    if (fTaskCount != 0) fPool.fCondition.NotifyOne();
+    if (fTaskCount == 0) {
+        fState.store(kDone, std::memory_order_relaxed);
         Complete();
     }
 }
 
-std::int32_t parallel_job::GetState() const {
-    Lock lock(fPool.fLock);
-    return fState;
-}
-
 void parallel_job::Wait() {
-    Lock lock(fPool.fLock);
+    const bool listed = fListed;
     fListed = false;  // whatever happens below, the job leaves the pool's list
     try {
-        WaitCancellable(lock);
+        WaitCancellable();
     } catch (...) {
-        fCompletion = kCollected;
-        fPool.RemoveJob(this);
+        Collect(listed);
         throw;
     }
-    fCompletion = kCollected;
-    fPool.RemoveJob(this);
+    Collect(listed);
 }
 
-void parallel_job::WaitCancellable(Lock& lock) {
+void parallel_job::WaitCancellable() {
     try {
-        fPool.WaitForJob(*this, lock);
+        fPool.WaitForJob(*this);
     } catch (...) {
         // Whatever ended the wait, no task may still be running on this job when Wait leaves.
-        while (fCompletion == kStarted) {
+        while (CompletionNow() == kStarted) {
             Cancel();
             try {
-                fPool.WaitForJob(*this, lock);
+                fPool.WaitForJob(*this);
             } catch (...) {
             }
         }
@@ -72,49 +70,106 @@ void parallel_job::WaitCancellable(Lock& lock) {
     }
 }
 
-task_base* parallel_job::NextTask() {
-    if (fState != kRunning || fCompletion != kStarted || fNextTask == fTasks.size()) return nullptr;
-    task_base* task = fTasks[fNextTask++].get();
-    fInFlight.push_back(task);
-    return task;
+void parallel_job::Collect(bool listed) {
+    fCompletion.store(kCollected, std::memory_order_relaxed);
+    if (!listed) return;
+    std::lock_guard lock(fPool.fLock);
+    fPool.RemoveJob(this);
 }
 
-void parallel_job::TaskFinished(task_base* task) {
-    fInFlight.erase(std::find(fInFlight.begin(), fInFlight.end(), task));
-    ++fFinished;
-    if (fProgress != nullptr) {
-        fProgress->store(static_cast<float>(fFinished) / static_cast<float>(fTasks.size()));
-    }
-    if (fState == kRunning) {
-        switch (task->GetState()) {
-            case task_base::kFinished:
-                if (fFinished == fTasks.size()) fState = kDone;
-                break;
-            case task_base::kCancelled:
-                CancelInFlight();
-                fState = kCancelled;
-                break;
-            default:  // kFailed
-                CancelInFlight();
-                fState = kFailed;
-                break;
+bool parallel_job::SleepUntilComplete(std::int64_t milliseconds) noexcept {
+    std::uint32_t now = fCompletion.load(std::memory_order_acquire);
+    while (now == kStarted) {  // mark the sleeper, unless the job completes meanwhile
+        if (fCompletion.compare_exchange_weak(now, kStarted | kSleeper, std::memory_order_acq_rel)) {
+            now = kStarted | kSleeper;
+            break;
         }
-        if (fState == kRunning) return;
     }
-    if (fInFlight.empty()) Complete();
+    if (now == (kStarted | kSleeper)) platform::WaitOnWord(fCompletion, now, milliseconds);
+    return CompletionNow() != kStarted;
 }
 
-void parallel_job::Cancel() {
-    CancelInFlight();
-    if (fState == kRunning) fState = kCancelled;
-    if (fCompletion == kStarted && fInFlight.empty()) Complete();
+void parallel_job::AwaitCompletion() noexcept {
+    while (!SleepUntilComplete(-1)) {}
 }
 
-void parallel_job::CancelInFlight() {
-    for (task_base* task : fInFlight) task->Cancel();
+task_base* parallel_job::NextTask() noexcept {
+    // Looking first keeps claims off a job that has nothing left.
+    if (Claims(fWord.load(std::memory_order_relaxed)) >= fTaskCount) return nullptr;
+    const std::uint64_t index = Claims(fWord.fetch_add(kOneClaim, std::memory_order_acq_rel));
+    return index < fTaskCount ? fTasks[index].get() : nullptr;
 }
 
-void parallel_job::Complete() {
-    fCompletion = kComplete;
-    fCondition.NotifyAll();
+void parallel_job::TaskFinished(task_base* task) noexcept {
+    BookOutcome(task);
+    Release(false);
+}
+
+void parallel_job::BookOutcome(task_base* task) noexcept {
+    const std::uint32_t outcome = task->GetState();
+    if (outcome == task_base::kFinished) return;
+    // The first task that is cancelled or fails decides the job's state and stops it.
+    std::int32_t running = kRunning;
+    if (fState.compare_exchange_strong(running, outcome == task_base::kCancelled ? kCancelled : kFailed,
+                                       std::memory_order_acq_rel))
+        Close();
+}
+
+task_base* parallel_job::Release(bool claimNext) noexcept {
+    if (fProgress != nullptr) {
+        // Before the task counts as back: afterwards the job, and the fraction, may be gone. The
+        // thread that completes the job stores the exact final fraction last.
+        const std::uint64_t returned = fReturned.fetch_add(1, std::memory_order_relaxed) + 1;
+        fProgress->store(static_cast<float>(returned) / static_cast<float>(fTaskCount), std::memory_order_relaxed);
+    }
+    // Read while the task still keeps the job alive: once it is booked back, another thread may
+    // complete the job and its owner reuse the memory, unless this same step claimed a task.
+    const std::uint64_t taskCount = fTaskCount;
+    const std::uint64_t change = claimNext ? kOneClaim - 1 : ~std::uint64_t{0};  // -1 outstanding
+    const std::uint64_t before = fWord.fetch_add(change, std::memory_order_acq_rel);
+    if (Outstanding(before) == 1) {
+        Complete();  // this was the last task out, so nothing is left to claim either
+        return nullptr;
+    }
+    if (!claimNext || Claims(before) >= taskCount) return nullptr;
+    return fTasks[Claims(before)].get();
+}
+
+void parallel_job::Cancel() noexcept {
+    std::int32_t running = kRunning;
+    fState.compare_exchange_strong(running, kCancelled, std::memory_order_acq_rel);
+    Close();
+}
+
+void parallel_job::Close() noexcept {
+    if (CompletionNow() == kNotStarted) return;
+    // Claims drawn before the change hand out their tasks; every later one draws the task count
+    // or more and gets nothing. Only the first closing finds fewer tasks handed out than there are.
+    std::uint64_t before = fWord.load(std::memory_order_relaxed), after, handedOut;
+    do {
+        handedOut = std::min(Claims(before), fTaskCount);
+        const std::uint64_t neverStarted = fTaskCount - handedOut;
+        after = (std::max(Claims(before), fTaskCount) << 32) | (Outstanding(before) - neverStarted);
+    } while (!fWord.compare_exchange_weak(before, after, std::memory_order_acq_rel, std::memory_order_relaxed));
+    // Tasks handed out and not yet returned are in flight. One that has returned but is not yet
+    // booked back gets a flag it never reads.
+    for (std::uint64_t i = 0; i < handedOut; ++i) {
+        task_base& task = *fTasks[i];
+        if (task.GetState() < task_base::kFinished) task.Cancel();
+    }
+    if (handedOut < fTaskCount && Outstanding(after) == 0) Complete();
+}
+
+void parallel_job::Complete() noexcept {
+    // Nothing is in flight and nothing will start: still running means every task finished.
+    std::int32_t running = kRunning;
+    fState.compare_exchange_strong(running, kDone, std::memory_order_acq_rel);
+    // Every task back has counted itself before it left flight.
+    const std::uint64_t returned = fReturned.load(std::memory_order_relaxed);
+    if (fProgress != nullptr && returned != 0)
+        fProgress->store(static_cast<float>(returned) / static_cast<float>(fTaskCount), std::memory_order_relaxed);
+    // The last touch of the job's memory by a thread other than its owner: once the owner sees
+    // the new value it may destroy the job, and the wake-up uses only the word's address.
+    if (fCompletion.exchange(kComplete, std::memory_order_acq_rel) & kSleeper)
+        platform::WakeWord(fCompletion, platform::kWakeAll);
 }

@@ -5,17 +5,17 @@
 // and treats any state but kDone as a failure (a failed task has already reported its error).
 // Tasks start in the order added. The first task that is cancelled or fails ends the job: the
 // tasks in flight are cancelled and the rest never start. While the job runs, the creating
-// thread's progress fraction (when it has one) follows finished tasks ÷ all tasks.
+// thread's progress fraction (when it has one) follows finished tasks ÷ all tasks, and reads
+// exactly that fraction once the job is complete.
 
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/PaddedLock.h"
-#include "runtime/threads/condition.h"
 #include "runtime/threads/task_base.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class thread_pool;
@@ -34,6 +34,8 @@ public:
 
     // Only before Start, on the creating thread.
     void AddTask(std::shared_ptr<task_base> task);
+    // The most tasks a job may hold; Start refuses more (std::length_error).
+    static constexpr std::size_t kMaxTasks = 0x7fffffff;
     // Hands the job to the pool; a job without tasks is done at once.
     void Start();
     // Returns once no task is in flight and none will start. A pool worker that waits runs tasks
@@ -42,29 +44,74 @@ public:
     // its tasks in flight are waited for, the flag is cleared and cancel_exception is thrown.
     void Wait();
     // The outcome; meaningful after Wait.
-    std::int32_t GetState() const;
+    std::int32_t GetState() const noexcept { return fState.load(std::memory_order_acquire); }
 
 private:
     friend class thread_pool;
-    enum Completion : std::int32_t { kNotStarted = 0, kStarted = 1, kComplete = 2, kCollected = 3 };
-    using Lock = std::unique_lock<PaddedLock>;
+    // How far the job is: set by the owner except kComplete, which the thread that ends the job
+    // stores. kSleeper marks a waiter asleep on the word (the completing thread then wakes it).
+    enum Completion : std::uint32_t {
+        kNotStarted = 0,
+        kStarted = 1,
+        kComplete = 2,
+        kCollected = 3,
+        kSleeper = 0x100
+    };
 
-    // All of these run with the pool's lock held.
-    task_base* NextTask();
-    void TaskFinished(task_base* task);
-    void Cancel();
-    void CancelInFlight();
-    void Complete();
-    void WaitCancellable(Lock& lock);
+    // Tasks are handed out and booked back without the pool's lock, through one word:
+    //   bits 32-63  claims so far: a claim that draws an index below the task count hands out
+    //               that task; closing the job (the first failed or cancelled task, or Cancel)
+    //               raises it to the task count, so that nothing more is handed out
+    //   bits 0-31   tasks outstanding: the task count at Start, less one for each task that has
+    //               come back, and at closing less the tasks never handed out
+    // The thread whose change brings the outstanding tasks to 0 completes the job, exactly once.
+    // A worker books a task back and claims its next one in a single change of the word.
+    static constexpr std::uint64_t kOneClaim = std::uint64_t{1} << 32;
+    static constexpr std::uint64_t kOutstandingMask = 0xffffffffu;
+    static std::uint64_t Claims(std::uint64_t word) noexcept { return word >> 32; }
+    static std::uint64_t Outstanding(std::uint64_t word) noexcept { return word & kOutstandingMask; }
+
+    // The next task in order, now in flight; null once the job is closed. The caller must know
+    // the job alive: its owner, a thread holding one of its tasks, or one that found it in the
+    // pool's list under the pool's lock.
+    task_base* NextTask() noexcept;
+    // After a task handed out by NextTask has executed: books how it ended and takes it out of
+    // flight. The job may be complete, even destroyed, once this returns.
+    void TaskFinished(task_base* task) noexcept;
+    // The two halves of TaskFinished: books how the task ended (the job stays alive), then takes
+    // it out of flight and, with `claimNext`, hands out the next task in the same step. Without
+    // a next task the job may be gone once Release returns.
+    void BookOutcome(task_base* task) noexcept;
+    task_base* Release(bool claimNext) noexcept;
+
+    // Cancels the job (owner only): state kCancelled unless it ended already, and no further
+    // task starts.
+    void Cancel() noexcept;
+    // Stops handing out and sets the cancel flags of the tasks in flight; completes the job when
+    // nothing is in flight.
+    void Close() noexcept;
+    void Complete() noexcept;
+    std::uint32_t CompletionNow() const noexcept {
+        return fCompletion.load(std::memory_order_acquire) & ~std::uint32_t{kSleeper};
+    }
+    bool IsComplete() const noexcept { return CompletionNow() >= kComplete; }
+    bool HasTasksLeft() const noexcept { return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount; }
+    // Sleeps until the job is complete (true) or `milliseconds` have passed (< 0: no limit).
+    bool SleepUntilComplete(std::int64_t milliseconds) noexcept;
+    // Returns once the job has completed (at once for a job never started).
+    void AwaitCompletion() noexcept;
+    void WaitCancellable();
+    void Collect(bool listed);
 
     thread_pool& fPool;
-    condition fCondition;
-    std::int32_t fState = kNew;
-    std::int32_t fCompletion = kNotStarted;
-    std::vector<std::shared_ptr<task_base>> fTasks;  // touched only by the creator before Start
-    std::size_t fNextTask = 0;
-    std::size_t fFinished = 0;
-    std::vector<task_base*> fInFlight;  // in hand-out order
     ProgressFraction* fProgress;
-    bool fListed = false;  // in the pool's job list; touched only by the creator
+    std::vector<std::shared_ptr<task_base>> fTasks;  // touched only by the creator before Start
+    std::uint64_t fTaskCount = 0;                   // fTasks.size(), fixed at Start
+    bool fListed = false;                            // in the pool's job list; creator only
+
+    // Written by every hand-out and return: a cache line of its own.
+    alignas(kCacheLineSize) std::atomic<std::uint64_t> fWord{0};
+    alignas(kCacheLineSize) std::atomic<std::uint64_t> fReturned{0};  // counted only for the progress fraction
+    alignas(kCacheLineSize) std::atomic<std::int32_t> fState{kNew};
+    std::atomic<std::uint32_t> fCompletion{kNotStarted};  // the waiter sleeps on it
 };

@@ -2,27 +2,15 @@
 
 #include "runtime/threads/Outcome.h"
 
-#include <mutex>
-
-std::uint32_t task_base::GetState() const {
-    std::lock_guard lock(fLock);
-    return fState;
-}
-
-void task_base::SetState(std::uint32_t state) {
-    std::lock_guard lock(fLock);
-    fState = state;
-}
-
 void task_base::Execute() noexcept {
-    SetState(kRunning);
+    fState.store(kRunning, std::memory_order_relaxed);
     std::uint32_t outcome;
     {
         ScopedCancelFlag bind(&fCancelFlag);
         auto work = [this] { run(); };
         outcome = RunReportingOutcome(work);
     }
-    SetState(outcome);
+    fState.store(outcome, std::memory_order_release);
 }
 
 std::shared_ptr<functional_task> MakeFunctionalTask(std::function<void()> function) {

@@ -4,8 +4,8 @@
 // job cancels the task. Tasks are held by shared pointers and run at most once.
 
 #include "runtime/threads/Cancellation.h"
-#include "runtime/threads/PaddedLock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ public:
 
     // Requests cancellation; run() notices at its next check.
     void Cancel() noexcept { fCancelFlag = 1; }
-    std::uint32_t GetState() const;
+    std::uint32_t GetState() const noexcept { return fState.load(std::memory_order_acquire); }
 
     // Runs the task on the calling thread and records how run() ended: kFinished, kCancelled
     // (cancel_exception) or kFailed (any other exception, reported to the error queue first).
@@ -32,11 +32,10 @@ protected:
     virtual void run() = 0;
 
 private:
-    void SetState(std::uint32_t state);
-
     CancelFlag fCancelFlag = 0;
-    mutable PaddedLock fLock;
-    std::uint32_t fState = kNew;
+    // Written by the thread that executes the task, read by any. An atomic rather than a lock,
+    // and the object not over-aligned: tasks are made by the thousand, one allocation each.
+    std::atomic<std::uint32_t> fState = kNew;
 };
 
 // A task that runs a stored callable; an empty callable fails the task (std::bad_function_call).

@@ -24,7 +24,7 @@ thread_pool::thread_pool(unsigned workerCount) {
 thread_pool::~thread_pool() {
     {
         Lock lock(fLock);
-        fStopping = true;
+        fStopping.store(true, std::memory_order_relaxed);
         fCondition.NotifyAll();
     }
     // Each worker's destructor joins it.
@@ -44,7 +44,7 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt) {
 }
 
 bool thread_pool::WaitForWork(Lock& lock, Work& work) {
-    while (!fStopping) {
+    while (!fStopping.load(std::memory_order_relaxed)) {
         work = FindWork(nullptr);
         if (work.task != nullptr) return true;
         const auto ticket = fCondition.BeginWait();
@@ -56,43 +56,55 @@ bool thread_pool::WaitForWork(Lock& lock, Work& work) {
 }
 
 void thread_pool::RunWorker() {
-    Lock lock(fLock);
-    for (Work work; WaitForWork(lock, work);) {
-        lock.unlock();
+    Work work;
+    std::uint64_t started = 0;  // fStarted when this worker last walked the job list
+    for (;;) {
+        if (work.task == nullptr) {
+            {
+                Lock lock(fLock);
+                if (!WaitForWork(lock, work)) return;
+                started = fStarted.load(std::memory_order_relaxed);
+            }
+            // Pass the wake-up on while the job has tasks left for another sleeping worker.
+            if (work.job->HasTasksLeft()) fCondition.NotifyOne();
+        }
         work.task->Execute();
-        lock.lock();
-        work.job->TaskFinished(work.task);
+        work.job->BookOutcome(work.task);
+        // The job's next task is this worker's next task too, unless a newer job has started
+        // since (that one comes first) or the pool stops; it is taken in the same step that books
+        // the task just run back.
+        const bool stay =
+            fStarted.load(std::memory_order_acquire) == started && !fStopping.load(std::memory_order_relaxed);
+        work.task = work.job->Release(stay);
     }
 }
 
-void thread_pool::WaitForJob(parallel_job& job, Lock& lock) {
+void thread_pool::WaitForJob(parallel_job& job) {
     CheckCancelled();
+    if (job.CompletionNow() == parallel_job::kNotStarted) return;
     const bool helping = CurrentThreadPool() == this;
-    // Runs one task with the lock left, then books its return.
-    const auto run = [&](parallel_job& owner, task_base* task) {
-        lock.unlock();
+    const auto run = [](parallel_job& owner, task_base* task) {
         task->Execute();
-        lock.lock();
         owner.TaskFinished(task);
         CheckCancelled();
     };
-    while (job.fCompletion == parallel_job::kStarted) {
+    for (;;) {
         CheckCancelled();
         if (helping) {
             while (task_base* task = job.NextTask()) run(job, task);
             // Then newer jobs only: older ones may be waiting for this very job.
-            while (job.fCompletion < parallel_job::kComplete) {
-                const Work work = FindWork(&job);
+            while (!job.IsComplete()) {
+                Work work;
+                {
+                    Lock lock(fLock);
+                    work = FindWork(&job);
+                }
                 if (work.task == nullptr) break;
                 run(*work.job, work.task);
             }
         }
-        if (job.fCompletion >= parallel_job::kComplete) break;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
-        const auto ticket = job.fCondition.BeginWait();
-        lock.unlock();
-        job.fCondition.TimedWait(ticket, 0.1);
-        lock.lock();
+        if (job.SleepUntilComplete(100)) return;
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // Worker threads that run the tasks of parallel_jobs, newest job first. Workers sleep while there
-// is nothing to do. A task may start and wait for a nested job on the same pool: the worker that
-// waits runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool
-// of any size, even one worker, cannot deadlock on nesting.
+// is nothing to do; a busy worker takes task after task of its job without the pool's lock. A
+// task may start and wait for a nested job on the same pool: the worker that waits runs the
+// nested job's tasks (and those of newer jobs) itself, never older work, so a pool of any size,
+// even one worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
 #include "runtime/threads/thread_base.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,18 +44,26 @@ private:
         task_base* task = nullptr;
     };
 
-    // All of these run with the lock held (and may leave and re-enter it around a task).
+    // With the lock held: the newest job's next task, walking the job list from the newest job
+    // towards `stopAt` (excluded; null walks the whole list).
     Work FindWork(const parallel_job* stopAt);
+    // With the lock held: waits for work; false once the pool is stopping.
     bool WaitForWork(Lock& lock, Work& work);
-    void WaitForJob(parallel_job& job, Lock& lock);
+    // Without the lock: the wait of parallel_job::Wait.
+    void WaitForJob(parallel_job& job);
+    // With the lock held.
     void RemoveJob(const parallel_job* job);
     void RunWorker();
 
-    PaddedLock fLock;  // guards everything below and the state of every job of the pool
+    PaddedLock fLock;  // guards the job list and the sleep of idle workers
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
-    condition fCondition;             // idle workers sleep here
-    std::vector<parallel_job*> fJobs; // started and not yet collected, oldest first
-    bool fStopping = false;
+    condition fCondition;              // idle workers sleep here
+    std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
+    // Jobs started so far, counted under the lock. A worker that finds it unchanged since it last
+    // walked the job list knows that no newer job has appeared, so it may take the next task of
+    // the job it is working on without the lock.
+    alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
+    std::atomic<bool> fStopping{false};
 };
 
 // One worker of a thread_pool.

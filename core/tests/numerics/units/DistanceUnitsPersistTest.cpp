@@ -1,5 +1,7 @@
 #include "numerics/units/DistanceUnits.h"
 
+#include "BoxRecorder.h"
+#include "numerics/graticule/Graticule.h"
 #include "runtime/persist/PersistMemIOBuffer.h"
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/persist/PersistStream.h"
@@ -92,6 +94,59 @@ TEST(DistanceUnitsPersist, WrongIdentifierAndUnknownUnit) {
         out.WriteDouble(1);
     }
     EXPECT_EQ(ReadError(unknown), "Cannot construct class Furlongs.  Lumora may be missing a plug-in.");
+}
+
+// Not a unit; counts its live objects, so that a refused read is seen to keep nothing.
+class CountedNonUnit : public IPersistable {
+public:
+    static inline int sLive = 0;
+    CountedNonUnit() { ++sLive; }
+    ~CountedNonUnit() override { --sLive; }
+    ClassID GetClassID() const override { return "CountedNonUnit"; }
+    void Persist(PersistOStream& stream) const override { stream.WriteVersion(kPersistVersion); }
+};
+
+const bool gCountedNonUnitRegistered = [] {
+    IPersistable::RegisterClass("CountedNonUnit", [](PersistIStream& s) -> IPersistable* {
+        s.ReadVersion();
+        return new CountedNonUnit;
+    });
+    return true;
+}();
+
+// A stored distance whose unit slot holds another registered class is refused with the stream's
+// class-mismatch error, keeps nothing it built, and raises no box (the assertion box used to
+// appear, and std::bad_cast to follow it).
+TEST(DistanceUnitsPersist, UnitSlotRefusesObjectsOfOtherClasses) {
+    ASSERT_TRUE(gCountedNonUnitRegistered);
+    const struct {
+        const char* name;
+        void (*writeUnit)(PersistOStream&);
+        std::string error;
+    } cases[] = {
+        {"graticule", [](PersistOStream& s) { Graticule::Create(15, 15)->WriteWithClassID(s); },
+         "Error reading object stream.  Found ClassID(Graticule::Impl) but expected ClassID(DistanceUnitsAgent)."},
+        {"self-test class B", [](PersistOStream& s) { s.WriteClassID("B"); },
+         "Error reading object stream.  Found ClassID(B) but expected ClassID(DistanceUnitsAgent)."},
+        {"counted", [](PersistOStream& s) { CountedNonUnit().WriteWithClassID(s); },
+         "Error reading object stream.  Found ClassID(CountedNonUnit) but expected ClassID(DistanceUnitsAgent)."},
+        {"unknown", [](PersistOStream& s) { s.WriteClassID("Cubits"); },
+         "Cannot construct class Cubits.  Lumora may be missing a plug-in."},
+    };
+    BoxRecorder boxes(platform::kAnswerIgnore);
+    for (const auto& c : cases) {
+        PersistMemIOBuffer buffer;
+        {
+            PersistMemOStream out(buffer);
+            out.WriteClassID("DistanceUnits");
+            out.WriteVersion(kPersistVersion);
+            c.writeUnit(out);
+            out.WriteDouble(2.5);
+        }
+        EXPECT_EQ(ReadError(buffer), c.error) << c.name;
+    }
+    EXPECT_EQ(CountedNonUnit::sLive, 0);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 }  // namespace

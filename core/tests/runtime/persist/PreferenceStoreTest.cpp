@@ -1,5 +1,8 @@
 #include "runtime/persist/PreferenceStore.h"
 
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistMemStream.h"
@@ -9,7 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -148,6 +164,204 @@ TEST_F(PreferenceStoreTest, UseGuardForbidsModificationFromItsThread) {
     }
     PersistMemIOBuffer value;
     EXPECT_FALSE(store->GetValue("k", value));
+}
+
+// ---- temporary files of saves
+
+PersistMemIOBuffer Filled(std::size_t size, std::uint8_t byte) {
+    const std::vector<std::uint8_t> bytes(size, byte);
+    return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size());
+}
+
+std::vector<std::string> Temporaries() {
+    const UTF8String folder = File::GetFolderPath(File::kUserApplicationFolder);
+    return platform::ListFolder(folder.s, "*.tmp", false);
+}
+
+std::vector<std::string> DrainErrors() {
+    std::vector<std::string> texts;
+    for (UTF8String text; ErrorMessages::Pop(text);) texts.push_back(text.s);
+    return texts;
+}
+
+// A process identifier that no process has any more: a child that has ended and been reaped.
+std::uint32_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<std::uint32_t>(child);
+}
+
+// What earlier saves left behind goes with the next save, and with the next load: files of ended
+// processes and this process's own. Files of running processes, files someone holds open, and
+// names of other forms stay.
+TEST_F(PreferenceStoreTest, SaveAndLoadRemoveLeftoversOfEarlierSavesOnly) {
+    const UTF8String folder = File::GetFolderPath(File::kUserApplicationFolder);
+    const auto named = [&](const std::string& name) { return File::Concat(folder, UTF8String(name)).s; };
+    const std::string self = std::to_string(platform::ProcessId());
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> leftovers{
+        "Lumora Preferences-" + self + "-123-4.tmp", "Lumora Preferences-" + ended + "-99-1.tmp",
+        "Lumora Preferences-" + ended + "-5--7.tmp"};
+    const std::vector<std::string> kept{
+        "Lumora Preferences-" + running + "-1-1.tmp",      // a running process's
+        "Lumora Preferences-" + ended + "-1-2.tmp",        // held open below
+        "Lumora Preferences-notes.tmp", "Lumora Preferences-" + ended + "-1.tmp",
+        "Lumora Preferences-" + ended + "-1-2.tmp.bak", "Other-" + ended + "-1-1.tmp", "Lumora Preferences"};
+    for (bool byLoad : {false, true}) {
+        for (const auto& name : leftovers) File::WriteAll(named(name), "partial");
+        for (const auto& name : kept) File::WriteAll(named(name), "keep");
+        const int held = platform::OpenFile(named(kept[1]), platform::FileAccessMode::kReadShared);
+        ASSERT_GE(held, 0);
+        if (byLoad) {
+            // The file "Lumora Preferences" holds no store: Load moves it aside after the clean-up.
+            EXPECT_THROW(PreferenceStore::Load(), Formatting::Exception);
+            ASSERT_EQ(::rename(named("Lumora Preferences.unreadable").c_str(), named("Lumora Preferences").c_str()), 0);
+        } else {
+            PreferenceStore store;
+            PreferenceStore::WriteFile(store, File::Concat(folder, "Lumora Preferences"));
+            File::WriteAll(named("Lumora Preferences"), "keep");
+        }
+        platform::CloseFile(held);
+        for (const auto& name : leftovers) EXPECT_FALSE(File::Exist(named(name))) << name << " byLoad " << byLoad;
+        for (const auto& name : kept) EXPECT_TRUE(File::Exist(named(name))) << name << " byLoad " << byLoad;
+    }
+}
+
+// Saves running side by side in one process never take each other's temporary files away.
+TEST_F(PreferenceStoreTest, ConcurrentSavesKeepEachOthersTemporaries) {
+    PreferenceStore store;
+    store.SetValue("k", Filled(200000, 7));
+    const UTF8String path = PreferenceStore::FilePath();
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::jthread> savers;
+        for (int t = 0; t < 3; ++t) {
+            savers.emplace_back([&] {
+                for (int i = 0; i < 40; ++i) {
+                    try {
+                        PreferenceStore::WriteFile(store, path);
+                    } catch (const std::exception& e) {
+                        ++failures;
+                        ADD_FAILURE() << e.what();
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+    PersistMemIOBuffer value;
+    EXPECT_TRUE(PreferenceStore::ReadFile(path)->GetValue("k", value));
+    EXPECT_EQ(value.fBytes.size(), 200000u);
+}
+
+// A save that fails half-way (here: the file-size limit, as a full disk would) reaches its caller
+// as one error, posts none, keeps the previous file and leaves no temporary file.
+TEST_F(PreferenceStoreTest, FailedSaveReportsOnceAndLeavesNothing) {
+    PreferenceStore::SetBool("x", true);
+    PreferenceStore::SaveIfChanged();
+    const std::string before = FileBytes();
+    // Many small values: they pass through the stream's buffer, whose flush is what fails.
+    for (int i = 0; i < 2000; ++i) PreferenceStore::Get()->SetValue(UTF8String("key" + std::to_string(i)), Filled(200, 1));
+    DrainErrors();
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<std::string> thrown;
+    try {
+        PreferenceStore::SaveIfChanged();
+    } catch (const std::exception& e) {
+        thrown.push_back(e.what());
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_EQ(thrown[0].rfind("Error writing default preferences file:  ", 0), 0u) << thrown[0];
+    EXPECT_EQ(DrainErrors(), std::vector<std::string>{});
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// The child's side of the test below: saves ever new values until it is killed.
+TEST(PreferenceSaveChild, DISABLED_SavesUntilKilled) {
+    if (!std::getenv("LUM_PREFERENCE_SAVE_LOOP")) GTEST_SKIP();
+    PreferenceStore::Install(std::make_shared<PreferenceStore>());
+    // A large value, so that most of the time goes into writing it, and a small one that changes.
+    PreferenceStore::Get()->SetValue("big", Filled(2 << 20, static_cast<std::uint8_t>(::getpid())));
+    for (std::int32_t i = 0;; ++i) {
+        PreferenceStore::SetInt32("counter", i);
+        PreferenceStore::SaveIfChanged();
+    }
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A process that saves in a loop is killed at random moments, a few dozen times. The preferences
+// file always reads whole, with one value written in full; the next save, or the next load,
+// leaves no temporary file behind.
+TEST_F(PreferenceStoreTest, SavesKilledAtRandomMomentsLeaveAWholeFileAndNoLeftovers) {
+    const std::string path = PreferenceStore::FilePath().s;
+    const std::string executable = platform::ExecutablePath();
+    ASSERT_FALSE(executable.empty());
+    const std::string filter = "--gtest_filter=PreferenceSaveChild.DISABLED_SavesUntilKilled";
+    const char* const arguments[] = {executable.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
+    ::setenv("LUM_PREFERENCE_SAVE_LOOP", "1", 1);
+    std::mt19937 random(20261213);
+    int killedMidSave = 0;
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        const ino_t previous = InodeOf(path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::execv(arguments[0], const_cast<char* const*>(arguments));
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Once the child has replaced the file at least once, kill it at a random moment.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (InodeOf(path) == previous && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, status " << status;
+
+        std::shared_ptr<PreferenceStore> read;
+        ASSERT_NO_THROW(read = PreferenceStore::ReadFile(UTF8String(path))) << "round " << round;
+        PersistMemIOBuffer value;
+        ASSERT_TRUE(read->GetValue("big", value)) << "round " << round;
+        ASSERT_EQ(value.fBytes.size(), std::size_t{2} << 20) << "round " << round;
+        EXPECT_EQ(std::count(value.fBytes.begin(), value.fBytes.end(), value.fBytes[0]),
+                  static_cast<std::ptrdiff_t>(value.fBytes.size())) << "round " << round;
+
+        if (!Temporaries().empty()) ++killedMidSave;
+        if (round % 2 == 0) {
+            PreferenceStore::SetBool("parent", true);
+            PreferenceStore::SaveIfChanged();
+        } else {
+            PreferenceStore::Load();
+        }
+        EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "round " << round;
+    }
+    ::unsetenv("LUM_PREFERENCE_SAVE_LOOP");
+    // Proof that kills did land inside saves (each one does with a good chance).
+    EXPECT_GT(killedMidSave, 0);
+    std::printf("%d of %d kills left a temporary file\n", killedMidSave, kRounds);
 }
 
 // ---- progress ----

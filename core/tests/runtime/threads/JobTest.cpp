@@ -10,9 +10,11 @@
 #include <atomic>
 #include <barrier>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -362,6 +364,83 @@ TEST(ThreadsJob, DestroyingAStartedJobCancelsAndCollectsIt) {
     EXPECT_EQ(next.GetState(), parallel_job::kDone);
 }
 
+// Many owners at once, jobs of every size with at most one failing or cancelled task, some tasks
+// waiting for nested jobs: every job ends in the state its tasks call for, the tasks that ran are
+// exactly the first ones (handed out in order, none after the end), each ran once, and the
+// owner's progress fraction reads the share that came back.
+TEST(ThreadsJob, ManyOwnersFailuresCancellationsAndNesting) {
+    DrainErrors();
+    thread_pool pool(4);
+    std::atomic<int> problems{0};
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::jthread> owners;
+        for (int t = 0; t < 4; ++t) {
+            owners.emplace_back([&, t] {
+                ScopedHelper helper(pool);  // owners help, as workers waiting for nested jobs do
+                std::uint64_t seed = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(t + 1);
+                const auto next = [&seed](std::uint64_t n) {
+                    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                    return (seed >> 33) % n;
+                };
+                for (int round = 0; round < 150; ++round) {
+                    const int count = static_cast<int>(next(60));
+                    const int bad = count > 0 && next(3) == 0 ? static_cast<int>(next(static_cast<std::uint64_t>(count))) : -1;
+                    const bool badFails = next(2) == 0;
+                    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+                    ProgressFraction progress{-1};
+                    ScopedProgress bound(&progress);
+                    parallel_job job(pool);
+                    for (int i = 0; i < count; ++i) {
+                        const bool nests = next(10) == 0;
+                        job.AddTask(MakeFunctionalTask([&, i, nests] {
+                            ++runs[static_cast<std::size_t>(i)];
+                            if (nests) {
+                                // A nested job reports into its creator's fraction, which is the
+                                // owner's when the owner runs this task itself.
+                                ScopedProgress none(nullptr);
+                                std::atomic<int> leaves{0};
+                                parallel_job nested(pool);
+                                for (int k = 0; k < 5; ++k) nested.AddTask(MakeFunctionalTask([&] { ++leaves; }));
+                                nested.Start();
+                                nested.Wait();
+                                if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
+                            }
+                            if (i == bad) {
+                                if (badFails) throw std::runtime_error("bad task");
+                                throw cancel_exception();
+                            }
+                        }));
+                    }
+                    job.Start();
+                    job.Wait();
+                    int ran = 0;
+                    bool prefix = true;
+                    for (int i = 0; i < count; ++i) {
+                        const int r = runs[static_cast<std::size_t>(i)].load();
+                        if (r > 1 || (r == 1 && ran != i)) prefix = false;
+                        ran += r;
+                    }
+                    const std::int32_t expected =
+                        bad < 0 ? parallel_job::kDone : badFails ? parallel_job::kFailed : parallel_job::kCancelled;
+                    if (bad >= 0 && badFails) ++failures;
+                    const bool ok = prefix && job.GetState() == expected && (bad >= 0 ? ran > bad : ran == count) &&
+                                    (count == 0 ? progress.load() == -1
+                                                : progress.load() == static_cast<float>(ran) / static_cast<float>(count));
+                    if (!ok) {
+                        ++problems;
+                        ADD_FAILURE() << "owner " << t << " round " << round << ": " << count << " tasks, bad " << bad
+                                      << ", ran " << ran << ", state " << job.GetState() << ", progress "
+                                      << progress.load();
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(problems.load(), 0);
+    EXPECT_EQ(DrainErrors().size(), static_cast<std::size_t>(failures.load()));  // each failure reported once
+}
+
 // ---- pools
 
 TEST(ThreadsPool, EveryWorkerTakesPartInAJob) {
@@ -376,6 +455,38 @@ TEST(ThreadsPool, EveryWorkerTakesPartInAJob) {
         job.Wait();
         EXPECT_EQ(job.GetState(), parallel_job::kDone);
     }
+}
+
+// A worker between two tasks of a job turns to a job started meanwhile, and comes back to the
+// older one only when the newer one has nothing left to hand out.
+TEST(ThreadsPool, NewerJobsAreServedFirst) {
+    thread_pool pool(1);
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    const auto record = [&](std::string name) {
+        std::lock_guard lock(orderLock);
+        order.push_back(std::move(name));
+    };
+    Signal olderRunning, newerStarted;
+    parallel_job older(pool);
+    older.AddTask(MakeFunctionalTask([&] {
+        record("old0");
+        olderRunning.Raise();
+        newerStarted.Wait();
+    }));
+    for (int i = 1; i < 4; ++i) older.AddTask(MakeFunctionalTask([&, i] { record("old" + std::to_string(i)); }));
+    older.Start();
+    olderRunning.Wait();
+    std::thread newerOwner([&] {
+        parallel_job newer(pool);
+        for (int i = 0; i < 3; ++i) newer.AddTask(MakeFunctionalTask([&, i] { record("new" + std::to_string(i)); }));
+        newer.Start();
+        newerStarted.Raise();
+        newer.Wait();
+    });
+    newerOwner.join();
+    older.Wait();
+    EXPECT_EQ(order, (std::vector<std::string>{"old0", "new0", "new1", "new2", "old1", "old2", "old3"}));
 }
 
 TEST(ThreadsPool, InstanceIsOnePoolWithOneWorkerPerCore) {
