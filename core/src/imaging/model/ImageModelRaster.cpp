@@ -214,9 +214,10 @@ void ImageModelRaster<Bits, Alpha>::StrokePolygon(std::shared_ptr<IPlanePolygon>
 
 template <unsigned Bits, unsigned Alpha>
 bool ImageModelRaster<Bits, Alpha>::PixelUnder(Vector2 point, std::uint32_t& x, std::uint32_t& y) const noexcept {
-    const Vector2 device = point * Matrix();
-    const std::int64_t column = Math::RoundHalfEven(device.x);
-    const std::int64_t row = Math::RoundHalfEven(device.y);
+    // The map written out on plain doubles: it runs once per pixel of whole images.
+    const GraphicsMatrix& s = Matrix();
+    const std::int64_t column = Math::RoundHalfEven(point.x * s[0].x + point.y * s[1].x + s[2].x);
+    const std::int64_t row = Math::RoundHalfEven(point.x * s[0].y + point.y * s[1].y + s[2].y);
     if (column < 0 || row < 0 || column >= fPixelMap->Width() || row >= fPixelMap->Height()) return false;
     x = static_cast<std::uint32_t>(column);
     y = static_cast<std::uint32_t>(row);
