@@ -57,9 +57,9 @@ public:
     // depth) would be a format whose pixels cannot hold the space's colours and read them back,
     // and an empty space has no colours at all: those throw ImageModelError
     // kIncoherentColorModel. A pixel map that cannot be had throws its CantAllocate error.
-    static std::shared_ptr<IImageModel> Create(std::uint32_t width, std::uint32_t height, std::shared_ptr<const IColorSpace> space,
-                                               std::uint8_t bitsPerChannel, Vector2 unitVector,
-                                               DistanceUnits unitLength);
+    static std::shared_ptr<IImageModel> Create(std::uint32_t width, std::uint32_t height,
+                                               std::shared_ptr<const IColorSpace> space, std::uint8_t bitsPerChannel,
+                                               Vector2 unitVector, DistanceUnits unitLength);
 
     // The unit vector given at construction; `length` keeps its own unit and receives the
     // model's unit length in it (the number itself when the unit kinds agree).

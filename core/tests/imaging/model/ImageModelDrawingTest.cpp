@@ -374,7 +374,8 @@ TEST(ImageModelPixels, BlendPixelTable) {
         {"<16, 1> onto nothing", Model<16, 1>(2, 2, gray, 8), 0, g8(30, 60), 0x3C1E},
         // (0, 0, 0, 128) over opaque white.
         {"<32, 1> RGBA", Model<32, 1>(2, 2, rgb, 8), 0xFFFFFFFF, ColorRGB(0, 0, 0, 128 * 257), 0xFF7F7F7F},
-        {"<32, 1> RGBA, colour added", Model<32, 1>(2, 2, rgb, 8), 0x80402010, ColorRGB(10 * 257, 20 * 257, 30 * 257, 64 * 257),
+        {"<32, 1> RGBA, colour added", Model<32, 1>(2, 2, rgb, 8), 0x80402010,
+         ColorRGB(10 * 257, 20 * 257, 30 * 257, 64 * 257),
          0xA0u << 24 | (0x40 * 191 / 255 + 30) << 16 | (0x20 * 191 / 255 + 20) << 8 | (0x10 * 191 / 255 + 10)},
         // Two samples: 16-bit grey and alpha.
         {"<32, 1> grey 16", Model<32, 1>(2, 2, gray, 16), 0xFFFF'1000, ColorGray(0x0100, 0x8000),

@@ -28,7 +28,9 @@ template <unsigned Bits, unsigned Alpha>
 class Claiming final : public ImageModelRaster<Bits, Alpha> {
 public:
     Claiming(std::uint8_t bits, bool alpha)
-        : ImageModelRaster<Bits, Alpha>(4, 4, ColorSpace::MakeRGB(), 8, {1, 1}, Kilometers(1)), fBits(bits), fAlpha(alpha) {}
+        : ImageModelRaster<Bits, Alpha>(4, 4, ColorSpace::MakeRGB(), 8, {1, 1}, Kilometers(1)),
+          fBits(bits),
+          fAlpha(alpha) {}
     std::uint8_t GetBitsPerPixel() const override { return fBits; }
     bool HasAlpha() const override { return fAlpha; }
 
