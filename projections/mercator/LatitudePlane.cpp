@@ -97,8 +97,11 @@ AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
     int quadrant = Quadrant(s, c);
     for (int i = 0;; ++i) {
         if (std::isnan(Complex::Norm(s))) return {C(kNaN, kNaN), C(kNaN, kNaN), kNaN};
-        // Back onto sin² + cos² = 1, recomputing the larger of the two from the smaller.
-        if (std::fabs(Complex::Norm(s * s + c * c) - 1) > 4 * kUnitRoundoff) {
+        // Back onto sin² + cos² = 1, recomputing the larger of the two from the smaller. The
+        // linearised steps drift off it by the square of the step, which for a complex step is
+        // as often imaginary as real: the test is on the size of the difference, not on
+        // |sin² + cos²|, which an imaginary drift leaves at 1 to first order.
+        if (std::abs(s * s + c * c - 1.0) > 4 * kUnitRoundoff) {
             if (Complex::Norm(s) < 0.5) {
                 c = SameBranch(c, Complex::Sqrt(1.0 - s * s));
                 replacedSine = false;
