@@ -198,6 +198,8 @@ RealAmplitudeSolution LatitudePlane::SolveRealAmplitude(double r) const noexcept
 }
 
 C PlaneFromAmplitudeTangent(C tau, const Moduli& moduli) noexcept {
+    // θ = π/2: the formulas below would take ∞/∞.
+    if (std::isinf(tau.real()) || std::isinf(tau.imag())) return {1.0, 0.0};
     const double e = moduli.GetK();
     const C w = moduli.GetKPrime() * tau;
     const C root = Complex::Sqrt(1.0 + w * w);
@@ -213,6 +215,11 @@ C PlaneFromAmplitudeTangent(C tau, const Moduli& moduli) noexcept {
         R = Complex::Divide(root - 1.0, w);
     }
     return P * R;
+}
+
+C ReciprocalTangent(C t) noexcept {
+    if (std::isinf(t.real()) || std::isinf(t.imag())) return {0.0, 0.0};
+    return Complex::Reciprocal(t);
 }
 
 Vector2 ConformalTransverse(double phi, double lambda, double e) noexcept {

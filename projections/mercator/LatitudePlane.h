@@ -63,8 +63,12 @@ private:
 };
 
 // The plane point z whose amplitude θ has tangent τ: the inverse of SolveAmplitude followed by
-// sin θ/cos θ. On a sphere it is tan(θ/2).
+// sin θ/cos θ. On a sphere it is tan(θ/2). An infinite τ is θ = π/2, the point 1.
 Complex::Value PlaneFromAmplitudeTangent(Complex::Value tau, const Moduli& moduli) noexcept;
+
+// 1/t for a tangent: an infinite t gives 0 and 0 gives an infinity (the plain complex
+// reciprocal makes NaN of an infinity), so that the pole and the equator pass through.
+Complex::Value ReciprocalTangent(Complex::Value t) noexcept;
 
 // The spherical transverse Mercator (ξ', η') of a folded point's image on the conformal sphere of
 // unit radius: ξ' along the central meridian, η' across. The pole gives (π/2, 0) exactly; the

@@ -1,6 +1,7 @@
 #include "projections/mercator/TransverseMercatorCore.h"
 
 #include "numerics/elliptic/EllipticIntegrals.h"
+#include "projections/mercator/EllipticAmplitude.h"
 #include "projections/mercator/OctantFold.h"
 #include "runtime/math/Elementary.h"
 
@@ -210,7 +211,7 @@ Spherical TransverseMercatorCore::Inverse(Vector2 xy) const noexcept {
     if (fE < kSeriesEccentricity && ay < kSeriesInverseLimit) {
         result = SeriesInverse(f.point.y, f.point.x);
     } else {
-        C tau = EllipticIntegrals::InverseComplexE(C(fQuarterMeridian - f.point.x, f.point.y), fModuli);
+        C tau = EllipticAmplitudeTangent(C(fQuarterMeridian - f.point.x, f.point.y), fModuli, 2);
         if (tau.real() < 0) tau.real(0);
         if (tau.imag() < 0) tau.imag(0);
         result = fPlane.FromPlane(PlaneFromAmplitudeTangent(tau, fModuli));

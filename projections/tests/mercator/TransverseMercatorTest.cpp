@@ -50,21 +50,12 @@ void Report(const char* what, const Worst& w, double unit = 1) {
 
 // The exact forward and inverse against GeographicLib's exact method; the series within its
 // regions against the same reference.
-// The strip of the plane along the equator's image within |y| < 1 of the central meridian, on
-// both sides of the map: there the exact inverse rests on an amplitude near π/2 whose tangent
-// the elliptic inverse finds only to about 1e-7 (see the disabled test below). Ellipsoids with
-// e < 0.1 invert it by the series.
-bool InWeakStrip(const TransverseMercatorCore& tm, Vector2 xy) {
-    const double northing = FoldPlane({-xy.x, xy.y}, tm.GetQuarterMeridian()).point.x;
-    return northing < 1e-3 && std::fabs(xy.y) < 1;
-}
-
 void CheckAgainstExactReference(const char* table, double f, double seriesForwardTolerance) {
     const TransverseMercatorCore tm = MakeCore(f);
     const auto rows = LoadTable(table);
     ASSERT_GT(rows.size(), 800u);
     Worst series, exact, inverseSeries, inverseExact;
-    int outside = 0, weak = 0;
+    int outside = 0;
     for (const auto& r : rows) {
         const Spherical p = r.Point();
         const Vector2 want(r.values[0], r.values[1]);
@@ -81,16 +72,12 @@ void CheckAgainstExactReference(const char* table, double f, double seriesForwar
         EXPECT_LE(d, bySeries ? seriesForwardTolerance : 1e-12) << table << " forward " << p << " got " << got << " want " << want;
         (bySeries ? series : exact).Take(d, p);
         // The reference's image goes back to the point it came from.
-        if (tm.GetE() >= 0.1 && InWeakStrip(tm, want)) {
-            ++weak;
-            continue;
-        }
         const Spherical back = tm.Inverse(want);
         const double a = AngularError(back, p);
         EXPECT_LE(a, 1e-12) << table << " inverse " << want << " got " << back << " want " << p;
         (tm.GetE() < 0.1 && std::fabs(want.y) < kSeriesInverseLimit ? inverseSeries : inverseExact).Take(a, p);
     }
-    std::printf("%s, %zu points (%d off the domain, %d in the weak strip):\n", table, rows.size(), outside, weak);
+    std::printf("%s, %zu points (%d off the domain):\n", table, rows.size(), outside);
     Report("forward by the series, mm", series, kMillimetre);
     Report("forward by the exact method, units of a", exact);
     Report("inverse by the series (|y| < 1.396), rad", inverseSeries);
@@ -102,7 +89,8 @@ TEST(TransverseMercatorCore, AgreesWithExactReferenceOnWgs84) {
 }
 
 TEST(TransverseMercatorCore, AgreesWithExactReferenceOnAFlatEllipsoid) {
-    // e = 0.436: the exact method everywhere, the central meridian's equator included.
+    // e = 0.436: the exact method everywhere, the central meridian's equator included, where the
+    // inverse's amplitude is near π/2.
     CheckAgainstExactReference("tm_f10.csv", 0.1, 0);
 }
 
@@ -185,7 +173,6 @@ TEST(TransverseMercatorCore, RoundTripsItsOwnImages) {
                 const Vector2 xy = tm.Forward(p);
                 const Spherical back = tm.Inverse(xy);
                 const double a = AngularError(back, p);
-                if (tm.GetE() >= 0.1 && InWeakStrip(tm, xy / 0.9996)) continue;
                 const bool inBand = tm.GetE() < 0.1 && ForwardBySeries(p) && std::fabs(xy.y) / 0.9996 >= 1.26;
                 if (inBand) {
                     ++bandCount;
@@ -329,20 +316,5 @@ TEST(TransverseMercatorCore, ScaleFactorScalesThePlane) {
     EXPECT_NEAR(utm.Scale(Spherical(0.5, 0.0, 0.0)), 0.9996, 1e-15);
 }
 
-
-// Known weakness, for ellipsoids with e ≥ 0.1 only (no built-in datum has one): next to the
-// equator's image within |y| < 1 the amplitude is near π/2, and the elliptic inverse, iterating
-// on its sine there, finds its tangent only to about 1e-7; at the central meridian's own equator
-// the tangent's sign is lost and the point returns as a pole. Run with
-// --gtest_also_run_disabled_tests to see it.
-TEST(TransverseMercatorCore, DISABLED_ExactInverseAlongTheCentralEquatorOfAFlatEllipsoid) {
-    const TransverseMercatorCore tm = MakeCore(0.1);
-    for (const auto& r : LoadTable("tm_f10.csv")) {
-        const Spherical p = r.Point();
-        const Vector2 want(r.values[0], r.values[1]);
-        if (!tm.IsInDomain(p) || !InWeakStrip(tm, want)) continue;
-        EXPECT_LE(AngularError(tm.Inverse(want), p), 1e-12) << p;
-    }
-}
 
 }  // namespace

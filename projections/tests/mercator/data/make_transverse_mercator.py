@@ -5,7 +5,8 @@
 #   tm_sphere.csv    the closed form on the unit sphere, by mpmath at 40 digits (PROJ's spherical
 #                    tmerc takes the northing through acos and loses up to 5e-8 next to the equator)
 #   tm_proj.csv      PROJ cct +proj=tmerc +ellps=WGS84, eastings below 8000 km
-#   gauss_schreiber.csv  PROJ cct: ellipsoidal Mercator, inverse spherical Mercator, spherical tmerc
+#   gauss_schreiber.csv  the conformal sphere's transverse Mercator by mpmath, and beside it PROJ's
+#                    cct pipeline: ellipsoidal Mercator, inverse spherical Mercator, spherical tmerc
 # Columns: latitude, longitude (degrees, the exact decimal given to the tool), then x = -northing/a,
 # y = easting/a (units of the semimajor axis a), then the point scale k where the tool reports it.
 # Run: /usr/bin/python3 make_transverse_mercator.py (needs geographiclib-tools and proj-bin).
@@ -16,7 +17,7 @@ import subprocess
 from decimal import Decimal, getcontext
 
 import numpy
-from mpmath import mp, mpf, atanh, atan2, sin, cos, pi as mp_pi
+from mpmath import mp, mpf, asin, asinh, atanh, atan2, sin, cos, sqrt, tan, tanh, pi as mp_pi
 
 getcontext().prec = 30
 here = os.path.dirname(os.path.abspath(__file__))
@@ -111,10 +112,11 @@ def geographiclib_table(name, f, points, comment):
             o.write("%s,%s,%s,%s,%s\n" % (*line.split(), "%.20g" % x, "%.20g" % y, k))
 
 
-def cct_table(name, pipeline, points, comment, scale=1, keep=lambda E, N: True):
+def cct_rows(pipeline, points):
+    """cct's output line for each point; None where it refuses the point (it answers with a
+    "# Record" line and a line of reasons)."""
     lines = ["%s %s 0 0" % (text(lon), text(lat)) for lat, lon in points]
     out = run(["cct", "-d", "15"] + pipeline.split(), lines)
-    # A point the tool refuses comes back as a "# Record" line and a line of reasons: left out.
     rows, i = [], 0
     while i < len(out):
         if out[i].startswith("# Record"):
@@ -124,6 +126,11 @@ def cct_table(name, pipeline, points, comment, scale=1, keep=lambda E, N: True):
             rows.append(out[i])
             i += 1
     assert len(rows) == len(points)
+    return rows
+
+
+def cct_table(name, pipeline, points, comment, scale=1, keep=lambda E, N: True):
+    rows = cct_rows(pipeline, points)
     with open(os.path.join(here, name), "w") as o:
         o.write("# %s\n# cct -d 15 %s\n# latitude,longitude,x=-N/a,y=E/a\n" % (comment, pipeline))
         for (lat, lon), row in zip(points, rows):
@@ -149,6 +156,35 @@ def sphere_table(name, points):
             o.write("%s,%s,%s,%s\n" % (text(lat), text(lon), mp.nstr(-northing, 20), mp.nstr(atanh(b), 20)))
 
 
+def gauss_schreiber_table(name, f, points):
+    """The conformal latitude chi by mpmath (40 digits), then the sphere's closed form; beside it
+    PROJ's pipeline (ellipsoidal Mercator, inverse spherical Mercator, spherical tmerc), which
+    takes the northing through acos and loses up to 5e-8 next to the equator."""
+    pipeline = "+proj=pipeline +step +proj=merc +a=1 +rf=%s +step +inv +proj=merc +R=1 +step +proj=tmerc +R=1" % text(1 / f)
+    rows = cct_rows(pipeline, points)
+    mp.dps = 40
+    e = sqrt(mpf(f) * (2 - mpf(f)))
+    with open(os.path.join(here, name), "w") as o:
+        o.write("# WGS 84: the spherical transverse Mercator of the conformal sphere\n")
+        o.write("# x, y: mpmath, 40 digits; xP, yP: cct -d 15 %s\n" % pipeline)
+        o.write("# latitude,longitude,x=-N/a,y=E/a,xP,yP\n")
+        for (lat, lon), row in zip(points, rows):
+            if row is None:
+                continue
+            phi, lam = mpf(lat) * mp_pi / 180, mpf(lon) * mp_pi / 180
+            if abs(phi) == mp_pi / 2:
+                chi = phi
+            else:
+                chi = asin(tanh(asinh(tan(phi)) - e * atanh(e * sin(phi))))
+            b = cos(chi) * sin(lam)
+            if abs(b) >= 1:
+                continue
+            northing = atan2(sin(chi), cos(chi) * cos(lam))
+            E, N = (Decimal(v) for v in row.split()[:2])
+            o.write("%s,%s,%s,%s,%s,%s\n" % (text(lat), text(lon), mp.nstr(-northing, 20), mp.nstr(atanh(b), 20),
+                                             "%.20g" % -N, "%.20g" % E))
+
+
 def main():
     rng = random.Random(20240521)
     wgs = random_sphere(rng, 1200) + random_sphere(rng, 400, (-40, 40)) + random_sphere(rng, 200, (-90, 90), (0, 10))
@@ -168,9 +204,7 @@ def main():
               scale=A, keep=lambda E, N: abs(E) < 8000000)
 
     gs = random_sphere(rng, 600) + [(lat, lon) for lat, lon in hard_points(F_WGS84) if not (lat == 0 and abs(lon) >= 90)]
-    cct_table("gauss_schreiber.csv",
-              "+proj=pipeline +step +proj=merc +a=1 +rf=298.257223563 +step +inv +proj=merc +R=1 +step +proj=tmerc +R=1",
-              gs, "WGS 84: the spherical transverse Mercator of the conformal sphere")
+    gauss_schreiber_table("gauss_schreiber.csv", F_WGS84, gs)
 
 
 if __name__ == "__main__":
