@@ -14,8 +14,9 @@
 
 namespace Mercator {
 
-// tan w, accurate to a few units of roundoff relative to 1 + |tan w|; +∞ never occurs (w = π/2
-// gives a tangent of about 1e16).
+// tan w, with w accurate to a few units of roundoff (w = π/2, the complete integral, gives a
+// tangent of about 1e16 or an infinity). Within reach of the branch point π/2 + i·acosh(1/k)
+// Newton's method slows, as the amplitude there is a square root of the target's distance.
 Complex::Value EllipticAmplitudeTangent(Complex::Value target, const Moduli& moduli, int kind) noexcept;
 
 }  // namespace Mercator

@@ -19,8 +19,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 }  // namespace
 
 ThompsonCore::ThompsonCore(const Moduli& moduli)
-    : fE(moduli.GetK()),
-      fKPrime(moduli.GetKPrime()),
+    : fKPrime(moduli.GetKPrime()),
       fK(EllipticIntegrals::F(moduli, kHalfPi)),
       fKPrimeIntegral(EllipticIntegrals::F(Moduli(moduli.GetKPrime(), moduli.GetK()), kHalfPi)),
       fBranchLongitude((1 - moduli.GetK()) * kHalfPi),

@@ -31,7 +31,6 @@ public:
     double GetBranchLongitude() const noexcept { return fBranchLongitude; }
 
 private:
-    double fE;
     double fKPrime;
     double fK;               // F(π/2, e)
     double fKPrimeIntegral;  // F(π/2, k')

@@ -9,8 +9,10 @@
 // Two methods. Near the central meridian of ellipsoids with e < 0.1 the sixth-order Krüger series
 // in the third flattening n (forward while sin(λ/2)·cos φ < 0.55, inverse while |y|/k0 < 80° in
 // radians); elsewhere the exact form, x + iy = k0·(E(θ | e) − E(e)) of the complex amplitude θ of
-// the latitude plane. The two agree to about half a millimetre on the Earth at the edge of the
-// forward series' region and far better inside it.
+// the latitude plane. On the Earth the forward series is within 0.52 mm of the exact form at the
+// equatorial edge of its region (far better inside), the inverse series within 0.001 mm; so a
+// round trip is good to 1e-12 rad except where the forward series runs at |y|/k0 above 1.26,
+// where it is good to 1e-10 rad.
 //
 // The domain is the whole ellipsoid except the equator beyond the branch longitudes ±(1 − e)·π/2,
 // whose images would be ambiguous (points just off it are inside). A plain value: copy it freely,

@@ -24,8 +24,7 @@ constexpr double kEdgeLatitude = 1e-11;
 // ---- Wallis 1: the complex geodetic latitude ----------------------------------------------
 
 Wallis1Core::Wallis1Core(const Moduli& moduli)
-    : fE(moduli.GetK()),
-      fKPrime(moduli.GetKPrime()),
+    : fKPrime(moduli.GetKPrime()),
       fBranchLongitude(kHalfPi - moduli.GetK() * kHalfPi),
       fFarBranchLongitude(kHalfPi + moduli.GetK() * kHalfPi),
       fBranchPoints{SphericalOrigin(Spherical(0.0, fBranchLongitude, 0.0)),
@@ -72,9 +71,7 @@ Spherical Wallis1Core::Inverse(Vector2 xy) const noexcept {
 // ---- Wallis 2: the amplitude itself ---------------------------------------------------------
 
 Wallis2Core::Wallis2Core(const Moduli& moduli)
-    : fE(moduli.GetK()),
-      fKPrime(moduli.GetKPrime()),
-      fBranchLongitude((1 - moduli.GetK()) * kHalfPi),
+    : fBranchLongitude((1 - moduli.GetK()) * kHalfPi),
       fXMax(kPi),
       fYMax(kNaN),
       fPlane(moduli),

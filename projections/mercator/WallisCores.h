@@ -41,7 +41,6 @@ public:
     double GetFarBranchLongitude() const noexcept { return fFarBranchLongitude; }
 
 private:
-    double fE;
     double fKPrime;
     double fBranchLongitude;
     double fFarBranchLongitude;
@@ -67,8 +66,6 @@ public:
     double GetYMax() const noexcept { return fYMax; }
 
 private:
-    double fE;
-    double fKPrime;
     double fBranchLongitude;
     double fXMax;
     double fYMax;
