@@ -1,7 +1,7 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 
-#include "boundaries/smallcircle/SamePointRule.h"
 #include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/persist/PersistStream.h"
@@ -91,7 +91,7 @@ SmallCircle::SmallCircle() noexcept
       fIncreasing(false) {}
 
 SmallCircle SmallCircle::ThroughThreePoints(const Spherical& start, const Spherical& middle, const Spherical& end) {
-    using BoundaryGeometry::SamePoint;
+    using SphericalPoint::SamePoint;
     if (SamePoint(start, middle) || SamePoint(start, end) || SamePoint(middle, end)) throw Error(Error::kCoincidentPoints);
 
     SmallCircle arc;
@@ -274,7 +274,7 @@ bool SmallCircle::AzimuthOnArc(double azimuth, double startCosine, double endCos
 }
 
 bool SmallCircle::SameArc(const SmallCircle& other) const {
-    using BoundaryGeometry::SamePoint;
+    using SphericalPoint::SamePoint;
     return SamePoint(fCentre, other.fCentre) && SamePoint(fStart, other.fStart) && SamePoint(fEnd, other.fEnd) &&
            fIncreasing == other.fIncreasing;
 }
