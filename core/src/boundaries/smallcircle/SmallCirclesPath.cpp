@@ -84,11 +84,12 @@ int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) con
     Geodesics::Inverse(a, b, d, azimuth, kUnitSphere);
     if ((d - Angle::kPi) * (d - Angle::kPi) < 1e-24) azimuth = 0;  // antipodal: any line will do
 
+    const Vector3 A = ToCartesian(a), B = ToCartesian(b);
     const Spherical origin(0.0, 0.0, 0.0);
     int total = 0;
     for (std::size_t i = 0; i < n; ++i) {
         bool hitStart = false, hitEnd = false;
-        const int g = fSegments[i].CountCrossings(a, b, d, azimuth, hitStart, hitEnd);
+        const int g = fSegments[i].CountCrossings(A, B, a, d, azimuth, hitStart, hitEnd);
         table[i].count = g;
         if (g == 0) continue;
         if (!hitStart && !hitEnd) {
