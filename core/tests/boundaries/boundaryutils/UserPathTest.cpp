@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,6 +201,24 @@ TEST(UserPath, ContainsAgreesWithAWindingNumber) {
     }
     EXPECT_EQ(points, 2400);
     EXPECT_GT(inside, 300);
+}
+
+TEST(UserPath, ManyThreadsAskOneBoundary) {
+    const auto box = UserPath::MakeCorners(-0.3, -0.5, 0.6, 0.9);
+    std::vector<Spherical> points;
+    std::mt19937_64 random(61010);
+    std::uniform_real_distribution<double> lat(-1.5, 1.5), lon(-kPi, kPi);
+    for (int i = 0; i < 2000; ++i) points.emplace_back(lat(random), lon(random), 0.0);
+    std::vector<char> expected;
+    for (const Spherical& p : points) expected.push_back(box->Contains(p));
+    std::vector<std::vector<char>> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const Spherical& p : points) seen[t].push_back(box->Contains(p));
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& answers : seen) EXPECT_EQ(answers, expected);
 }
 
 TEST(UserPath, CornersRectangle) {
