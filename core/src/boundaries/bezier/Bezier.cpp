@@ -1,5 +1,6 @@
 #include "boundaries/bezier/Bezier.h"
 
+#include "boundaries/pathclean/CleanPath.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "numerics/methods/ScalarFunction.h"
 #include "runtime/math/Scalar.h"
@@ -26,42 +27,6 @@ Vector2 Unit(Vector2 v) { return v / lum::Sqrt(v.x * v.x + v.y * v.y); }
 double Length(Vector2 v) { return lum::Sqrt(v.x * v.x + v.y * v.y); }
 double Distance2(Vector2 a, Vector2 b) { return (a - b).LengthSquared(); }
 bool HasNaN(Vector2 v) { return !v.IsValid(); }
-
-// Points within 1e-4 of each other are one point to the fit.
-bool Apart(Vector2 a, Vector2 b) { return Distance2(a, b) >= 1e-8; }
-
-// The polyline without invalid points and without points within 1e-4 of the last kept one; the
-// last valid point before a gap or at the end always ends its stretch. Returns the input itself
-// when it is clean, else the scratch list filled with the cleaned points.
-const std::vector<Vector2>& Cleaned(const std::vector<Vector2>& in, std::vector<Vector2>& scratch) {
-    scratch.clear();
-    const std::size_t n = in.size();
-    std::size_t p = 0;
-    while (p < n && !in[p].IsValid()) ++p;
-    if (p == n) return scratch;
-    std::size_t s = p + 1;
-    if (p == 0) {
-        while (s < n && in[s].IsValid() && Apart(in[s - 1], in[s])) ++s;
-        if (s == n) return in;
-    }
-    scratch.reserve(n);
-    scratch.assign(in.begin() + static_cast<std::ptrdiff_t>(p), in.begin() + static_cast<std::ptrdiff_t>(s));
-    std::size_t lastKept = s - 1, lastSeen = lastKept;
-    for (std::size_t q = s; q < n; ++q) {
-        if (!in[q].IsValid()) {
-            if (lastSeen > lastKept) scratch.back() = in[lastSeen];
-            lastSeen = lastKept;
-            continue;
-        }
-        lastSeen = q;
-        if (Apart(in[q], in[lastKept])) {
-            scratch.push_back(in[q]);
-            lastKept = q;
-        }
-    }
-    if (lastSeen > lastKept) scratch.back() = in[lastSeen];
-    return scratch;
-}
 
 // Least-squares inner control points of the run P[first] .. P[end-1] at parameters u, along the
 // end tangents.
@@ -303,7 +268,9 @@ private:
 Fit FitPolyline(const std::vector<Vector2>& points, double tolerance) {
     Fit fit;
     std::vector<Vector2> scratch;
-    const std::vector<Vector2>& P = Cleaned(points, scratch);
+    CleanPathRefs<std::vector<Vector2>> cleaner(scratch);
+    CleanPath(points, cleaner);
+    const std::vector<Vector2>& P = cleaner.Changed() ? scratch : points;
     const std::size_t n = P.size();
     if (n < 2) return fit;
     Vector2 t1, t2;

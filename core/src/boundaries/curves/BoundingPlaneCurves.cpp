@@ -93,6 +93,21 @@ Spherical Geodesic::PointAt(double t) const {
 
 Vector2 Geodesic::Evaluate(UnitInterval t) const { return fTransformation->Forward(PointAt(t)); }
 
+// ---- SmallCircleCurve ----
+
+SmallCircleCurve::SmallCircleCurve(const ForwardTransformation& transformation, const Spherical& start,
+                                   const Spherical& middle, const Spherical& end)
+    : fTransformation(&transformation), fArc(SmallCircle::ThroughThreePoints(start, middle, end)) {}
+
+Spherical SmallCircleCurve::PointAt(double t) const {
+    Spherical p = fArc.PointAt(t);
+    p.height = 0;
+    p.wrap = 0;
+    return p;
+}
+
+Vector2 SmallCircleCurve::Evaluate(UnitInterval t) const { return fTransformation->Forward(PointAt(t)); }
+
 // ---- makers ----
 
 std::shared_ptr<IParametricCurve> MakeMeridian(const ForwardTransformation& transformation, double longitude,
@@ -121,6 +136,11 @@ std::shared_ptr<IParametricCurve> MakeTransformedParallel(const ForwardTransform
 std::shared_ptr<IParametricCurve> MakeGeodesic(const ForwardTransformation& transformation, const Spherical& from,
                                                const Spherical& to) {
     return std::make_shared<Geodesic>(transformation, from, to);
+}
+
+std::shared_ptr<IParametricCurve> MakeSmallCircle(const ForwardTransformation& transformation, const Spherical& start,
+                                                  const Spherical& middle, const Spherical& end) {
+    return std::make_shared<SmallCircleCurve>(transformation, start, middle, end);
 }
 
 }  // namespace BoundingPlaneCurves

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of a map's outline: meridians, parallels and great circles of the sphere, each
+// The pieces of a map's outline: meridians, parallels, great and small circles of the sphere, each
 // carried through a projection's forward transformation, as plane curves over t in [0, 1]. Outline
 // builders hand them to a writable plane path; drawing and range code sample them adaptively.
 //
@@ -9,6 +9,7 @@
 // its NaN image; no curve throws on evaluation or validates its arguments. Curves are immutable
 // and allocation-free to evaluate.
 
+#include "boundaries/smallcircle/SmallCircle.h"
 #include "boundaries/transforms/SphericalTransform.h"
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/geometry/Spherical.h"
@@ -104,6 +105,23 @@ private:
     Spherical fTo;
 };
 
+// The small-circle arc from `start` through `middle` to `end` (SmallCircle::ThroughThreePoints),
+// uniform in azimuth about its centre. Two of the three points at one location raise
+// SmallCircle::Error 0 from the constructor.
+class SmallCircleCurve final : public IParametricCurve {
+public:
+    SmallCircleCurve(const ForwardTransformation& transformation, const Spherical& start, const Spherical& middle,
+                     const Spherical& end);
+    Vector2 Evaluate(UnitInterval t) const override;
+    // SmallCircle::PointAt(t) with height 0 and wrap count 0.
+    Spherical PointAt(double t) const;
+    const SmallCircle& GetArc() const noexcept { return fArc; }
+
+private:
+    const ForwardTransformation* fTransformation;
+    SmallCircle fArc;
+};
+
 // The makers: a new curve as a shared plane curve. The transformed makers need a transform.
 std::shared_ptr<IParametricCurve> MakeMeridian(const ForwardTransformation& transformation, double longitude,
                                                double latitudeFrom, double latitudeTo);
@@ -117,5 +135,8 @@ std::shared_ptr<IParametricCurve> MakeTransformedParallel(const ForwardTransform
                                                           SharedSphericalTransform transform);
 std::shared_ptr<IParametricCurve> MakeGeodesic(const ForwardTransformation& transformation, const Spherical& from,
                                                const Spherical& to);
+// SmallCircle::Error 0 passes to the caller when two of the three points are one location.
+std::shared_ptr<IParametricCurve> MakeSmallCircle(const ForwardTransformation& transformation, const Spherical& start,
+                                                  const Spherical& middle, const Spherical& end);
 
 }  // namespace BoundingPlaneCurves

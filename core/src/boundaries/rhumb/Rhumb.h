@@ -6,12 +6,21 @@
 // Latitudes, longitudes and azimuths in radians, azimuths from north through east; distances on
 // the unit sphere (or in units of the semimajor axis on the ellipsoid). Every longitude returned
 // is wrapped into [-pi, pi]. psi is the isometric latitude, 0.5 ln((1 + sin phi) / (1 - sin phi))
-// on the sphere. A rhumb along a parallel is "east-west", one along a meridian "north-south".
+// on the sphere, that less e atanh(e sin phi) on the ellipsoid. A rhumb along a parallel is
+// "east-west", one along a meridian "north-south".
+//
+// Against RhumbSolve (unit sphere and WGS 84 with a = 1) ends, azimuths and lengths agree to 1e-11
+// for end latitudes within 89.9 degrees and |cos azimuth| >= 1e-3. Closer to a pole, and for
+// azimuths closer to east or west, the formulas lose digits: up to 2e-10 rad in longitude within
+// 1e-4 degree of a pole, and up to 1e-6 in distance and longitude for |cos azimuth| near 1e-9.
 
+#include "numerics/ellipsoid/ConformalLatitude.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 
 #include <memory>
+
+class RectifyingLatitude;
 
 class IRhumb {
 public:
@@ -89,6 +98,73 @@ private:
     bool fNorthSouth;
 };
 
+// A rhumb on the ellipsoid of semimajor axis 1 given by its moduli pair (e, b/a); distances in
+// units of the semimajor axis. The latitude reached after a longitude change is found by a
+// fixed-point iteration that stops as soon as its change fails to shrink (a NaN change included),
+// so a NaN eccentricity ends in NaN results rather than a hang. Copies share the rectifying
+// converter.
+class EllipsoidalRhumb : public IRhumb {
+public:
+    // Every field NaN, both flags false, until the start and then an azimuth or an end are set.
+    explicit EllipsoidalRhumb(const Moduli& moduli);
+    EllipsoidalRhumb(const Spherical& start, double azimuth, const Moduli& moduli);
+    EllipsoidalRhumb(const Spherical& start, const Spherical& end, const Moduli& moduli);
+
+    void SetStart(const Spherical& start);
+    void SetAzimuth(double azimuth);
+    void SetEnd(const Spherical& end);
+
+    double GetLength() const { return fLength; }
+    bool IsEastWest() const { return fEastWest; }
+    bool IsNorthSouth() const { return fNorthSouth; }
+
+    Spherical GetStart() const override { return {fStartLatitude, fStartLongitude, 0.0}; }
+    Moduli GetModuli() const override { return fModuli; }
+    double GetAzimuth() const override { return fAzimuth; }
+    double DistanceAtFraction(double t) const override;
+    double DistanceForLongitudeChange(double dl) const override;
+    double DistanceToLatitude(double phi) const override;
+    Spherical PointAtFraction(double t) const override;
+    // The meridian arc reached, s cos(azimuth) from the start's, is held within the quarter
+    // meridian M: a distance past a pole ends exactly on it (NaN distances on the north pole).
+    Spherical PointAtDistance(double s) const override;
+    double LatitudeAtLongitudeChange(double dl) const override;
+    double LongitudeAtLatitude(double phi) const override;
+
+    // The isometric latitude on the ellipsoid of eccentricity e.
+    static double Isometric(double phi, double e);
+
+private:
+    double Isometric(double phi) const { return Isometric(phi, fModuli.GetK()); }
+
+    double fAzimuth;
+    double fStartLongitude;
+    double fEndLongitude;
+    double fStartLatitude;
+    double fEndLatitude;
+    double fStartSine;  // sin phi0
+    double fStartIsometric;
+    double fEndIsometric;
+    double fLength;
+    double fTanAzimuth;
+    double fCosAzimuth, fSinAzimuth;
+    double fStartTangent;  // tan((pi/2 + phi0) / 2)
+    ConformalLatitude fConformal;
+    std::shared_ptr<const RectifyingLatitude> fRectifying;
+    double fStartArc;  // M0, the meridian arc from the equator to phi0
+    bool fEastWest;
+    bool fNorthSouth;
+    Moduli fModuli;
+};
+
+namespace Rhumb {
+// The rhumb from start to end: an EllipsoidalRhumb unless e is 0 (a NaN e counts as not 0), then
+// a SphericalRhumb.
+std::shared_ptr<IRhumb> MakeEllipsoidal(const Spherical& start, const Spherical& end, const Moduli& moduli);
+// The rhumb leaving start at `azimuth`, with the same choice of class.
+std::shared_ptr<IRhumb> MakeEllipsoidalFromAzimuth(const Spherical& start, double azimuth, const Moduli& moduli);
+}  // namespace Rhumb
+
 // Rhumbs from one fixed origin (the counterpart of IGeodesicsFromOrigin).
 class IRhumbsFromOrigin {
 public:
@@ -117,4 +193,21 @@ public:
 private:
     Spherical fOrigin;
     std::shared_ptr<const SphericalRhumb> fRhumb;
+};
+
+class EllipsoidalRhumbsFromOrigin : public IRhumbsFromOrigin {
+public:
+    EllipsoidalRhumbsFromOrigin(const Spherical& origin, const Moduli& moduli);
+
+    Spherical GetOrigin() const override { return fOrigin; }
+    Moduli GetModuli() const override { return fModuli; }
+    void Inverse(const Spherical& target, double& distance, double& azimuth) const override;
+    Spherical Destination(double distance, double azimuth) const override;
+    double Distance(const Spherical& target) const override;
+    double Azimuth(const Spherical& target) const override;
+
+private:
+    std::shared_ptr<const EllipsoidalRhumb> fRhumb;
+    Spherical fOrigin;
+    Moduli fModuli;
 };

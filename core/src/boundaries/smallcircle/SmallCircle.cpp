@@ -1,7 +1,7 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 
-#include "boundaries/smallcircle/SamePointRule.h"
 #include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/persist/PersistStream.h"
@@ -91,7 +91,7 @@ SmallCircle::SmallCircle() noexcept
       fIncreasing(false) {}
 
 SmallCircle SmallCircle::ThroughThreePoints(const Spherical& start, const Spherical& middle, const Spherical& end) {
-    using BoundaryGeometry::SamePoint;
+    using SphericalPoint::SamePoint;
     if (SamePoint(start, middle) || SamePoint(start, end) || SamePoint(middle, end)) throw Error(Error::kCoincidentPoints);
 
     SmallCircle arc;
@@ -190,10 +190,13 @@ Spherical SmallCircle::PointAt(double t) const {
 
 int SmallCircle::CountCrossings(const Spherical& a, const Spherical& b, double length, double azimuth, bool& atStart,
                                 bool& atEnd) const {
+    return CountCrossings(ToCartesian(a), ToCartesian(b), a, length, azimuth, atStart, atEnd);
+}
+
+int SmallCircle::CountCrossings(const Vector3& A, Vector3 B, const Spherical& a, double length, double azimuth,
+                                bool& atStart, bool& atEnd) const {
     atStart = false;
     atEnd = false;
-    const Vector3 A = ToCartesian(a);
-    Vector3 B = ToCartesian(b);
     if (LengthSquared(A - B) < 1e-10) return 0;
     double f = LengthSquared(Cross(A, B));
     if (f * f < 1e-28) {
@@ -223,13 +226,20 @@ int SmallCircle::CountCrossings(const Spherical& a, const Spherical& b, double l
     double root1, root2;
     lum::SolveQuadratic(iSlope * iSlope + jSlope * jSlope + 1, 2 * (i0 * iSlope + j0 * jSlope),
                         i0 * i0 + j0 * j0 - 1, root1, root2);
+    // A candidate farther from a than the segment reaches is refused by AcceptCrossing's length
+    // test whatever else holds; a dot product tells most of them apart without trigonometry. The
+    // allowance (1e-7 rad, then 1e-15 on the cosine) keeps every candidate that test could accept.
+    const Vector3 unitA = a.height == 0 ? A : ToCartesian(Spherical(a.latitude, a.longitude, 0.0));
+    const double reach = length + 1e-7 < Angle::kPi ? std::cos(length + 1e-7) - 1e-15 : -2.0;
     int count = 0;
     for (const double r : {root1, root2}) {
         double x[3];
         x[k] = r;
         x[i] = i0 + iSlope * r;
         x[j] = j0 + jSlope * r;
-        if (AcceptCrossing(Vector3(x[0], x[1], x[2]), a, length, azimuth, atStart, atEnd)) ++count;
+        const Vector3 candidate(x[0], x[1], x[2]);
+        if (Dot(unitA, candidate) < reach) continue;
+        if (AcceptCrossing(candidate, a, length, azimuth, atStart, atEnd)) ++count;
     }
     return count;
 }
@@ -274,7 +284,7 @@ bool SmallCircle::AzimuthOnArc(double azimuth, double startCosine, double endCos
 }
 
 bool SmallCircle::SameArc(const SmallCircle& other) const {
-    using BoundaryGeometry::SamePoint;
+    using SphericalPoint::SamePoint;
     return SamePoint(fCentre, other.fCentre) && SamePoint(fStart, other.fStart) && SamePoint(fEnd, other.fEnd) &&
            fIncreasing == other.fIncreasing;
 }

@@ -55,6 +55,10 @@ public:
     // accepted point is the arc's start / end; clears both first.
     int CountCrossings(const Spherical& a, const Spherical& b, double length, double azimuth, bool& atStart,
                        bool& atEnd) const;
+    // The same with A = ToCartesian(a) and B = ToCartesian(b) already computed, as a path counting
+    // one line against all its arcs has them.
+    int CountCrossings(const Vector3& A, Vector3 B, const Spherical& a, double length, double azimuth, bool& atStart,
+                       bool& atEnd) const;
     // Whether the candidate x (a unit vector on the arc's circle) lies on the arc and on that
     // segment; only ever sets the flags.
     bool AcceptCrossing(const Vector3& x, const Spherical& a, double length, double azimuth, bool& atStart,

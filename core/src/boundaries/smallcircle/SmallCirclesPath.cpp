@@ -1,9 +1,9 @@
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 
-#include "boundaries/smallcircle/SamePointRule.h"
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
-#include "runtime/math/Elementary.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <cmath>
@@ -16,45 +16,6 @@ constexpr double kTwoPi = Angle::kTwoPi;
 const Moduli kUnitSphere(0, 1);
 
 double Wrapped(double a) { return Angle::NormalizedRadians(a); }
-
-// The turn of the sphere that carries a vertex V to latitude 0, longitude 0 keeping north at V
-// pointing north: first -lon(V) about the polar axis, then -lat(V) about the axis through
-// (0, 90 E). In the frame x toward 90 E, y toward 180, z north, with row vectors (v * M).
-class VertexFrame {
-public:
-    explicit VertexFrame(const Spherical& v) {
-        const double a = -v.longitude;
-        const double b = -v.latitude;
-        fPolarOnly = b == 0;
-        fIdentity = fPolarOnly && a == 0;
-        fLongitudeOffset = a;
-        double sA, cA, sB, cB;
-        lum::SinCos(a, sA, cA);
-        lum::SinCos(-b, sB, cB);
-        // Rz(a) * Rx(-b); the third turn is 0.
-        const double m[9] = {cA, sA * cB, sA * sB, -sA, cA * cB, cA * sB, 0, -sB, cB};
-        for (int i = 0; i < 9; ++i) fM[i] = m[i];
-    }
-
-    Spherical Apply(const Spherical& p) const {
-        if (fIdentity) return p;
-        if (fPolarOnly) return {p.latitude, Wrapped(fLongitudeOffset + p.longitude), p.height};
-        double sPhi, cPhi, sLambda, cLambda;
-        lum::SinCos(p.latitude, sPhi, cPhi);
-        lum::SinCos(p.longitude, sLambda, cLambda);
-        const double v[3] = {cPhi * sLambda, -cPhi * cLambda, sPhi};
-        double r[3];
-        for (int j = 0; j < 3; ++j) r[j] = v[0] * fM[0 * 3 + j] + v[1] * fM[1 * 3 + j] + v[2] * fM[2 * 3 + j];
-        const double z = r[2] > 1 ? 1 : (r[2] < -1 ? -1 : r[2]);
-        return {lum::Asin(z).ToScalar(), lum::Atan2(r[0], -r[1]).ToScalar(), p.height};
-    }
-
-private:
-    double fM[9];
-    double fLongitudeOffset;
-    bool fPolarOnly;
-    bool fIdentity;
-};
 
 double AzimuthFrom(const Spherical& from, const Spherical& to) { return Geodesics::Azimuth(from, to, kUnitSphere); }
 
@@ -82,7 +43,7 @@ const char* SmallCirclesPath::Error::what() const noexcept {
 }
 
 const SmallCircle& SmallCirclesPath::Append(const SmallCircle& segment) {
-    using BoundaryGeometry::SamePoint;
+    using SphericalPoint::SamePoint;
     if (fSegments.empty()) {
         fClosed = false;
     } else {
@@ -123,11 +84,12 @@ int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) con
     Geodesics::Inverse(a, b, d, azimuth, kUnitSphere);
     if ((d - Angle::kPi) * (d - Angle::kPi) < 1e-24) azimuth = 0;  // antipodal: any line will do
 
+    const Vector3 A = ToCartesian(a), B = ToCartesian(b);
     const Spherical origin(0.0, 0.0, 0.0);
     int total = 0;
     for (std::size_t i = 0; i < n; ++i) {
         bool hitStart = false, hitEnd = false;
-        const int g = fSegments[i].CountCrossings(a, b, d, azimuth, hitStart, hitEnd);
+        const int g = fSegments[i].CountCrossings(A, B, a, d, azimuth, hitStart, hitEnd);
         table[i].count = g;
         if (g == 0) continue;
         if (!hitStart && !hitEnd) {
@@ -142,7 +104,9 @@ int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) con
         table[i].atEnd = hitEnd;
         const SmallCircle& before = fSegments[prev];
         const SmallCircle& after = fSegments[next];
-        const VertexFrame frame(before.GetEnd());
+        // The turn that carries V to (0, 0) with north at V still pointing north.
+        const Spherical& V = before.GetEnd();
+        const CoordinateRotation frame = CoordinateRotation::FromAngles(-V.longitude, -V.latitude, 0);
         const double quarterP = before.IsIncreasing() ? kHalfPi : -kHalfPi;
         const double quarterN = after.IsIncreasing() ? -kHalfPi : kHalfPi;
         const Spherical cp = frame.Apply(ToSpherical(before.GetCenterVector()));

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,6 +148,37 @@ TEST(BoundingPlaneCurves, GeodesicFollowsTheUnitSphere) {
     EXPECT_NEAR(middle.y, std::atan2(z, std::hypot(x, y)), 1e-12);
     EXPECT_GT(middle.y, 0.5);  // a great circle bulges poleward of the parallel
     EXPECT_EQ(t.last.height, 0);
+}
+
+TEST(BoundingPlaneCurves, SmallCircleIsTheArcCarriedThroughTheTransformation) {
+    RecordingPlateCarree t;
+    const Spherical start(0.2, -0.4, 0), middle(0.5, 0.1, 0), end(0.1, 0.6, 0);
+    const SmallCircle arc = SmallCircle::ThroughThreePoints(start, middle, end);
+    const auto curve = MakeSmallCircle(t, start, middle, end);
+    for (const double u : {0.0, 0.125, 0.5, 0.9, 1.0}) {
+        const Vector2 p = curve->Evaluate(u);
+        const Spherical q = arc.PointAt(u);
+        EXPECT_EQ(p.x, q.longitude) << u;
+        EXPECT_EQ(p.y, q.latitude) << u;
+        EXPECT_EQ(t.last.height, 0);
+        EXPECT_EQ(t.last.wrap, 0);
+    }
+    EXPECT_NEAR(curve->Evaluate(0).y, 0.2, 1e-15);
+    EXPECT_NEAR(curve->Evaluate(1).x, 0.6, 1e-15);
+    // A decreasing arc (through the middle the long way round) is traced the same way.
+    const auto around = MakeSmallCircle(t, Spherical(1.0, 0, 0), Spherical(1.0, kPi, 0), Spherical(1.0, 0.5, 0));
+    EXPECT_NEAR(around->Evaluate(0.5).y, 1.0, 1e-14);
+    EXPECT_TRUE(std::isnan(curve->Evaluate(UnitInterval()).x));
+    // Two points at one location (a pole with two longitudes, the two sides of the antimeridian).
+    for (const auto& [a, b] : {std::pair{Spherical(kHalfPi, 0.3, 0), Spherical(kHalfPi, -2.0, 0)},
+                               std::pair{Spherical(0.1, kPi, 0), Spherical(0.1, -kPi, 0)}}) {
+        try {
+            MakeSmallCircle(t, a, middle, b);
+            ADD_FAILURE() << "coincident points were accepted";
+        } catch (const SmallCircle::Error& e) {
+            EXPECT_EQ(e.GetCode(), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "boundaries/rhumb/Rhumb.h"
+#include "numerics/ellipsoid/RectifyingLatitude.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,8 +28,8 @@ struct Row {
     double f, lat1, lon1, lat2, lon2, azi, s;
 };
 
-std::vector<Row> ReadReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/reference.csv");
+std::vector<Row> ReadReference(const char* name = "reference.csv") {
+    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/" + name);
     std::vector<Row> rows;
     std::string line;
     std::getline(in, line);
@@ -158,6 +162,220 @@ TEST(SphericalRhumbsFromOrigin, InverseAndDestinationMeet) {
     const SphericalRhumbsFromOrigin rhumbs(origin);
     EXPECT_EQ(rhumbs.GetOrigin().latitude, origin.latitude);
     for (const Spherical target : {Deg(50, -60), Deg(-10, 170), Deg(35, -100)}) {
+        double distance, azimuth;
+        rhumbs.Inverse(target, distance, azimuth);
+        EXPECT_EQ(rhumbs.Distance(target), distance);
+        EXPECT_EQ(rhumbs.Azimuth(target), azimuth);
+        const Spherical back = rhumbs.Destination(distance, azimuth);
+        EXPECT_NEAR(back.latitude, target.latitude, 1e-12);
+        EXPECT_NEAR(LongitudeGap(back.longitude, target.longitude), 0, 1e-12);
+    }
+}
+
+// WGS 84 with a semimajor axis of 1.
+const Moduli& Wgs84() {
+    static const Moduli m = [] {
+        const double f = 1 / 298.257223563;
+        return Moduli(std::sqrt(f * (2 - f)), 1 - f);
+    }();
+    return m;
+}
+
+TEST(EllipsoidalRhumb, AgreesWithRhumbSolveOnWgs84) {
+    int inverse = 0, direct = 0, turns = 0;
+    double worstAngle = 0, worstDistance = 0;
+    const auto track = [&](double angle, double distance) {
+        worstAngle = std::max(worstAngle, angle);
+        worstDistance = std::max(worstDistance, distance);
+    };
+    for (const Row& r : ReadReference()) {
+        if (r.f == 0) continue;
+        const Spherical start = Deg(r.lat1, r.lon1), end = Deg(r.lat2, r.lon2);
+        if (r.kind == "inverse") {
+            const auto rhumb = Rhumb::MakeEllipsoidal(start, end, Wgs84());
+            ASSERT_NE(dynamic_cast<const EllipsoidalRhumb*>(rhumb.get()), nullptr);
+            const double dAzimuth = LongitudeGap(rhumb->GetAzimuth(), r.azi * kRad);
+            const double dLength = std::fabs(std::fabs(rhumb->DistanceAtFraction(1)) - r.s);
+            EXPECT_LT(dAzimuth, 1e-11) << r.lat1 << ' ' << r.lon1 << ' ' << r.lat2 << ' ' << r.lon2;
+            EXPECT_LT(dLength, 1e-11) << r.lat1 << ' ' << r.lon1 << ' ' << r.lat2 << ' ' << r.lon2;
+            track(dAzimuth, dLength);
+            ++inverse;
+        } else if (r.kind == "direct") {
+            const Spherical p = Rhumb::MakeEllipsoidalFromAzimuth(start, r.azi * kRad, Wgs84())->PointAtDistance(r.s);
+            const double dLat = std::fabs(p.latitude - end.latitude), dLon = LongitudeGap(p.longitude, end.longitude);
+            EXPECT_LT(dLat, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
+            EXPECT_LT(dLon, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
+            track(std::max(dLat, dLon), 0);
+            ++direct;
+        } else {
+            const EllipsoidalRhumb rhumb(start, r.azi * kRad, Wgs84());
+            const Spherical p = rhumb.PointAtFraction(1);
+            EXPECT_LT(std::fabs(p.latitude - end.latitude), 1e-11) << r.lat1 << ' ' << r.azi;
+            EXPECT_LT(LongitudeGap(p.longitude, end.longitude), 1e-11) << r.lat1 << ' ' << r.azi;
+            EXPECT_LT(std::fabs(rhumb.GetLength() - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
+            EXPECT_LT(std::fabs(rhumb.DistanceAtFraction(1) - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
+            track(std::max(std::fabs(p.latitude - end.latitude), LongitudeGap(p.longitude, end.longitude)),
+                  std::fabs(rhumb.GetLength() - r.s));
+            ++turns;
+        }
+    }
+    EXPECT_GT(inverse, 400);
+    EXPECT_GT(direct, 400);
+    EXPECT_EQ(turns, 60);
+    std::printf("WGS 84: %d inverse, %d direct, %d turns; worst angle %.3g rad, distance %.3g\n", inverse, direct,
+                turns, worstAngle, worstDistance);
+}
+
+// Outside the table's limits the formulas lose digits: near a pole the longitude is ill
+// conditioned, and for azimuths within about 1e-9 of east or west the distance divides a tiny
+// meridian arc by a tiny cosine. The figures are recorded; the bounds only catch a regression.
+TEST(Rhumb, BeyondTheTableOnlyAFewDigitsGo) {
+    double poleAngle = 0, poleDistance = 0, eastWestAngle = 0, eastWestDistance = 0, eastWestLongitude = 0;
+    int rows = 0;
+    for (const Row& r : ReadReference("beyond.csv")) {
+        const Moduli moduli = r.f == 0 ? Moduli(0, 1) : Wgs84();
+        const Spherical start = Deg(r.lat1, r.lon1), end = Deg(r.lat2, r.lon2);
+        const auto rhumb = Rhumb::MakeEllipsoidal(start, end, moduli);
+        const double dAzimuth = LongitudeGap(rhumb->GetAzimuth(), r.azi * kRad);
+        const double dLength = std::fabs(std::fabs(rhumb->DistanceAtFraction(1)) - r.s);
+        const Spherical p = Rhumb::MakeEllipsoidalFromAzimuth(start, r.azi * kRad, moduli)->PointAtDistance(r.s);
+        const double dLat = std::fabs(p.latitude - end.latitude), dLon = LongitudeGap(p.longitude, end.longitude);
+        EXPECT_LT(dLat, 1e-14) << r.lat1 << ' ' << r.lat2;
+        if (std::max(std::fabs(r.lat1), std::fabs(r.lat2)) > 89.9) {
+            poleAngle = std::max({poleAngle, dAzimuth, dLon});
+            poleDistance = std::max(poleDistance, dLength);
+        } else {
+            eastWestAngle = std::max(eastWestAngle, dAzimuth);
+            eastWestDistance = std::max(eastWestDistance, dLength);
+            eastWestLongitude = std::max(eastWestLongitude, dLon);
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 20);
+    EXPECT_LT(poleAngle, 1e-9);
+    EXPECT_LT(poleDistance, 1e-12);
+    EXPECT_LT(eastWestAngle, 1e-12);
+    EXPECT_LT(eastWestDistance, 2e-6);
+    EXPECT_LT(eastWestLongitude, 5e-6);
+    std::printf("beyond the table: near a pole %.3g rad, %.3g in distance; near east-west %.3g rad in azimuth, "
+                "%.3g in distance, %.3g rad in longitude\n",
+                poleAngle, poleDistance, eastWestAngle, eastWestDistance, eastWestLongitude);
+}
+
+TEST(EllipsoidalRhumb, MakersChooseTheSurface) {
+    const Spherical a = Deg(10, 20), b = Deg(30, 40);
+    EXPECT_NE(dynamic_cast<const SphericalRhumb*>(Rhumb::MakeEllipsoidal(a, b, Moduli(0, 1)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<const SphericalRhumb*>(Rhumb::MakeEllipsoidalFromAzimuth(a, 0.5, Moduli(0, 1)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<const EllipsoidalRhumb*>(Rhumb::MakeEllipsoidal(a, b, Wgs84()).get()), nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(dynamic_cast<const EllipsoidalRhumb*>(Rhumb::MakeEllipsoidalFromAzimuth(a, 0.5, Moduli(nan, nan)).get()),
+              nullptr);
+    EXPECT_EQ(Rhumb::MakeEllipsoidal(a, b, Wgs84())->GetModuli().GetK(), Wgs84().GetK());
+    // The sphere's rhumb is the one built directly.
+    EXPECT_EQ(Rhumb::MakeEllipsoidal(a, b, Moduli(0, 1))->GetAzimuth(), SphericalRhumb(a, b).GetAzimuth());
+}
+
+TEST(EllipsoidalRhumb, EastWestRhumbs) {
+    const double e = Wgs84().GetK(), phi0 = 40 * kRad;
+    const double radius = std::cos(phi0) / std::sqrt(1 - e * e * std::sin(phi0) * std::sin(phi0));
+    for (const double azimuth : {kHalfPi, -kHalfPi}) {
+        const EllipsoidalRhumb rhumb(Deg(40, 10), azimuth, Wgs84());
+        EXPECT_TRUE(rhumb.IsEastWest());
+        EXPECT_EQ(rhumb.PointAtFraction(0.3).latitude, phi0);
+        EXPECT_EQ(rhumb.LatitudeAtLongitudeChange(1.0), phi0);
+        EXPECT_NEAR(rhumb.DistanceForLongitudeChange(0.5), 0.5 * radius, 1e-15);
+        EXPECT_TRUE(std::isnan(rhumb.LongitudeAtLatitude(0.3)));
+        EXPECT_TRUE(std::isnan(rhumb.DistanceToLatitude(0.3)));
+        EXPECT_TRUE(std::isnan(rhumb.DistanceAtFraction(0)));
+        // The distance runs the way the azimuth points: east for +pi/2, west for -pi/2.
+        const Spherical p = rhumb.PointAtDistance(0.2);
+        EXPECT_EQ(p.latitude, phi0);
+        EXPECT_NEAR(p.longitude, 10 * kRad + (azimuth > 0 ? 0.2 : -0.2) / radius, 1e-15);
+    }
+    const EllipsoidalRhumb west(Deg(40, 10), Deg(40, -20), Wgs84());
+    EXPECT_TRUE(west.IsEastWest());
+    EXPECT_NEAR(west.GetLength(), -30 * kRad * radius, 1e-15);
+}
+
+TEST(EllipsoidalRhumb, NorthSouthRhumbs) {
+    for (const Spherical end : {Spherical(1.2, 0, 0), Spherical(1.2, kPi, 0), Spherical(-0.3, -kPi, 0)}) {
+        const EllipsoidalRhumb rhumb({0.7, 0, 0}, end, Wgs84());
+        EXPECT_TRUE(rhumb.IsNorthSouth()) << end.longitude;
+        EXPECT_EQ(rhumb.LongitudeAtLatitude(0.2), 0);
+        EXPECT_TRUE(std::isnan(rhumb.LatitudeAtLongitudeChange(0.1)));
+        EXPECT_TRUE(std::isnan(rhumb.DistanceForLongitudeChange(0.1)));
+    }
+    const EllipsoidalRhumb north(Deg(10, 20), 0.0, Wgs84());
+    EXPECT_TRUE(north.IsNorthSouth());
+    EXPECT_TRUE(std::isnan(north.GetLength()));
+    EXPECT_TRUE(std::isnan(north.PointAtFraction(0.5).latitude));
+    const Spherical p = north.PointAtDistance(north.DistanceToLatitude(30 * kRad));
+    EXPECT_NEAR(p.latitude, 30 * kRad, 1e-14);
+    EXPECT_EQ(p.longitude, 20 * kRad);
+}
+
+TEST(EllipsoidalRhumb, DistanceBeyondThePoleStopsExactlyThere) {
+    // The arc is held within the quarter meridian (about 1.5681 on WGS 84, short of pi/2), so a
+    // distance that reaches between the two lands on the pole too.
+    for (const double azimuth : {0.3, -0.3, 2.9, -2.9}) {
+        const EllipsoidalRhumb rhumb(Deg(60, 0), azimuth, Wgs84());
+        const bool north = azimuth > -kHalfPi && azimuth < kHalfPi;
+        for (const double s : {10.0, 3.0, 1e300}) {
+            EXPECT_EQ(rhumb.PointAtDistance(s).latitude, north ? kHalfPi : -kHalfPi) << azimuth << ' ' << s;
+            EXPECT_EQ(rhumb.PointAtDistance(-s).latitude, north ? -kHalfPi : kHalfPi) << azimuth << ' ' << s;
+        }
+    }
+    const EllipsoidalRhumb meridian(Deg(0, 0), 0.0, Wgs84());
+    const RectifyingLatitude rectifying(Wgs84());
+    EXPECT_EQ(meridian.PointAtDistance(rectifying.QuarterMeridian()).latitude, kHalfPi);
+    EXPECT_LT(meridian.PointAtDistance(rectifying.QuarterMeridian() * (1 - 1e-9)).latitude, kHalfPi);
+    EXPECT_EQ(meridian.PointAtDistance(std::nan("")).latitude, kHalfPi);
+}
+
+TEST(EllipsoidalRhumb, NaNEccentricityEndsInNaN) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Moduli broken(nan, nan);
+    const EllipsoidalRhumb byAzimuth(Deg(20, 30), 0.7, broken);
+    EXPECT_TRUE(std::isnan(byAzimuth.LatitudeAtLongitudeChange(1.0)));
+    EXPECT_TRUE(std::isnan(byAzimuth.GetLength()));
+    EXPECT_TRUE(std::isnan(byAzimuth.PointAtFraction(0.5).latitude));
+    // A NaN meridian arc lands on the north pole, as NaN distances do; the longitude stays NaN.
+    EXPECT_EQ(byAzimuth.PointAtDistance(0.1).latitude, kHalfPi);
+    EXPECT_TRUE(std::isnan(byAzimuth.PointAtDistance(0.1).longitude));
+    EXPECT_TRUE(std::isnan(byAzimuth.LongitudeAtLatitude(0.5)));
+    const EllipsoidalRhumb byEnds(Deg(20, 30), Deg(50, 60), broken);
+    EXPECT_TRUE(std::isnan(byEnds.GetLength()));
+    EXPECT_TRUE(std::isnan(byEnds.PointAtFraction(0.5).latitude));
+    EXPECT_TRUE(std::isnan(EllipsoidalRhumbsFromOrigin(Deg(1, 2), broken).Destination(0.1, 0.3).longitude));
+    EXPECT_TRUE(std::isnan(EllipsoidalRhumbsFromOrigin(Deg(1, 2), broken).Distance(Deg(3, 4))));
+}
+
+TEST(EllipsoidalRhumb, ByAzimuthEndsOneTurnEast) {
+    const EllipsoidalRhumb rhumb(Deg(-20, 50), 1.2, Wgs84());
+    const Spherical end = rhumb.PointAtFraction(1);
+    EXPECT_NEAR(LongitudeGap(end.longitude, 50 * kRad), 0, 1e-14);
+    EXPECT_NEAR(end.latitude, rhumb.LatitudeAtLongitudeChange(2 * kPi), 1e-14);
+    EXPECT_EQ(rhumb.DistanceAtFraction(0), 0);
+    EXPECT_NEAR(rhumb.DistanceAtFraction(1), rhumb.GetLength(), 1e-15);
+    // The longitude along the rhumb follows the isometric latitude.
+    const Spherical mid = rhumb.PointAtFraction(0.5);
+    EXPECT_NEAR(LongitudeGap(rhumb.LongitudeAtLatitude(mid.latitude), mid.longitude), 0, 1e-12);
+}
+
+TEST(EllipsoidalRhumb, NewRhumbIsUnset) {
+    const EllipsoidalRhumb rhumb(Wgs84());
+    EXPECT_TRUE(std::isnan(rhumb.GetAzimuth()));
+    EXPECT_TRUE(std::isnan(rhumb.GetStart().latitude));
+    EXPECT_FALSE(rhumb.IsEastWest());
+    EXPECT_FALSE(rhumb.IsNorthSouth());
+}
+
+TEST(EllipsoidalRhumbsFromOrigin, InverseAndDestinationMeet) {
+    const Spherical origin = Deg(35, -120);
+    const EllipsoidalRhumbsFromOrigin rhumbs(origin, Wgs84());
+    EXPECT_EQ(rhumbs.GetOrigin().latitude, origin.latitude);
+    EXPECT_EQ(rhumbs.GetModuli().GetK(), Wgs84().GetK());
+    for (const Spherical target : {Deg(50, -60), Deg(-10, 170), Deg(35, -100), Deg(-35, -120)}) {
         double distance, azimuth;
         rhumbs.Inverse(target, distance, azimuth);
         EXPECT_EQ(rhumbs.Distance(target), distance);

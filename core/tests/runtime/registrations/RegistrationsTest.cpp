@@ -80,6 +80,9 @@ const char* const kCoreClassIDs[] = {
 // Registered now; a later module landing only adds to this list.
 const char* const kCoreTestsLanded[] = {
     "TestArchiveFile",
+    "TestRotationsAndCartesianSphericalConversions", "TestGenerateClockwisePointsAroundSphericalOrigin",
+    "TestExplicitBoundaryForDebugging", "TestRegularBoundaryGeometries", "TestIrregularBoundaryGeometries",
+    "TestTouchingBoundaryGeometries", "TestUserPathSpecs",
     "SphericalCartesianConversionTest",
     "LoadedDatumsTest", "TestFindMatchingDatum", "TestConvertDatum",
     "TestFile", "TestReadOnlyMemFile",
@@ -115,6 +118,8 @@ const char* const kCoreClassIDsLanded[] = {
     "EnumerationParameterValue", "UnionParameterValue", "ProjectionParameterArray",
     "DistortionSpec",
     "SmallCirclesPath",
+    "UserPath", "GlobalUserPathSpec", "NullUserPathSpec", "CornersUserPathSpec", "SmallCircleUserPathSpec",
+    "XMLUserPathSpec",
 };
 
 // The core's identifiers that the class registry resolves, in the core's order.

@@ -13,6 +13,10 @@ Direct rows whose distance runs past a pole (RhumbSolve then gives no longitude)
 RhumbSolve runs with a = 1e6 (it prints distances to a fixed number of decimals) and the
 distances are divided by 1e6. Rows keep the end latitudes within +-89.9 degrees, |cos azi12| at
 least 1e-3 except for exact east-west rows, and no longitude difference of 180 degrees.
+
+Also writes beyond.csv (same columns, inverse rows only): hand-picked cases outside those limits,
+with an end within 1e-4 degree of a pole or an azimuth within about 1e-9 of east or west, where the
+formulas are known to lose digits; the tests record how many.
 Run: python3 make_reference.py (needs RhumbSolve on the path).
 """
 import csv
@@ -30,6 +34,11 @@ def solve(lines, f, inverse):
     args = ["RhumbSolve", "-e", repr(A), repr(f), "-p", "10"] + (["-i"] if inverse else [])
     out = subprocess.run(args, input="\n".join(lines) + "\n", capture_output=True, text=True, check=True).stdout
     return [list(map(float, l.split())) for l in out.strip().split("\n")]
+
+
+def fixed(values):
+    # RhumbSolve reads plain decimals only (no exponent).
+    return " ".join("%.17f" % v for v in values)
 
 
 def isometric(phi, e):
@@ -115,3 +124,16 @@ with open(path, "w", newline="") as out:
     w.writerow(["kind", "f", "lat1", "lon1", "lat2", "lon2", "azi12", "s12"])
     for r in rows:
         w.writerow([r[0]] + [repr(float(v)) for v in r[1:]])
+
+BEYOND = [
+    (89.9999, 10, -30, 60), (-89.9999, -20, 10, 100), (20, 30, 89.9999, -149), (89.9999, 0, 89.9998, 120),
+    (-89.99995, 40, -89.9999, -100), (60, 0, 89.99999, 10), (89.99999, 0, 0, 90),
+    (40, 0, 40.00000005, 100), (-20, 10, -20.00000003, -120), (0, 0, 0.0000001, 170),
+]
+path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "beyond.csv")
+with open(path, "w", newline="") as out:
+    w = csv.writer(out, lineterminator="\n")
+    w.writerow(["kind", "f", "lat1", "lon1", "lat2", "lon2", "azi12", "s12"])
+    for f in (0.0, WGS84):
+        for c, (azi, s, _) in zip(BEYOND, solve([fixed(c) for c in BEYOND], f, True)):
+            w.writerow(["inverse"] + [repr(float(v)) for v in (f,) + c + (azi, s / A)])

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the boundary tests: the small-circle tests' byte fixtures and caught errors, stored
+// fields of the specs, committed fixture files, and points in degrees.
+
+#include "boundaries/boundaryutils/UserPath.h"
+#include "runtime/persist/IPersistable.h"
+
+#include "../smallcircle/SmallCircleTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace BoundaryTest {
+
+using namespace SmallCircleTest;
+
+// The committed fixture of that name; with LUM_WRITE_FIXTURES set, written from `bytes` first.
+inline Bytes Committed(const std::string& name, const Bytes& bytes) {
+    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
+    if (std::getenv("LUM_WRITE_FIXTURES"))
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Typed fields the specs store, beside the small-circle fixture's own.
+inline Fixture& StoredLatitude(Fixture& f, double v) { return f.Tag(32).Raw(v); }
+inline Fixture& StoredLongitude(Fixture& f, double v) { return f.Tag(33).Raw(v); }
+inline Fixture& StoredSphericalDegrees(Fixture& f, double lat, double lon, double h) { return f.Tag(28).Raw(lat).Raw(lon).Raw(h); }
+inline Fixture& StoredText(Fixture& f, const std::string& s, std::uint32_t header = 0) {
+    f.Tag(21).Version().U32(header).Raw(static_cast<std::uint64_t>(s.size()));
+    for (const char c : s) f.Raw(c);
+    return f;
+}
+
+// What a registered factory builds from the bytes (its class identifier first).
+inline std::unique_ptr<IPersistable> Construct(const Bytes& bytes) {
+    const PersistMemIOBuffer buffer = Buffer(bytes);
+    PersistMemIStream in(buffer);
+    return std::unique_ptr<IPersistable>(IPersistable::ConstructFromStream(in));
+}
+
+inline bool Inside(const UserPath& path, double lat, double lon) { return path.Contains(Deg(lat, lon)); }
+
+}  // namespace BoundaryTest
