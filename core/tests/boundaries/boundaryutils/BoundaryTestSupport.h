@@ -17,15 +17,6 @@ namespace BoundaryTest {
 
 using namespace SmallCircleTest;
 
-// The committed fixture of that name; with LUM_WRITE_FIXTURES set, written from `bytes` first.
-inline Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES"))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Typed fields the specs store, beside the small-circle fixture's own.
 inline Fixture& StoredLatitude(Fixture& f, double v) { return f.Tag(32).Raw(v); }
 inline Fixture& StoredLongitude(Fixture& f, double v) { return f.Tag(33).Raw(v); }

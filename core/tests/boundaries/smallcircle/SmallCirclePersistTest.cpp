@@ -28,14 +28,6 @@ SmallCircle SampleArc() { return SmallCircle::ThroughThreePoints(Deg(10, 20), De
 
 std::shared_ptr<SmallCirclesPath> SamplePath() { return SmallCirclesPath::MakeCircle(Deg(40, -30), 0.5); }
 
-// The committed fixture of that name; with LUM_WRITE_FIXTURES set, written from `bytes` first.
-Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES")) std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 SmallCircle ReadArc(const Bytes& bytes) {
     const PersistMemIOBuffer buffer = Buffer(bytes);
     PersistMemIStream in(buffer);

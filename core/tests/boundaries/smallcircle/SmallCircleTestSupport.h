@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,5 +88,14 @@ inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
 }
 
 inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size()); }
+
+// The committed fixture of that name; with LUM_WRITE_FIXTURES set, written from `bytes` first.
+inline Bytes Committed(const std::string& name, const Bytes& bytes) {
+    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
+    if (std::getenv("LUM_WRITE_FIXTURES"))
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace SmallCircleTest
