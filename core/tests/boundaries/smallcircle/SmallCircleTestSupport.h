@@ -89,8 +89,10 @@ inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
 
 inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size()); }
 
-// The committed fixture of that name; with LUM_WRITE_FIXTURES set, written from `bytes` first.
-inline Bytes Committed(const std::string& name, const Bytes& bytes) {
+// The committed fixture of that name in the including test's own data folder (hence internal
+// linkage: each test file sees its own LUM_TEST_DATA_DIR); with LUM_WRITE_FIXTURES set, written
+// from `bytes` first.
+[[maybe_unused]] static Bytes Committed(const std::string& name, const Bytes& bytes) {
     const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
     if (std::getenv("LUM_WRITE_FIXTURES"))
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
