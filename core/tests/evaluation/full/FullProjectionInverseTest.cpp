@@ -52,11 +52,12 @@ TEST(FullProjectionInverse, InvertsTheGridAlongRowsAndScattered) {
     for (const std::shared_ptr<const IProjection>& projectionClass : classes) {
         const auto full = FullProjection::Create(projectionClass, Sphere());
         ASSERT_FALSE(full->HasInverse());
+        // The full projection inverts its chain; the class (through Projection) inverts itself.
         std::vector<Target> targets = RasterTargets(*full, 31, 63);
         EXPECT_LT(WorstRoundTrip(*full, targets), 1e-9);
+        EXPECT_LT(WorstRoundTrip(*projectionClass, targets), 1e-9);
         std::shuffle(targets.begin(), targets.end(), std::mt19937_64(4101));
         EXPECT_LT(WorstRoundTrip(*full, targets), 1e-9);
-        // The class inverts itself the same way.
         EXPECT_LT(WorstRoundTrip(*projectionClass, targets), 1e-9);
         // The origin is found.
         const Spherical origin = full->Inverse({0, 0});
