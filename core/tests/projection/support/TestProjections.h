@@ -54,8 +54,10 @@ protected:
           e(std::sqrt(e2)) {}
     Counted(const Counted& source) : IProjection(source), Projection(source), e2(source.e2), e(source.e) {}
 
+    // The count is a plain relaxed load and store, not an atomic increment, so that it costs the
+    // timings next to nothing; threads evaluating one object at once may lose counts.
     Vector2 ForwardImpl(const Spherical& p) const final {
-        evaluations.fetch_add(1, std::memory_order_relaxed);
+        evaluations.store(evaluations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return Map(p.latitude, p.longitude);
     }
     void BuildBoundary() override { StoreBoundary(std::make_shared<IPlanePath::ReadableList>()); }
