@@ -249,7 +249,8 @@ TEST(FullProjection, TheOutlineGoesThroughTheCurrentPostTransformOnly) {
     EXPECT_EQ(WestEnd(full->GetBoundary()), -kPi);
     // SetBoundary's outline goes through the post-transform in force, and later ones alone.
     full->SetPostTransform(std::make_shared<ScaleTransform>(2));
-    full->SetBoundary(Projection::MakeOutlineLinePoles(Sinusoidal()));  // a plate carree's outline again
+    const PlateCarree other;  // the outline's curves refer to it
+    full->SetBoundary(Projection::MakeOutlineLinePoles(other));
     EXPECT_EQ(WestEnd(full->GetBoundary()), -2 * kPi);
     full->SetPostTransform(std::make_shared<ScaleTransform>(5));
     EXPECT_EQ(WestEnd(full->GetBoundary()), -5 * kPi);
