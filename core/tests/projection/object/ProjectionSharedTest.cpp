@@ -201,4 +201,14 @@ TEST(ProjectionThreads, CopiesInvertInParallel) {
     EXPECT_EQ(Impl(*original).GetSampleCount(), 16200u);
 }
 
+TEST(ProjectionThreads, TheAnalyzerIsMadeOnce) {
+    const Mercator projection(WGS84());
+    std::shared_ptr<IProjectionAnalyzer> seen[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { seen[t] = projection.GetAnalyzer(); });
+    for (auto& thread : threads) thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const auto& analyzer : seen) EXPECT_EQ(analyzer, seen[0]);
+}
+
 }  // namespace
