@@ -53,10 +53,14 @@ public:
     virtual std::vector<std::uint16_t> Versions(std::uint64_t index);
     virtual std::uint32_t Count() const { return static_cast<std::uint32_t>(fEntries.size()); }
 
-    // The factory of the entry that best fits `user` and a datum (rules in the source): the
-    // datum is a copy of `source` for datum mode 1 or 2 and the sphere "Sphere: GRS 1980
-    // authalic" for every other mode. A non-zero `version` that the chosen factory does not have
-    // picks the entry's alternative filed under it, when there is one. Empty for an empty list.
+    // The factory of the entry that best fits `user` and a datum: the datum is a copy of
+    // `source` for datum mode 1 or 2 and the sphere "Sphere: GRS 1980 authalic" for every other
+    // mode. Entries are compared in order, the first criterion on which two differ deciding: the
+    // imposed centre's latitude, then its rotation, matching the user's; the datum fitting; the
+    // datum fitting first-best; the kind being the one Classify asks for. The walk stops at an
+    // entry that matches in every respect. A non-zero `version` that the chosen factory does not
+    // have picks the entry's alternative filed under it, when there is one. Empty for an empty
+    // list.
     Factory Build(const ProjectionCenter& user, const Datum& source, std::int32_t datumMode, std::uint16_t version);
 
     // The aspect kind a user centre asks for: 1 on the equator without rotation, 2 on the
