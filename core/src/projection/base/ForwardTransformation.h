@@ -24,6 +24,14 @@ public:
     virtual Spherical Inverse(const Vector2& point) const = 0;
 };
 
+// A forward mapping with a range test that each caller switches on or off (a full projection,
+// whose user boundary the numeric inverter must not apply). Forward applies the mapping's own
+// setting; ForwardChecked the caller's.
+class CheckedForwardTransformation : public virtual ForwardTransformation {
+public:
+    virtual Vector2 ForwardChecked(const Spherical& point, bool test) const = 0;
+};
+
 // Both directions in one object. The halves are virtual bases, so a class that implements both
 // and also inherits interfaces built on either has one of each.
 class IProjectionBase : public virtual ForwardTransformation, public virtual InverseTransformation {};

@@ -116,7 +116,12 @@ TransformationInverter::TransformationInverter(std::shared_ptr<TransformProxy> p
 
 std::shared_ptr<TransformationInverter> TransformationInverter::Create(const ForwardTransformation& forward,
                                                                        std::shared_ptr<const DensityTreeFactory> factory) {
-    return std::make_shared<TransformationInverter>(std::make_shared<BaseProxy>(forward), std::move(factory));
+    std::shared_ptr<TransformProxy> proxy;
+    if (const auto* checked = dynamic_cast<const CheckedForwardTransformation*>(&forward))
+        proxy = std::make_shared<FullProxy>(*checked);
+    else
+        proxy = std::make_shared<BaseProxy>(forward);
+    return std::make_shared<TransformationInverter>(std::move(proxy), std::move(factory));
 }
 
 bool TransformationInverter::Attempt(const Spherical& start, const Vector2& target, Spherical& result, Spherical& best,

@@ -48,6 +48,20 @@ private:
     const ForwardTransformation* fForward;
 };
 
+// A forward mapping with a caller-controlled range test (a full projection), not owned. The flag
+// starts false: the inversion never applies the user boundary.
+class FullProxy final : public TransformProxy {
+public:
+    explicit FullProxy(const CheckedForwardTransformation& forward) noexcept : fForward(&forward) {}
+    Vector2 Forward(const Spherical& point) const override { return fForward->ForwardChecked(point, fTest); }
+    bool GetTestFlag() const override { return fTest; }
+    void SetTestFlag(bool test) override { fTest = test; }
+
+private:
+    const CheckedForwardTransformation* fForward;
+    bool fTest = false;
+};
+
 // A map of the sphere to the plane that the search runs in.
 class SphericalToPlanar : public IProjectionBase {};
 
@@ -90,7 +104,8 @@ Vector2 NewtonStep(const Vector2& u, const Vector2& f, const Vector2& t, double 
 class TransformationInverter final : public InverseTransformation {
 public:
     // An inverter of `forward` (not owned: it must outlive the inverter) starting from the trees
-    // of `factory`.
+    // of `factory`. A mapping with a switchable range test (a full projection) is called with the
+    // test off (a FullProxy); any other through a BaseProxy.
     static std::shared_ptr<TransformationInverter> Create(const ForwardTransformation& forward,
                                                           std::shared_ptr<const DensityTreeFactory> factory);
 

@@ -1,3 +1,4 @@
+#include "core/tests/projection/support/TestProjections.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
@@ -21,57 +22,13 @@ constexpr double kDegree = kPi / 180;
 // WGS 84: f = 1/298.257223563, e^2 = 2f - f^2.
 constexpr double kWGS84E2 = 0.0066943799901413165;
 
-// The test transformations, counting their evaluations.
-class Transformation : public ForwardTransformation {
-public:
-    explicit Transformation(double e2 = 0) : e2(e2), e(std::sqrt(e2)) {}
-    Vector2 Forward(const Spherical& p) const final {
-        evaluations.fetch_add(1, std::memory_order_relaxed);
-        return Map(p.latitude, p.longitude);
-    }
-    virtual Vector2 Map(double phi, double lambda) const = 0;
-    const double e2, e;
-    mutable std::atomic<long> evaluations{0};
-};
-
-class PlateCarree final : public Transformation {
-public:
-    using Transformation::Transformation;
-    Vector2 Map(double phi, double lambda) const override { return {lambda, phi}; }
-};
-
-class Mercator final : public Transformation {
-public:
-    using Transformation::Transformation;
-    Vector2 Map(double phi, double lambda) const override {
-        const double s = std::sin(phi);
-        return {lambda, std::log(std::tan(kPi / 4 + phi / 2)) - (e2 == 0 ? 0 : e / 2 * std::log((1 + e * s) / (1 - e * s)))};
-    }
-};
-
-class CylindricEqualArea final : public Transformation {
-public:
-    using Transformation::Transformation;
-    Vector2 Map(double phi, double lambda) const override {
-        const double s = std::sin(phi);
-        if (e2 == 0) return {lambda, s};
-        const double q = (1 - e2) * (s / (1 - e2 * s * s) - 1 / (2 * e) * std::log((1 - e * s) / (1 + e * s)));
-        return {lambda, q / 2};
-    }
-};
-
-class Sinusoidal final : public Transformation {
-public:
-    explicit Sinusoidal(double e2 = 0) : Transformation(e2), fArc(Moduli(std::sqrt(e2))) {}
-    Vector2 Map(double phi, double lambda) const override {
-        const double s = std::sin(phi);
-        if (e2 == 0) return {lambda * std::cos(phi), phi};
-        return {lambda * std::cos(phi) / std::sqrt(1 - e2 * s * s), fArc.MeridianArc(phi)};
-    }
-
-private:
-    RectifyingLatitude fArc;
-};
+// The test projection classes count their forward evaluations.
+using TestProjections::CylindricEqualArea;
+using TestProjections::Mercator;
+using TestProjections::PlateCarree;
+using TestProjections::Sinusoidal;
+using Transformation = TestProjections::Counted;
+const auto kWGS84 = TestProjections::WGS84;
 
 Spherical Point(double latDeg, double lonDeg, double h = 0) { return {latDeg * kDegree, lonDeg * kDegree, h}; }
 
@@ -79,9 +36,9 @@ Spherical Point(double latDeg, double lonDeg, double h = 0) { return {latDeg * k
 
 TEST(ProjectionAnalyzer, AgreesWithProj) {
     const PlateCarree eqc;
-    const Mercator merc, mercE(kWGS84E2);
-    const CylindricEqualArea cea, ceaE(kWGS84E2);
-    const Sinusoidal sinu, sinuE(kWGS84E2);
+    const Mercator merc, mercE(kWGS84());
+    const CylindricEqualArea cea, ceaE(kWGS84());
+    const Sinusoidal sinu, sinuE(kWGS84());
     const std::map<std::string, const Transformation*> transforms = {
         {"eqc-sphere", &eqc}, {"merc-sphere", &merc}, {"merc-wgs84", &mercE}, {"cea-sphere", &cea},
         {"cea-wgs84", &ceaE}, {"sinu-sphere", &sinu}, {"sinu-wgs84", &sinuE},
@@ -126,8 +83,8 @@ TEST(ProjectionAnalyzer, AgreesWithProj) {
 TEST(ProjectionAnalyzer, HighLatitudesAgainstClosedForms) {
     // Beyond the table's 80 degrees: Mercator h = k = sqrt(W) / cos phi, s = h k, omega = 0; the
     // cylindric equal-area map h = 1/k, s = 1.
-    const Mercator merc, mercE(kWGS84E2);
-    const CylindricEqualArea cea, ceaE(kWGS84E2);
+    const Mercator merc, mercE(kWGS84());
+    const CylindricEqualArea cea, ceaE(kWGS84());
     for (double lat : {-88.5, 84.5, 87.2, 89.0}) {
         const Spherical p = Point(lat, 25);
         const double c = std::cos(lat * kDegree), s = std::sin(lat * kDegree);
@@ -231,7 +188,7 @@ TEST(ProjectionAnalyzer, GradientsAcrossTheIsocolOfThePlateCarree) {
 
 TEST(ProjectionAnalyzer, IsocolDerivativesMatchTheIsocol) {
     // The closed-form rates of turn of the isocol agree with differences of the isocol itself.
-    const Sinusoidal sphere, ellipsoid(kWGS84E2);
+    const Sinusoidal sphere, ellipsoid(kWGS84());
     for (const Sinusoidal* t : {&sphere, &ellipsoid}) {
         for (const Spherical& p : {Point(30, 40), Point(-50, 75), Point(10, -100), Point(62, -20)}) {
             ProjectionAnalyzer analyzer(*t, t->e2);
@@ -256,7 +213,7 @@ TEST(ProjectionAnalyzer, IsocolDerivativesMatchTheIsocol) {
 TEST(ProjectionAnalyzer, TissotAzimuthFollowsTheMajorAxis) {
     // The major axis of the indicatrix from the Jacobian in local north/east units: the
     // direction (north, east) that the map stretches most.
-    const Sinusoidal sphere, ellipsoid(kWGS84E2);
+    const Sinusoidal sphere, ellipsoid(kWGS84());
     for (const Sinusoidal* t : {&sphere, &ellipsoid}) {
         for (const Spherical& p : {Point(30, 40), Point(-50, 75), Point(10, -100), Point(62, -20), Point(-5, 3)}) {
             ProjectionAnalyzer analyzer(*t, t->e2);
@@ -323,7 +280,7 @@ TEST(ProjectionAnalyzer, CacheRules) {
 }
 
 TEST(ProjectionAnalyzer, CloneStartsEmpty) {
-    const Sinusoidal t(kWGS84E2);
+    const Sinusoidal t(kWGS84());
     ProjectionAnalyzer analyzer(t, kWGS84E2);
     const Spherical p = Point(20, 20);
     const double a = analyzer.TissotA(p);
@@ -380,10 +337,7 @@ TEST(ProjectionAnalyzer, OverridesAreSeenAndAzimuthsLieInHalfATurn) {
 }
 
 TEST(ProjectionAnalyzer, UndefinedPointsGiveNaN) {
-    class NorthOnly final : public Transformation {
-    public:
-        Vector2 Map(double phi, double lambda) const override { return phi < 0 ? Vector2() : Vector2(lambda, phi); }
-    } t;
+    const TestProjections::NorthOnly t;
     ProjectionAnalyzer analyzer(t, 0);
     EXPECT_TRUE(std::isnan(analyzer.ScaleH(Point(-30, 10))));
     EXPECT_TRUE(std::isnan(analyzer.TissotA(Point(-30, 10))));

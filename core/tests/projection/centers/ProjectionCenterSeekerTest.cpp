@@ -1,4 +1,5 @@
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "core/tests/projection/support/TestProjections.h"
 #include "projection/base/ProjectionCenter.h"
 #include "projection/centers/ProjectionCenterSeeker.h"
 
@@ -12,17 +13,15 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 
-// The plate carree x = longitude, y = latitude of the sphere turned so that `center` comes to
-// (0, 0) with its rotation.
+// The plate carree behind CoordinateRotation((0, 0, 0), center): the sphere turned so that
+// `center` comes to (0, 0) with its rotation.
 class RotatedPlateCarree final : public ForwardTransformation {
 public:
     explicit RotatedPlateCarree(const ProjectionCenter& center) : fRotation(ProjectionCenter(0, 0, 0), center) {}
-    Vector2 Forward(const Spherical& p) const override {
-        const Spherical q = fRotation.Apply(p);
-        return {q.longitude, q.latitude};
-    }
+    Vector2 Forward(const Spherical& p) const override { return fPlate.Forward(fRotation.Apply(p)); }
 
 private:
+    TestProjections::PlateCarree fPlate;
     CoordinateRotation fRotation;
 };
 

@@ -1,4 +1,6 @@
+#include "core/tests/projection/support/TestProjections.h"
 #include "projection/inversion/TransformationInverter.h"
+#include "projection/object/ProjectionShared.h"
 
 #include <gtest/gtest.h>
 
@@ -17,64 +19,27 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 
-// Forward mappings that count their evaluations.
-class Counted : public ForwardTransformation {
-public:
-    Vector2 Forward(const Spherical& p) const final {
-        evaluations.fetch_add(1, std::memory_order_relaxed);
-        return Map(p.latitude, p.longitude);
-    }
-    virtual Vector2 Map(double phi, double lambda) const = 0;
-    mutable std::atomic<long> evaluations{0};
-};
+using TestProjections::Cloned;
+using TestProjections::Counted;
+using TestProjections::NorthOnly;
+using TestProjections::Sinusoidal;
+using TestProjections::Sphere;
+using TestProjections::WinkelTripel;
 
-class Sinusoidal final : public Counted {
+// Undefined everywhere: its sample is empty.
+class Nowhere final : public Cloned<Nowhere> {
 public:
-    Vector2 Map(double phi, double lambda) const override { return {lambda * std::cos(phi), phi}; }
-};
-
-// Winkel tripel with the standard parallel acos(2 / pi): no closed-form inverse.
-class WinkelTripel final : public Counted {
-public:
-    Vector2 Map(double phi, double lambda) const override {
-        const double alpha = std::acos(std::cos(phi) * std::cos(lambda / 2));
-        const double sincAlpha = alpha == 0 ? 1 : std::sin(alpha) / alpha;
-        return {0.5 * (lambda * (2 / kPi) + 2 * std::cos(phi) * std::sin(lambda / 2) / sincAlpha),
-                0.5 * (phi + std::sin(phi) / sincAlpha)};
-    }
-};
-
-// Plate carree that is undefined south of the equator.
-class NorthOnly final : public Counted {
-public:
-    Vector2 Map(double phi, double lambda) const override { return phi < 0 ? Vector2() : Vector2(lambda, phi); }
-};
-
-class Nowhere final : public Counted {
-public:
+    Nowhere() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    Nowhere(const Nowhere& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
     Vector2 Map(double, double) const override { return {}; }
 };
 
-// The inversion sample a projection's shared state makes: a 2-degree grid of 16200 points,
-// forward-projected, the unmappable ones left out.
-class GridTreeFactory final : public DensityTreeFactory {
-public:
-    explicit GridTreeFactory(const ForwardTransformation& forward) {
-        for (int lat = -89; lat <= 89; lat += 2)
-            for (int lon = -179; lon <= 179; lon += 2) {
-                const Spherical s(lat * 0.017453292519943295, lon * 0.017453292519943295, 0);
-                const OrderedPair pair(s, forward.Forward(s));
-                if (pair.IsValid()) fSamples.push_back(pair);
-            }
-        fTree = std::make_unique<DensityTree>(fSamples);
-    }
-    const DensityTree* GetTree() const override { return fTree.get(); }
-    std::size_t SampleCount() const { return fSamples.size(); }
+// The start points a projection's own inverter uses: its shared sample.
+std::shared_ptr<DTFactory> TreeOf(const Projection& projection) {
+    return std::make_shared<DTFactory>(projection.GetShared(), projection);
+}
 
-private:
-    std::vector<OrderedPair> fSamples;
-    std::unique_ptr<DensityTree> fTree;
-};
+std::size_t SampleCount(const Projection& projection) { return TreeOf(projection)->GetTree()->GetSampleCount(); }
 
 class NoTree final : public DensityTreeFactory {
 public:
@@ -104,7 +69,7 @@ struct Sweep {
 };
 
 Sweep Invert(const Counted& projection, const std::vector<Target>& targets) {
-    auto factory = std::make_shared<GridTreeFactory>(projection);
+    auto factory = TreeOf(projection);
     const auto inverter = TransformationInverter::Create(projection, factory);
     projection.evaluations = 0;
     Sweep sweep;
@@ -147,7 +112,7 @@ TEST(TransformationInverter, InvertsAlongRowsAndAtScatteredPoints) {
 TEST(TransformationInverter, WarmStartCostsLittleAlongARow) {
     // One row of the sinusoidal: after two answers each query continues the line of the last two.
     const Sinusoidal projection;
-    auto factory = std::make_shared<GridTreeFactory>(projection);
+    auto factory = TreeOf(projection);
     const auto inverter = TransformationInverter::Create(projection, factory);
     std::vector<Vector2> row;
     for (int j = 0; j < 200; ++j) row.push_back(projection.Map(0.7, -3.0 + 6.0 * j / 199));
@@ -165,7 +130,7 @@ TEST(TransformationInverter, FindsTheOrigin) {
     const WinkelTripel winkel;
     const Sinusoidal sinusoidal;
     for (const Counted* projection : {static_cast<const Counted*>(&winkel), static_cast<const Counted*>(&sinusoidal)}) {
-        auto factory = std::make_shared<GridTreeFactory>(*projection);
+        auto factory = TreeOf(*projection);
         const auto inverter = TransformationInverter::Create(*projection, factory);
         const Spherical s = inverter->Inverse({0, 0});
         EXPECT_NEAR(s.latitude, 0, 1e-9);
@@ -179,7 +144,7 @@ TEST(TransformationInverter, PointsOffTheMap) {
     const Sinusoidal sinusoidal;
     const WinkelTripel winkel;
     for (const Counted* projection : {static_cast<const Counted*>(&sinusoidal), static_cast<const Counted*>(&winkel)}) {
-        auto factory = std::make_shared<GridTreeFactory>(*projection);
+        auto factory = TreeOf(*projection);
         const auto inverter = TransformationInverter::Create(*projection, factory);
         for (const Vector2 t : {Vector2(3.5, 0), Vector2(0, 2), Vector2(-3, 1.4), Vector2(2.9, 1.2)}) {
             const Spherical s = inverter->Inverse(t);
@@ -196,7 +161,7 @@ TEST(TransformationInverter, PointsOffTheMap) {
 
 TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
     const Sinusoidal projection;
-    auto factory = std::make_shared<GridTreeFactory>(projection);
+    auto factory = TreeOf(projection);
     const Vector2 a = projection.Map(0.3, 1.0), b = projection.Map(0.3, 1.01), c = projection.Map(0.3, 1.02);
     const auto plain = TransformationInverter::Create(projection, factory);
     plain->Inverse(a);
@@ -223,8 +188,8 @@ TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
 
 TEST(TransformationInverter, WithoutSamplesEverythingIsNaN) {
     const Nowhere nowhere;
-    auto empty = std::make_shared<GridTreeFactory>(nowhere);
-    EXPECT_EQ(empty->SampleCount(), 0u);
+    auto empty = TreeOf(nowhere);
+    EXPECT_EQ(SampleCount(nowhere), 0u);
     const Sinusoidal sinusoidal;
     for (const auto& [projection, factory] :
          {std::pair<const Counted*, std::shared_ptr<const DensityTreeFactory>>{&nowhere, empty},
@@ -241,8 +206,8 @@ TEST(TransformationInverter, AnswersMapToTheirTargetsAtTheEdgeOfTheDomain) {
     // the edge and may step over it. An answer must be a point the map takes to the target, never
     // the stray point whose image is NaN.
     const NorthOnly projection;
-    auto factory = std::make_shared<GridTreeFactory>(projection);
-    EXPECT_EQ(factory->SampleCount(), 8100u);
+    auto factory = TreeOf(projection);
+    EXPECT_EQ(SampleCount(projection), 8100u);
     const auto inverter = TransformationInverter::Create(projection, factory);
     std::mt19937_64 random(18);
     std::uniform_real_distribution<double> lon(-3.1, 3.1), tiny(0, 1e-9);
@@ -261,7 +226,7 @@ TEST(TransformationInverter, AnswersMapToTheirTargetsAtTheEdgeOfTheDomain) {
 
 TEST(TransformationInverter, ConcurrentQueriesOnOneInverter) {
     const WinkelTripel projection;
-    auto factory = std::make_shared<GridTreeFactory>(projection);
+    auto factory = TreeOf(projection);
     const auto inverter = TransformationInverter::Create(projection, factory);
     const std::vector<Target> targets = RasterTargets(projection, 13, 25);
     std::atomic<int> wrong{0};
@@ -277,6 +242,40 @@ TEST(TransformationInverter, ConcurrentQueriesOnOneInverter) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(TransformationInverter, AMappingWithARangeTestIsCalledWithTheTestOff) {
+    // The inverter calls ForwardChecked with the test off, never Forward.
+    class Checked final : public CheckedForwardTransformation {
+    public:
+        Vector2 Forward(const Spherical&) const override {
+            ++forward;
+            return {};
+        }
+        Vector2 ForwardChecked(const Spherical& p, bool test) const override {
+            (test ? tested : untested)++;
+            return {p.longitude * std::cos(p.latitude), p.latitude};
+        }
+        mutable std::atomic<int> forward{0}, tested{0}, untested{0};
+    } checked;
+    const Sinusoidal sinusoidal;
+    const auto inverter = TransformationInverter::Create(checked, TreeOf(sinusoidal));
+    const Spherical s = inverter->Inverse(sinusoidal.Map(0.2, 0.3));
+    EXPECT_NEAR(s.latitude, 0.2, 1e-10);
+    EXPECT_NEAR(s.longitude, 0.3, 1e-10);
+    EXPECT_EQ(checked.forward, 0);
+    EXPECT_EQ(checked.tested, 0);
+    EXPECT_GT(checked.untested, 0);
+
+    FullProxy proxy(checked);
+    EXPECT_FALSE(proxy.GetTestFlag());
+    proxy.SetTestFlag(true);
+    EXPECT_TRUE(proxy.GetTestFlag());
+    proxy.Forward(Spherical(0, 0, 0));
+    EXPECT_EQ(checked.tested, 1);
+    BaseProxy base(sinusoidal);
+    base.SetTestFlag(true);
+    EXPECT_FALSE(base.GetTestFlag());
 }
 
 TEST(SimpleTransformationInverter, FromOneStart) {

@@ -1,0 +1,223 @@
+#include "evaluation/full/FullProjection.h"
+
+#include "boundaries/transforms/SphericalTransform.h"
+#include "evaluation/datum/Datum.h"
+#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/inversion/TransformationInverter.h"
+#include "runtime/errors/Assertion.h"
+
+#include <limits>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+std::shared_ptr<IFullProjection> FullProjection::Create(std::shared_ptr<const IProjection> projectionClass,
+                                                        std::shared_ptr<const Datum> datum) {
+    return std::make_shared<FullProjection>(std::move(projectionClass), std::move(datum));
+}
+
+FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClass, std::shared_ptr<const Datum> datum)
+    : fClass(std::move(projectionClass)),
+      fDatum(std::move(datum)),
+      fWholeGlobe(RangeMap::MakeForUserPath(nullptr)),
+      fRangeTest(fWholeGlobe),
+      fShared(ProjectionShared::Create(*this)),
+      fAnchor{kNaN, kNaN, kNaN, kNaN} {
+    LUM_ASSERT(fClass != nullptr);
+    fBaseBoundary = fClass->GetBoundary();
+    fBoundary = fBaseBoundary;
+    fNested = dynamic_cast<const IFullProjection*>(fClass.get());
+    fHasInverse = fClass->HasInverse();
+}
+
+FullProjection::FullProjection(const FullProjection& source)
+    : IFullProjection(source),
+      fClass(source.fClass->Clone()),
+      fDatum(source.fDatum->Clone()),
+      fForwardInterceptor(source.fForwardInterceptor ? source.fForwardInterceptor->Clone() : nullptr),
+      fInverseInterceptor(source.fInverseInterceptor ? source.fInverseInterceptor->Clone() : nullptr),
+      fPreTransform(source.fPreTransform),
+      fPostTransform(source.fPostTransform),
+      fInversePostTransform(source.fInversePostTransform),
+      fInversePreTransform(source.fInversePreTransform),
+      fBaseBoundary(source.fBoundaryFromClass ? fClass->GetBoundary() : source.fBaseBoundary),
+      fWholeGlobe(source.fWholeGlobe),
+      fRangeTest(source.fRangeTest),
+      fUserBoundary(source.fUserBoundary),
+      fShared(ProjectionShared::AddClient(source.fShared)),
+      fAnchor(source.fAnchor),
+      fNested(dynamic_cast<const IFullProjection*>(fClass.get())),
+      fRangeTestOn(source.fRangeTestOn),
+      fHasInverse(source.fHasInverse),
+      fAnchorSet(source.fAnchorSet),
+      fBoundaryFromClass(source.fBoundaryFromClass) {
+    // The copied class's outline refers to the copied class; it goes through the same
+    // post-transform as the source's did.
+    if (fBoundaryFromClass)
+        UpdateBoundary();
+    else
+        fBoundary = source.fBoundary;
+}
+
+FullProjection::~FullProjection() = default;
+
+std::shared_ptr<IProjection> FullProjection::Clone() const { return std::make_shared<FullProjection>(*this); }
+
+// ---- the forward chain ----
+
+bool FullProjection::Refuses(const Spherical& point, bool test) const {
+    return test && fRangeTest && !fRangeTest->Contains(point);
+}
+
+Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
+    if (Refuses(point, test)) return Vector2::NaN();
+    const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
+    Vector2 v;
+    if (fForwardInterceptor)
+        v = fForwardInterceptor->Forward(q, *fClass);
+    else if (fNested)
+        v = fNested->ForwardChecked(q, test);
+    else
+        v = fClass->Forward(q);
+    return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
+Vector2 FullProjection::Forward(const Spherical& point) const {
+    if (Refuses(point, fRangeTestOn)) return Vector2::NaN();
+    const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
+    // A nested full projection applies its own range test by its own flag.
+    const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
+    return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
+Spherical FullProjection::PrepareSphericalPoint(const Spherical& point) const {
+    if (Refuses(point, fRangeTestOn)) return {kNaN, kNaN, 0};
+    Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
+    if (fForwardInterceptor) q = fForwardInterceptor->MapToLobe(q);
+    if (fNested) q = fNested->PrepareSphericalPoint(q);
+    return q;
+}
+
+bool FullProjection::IsForwardDefined(const Spherical& point) const {
+    if (fRangeTestOn && fUserBoundary && Refuses(point, true)) return false;
+    return fClass->IsForwardDefined(fPreTransform ? fPreTransform->Apply(point) : point);
+}
+
+// ---- the inverse chain ----
+
+Spherical FullProjection::Inverse(const Vector2& point) const {
+    if (fHasInverse) {
+        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+        const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
+        return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
+    }
+    RunOnce(fInverterOnce, [this] {
+        fInverter = TransformationInverter::Create(*this, std::make_shared<FPDTFactory>(fShared, *this));
+    });
+    return fInverter->Inverse(point);
+}
+
+std::shared_ptr<const InverseTransformation> FullProjection::GetInverter() const {
+    return fInverterOnce.Done() ? fInverter : nullptr;
+}
+
+// ---- properties and the analyzer ----
+
+bool FullProjection::AltersProperties() const {
+    return (fNested && fNested->AltersProperties()) || (fPostTransform && fPostTransform->AltersProperties()) ||
+           (fForwardInterceptor && fForwardInterceptor->AltersProperties());
+}
+
+bool FullProjection::IsMirrored() const {
+    const bool nested = fNested && fNested->IsMirrored();
+    const bool post = fPostTransform && fPostTransform->IsMirrored();
+    const bool interceptor = fForwardInterceptor && fForwardInterceptor->IsMirrored();
+    return (nested != post) != interceptor;
+}
+
+std::shared_ptr<IProjectionAnalyzer> FullProjection::GetAnalyzer() const {
+    const std::lock_guard<std::mutex> lock(fAnalyzerLock);
+    if (!fAnalyzer) {
+        const bool chained = fPostTransform || fPreTransform || fInversePreTransform || fInversePostTransform ||
+                             fForwardInterceptor || fInverseInterceptor || fNested;
+        fAnalyzer = chained ? ProjectionAnalyzer::Create(*this, fDatum->GetEccentricitySquared()) : fClass->GetAnalyzer();
+    }
+    return fAnalyzer;
+}
+
+void FullProjection::DropAnalyzer() {
+    const std::lock_guard<std::mutex> lock(fAnalyzerLock);
+    fAnalyzer.reset();
+}
+
+// ---- setters ----
+
+void FullProjection::SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) {
+    fForwardInterceptor = std::move(interceptor);
+    fHasInverse = false;
+    DropAnalyzer();
+}
+
+void FullProjection::SetInverseInterceptor(std::shared_ptr<const InverseInterceptor> interceptor) {
+    fInverseInterceptor = std::move(interceptor);
+    fHasInverse = true;
+    DropAnalyzer();
+}
+
+void FullProjection::SetPreTransform(std::shared_ptr<const SphericalTransform> transform) {
+    fPreTransform = std::move(transform);
+    DropAnalyzer();
+}
+
+void FullProjection::SetPostTransform(std::shared_ptr<const Vector2Transform> transform) {
+    fPostTransform = std::move(transform);
+    UpdateBoundary();
+    DropAnalyzer();
+}
+
+void FullProjection::SetInversePostTransform(std::shared_ptr<const Vector2Transform> transform) {
+    fInversePostTransform = std::move(transform);
+    DropAnalyzer();
+}
+
+void FullProjection::SetInversePreTransform(std::shared_ptr<const SphericalTransform> transform) {
+    fInversePreTransform = std::move(transform);
+    DropAnalyzer();
+}
+
+void FullProjection::SetBoundary(Boundary boundary) {
+    fBaseBoundary = std::move(boundary);
+    fBoundaryFromClass = false;
+    UpdateBoundary();
+}
+
+void FullProjection::UpdateBoundary() {
+    fBoundary = fPostTransform ? IPlanePath::TransformPaths(fBaseBoundary, fPostTransform) : fBaseBoundary;
+}
+
+void FullProjection::SetUserBoundary(std::shared_ptr<const UserPath> path) {
+    fUserBoundary = std::move(path);
+    if (fUserBoundary) {
+        fRangeTest = RangeMap::MakeForUserPath(fUserBoundary);
+    } else {
+        fRangeTestOn = false;
+        fRangeTest.reset();
+    }
+}
+
+bool FullProjection::SetRangeTest(bool enable) {
+    const bool previous = fRangeTestOn;
+    fRangeTestOn = enable;
+    return previous;
+}
+
+void FullProjection::SetAnchor(const Anchor& anchor) {
+    const bool numbers = anchor[0] == anchor[0] && anchor[1] == anchor[1] && anchor[2] == anchor[2] && anchor[3] == anchor[3];
+    if (numbers) fAnchor = anchor;
+    fAnchorSet = numbers;
+}
+
+IFullProjection::Anchor FullProjection::GetAnchor() const { return fAnchorSet ? fAnchor : Anchor{kNaN, kNaN, kNaN, kNaN}; }

@@ -1,0 +1,126 @@
+#pragma once
+// The full projection: a projection class, a datum and the chain of optional parts around the
+// class (IFullProjection). Map settings, blended projections, distortion maps and range maps
+// make one with Create and use it through IFullProjection.
+
+#include "evaluation/full/IFullProjection.h"
+#include "evaluation/full/RangeTest.h"
+#include "projection/object/ProjectionShared.h"
+#include "runtime/threads/RunOnce.h"
+
+#include <memory>
+#include <mutex>
+
+class FullProjection final : public IFullProjection {
+public:
+    // A full projection over `projectionClass` (shared, not copied; never empty) reporting
+    // `datum`. Its outline is the class's; its range test, the whole globe, is off.
+    static std::shared_ptr<IFullProjection> Create(std::shared_ptr<const IProjection> projectionClass,
+                                                   std::shared_ptr<const Datum> datum);
+
+    FullProjection(std::shared_ptr<const IProjection> projectionClass, std::shared_ptr<const Datum> datum);
+    // A deep copy of the class, datum and interceptors; transforms, range tests and the user
+    // boundary shared; the inversion sample reached through a client of the source's state; no
+    // inverter and no analyzer yet. The outline is the copied class's own when it came from the
+    // class (so it never refers to the source's class), else the source's.
+    FullProjection(const FullProjection& source);
+    FullProjection& operator=(const FullProjection&) = delete;
+    ~FullProjection() override;
+
+    // ---- IProjection ----
+    // The forward chain with the range test by the object's flag; a nested class applies its own.
+    Vector2 Forward(const Spherical& point) const override;
+    // With a closed form: the inverse chain. Otherwise the numeric inverse of the whole forward
+    // chain with the range test off, its inverter built on the first call.
+    Spherical Inverse(const Vector2& point) const override;
+    std::uint16_t GetVersion() const override { return fClass->GetVersion(); }
+    std::shared_ptr<IProjection> Clone() const override;
+    bool HasInverse() const override { return fHasInverse; }
+    bool HasFlag1() const override { return !AltersProperties() && fClass->HasFlag1(); }
+    bool IsConformal() const override { return !AltersProperties() && fClass->IsConformal(); }
+    bool IsEqualArea() const override { return !AltersProperties() && fClass->IsEqualArea(); }
+    bool IsEquidistant() const override { return !AltersProperties() && fClass->IsEquidistant(); }
+    std::shared_ptr<const Datum> GetDatum() const override { return fDatum; }
+    const ProjectionCenter& GetCenter2() const override { return fClass->GetCenter2(); }
+    const ProjectionCenter& GetCenter() const override { return fClass->GetCenter(); }
+    std::shared_ptr<const ProjectionParameterArray> GetParameters() const override { return fClass->GetParameters(); }
+    // The held outline, not the class's.
+    Boundary GetBoundary() const override { return fBoundary; }
+    const void* GetAuxiliary() const override { return fClass->GetAuxiliary(); }
+    // The class's answer; transforms and interceptors are not applied.
+    bool IsInverseDefined(const Vector2& point) const override { return fClass->IsInverseDefined(point); }
+    // False when the flag is on, a user boundary is set and the test refuses the point; else the
+    // class's answer for the pre-transformed point.
+    bool IsForwardDefined(const Spherical& point) const override;
+    // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
+    // this full projection. Made once under the object's lock; the setters of interceptors and
+    // transforms drop it.
+    std::shared_ptr<IProjectionAnalyzer> GetAnalyzer() const override;
+
+    // ---- IFullProjection ----
+    Vector2 ForwardChecked(const Spherical& point, bool test) const override;
+    Spherical PrepareSphericalPoint(const Spherical& point) const override;
+    std::shared_ptr<const IProjection> GetProjectionClass() const override { return fClass; }
+    void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) override;
+    std::shared_ptr<const ForwardInterceptor> GetForwardInterceptor() const override { return fForwardInterceptor; }
+    void SetPreTransform(std::shared_ptr<const SphericalTransform> transform) override;
+    std::shared_ptr<const SphericalTransform> GetPreTransform() const override { return fPreTransform; }
+    void SetPostTransform(std::shared_ptr<const Vector2Transform> transform) override;
+    std::shared_ptr<const Vector2Transform> GetPostTransform() const override { return fPostTransform; }
+    void SetInversePostTransform(std::shared_ptr<const Vector2Transform> transform) override;
+    std::shared_ptr<const Vector2Transform> GetInversePostTransform() const override { return fInversePostTransform; }
+    void SetInversePreTransform(std::shared_ptr<const SphericalTransform> transform) override;
+    std::shared_ptr<const SphericalTransform> GetInversePreTransform() const override { return fInversePreTransform; }
+    void SetBoundary(Boundary boundary) override;
+    bool AltersProperties() const override;
+    bool IsMirrored() const override;
+    void SetUserBoundary(std::shared_ptr<const UserPath> path) override;
+    bool SetRangeTest(bool enable) override;
+    bool GetRangeTest() const override { return fRangeTestOn; }
+    void SetAnchor(const Anchor& anchor) override;
+    Anchor GetAnchor() const override;
+
+    // ---- FullProjection alone ----
+    // Stores the interceptor (an empty one too); the chain counts as having a closed-form
+    // inverse again.
+    void SetInverseInterceptor(std::shared_ptr<const InverseInterceptor> interceptor);
+    std::shared_ptr<const InverseInterceptor> GetInverseInterceptor() const { return fInverseInterceptor; }
+
+    // The state shared with every clone (the inversion sample).
+    const std::shared_ptr<ProjectionShared>& GetShared() const noexcept { return fShared; }
+    // The numeric inverter, once the first numeric inverse has built it; empty before.
+    std::shared_ptr<const InverseTransformation> GetInverter() const;
+
+private:
+    // The point refused by the range test: the flag (or the caller's choice) is on and a test
+    // exists that does not contain it. A flag without a test refuses nothing.
+    bool Refuses(const Spherical& point, bool test) const;
+    void DropAnalyzer();
+    void UpdateBoundary();
+
+    std::shared_ptr<const IProjection> fClass;
+    std::shared_ptr<const Datum> fDatum;
+    std::shared_ptr<const ForwardInterceptor> fForwardInterceptor;
+    std::shared_ptr<const InverseInterceptor> fInverseInterceptor;
+    std::shared_ptr<const SphericalTransform> fPreTransform;
+    std::shared_ptr<const Vector2Transform> fPostTransform;
+    std::shared_ptr<const Vector2Transform> fInversePostTransform;
+    std::shared_ptr<const SphericalTransform> fInversePreTransform;
+    mutable std::shared_ptr<InverseTransformation> fInverter;
+    // The outline before the post-transform (the class's or SetBoundary's) and the held one.
+    Boundary fBaseBoundary;
+    Boundary fBoundary;
+    std::shared_ptr<const RangeTest> fWholeGlobe;
+    std::shared_ptr<const RangeTest> fRangeTest;
+    std::shared_ptr<const UserPath> fUserBoundary;
+    std::shared_ptr<ProjectionShared> fShared;
+    mutable std::mutex fAnalyzerLock;
+    mutable std::shared_ptr<IProjectionAnalyzer> fAnalyzer;
+    mutable OnceFlag fInverterOnce;
+    Anchor fAnchor;
+    const IFullProjection* fNested;  // the class, when it is a full projection itself
+    bool fRangeTestOn = false;
+    bool fHasInverse;
+    bool fAnchorSet = false;
+    bool fBoundaryFromClass = true;  // the base outline is the class's
+};

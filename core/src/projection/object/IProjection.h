@@ -1,0 +1,58 @@
+#pragma once
+// A projection class as the rest of the program uses it: the forward and inverse mappings of one
+// aspect of one projection on one datum, with its centres, parameters, property flags, outline
+// and distortion analyzer. Every aspect class derives from Projection; a full projection is an
+// IProjection too, so that it can serve as the class of another.
+//
+// Mappings report points they cannot map with NaN components, never an exception. Every
+// operation may run on several threads at once, except that an analyzer serves one thread at a
+// time.
+
+#include "numerics/planepath/PlanePath.h"
+#include "projection/base/ForwardTransformation.h"
+#include "projection/base/ProjectionCenter.h"
+
+#include <cstdint>
+#include <memory>
+
+class Datum;
+class IProjectionAnalyzer;
+class ProjectionParameterArray;
+
+class IProjection : public virtual IProjectionBase {
+public:
+    // The outline: finished plane paths in the plane of the projection.
+    using Boundary = std::shared_ptr<IPlanePath::ReadableList>;
+
+    // 0x300 for every projection object.
+    virtual std::uint16_t GetVersion() const = 0;
+    // An independent copy that shares what is immutable (datum, parameters, inversion sample).
+    virtual std::shared_ptr<IProjection> Clone() const = 0;
+
+    // The property flags: a closed-form inverse, the second property flag, conformal, equal-area,
+    // equidistant.
+    virtual bool HasInverse() const = 0;
+    virtual bool HasFlag1() const = 0;
+    virtual bool IsConformal() const = 0;
+    virtual bool IsEqualArea() const = 0;
+    virtual bool IsEquidistant() const = 0;
+
+    virtual std::shared_ptr<const Datum> GetDatum() const = 0;
+    virtual const ProjectionCenter& GetCenter2() const = 0;
+    virtual const ProjectionCenter& GetCenter() const = 0;
+    virtual std::shared_ptr<const ProjectionParameterArray> GetParameters() const = 0;
+    // The outline list; empty until the aspect class has built one.
+    virtual Boundary GetBoundary() const = 0;
+    // Null for every projection class of the catalogue.
+    virtual const void* GetAuxiliary() const = 0;
+
+    // Whether the inverse of the plane point lies within latitude [-pi/2, pi/2], longitude
+    // [-pi, pi] with a height that is a number.
+    virtual bool IsInverseDefined(const Vector2& point) const = 0;
+    // Whether neither coordinate of the forward image is NaN.
+    virtual bool IsForwardDefined(const Spherical& point) const = 0;
+
+    // The distortion analyzer of this object, made on the first call and kept; copies make
+    // their own. The analyzer refers to this object and must not outlive it.
+    virtual std::shared_ptr<IProjectionAnalyzer> GetAnalyzer() const = 0;
+};

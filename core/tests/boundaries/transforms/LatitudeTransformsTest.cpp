@@ -1,0 +1,85 @@
+#include "boundaries/transforms/LatitudeTransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+// WGS 84: e^2 = 2f - f^2 with f = 1/298.257223563.
+const Moduli kWGS84(std::sqrt(0.0066943799901413165));
+
+// One forward transform with its inverse and the converter they should agree with.
+struct Pair {
+    const char* name;
+    std::shared_ptr<const SphericalTransform> forward, inverse;
+    std::shared_ptr<const AuxiliaryLatitude> converter;
+    double roundTrip;  // the accuracy of the converter's From(To(phi))
+};
+
+template <class Converter>
+Pair Make(const char* name, double roundTrip) {
+    return {name, std::make_shared<LatitudeTransform<Converter, false>>(kWGS84),
+            std::make_shared<LatitudeTransform<Converter, true>>(kWGS84), std::make_shared<Converter>(kWGS84), roundTrip};
+}
+
+std::vector<Pair> Pairs() {
+    return {Make<ConformalLatitude>("conformal", 1e-14), Make<AuthalicLatitude>("authalic", 2e-14),
+            Make<RectifyingLatitude>("rectifying", 1e-13), Make<ParametricLatitude>("parametric", 1e-14),
+            Make<GeocentricLatitude>("geocentric", 1e-14)};
+}
+
+TEST(LatitudeTransforms, ReplaceTheLatitudeAlone) {
+    static_assert(std::is_same_v<InverseGeocentricLatitudeTransform, LatitudeTransform<GeocentricLatitude, true>>);
+    for (const Pair& pair : Pairs()) {
+        EXPECT_FALSE(pair.forward->IsIdentity());
+        for (double phi : {-1.5, -0.9, -0.2, 0.0, 0.35, 1.0, 1.55}) {
+            Spherical p(phi, 2.75, 0.125);
+            p.wrap = -7;
+            const Spherical q = pair.forward->Apply(p);
+            EXPECT_EQ(q.latitude, pair.converter->To(phi)) << pair.name;
+            EXPECT_EQ(q.longitude, 2.75);
+            EXPECT_EQ(q.height, 0.125);
+            EXPECT_EQ(q.wrap, -7);
+            const Spherical back = pair.inverse->Apply(q);
+            EXPECT_EQ(back.latitude, pair.converter->From(q.latitude)) << pair.name;
+            EXPECT_NEAR(back.latitude, phi, pair.roundTrip) << pair.name << " " << phi;
+            EXPECT_EQ(back.longitude, 2.75);
+            EXPECT_EQ(back.height, 0.125);
+            EXPECT_EQ(back.wrap, -7);
+            // Away from the equator and the poles the auxiliary latitude differs from phi.
+            if (std::fabs(phi) > 0.1 && std::fabs(phi) < 1.5) {
+                EXPECT_NE(q.latitude, phi) << pair.name;
+            }
+        }
+        const Spherical nan = pair.forward->Apply({std::nan(""), 1, 0});
+        EXPECT_TRUE(std::isnan(nan.latitude)) << pair.name;
+        EXPECT_TRUE(std::isnan(pair.inverse->Apply({std::nan(""), 1, 0}).latitude)) << pair.name;
+    }
+    // Parametric and geocentric latitudes keep the poles.
+    for (const Pair& pair : Pairs()) {
+        if (pair.name[0] != 'p' && pair.name[0] != 'g') continue;
+        EXPECT_EQ(pair.forward->Apply({kHalfPi, 0, 0}).latitude, kHalfPi);
+        EXPECT_EQ(pair.inverse->Apply({-kHalfPi, 0, 0}).latitude, -kHalfPi);
+    }
+}
+
+TEST(LatitudeTransforms, ACancelledRectifyingInverseLeavesTheCancellationPending) {
+    const InverseRectifyingLatitudeTransform inverse(kWGS84);
+    CancelFlag flag{1};
+    {
+        const ScopedCancelFlag bind(&flag);
+        const Spherical s = inverse.Apply({0.7, 1.0, 0});
+        EXPECT_TRUE(std::isnan(s.latitude));
+        EXPECT_EQ(s.longitude, 1.0);
+        EXPECT_NE(flag.load(), 0);  // the caller's next check ends its work
+        EXPECT_THROW(CheckCancelled(), cancel_exception);
+    }
+    EXPECT_NEAR(inverse.Apply({0.7, 1.0, 0}).latitude, RectifyingLatitude(kWGS84).From(0.7), 0);
+}
+
+}  // namespace
