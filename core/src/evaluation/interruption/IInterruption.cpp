@@ -1,0 +1,42 @@
+#include "evaluation/interruption/IInterruption.h"
+
+#include "evaluation/full/Interceptors.h"
+#include "runtime/persist/PersistStream.h"
+
+namespace IInterruption {
+
+void Nil::Persist(PersistOStream& stream) const { stream.WriteVersion(kPersistVersion); }
+
+std::shared_ptr<ForwardInterceptor> Nil::MakeForwardInterceptor(const IProjection&) const {
+    return std::make_shared<NullForwardInterceptor>();
+}
+
+std::shared_ptr<Nil> Nil::Read(PersistIStream& stream) {
+    const PersistObjectVersion version = stream.ReadVersion();
+    if (version != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(version);
+    return std::make_shared<Nil>();
+}
+
+std::shared_ptr<Base> MakeNil() { return std::make_shared<Nil>(); }
+
+const char* Error::what() const noexcept {
+    switch (fCode) {
+        case kUnorderedLongitudePairs: return "IInterruption: Longitude pairs are unordered";
+        case kGoreCount: return "IInterruption: Gore count must be between 3 and 45";
+        case kRosetteCount: return "IInterruption: Gore count must be between 2 and 45";
+        default: return "IInterruption::Error: unknown error";
+    }
+}
+
+namespace {
+
+const bool gRegistered = [] {
+    IPersistable::RegisterClass(Nil::kClassID, [](PersistIStream& stream) -> IPersistable* {
+        return new Nil(*Nil::Read(stream));
+    });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace IInterruption
