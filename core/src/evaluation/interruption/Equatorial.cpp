@@ -1,0 +1,244 @@
+#include "evaluation/interruption/Equatorial.h"
+
+#include "boundaries/curves/BoundingPlaneCurves.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/persist/PersistStream.h"
+
+#include <limits>
+#include <utility>
+
+namespace IInterruption {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = Angle::kPi;
+constexpr double kHalfPi = 1.5707963267948966;
+// Outline curves keep this far (16 * 2^-53 rad) inside their lobe and short of the poles.
+constexpr double kEpsilon = 1.7763568394002505e-15;
+// Two outline corners closer than this in squared distance are one point: no parallel between.
+constexpr double kSamePointSquared = 1e-13;
+// The tag that precedes each lobe of a stored list while tags are in force.
+constexpr PersistTypeID kLobeTag = 5;
+// The smallest a stored lobe can be: an untagged version word and two doubles.
+constexpr std::uint64_t kSmallestLobe = 4 + 8 + 8;
+
+double Radians(DegreesLongitude degrees) { return degrees.ToScalar() * Angle::kRadiansPerDegree; }
+
+double SquaredDistance(Vector2 a, Vector2 b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The west edge of the lobe after `k` in degrees; the last lobe reaches to `end`.
+double NextWest(const LongitudePairs& lobes, std::size_t k, double end) {
+    return k + 1 < lobes.size() ? lobes[k + 1].west.ToScalar() : end;
+}
+
+// The plane x offsets of one list for the class P.
+std::vector<double> PlaneOffsets(const LongitudePairs& lobes, const ForwardTransformation& P) {
+    const std::size_t n = lobes.size();
+    std::vector<double> offsets(n);
+    if (n == 0) return offsets;
+    std::vector<double> eastX(n), westX(n);
+    std::size_t anchor = n - 1;
+    double anchorX = 0;
+    for (std::size_t k = n; k-- > 0;) {
+        const double center = Radians(lobes[k].center);
+        const double west = lobes[k].west.ToScalar();
+        const double east = NextWest(lobes, k, 180.0);
+        eastX[k] = P.Forward(Spherical(0, east * Angle::kRadiansPerDegree - center, 0)).x;
+        westX[k] = P.Forward(Spherical(0, west * Angle::kRadiansPerDegree - center, 0)).x;
+        if (west <= 0 && east > 0) {
+            anchor = k;
+            anchorX = P.Forward(Spherical(0, center, 0)).x;
+        }
+    }
+    for (std::size_t i = 1; i < n; ++i) offsets[i] = offsets[i - 1] + eastX[i - 1] - westX[i];
+    const double shift = anchorX - offsets[anchor];
+    for (double& offset : offsets) offset += shift;
+    return offsets;
+}
+
+bool SameLobes(const LongitudePairs& a, const LongitudePairs& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (!(a[k].west == b[k].west) || !(a[k].center == b[k].center)) return false;
+    return true;
+}
+
+}  // namespace
+
+void WriteLongitudePairs(PersistOStream& stream, const LongitudePairs& lobes) {
+    stream.WriteTypeTag(PersistTag::kVector);
+    stream.WriteVersion(kPersistVersion);
+    stream.WriteTypeTag(PersistTag::kNone);
+    const std::uint64_t count = lobes.size();
+    stream.WriteBytes(&count, sizeof count);
+    const std::uint8_t elementsTagged = 1;
+    stream.WriteBytes(&elementsTagged, 1);
+    for (const LongitudePair& lobe : lobes) {
+        stream.WriteTypeTag(kLobeTag);
+        stream.WriteVersion(kPersistVersion);
+        stream.WriteDegreesLongitude(lobe.west).WriteDegreesLongitude(lobe.center);
+    }
+}
+
+LongitudePairs ReadLongitudePairs(PersistIStream& stream) {
+    stream.ExpectTypeTag(PersistTag::kVector);
+    if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
+        PersistIStream::RaiseUnexpectedVersion(version);
+    stream.ExpectTypeTag(PersistTag::kNone);
+    std::uint64_t count = 0;
+    stream.ReadBytes(&count, sizeof count);
+    std::uint8_t elementsTagged = 0;
+    stream.ReadBytes(&elementsTagged, 1);
+    if (count > stream.BytesAvailable() / kSmallestLobe) stream.RaiseReadPastEnd();
+    PersistIStream::TypeTagGuard guard(stream, elementsTagged == 0);
+    // Appended one by one: a count the stream cannot bound allocates only as lobes arrive.
+    LongitudePairs lobes;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        stream.ExpectTypeTag(kLobeTag);
+        if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
+            PersistIStream::RaiseUnexpectedVersion(version);
+        LongitudePair lobe;
+        stream.ReadDegreesLongitude(lobe.west).ReadDegreesLongitude(lobe.center);
+        lobes.push_back(lobe);
+    }
+    return lobes;
+}
+
+// ---- Equatorial ----
+
+Equatorial::Equatorial(LongitudePairs northLobes, LongitudePairs southLobes, DegreesLongitude centerLongitude,
+                       bool fixesCenter)
+    : fNorthLobes(std::make_shared<const LongitudePairs>(std::move(northLobes))),
+      fSouthLobes(std::make_shared<const LongitudePairs>(std::move(southLobes))),
+      fCenterLongitude(centerLongitude),
+      fFixesCenter(fixesCenter) {}
+
+Equatorial::Equatorial(PersistIStream& stream) : fFixesCenter(false) {
+    if (const PersistObjectVersion version = stream.ReadVersion(); version != kVersion)
+        PersistIStream::RaiseUnexpectedVersion(version);
+    fNorthLobes = std::make_shared<const LongitudePairs>(ReadLongitudePairs(stream));
+    fSouthLobes = std::make_shared<const LongitudePairs>(ReadLongitudePairs(stream));
+    stream.ReadDegreesLongitude(fCenterLongitude).ReadBool(fFixesCenter);
+}
+
+void Equatorial::Persist(PersistOStream& stream) const {
+    stream.WriteVersion(kVersion);
+    WriteLongitudePairs(stream, *fNorthLobes);
+    WriteLongitudePairs(stream, *fSouthLobes);
+    stream.WriteDegreesLongitude(fCenterLongitude).WriteBool(fFixesCenter);
+}
+
+std::shared_ptr<ForwardInterceptor> Equatorial::MakeForwardInterceptor(const IProjection& projectionClass) const {
+    return std::make_shared<EquatorialFunc>(fNorthLobes, fSouthLobes, projectionClass);
+}
+
+std::shared_ptr<Base> Equatorial::Clone() const { return std::make_shared<Equatorial>(*this); }
+
+IProjection::Boundary Equatorial::BuildBoundary(const ForwardTransformation& projection) const {
+    using namespace BoundingPlaneCurves;
+    const double top = kHalfPi - kEpsilon;
+    const double bottom = -kHalfPi + kEpsilon;
+    // The lobe's edges moved inside it, in radians.
+    const auto edges = [](const LongitudePairs& lobes, std::size_t k) {
+        return std::pair(Angle::NormalizedRadians(Radians(lobes[k].west) + kEpsilon),
+                         Angle::NormalizedRadians(NextWest(lobes, k, 180.0) * Angle::kRadiansPerDegree - kEpsilon));
+    };
+    const auto distinct = [&projection](double latitude, double from, double to) {
+        return SquaredDistance(projection.Forward(Spherical(latitude, from, 0)),
+                               projection.Forward(Spherical(latitude, to, 0))) > kSamePointSquared;
+    };
+
+    const auto path = IPlanePath::NewWritable();
+    const LongitudePairs& north = *fNorthLobes;
+    for (std::size_t k = 0; k < north.size(); ++k) {
+        const auto [west, east] = edges(north, k);
+        path->AddCurve(MakeMeridian(projection, west, 0, top));
+        if (distinct(top, west, east)) path->AddCurve(MakeParallel(projection, top, west, east, 1));
+        path->AddCurve(MakeMeridian(projection, east, top, 0));
+    }
+    const LongitudePairs& south = *fSouthLobes;
+    for (std::size_t k = south.size(); k-- > 0;) {
+        const auto [west, east] = edges(south, k);
+        path->AddCurve(MakeMeridian(projection, east, 0, bottom));
+        if (distinct(bottom, east, west)) path->AddCurve(MakeParallel(projection, bottom, east, west, 0));
+        path->AddCurve(MakeMeridian(projection, west, bottom, 0));
+    }
+    path->Finish();
+    auto outline = std::make_shared<IPlanePath::ReadableList>();
+    outline->push_back(path);
+    return outline;
+}
+
+bool Equatorial::GetFixedCenter(ProjectionCenter& center) const {
+    center.SetDegrees(0, fCenterLongitude.ToScalar(), 0);
+    return fFixesCenter;
+}
+
+bool Equatorial::IsSameKind(const Base& other) const {
+    const auto* that = dynamic_cast<const Equatorial*>(&other);
+    if (!that) return false;
+    if (!SameLobes(*fNorthLobes, *that->fNorthLobes) || !SameLobes(*fSouthLobes, *that->fSouthLobes)) return false;
+    if (fFixesCenter != that->fFixesCenter) return false;
+    return !fFixesCenter || fCenterLongitude == that->fCenterLongitude;
+}
+
+std::shared_ptr<Base> MakeEquatorial(const LongitudePairs& northLobes, const LongitudePairs& southLobes,
+                                     bool fixesCenter, double centerLongitudeDegrees) {
+    return std::make_shared<Equatorial>(northLobes, southLobes, DegreesLongitude(centerLongitudeDegrees), fixesCenter);
+}
+
+// ---- EquatorialFunc ----
+
+EquatorialFunc::EquatorialFunc(std::shared_ptr<const LongitudePairs> northLobes,
+                               std::shared_ptr<const LongitudePairs> southLobes,
+                               const ForwardTransformation& projectionClass)
+    : fNorthLobes(std::move(northLobes)),
+      fSouthLobes(std::move(southLobes)),
+      fNorthOffsets(PlaneOffsets(*fNorthLobes, projectionClass)),
+      fSouthOffsets(PlaneOffsets(*fSouthLobes, projectionClass)) {}
+
+EquatorialFunc::Placement EquatorialFunc::Place(const Spherical& point) const noexcept {
+    const Placement unmappable{Spherical(kNaN, kNaN, 0), 0};
+    if (!Spherical::IsValid(point)) return unmappable;
+    const bool north = point.latitude >= 0;
+    const LongitudePairs& lobes = north ? *fNorthLobes : *fSouthLobes;
+    const std::vector<double>& offsets = north ? fNorthOffsets : fSouthOffsets;
+    const double degrees = Angle::NormalizedRadians(point.longitude) * Angle::kDegreesPerRadian;
+    for (std::size_t k = 0; k < lobes.size(); ++k) {
+        if (lobes[k].west.ToScalar() <= degrees && NextWest(lobes, k, 181.0) > degrees) {
+            Spherical mapped = point;
+            mapped.longitude = point.longitude - Radians(lobes[k].center);
+            return {mapped, offsets[k]};
+        }
+    }
+    return unmappable;
+}
+
+Spherical EquatorialFunc::MapToLobe(const Spherical& point) const { return Place(point).point; }
+
+Vector2 EquatorialFunc::Forward(const Spherical& point, const ForwardTransformation& projectionClass) const {
+    const Placement placed = Place(point);
+    if (!Spherical::IsValid(placed.point)) return {kNaN, kNaN};
+    Vector2 v = projectionClass.Forward(placed.point);
+    v.x += placed.offset;
+    return v;
+}
+
+std::unique_ptr<ForwardInterceptor> EquatorialFunc::Clone() const { return std::make_unique<EquatorialFunc>(*this); }
+
+namespace {
+
+const bool gRegistered = [] {
+    IPersistable::RegisterClass(Equatorial::kClassID, [](PersistIStream& stream) -> IPersistable* {
+        return new Equatorial(stream);
+    });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace IInterruption
