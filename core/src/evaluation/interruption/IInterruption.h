@@ -62,6 +62,7 @@ public:
     static constexpr std::int32_t kUnorderedLongitudePairs = 0;
     static constexpr std::int32_t kGoreCount = 1;     // globe gores outside 3 to 45
     static constexpr std::int32_t kRosetteCount = 2;  // rosette lobes outside 2 to 45
+    static constexpr std::int32_t kUnknownKind = 3;   // a kind code outside 0 to 10
 
     explicit Error(std::int32_t code) noexcept : fCode(code) {}
     std::int32_t GetCode() const noexcept { return fCode; }

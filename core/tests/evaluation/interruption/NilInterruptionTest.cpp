@@ -4,6 +4,8 @@
 #include "evaluation/interruption/IInterruption.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "InterruptionTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +48,7 @@ TEST(NilInterruption, PersistsAsItsIdentifierAndVersionAlone) {
     for (char c : std::string("IInterruption::Nil")) expected.push_back(static_cast<std::uint8_t>(c));
     for (std::uint8_t b : {0x11, 0, 0, 0, 0, 3}) expected.push_back(b);  // the scheme's version word
     EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes, InterruptionTest::Committed("nil.bin", bytes));
 
     PersistMemIOBuffer buffer(bytes.data(), bytes.data() + bytes.size());
     PersistMemIStream in(buffer);

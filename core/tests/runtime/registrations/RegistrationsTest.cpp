@@ -107,7 +107,7 @@ const char* const kCoreClassIDsLanded[] = {
     "Kilometers", "Meters", "Centimeters", "Millimeters", "Miles", "NauticalMiles", "Feet", "Inches", "Points",
     "Lightyears", "Ellipsoidal",
     "Graticule::Impl",
-    "IInterruption::Nil",
+    "IInterruption::Nil", "IInterruption::Equatorial", "IInterruption::Rosette", "IInterruption::Philbrick",
     "A", "B",
     "BooleanFilter", "CharacterFilter", "WholeFilter", "IntegerFilter", "StringFilter", "RealFilter",
     "DegreesFilter", "RadiansFilter", "SphericalFilter", "CartesianFilter", "StandardParallelFilter",
