@@ -1,8 +1,9 @@
 #pragma once
 // The Philbrick interruption, one fixed scheme: north of 35 degrees the map splits along the
 // prime meridian into lobes centred on 20 W and 20 E; in the south two lobes centred on 90 W and
-// 90 E are cut out along staircase seams defined in a frame rotated so that (55 N, 20 E) lies at
-// its origin. The scheme fixes the centre at (55 N, 20 E).
+// 90 E are cut out along staircase seams defined in a rotated frame whose origin lies at
+// (55 N, 20 E) of the coordinates the interceptor receives. The scheme fixes the centre at
+// (55 N, 20 E).
 //
 // The outline splits two meridians at the junction latitude of the Philbrick Sinu-Mollweide
 // projection, which that projection's family supplies: it installs a provider at start-up.

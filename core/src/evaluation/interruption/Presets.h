@@ -52,8 +52,7 @@ std::shared_ptr<Base> MakeFromKind(std::int32_t code, std::uint32_t count, bool 
 // The kind of a scheme, compared with freshly made presets. `count` becomes the gore or lobe
 // count for globe gores and rosettes and 1 otherwise; `symmetric` the rosette's flag, else false.
 // An equatorial scheme that matches no preset and has north and south lists of one length N is
-// compared with N globe gores, so an N outside 3 to 45 throws Error 1; a rosette with a stored
-// count outside 2 to 45 throws Error 2.
+// compared with N globe gores, so an N outside 3 to 45 throws Error 1.
 Kind Classify(const Base& scheme, std::uint32_t& count, bool& symmetric);
 
 }  // namespace IInterruption

@@ -4,6 +4,7 @@
 
 #include "evaluation/interruption/Philbrick.h"
 #include "evaluation/interruption/Presets.h"
+#include "runtime/formatting/Formatting.h"
 
 #include "InterruptionTestSupport.h"
 
@@ -139,6 +140,7 @@ TEST(PhilbrickInterruption, OutlineNeedsTheJunctionLatitude) {
     const auto philbrick = IInterruption::MakePhilbrick();
     const auto full = Interrupted(std::make_shared<TestProjections::Sinusoidal>(), *philbrick);
     const FixedJunction none(nullptr);
+    EXPECT_THROW(philbrick->BuildBoundary(*full), Formatting::Exception);
     EXPECT_EQ(TextOf([&] { philbrick->BuildBoundary(*full); }),
               "IInterruption::Philbrick: the outline needs the junction latitude of the Philbrick projection, "
               "and no provider of it is installed");

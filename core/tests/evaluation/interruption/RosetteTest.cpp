@@ -155,6 +155,13 @@ TEST(RosetteInterruption, OutlinesCloseAroundEachPole) {
             EXPECT_NEAR(southStart.y, -kPi / 2, 1e-15);
         }
     }
+    // Each lobe's edges stop 64 * 2^-53 rad short of the equator, that far inside the lobe.
+    const auto rosette = IInterruption::MakeRosette(4, false);
+    const auto full = Interrupted(sinusoidal, *rosette);
+    const auto first = rosette->BuildBoundary(*full)->front()->Begin()->Current();
+    const double inset = 64 * std::ldexp(1.0, -53);
+    EXPECT_NEAR(first->Evaluate(1).y, inset, 3e-16);
+    EXPECT_NEAR(first->Evaluate(1).x, kPi / 4 - inset, 1e-15);
 }
 
 // ---- the stored form ----
