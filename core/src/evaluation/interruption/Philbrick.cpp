@@ -25,12 +25,14 @@ constexpr double kShift[] = {-20 * kDegree, 20 * kDegree, -90 * kDegree, 90 * kD
 // to the order of static initialisation.
 std::atomic<Philbrick::JunctionLatitudeProvider> gJunctionLatitude{nullptr};
 
-// The rotated frame's origin is (55 N, 20 E).
+// The scheme centres the map on (55 N, 20 E), so the interceptor receives points in the frame
+// centred there; the seams are drawn in the "rotated frame" of ordinary latitudes and longitudes,
+// which fFromRotated carries into the centred frame ((55 N, 20 E) to the origin).
 constexpr ProjectionCenter kUnrotated(0, 0, 0);
 constexpr ProjectionCenter kRotatedOrigin = ProjectionCenter::FromDegrees(55, 20, 0);
 
-SharedSphericalTransform FromRotated() { return std::make_shared<const CoordinateRotation>(kRotatedOrigin, kUnrotated); }
-SharedSphericalTransform ToRotated() { return std::make_shared<const CoordinateRotation>(kUnrotated, kRotatedOrigin); }
+SharedSphericalTransform FromRotated() { return std::make_shared<const CoordinateRotation>(kUnrotated, kRotatedOrigin); }
+SharedSphericalTransform ToRotated() { return std::make_shared<const CoordinateRotation>(kRotatedOrigin, kUnrotated); }
 
 // The south-west seam: rotated-frame latitude and longitude in degrees, longitude within
 // [-160, 20).

@@ -38,22 +38,30 @@ double TestJunction() { return 0.7109; }
 // A point of the rotated frame, in the coordinates the interceptor receives.
 Spherical FromRotated(const Philbrick& scheme, double lat, double lon) { return scheme.GetFromRotated()->Apply(Deg(lat, lon)); }
 
-TEST(PhilbrickInterruption, TheRotatedFrameIsCentredOn55N20E) {
+// The scheme fixes the map's centre at (55 N, 20 E), so the interceptor receives points in the
+// frame centred there; the seams are drawn in the frame of ordinary latitudes and longitudes.
+TEST(PhilbrickInterruption, TheSeamsAreDrawnInGeographicCoordinatesOfAMapCentredOn55N20E) {
     const Philbrick scheme;
-    const Spherical origin = FromRotated(scheme, 0, 0);
-    EXPECT_NEAR(origin.latitude / kDegree, 55, 1e-12);
-    EXPECT_NEAR(origin.longitude / kDegree, 20, 1e-12);
-    const Spherical back = scheme.GetToRotated()->Apply(Deg(55, 20));
-    EXPECT_NEAR(back.latitude, 0, 1e-15);
-    EXPECT_NEAR(back.longitude, 0, 1e-15);
-    // The north pole lies on the rotated frame's prime meridian, 35 degrees up.
-    const Spherical pole = scheme.GetToRotated()->Apply(Deg(90, 0));
+    const Spherical centre = FromRotated(scheme, 55, 20);
+    EXPECT_NEAR(centre.latitude, 0, 1e-15);
+    EXPECT_NEAR(centre.longitude, 0, 1e-15);
+    const Spherical back = scheme.GetToRotated()->Apply(Deg(0, 0));
+    EXPECT_NEAR(back.latitude / kDegree, 55, 1e-12);
+    EXPECT_NEAR(back.longitude / kDegree, 20, 1e-12);
+    // The north pole lies on the map's central meridian, 35 degrees up.
+    const Spherical pole = FromRotated(scheme, 90, 0);
     EXPECT_NEAR(pole.latitude / kDegree, 35, 1e-12);
     EXPECT_NEAR(pole.longitude, 0, 1e-14);
+    ProjectionCenter fixed;
+    EXPECT_TRUE(scheme.GetFixedCenter(fixed));
+    EXPECT_TRUE(fixed.Equals(ProjectionCenter::FromDegrees(55, 20, 0)));
 
+    // The seams' tops (10 N, 90 W and 90 E of the rotated frame's origin) lie symmetrically.
     const TestProjections::PlateCarree plateCarree;
     const PhilbrickInterceptor func(plateCarree);
-    EXPECT_NEAR(func.GetSouthLimit() / kDegree, 5.7161661314, 1e-10);
+    EXPECT_NEAR(func.GetSouthLimit() / kDegree, -10.1548799555, 1e-10);
+    const Spherical top = FromRotated(scheme, 10, 90);
+    EXPECT_NEAR(top.longitude / kDegree, 70.0757813662, 1e-10);
 }
 
 TEST(PhilbrickInterruption, EachPointFallsInItsLobe) {
@@ -73,13 +81,13 @@ TEST(PhilbrickInterruption, EachPointFallsInItsLobe) {
         {"the mid-latitudes", Deg(20, -120), 0},
         {"the equator at 90 W", Deg(0, -90), 0},
         {"inside the south-west lobe", FromRotated(scheme, -50, -60), 90},
-        {"the south-west lobe's upper step", FromRotated(scheme, 5, -100), 90},
-        {"above that step", FromRotated(scheme, 15, -150), 0},
-        {"just above that step, south of the limit", FromRotated(scheme, 12, -100), 0},
+        {"the south-west lobe's upper step", FromRotated(scheme, 5, -45), 90},
+        {"above that step, south of the limit", FromRotated(scheme, 12, -45), 0},
+        {"beside the next step, south of the limit", FromRotated(scheme, 2, -35), 0},
         {"inside the south-east lobe", FromRotated(scheme, -50, 100), -90},
-        {"the south-east lobe's upper step", FromRotated(scheme, 5, 100), -90},
-        {"above that step", FromRotated(scheme, 15, 150), 0},
-        {"just above that step, south of the limit", FromRotated(scheme, 12, 100), 0},
+        {"the south-east lobe's upper step", FromRotated(scheme, -5, 95), -90},
+        {"the south-east lobe's second step", FromRotated(scheme, -5, 75), -90},
+        {"beside that step, south of the limit", FromRotated(scheme, -5, 65), 0},
         {"below the seams' top, but north of the limit", FromRotated(scheme, 5, -60), 0},
     };
     for (const Case& c : cases) {
@@ -165,7 +173,11 @@ TEST(PhilbrickInterruption, OutlineOf56CurvesCloses) {
     // The first meridian is split at the junction latitude.
     const auto full = Interrupted(std::make_shared<TestProjections::PlateCarree>(), *philbrick);
     const auto outline = philbrick->BuildBoundary(*full);
-    EXPECT_EQ(outline->front()->Begin()->Current()->Evaluate(1).y, -0.7109);
+    const auto first = outline->front()->Begin()->Current();
+    EXPECT_EQ(first->Evaluate(1).y, -0.7109);
+    // It is the map's edge: the seams' lowest step, south of the Cape, lies on the far meridian.
+    EXPECT_NEAR(std::abs(first->Evaluate(0).x), kPi, 1e-6);
+    EXPECT_NEAR(first->Evaluate(0).y / kDegree, -85, 0.5);
 }
 
 TEST(PhilbrickInterruption, StoredByteForByte) {
@@ -183,7 +195,7 @@ TEST(PhilbrickInterruption, StoredByteForByte) {
     // A scheme read back builds its rotations.
     const auto& read = dynamic_cast<const Philbrick&>(*back);
     ASSERT_NE(read.GetFromRotated(), nullptr);
-    EXPECT_NEAR(read.GetFromRotated()->Apply(Deg(0, 0)).latitude / kDegree, 55, 1e-12);
+    EXPECT_NEAR(read.GetToRotated()->Apply(Deg(0, 0)).latitude / kDegree, 55, 1e-12);
 
     Fixture later;
     later.Scheme("IInterruption::Philbrick").Version(0x3000001);
