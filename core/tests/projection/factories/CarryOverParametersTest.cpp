@@ -1,6 +1,6 @@
 // Carrying a user's parameters over to a new projection's defaults.
 
-#include "FactoryTestSupport.h"
+#include "core/tests/projection/support/FactoryTestSupport.h"
 
 #include "projection/factories/CarryOverParameters.h"
 #include "projection/parameters/ChoiceParameterValues.h"

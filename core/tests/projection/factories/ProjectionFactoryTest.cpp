@@ -1,7 +1,7 @@
 // Projection factories: initialisation and its errors, the accessors, validation in its fixed
 // order, centres, injections, clones, name lists and the error texts.
 
-#include "FactoryTestSupport.h"
+#include "core/tests/projection/support/FactoryTestSupport.h"
 
 #include "projection/factories/ParametricCenter.h"
 #include "projection/factories/ProjectionFactoryError.h"
