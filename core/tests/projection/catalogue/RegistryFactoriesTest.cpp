@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -232,6 +234,27 @@ TEST(RegistryFactories, APresetOfATestBaseIsReinitialisedWithoutTouchingTheBase)
     // The preset's parallel is invariant: any other value is refused.
     EXPECT_THROW(registry.CreateByName("test preset fifty", Sphere(), Array({DegreesValue("standard parallel", 40)})),
                  ProjectionFactoryError);
+}
+
+// The aspect lists are read from any thread once built: names, entries, projections by name.
+TEST(ProjectionRegistry, ThreadsReadAspectListsAndMakeProjectionsAtOnce) {
+    Registry registry({Preset(1, "test preset fifty", "test cylindric"), Family(2, "test cylindric", true)});
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                std::vector<UTF8String> names;
+                registry.NamesOf("test cylindric", names);
+                if (!names.empty() && names.size() != 2) ++wrong;
+                if (registry.FindEntry("test second form")->aspects != std::vector<std::uint64_t>{1}) ++wrong;
+                if (First(*registry.CreateByName("test preset fifty", Sphere(), nullptr)) != 50) ++wrong;
+                if (First(*registry.CreateByName("test cylindric", Sphere(), nullptr)) != 0) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
