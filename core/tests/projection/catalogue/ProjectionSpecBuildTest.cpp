@@ -431,24 +431,29 @@ TEST(ProjectionSpecBuild, UndistortionMakesThePartialsThoseOfTheEllipsoid) {
         {"test spec ellipsoid only", WGS84(), {0, 0, 0}, Matrix22::Identity()},
         {"test spec ellipsoid only", WGS84(), {0.5, 0.5, 0.5}, Matrix22(0, 1, 1, 0)},
     };
-    const double latitude = 40, longitude = 20;
+    const struct {
+        double latitude, longitude;
+    } locations[] = {{40, 20}, {-55, -60}, {10, 100}, {0, 0}};
     for (const auto& c : cases) {
-        ProjectionSpec spec = Spec(c.name, c.datum);
-        spec.fCenter = c.center;
-        spec.fAffineTransformation = c.placement;
-        spec.fHasUndistortedLocation = true;
-        spec.fUndistortedLatitude = latitude;
-        spec.fUndistortedLongitude = longitude;
-        spec.BuildFullProjection();
-        const double phi = latitude * kDegree, lambda = longitude * kDegree;
-        const double e2 = c.datum->GetEccentricitySquared(), s = std::sin(phi), w = std::sqrt(1 - e2 * s * s);
-        const Matrix22 j = Partials(*spec.fFullProjection, phi, lambda);
-        const std::string label = std::string(c.name) + (c.datum->IsSphere() ? " on the sphere" : " on WGS 84") +
-                                  ", centre latitude " + std::to_string(c.center.GetLatitude());
-        EXPECT_NEAR(j[0].x, std::cos(phi) / w, 1e-9) << label;
-        EXPECT_NEAR(j[0].y, 0, 1e-9) << label;
-        EXPECT_NEAR(j[1].x, 0, 1e-9) << label;
-        EXPECT_NEAR(j[1].y, (1 - e2) / (w * w * w), 1e-9) << label;
+        for (const auto& at : locations) {
+            ProjectionSpec spec = Spec(c.name, c.datum);
+            spec.fCenter = c.center;
+            spec.fAffineTransformation = c.placement;
+            spec.fHasUndistortedLocation = true;
+            spec.fUndistortedLatitude = at.latitude;
+            spec.fUndistortedLongitude = at.longitude;
+            spec.BuildFullProjection();
+            const double phi = at.latitude * kDegree, lambda = at.longitude * kDegree;
+            const double e2 = c.datum->GetEccentricitySquared(), s = std::sin(phi), w = std::sqrt(1 - e2 * s * s);
+            const Matrix22 j = Partials(*spec.fFullProjection, phi, lambda);
+            const std::string label = std::string(c.name) + (c.datum->IsSphere() ? " on the sphere" : " on WGS 84") +
+                                      ", centre latitude " + std::to_string(c.center.GetLatitude()) + ", at " +
+                                      std::to_string(at.latitude) + " " + std::to_string(at.longitude);
+            EXPECT_NEAR(j[0].x, std::cos(phi) / w, 1e-9) << label;
+            EXPECT_NEAR(j[0].y, 0, 1e-9) << label;
+            EXPECT_NEAR(j[1].x, 0, 1e-9) << label;
+            EXPECT_NEAR(j[1].y, (1 - e2) / (w * w * w), 1e-9) << label;
+        }
     }
 }
 
