@@ -49,6 +49,7 @@ FullProjection::FullProjection(const FullProjection& source)
       fUserBoundary(source.fUserBoundary),
       fShared(ProjectionShared::AddClient(source.fShared)),
       fAnchor(source.fAnchor),
+      fCropRectangle(source.fCropRectangle),
       fNested(dynamic_cast<const IFullProjection*>(fClass.get())),
       fRangeTestOn(source.fRangeTestOn),
       fHasInverse(source.fHasInverse),
@@ -218,6 +219,12 @@ void FullProjection::SetAnchor(const Anchor& anchor) {
     const bool numbers = anchor[0] == anchor[0] && anchor[1] == anchor[1] && anchor[2] == anchor[2] && anchor[3] == anchor[3];
     if (numbers) fAnchor = anchor;
     fAnchorSet = numbers;
+}
+
+void FullProjection::SetCropRectangle(const Rect2& rectangle) {
+    const bool numbers = rectangle.x0 == rectangle.x0 && rectangle.y0 == rectangle.y0 && rectangle.x1 == rectangle.x1 &&
+                         rectangle.y1 == rectangle.y1;
+    fCropRectangle = numbers ? rectangle : Rect2();
 }
 
 IFullProjection::Anchor FullProjection::GetAnchor() const { return fAnchorSet ? fAnchor : Anchor{kNaN, kNaN, kNaN, kNaN}; }

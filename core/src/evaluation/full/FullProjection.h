@@ -79,6 +79,8 @@ public:
     bool GetRangeTest() const override { return fRangeTestOn; }
     void SetAnchor(const Anchor& anchor) override;
     Anchor GetAnchor() const override;
+    void SetCropRectangle(const Rect2& rectangle) override;
+    Rect2 GetCropRectangle() const override { return fCropRectangle; }
 
     // ---- FullProjection alone ----
     // Stores the interceptor (an empty one too); the chain counts as having a closed-form
@@ -118,6 +120,7 @@ private:
     mutable std::shared_ptr<IProjectionAnalyzer> fAnalyzer;
     mutable OnceFlag fInverterOnce;
     Anchor fAnchor;
+    Rect2 fCropRectangle;  // four NaN when there is none
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;

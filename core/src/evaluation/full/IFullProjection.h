@@ -13,6 +13,7 @@
 // inversion sample.
 
 #include "evaluation/full/Interceptors.h"
+#include "numerics/geometry/Rect2.h"
 #include "numerics/planepath/Vector2Transform.h"
 #include "projection/object/IProjection.h"
 
@@ -69,8 +70,17 @@ public:
     virtual void SetAnchor(const Anchor& anchor) = 0;
     // The stored anchor, or four NaN while unset.
     virtual Anchor GetAnchor() const = 0;
+    // The plane rectangle the map's range is cropped to: stored when none of its four values is
+    // NaN, otherwise cleared. Clones share it.
+    virtual void SetCropRectangle(const Rect2& rectangle) = 0;
+    // The stored rectangle, or four NaN when there is none.
+    virtual Rect2 GetCropRectangle() const = 0;
 
     // Clone as a full projection.
     std::shared_ptr<IFullProjection> CloneFull() const { return std::dynamic_pointer_cast<IFullProjection>(Clone()); }
     void SetPostTransformCopy(const std::shared_ptr<const Vector2Transform>& transform) { SetPostTransform(transform); }
+    void SetPreTransformCopy(const std::shared_ptr<const SphericalTransform>& transform) { SetPreTransform(transform); }
+    void SetInversePreTransformCopy(const std::shared_ptr<const SphericalTransform>& transform) {
+        SetInversePreTransform(transform);
+    }
 };

@@ -89,7 +89,9 @@ void GraphicsMatrix::Decompose(double* sxOut, double* syOut, double* sinOut, dou
         geometry_trig::SinCos(geometry_trig::Atan2(b, a), s, k);
         sx = geometry_trig::Sqrt(a * a + b * b);
         sy = geometry_trig::Sqrt(c * c + d * d);
-        if ((sy * k < 0) != (d < 0)) sy = -sy;
+        // The second row is sy (-sin, cos): its sign shows in both elements, so a row whose d
+        // vanishes (a mirror about a diagonal) keeps its sign in c.
+        if (d * k - c * s < 0) sy = -sy;
     } else {
         // Sheared: 2 / (b/a - d/c) is sin 2theta of the tg form, 2 / (a/b - c/d) that of the tz
         // form. Each gives four candidate angles; the first admissible one wins.

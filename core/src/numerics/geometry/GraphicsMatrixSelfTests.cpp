@@ -112,6 +112,12 @@ void GraphicMatrixTester() {
     ComposeRoundTrip(2, 3, 0, 0, 0, true);
     ComposeRoundTrip(2, 3, 0.1, 0, 0, true);
     ComposeRoundTrip(2, 3, 0.2, 0.4, 0, false);
+    {
+        // The mirror about the diagonal: d is exactly 0, and the second row's sign lies in c.
+        double sx, sy, s, c, tg, tz;
+        GraphicsMatrix(0, 1, 1, 0, 0, 0).Decompose(&sx, &sy, &s, &c, &tg, &tz);
+        UNIT_TEST_CHECK(sx == 1 && sy == -1 && s == 1 && CloseEnough(c, 0, 1e-15) && tg == 0 && tz == 0);
+    }
 
     // A shear set in the tz form survives the setters built on the decomposition (which may read
     // it back in the equivalent tg form).

@@ -1,33 +1,48 @@
 // The operations of the catalogue that read or make aspect lists and ask factories for their
-// names. They are defined here, apart from the rest, because they need the aspect list and the
-// factory interface complete; until those are part of the build, each reports that it cannot
-// read an aspect list instead of answering.
+// names.
+//
+// After the build aspect lists are only read, from any thread: the registry reads names while
+// lookups run elsewhere. Their entry-by-index queries move the list's cursor, which the list
+// keeps atomically, so these reads never race; the walks of First and Next are not used here.
 
+#include "evaluation/aspects/AspectList.h"
 #include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/catalogue/ProjectionRegistry.h"
 
-#include <stdexcept>
-
 namespace {
 
-[[noreturn]] void AspectListsUnavailable() {
-    throw std::logic_error("Projection aspect lists cannot be read in this build.");
+std::vector<ProjectionManager::AspectNames::Name> FactoryNames(const IProjectionFactory& factory) {
+    std::vector<ProjectionManager::AspectNames::Name> names;
+    for (std::uint64_t k = 0; k < factory.MenuNameCount(); ++k) names.push_back({factory.MenuName(k), factory.FullName(k)});
+    return names;
 }
 
 }  // namespace
 
 std::shared_ptr<IProjectionFactory> ProjectionDescriptor::GetDefaultAspect() const {
-    AspectListsUnavailable();
+    return fAspectList ? fAspectList->First() : nullptr;
 }
 
 std::shared_ptr<AspectList> SpecializationDescriptor::GetAspectList() const {
-    AspectListsUnavailable();
+    auto list = std::make_shared<AspectList>();
+    list->Append(fFactory);
+    return list;
 }
 
 namespace ProjectionManager {
 
-std::vector<AspectNames> ReadAspectNames(const IProjectionDescriptor&) {
-    AspectListsUnavailable();
+std::vector<AspectNames> ReadAspectNames(const IProjectionDescriptor& descriptor) {
+    std::vector<AspectNames> aspects;
+    const std::shared_ptr<AspectList> list = descriptor.GetAspectList();
+    if (!list) return aspects;
+    for (std::uint32_t i = 0; i < list->Count(); ++i) {
+        AspectNames& aspect = aspects.emplace_back();
+        if (const std::shared_ptr<IProjectionFactory> factory = list->At(i)) aspect.names = FactoryNames(*factory);
+        for (std::uint16_t version : list->Versions(i))
+            if (const std::shared_ptr<IProjectionFactory> alternative = list->AtVersion(i, version))
+                aspect.alternatives.push_back(FactoryNames(*alternative));
+    }
+    return aspects;
 }
 
 }  // namespace ProjectionManager

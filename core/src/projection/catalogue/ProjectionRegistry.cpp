@@ -1,5 +1,9 @@
 #include "projection/catalogue/ProjectionRegistry.h"
 
+#include "evaluation/aspects/AspectList.h"
+#include "projection/base/ProjectionError.h"
+#include "projection/object/IProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/errors/Assertion.h"
 
 #include <algorithm>
@@ -232,6 +236,21 @@ bool Registry::NamesSameProjection(const UTF8String& first, const UTF8String& se
     return std::find(names.begin(), names.end(), second) != names.end();
 }
 
+std::shared_ptr<IProjection> Registry::CreateByName(const UTF8String& name, std::shared_ptr<const Datum> datum,
+                                                   std::shared_ptr<const ProjectionParameterArray> parameters) {
+    const std::shared_ptr<const IProjectionDescriptor> descriptor = FindDescriptor(name);
+    const std::shared_ptr<AspectList> aspects = descriptor ? descriptor->GetAspectList() : nullptr;
+    const std::shared_ptr<IProjectionFactory> factory = aspects ? aspects->At(0) : nullptr;
+    if (!factory) throw ProjectionError(ProjectionError::kMissingDependency);
+    if (!parameters) {
+        const std::shared_ptr<const ProjectionParameterArray> defaults = factory->GetDefaultValues();
+        parameters = defaults ? defaults->Clone() : std::make_unique<ProjectionParameterArray>();
+    }
+    ProjectionCenter center;
+    factory->ConstrainCenter(center, *parameters);
+    return factory->Create(std::move(datum), center, center, std::move(parameters));
+}
+
 std::shared_ptr<const Entry> FindEntry(const UTF8String& name) {
     return Current().FindEntry(name);
 }
@@ -250,6 +269,11 @@ void NamesOf(const UTF8String& name, std::vector<UTF8String>& names) {
 
 bool NamesSameProjection(const UTF8String& first, const UTF8String& second) {
     return Current().NamesSameProjection(first, second);
+}
+
+std::shared_ptr<IProjection> CreateByName(const UTF8String& name, std::shared_ptr<const Datum> datum,
+                                          std::shared_ptr<const ProjectionParameterArray> parameters) {
+    return Current().CreateByName(name, std::move(datum), std::move(parameters));
 }
 
 }  // namespace ProjectionManager

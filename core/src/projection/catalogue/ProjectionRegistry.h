@@ -23,6 +23,10 @@
 #include "projection/catalogue/IProjectionDescriptor.h"
 #include "projection/catalogue/ProjectionManagerError.h"
 
+class Datum;
+class IProjection;
+class ProjectionParameterArray;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -117,6 +121,15 @@ public:
     // first. It builds the registry first. Not symmetric: only a primary name finds synonyms.
     bool NamesSameProjection(const UTF8String& first, const UTF8String& second);
 
+    // A projection of the aspect a name stands for (the first aspect of its descriptor's list),
+    // made by that aspect's factory with `datum` (present) and `parameters`, or, when none are
+    // given, a copy of the factory's defaults (never the defaults themselves, which other
+    // projections share). The centre is the factory's (ConstrainCenter) and serves as both
+    // centres. An unknown name throws ProjectionManagerError 1; a descriptor without an aspect
+    // ProjectionError 1; the factory's refusals pass through.
+    std::shared_ptr<IProjection> CreateByName(const UTF8String& name, std::shared_ptr<const Datum> datum,
+                                              std::shared_ptr<const ProjectionParameterArray> parameters);
+
 private:
     using NameMap = std::map<std::string, std::shared_ptr<const Entry>>;
 
@@ -151,5 +164,7 @@ std::shared_ptr<const IProjectionDescriptor> FindDescriptor(const UTF8String& na
 void GetAllDescriptors(std::vector<std::shared_ptr<const Entry>>& entries);
 void NamesOf(const UTF8String& name, std::vector<UTF8String>& names);
 bool NamesSameProjection(const UTF8String& first, const UTF8String& second);
+std::shared_ptr<IProjection> CreateByName(const UTF8String& name, std::shared_ptr<const Datum> datum,
+                                          std::shared_ptr<const ProjectionParameterArray> parameters);
 
 }  // namespace ProjectionManager

@@ -40,6 +40,11 @@ TEST(TransformChain, MakeFrameTable) {
         {"scales 2 and -3", GraphicsMatrix(2, 0, 0, -3, 0, 0), "affine", true, true},
         {"rotated, scales 2 and 3", GraphicsMatrix(2, 0, 0, 3, 0, 0).Rotate(0.4), "affine", true, false},
         {"sheared", GraphicsMatrix(1, 0, 0.5, 1, 0, 0), "affine", true, false},
+        // Mirrors about a diagonal: the second row's sign lies in c alone.
+        {"x and y swapped", GraphicsMatrix(0, 1, 1, 0, 0, 0), "affine", true, true},
+        {"x and y swapped, scaled", GraphicsMatrix(0, 2, 3, 0, 0, 0), "affine", true, true},
+        {"y mirrored and turned", GraphicsMatrix(1, 0, 0, -1, 0, 0).Rotate(kPi / 2), "affine", true, true},
+        {"y mirrored and turned 0.7", GraphicsMatrix(1, 0, 0, -1, 0, 0).Rotate(0.7), "affine", true, true},
         // A translation keeps the affine form whatever the linear part.
         {"identity moved", GraphicsMatrix(1, 0, 0, 1, 5, 0), "affine", false, false},
         {"scale moved", GraphicsMatrix(2, 0, 0, 2, 0, -1), "affine", false, false},

@@ -32,36 +32,7 @@ public:
 
     std::unique_ptr<IProjection> Create(std::shared_ptr<const Datum>, const ProjectionCenter&, const ProjectionCenter&,
                                         std::shared_ptr<const ProjectionParameterArray>) const override { Unasked(); }
-    IProjectionFactory& Initialize(std::uint16_t, std::int32_t, const AspectDatum&, std::shared_ptr<const ProjectionParameterArray>,
-                                   std::shared_ptr<const NameList>, std::shared_ptr<const NameList>, const AspectFlags&,
-                                   std::shared_ptr<const UserPathSpec>, std::int32_t, const ProjectionCenter&, std::uint8_t,
-                                   std::shared_ptr<const IInterruption::Base>, double,
-                                   std::shared_ptr<const ParametricCenter>) override { Unasked(); }
-    IProjectionFactory& InitializeFrom(std::uint16_t, std::int32_t, const AspectDatum&, std::shared_ptr<const ProjectionParameterArray>,
-                                       std::shared_ptr<const NameList>, std::shared_ptr<const NameList>,
-                                       std::shared_ptr<const UserPathSpec>, std::int32_t, const ProjectionCenter&, std::uint8_t,
-                                       std::shared_ptr<const IInterruption::Base>, double,
-                                       std::shared_ptr<const ParametricCenter>) override { Unasked(); }
-    std::uint64_t MenuNameCount() const override { Unasked(); }
-    UTF8String MenuName(std::uint64_t) const override { Unasked(); }
-    UTF8String FullName(std::uint64_t) const override { Unasked(); }
-    std::shared_ptr<const UserPathSpec> GetExtentSpec() const override { Unasked(); }
-    std::int32_t GetAspectCode() const override { Unasked(); }
-    ProjectionCenter GetDefaultCenter() const override { Unasked(); }
-    void ConstrainCenter(ProjectionCenter&, const ProjectionParameterArray&) const override { Unasked(); }
-    std::shared_ptr<const IInterruption::Base> GetDefaultInterruption() const override { Unasked(); }
-    double GetPrimeMeridian() const override { Unasked(); }
-    std::uint8_t GetProperties() const override { Unasked(); }
-    bool HasInverse() const override { Unasked(); }
-    bool HasFlag1() const override { Unasked(); }
-    bool IsConformal() const override { Unasked(); }
-    bool IsEqualArea() const override { Unasked(); }
-    bool IsEquidistant() const override { Unasked(); }
-    void GetAspectFlags(AspectFlags&) const override { Unasked(); }
-    void ValidateParameters(const Datum&, const ProjectionCenter&, const ProjectionParameterArray&) const override { Unasked(); }
     std::shared_ptr<IProjectionFactory> Clone() const override { Unasked(); }
-    void SetParameterInjections(std::shared_ptr<const ParameterInjections>) override { Unasked(); }
-    std::shared_ptr<const ParameterInjections> GetParameterInjections() const override { Unasked(); }
 
 private:
     [[noreturn]] static void Unasked() { throw std::logic_error("the aspect list does not ask this"); }

@@ -176,6 +176,20 @@ TEST(FullProjection, Anchor) {
     EXPECT_EQ(full->GetAnchor(), (IFullProjection::Anchor{5, 6, 7, 8}));
 }
 
+TEST(FullProjection, CropRectangle) {
+    const auto full = FullProjection::Create(std::make_shared<PlateCarree>(), Sphere());
+    const auto isUnset = [](const Rect2& r) { return std::isnan(r.x0) && std::isnan(r.y0) && std::isnan(r.x1) && std::isnan(r.y1); };
+    EXPECT_TRUE(isUnset(full->GetCropRectangle()));
+    full->SetCropRectangle(Rect2(-1, 2, 3, -4));
+    const Rect2 kept = full->GetCropRectangle();
+    EXPECT_TRUE(kept.x0 == -1 && kept.y0 == 2 && kept.x1 == 3 && kept.y1 == -4);
+    const Rect2 cloned = full->CloneFull()->GetCropRectangle();
+    EXPECT_TRUE(cloned.x0 == -1 && cloned.y0 == 2 && cloned.x1 == 3 && cloned.y1 == -4);
+    // One NaN among the four clears it.
+    full->SetCropRectangle(Rect2(-1, 2, kNaN, -4));
+    EXPECT_TRUE(isUnset(full->GetCropRectangle()));
+}
+
 // ---- the chain ----
 
 TEST(FullProjection, TheForwardAndInverseChains) {
