@@ -167,7 +167,7 @@ TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
     plain->Inverse(a);
     plain->Inverse(b);
     projection.evaluations = 0;
-    plain->Inverse(c);
+    const Spherical expected = plain->Inverse(c);
     const long continued = projection.evaluations;
 
     const auto interrupted = TransformationInverter::Create(projection, factory);
@@ -181,9 +181,12 @@ TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
         EXPECT_EQ(s.height, 0);
     }
     EXPECT_EQ(projection.evaluations, 0);
+    // The warm start still follows a and b: the same evaluations and the very same answer.
     const Spherical s = interrupted->Inverse(c);
-    EXPECT_NEAR(s.longitude, 1.02, 1e-12);
-    EXPECT_EQ(projection.evaluations, continued);  // the warm start still follows a and b
+    EXPECT_EQ(projection.evaluations, continued);
+    EXPECT_EQ(s.latitude, expected.latitude);
+    EXPECT_EQ(s.longitude, expected.longitude);
+    EXPECT_NEAR(s.longitude, 1.02, 1e-9);
 }
 
 TEST(TransformationInverter, WithoutSamplesEverythingIsNaN) {
