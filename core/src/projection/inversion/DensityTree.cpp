@@ -16,6 +16,8 @@ DensityTree::DensityTree(const std::vector<OrderedPair>& samples) : fSamples(sam
         if (s.plane.y > fRoot.top) fRoot.top = s.plane.y;
     }
     Split(fRoot);
+    fPlanes.reserve(fOrder.size());
+    for (const std::uint64_t index : fOrder) fPlanes.push_back(fSamples[index].plane);
 }
 
 DensityTree::~DensityTree() = default;
@@ -103,13 +105,12 @@ void DensityTree::Search(const Node& root, const Vector2& target, const StartSea
         }
         if (node) {
             for (std::uint64_t i = node->first; i < node->end; ++i) {
-                const std::uint64_t index = fOrder[i];
-                const Vector2& p = fSamples[index].plane;
+                const Vector2& p = fPlanes[i];
                 const double d = (p.y - target.y) * (p.y - target.y) + (p.x - target.x) * (p.x - target.x);
                 // A tried sample is passed over; only one that would win needs the look-up.
-                if (d < bestDistance && std::find(state.tried.begin(), state.tried.end(), index) == state.tried.end()) {
+                if (d < bestDistance && std::find(state.tried.begin(), state.tried.end(), fOrder[i]) == state.tried.end()) {
                     bestDistance = d;
-                    bestIndex = index;
+                    bestIndex = fOrder[i];
                 }
             }
         }
