@@ -17,6 +17,16 @@ constexpr double kChartLimitSquared = 64;
 constexpr double kConverged = 1e-7;
 // A failed attempt's point is kept as a candidate when its error is below this.
 constexpr double kCandidate = 0.00001;
+// The last step of an attempt may reuse the Jacobian of the step before when it starts within
+// this squared chart distance of where that Jacobian was measured ...
+constexpr double kReuseSquared = 1e-8;
+// ... and keeps the point it reaches when its error is at most this (images agreeing to about 11
+// digits); otherwise the step is taken again with a Jacobian measured where it starts.
+constexpr double kPolished = 1e-22;
+// A row's prediction is corrected for the bend of the row's preimage when the correction is at
+// most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
+// follow a smooth path (near a pole that the map spreads into a line), and it is left out.
+constexpr double kBendSquared = 0.0625;
 
 Spherical NaNPoint() noexcept { return {kNaN, kNaN, 0}; }
 
@@ -180,9 +190,11 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
     // the last step chose, so the chart point is never computed back from p.
     Spherical p = start, acceptedP;
     Vector2 u = startChart.IsValid() ? startChart : chart.Forward(start);
-    Vector2 acceptedU, next;
+    Vector2 acceptedU, acceptedF, next;
     double acceptedRho = 0;
     NumericInversion::ChartJacobian jacobian{};
+    bool measured = false;  // jacobian was measured at acceptedU in this attempt
+    bool reused = false;    // the last step reused it from the point accepted before
     double accepted = std::numeric_limits<double>::infinity();  // the error of acceptedP
     int damping = 0;
     for (int k = 0;; ++k) {
@@ -192,23 +204,45 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
         const double uu = u.LengthSquared();
         const double rho = lum::Sqrt(uu);
         const bool progress = error == error && error - accepted <= -kProgress && uu <= kChartLimitSquared;
+        bool fromAccepted = false;  // next is a step from the accepted point
         if (progress) {
             if (damping > 0 && error > 0.9999 * accepted && error > 0.000001) {
                 record(p, accepted);  // stagnating
                 return false;
             }
             damping = 0;
-            next = DifferentiateAt(u, rho, p, f, kDifference, kDifference, *fProxy, chart, jacobian)
-                       ? NumericInversion::Solve(jacobian, u, f, target)
-                       : Vector2::NaN();
+            // Below kProgress no later point can count as progress, so this is the last step, and
+            // it only polishes the digits of a point that is already close. Its Jacobian differs
+            // from the one measured a short step back by less than the forward differences err;
+            // that one serves, and the next evaluation shows whether it did.
+            reused = false;
+            if (error < kProgress && measured && (u - acceptedU).LengthSquared() <= kReuseSquared) {
+                next = NumericInversion::Solve(jacobian, u, f, target);
+                reused = next.IsValid();
+            }
+            if (!reused) {
+                measured = DifferentiateAt(u, rho, p, f, kDifference, kDifference, *fProxy, chart, jacobian);
+                next = measured ? NumericInversion::Solve(jacobian, u, f, target) : Vector2::NaN();
+            }
             acceptedU = u;
             acceptedP = p;
+            acceptedF = f;
             acceptedRho = rho;
+        } else if (reused && !(error <= kPolished)) {
+            // The reused Jacobian did not polish enough: the last step again, with a Jacobian
+            // measured at the accepted point.
+            reused = false;
+            measured = DifferentiateAt(acceptedU, acceptedRho, acceptedP, acceptedF, kDifference, kDifference, *fProxy, chart,
+                                       jacobian);
+            next = measured ? NumericInversion::Solve(jacobian, acceptedU, acceptedF, target) : Vector2::NaN();
+            fromAccepted = true;
+            error = accepted;
         } else if (accepted < 0.5 && !(error < accepted) && damping < 13 && uu < kChartLimitSquared &&
                    (u - acceptedU).LengthSquared() > 1e-20) {
             // Overshot: retry a sixteenth of the way from the accepted point.
             next = (15 * acceptedU + next) / 16;
             ++damping;
+            fromAccepted = true;
             error = accepted;
         } else {
             if (!(accepted < kConverged)) return false;
@@ -223,9 +257,8 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             return false;
         }
         accepted = error;
-        // The next point from the nearer of the current and the accepted one (a damped step lies
-        // next to the accepted point).
-        p = damping > 0 ? MovedPreimage(chart, acceptedU, acceptedRho, acceptedP, next) : MovedPreimage(chart, u, rho, p, next);
+        // The next point from the nearer of the current and the accepted one.
+        p = fromAccepted ? MovedPreimage(chart, acceptedU, acceptedRho, acceptedP, next) : MovedPreimage(chart, u, rho, p, next);
         u = next;
     }
 }
@@ -237,13 +270,14 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     Spherical result = NaNPoint();
     const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
 
-    // Along a line of queries (a raster row), one Newton step toward the new target predicts the
-    // start, taken in the chart of the last answer's hemisphere with the Jacobian that the last
-    // answer's own final Newton step measured (the answer lies within that step of where it was
-    // measured). When the answer before it converged in the same chart, the step starts there
-    // (its target as its image), so that the Jacobian is taken midway: the prediction then errs
-    // by the third power of the spacing instead of the second. Without those, the step is taken
-    // from the last answer with a Jacobian measured there.
+    // Along a line of queries (a raster row), one Newton step from the last answer toward the new
+    // target predicts the start, taken in the chart of the last answer's hemisphere. Its Jacobian
+    // is the one the last answer's own final Newton step used (the answer lies within that step
+    // of where it was measured), unless that was taken in another chart. The step errs by the bend
+    // of the row's preimage, of the second order in the spacing; the same step taken back to the
+    // previous target misses the previous answer by nearly as much, so that miss is added (then
+    // the prediction errs in the third order). It is added only while it is small against the
+    // last step.
     Spherical start = NaNPoint();
     Vector2 startChart;
     if (fLast.IsValid() && fPrevious.IsValid()) {
@@ -252,9 +286,14 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             const Stereographic chart(HemisphereOf(fLast.sphere));
             Vector2 next;
             if (fLastConvergedValid && fLastConverged.sign == chart.GetSign()) {
-                next = fPreviousConvergedValid && fPreviousConverged.sign == chart.GetSign()
-                           ? NumericInversion::Solve(fLastConverged.jacobian, fPreviousConverged.chartPoint, fPrevious.plane, target)
-                           : NumericInversion::Solve(fLastConverged.jacobian, fLastConverged.chartPoint, fLast.plane, target);
+                const NumericInversion::ChartJacobian& j = fLastConverged.jacobian;
+                const Vector2& last = fLastConverged.chartPoint;
+                next = NumericInversion::Solve(j, last, fLast.plane, target);
+                if (fPreviousConvergedValid && fPreviousConverged.sign == chart.GetSign()) {
+                    const Vector2& previous = fPreviousConverged.chartPoint;
+                    const Vector2 bend = previous - NumericInversion::Solve(j, last, fLast.plane, fPrevious.plane);
+                    if (bend.LengthSquared() <= kBendSquared * (last - previous).LengthSquared()) next = next + bend;
+                }
             } else {
                 next = NumericInversion::NewtonStep(chart.Forward(fLast.sphere), fLast.plane, target, kDifference, kDifference,
                                                     *fProxy, chart);

@@ -110,9 +110,8 @@ struct ChartJacobian {
 bool Differentiate(const Vector2& u, const Spherical& p, const Vector2& f, double du, double dv,
                    const ForwardTransformation& forward, const Stereographic& chart, ChartJacobian& jacobian);
 
-// The Newton step from the chart point u with image f toward the target t under `jacobian`;
-// u itself when the Jacobian is singular and f is the target, else (NaN, NaN) where it is
-// singular.
+// The Newton step from the chart point u with image f toward the target t under `jacobian`.
+// Where the Jacobian is singular: u itself when f is already the target, else (NaN, NaN).
 Vector2 Solve(const ChartJacobian& jacobian, const Vector2& u, const Vector2& f, const Vector2& t) noexcept;
 
 // One Newton step from the chart point u, whose preimage maps to f, toward the target t: Solve
@@ -161,8 +160,8 @@ private:
     mutable std::mutex fLock;
     mutable OrderedPair fLast;
     mutable OrderedPair fPrevious;
-    // How the last query converged (when it did): the warm start of the next query needs the
-    // chart point of fLast's answer and the Jacobian there, and the last Newton step measured it.
+    // How the queries of fLast and fPrevious converged (where they did): the next query's warm
+    // start takes the answers' chart points and the Jacobian of the last one's final step.
     mutable Converged fLastConverged{}, fPreviousConverged{};
     mutable bool fLastConvergedValid = false, fPreviousConvergedValid = false;
     mutable StartSearchState fSearch;
