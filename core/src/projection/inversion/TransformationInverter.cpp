@@ -82,12 +82,13 @@ Spherical Stereographic::Inverse(const Vector2& point) const {
 namespace {
 
 // The chart inverse of `moved`, a point next to the chart point u (of length rho) whose inverse
-// is p. A difference step moves the chart point by far less than its distance from the chart's
-// pole, so the latitude and longitude change by the arc tangents of two small ratios: of
-// tan(atan rho' - atan rho) = (rho'^2 - rho^2) / ((rho + rho')(1 + rho rho')) and of the turn
-// about the pole, cross / dot of the two points. Each takes a short series instead of the full
-// arc tangents of the chart's inverse. Larger moves, and moves close to the pole, take the full
-// inverse.
+// is p. A difference step, and a Newton step close to the answer, move the chart point by far
+// less than its distance from the chart's pole, so the latitude and longitude change by the arc
+// tangents of two small ratios: of tan(atan rho' - atan rho) = (rho'^2 - rho^2) / ((rho + rho')
+// (1 + rho rho')) and of the turn about the pole, cross / dot of the two points. Each takes a
+// short series instead of the full arc tangents of the chart's inverse, and the change is found
+// to the last bits rather than as the difference of two rounded angles. Larger moves, and moves
+// next to the pole, take the full inverse.
 Spherical MovedPreimage(const Stereographic& chart, const Vector2& u, double rho, const Spherical& p, const Vector2& moved) {
     const double dx = moved.x - u.x, dy = moved.y - u.y;
     const double movedRho = lum::Sqrt(moved.LengthSquared());
