@@ -1,6 +1,7 @@
 #include "projection/inversion/DensityTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 DensityTree::DensityTree(const std::vector<OrderedPair>& samples) : fSamples(samples), fOrder(samples.size()) {
@@ -15,6 +16,8 @@ DensityTree::DensityTree(const std::vector<OrderedPair>& samples) : fSamples(sam
         if (s.plane.y > fRoot.top) fRoot.top = s.plane.y;
     }
     Split(fRoot);
+    fPlanes.reserve(fOrder.size());
+    for (const std::uint64_t index : fOrder) fPlanes.push_back(fSamples[index].plane);
 }
 
 DensityTree::~DensityTree() = default;
@@ -61,41 +64,61 @@ void DensityTree::Split(Node& node) {
     --fCurrentDepth;
 }
 
-double DensityTree::BoxDistance(const Node& node, const Vector2& p) noexcept {
+// Written without branches on the point's position: a search meets boxes on every side of its
+// target, and mispredicted branches would cost more than the arithmetic.
+inline double DensityTree::BoxDistance(const Node& node, const Vector2& p) noexcept {
     const bool withinX = p.x >= node.left && p.x <= node.right;
     const bool withinY = p.y >= node.bottom && p.y <= node.top;
     const auto square = [](double v) { return v * v; };
     const double dy = std::min(square(p.y - node.top), square(p.y - node.bottom));
     const double dx = std::min(square(p.x - node.left), square(p.x - node.right));
-    if (withinX && withinY) return 0;
-    if (withinX) return dy;
-    if (withinY) return dx;
-    return dy + dx;
+    // 0 inside; the distance across the one side (or two) that the point lies beyond.
+    return (withinX ? 0.0 : dx) + (withinY ? 0.0 : dy);
 }
 
-void DensityTree::Search(const Node& node, const Vector2& target, const StartSearchState& state, double& bestDistance,
+void DensityTree::Search(const Node& root, const Vector2& target, const StartSearchState& state, double& bestDistance,
                          std::uint64_t& bestIndex) const {
-    if (node.leftChild) {
-        const double dl = BoxDistance(*node.leftChild, target);
-        const double dr = BoxDistance(*node.rightChild, target);
-        if (dl < dr) {
-            if (bestDistance > dl) Search(*node.leftChild, target, state, bestDistance, bestIndex);
-            if (bestDistance > dr) Search(*node.rightChild, target, state, bestDistance, bestIndex);
-        } else {
-            if (bestDistance > dr) Search(*node.rightChild, target, state, bestDistance, bestIndex);
-            if (bestDistance > dl) Search(*node.leftChild, target, state, bestDistance, bestIndex);
+    // Depth first, the nearer child first (the right one on ties), each child only while its box
+    // lies nearer than the best sample so far. The farther children wait on a stack with their
+    // distances, which are compared when their turn comes. Each level leaves at most one, and
+    // as every split halves its range, no tree over 2^64 samples is 64 levels deep.
+    struct Pending {
+        const Node* node;
+        double distance;
+    };
+    std::array<Pending, 64> pending;
+    std::size_t count = 0;
+    const Node* node = &root;
+    for (;;) {
+        while (node->leftChild) {
+            const double dl = BoxDistance(*node->leftChild, target);
+            const double dr = BoxDistance(*node->rightChild, target);
+            // Chosen by selection rather than by a branch, which would go either way at random.
+            const bool leftFirst = dl < dr;
+            pending[count++] = {leftFirst ? node->rightChild.get() : node->leftChild.get(), leftFirst ? dr : dl};
+            const double nearer = leftFirst ? dl : dr;
+            if (!(bestDistance > nearer)) {
+                node = nullptr;
+                break;
+            }
+            node = leftFirst ? node->leftChild.get() : node->rightChild.get();
         }
-        return;
-    }
-    for (std::uint64_t i = node.first; i < node.end; ++i) {
-        const std::uint64_t index = fOrder[i];
-        if (std::find(state.tried.begin(), state.tried.end(), index) != state.tried.end()) continue;
-        const Vector2& p = fSamples[index].plane;
-        const double d = (p.y - target.y) * (p.y - target.y) + (p.x - target.x) * (p.x - target.x);
-        if (d < bestDistance) {
-            bestDistance = d;
-            bestIndex = index;
+        if (node) {
+            for (std::uint64_t i = node->first; i < node->end; ++i) {
+                const Vector2& p = fPlanes[i];
+                const double d = (p.y - target.y) * (p.y - target.y) + (p.x - target.x) * (p.x - target.x);
+                // A tried sample is passed over; only one that would win needs the look-up.
+                if (d < bestDistance && std::find(state.tried.begin(), state.tried.end(), fOrder[i]) == state.tried.end()) {
+                    bestDistance = d;
+                    bestIndex = fOrder[i];
+                }
+            }
         }
+        do {
+            if (count == 0) return;
+            --count;
+        } while (!(bestDistance > pending[count].distance));
+        node = pending[count].node;
     }
 }
 

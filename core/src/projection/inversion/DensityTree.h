@@ -61,6 +61,9 @@ private:
 
     const std::vector<OrderedPair>& fSamples;
     std::vector<std::uint64_t> fOrder;
+    // The samples' plane points in the order of fOrder, so that a leaf's points lie side by side
+    // in memory rather than scattered over the samples.
+    std::vector<Vector2> fPlanes;
     Node fRoot;
     std::uint64_t fLeafCapacity = 8;
     std::uint64_t fMaximumDepth = 0;

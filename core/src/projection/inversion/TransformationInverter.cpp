@@ -17,6 +17,16 @@ constexpr double kChartLimitSquared = 64;
 constexpr double kConverged = 1e-7;
 // A failed attempt's point is kept as a candidate when its error is below this.
 constexpr double kCandidate = 0.00001;
+// The last step of an attempt may reuse the Jacobian of the step before when it starts within
+// this squared chart distance of where that Jacobian was measured ...
+constexpr double kReuseSquared = 1e-8;
+// ... and keeps the point it reaches when its error is at most this (images agreeing to about 11
+// digits); otherwise the step is taken again with a Jacobian measured where it starts.
+constexpr double kPolished = 1e-22;
+// A row's prediction is corrected for the bend of the row's preimage when the correction is at
+// most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
+// follow a smooth path (near a pole that the map spreads into a line), and it is left out.
+constexpr double kBendSquared = 0.0625;
 
 Spherical NaNPoint() noexcept { return {kNaN, kNaN, 0}; }
 
@@ -28,6 +38,16 @@ double HemisphereOf(const Spherical& p) noexcept { return std::signbit(p.latitud
 Spherical Normalized(Spherical p) noexcept {
     p.Normalize();
     return p;
+}
+
+// Up to this tangent a four-term series gives the arc tangent to the last bit.
+constexpr double kSmallTangent = 1e-3;
+
+// The arc tangent of |z| <= kSmallTangent: z - z^3/3 + z^5/5 - z^7/7, the next term below 1e-24
+// of the sum.
+inline double SmallAtan(double z) noexcept {
+    const double z2 = z * z;
+    return z * (1 - z2 * (1.0 / 3 - z2 * (0.2 - z2 * (1.0 / 7))));
 }
 
 }  // namespace
@@ -59,24 +79,38 @@ Spherical Stereographic::Inverse(const Vector2& point) const {
 
 // ---- the Newton step ----
 
-double NumericInversion::RelativeError(const Vector2& f, const Vector2& t) noexcept {
-    if (f.x == t.x && f.y == t.y) return 0;
-    if (t.x == 0 && t.y == 0) return f.LengthSquared();
-    return (f - t).LengthSquared() / (f + t).LengthSquared();
-}
-
 namespace {
+
+// The chart inverse of `moved`, a point next to the chart point u (of length rho) whose inverse
+// is p. A difference step, and a Newton step close to the answer, move the chart point by far
+// less than its distance from the chart's pole, so the latitude and longitude change by the arc
+// tangents of two small ratios: of tan(atan rho' - atan rho) = (rho'^2 - rho^2) / ((rho + rho')
+// (1 + rho rho')) and of the turn about the pole, cross / dot of the two points. Each takes a
+// short series instead of the full arc tangents of the chart's inverse, and the change is found
+// to the last bits rather than as the difference of two rounded angles. Larger moves, and moves
+// next to the pole, take the full inverse.
+Spherical MovedPreimage(const Stereographic& chart, const Vector2& u, double rho, const Spherical& p, const Vector2& moved) {
+    const double dx = moved.x - u.x, dy = moved.y - u.y;
+    const double movedRho = lum::Sqrt(moved.LengthSquared());
+    const double radial = (dx * (u.x + moved.x) + dy * (u.y + moved.y)) / ((rho + movedRho) * (1 + rho * movedRho));
+    const double cross = dx * u.y - dy * u.x, dot = u.x * moved.x + u.y * moved.y;
+    if (!(rho > 1e-6 && std::fabs(radial) <= kSmallTangent && std::fabs(cross) <= kSmallTangent * dot)) return chart.Inverse(moved);
+    double longitude = p.longitude + SmallAtan(cross / dot);
+    if (longitude > lum::kPi) longitude -= lum::kTwoPi;
+    else if (longitude < -lum::kPi) longitude += lum::kTwoPi;
+    return {p.latitude - 2 * chart.GetSign() * SmallAtan(radial), longitude, 0};
+}
 
 // One column of the Jacobian: the image f1 of u moved by d along one chart axis. The difference
 // shrinks tenfold while the image jumps (moves more than 1e-3) and the move still changes the
 // coordinate, and is turned round once when that fails or the image is NaN. True when the column
 // can be used: found, or given up with an image that is a number.
-bool Column(const Vector2& u, const Vector2& f, double d0, bool alongX, const ForwardTransformation& forward,
-            const Stereographic& chart, Vector2& f1, double& d) {
+bool Column(const Vector2& u, double rho, const Spherical& p, const Vector2& f, double d0, bool alongX,
+            const ForwardTransformation& forward, const Stereographic& chart, Vector2& f1, double& d) {
     d = d0;
     for (;;) {
         const Vector2 moved = alongX ? Vector2(u.x + d, u.y) : Vector2(u.x, u.y + d);
-        f1 = forward.Forward(chart.Inverse(moved));
+        f1 = forward.Forward(MovedPreimage(chart, u, rho, p, moved));
         const double change = (f1 - f).LengthSquared();
         if (change > 0.000001) {
             const double coordinate = alongX ? u.x : u.y;
@@ -92,20 +126,37 @@ bool Column(const Vector2& u, const Vector2& f, double d0, bool alongX, const Fo
     }
 }
 
+// The Jacobian at u of length rho.
+bool DifferentiateAt(const Vector2& u, double rho, const Spherical& p, const Vector2& f, double du, double dv,
+                     const ForwardTransformation& forward, const Stereographic& chart, NumericInversion::ChartJacobian& jacobian) {
+    Vector2 f1, f2;
+    double d, e;
+    if (!Column(u, rho, p, f, du, true, forward, chart, f1, d) || !Column(u, rho, p, f, dv, false, forward, chart, f2, e))
+        return false;
+    jacobian = {(f1.x - f.x) / d, (f2.x - f.x) / e, (f1.y - f.y) / d, (f2.y - f.y) / e};
+    return true;
+}
+
 }  // namespace
+
+bool NumericInversion::Differentiate(const Vector2& u, const Spherical& p, const Vector2& f, double du, double dv,
+                                     const ForwardTransformation& forward, const Stereographic& chart, ChartJacobian& jacobian) {
+    return DifferentiateAt(u, lum::Sqrt(u.LengthSquared()), p, f, du, dv, forward, chart, jacobian);
+}
+
+Vector2 NumericInversion::Solve(const ChartJacobian& j, const Vector2& u, const Vector2& f, const Vector2& t) noexcept {
+    const double det = j.a * j.g - j.b * j.c;
+    const Vector2 r = f - t;
+    if (det != 0 || det != det) return {u.x - (j.g * r.x - j.b * r.y) / det, u.y - (j.a * r.y - j.c * r.x) / det};
+    if (r.x == 0 && r.y == 0) return u;
+    return Vector2::NaN();
+}
 
 Vector2 NumericInversion::NewtonStep(const Vector2& u, const Vector2& f, const Vector2& t, double du, double dv,
                                      const ForwardTransformation& forward, const Stereographic& chart) {
-    Vector2 f1, f2;
-    double d, e;
-    if (!Column(u, f, du, true, forward, chart, f1, d) || !Column(u, f, dv, false, forward, chart, f2, e)) return Vector2::NaN();
-    const double a = (f1.x - f.x) / d, c = (f1.y - f.y) / d;
-    const double b = (f2.x - f.x) / e, g = (f2.y - f.y) / e;
-    const double det = a * g - b * c;
-    const Vector2 r = f - t;
-    if (det != 0 || det != det) return {u.x - (g * r.x - b * r.y) / det, u.y - (a * r.y - c * r.x) / det};
-    if (r.x == 0 && r.y == 0) return u;
-    return Vector2::NaN();
+    ChartJacobian jacobian;
+    if (!Differentiate(u, chart.Inverse(u), f, du, dv, forward, chart, jacobian)) return Vector2::NaN();
+    return Solve(jacobian, u, f, t);
 }
 
 // ---- TransformationInverter ----
@@ -124,8 +175,8 @@ std::shared_ptr<TransformationInverter> TransformationInverter::Create(const For
     return std::make_shared<TransformationInverter>(std::move(proxy), std::move(factory));
 }
 
-bool TransformationInverter::Attempt(const Spherical& start, const Vector2& target, Spherical& result, Spherical& best,
-                                     double& bestScore) const {
+bool TransformationInverter::Attempt(const Spherical& start, const Vector2& startChart, const Vector2& target,
+                                     Converged& answer, Spherical& best, double& bestScore) const {
     using NumericInversion::kProgress;
     if (!Spherical::IsValid(start)) return false;
     const Stereographic chart(HemisphereOf(start));
@@ -136,35 +187,69 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& targ
         }
     };
 
+    // p is the chart inverse of u: after the start, each point is the inverse of the chart point
+    // the last step chose, so the chart point is never computed back from p.
     Spherical p = start, acceptedP;
-    Vector2 acceptedU, next;
+    Vector2 u = startChart.IsValid() ? startChart : chart.Forward(start);
+    Vector2 acceptedU, acceptedF, next;
+    double acceptedRho = 0;
+    NumericInversion::ChartJacobian jacobian{};
+    bool measured = false;  // jacobian was measured at acceptedU in this attempt
+    bool reused = false;    // the last step reused it from the point accepted before
     double accepted = std::numeric_limits<double>::infinity();  // the error of acceptedP
     int damping = 0;
     for (int k = 0;; ++k) {
-        const Vector2 u = chart.Forward(p);
         const Vector2 f = fProxy->Forward(p);
         if (k == 0 && !f.IsValid()) return false;
         double error = NumericInversion::RelativeError(f, target);
-        const bool progress = error == error && error - accepted <= -kProgress && u.LengthSquared() <= kChartLimitSquared;
+        const double uu = u.LengthSquared();
+        const double rho = lum::Sqrt(uu);
+        const bool progress = error == error && error - accepted <= -kProgress && uu <= kChartLimitSquared;
+        bool fromAccepted = false;  // next is a step from the accepted point
         if (progress) {
             if (damping > 0 && error > 0.9999 * accepted && error > 0.000001) {
                 record(p, accepted);  // stagnating
                 return false;
             }
             damping = 0;
-            next = NumericInversion::NewtonStep(u, f, target, kDifference, kDifference, *fProxy, chart);
+            // Below kProgress no later point can count as progress, so this is the last step, and
+            // it only polishes the digits of a point that is already close. Its Jacobian differs
+            // from the one measured a short step back by less than the forward differences err;
+            // that one serves, and the next evaluation shows whether it did.
+            reused = false;
+            if (error < kProgress && measured && (u - acceptedU).LengthSquared() <= kReuseSquared) {
+                next = NumericInversion::Solve(jacobian, u, f, target);
+                reused = next.IsValid();
+            }
+            if (!reused) {
+                measured = DifferentiateAt(u, rho, p, f, kDifference, kDifference, *fProxy, chart, jacobian);
+                next = measured ? NumericInversion::Solve(jacobian, u, f, target) : Vector2::NaN();
+            }
             acceptedU = u;
             acceptedP = p;
-        } else if (accepted < 0.5 && !(error < accepted) && damping < 13 && u.LengthSquared() < kChartLimitSquared &&
+            acceptedF = f;
+            acceptedRho = rho;
+        } else if (reused && !(error <= kPolished)) {
+            // The reused Jacobian did not polish enough: the last step again, with a Jacobian
+            // measured at the accepted point.
+            reused = false;
+            measured = DifferentiateAt(acceptedU, acceptedRho, acceptedP, acceptedF, kDifference, kDifference, *fProxy, chart,
+                                       jacobian);
+            next = measured ? NumericInversion::Solve(jacobian, acceptedU, acceptedF, target) : Vector2::NaN();
+            fromAccepted = true;
+            error = accepted;
+        } else if (accepted < 0.5 && !(error < accepted) && damping < 13 && uu < kChartLimitSquared &&
                    (u - acceptedU).LengthSquared() > 1e-20) {
             // Overshot: retry a sixteenth of the way from the accepted point.
             next = (15 * acceptedU + next) / 16;
             ++damping;
+            fromAccepted = true;
             error = accepted;
         } else {
             if (!(accepted < kConverged)) return false;
             // The point that stopped the progress only when its image is at least as good.
-            result = (error == error && error <= accepted) ? p : acceptedP;
+            const bool current = error == error && error <= accepted;
+            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign()};
             return true;
         }
         if (!next.IsValid()) return false;
@@ -173,7 +258,9 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& targ
             return false;
         }
         accepted = error;
-        p = chart.Inverse(next);
+        // The next point from the nearer of the current and the accepted one.
+        p = fromAccepted ? MovedPreimage(chart, acceptedU, acceptedRho, acceptedP, next) : MovedPreimage(chart, u, rho, p, next);
+        u = next;
     }
 }
 
@@ -185,36 +272,67 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
 
     // Along a line of queries (a raster row), one Newton step from the last answer toward the new
-    // target, taken in the chart of the last answer's hemisphere, predicts the start.
+    // target predicts the start, taken in the chart of the last answer's hemisphere. Its Jacobian
+    // is the one the last answer's own final Newton step used (the answer lies within that step
+    // of where it was measured), unless that was taken in another chart. The step errs by the bend
+    // of the row's preimage, of the second order in the spacing; the same step taken back to the
+    // previous target misses the previous answer by nearly as much, so that miss is added (then
+    // the prediction errs in the third order). It is added only while it is small against the
+    // last step.
     Spherical start = NaNPoint();
+    Vector2 startChart;
     if (fLast.IsValid() && fPrevious.IsValid()) {
         const Vector2 continued = 2 * fLast.plane - fPrevious.plane - target;
         if (continued.LengthSquared() / (fLast.plane - fPrevious.plane).LengthSquared() < 0.1) {
             const Stereographic chart(HemisphereOf(fLast.sphere));
-            const Vector2 next = NumericInversion::NewtonStep(chart.Forward(fLast.sphere), fLast.plane, target, kDifference,
-                                                              kDifference, *fProxy, chart);
+            Vector2 next;
+            if (fLastConvergedValid && fLastConverged.sign == chart.GetSign()) {
+                const NumericInversion::ChartJacobian& j = fLastConverged.jacobian;
+                const Vector2& last = fLastConverged.chartPoint;
+                next = NumericInversion::Solve(j, last, fLast.plane, target);
+                if (fPreviousConvergedValid && fPreviousConverged.sign == chart.GetSign()) {
+                    const Vector2& previous = fPreviousConverged.chartPoint;
+                    const Vector2 bend = previous - NumericInversion::Solve(j, last, fLast.plane, fPrevious.plane);
+                    if (bend.LengthSquared() <= kBendSquared * (last - previous).LengthSquared()) next = next + bend;
+                }
+            } else {
+                next = NumericInversion::NewtonStep(chart.Forward(fLast.sphere), fLast.plane, target, kDifference, kDifference,
+                                                    *fProxy, chart);
+            }
             start = chart.Inverse(next);
+            if (HemisphereOf(start) == chart.GetSign()) startChart = next;
         }
     }
 
+    Converged answer{};
+    bool converged = false;
     if (tree) {
         if (!Spherical::IsValid(start)) start = tree->FindStart(target, fSearch);
         Spherical best = NaNPoint();
         double bestScore = std::numeric_limits<double>::infinity();
         for (int restarts = 0;; ++restarts) {
-            if (Attempt(start, target, result, best, bestScore)) break;
+            if (Attempt(start, startChart, target, answer, best, bestScore)) {
+                converged = true;
+                result = answer.point;
+                break;
+            }
             fSearch.tried.push_back(fSearch.lastChosen);
             if (restarts >= 11) {
                 result = best;
                 break;
             }
             start = tree->FindStart(target, fSearch);
+            startChart = Vector2::NaN();
         }
         result = Normalized(result);
     }
 
     fPrevious = fLast;
     fLast = OrderedPair(result, target);
+    fPreviousConverged = fLastConverged;
+    fPreviousConvergedValid = fLastConvergedValid;
+    fLastConverged = answer;
+    fLastConvergedValid = converged;
     return result;
 }
 
@@ -229,17 +347,21 @@ Spherical SimpleTransformationInverter::Inverse(const Vector2& target) const {
     if (!IsFinite(target) || !Spherical::IsValid(fStart)) return NaNPoint();
     const Stereographic chart(HemisphereOf(fStart));
     Spherical p = fStart, previous = fStart;
+    Vector2 u = chart.Forward(fStart);  // p's chart point; then each point is the inverse of the last step
     double accepted = std::numeric_limits<double>::infinity();  // the error of `previous`
     for (int k = 0;; ++k) {
-        const Vector2 u = chart.Forward(p);
         const Vector2 f = fProxy->Forward(p);
         if (k == 0 && !f.IsValid()) return NaNPoint();
         const double error = NumericInversion::RelativeError(f, target);
         if (error == error && error - accepted <= -NumericInversion::kProgress && u.LengthSquared() <= kChartLimitSquared) {
-            const Vector2 next = NumericInversion::NewtonStep(u, f, target, kDifference, kDifference, *fProxy, chart);
+            NumericInversion::ChartJacobian jacobian;
+            const Vector2 next = NumericInversion::Differentiate(u, p, f, kDifference, kDifference, *fProxy, chart, jacobian)
+                                     ? NumericInversion::Solve(jacobian, u, f, target)
+                                     : Vector2::NaN();
             previous = p;
             accepted = error;
             p = chart.Inverse(next);
+            u = next;
             continue;
         }
         // No more progress: a converged iteration may end on a point that is no better than the

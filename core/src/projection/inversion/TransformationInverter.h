@@ -91,11 +91,31 @@ inline constexpr double kProgress = 0x1p-44;
 // How far the image f lies from the target t: 0 when they are equal; |f - t|^2 / |f + t|^2
 // otherwise, except that a target at the plane origin, where that ratio is 1 for every other
 // image, measures |f|^2. May be NaN.
-double RelativeError(const Vector2& f, const Vector2& t) noexcept;
+inline double RelativeError(const Vector2& f, const Vector2& t) noexcept {
+    if (f.x == t.x && f.y == t.y) return 0;
+    if (t.x == 0 && t.y == 0) return f.LengthSquared();
+    return (f - t).LengthSquared() / (f + t).LengthSquared();
+}
 
-// One Newton step from the chart point u, whose preimage maps to f, toward the target t: the
-// Jacobian comes from forward differences of sizes du and dv along the chart axes, shrunk (and
-// turned round once) where the image jumps or is NaN. (NaN, NaN) when no step can be formed.
+// The derivatives of a forward mapping in a chart: its image moves by (a, c) per unit of the
+// first chart coordinate and by (b, g) per unit of the second.
+struct ChartJacobian {
+    double a, b, c, g;
+};
+
+// The Jacobian at the chart point u, whose preimage p maps to f, from forward differences of
+// sizes du and dv along the chart axes, each shrunk (and turned round once) where the image jumps
+// or is NaN. False when a column cannot be formed. Each moved point is the chart's inverse of the
+// moved chart point, taken as p plus its small change of latitude and longitude.
+bool Differentiate(const Vector2& u, const Spherical& p, const Vector2& f, double du, double dv,
+                   const ForwardTransformation& forward, const Stereographic& chart, ChartJacobian& jacobian);
+
+// The Newton step from the chart point u with image f toward the target t under `jacobian`.
+// Where the Jacobian is singular: u itself when f is already the target, else (NaN, NaN).
+Vector2 Solve(const ChartJacobian& jacobian, const Vector2& u, const Vector2& f, const Vector2& t) noexcept;
+
+// One Newton step from the chart point u, whose preimage maps to f, toward the target t: Solve
+// under the Jacobian of Differentiate at u. (NaN, NaN) when no step can be formed.
 Vector2 NewtonStep(const Vector2& u, const Vector2& f, const Vector2& t, double du, double dv,
                    const ForwardTransformation& forward, const Stereographic& chart);
 
@@ -121,14 +141,29 @@ public:
     TransformationInverter(std::shared_ptr<TransformProxy> proxy, std::shared_ptr<const DensityTreeFactory> factory) noexcept;
 
 private:
-    // One attempt from `start`; true with the answer in `result` when it converged. Failed
-    // attempts that came close enough leave their point in `best`.
-    bool Attempt(const Spherical& start, const Vector2& target, Spherical& result, Spherical& best, double& bestScore) const;
+    // A converged attempt's answer with its chart point and the Jacobian of the Newton step that
+    // led to it, in the chart of the attempt (the hemisphere of its start).
+    struct Converged {
+        Spherical point;
+        Vector2 chartPoint;
+        NumericInversion::ChartJacobian jacobian;
+        double sign;
+    };
+
+    // One attempt from `start`, whose chart point is `startChart` when known (else NaN); true with
+    // the answer in `answer` when it converged. Failed attempts that came close enough leave
+    // their point in `best`.
+    bool Attempt(const Spherical& start, const Vector2& startChart, const Vector2& target, Converged& answer, Spherical& best,
+                 double& bestScore) const;
 
     std::shared_ptr<TransformProxy> fProxy;
     mutable std::mutex fLock;
     mutable OrderedPair fLast;
     mutable OrderedPair fPrevious;
+    // How the queries of fLast and fPrevious converged (where they did): the next query's warm
+    // start takes the answers' chart points and the Jacobian of the last one's final step.
+    mutable Converged fLastConverged{}, fPreviousConverged{};
+    mutable bool fLastConvergedValid = false, fPreviousConvergedValid = false;
     mutable StartSearchState fSearch;
     std::shared_ptr<const DensityTreeFactory> fFactory;
 };

@@ -124,6 +124,10 @@ TEST(TransformationInverter, WarmStartCostsLittleAlongARow) {
         EXPECT_NEAR(s.latitude, 0.7, 1e-9);
     }
     EXPECT_LT(static_cast<double>(projection.evaluations) / (row.size() - 2), 14);
+    // On a smooth row the prediction needs no evaluation of its own: the last answer's Jacobian
+    // serves it, and the final polish reuses the Jacobian of the step before. A query costs one
+    // measured step (three evaluations), the polish and its check.
+    EXPECT_LE(static_cast<double>(projection.evaluations) / (row.size() - 2), 5.5);
 }
 
 TEST(TransformationInverter, FindsTheOrigin) {
@@ -167,7 +171,7 @@ TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
     plain->Inverse(a);
     plain->Inverse(b);
     projection.evaluations = 0;
-    plain->Inverse(c);
+    const Spherical expected = plain->Inverse(c);
     const long continued = projection.evaluations;
 
     const auto interrupted = TransformationInverter::Create(projection, factory);
@@ -181,9 +185,12 @@ TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
         EXPECT_EQ(s.height, 0);
     }
     EXPECT_EQ(projection.evaluations, 0);
+    // The warm start still follows a and b: the same evaluations and the very same answer.
     const Spherical s = interrupted->Inverse(c);
-    EXPECT_NEAR(s.longitude, 1.02, 1e-12);
-    EXPECT_EQ(projection.evaluations, continued);  // the warm start still follows a and b
+    EXPECT_EQ(projection.evaluations, continued);
+    EXPECT_EQ(s.latitude, expected.latitude);
+    EXPECT_EQ(s.longitude, expected.longitude);
+    EXPECT_NEAR(s.longitude, 1.02, 1e-9);
 }
 
 TEST(TransformationInverter, WithoutSamplesEverythingIsNaN) {
@@ -330,6 +337,43 @@ TEST(Stereographic, ChartOfEachHemisphere) {
     }
     // Radius 8 lies about 165.75 degrees from the chart's pole.
     EXPECT_NEAR((kHalfPi - north.Inverse({0, 8}).latitude) * 180 / kPi, 165.75, 0.01);
+}
+
+TEST(NumericInversion, DifferenceStepsMoveThePointAsTheChartDoes) {
+    // A mapping that is the chart itself has the identity as its Jacobian in the chart, so the
+    // differences show whether each moved point is the chart's inverse of the moved chart point:
+    // taken by small increments of latitude and longitude, or in full next to the chart's pole.
+    // The longitudes handed to the mapping stay within [-pi, pi], also across the chart's -y axis.
+    for (const double sign : {1.0, -1.0}) {
+        const Stereographic chart(sign);
+        class ChartItself final : public ForwardTransformation {
+        public:
+            explicit ChartItself(const Stereographic& c) : chart(c) {}
+            Vector2 Forward(const Spherical& p) const override {
+                if (!(std::fabs(p.longitude) <= kPi) || !(std::fabs(p.latitude) <= kHalfPi)) ++outOfRange;
+                return chart.Forward(p);
+            }
+            const Stereographic& chart;
+            mutable int outOfRange = 0;
+        } map(chart);
+        std::mt19937_64 random(4102);
+        std::uniform_real_distribution<double> coordinate(-7.5, 7.5);
+        std::vector<Vector2> points = {{0, 0}, {1e-7, 0}, {3e-6, -2e-6}, {0, -0.7}, {-1e-9, -0.7}, {1e-9, -0.7}, {-4e-6, -3},
+                                       {0.6, 0.8}, {5.6, -5.6}, {-7.9, 0.1}};
+        for (int i = 0; i < 200; ++i) points.emplace_back(coordinate(random), coordinate(random));
+        for (const Vector2& u : points) {
+            for (const double d : {1e-5, -1e-5}) {
+                const Spherical p = chart.Inverse(u);
+                NumericInversion::ChartJacobian j{};
+                ASSERT_TRUE(NumericInversion::Differentiate(u, p, map.Forward(p), d, d, map, chart, j));
+                EXPECT_NEAR(j.a, 1, 1e-8) << u.x << " " << u.y;
+                EXPECT_NEAR(j.g, 1, 1e-8) << u.x << " " << u.y;
+                EXPECT_NEAR(j.b, 0, 1e-8) << u.x << " " << u.y;
+                EXPECT_NEAR(j.c, 0, 1e-8) << u.x << " " << u.y;
+            }
+        }
+        EXPECT_EQ(map.outOfRange, 0);
+    }
 }
 
 TEST(NumericInversion, RelativeErrorAndNewtonStep) {
