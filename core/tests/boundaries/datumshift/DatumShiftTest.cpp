@@ -5,6 +5,8 @@
 #include "evaluation/datum/DatumError.h"
 #include "numerics/geometry/IntRange.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <limits>
 #include <map>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,6 @@ std::string Thrown(const std::function<void()>& action) {
         return e.what();
     }
     return "no error";
-}
-
-std::vector<std::string> Fields(std::string line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    return fields;
 }
 
 // A datum from its ellipsoid and the seven parameters as +towgs84 writes them.
@@ -68,7 +61,7 @@ TEST(DatumShift, AgreesWithProj) {
     double worstPlain = 0, worstRotated = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = Fields(line);
+        const ReferenceTable::Cells f = ReferenceTable::Split(line);
         if (f[0] == "datum") {
             datums.emplace(f[1], MakeDatum(f));
             continue;

@@ -1,14 +1,14 @@
 #include "boundaries/rhumb/Rhumb.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,21 +29,10 @@ struct Row {
 };
 
 std::vector<Row> ReadReference(const char* name = "reference.csv") {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/" + name);
     std::vector<Row> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        Row r;
-        std::getline(ss, r.kind, ',');
-        double* fields[] = {&r.f, &r.lat1, &r.lon1, &r.lat2, &r.lon2, &r.azi, &r.s};
-        for (double* field : fields) {
-            std::string cell;
-            std::getline(ss, cell, ',');
-            *field = std::stod(cell);
-        }
-        rows.push_back(r);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name, 1)) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        rows.push_back({cells.at(0), v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5), v.at(6)});
     }
     return rows;
 }
