@@ -5,13 +5,17 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "ReferenceTable.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SmallCircleTest {
@@ -98,6 +102,28 @@ inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One of the committed random simple great-circle polygons (data/polygons.csv, 3 to 40
+// vertices): its vertices, a point inside it, and points each with its side as a winding number
+// in the gnomonic projection decides it.
+struct PolygonCase {
+    std::vector<Spherical> vertices;
+    Spherical centre;
+    std::vector<std::pair<Spherical, bool>> points;
+};
+
+// The polygons of the table at `path`, by number.
+inline std::map<int, PolygonCase> ReadPolygons(const std::string& path) {
+    std::map<int, PolygonCase> cases;
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {
+        const Spherical p(std::stod(cells.at(2)), std::stod(cells.at(3)), 0.0);
+        PolygonCase& c = cases[std::stoi(cells.at(1))];
+        if (cells[0] == "vertex") c.vertices.push_back(p);
+        else if (cells[0] == "centre") c.centre = p;
+        else c.points.push_back({p, cells.at(4) == "1"});
+    }
+    return cases;
 }
 
 }  // namespace SmallCircleTest
