@@ -54,8 +54,7 @@ TEST(UserPathSpec, StoredLayouts) {
     StoredLongitude(corners, 20);
     circle.ClassID("SmallCircleUserPathSpec").Version();
     StoredSphericalDegrees(circle, 40, -30, 0).Double(12.5);
-    xml.ClassID("XMLUserPathSpec").Version();
-    StoredText(xml, "");
+    xml.ClassID("XMLUserPathSpec").Version().Text("");
     const Case cases[] = {
         {"null-spec.bin", std::make_shared<NullUserPathSpec>(), null.bytes(), 31},
         {"global-spec.bin", std::make_shared<GlobalUserPathSpec>(), global.bytes(), 33},

@@ -6,6 +6,7 @@
 #include "runtime/persist/PersistMemStream.h"
 
 #include "ReferenceTable.h"
+#include "StreamFixture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -49,26 +50,10 @@ std::string TextOf(F&& f) {
 using Bytes = std::vector<std::uint8_t>;
 
 // Typed-stream bytes written field by field.
-class Fixture {
+class Fixture : public StreamFixture<Fixture> {
 public:
-    template <class T>
-    Fixture& Raw(T v) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-        fBytes.insert(fBytes.end(), p, p + sizeof v);
-        return *this;
-    }
-    Fixture& Tag(std::uint16_t tag) { return Raw(tag); }
-    Fixture& Version(std::uint32_t v = 0x3000000) { return Tag(17).Raw(v); }
-    Fixture& U32(std::uint32_t v) { return Tag(10).Raw(v); }
-    Fixture& Double(double v) { return Tag(14).Raw(v); }
-    Fixture& Bool(bool v) { return Tag(15).Raw(static_cast<std::uint8_t>(v)); }
     Fixture& Spherical3(const Spherical& p) { return Tag(27).Raw(p.latitude).Raw(p.longitude).Raw(p.height); }
     Fixture& Vector3_(const Vector3& v) { return Tag(29).Raw(v.x).Raw(v.y).Raw(v.z); }
-    Fixture& ClassID(const std::string& id) {
-        Tag(16).Version().Raw(static_cast<std::uint8_t>(id.size()));
-        fBytes.insert(fBytes.end(), id.begin(), id.end());
-        return *this;
-    }
     // The stored record of an arc, from its getters; `startAzimuth` replaces the stored one.
     Fixture& Arc(const SmallCircle& a, double startAzimuth, std::uint32_t version = 0x3000000) {
         Version(version).Spherical3(a.GetStart()).Spherical3(a.GetEnd()).Spherical3(a.GetCenter());
@@ -76,10 +61,6 @@ public:
         return Double(startAzimuth).Double(a.GetEndAzimuth()).Double(a.GetPlaneOffset()).Double(a.GetRadius()).Bool(a.IsIncreasing());
     }
     Fixture& Arc(const SmallCircle& a) { return Arc(a, a.GetStartAzimuth()); }
-    const Bytes& bytes() const { return fBytes; }
-
-private:
-    Bytes fBytes;
 };
 
 inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
