@@ -7,6 +7,9 @@
 // that every call chains: class Fixture : public StreamFixture<Fixture> { ... }.
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,3 +66,14 @@ private:
     bool fTyped;
     Bytes fBytes;
 };
+
+// The committed fixture file at `path` (in a test's data folder); with LUM_WRITE_FIXTURES set in
+// the environment it is first written from `bytes`.
+inline std::vector<std::uint8_t> Committed(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (std::getenv("LUM_WRITE_FIXTURES")) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -7,9 +7,6 @@
 
 #include "../smallcircle/SmallCircleTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 

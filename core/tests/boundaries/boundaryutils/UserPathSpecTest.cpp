@@ -66,7 +66,7 @@ TEST(UserPathSpec, StoredLayouts) {
         const Bytes written = WrittenSpec(*c.spec);
         EXPECT_EQ(written.size(), c.size) << c.file;
         EXPECT_EQ(written, c.expected) << c.file;
-        EXPECT_EQ(written, Committed(c.file, written)) << c.file;
+        EXPECT_EQ(written, Committed(std::string(LUM_TEST_DATA_DIR) + "/" + c.file, written)) << c.file;
         const SharedUserPathSpec back = ReadSpec(written);
         EXPECT_TRUE(*back == *c.spec) << c.file;
         EXPECT_FALSE(*back != *c.spec) << c.file;

@@ -288,7 +288,7 @@ TEST(UserPathPersist, LayoutAndRoundTrip) {
     EXPECT_EQ(written.size(), 505u);
     const auto& arcs = path->GetPaths()[0]->GetSegments();
     EXPECT_EQ(written, UserPathBytes(Deg(40, -30), 1, {PathBytes(true, 2, arcs)}));
-    EXPECT_EQ(written, Committed("userpath.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/userpath.bin", written));
     const auto back = Construct(written);
     const auto* read = dynamic_cast<const UserPath*>(back.get());
     ASSERT_NE(read, nullptr);

@@ -10,10 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -73,17 +70,6 @@ inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
 }
 
 inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size()); }
-
-// The committed fixture of that name in the including test's own data folder (hence internal
-// linkage: each test file sees its own LUM_TEST_DATA_DIR); with LUM_WRITE_FIXTURES set, written
-// from `bytes` first.
-[[maybe_unused]] static Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES"))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // One of the committed random simple great-circle polygons (data/polygons.csv, 3 to 40
 // vertices): its vertices, a point inside it, and points each with its side as a winding number

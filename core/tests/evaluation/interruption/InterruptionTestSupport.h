@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,16 +82,6 @@ std::string TextOf(F&& f) {
         return e.what();
     }
     return "no error";
-}
-
-// The committed fixture of that name in this folder's data; with LUM_WRITE_FIXTURES set, written
-// from `bytes` first.
-[[maybe_unused]] static Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES"))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A full projection over the class with the scheme's interceptor installed, as the projection
