@@ -5,6 +5,7 @@
 #include "evaluation/datum/DatumError.h"
 #include "numerics/geometry/IntRange.h"
 
+#include "ExceptionText.h"
 #include "ReferenceTable.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,6 @@ namespace {
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kSecond = kRadian / 3600;
-
-std::string Thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // A datum from its ellipsoid and the seven parameters as +towgs84 writes them.
 Datum MakeDatum(const std::vector<std::string>& f) {
@@ -176,7 +168,7 @@ TEST(DatumShift, ConstructionRefusesWhatItCannotShift) {
         {[&] { DatumShift::Make(wgs, zeroScale); }, "Matrix33: The matrix is singular and cannot be inverted"},
         {[&] { DatumShift::Make(zeroScale, wgs); }, "no error"},
     };
-    for (const auto& [action, text] : cases) EXPECT_EQ(Thrown(action), text);
+    for (const auto& [action, text] : cases) EXPECT_EQ(TextOf(action), text);
 }
 
 // Datums made by static initialisers, before main and in whatever order the program's own

@@ -5,6 +5,7 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "ExceptionText.h"
 #include "ReferenceTable.h"
 #include "StreamFixture.h"
 
@@ -31,17 +32,6 @@ int CodeOf(F&& f) {
         return -2;
     }
     return -1;
-}
-
-// The text of the exception thrown by f, or "" when none.
-template <class F>
-std::string TextOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 using Bytes = std::vector<std::uint8_t>;

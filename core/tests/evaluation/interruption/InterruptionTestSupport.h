@@ -9,6 +9,7 @@
 
 #include "../../projection/support/TestProjections.h"
 
+#include "ExceptionText.h"
 #include "StreamFixture.h"
 
 #include <algorithm>
@@ -67,17 +68,6 @@ inline std::unique_ptr<IInterruption::Base> Read(const Bytes& bytes, bool* atEnd
 inline std::string ErrorOf(const Bytes& bytes) {
     try {
         Read(bytes);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-// The text of the exception f throws, or "no error".
-template <class F>
-std::string TextOf(F&& f) {
-    try {
-        f();
     } catch (const std::exception& e) {
         return e.what();
     }
