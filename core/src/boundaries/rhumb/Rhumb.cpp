@@ -7,13 +7,66 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kHalfPi = 1.5707963267948966;
 }  // namespace
 
-double SphericalRhumb::Wrapped(double a) { return Angle::NormalizedRadians(a); }
+// ---- on any surface ----
+
+void RhumbBase::SetStart(const Spherical& start) {
+    fStartLongitude = Angle::NormalizedRadians(start.longitude);
+    fStartLatitude = start.latitude;
+    fStartIsometric = IsometricLatitude(fStartLatitude);
+    fStartTangent = lum::Tan((kHalfPi + fStartLatitude) * 0.5);
+    fEndLongitude = fEndLatitude = fEndIsometric = fLength = kNaN;
+    fAzimuth = fTanAzimuth = fCosAzimuth = fSinAzimuth = kNaN;
+    fEastWest = fNorthSouth = false;
+    SetStartValues();
+}
+
+void RhumbBase::SetAzimuth(double azimuth) {
+    fAzimuth = azimuth;
+    lum::SinCos(azimuth, fSinAzimuth, fCosAzimuth);
+    fTanAzimuth = fSinAzimuth / fCosAzimuth;
+    fEastWest = azimuth == kHalfPi || azimuth == -kHalfPi;
+    fNorthSouth = fSinAzimuth == 0;
+    fEndLongitude = fStartLongitude + Angle::kTwoPi;
+    fEndLatitude = LatitudeAtLongitudeChange(fEndLongitude - fStartLongitude);
+    fEndIsometric = IsometricLatitude(fEndLatitude);
+    fLength = DistanceForLongitudeChange(fEndLongitude - fStartLongitude);
+}
+
+void RhumbBase::SetEnd(const Spherical& end) {
+    double lambda1 = end.longitude;
+    fEndLongitude = Angle::NormalizeAround(lambda1, fStartLongitude);
+    fEndLatitude = end.latitude;
+    fEndIsometric = IsometricLatitude(fEndLatitude);
+    const double dl = fEndLongitude - fStartLongitude;
+    const double dpsi = fEndIsometric - fStartIsometric;
+    fTanAzimuth = dl / dpsi;
+    fAzimuth = lum::Atan2(dl, dpsi).ToScalar();
+    lum::SinCos(fAzimuth, fSinAzimuth, fCosAzimuth);
+    fNorthSouth =
+        fEndLongitude == fStartLongitude || Angle::NormalizedRadians(fEndLongitude + Angle::kPi) == fStartLongitude;
+    fEastWest = fEndIsometric == fStartIsometric;
+    fLength = DistanceAtFraction(1);
+}
+
+double RhumbBase::LongitudeAtLatitude(double phi) const {
+    if (fEastWest) return kNaN;
+    if (fNorthSouth) return fStartLongitude;
+    return Angle::NormalizedRadians((IsometricLatitude(phi) - fStartIsometric) * fTanAzimuth + fStartLongitude);
+}
+
+double RhumbBase::DistanceAtFraction(double t) const {
+    if (fEastWest) return DistanceForLongitudeChange(t * (fEndLongitude - fStartLongitude));
+    return DistanceToLatitude(fStartLatitude + t * (fEndLatitude - fStartLatitude));
+}
+
+// ---- on the sphere ----
 
 double SphericalRhumb::Isometric(double phi) {
     // 0.5 ln((1 + sin phi) / (1 - sin phi)). Toward the poles 1 - sin phi loses the digits that the
@@ -25,68 +78,20 @@ double SphericalRhumb::Isometric(double phi) {
     return phi < 0 ? -magnitude : magnitude;
 }
 
-SphericalRhumb::SphericalRhumb()
-    : fAzimuth(kNaN), fStartLongitude(kNaN), fEndLongitude(kNaN), fStartLatitude(kNaN), fEndLatitude(kNaN),
-      fStartIsometric(kNaN), fEndIsometric(kNaN), fLength(kNaN), fTanAzimuth(kNaN), fCosAzimuth(kNaN),
-      fSinAzimuth(kNaN), fStartTangent(kNaN), fEastWest(false), fNorthSouth(false) {}
-
-SphericalRhumb::SphericalRhumb(const Spherical& start, double azimuth) : SphericalRhumb() {
+SphericalRhumb::SphericalRhumb(const Spherical& start, double azimuth) {
     SetStart(start);
     SetAzimuth(azimuth);
 }
 
-SphericalRhumb::SphericalRhumb(const Spherical& start, const Spherical& end) : SphericalRhumb() {
+SphericalRhumb::SphericalRhumb(const Spherical& start, const Spherical& end) {
     SetStart(start);
     SetEnd(end);
-}
-
-void SphericalRhumb::SetStart(const Spherical& start) {
-    fStartLongitude = Wrapped(start.longitude);
-    fStartLatitude = start.latitude;
-    fStartIsometric = Isometric(fStartLatitude);
-    fStartTangent = lum::Tan((kHalfPi + fStartLatitude) * 0.5);
-    fEndLongitude = fEndLatitude = fEndIsometric = fLength = kNaN;
-    fAzimuth = fTanAzimuth = fCosAzimuth = fSinAzimuth = kNaN;
-    fEastWest = fNorthSouth = false;
-}
-
-void SphericalRhumb::SetAzimuth(double azimuth) {
-    fAzimuth = azimuth;
-    lum::SinCos(azimuth, fSinAzimuth, fCosAzimuth);
-    fTanAzimuth = fSinAzimuth / fCosAzimuth;
-    fEastWest = azimuth == kHalfPi || azimuth == -kHalfPi;
-    fNorthSouth = fSinAzimuth == 0;
-    fEndLongitude = fStartLongitude + Angle::kTwoPi;
-    fEndLatitude = LatitudeAtLongitudeChange(fEndLongitude - fStartLongitude);
-    fEndIsometric = Isometric(fEndLatitude);
-    fLength = DistanceForLongitudeChange(fEndLongitude - fStartLongitude);
-}
-
-void SphericalRhumb::SetEnd(const Spherical& end) {
-    double lambda1 = end.longitude;
-    fEndLongitude = Angle::NormalizeAround(lambda1, fStartLongitude);
-    fEndLatitude = end.latitude;
-    fEndIsometric = Isometric(fEndLatitude);
-    const double dl = fEndLongitude - fStartLongitude;
-    const double dpsi = fEndIsometric - fStartIsometric;
-    fTanAzimuth = dl / dpsi;
-    fAzimuth = lum::Atan2(dl, dpsi).ToScalar();
-    lum::SinCos(fAzimuth, fSinAzimuth, fCosAzimuth);
-    fNorthSouth = fEndLongitude == fStartLongitude || Wrapped(fEndLongitude + Angle::kPi) == fStartLongitude;
-    fEastWest = fEndIsometric == fStartIsometric;
-    fLength = DistanceAtFraction(1);
 }
 
 double SphericalRhumb::LatitudeAtLongitudeChange(double dl) const {
     if (fEastWest) return fStartLatitude;
     if (fNorthSouth) return kNaN;
     return 2 * lum::Atan(lum::Exp(dl / fTanAzimuth) * fStartTangent).ToScalar() - kHalfPi;
-}
-
-double SphericalRhumb::LongitudeAtLatitude(double phi) const {
-    if (fEastWest) return kNaN;
-    if (fNorthSouth) return fStartLongitude;
-    return Wrapped((Isometric(phi) - fStartIsometric) * fTanAzimuth + fStartLongitude);
 }
 
 double SphericalRhumb::DistanceToLatitude(double phi) const {
@@ -100,13 +105,8 @@ double SphericalRhumb::DistanceForLongitudeChange(double dl) const {
     return DistanceToLatitude(LatitudeAtLongitudeChange(dl));
 }
 
-double SphericalRhumb::DistanceAtFraction(double t) const {
-    if (fEastWest) return DistanceForLongitudeChange(t * (fEndLongitude - fStartLongitude));
-    return DistanceToLatitude(fStartLatitude + t * (fEndLatitude - fStartLatitude));
-}
-
 Spherical SphericalRhumb::PointAtFraction(double t) const {
-    const double longitude = Wrapped(fStartLongitude + t * (fEndLongitude - fStartLongitude));
+    const double longitude = Angle::NormalizedRadians(fStartLongitude + t * (fEndLongitude - fStartLongitude));
     if (fEastWest) return {fStartLatitude, longitude, 0.0};
     const double psi = fStartIsometric + t * (fEndIsometric - fStartIsometric);
     return {kHalfPi - 2 * lum::Atan(lum::Exp(-psi)).ToScalar(), longitude, 0.0};
@@ -114,42 +114,14 @@ Spherical SphericalRhumb::PointAtFraction(double t) const {
 
 Spherical SphericalRhumb::PointAtDistance(double s) const {
     // Along a parallel the distance runs east or west as the azimuth says.
-    if (fEastWest) return {fStartLatitude, Wrapped(s * fSinAzimuth / lum::Cos(fStartLatitude) + fStartLongitude), 0.0};
+    if (fEastWest) {
+        return {fStartLatitude, Angle::NormalizedRadians(s * fSinAzimuth / lum::Cos(fStartLatitude) + fStartLongitude),
+                0.0};
+    }
     double phi = s * fCosAzimuth + fStartLatitude;
     if (!(phi <= kHalfPi)) phi = kHalfPi;  // past the north pole, or NaN
     if (phi < -kHalfPi) phi = -kHalfPi;
     return {phi, LongitudeAtLatitude(phi), 0.0};
-}
-
-SphericalRhumbsFromOrigin::SphericalRhumbsFromOrigin(const Spherical& origin) : fOrigin(origin) {
-    auto rhumb = std::make_shared<SphericalRhumb>();
-    rhumb->SetStart(origin);
-    fRhumb = rhumb;
-}
-
-void SphericalRhumbsFromOrigin::Inverse(const Spherical& target, double& distance, double& azimuth) const {
-    SphericalRhumb copy = *fRhumb;
-    copy.SetEnd(target);
-    distance = copy.GetLength();
-    azimuth = copy.GetAzimuth();
-}
-
-Spherical SphericalRhumbsFromOrigin::Destination(double distance, double azimuth) const {
-    SphericalRhumb copy = *fRhumb;
-    copy.SetAzimuth(azimuth);
-    return copy.PointAtDistance(distance);
-}
-
-double SphericalRhumbsFromOrigin::Distance(const Spherical& target) const {
-    double distance, azimuth;
-    Inverse(target, distance, azimuth);
-    return distance;
-}
-
-double SphericalRhumbsFromOrigin::Azimuth(const Spherical& target) const {
-    double distance, azimuth;
-    Inverse(target, distance, azimuth);
-    return azimuth;
 }
 
 // ---- on the ellipsoid ----
@@ -161,11 +133,7 @@ double EllipsoidalRhumb::Isometric(double phi, double e) {
 }
 
 EllipsoidalRhumb::EllipsoidalRhumb(const Moduli& moduli)
-    : fAzimuth(kNaN), fStartLongitude(kNaN), fEndLongitude(kNaN), fStartLatitude(kNaN), fEndLatitude(kNaN),
-      fStartSine(kNaN), fStartIsometric(kNaN), fEndIsometric(kNaN), fLength(kNaN), fTanAzimuth(kNaN),
-      fCosAzimuth(kNaN), fSinAzimuth(kNaN), fStartTangent(kNaN), fConformal(moduli),
-      fRectifying(std::make_shared<const RectifyingLatitude>(moduli)), fStartArc(kNaN), fEastWest(false),
-      fNorthSouth(false), fModuli(moduli) {}
+    : fConformal(moduli), fRectifying(std::make_shared<const RectifyingLatitude>(moduli)), fModuli(moduli) {}
 
 EllipsoidalRhumb::EllipsoidalRhumb(const Spherical& start, double azimuth, const Moduli& moduli)
     : EllipsoidalRhumb(moduli) {
@@ -179,43 +147,9 @@ EllipsoidalRhumb::EllipsoidalRhumb(const Spherical& start, const Spherical& end,
     SetEnd(end);
 }
 
-void EllipsoidalRhumb::SetStart(const Spherical& start) {
-    fStartLongitude = Angle::NormalizedRadians(start.longitude);
-    fStartLatitude = start.latitude;
+void EllipsoidalRhumb::SetStartValues() {
     fStartSine = lum::Sin(fStartLatitude);
-    fStartIsometric = Isometric(fStartLatitude);
-    fStartTangent = lum::Tan((kHalfPi + fStartLatitude) * 0.5);
     fStartArc = fRectifying->MeridianArc(fStartLatitude);
-    fEndLongitude = fEndLatitude = fEndIsometric = fLength = kNaN;
-    fAzimuth = fTanAzimuth = fCosAzimuth = fSinAzimuth = kNaN;
-    fEastWest = fNorthSouth = false;
-}
-
-void EllipsoidalRhumb::SetAzimuth(double azimuth) {
-    fAzimuth = azimuth;
-    lum::SinCos(azimuth, fSinAzimuth, fCosAzimuth);
-    fTanAzimuth = fSinAzimuth / fCosAzimuth;
-    fEastWest = azimuth == kHalfPi || azimuth == -kHalfPi;
-    fNorthSouth = fTanAzimuth == 0;
-    fEndLongitude = fStartLongitude + Angle::kTwoPi;
-    fEndLatitude = LatitudeAtLongitudeChange(fEndLongitude - fStartLongitude);
-    fEndIsometric = Isometric(fEndLatitude);
-    fLength = DistanceForLongitudeChange(fEndLongitude - fStartLongitude);
-}
-
-void EllipsoidalRhumb::SetEnd(const Spherical& end) {
-    double lambda1 = end.longitude;
-    fEndLongitude = Angle::NormalizeAround(lambda1, fStartLongitude);
-    fEndLatitude = end.latitude;
-    fEndIsometric = Isometric(fEndLatitude);
-    const double dl = fEndLongitude - fStartLongitude;
-    const double dpsi = fEndIsometric - fStartIsometric;
-    fTanAzimuth = dl / dpsi;
-    fAzimuth = lum::Atan2(dl, dpsi).ToScalar();
-    lum::SinCos(fAzimuth, fSinAzimuth, fCosAzimuth);
-    fNorthSouth = fEndLongitude == fStartLongitude || Angle::NormalizedRadians(fEndLongitude + Angle::kPi) == fStartLongitude;
-    fEastWest = fEndIsometric == fStartIsometric;
-    fLength = DistanceAtFraction(1);
 }
 
 double EllipsoidalRhumb::LatitudeAtLongitudeChange(double dl) const {
@@ -241,12 +175,6 @@ double EllipsoidalRhumb::LatitudeAtLongitudeChange(double dl) const {
     return next;
 }
 
-double EllipsoidalRhumb::LongitudeAtLatitude(double phi) const {
-    if (fEastWest) return kNaN;
-    if (fNorthSouth) return fStartLongitude;
-    return Angle::NormalizedRadians((Isometric(phi) - fStartIsometric) * fTanAzimuth + fStartLongitude);
-}
-
 double EllipsoidalRhumb::DistanceToLatitude(double phi) const {
     if (fEastWest) return kNaN;
     return (fRectifying->MeridianArc(phi) - fStartArc) / fCosAzimuth;
@@ -259,11 +187,6 @@ double EllipsoidalRhumb::DistanceForLongitudeChange(double dl) const {
         return dl * lum::Cos(fStartLatitude) / lum::Sqrt(1 - es * es);
     }
     return DistanceToLatitude(LatitudeAtLongitudeChange(dl));
-}
-
-double EllipsoidalRhumb::DistanceAtFraction(double t) const {
-    if (fEastWest) return DistanceForLongitudeChange(t * (fEndLongitude - fStartLongitude));
-    return DistanceToLatitude(fStartLatitude + t * (fEndLatitude - fStartLatitude));
 }
 
 Spherical EllipsoidalRhumb::PointAtFraction(double t) const {
@@ -292,37 +215,51 @@ Spherical EllipsoidalRhumb::PointAtDistance(double s) const {
     return {phi, LongitudeAtLatitude(phi), 0.0};
 }
 
-EllipsoidalRhumbsFromOrigin::EllipsoidalRhumbsFromOrigin(const Spherical& origin, const Moduli& moduli)
-    : fOrigin(origin), fModuli(moduli) {
-    auto rhumb = std::make_shared<EllipsoidalRhumb>(moduli);
-    rhumb->SetStart(origin);
-    fRhumb = rhumb;
+// ---- from one origin ----
+
+template <class R>
+RhumbsFromOriginOn<R>::RhumbsFromOriginOn(const Spherical& origin, R rhumb)
+    : fOrigin(origin), fRhumb(std::move(rhumb)) {
+    fRhumb.SetStart(origin);
 }
 
-void EllipsoidalRhumbsFromOrigin::Inverse(const Spherical& target, double& distance, double& azimuth) const {
-    EllipsoidalRhumb copy = *fRhumb;
+template <class R>
+void RhumbsFromOriginOn<R>::Inverse(const Spherical& target, double& distance, double& azimuth) const {
+    R copy = fRhumb;
     copy.SetEnd(target);
     distance = copy.GetLength();
     azimuth = copy.GetAzimuth();
 }
 
-Spherical EllipsoidalRhumbsFromOrigin::Destination(double distance, double azimuth) const {
-    EllipsoidalRhumb copy = *fRhumb;
+template <class R>
+Spherical RhumbsFromOriginOn<R>::Destination(double distance, double azimuth) const {
+    R copy = fRhumb;
     copy.SetAzimuth(azimuth);
     return copy.PointAtDistance(distance);
 }
 
-double EllipsoidalRhumbsFromOrigin::Distance(const Spherical& target) const {
+template <class R>
+double RhumbsFromOriginOn<R>::Distance(const Spherical& target) const {
     double distance, azimuth;
     Inverse(target, distance, azimuth);
     return distance;
 }
 
-double EllipsoidalRhumbsFromOrigin::Azimuth(const Spherical& target) const {
+template <class R>
+double RhumbsFromOriginOn<R>::Azimuth(const Spherical& target) const {
     double distance, azimuth;
     Inverse(target, distance, azimuth);
     return azimuth;
 }
+
+template class RhumbsFromOriginOn<SphericalRhumb>;
+template class RhumbsFromOriginOn<EllipsoidalRhumb>;
+
+SphericalRhumbsFromOrigin::SphericalRhumbsFromOrigin(const Spherical& origin)
+    : RhumbsFromOriginOn(origin, SphericalRhumb()) {}
+
+EllipsoidalRhumbsFromOrigin::EllipsoidalRhumbsFromOrigin(const Spherical& origin, const Moduli& moduli)
+    : RhumbsFromOriginOn(origin, EllipsoidalRhumb(moduli)) {}
 
 namespace Rhumb {
 

@@ -18,6 +18,7 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 
+#include <limits>
 #include <memory>
 
 class RectifyingLatitude;
@@ -47,13 +48,11 @@ public:
     virtual ~IRhumb() = default;
 };
 
-class SphericalRhumb : public IRhumb {
+// What every rhumb shares whatever its surface: the start, the end or the azimuth, the flags, and
+// all that follows from the isometric latitude alone. A surface gives its isometric latitude and
+// the formulas that run along its meridians and parallels.
+class RhumbBase : public IRhumb {
 public:
-    // Every field NaN, both flags false, until the start and then an azimuth or an end are set.
-    SphericalRhumb();
-    SphericalRhumb(const Spherical& start, double azimuth);
-    SphericalRhumb(const Spherical& start, const Spherical& end);
-
     // Sets the start and clears the end, the length and the azimuth.
     void SetStart(const Spherical& start);
     // Leaves the start at `azimuth`; the end lies one turn of longitude east.
@@ -67,35 +66,54 @@ public:
     bool IsNorthSouth() const { return fNorthSouth; }
 
     Spherical GetStart() const override { return {fStartLatitude, fStartLongitude, 0.0}; }
-    Moduli GetModuli() const override { return Moduli(0, 1); }
     double GetAzimuth() const override { return fAzimuth; }
     double DistanceAtFraction(double t) const override;
+    double LongitudeAtLatitude(double phi) const override;
+
+protected:
+    RhumbBase() = default;
+
+    // The surface's isometric latitude.
+    virtual double IsometricLatitude(double phi) const = 0;
+    // Sets whatever else the surface keeps of the start; SetStart calls it last.
+    virtual void SetStartValues() {}
+
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+
+    double fAzimuth = kUnset;
+    double fStartLongitude = kUnset;
+    double fEndLongitude = kUnset;
+    double fStartLatitude = kUnset;
+    double fEndLatitude = kUnset;
+    double fStartIsometric = kUnset;
+    double fEndIsometric = kUnset;
+    double fLength = kUnset;
+    double fTanAzimuth = kUnset;
+    double fCosAzimuth = kUnset, fSinAzimuth = kUnset;
+    double fStartTangent = kUnset;  // tan((pi/2 + phi0) / 2)
+    bool fEastWest = false;
+    bool fNorthSouth = false;
+};
+
+class SphericalRhumb : public RhumbBase {
+public:
+    // Every field NaN, both flags false, until the start and then an azimuth or an end are set.
+    SphericalRhumb() = default;
+    SphericalRhumb(const Spherical& start, double azimuth);
+    SphericalRhumb(const Spherical& start, const Spherical& end);
+
+    Moduli GetModuli() const override { return Moduli(0, 1); }
     double DistanceForLongitudeChange(double dl) const override;
     double DistanceToLatitude(double phi) const override;
     Spherical PointAtFraction(double t) const override;
     Spherical PointAtDistance(double s) const override;
     double LatitudeAtLongitudeChange(double dl) const override;
-    double LongitudeAtLatitude(double phi) const override;
 
     // The isometric latitude on the sphere.
     static double Isometric(double phi);
 
 private:
-    static double Wrapped(double a);
-
-    double fAzimuth;
-    double fStartLongitude;
-    double fEndLongitude;
-    double fStartLatitude;
-    double fEndLatitude;
-    double fStartIsometric;
-    double fEndIsometric;
-    double fLength;
-    double fTanAzimuth;
-    double fCosAzimuth, fSinAzimuth;
-    double fStartTangent;  // tan((pi/2 + phi0) / 2)
-    bool fEastWest;
-    bool fNorthSouth;
+    double IsometricLatitude(double phi) const override { return Isometric(phi); }
 };
 
 // A rhumb on the ellipsoid of semimajor axis 1 given by its moduli pair (e, b/a); distances in
@@ -103,25 +121,14 @@ private:
 // fixed-point iteration that stops as soon as its change fails to shrink (a NaN change included),
 // so a NaN eccentricity ends in NaN results rather than a hang. Copies share the rectifying
 // converter.
-class EllipsoidalRhumb : public IRhumb {
+class EllipsoidalRhumb : public RhumbBase {
 public:
     // Every field NaN, both flags false, until the start and then an azimuth or an end are set.
     explicit EllipsoidalRhumb(const Moduli& moduli);
     EllipsoidalRhumb(const Spherical& start, double azimuth, const Moduli& moduli);
     EllipsoidalRhumb(const Spherical& start, const Spherical& end, const Moduli& moduli);
 
-    void SetStart(const Spherical& start);
-    void SetAzimuth(double azimuth);
-    void SetEnd(const Spherical& end);
-
-    double GetLength() const { return fLength; }
-    bool IsEastWest() const { return fEastWest; }
-    bool IsNorthSouth() const { return fNorthSouth; }
-
-    Spherical GetStart() const override { return {fStartLatitude, fStartLongitude, 0.0}; }
     Moduli GetModuli() const override { return fModuli; }
-    double GetAzimuth() const override { return fAzimuth; }
-    double DistanceAtFraction(double t) const override;
     double DistanceForLongitudeChange(double dl) const override;
     double DistanceToLatitude(double phi) const override;
     Spherical PointAtFraction(double t) const override;
@@ -129,31 +136,18 @@ public:
     // meridian M: a distance past a pole ends exactly on it (NaN distances on the north pole).
     Spherical PointAtDistance(double s) const override;
     double LatitudeAtLongitudeChange(double dl) const override;
-    double LongitudeAtLatitude(double phi) const override;
 
     // The isometric latitude on the ellipsoid of eccentricity e.
     static double Isometric(double phi, double e);
 
 private:
-    double Isometric(double phi) const { return Isometric(phi, fModuli.GetK()); }
+    double IsometricLatitude(double phi) const override { return Isometric(phi, fModuli.GetK()); }
+    void SetStartValues() override;
 
-    double fAzimuth;
-    double fStartLongitude;
-    double fEndLongitude;
-    double fStartLatitude;
-    double fEndLatitude;
-    double fStartSine;  // sin phi0
-    double fStartIsometric;
-    double fEndIsometric;
-    double fLength;
-    double fTanAzimuth;
-    double fCosAzimuth, fSinAzimuth;
-    double fStartTangent;  // tan((pi/2 + phi0) / 2)
+    double fStartSine = kUnset;  // sin phi0
     ConformalLatitude fConformal;
     std::shared_ptr<const RectifyingLatitude> fRectifying;
-    double fStartArc;  // M0, the meridian arc from the equator to phi0
-    bool fEastWest;
-    bool fNorthSouth;
+    double fStartArc = kUnset;  // M0, the meridian arc from the equator to phi0
     Moduli fModuli;
 };
 
@@ -179,35 +173,36 @@ public:
     virtual ~IRhumbsFromOrigin() = default;
 };
 
-class SphericalRhumbsFromOrigin : public IRhumbsFromOrigin {
+// Rhumbs from one origin on the surface of rhumb class R: each question sets the end or the
+// azimuth of a copy of one rhumb that starts at the origin.
+template <class R>
+class RhumbsFromOriginOn : public IRhumbsFromOrigin {
 public:
-    explicit SphericalRhumbsFromOrigin(const Spherical& origin);
-
     Spherical GetOrigin() const override { return fOrigin; }
-    Moduli GetModuli() const override { return Moduli(0, 1); }
+    Moduli GetModuli() const override { return fRhumb.GetModuli(); }
     void Inverse(const Spherical& target, double& distance, double& azimuth) const override;
     Spherical Destination(double distance, double azimuth) const override;
     double Distance(const Spherical& target) const override;
     double Azimuth(const Spherical& target) const override;
 
+protected:
+    // `rhumb` is unset; it is started at the origin.
+    RhumbsFromOriginOn(const Spherical& origin, R rhumb);
+
 private:
     Spherical fOrigin;
-    std::shared_ptr<const SphericalRhumb> fRhumb;
+    R fRhumb;
 };
 
-class EllipsoidalRhumbsFromOrigin : public IRhumbsFromOrigin {
+extern template class RhumbsFromOriginOn<SphericalRhumb>;
+extern template class RhumbsFromOriginOn<EllipsoidalRhumb>;
+
+class SphericalRhumbsFromOrigin : public RhumbsFromOriginOn<SphericalRhumb> {
+public:
+    explicit SphericalRhumbsFromOrigin(const Spherical& origin);
+};
+
+class EllipsoidalRhumbsFromOrigin : public RhumbsFromOriginOn<EllipsoidalRhumb> {
 public:
     EllipsoidalRhumbsFromOrigin(const Spherical& origin, const Moduli& moduli);
-
-    Spherical GetOrigin() const override { return fOrigin; }
-    Moduli GetModuli() const override { return fModuli; }
-    void Inverse(const Spherical& target, double& distance, double& azimuth) const override;
-    Spherical Destination(double distance, double azimuth) const override;
-    double Distance(const Spherical& target) const override;
-    double Azimuth(const Spherical& target) const override;
-
-private:
-    std::shared_ptr<const EllipsoidalRhumb> fRhumb;
-    Spherical fOrigin;
-    Moduli fModuli;
 };

@@ -79,12 +79,29 @@ void IProjectionAnalyzer::Settle(Bit bit, const Spherical& p) noexcept {
     }
 }
 
-template <class Compute>
-double IProjectionAnalyzer::Memo(Bit bit, double& cell, const Spherical& p, Compute compute) {
+template <class T, class Compute>
+T IProjectionAnalyzer::Memo(Bit bit, T& cell, const Spherical& p, Compute compute) {
     if (IsCached(bit, p)) return cell;
-    const double value = compute();
+    const T value = compute();
     Settle(bit, p);
     cell = value;
+    return value;
+}
+
+template <class Pair, class T, class ComputeFirst, class ComputeSecond, class ComputeBoth>
+Pair IProjectionAnalyzer::MemoPair(Bit firstBit, T& first, Bit secondBit, T& second, const Spherical& p,
+                                   ComputeFirst computeFirst, ComputeSecond computeSecond, ComputeBoth computeBoth) {
+    const bool haveFirst = IsCached(firstBit, p), haveSecond = IsCached(secondBit, p);
+    if (haveFirst && haveSecond) return {first, second};
+    Pair value;
+    if (haveFirst) value = {first, computeSecond()};
+    else if (haveSecond) value = {computeFirst(), second};
+    else value = computeBoth();
+    Settle(firstBit, p);
+    Settle(secondBit, p);
+    const auto& [newFirst, newSecond] = value;
+    first = newFirst;
+    second = newSecond;
     return value;
 }
 
@@ -123,77 +140,36 @@ double IProjectionAnalyzer::Isocol(const Spherical& p) { return Memo(kIsocol, fI
 double IProjectionAnalyzer::IsocolCurvature(const Spherical& p) { return Memo(kIsocolCurvature, fIsocolCurvature, p, [&] { return IsocolCurvatureImpl(p); }); }
 
 Vector2 IProjectionAnalyzer::PhiPartials(const Spherical& p) {
-    if (IsCached(kPhiPartials, p)) return fPartials.phi;
-    const Vector2 value = PhiPartialsImpl(p);
-    Settle(kPhiPartials, p);
-    fPartials.phi = value;
-    return value;
+    return Memo(kPhiPartials, fPartials.phi, p, [&] { return PhiPartialsImpl(p); });
 }
 
 Vector2 IProjectionAnalyzer::LambdaPartials(const Spherical& p) {
-    if (IsCached(kLambdaPartials, p)) return fPartials.lambda;
-    const Vector2 value = LambdaPartialsImpl(p);
-    Settle(kLambdaPartials, p);
-    fPartials.lambda = value;
-    return value;
+    return Memo(kLambdaPartials, fPartials.lambda, p, [&] { return LambdaPartialsImpl(p); });
 }
 
 IProjectionAnalyzer::FirstOrder IProjectionAnalyzer::Partials(const Spherical& p) {
-    const bool phi = IsCached(kPhiPartials, p), lambda = IsCached(kLambdaPartials, p);
-    FirstOrder value;
-    if (phi && lambda) return {fPartials.phi, fPartials.lambda};
-    if (phi) value = {fPartials.phi, LambdaPartialsImpl(p)};
-    else if (lambda) value = {PhiPartialsImpl(p), fPartials.lambda};
-    else value = PartialsImpl(p);
-    Settle(kPhiPartials, p);
-    Settle(kLambdaPartials, p);
-    fPartials.phi = value.phi;
-    fPartials.lambda = value.lambda;
-    return value;
+    return MemoPair<FirstOrder>(kPhiPartials, fPartials.phi, kLambdaPartials, fPartials.lambda, p,
+                                [&] { return PhiPartialsImpl(p); }, [&] { return LambdaPartialsImpl(p); },
+                                [&] { return PartialsImpl(p); });
 }
 
 IProjectionAnalyzer::SecondOrder IProjectionAnalyzer::SecondPartials(const Spherical& p) {
-    if (IsCached(kSecondPartials, p)) return fPartials;
-    const SecondOrder value = SecondPartialsImpl(p);
-    Settle(kSecondPartials, p);
-    static_cast<SecondOrder&>(fPartials) = value;
-    return value;
+    return Memo(kSecondPartials, static_cast<SecondOrder&>(fPartials), p, [&] { return SecondPartialsImpl(p); });
 }
 
 IProjectionAnalyzer::ThirdOrder IProjectionAnalyzer::ThirdPartials(const Spherical& p) {
-    if (IsCached(kThirdPartials, p)) return fPartials;
-    const ThirdOrder value = ThirdPartialsImpl(p);
-    Settle(kThirdPartials, p);
-    fPartials = value;
-    return value;
+    return Memo(kThirdPartials, fPartials, p, [&] { return ThirdPartialsImpl(p); });
 }
 
 IProjectionAnalyzer::Scales IProjectionAnalyzer::ScalesHK(const Spherical& p) {
-    const bool h = IsCached(kScaleH, p), k = IsCached(kScaleK, p);
-    if (h && k) return {fScaleH, fScaleK};
-    Scales value;
-    if (h) value = {fScaleH, ScaleKImpl(p)};
-    else if (k) value = {ScaleHImpl(p), fScaleK};
-    else value = ScalesHKImpl(p);
-    Settle(kScaleH, p);
-    Settle(kScaleK, p);
-    fScaleH = value.h;
-    fScaleK = value.k;
-    return value;
+    return MemoPair<Scales>(kScaleH, fScaleH, kScaleK, fScaleK, p, [&] { return ScaleHImpl(p); },
+                            [&] { return ScaleKImpl(p); }, [&] { return ScalesHKImpl(p); });
 }
 
 IProjectionAnalyzer::Primes IProjectionAnalyzer::TissotPrimes(const Spherical& p) {
-    const bool a = IsCached(kTissotAPrime, p), b = IsCached(kTissotBPrime, p);
-    if (a && b) return {fTissotAPrime, fTissotBPrime};
-    Primes value;
-    if (a) value = {fTissotAPrime, TissotBPrime(p)};
-    else if (b) value = {TissotAPrime(p), fTissotBPrime};
-    else value = TissotPrimesImpl(p);
-    Settle(kTissotAPrime, p);
-    Settle(kTissotBPrime, p);
-    fTissotAPrime = value.aPrime;
-    fTissotBPrime = value.bPrime;
-    return value;
+    return MemoPair<Primes>(kTissotAPrime, fTissotAPrime, kTissotBPrime, fTissotBPrime, p,
+                            [&] { return TissotAPrime(p); }, [&] { return TissotBPrime(p); },
+                            [&] { return TissotPrimesImpl(p); });
 }
 
 double IProjectionAnalyzer::ArealIsocol(const Spherical& p, Gradient* gradient) {

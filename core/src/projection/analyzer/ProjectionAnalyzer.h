@@ -172,8 +172,14 @@ private:
     bool IsCached(Bit bit, const Spherical& p) const noexcept;
     // The cache rule's step after computing.
     void Settle(Bit bit, const Spherical& p) noexcept;
-    template <class Compute>
-    double Memo(Bit bit, double& cell, const Spherical& p, Compute compute);
+    // The cell's value if cached at p, else compute()'s, kept in the cell.
+    template <class T, class Compute>
+    T Memo(Bit bit, T& cell, const Spherical& p, Compute compute);
+    // Two cells asked for together (Pair holds them in that order): a cached one is kept, a missing
+    // one computed alone, and both computed together when neither is cached.
+    template <class Pair, class T, class ComputeFirst, class ComputeSecond, class ComputeBoth>
+    Pair MemoPair(Bit firstBit, T& first, Bit secondBit, T& second, const Spherical& p, ComputeFirst computeFirst,
+                  ComputeSecond computeSecond, ComputeBoth computeBoth);
 
     std::uint64_t fFlags = 0;
     Spherical fLast{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};

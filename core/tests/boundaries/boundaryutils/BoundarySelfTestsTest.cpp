@@ -80,7 +80,7 @@ TEST(BoundarySelfTests, FailureTexts) {
               std::string("Point (20.000000000000000,-1.500000000000000) was not expected but was found inside the following "
                           "boundary:\n") +
                   kXML + "\n");
-    EXPECT_EQ(TextOf([&] { BoundarySelfTests::CheckPoint(*path, {20, 0}, true, UTF8String(kXML)); }), "");
+    EXPECT_EQ(TextOf([&] { BoundarySelfTests::CheckPoint(*path, {20, 0}, true, UTF8String(kXML)); }), "no error");
     // A failing read passes the reader's error through.
     EXPECT_EQ(TextOf([] { BoundarySelfTests::WriteAndReadBack(UTF8String("<ring/>")); }),
               "Boundary XML Error: must begin with boundary element");

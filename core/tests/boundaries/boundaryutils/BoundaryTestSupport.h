@@ -7,9 +7,6 @@
 
 #include "../smallcircle/SmallCircleTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -21,11 +18,6 @@ using namespace SmallCircleTest;
 inline Fixture& StoredLatitude(Fixture& f, double v) { return f.Tag(32).Raw(v); }
 inline Fixture& StoredLongitude(Fixture& f, double v) { return f.Tag(33).Raw(v); }
 inline Fixture& StoredSphericalDegrees(Fixture& f, double lat, double lon, double h) { return f.Tag(28).Raw(lat).Raw(lon).Raw(h); }
-inline Fixture& StoredText(Fixture& f, const std::string& s, std::uint32_t header = 0) {
-    f.Tag(21).Version().U32(header).Raw(static_cast<std::uint64_t>(s.size()));
-    for (const char c : s) f.Raw(c);
-    return f;
-}
 
 // What a registered factory builds from the bytes (its class identifier first).
 inline std::unique_ptr<IPersistable> Construct(const Bytes& bytes) {

@@ -54,8 +54,7 @@ TEST(UserPathSpec, StoredLayouts) {
     StoredLongitude(corners, 20);
     circle.ClassID("SmallCircleUserPathSpec").Version();
     StoredSphericalDegrees(circle, 40, -30, 0).Double(12.5);
-    xml.ClassID("XMLUserPathSpec").Version();
-    StoredText(xml, "");
+    xml.ClassID("XMLUserPathSpec").Version().Text("");
     const Case cases[] = {
         {"null-spec.bin", std::make_shared<NullUserPathSpec>(), null.bytes(), 31},
         {"global-spec.bin", std::make_shared<GlobalUserPathSpec>(), global.bytes(), 33},
@@ -67,7 +66,7 @@ TEST(UserPathSpec, StoredLayouts) {
         const Bytes written = WrittenSpec(*c.spec);
         EXPECT_EQ(written.size(), c.size) << c.file;
         EXPECT_EQ(written, c.expected) << c.file;
-        EXPECT_EQ(written, Committed(c.file, written)) << c.file;
+        EXPECT_EQ(written, Committed(std::string(LUM_TEST_DATA_DIR) + "/" + c.file, written)) << c.file;
         const SharedUserPathSpec back = ReadSpec(written);
         EXPECT_TRUE(*back == *c.spec) << c.file;
         EXPECT_FALSE(*back != *c.spec) << c.file;

@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,29 +154,8 @@ TEST(UserPath, TransformKeepsPathsJoinedAndCarriesTheInside) {
 }
 
 TEST(UserPath, ContainsAgreesWithAWindingNumber) {
-    // The committed polygons of the small-circle tests: random simple great-circle polygons of 3
-    // to 40 vertices, each point's side decided by a winding number in the gnomonic projection.
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/../../smallcircle/data/polygons.csv");
-    struct Case {
-        std::vector<Spherical> vertices;
-        Spherical centre;
-        std::vector<std::pair<Spherical, bool>> points;
-    };
-    std::map<int, Case> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::string kind, id, lat, lon, flag;
-        std::getline(ss, kind, ',');
-        std::getline(ss, id, ',');
-        std::getline(ss, lat, ',');
-        std::getline(ss, lon, ',');
-        const Spherical p(std::stod(lat), std::stod(lon), 0.0);
-        Case& c = cases[std::stoi(id)];
-        if (kind == "vertex") c.vertices.push_back(p);
-        else if (kind == "centre") c.centre = p;
-        else c.points.push_back({p, (std::getline(ss, flag, ','), flag == "1")});
-    }
+    // The committed polygons of the small-circle tests.
+    const auto cases = ReadPolygons(LUM_TEST_DATA_DIR "/../../smallcircle/data/polygons.csv");
     ASSERT_EQ(cases.size(), 40u);
     int points = 0, inside = 0;
     for (const auto& [id, c] : cases) {
@@ -312,7 +288,7 @@ TEST(UserPathPersist, LayoutAndRoundTrip) {
     EXPECT_EQ(written.size(), 505u);
     const auto& arcs = path->GetPaths()[0]->GetSegments();
     EXPECT_EQ(written, UserPathBytes(Deg(40, -30), 1, {PathBytes(true, 2, arcs)}));
-    EXPECT_EQ(written, Committed("userpath.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/userpath.bin", written));
     const auto back = Construct(written);
     const auto* read = dynamic_cast<const UserPath*>(back.get());
     ASSERT_NE(read, nullptr);

@@ -5,6 +5,9 @@
 #include "evaluation/datum/DatumError.h"
 #include "numerics/geometry/IntRange.h"
 
+#include "ExceptionText.h"
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +19,6 @@
 #include <limits>
 #include <map>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,23 +26,6 @@ namespace {
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kSecond = kRadian / 3600;
-
-std::string Thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-std::vector<std::string> Fields(std::string line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    return fields;
-}
 
 // A datum from its ellipsoid and the seven parameters as +towgs84 writes them.
 Datum MakeDatum(const std::vector<std::string>& f) {
@@ -68,7 +53,7 @@ TEST(DatumShift, AgreesWithProj) {
     double worstPlain = 0, worstRotated = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = Fields(line);
+        const ReferenceTable::Cells f = ReferenceTable::Split(line);
         if (f[0] == "datum") {
             datums.emplace(f[1], MakeDatum(f));
             continue;
@@ -183,7 +168,7 @@ TEST(DatumShift, ConstructionRefusesWhatItCannotShift) {
         {[&] { DatumShift::Make(wgs, zeroScale); }, "Matrix33: The matrix is singular and cannot be inverted"},
         {[&] { DatumShift::Make(zeroScale, wgs); }, "no error"},
     };
-    for (const auto& [action, text] : cases) EXPECT_EQ(Thrown(action), text);
+    for (const auto& [action, text] : cases) EXPECT_EQ(TextOf(action), text);
 }
 
 // Datums made by static initialisers, before main and in whatever order the program's own

@@ -1,14 +1,14 @@
 #include "boundaries/rhumb/Rhumb.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,26 +29,28 @@ struct Row {
 };
 
 std::vector<Row> ReadReference(const char* name = "reference.csv") {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/" + name);
     std::vector<Row> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        Row r;
-        std::getline(ss, r.kind, ',');
-        double* fields[] = {&r.f, &r.lat1, &r.lon1, &r.lat2, &r.lon2, &r.azi, &r.s};
-        for (double* field : fields) {
-            std::string cell;
-            std::getline(ss, cell, ',');
-            *field = std::stod(cell);
-        }
-        rows.push_back(r);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name, 1)) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        rows.push_back({cells.at(0), v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5), v.at(6)});
     }
     return rows;
 }
 
-TEST(SphericalRhumb, AgreesWithRhumbSolveOnTheUnitSphere) {
+// WGS 84 with a semimajor axis of 1.
+const Moduli& Wgs84() {
+    static const Moduli m = [] {
+        const double f = 1 / 298.257223563;
+        return Moduli(std::sqrt(f * (2 - f)), 1 - f);
+    }();
+    return m;
+}
+
+// The rhumbs `make` builds (from a start and an end, or a start and an azimuth) against the
+// RhumbSolve rows of one surface: inverse rows by their ends, direct rows by start, azimuth and
+// distance, and whole turns by start and azimuth.
+template <class Make>
+void ExpectAgreementWithRhumbSolve(const char* surface, bool ellipsoid, Make make) {
     int inverse = 0, direct = 0, turns = 0;
     double worstAngle = 0, worstDistance = 0;
     const auto track = [&](double angle, double distance) {
@@ -56,10 +58,10 @@ TEST(SphericalRhumb, AgreesWithRhumbSolveOnTheUnitSphere) {
         worstDistance = std::max(worstDistance, distance);
     };
     for (const Row& r : ReadReference()) {
-        if (r.f != 0) continue;
+        if ((r.f != 0) != ellipsoid) continue;
         const Spherical start = Deg(r.lat1, r.lon1), end = Deg(r.lat2, r.lon2);
         if (r.kind == "inverse") {
-            const SphericalRhumb rhumb(start, end);
+            const auto rhumb = make(start, end);
             const double dAzimuth = LongitudeGap(rhumb.GetAzimuth(), r.azi * kRad);
             const double dLength = std::fabs(std::fabs(rhumb.GetLength()) - r.s);
             EXPECT_LT(dAzimuth, 1e-11) << r.lat1 << ' ' << r.lon1 << ' ' << r.lat2 << ' ' << r.lon2;
@@ -67,28 +69,42 @@ TEST(SphericalRhumb, AgreesWithRhumbSolveOnTheUnitSphere) {
             track(dAzimuth, dLength);
             ++inverse;
         } else if (r.kind == "direct") {
-            const Spherical p = SphericalRhumb(start, r.azi * kRad).PointAtDistance(r.s);
+            const Spherical p = make(start, r.azi * kRad).PointAtDistance(r.s);
             const double dLat = std::fabs(p.latitude - end.latitude), dLon = LongitudeGap(p.longitude, end.longitude);
             EXPECT_LT(dLat, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
             EXPECT_LT(dLon, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
             track(std::max(dLat, dLon), 0);
             ++direct;
         } else {
-            const SphericalRhumb rhumb(start, r.azi * kRad);
+            const auto rhumb = make(start, r.azi * kRad);
             const Spherical p = rhumb.PointAtFraction(1);
             EXPECT_LT(std::fabs(p.latitude - end.latitude), 1e-11) << r.lat1 << ' ' << r.azi;
             EXPECT_LT(LongitudeGap(p.longitude, end.longitude), 1e-11) << r.lat1 << ' ' << r.azi;
-            EXPECT_LT(std::fabs(rhumb.GetLength() - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
             EXPECT_LT(LongitudeGap(p.longitude, start.longitude), 1e-11);  // one whole turn east or west
-            track(std::fabs(p.latitude - end.latitude), std::fabs(rhumb.GetLength() - r.s));
+            EXPECT_LT(std::fabs(rhumb.GetLength() - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
+            EXPECT_LT(std::fabs(rhumb.DistanceAtFraction(1) - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
+            track(std::max(std::fabs(p.latitude - end.latitude), LongitudeGap(p.longitude, end.longitude)),
+                  std::fabs(rhumb.GetLength() - r.s));
             ++turns;
         }
     }
     EXPECT_GT(inverse, 400);
     EXPECT_GT(direct, 400);
     EXPECT_EQ(turns, 60);
-    std::printf("sphere: %d inverse, %d direct, %d turns; worst angle %.3g rad, distance %.3g\n", inverse, direct, turns,
-                worstAngle, worstDistance);
+    std::printf("%s: %d inverse, %d direct, %d turns; worst angle %.3g rad, distance %.3g\n", surface, inverse, direct,
+                turns, worstAngle, worstDistance);
+}
+
+TEST(SphericalRhumb, AgreesWithRhumbSolveOnTheUnitSphere) {
+    ExpectAgreementWithRhumbSolve("sphere", false, [](const Spherical& start, const auto& endOrAzimuth) {
+        return SphericalRhumb(start, endOrAzimuth);
+    });
+}
+
+TEST(EllipsoidalRhumb, AgreesWithRhumbSolveOnWgs84) {
+    ExpectAgreementWithRhumbSolve("WGS 84", true, [](const Spherical& start, const auto& endOrAzimuth) {
+        return EllipsoidalRhumb(start, endOrAzimuth, Wgs84());
+    });
 }
 
 TEST(SphericalRhumb, EastWestRhumbsKeepTheirLatitude) {
@@ -149,19 +165,20 @@ TEST(SphericalRhumb, ByAzimuthEndsOneTurnEast) {
     EXPECT_EQ(rhumb.GetStart().longitude, 50 * kRad);
 }
 
-TEST(SphericalRhumb, NewRhumbIsUnset) {
-    const SphericalRhumb rhumb;
+void ExpectUnset(const RhumbBase& rhumb) {
     EXPECT_TRUE(std::isnan(rhumb.GetAzimuth()));
     EXPECT_TRUE(std::isnan(rhumb.GetStart().latitude));
     EXPECT_FALSE(rhumb.IsEastWest());
     EXPECT_FALSE(rhumb.IsNorthSouth());
 }
 
-TEST(SphericalRhumbsFromOrigin, InverseAndDestinationMeet) {
-    const Spherical origin = Deg(35, -120);
-    const SphericalRhumbsFromOrigin rhumbs(origin);
-    EXPECT_EQ(rhumbs.GetOrigin().latitude, origin.latitude);
-    for (const Spherical target : {Deg(50, -60), Deg(-10, 170), Deg(35, -100)}) {
+TEST(SphericalRhumb, NewRhumbIsUnset) { ExpectUnset(SphericalRhumb()); }
+
+// Rhumbs from Deg(35, -120): the inverse agrees with Distance and Azimuth, and the destination it
+// gives lands back on the target (the last target due south).
+void ExpectInverseAndDestinationMeet(const IRhumbsFromOrigin& rhumbs) {
+    EXPECT_EQ(rhumbs.GetOrigin().latitude, Deg(35, -120).latitude);
+    for (const Spherical target : {Deg(50, -60), Deg(-10, 170), Deg(35, -100), Deg(-35, -120)}) {
         double distance, azimuth;
         rhumbs.Inverse(target, distance, azimuth);
         EXPECT_EQ(rhumbs.Distance(target), distance);
@@ -172,58 +189,10 @@ TEST(SphericalRhumbsFromOrigin, InverseAndDestinationMeet) {
     }
 }
 
-// WGS 84 with a semimajor axis of 1.
-const Moduli& Wgs84() {
-    static const Moduli m = [] {
-        const double f = 1 / 298.257223563;
-        return Moduli(std::sqrt(f * (2 - f)), 1 - f);
-    }();
-    return m;
-}
-
-TEST(EllipsoidalRhumb, AgreesWithRhumbSolveOnWgs84) {
-    int inverse = 0, direct = 0, turns = 0;
-    double worstAngle = 0, worstDistance = 0;
-    const auto track = [&](double angle, double distance) {
-        worstAngle = std::max(worstAngle, angle);
-        worstDistance = std::max(worstDistance, distance);
-    };
-    for (const Row& r : ReadReference()) {
-        if (r.f == 0) continue;
-        const Spherical start = Deg(r.lat1, r.lon1), end = Deg(r.lat2, r.lon2);
-        if (r.kind == "inverse") {
-            const auto rhumb = Rhumb::MakeEllipsoidal(start, end, Wgs84());
-            ASSERT_NE(dynamic_cast<const EllipsoidalRhumb*>(rhumb.get()), nullptr);
-            const double dAzimuth = LongitudeGap(rhumb->GetAzimuth(), r.azi * kRad);
-            const double dLength = std::fabs(std::fabs(rhumb->DistanceAtFraction(1)) - r.s);
-            EXPECT_LT(dAzimuth, 1e-11) << r.lat1 << ' ' << r.lon1 << ' ' << r.lat2 << ' ' << r.lon2;
-            EXPECT_LT(dLength, 1e-11) << r.lat1 << ' ' << r.lon1 << ' ' << r.lat2 << ' ' << r.lon2;
-            track(dAzimuth, dLength);
-            ++inverse;
-        } else if (r.kind == "direct") {
-            const Spherical p = Rhumb::MakeEllipsoidalFromAzimuth(start, r.azi * kRad, Wgs84())->PointAtDistance(r.s);
-            const double dLat = std::fabs(p.latitude - end.latitude), dLon = LongitudeGap(p.longitude, end.longitude);
-            EXPECT_LT(dLat, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
-            EXPECT_LT(dLon, 1e-11) << r.lat1 << ' ' << r.azi << ' ' << r.s;
-            track(std::max(dLat, dLon), 0);
-            ++direct;
-        } else {
-            const EllipsoidalRhumb rhumb(start, r.azi * kRad, Wgs84());
-            const Spherical p = rhumb.PointAtFraction(1);
-            EXPECT_LT(std::fabs(p.latitude - end.latitude), 1e-11) << r.lat1 << ' ' << r.azi;
-            EXPECT_LT(LongitudeGap(p.longitude, end.longitude), 1e-11) << r.lat1 << ' ' << r.azi;
-            EXPECT_LT(std::fabs(rhumb.GetLength() - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
-            EXPECT_LT(std::fabs(rhumb.DistanceAtFraction(1) - r.s), 1e-11) << r.lat1 << ' ' << r.azi;
-            track(std::max(std::fabs(p.latitude - end.latitude), LongitudeGap(p.longitude, end.longitude)),
-                  std::fabs(rhumb.GetLength() - r.s));
-            ++turns;
-        }
-    }
-    EXPECT_GT(inverse, 400);
-    EXPECT_GT(direct, 400);
-    EXPECT_EQ(turns, 60);
-    std::printf("WGS 84: %d inverse, %d direct, %d turns; worst angle %.3g rad, distance %.3g\n", inverse, direct,
-                turns, worstAngle, worstDistance);
+TEST(SphericalRhumbsFromOrigin, InverseAndDestinationMeet) {
+    const SphericalRhumbsFromOrigin rhumbs(Deg(35, -120));
+    EXPECT_EQ(rhumbs.GetModuli().GetK(), 0);
+    ExpectInverseAndDestinationMeet(rhumbs);
 }
 
 // Outside the table's limits the formulas lose digits: near a pole the longitude is ill
@@ -362,28 +331,12 @@ TEST(EllipsoidalRhumb, ByAzimuthEndsOneTurnEast) {
     EXPECT_NEAR(LongitudeGap(rhumb.LongitudeAtLatitude(mid.latitude), mid.longitude), 0, 1e-12);
 }
 
-TEST(EllipsoidalRhumb, NewRhumbIsUnset) {
-    const EllipsoidalRhumb rhumb(Wgs84());
-    EXPECT_TRUE(std::isnan(rhumb.GetAzimuth()));
-    EXPECT_TRUE(std::isnan(rhumb.GetStart().latitude));
-    EXPECT_FALSE(rhumb.IsEastWest());
-    EXPECT_FALSE(rhumb.IsNorthSouth());
-}
+TEST(EllipsoidalRhumb, NewRhumbIsUnset) { ExpectUnset(EllipsoidalRhumb(Wgs84())); }
 
 TEST(EllipsoidalRhumbsFromOrigin, InverseAndDestinationMeet) {
-    const Spherical origin = Deg(35, -120);
-    const EllipsoidalRhumbsFromOrigin rhumbs(origin, Wgs84());
-    EXPECT_EQ(rhumbs.GetOrigin().latitude, origin.latitude);
+    const EllipsoidalRhumbsFromOrigin rhumbs(Deg(35, -120), Wgs84());
     EXPECT_EQ(rhumbs.GetModuli().GetK(), Wgs84().GetK());
-    for (const Spherical target : {Deg(50, -60), Deg(-10, 170), Deg(35, -100), Deg(-35, -120)}) {
-        double distance, azimuth;
-        rhumbs.Inverse(target, distance, azimuth);
-        EXPECT_EQ(rhumbs.Distance(target), distance);
-        EXPECT_EQ(rhumbs.Azimuth(target), azimuth);
-        const Spherical back = rhumbs.Destination(distance, azimuth);
-        EXPECT_NEAR(back.latitude, target.latitude, 1e-12);
-        EXPECT_NEAR(LongitudeGap(back.longitude, target.longitude), 0, 1e-12);
-    }
+    ExpectInverseAndDestinationMeet(rhumbs);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(SmallCirclePersist, ArcRecordLayout) {
     const Bytes written = Written([&](PersistOStream& s) { arc.Write(s); });
     EXPECT_EQ(written.size(), 205u);
     EXPECT_EQ(written, Fixture().Arc(arc).bytes());
-    EXPECT_EQ(written, Committed("arc.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/arc.bin", written));
     const SmallCircle back = ReadArc(written);
     EXPECT_TRUE(back.SameArc(arc));
     EXPECT_EQ(back.GetStartAzimuth(), arc.GetStartAzimuth());
@@ -90,7 +90,7 @@ TEST(SmallCirclePersist, PathLayoutAndRoundTrip) {
     expected.ClassID("SmallCirclesPath").Version().Bool(true).U32(2);
     for (const SmallCircle& arc : path->GetSegments()) expected.Arc(arc);
     EXPECT_EQ(written, expected.bytes());
-    EXPECT_EQ(written, Committed("circle-path.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/circle-path.bin", written));
     const auto back = Construct(written);
     auto* read = dynamic_cast<SmallCirclesPath*>(back.get());
     ASSERT_NE(read, nullptr);

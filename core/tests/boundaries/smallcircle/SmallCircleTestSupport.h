@@ -5,13 +5,16 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "ExceptionText.h"
+#include "ReferenceTable.h"
+#include "StreamFixture.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SmallCircleTest {
@@ -31,40 +34,13 @@ int CodeOf(F&& f) {
     return -1;
 }
 
-// The text of the exception thrown by f, or "" when none.
-template <class F>
-std::string TextOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 using Bytes = std::vector<std::uint8_t>;
 
 // Typed-stream bytes written field by field.
-class Fixture {
+class Fixture : public StreamFixture<Fixture> {
 public:
-    template <class T>
-    Fixture& Raw(T v) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-        fBytes.insert(fBytes.end(), p, p + sizeof v);
-        return *this;
-    }
-    Fixture& Tag(std::uint16_t tag) { return Raw(tag); }
-    Fixture& Version(std::uint32_t v = 0x3000000) { return Tag(17).Raw(v); }
-    Fixture& U32(std::uint32_t v) { return Tag(10).Raw(v); }
-    Fixture& Double(double v) { return Tag(14).Raw(v); }
-    Fixture& Bool(bool v) { return Tag(15).Raw(static_cast<std::uint8_t>(v)); }
     Fixture& Spherical3(const Spherical& p) { return Tag(27).Raw(p.latitude).Raw(p.longitude).Raw(p.height); }
     Fixture& Vector3_(const Vector3& v) { return Tag(29).Raw(v.x).Raw(v.y).Raw(v.z); }
-    Fixture& ClassID(const std::string& id) {
-        Tag(16).Version().Raw(static_cast<std::uint8_t>(id.size()));
-        fBytes.insert(fBytes.end(), id.begin(), id.end());
-        return *this;
-    }
     // The stored record of an arc, from its getters; `startAzimuth` replaces the stored one.
     Fixture& Arc(const SmallCircle& a, double startAzimuth, std::uint32_t version = 0x3000000) {
         Version(version).Spherical3(a.GetStart()).Spherical3(a.GetEnd()).Spherical3(a.GetCenter());
@@ -72,10 +48,6 @@ public:
         return Double(startAzimuth).Double(a.GetEndAzimuth()).Double(a.GetPlaneOffset()).Double(a.GetRadius()).Bool(a.IsIncreasing());
     }
     Fixture& Arc(const SmallCircle& a) { return Arc(a, a.GetStartAzimuth()); }
-    const Bytes& bytes() const { return fBytes; }
-
-private:
-    Bytes fBytes;
 };
 
 inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
@@ -89,15 +61,26 @@ inline Bytes Written(const std::function<void(PersistOStream&)>& write) {
 
 inline PersistMemIOBuffer Buffer(const Bytes& bytes) { return PersistMemIOBuffer(bytes.data(), bytes.data() + bytes.size()); }
 
-// The committed fixture of that name in the including test's own data folder (hence internal
-// linkage: each test file sees its own LUM_TEST_DATA_DIR); with LUM_WRITE_FIXTURES set, written
-// from `bytes` first.
-[[maybe_unused]] static Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES"))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// One of the committed random simple great-circle polygons (data/polygons.csv, 3 to 40
+// vertices): its vertices, a point inside it, and points each with its side as a winding number
+// in the gnomonic projection decides it.
+struct PolygonCase {
+    std::vector<Spherical> vertices;
+    Spherical centre;
+    std::vector<std::pair<Spherical, bool>> points;
+};
+
+// The polygons of the table at `path`, by number.
+inline std::map<int, PolygonCase> ReadPolygons(const std::string& path) {
+    std::map<int, PolygonCase> cases;
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {
+        const Spherical p(std::stod(cells.at(2)), std::stod(cells.at(3)), 0.0);
+        PolygonCase& c = cases[std::stoi(cells.at(1))];
+        if (cells[0] == "vertex") c.vertices.push_back(p);
+        else if (cells[0] == "centre") c.centre = p;
+        else c.points.push_back({p, cells.at(4) == "1"});
+    }
+    return cases;
 }
 
 }  // namespace SmallCircleTest

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,42 +169,8 @@ TEST(SmallCirclesPath, EqualsComparesArcsAndFlag) {
     EXPECT_FALSE(open.Equals(a));
 }
 
-struct PolygonCase {
-    std::vector<Spherical> vertices;
-    Spherical centre;
-    std::vector<std::pair<Spherical, bool>> points;
-};
-
-std::map<int, PolygonCase> ReadPolygons() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/polygons.csv");
-    std::map<int, PolygonCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::string kind, cell;
-        std::getline(ss, kind, ',');
-        std::getline(ss, cell, ',');
-        const int id = std::stoi(cell);
-        double lat, lon;
-        std::getline(ss, cell, ',');
-        lat = std::stod(cell);
-        std::getline(ss, cell, ',');
-        lon = std::stod(cell);
-        const Spherical p(lat, lon, 0.0);
-        if (kind == "vertex") {
-            cases[id].vertices.push_back(p);
-        } else if (kind == "centre") {
-            cases[id].centre = p;
-        } else {
-            std::getline(ss, cell, ',');
-            cases[id].points.push_back({p, cell == "1"});
-        }
-    }
-    return cases;
-}
-
 TEST(SmallCirclesPath, ContainsAgreesWithAWindingNumber) {
-    const auto cases = ReadPolygons();
+    const auto cases = ReadPolygons(LUM_TEST_DATA_DIR "/polygons.csv");
     ASSERT_EQ(cases.size(), 40u);
     int points = 0, inside = 0;
     for (const auto& [id, c] : cases) {

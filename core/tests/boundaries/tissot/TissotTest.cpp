@@ -2,14 +2,13 @@
 
 #include "runtime/math/Elementary.h"
 
+#include "ReferenceTable.h"
 #include "RegisteredSelfTests.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,26 +131,10 @@ struct Row {
 };
 
 std::vector<Row> ReadReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/reference.csv");
     std::vector<Row> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        Row r;
-        std::getline(ss, r.kind, ',');
-        double v[8];
-        for (double& x : v) {
-            std::string cell;
-            std::getline(ss, cell, ',');
-            x = std::stod(cell);
-        }
-        r.J = Matrix22(v[0], v[1], v[2], v[3]);
-        r.s1 = v[4];
-        r.s2 = v[5];
-        r.u0 = v[6];
-        r.u1 = v[7];
-        rows.push_back(r);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/reference.csv", 1)) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        rows.push_back({cells.at(0), Matrix22(v.at(0), v.at(1), v.at(2), v.at(3)), v.at(4), v.at(5), v.at(6), v.at(7)});
     }
     return rows;
 }

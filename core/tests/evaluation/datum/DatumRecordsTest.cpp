@@ -6,6 +6,8 @@
 #include "evaluation/datum/DatumRecords.h"
 #include "numerics/units/DistanceUnitClasses.h"
 
+#include "ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,16 +20,6 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 DistanceUnits M(double x) { return DistanceUnits::Meters(x); }
-
-// The text of what the action throws, or "no error".
-std::string Thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(DatumError, EveryCodeHasItsText) {
     const std::pair<int, const char*> cases[] = {
@@ -61,12 +53,12 @@ TEST(Ellipsoid, FromAxesRefusesWhatIsNoEllipsoid) {
         {6378137, kNaN, "no error"},  // lets NaN moduli through, as set
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Thrown([&] { Ellipsoid::FromAxes("x", M(c.a), M(c.b), -1); }), c.error) << c.a << " " << c.b;
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(c.a), M(c.b), -1); }), c.error) << c.a << " " << c.b;
     // b larger than a in other units.
     const DistanceUnits km(std::make_shared<KilometerClass>(), 6378.2);
-    EXPECT_EQ(Thrown([&] { Ellipsoid::FromAxes("x", M(6378137), km, -1); }), "DatumError: Ellipsoid definition is bad");
-    EXPECT_EQ(Thrown([] { Ellipsoid::FromFlattening("x", M(6378137), 1.5, -1); }), "RangeError: rangeOverflow");
-    EXPECT_EQ(Thrown([] { Ellipsoid::FromEccentricitySquared("x", M(1), -0.1, -1); }), "RangeError: rangeUnderflow");
+    EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(6378137), km, -1); }), "DatumError: Ellipsoid definition is bad");
+    EXPECT_EQ(TextOf([] { Ellipsoid::FromFlattening("x", M(6378137), 1.5, -1); }), "RangeError: rangeOverflow");
+    EXPECT_EQ(TextOf([] { Ellipsoid::FromEccentricitySquared("x", M(1), -0.1, -1); }), "RangeError: rangeUnderflow");
 }
 
 TEST(Ellipsoid, SphereFromEqualAxes) {
@@ -90,7 +82,7 @@ TEST(Ellipsoid, EmptyRecordRefusesEveryGetter) {
         [&] { empty.GetSemiMajorAxis(); }, [&] { empty.GetSemiMinorAxis(); }, [&] { empty.GetModuli(); },
         [&] { empty.GetEccentricitySquared(); }, [&] { empty.GetFlattening(); }, [&] { empty.IsSphere(); },
         [&] { empty.IsEllipsoid(); }, [&] { GeodeticDatum().GetEPSGCode(); }};
-    for (const auto& getter : getters) EXPECT_EQ(Thrown(getter), "DatumError: Uninitialized datum");
+    for (const auto& getter : getters) EXPECT_EQ(TextOf(getter), "DatumError: Uninitialized datum");
     EXPECT_TRUE(std::isnan(GeodeticDatum().GetPrimeMeridian()));
     EXPECT_TRUE(std::isnan(GeodeticTransform().GetScale()));
     EXPECT_EQ(GeodeticTransform().GetTransformEPSGCode(), -1);

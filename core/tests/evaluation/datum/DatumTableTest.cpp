@@ -9,6 +9,7 @@
 #include "runtime/formatting/Formatting.h"
 
 #include "BoxRecorder.h"
+#include "ExceptionText.h"
 #include "RegisteredSelfTests.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string Thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::vector<std::string> Texts(const std::vector<UTF8String>& list) {
     std::vector<std::string> texts;
@@ -120,7 +112,7 @@ TEST(DatumTable, LookupsByCode) {
         {[] { GeodeticTransform::FromEPSG(-1); }, "DatumError: Unknown datum"},
         {[] { Datum::FromEPSG(9999); }, "DatumError: Unknown datum"},
     };
-    for (const auto& [action, text] : failures) EXPECT_EQ(Thrown(action), text);
+    for (const auto& [action, text] : failures) EXPECT_EQ(TextOf(action), text);
 }
 
 TEST(DatumTable, LookupsByName) {
@@ -169,7 +161,7 @@ TEST(DatumTable, LookupsByName) {
         [] { GeodeticTransform::FromName("WGS 84", "Molodensky"); },
         [] { GeodeticTransform::FromName("Nowhere", ""); },
     };
-    for (const auto& action : unknown) EXPECT_EQ(Thrown(action), "DatumError: Unknown datum");
+    for (const auto& action : unknown) EXPECT_EQ(TextOf(action), "DatumError: Unknown datum");
 }
 
 TEST(DatumTable, DerivedSpheres) {
@@ -289,7 +281,7 @@ TEST(DatumTests, FailedChecksThrowTheirExpressions) {
         {[] { DatumTests::CheckMatchingTransform({"Kalianpur 1975", "Molodensky"}); }, "no error"},
     };
     testing::internal::CaptureStderr();
-    for (const Case& c : cases) EXPECT_EQ(Thrown(c.check), c.text);
+    for (const Case& c : cases) EXPECT_EQ(TextOf(c.check), c.text);
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_NE(reported.find("Assertion failed: 'n.second == \"Molodensky\"'"), std::string::npos) << reported;
 }

@@ -4,15 +4,15 @@
 #include "evaluation/datum/DatumError.h"
 #include "evaluation/datum/Molodensky.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,21 +26,10 @@ struct Row {
 };
 
 std::vector<Row> Load() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/molodensky.csv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Row r;
-        std::getline(fields, r.source, ',');
-        std::getline(fields, r.target, ',');
-        std::string rest;
-        std::getline(fields, rest);
-        std::replace(rest.begin(), rest.end(), ',', ' ');
-        std::istringstream numbers(rest);
-        numbers >> r.lat >> r.lon >> r.h >> r.lat2 >> r.lon2 >> r.h2;
-        rows.push_back(r);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/molodensky.csv")) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 2);
+        rows.push_back({cells.at(0), cells.at(1), v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5)});
     }
     return rows;
 }

@@ -292,9 +292,9 @@ TEST(EquatorialInterruption, BoggsStoredByteForByte) {
     const Bytes written = Written(*boggs);
     EXPECT_EQ(written.size(), 259u);
     EXPECT_EQ(written, BoggsBytes().bytes());
-    EXPECT_EQ(written, Committed("boggs.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/boggs.bin", written));
     bool atEnd = false;
-    const auto back = Read(Committed("boggs.bin", written), &atEnd);
+    const auto back = Read(Committed(LUM_TEST_DATA_DIR "/boggs.bin", written), &atEnd);
     EXPECT_TRUE(atEnd);
     EXPECT_TRUE(back->IsSameKind(*boggs));
     std::uint32_t count = 0;

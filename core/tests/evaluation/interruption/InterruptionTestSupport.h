@@ -9,12 +9,12 @@
 
 #include "../../projection/support/TestProjections.h"
 
+#include "ExceptionText.h"
+#include "StreamFixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,26 +29,11 @@ inline Spherical Deg(double lat, double lon) { return {lat * kDegree, lon * kDeg
 using Bytes = std::vector<std::uint8_t>;
 
 // Stored bytes written field by field; typed unless told otherwise.
-class Fixture {
+class Fixture : public StreamFixture<Fixture> {
 public:
-    template <class T>
-    Fixture& Raw(T v) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-        fBytes.insert(fBytes.end(), p, p + sizeof v);
-        return *this;
-    }
-    Fixture& Tag(std::uint16_t tag) { return Raw(tag); }
-    Fixture& Version(std::uint32_t v = 0x3000000) { return Tag(17).Raw(v); }
-    Fixture& ClassID(const std::string& id) {
-        Version().Raw(static_cast<std::uint8_t>(id.size()));
-        fBytes.insert(fBytes.end(), id.begin(), id.end());
-        return *this;
-    }
-    // A scheme's identifier: tag 16 first.
-    Fixture& Scheme(const std::string& id) { return Tag(16).ClassID(id); }
+    // A scheme's class identifier.
+    Fixture& Scheme(const std::string& id) { return ClassID(id); }
     Fixture& Longitude(double degrees) { return Tag(33).Raw(degrees); }
-    Fixture& Bool(bool v) { return Tag(15).Raw(static_cast<std::uint8_t>(v)); }
-    Fixture& U16(std::uint16_t v) { return Tag(8).Raw(v); }
     // A lobe list's header: tag 1, version, tag 0, the raw count and the raw elements-tagged byte.
     Fixture& ListHeader(std::uint64_t count, std::uint8_t tagged = 1, std::uint32_t version = 0x3000000) {
         return Tag(1).Version(version).Tag(0).Raw(count).Raw(tagged);
@@ -59,10 +44,6 @@ public:
     }
     // A lobe of a list whose elements carry no tags.
     Fixture& UntaggedLobe(double west, double center) { return Raw(std::uint32_t{0x3000000}).Raw(west).Raw(center); }
-    const Bytes& bytes() const { return fBytes; }
-
-private:
-    Bytes fBytes;
 };
 
 inline Bytes Written(const IPersistable& object) {
@@ -91,27 +72,6 @@ inline std::string ErrorOf(const Bytes& bytes) {
         return e.what();
     }
     return "no error";
-}
-
-// The text of the exception f throws, or "no error".
-template <class F>
-std::string TextOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-// The committed fixture of that name in this folder's data; with LUM_WRITE_FIXTURES set, written
-// from `bytes` first.
-[[maybe_unused]] static Bytes Committed(const std::string& name, const Bytes& bytes) {
-    const std::string path = std::string(LUM_TEST_DATA_DIR) + "/" + name;
-    if (std::getenv("LUM_WRITE_FIXTURES"))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A full projection over the class with the scheme's interceptor installed, as the projection

@@ -48,7 +48,7 @@ TEST(NilInterruption, PersistsAsItsIdentifierAndVersionAlone) {
     for (char c : std::string("IInterruption::Nil")) expected.push_back(static_cast<std::uint8_t>(c));
     for (std::uint8_t b : {0x11, 0, 0, 0, 0, 3}) expected.push_back(b);  // the scheme's version word
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(bytes, InterruptionTest::Committed("nil.bin", bytes));
+    EXPECT_EQ(bytes, Committed(LUM_TEST_DATA_DIR "/nil.bin", bytes));
 
     PersistMemIOBuffer buffer(bytes.data(), bytes.data() + bytes.size());
     PersistMemIStream in(buffer);

@@ -187,9 +187,9 @@ TEST(PhilbrickInterruption, StoredByteForByte) {
     Fixture expected;
     expected.Scheme("IInterruption::Philbrick").Version();
     EXPECT_EQ(written, expected.bytes());
-    EXPECT_EQ(written, Committed("philbrick.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/philbrick.bin", written));
     bool atEnd = false;
-    const auto back = Read(Committed("philbrick.bin", written), &atEnd);
+    const auto back = Read(Committed(LUM_TEST_DATA_DIR "/philbrick.bin", written), &atEnd);
     EXPECT_TRUE(atEnd);
     EXPECT_TRUE(back->IsSameKind(*philbrick));
     // A scheme read back builds its rotations.

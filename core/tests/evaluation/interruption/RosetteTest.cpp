@@ -177,9 +177,9 @@ TEST(RosetteInterruption, StoredByteForByte) {
     const Bytes written = Written(*rosette);
     EXPECT_EQ(written.size(), 44u);
     EXPECT_EQ(written, RosetteBytes(0x3000002, 4).Bool(false).bytes());
-    EXPECT_EQ(written, Committed("rosette.bin", written));
+    EXPECT_EQ(written, Committed(LUM_TEST_DATA_DIR "/rosette.bin", written));
     bool atEnd = false;
-    const auto back = Read(Committed("rosette.bin", written), &atEnd);
+    const auto back = Read(Committed(LUM_TEST_DATA_DIR "/rosette.bin", written), &atEnd);
     EXPECT_TRUE(atEnd);
     EXPECT_TRUE(back->IsSameKind(*rosette));
 

@@ -1,4 +1,5 @@
 #include "ColorTestSupport.h"
+#include "ReferenceTable.h"
 
 #include "imaging/color/CIEXYZConverter.h"
 #include "imaging/color/Color.h"
@@ -12,10 +13,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,17 +33,9 @@ struct Row {
 };
 
 std::vector<Row> LoadReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/color_reference.csv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        Row r;
-        std::getline(ss, r.op, ',');
-        for (std::string f; std::getline(ss, f, ',');) r.fields.push_back(f);
-        rows.push_back(r);
-    }
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/color_reference.csv"))
+        rows.push_back({cells.at(0), ReferenceTable::Cells(cells.begin() + 1, cells.end())});
     return rows;
 }
 

@@ -1,4 +1,5 @@
 #include "ModelTestSupport.h"
+#include "../tiling/TilingTestSupport.h"
 
 #include "imaging/model/ImageModelTiling.h"
 #include "imaging/tiling/TiledImage.h"
@@ -12,16 +13,6 @@
 namespace {
 
 using namespace modeltest;
-
-template <class F>
-void ExpectTilingError(F make, std::int32_t code) {
-    try {
-        make();
-        ADD_FAILURE() << "no error";
-    } catch (const ImageTiling::Error& e) {
-        EXPECT_EQ(e.Code(), code);
-    }
-}
 
 // A model whose reported format need not be its own.
 template <unsigned Bits, unsigned Alpha>

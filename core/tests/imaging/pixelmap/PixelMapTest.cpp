@@ -1,5 +1,7 @@
 #include "imaging/pixelmap/PixelMap.h"
 
+#include "../tiling/TilingTestSupport.h"
+
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
@@ -14,12 +16,6 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
-
-std::vector<std::uint64_t> SetBits(const ChangedTileSet& set) {
-    std::vector<std::uint64_t> bits;
-    for (auto i = set.find_first(); i != ChangedTileSet::npos; i = set.find_next(i)) bits.push_back(i);
-    return bits;
-}
 
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 

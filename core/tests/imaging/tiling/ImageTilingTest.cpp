@@ -1,5 +1,7 @@
 #include "imaging/tiling/ImageTiling.h"
 
+#include "TilingTestSupport.h"
+
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
@@ -9,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::uint64_t> SetBits(const ChangedTileSet& set) {
-    std::vector<std::uint64_t> bits;
-    for (auto i = set.find_first(); i != ChangedTileSet::npos; i = set.find_next(i)) bits.push_back(i);
-    return bits;
-}
-
-template <class F>
-void ExpectTilingError(F make, std::int32_t code) {
-    try {
-        make();
-        ADD_FAILURE() << "no error";
-    } catch (const ImageTiling::Error& e) {
-        EXPECT_EQ(e.Code(), code);
-    }
-}
 
 TEST(TiledImageView, GeometryComesFromTheMap) {
     auto map = std::make_shared<PixelMap<16>>(100, 50);

@@ -1,13 +1,13 @@
 #include "numerics/complex/Complex.h"
 #include "runtime/math/Elementary.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,15 +24,8 @@ struct Row {
 };
 
 std::vector<Row> LoadReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/reference.csv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        std::string field;
-        std::vector<std::string> fields;
-        while (std::getline(ss, field, ',')) fields.push_back(field);
+    for (const ReferenceTable::Cells& fields : ReferenceTable::Read(LUM_TEST_DATA_DIR "/reference.csv")) {
         Row r;
         r.name = fields[0];
         const std::size_t n = fields.size();

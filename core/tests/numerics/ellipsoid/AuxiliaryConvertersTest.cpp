@@ -7,17 +7,17 @@
 #include "numerics/ellipsoid/ParametricLatitude.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,20 +37,13 @@ struct Row {
 };
 
 std::vector<Row> LoadReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/auxiliary_latitudes.csv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::replace(line.begin(), line.end(), ',', ' ');
-        std::istringstream fields(line);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/auxiliary_latitudes.csv")) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells);
         Row row;
-        fields >> row.inverseFlattening >> row.geodetic;
-        row.geodetic *= kRadian;
-        for (double& x : row.auxiliary) {
-            fields >> x;
-            x *= kRadian;
-        }
+        row.inverseFlattening = v.at(0);
+        row.geodetic = v.at(1) * kRadian;
+        for (int i = 0; i < 5; ++i) row.auxiliary[i] = v.at(2 + i) * kRadian;
         rows.push_back(row);
     }
     return rows;

@@ -1,12 +1,12 @@
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,16 +25,10 @@ struct ArcCase {
 };
 
 std::vector<ArcCase> LoadArcs() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/meridian_arc.csv");
     std::vector<ArcCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        ArcCase c;
-        char comma;
-        ss >> c.f >> comma >> c.latitude >> comma >> c.arc >> comma >> c.quarter;
-        cases.push_back(c);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/meridian_arc.csv")) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells);
+        cases.push_back({v.at(0), v.at(1), v.at(2), v.at(3)});
     }
     return cases;
 }

@@ -1,12 +1,12 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +23,9 @@ struct Row {
 };
 
 std::vector<Row> Load() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/reference.csv");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        Row r;
-        std::getline(ss, r.name, ',');
-        std::string field;
-        while (std::getline(ss, field, ',')) r.v.push_back(std::stod(field));
-        rows.push_back(r);
-    }
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/reference.csv"))
+        rows.push_back({cells.at(0), ReferenceTable::Numbers(cells, 1)});
     return rows;
 }
 

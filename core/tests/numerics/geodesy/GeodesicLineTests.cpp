@@ -5,6 +5,8 @@
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/IntRange.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include <limits>
 #include <numbers>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -314,10 +315,7 @@ TEST(GeodesicLines, FlattenedEllipsoidsAgreeWithQuadrature) {
     int count = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        std::vector<double> v;
-        std::stringstream ss(line.substr(2));
-        std::string part;
-        while (std::getline(ss, part, ',')) v.push_back(std::strtod(part.c_str(), nullptr));
+        const std::vector<double> v = ReferenceTable::Numbers(ReferenceTable::Split(line), 1);
         SCOPED_TRACE(line);
         const Moduli m = FromFlattening(v[0]);
         const Spherical p1(v[1] * kDeg, v[2] * kDeg, 0.0);

@@ -14,6 +14,8 @@
 
 #include "numerics/geodesy/Geodesics.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,14 +80,6 @@ void Merge(Tally& t, const Tally& r) {
     t.azimuth = std::max(t.azimuth, r.azimuth);
     t.azimuthMoves = std::max(t.azimuthMoves, r.azimuthMoves);
     t.azimuthMetres = std::max(t.azimuthMetres, r.azimuthMetres);
-}
-
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> parts;
-    std::stringstream ss(line);
-    std::string part;
-    while (std::getline(ss, part, ',')) parts.push_back(part);
-    return parts;
 }
 
 // One inverse problem: our solution against the reference.
@@ -163,7 +157,7 @@ Sweep RunSweep(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> parts = Split(line);
+        const ReferenceTable::Cells parts = ReferenceTable::Split(line);
         if (parts.size() < (parts[0] == "I" ? 11u : 9u)) continue;
         const double f = std::strtod(parts[2].c_str(), nullptr);
         std::vector<double> v;

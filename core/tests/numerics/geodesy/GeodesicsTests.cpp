@@ -1,11 +1,11 @@
 #include "numerics/geodesy/Geodesics.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,17 +19,10 @@ struct Case {
 };
 
 std::vector<Case> Load() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/reference.csv");
     std::vector<Case> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        Case c;
-        std::getline(ss, c.name, ',');
-        char comma;
-        ss >> c.f >> comma >> c.lat1 >> comma >> c.lon1 >> comma >> c.lat2 >> comma >> c.lon2 >> comma >> c.s12 >> comma >> c.azi1;
-        cases.push_back(c);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/reference.csv")) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        cases.push_back({cells.at(0), v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), v.at(5), v.at(6)});
     }
     return cases;
 }
@@ -79,18 +72,12 @@ TEST(Geodesics, InverseAndDirectAgreeWithAnIndependentSolver) {
 }
 
 TEST(Geodesics, DestinationsFromAVertexAgreeWithAnIndependentSolver) {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/direct.csv");
-    std::string line;
     int count = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        std::string name;
-        std::getline(ss, name, ',');
-        double f, lat1, lon1, azi1, s12, lat2, lon2;
-        char comma;
-        ss >> f >> comma >> lat1 >> comma >> lon1 >> comma >> azi1 >> comma >> s12 >> comma >> lat2 >> comma >> lon2;
-        SCOPED_TRACE(name);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(LUM_TEST_DATA_DIR "/direct.csv")) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        const double f = v.at(0), lat1 = v.at(1), lon1 = v.at(2), azi1 = v.at(3), s12 = v.at(4), lat2 = v.at(5),
+                     lon2 = v.at(6);
+        SCOPED_TRACE(cells.at(0));
         const Spherical p = Geodesics::Destination(Spherical(lat1 * kDeg, lon1 * kDeg, 0.0), s12, azi1 * kDeg, ModuliOf(f));
         EXPECT_LT(Separation(p, Spherical(lat2 * kDeg, lon2 * kDeg, 0.0)), 1e-12) << p.latitude / kDeg << "," << p.longitude / kDeg;
         ++count;

@@ -5,6 +5,8 @@
 #include "runtime/persist/IPersistable.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "StreamFixture.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,32 +18,10 @@ namespace ParameterTest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Fixture {
+class Fixture : public StreamFixture<Fixture> {
 public:
-    explicit Fixture(bool typed) : fTyped(typed) {}
+    explicit Fixture(bool typed) : StreamFixture(typed) {}
 
-    // A type tag, present only in a typed fixture.
-    Fixture& Tag(std::uint16_t tag) {
-        if (fTyped) Raw(tag);
-        return *this;
-    }
-    Fixture& U8(std::uint8_t v) { return Raw(v); }
-    Fixture& U16(std::uint16_t v) { return Tag(8).Raw(v); }
-    Fixture& I32(std::int32_t v) { return Tag(9).Raw(v); }
-    Fixture& U32(std::uint32_t v) { return Tag(10).Raw(v); }
-    Fixture& Double(double v) { return Tag(14).Raw(v); }
-    Fixture& Bool(std::uint8_t byte) { return Tag(15).Raw(byte); }
-    Fixture& Version(std::uint32_t v = 0x3000000) { return Tag(17).Raw(v); }
-    // The UTF8String form: tag 21, version, header (u32), 8-byte length, bytes.
-    Fixture& Text(const std::string& text, std::uint32_t header = 0) {
-        Tag(21).Version().U32(header).Raw(static_cast<std::uint64_t>(text.size()));
-        return Append(text);
-    }
-    // The class identifier form: tag 16, version, length byte, bytes.
-    Fixture& ClassID(const std::string& id) {
-        Tag(16).Version().Raw(static_cast<std::uint8_t>(id.size()));
-        return Append(id);
-    }
     // A name list: container tag 1, version, element tag 21, 8-byte count, flag byte 1, texts.
     Fixture& Names(const std::vector<std::string>& names) {
         Tag(1).Version().Tag(21).Raw(static_cast<std::uint64_t>(names.size())).Raw(std::uint8_t{1});
@@ -54,26 +34,6 @@ public:
     }
     // A filter of this file's kind: its identifier and the one-word body.
     Fixture& Filter(const std::string& id) { return ClassID(id).Version(); }
-
-    template <class T>
-    Fixture& Raw(T v) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-        fBytes.insert(fBytes.end(), p, p + sizeof v);
-        return *this;
-    }
-    Fixture& Append(const std::string& bytes) {
-        fBytes.insert(fBytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Fixture& Append(const Bytes& bytes) {
-        fBytes.insert(fBytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    const Bytes& bytes() const { return fBytes; }
-
-private:
-    bool fTyped;
-    Bytes fBytes;
 };
 
 inline Bytes Written(const std::function<void(PersistOStream&)>& write, bool typed) {

@@ -2,6 +2,7 @@
 // Factories of the test aspect classes, filled as a descriptor fills them.
 
 #include "core/tests/projection/support/AspectClasses.h"
+#include "core/tests/projection/support/TestProjections.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/aspects/Aspect.h"
@@ -13,15 +14,8 @@
 
 namespace FactoryTest {
 
-inline std::shared_ptr<const Datum> Sphere() {
-    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
-    return sphere;
-}
-
-inline std::shared_ptr<const Datum> WGS84() {
-    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
-    return wgs84;
-}
+using TestProjections::Sphere;
+using TestProjections::WGS84;
 
 // A real value (kind 8).
 inline std::shared_ptr<ProjectionParameterValue> RealValue(const char* label, double value) {
