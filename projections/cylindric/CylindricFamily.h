@@ -19,12 +19,15 @@
 #include "evaluation/aspects/Aspect.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "numerics/geometry/Spherical.h"
+#include "numerics/methods/NumericalMethods.h"
 #include "projection/catalogue/AddAspect.h"
 #include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/factories/AspectFlags.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +45,38 @@ inline constexpr double kDegreesPerRadian = 57.29577951308232;
 inline bool InWorld(const Spherical& p) noexcept {
     return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
            p.height == p.height;
+}
+
+// The latitude at which `ordinate`, the forward's y as a function of the latitude alone that
+// grows from ordinate(-pi/2) to ordinate(pi/2), reaches y: the root on [-pi/2, pi/2] by Brent's
+// method to 1e-15. The poles' own ordinates give +-pi/2 exactly; y beyond them, or NaN, gives NaN.
+// The numeric inverse of every cylindric aspect without a closed form: the longitude then follows
+// from x alone.
+template <class Ordinate>
+double LatitudeAtOrdinate(double y, const Ordinate& ordinate) {
+    class Root final : public ScalarFunction {
+    public:
+        Root(const Ordinate& f, double target) : fOrdinate(f), fTarget(target) {}
+        double Evaluate(double phi) const override { return fOrdinate(phi) - fTarget; }
+
+    private:
+        const Ordinate& fOrdinate;
+        double fTarget;
+    };
+    const double south = ordinate(-kHalfPi), north = ordinate(kHalfPi);
+    if (!(y >= south && y <= north)) return std::numeric_limits<double>::quiet_NaN();
+    if (y == north) return kHalfPi;
+    if (y == south) return -kHalfPi;
+    // Start where the chord between the poles' ordinates puts it. An infinite ordinate at a pole
+    // is left out of the bracket, which then ends one step inside, and the search starts at the
+    // equator.
+    if (std::isfinite(north - south)) {
+        const double start = -kHalfPi + (y - south) / (north - south) * kPi;
+        return NumericalMethods::FindRoot(-kHalfPi, start, kHalfPi, 1e-15, Root(ordinate, y), south - y, north - y);
+    }
+    const double a = std::isfinite(south) ? -kHalfPi : std::nextafter(-kHalfPi, 0.0);
+    const double b = std::isfinite(north) ? kHalfPi : std::nextafter(kHalfPi, 0.0);
+    return NumericalMethods::FindRoot(a, 0.0, b, 1e-15, Root(ordinate, y));
 }
 
 // The standard parallel of parameter 0 (a latitude in degrees), clamped to

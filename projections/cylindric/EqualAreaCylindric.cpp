@@ -73,13 +73,21 @@ std::shared_ptr<IProjection> EqualAreaEllipsoidal::Clone() const { return std::m
 
 bool EqualAreaEllipsoidal::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
 
-Vector2 EqualAreaEllipsoidal::ForwardImpl(const Spherical& point) const {
+double EqualAreaEllipsoidal::Ordinate(double phi) const noexcept {
     const double e = fModuli.GetK();
-    const double s = lum::Sin(point.latitude);
+    const double s = lum::Sin(phi);
     // ln((1 + e s)/(1 - e s)) / (2e), whose limit on the sphere is s.
     const double logarithmic = e == 0 ? s : lum::LnOnePlusOverOneMinus(e * s) * fOneOverTwoE;
-    const double y = (logarithmic + s / (1 - e * e * s * s)) * fKPrimeSquared * (fOneOverK0 * 0.5);
-    return {WrappedLongitude::Value(point) * fK0, y};
+    return (logarithmic + s / (1 - e * e * s * s)) * fKPrimeSquared * (fOneOverK0 * 0.5);
+}
+
+Vector2 EqualAreaEllipsoidal::ForwardImpl(const Spherical& point) const {
+    return {WrappedLongitude::Value(point) * fK0, Ordinate(point.latitude)};
+}
+
+Spherical EqualAreaEllipsoidal::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return Ordinate(latitude); });
+    return {phi, phi == phi ? point.x * fOneOverK0 : phi, 0};
 }
 
 void EqualAreaEllipsoidal::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }

@@ -6,7 +6,7 @@
 //             inverse lambda = x / cos phi0, phi = asin(y cos phi0) (NaN beyond the pole lines)
 // Ellipsoid:  x = lambda k0,        y = q(phi) / (2 k0),  k0 = cos phi0 / sqrt(1 - e^2 sin^2 phi0)
 //             q(phi) = (1 - e^2) (sin phi / (1 - e^2 sin^2 phi) + ln((1 + e sin phi)/(1 - e sin phi)) / (2e))
-//             inverted numerically. At e = 0 the logarithmic term is taken as its limit 2 sin phi,
+//             inverted numerically (the latitude by a one-dimensional root search). At e = 0 the logarithmic term is taken as its limit 2 sin phi,
 //             so the ellipsoidal class on a sphere equals the spherical one.
 //
 // Angles in radians, lambda the unwrapped longitude; plane units are the radius (the semimajor
@@ -64,10 +64,14 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
     void Setup();
+    double Ordinate(double phi) const noexcept;
 
     Moduli fModuli;               // (e, b/a); (0, 1) until Setup
     double fK0 = 1;

@@ -80,6 +80,11 @@ Vector2 EquirectangularEllipsoidal::ForwardImpl(const Spherical& point) const {
     return {WrappedLongitude::Value(point) * fK0, fRectifying.To(point.latitude)};
 }
 
+Spherical EquirectangularEllipsoidal::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return fRectifying.To(latitude); });
+    return {phi, phi == phi ? point.x / fK0 : phi, 0};
+}
+
 void EquirectangularEllipsoidal::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
 
 // ---- descriptors ----

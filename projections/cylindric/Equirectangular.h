@@ -6,7 +6,8 @@
 //             limited (the domain tests refuse what lies beyond the outline).
 // Ellipsoid:  x = lambda k0,        y = the rectifying latitude mu(phi) = pi/2 m(phi)/M (the
 //             meridian arc m scaled so that the poles lie at +-pi/2), k0 = cos phi0 /
-//             sqrt(1 - e^2 sin^2 phi0); inverted numerically. Being mu, not the arc itself, y is
+//             sqrt(1 - e^2 sin^2 phi0); inverted numerically (the latitude by a one-dimensional
+//             root search). Being mu, not the arc itself, y is
 //             stretched by pi/(2M) (1.00168 on WGS 84) against the meridian's length.
 //
 // Angles in radians, lambda the unwrapped longitude; plane units are the radius (the semimajor
@@ -61,6 +62,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:

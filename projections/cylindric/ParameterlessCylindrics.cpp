@@ -79,9 +79,26 @@ std::shared_ptr<IProjection> KarchenkoShabanovaEquatorial::Clone() const {
 
 bool KarchenkoShabanovaEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
 
+namespace {
+
+double KarchenkoShabanovaOrdinate(double phi) { return (((phi * 0.10734) * phi + 0.0026263) * (phi * phi) + 0.99) * phi; }
+
+double PattersonOrdinate(double phi) {
+    const double p = phi * phi;
+    return (((0.02406 * p - 0.14499) * p + 0.23185) * (p * p) + 1.0148) * phi;
+}
+
+double PavlovOrdinate(double phi) { return (1 - ((0.0053457 * phi) * phi + 0.0510214) * (phi * phi)) * phi; }
+
+}  // namespace
+
 Vector2 KarchenkoShabanovaEquatorial::ForwardImpl(const Spherical& point) const {
-    const double phi = point.latitude;
-    return {WrappedLongitude::Value(point) * fC10, (((phi * 0.10734) * phi + 0.0026263) * (phi * phi) + 0.99) * phi};
+    return {WrappedLongitude::Value(point) * fC10, KarchenkoShabanovaOrdinate(point.latitude)};
+}
+
+Spherical KarchenkoShabanovaEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, KarchenkoShabanovaOrdinate);
+    return {phi, phi == phi ? point.x / fC10 : phi, 0};
 }
 
 void KarchenkoShabanovaEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
@@ -136,8 +153,12 @@ bool PattersonEquatorial::IsForwardDefined(const Spherical& point) const { retur
 
 Vector2 PattersonEquatorial::ForwardImpl(const Spherical& point) const {
     if (!InWorld(point)) return Vector2::NaN();
-    const double phi = point.latitude, p = phi * phi;
-    return {WrappedLongitude::Value(point), (((0.02406 * p - 0.14499) * p + 0.23185) * (p * p) + 1.0148) * phi};
+    return {WrappedLongitude::Value(point), PattersonOrdinate(point.latitude)};
+}
+
+Spherical PattersonEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, PattersonOrdinate);
+    return {phi, phi == phi ? point.x : phi, 0};
 }
 
 void PattersonEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
@@ -160,8 +181,12 @@ std::shared_ptr<IProjection> PavlovEquatorial::Clone() const { return std::make_
 bool PavlovEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
 
 Vector2 PavlovEquatorial::ForwardImpl(const Spherical& point) const {
-    const double phi = point.latitude;
-    return {WrappedLongitude::Value(point), (1 - ((0.0053457 * phi) * phi + 0.0510214) * (phi * phi)) * phi};
+    return {WrappedLongitude::Value(point), PavlovOrdinate(point.latitude)};
+}
+
+Spherical PavlovEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, PavlovOrdinate);
+    return {phi, phi == phi ? point.x : phi, 0};
 }
 
 void PavlovEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }

@@ -13,7 +13,8 @@
 //   Pavlov cylindric     x = lambda, y = phi - 0.0510214 phi^3 - 0.0053457 phi^5; poles at
 //                        +-1.3219268
 //
-// Those without a closed-form inverse invert numerically. Every pole is a straight line of the
+// Those without a closed-form inverse invert numerically, their latitude by a one-dimensional root
+// search. Every pole is a straight line of the
 // map (the standard rectangular outline). NaN in gives NaN out; nothing throws while evaluating.
 
 #include "projection/catalogue/ProjectionDescriptor.h"
@@ -63,6 +64,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
@@ -112,6 +116,9 @@ public:
 protected:
     // (NaN, NaN) outside the domain.
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 };
 
@@ -129,6 +136,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 };
 

@@ -39,17 +39,20 @@ std::shared_ptr<IProjection> BraunEquatorial::Clone() const { return std::make_s
 
 bool BraunEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
 
+double BraunEquatorial::Ordinate(double phi) const noexcept {
+    if (fAntipodal) return lum::Tan(phi * 0.5) * 2;
+    double s, c;
+    lum::SinCos(phi, s, c);
+    return s * 1.4 / (c + 0.4);
+}
+
 Vector2 BraunEquatorial::ForwardImpl(const Spherical& point) const {
-    const double phi = point.latitude;
-    double y;
-    if (fAntipodal) {
-        y = lum::Tan(phi * 0.5) * 2;
-    } else {
-        double s, c;
-        lum::SinCos(phi, s, c);
-        y = s * 1.4 / (c + 0.4);
-    }
-    return {WrappedLongitude::Value(point), y};
+    return {WrappedLongitude::Value(point), Ordinate(point.latitude)};
+}
+
+Spherical BraunEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return Ordinate(latitude); });
+    return {phi, phi == phi ? point.x : phi, 0};
 }
 
 void BraunEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
@@ -79,6 +82,11 @@ Vector2 BSAMEquatorial::ForwardImpl(const Spherical& point) const {
     return {WrappedLongitude::Value(point) * fXScale, lum::Tan(point.latitude * 0.5) * fYScale};
 }
 
+Spherical BSAMEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return lum::Tan(latitude * 0.5) * fYScale; });
+    return {phi, phi == phi ? point.x / fXScale : phi, 0};
+}
+
 void BSAMEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
 
 // ---- central cylindric ----
@@ -102,6 +110,11 @@ bool CentralEquatorial::IsForwardDefined(const Spherical& point) const {
 
 Vector2 CentralEquatorial::ForwardImpl(const Spherical& point) const {
     return {WrappedLongitude::Value(point), lum::Tan(point.latitude)};
+}
+
+Spherical CentralEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [](double latitude) { return lum::Tan(latitude); });
+    return {phi, phi == phi ? point.x : phi, 0};
 }
 
 void CentralEquatorial::BuildBoundary() {

@@ -1,7 +1,7 @@
 #pragma once
 // Three perspective cylindrics of the unit sphere and one preset. Each projects the sphere from a
-// point of the equator's plane onto a cylinder; none has a closed-form inverse (they invert
-// numerically) and all use the generic analyzer.
+// point of the equator's plane onto a cylinder; none declares a closed-form inverse: each inverts
+// numerically (its latitude by a one-dimensional root search) and uses the generic analyzer.
 //
 //   Braun cylindric  cylinder tangent at the equator, each meridian plane projected from the
 //                    antipodal point of the equator (y = 2 tan(phi/2), poles at +-2) or from two
@@ -41,10 +41,14 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
     void Setup();
+    double Ordinate(double phi) const noexcept;
 
     bool fAntipodal = true;
     std::uint16_t fVersion = kVersion;
@@ -65,6 +69,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
@@ -93,6 +100,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     // The rectangle of the meridians -pi and pi and the parallels +-(pi/2 - 0.1).
     void BuildBoundary() override;
 };

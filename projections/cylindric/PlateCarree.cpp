@@ -185,9 +185,19 @@ std::shared_ptr<IProjection> UrmayevIIIEquatorial::Clone() const { return std::m
 
 bool UrmayevIIIEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
 
+namespace {
+
+double UrmayevIIIOrdinate(double phi) { return (0.37142 * phi * phi + 0.92813) * phi; }
+
+}  // namespace
+
 Vector2 UrmayevIIIEquatorial::ForwardImpl(const Spherical& point) const {
-    const double phi = point.latitude;
-    return {WrappedLongitude::Value(point), (0.37142 * phi * phi + 0.92813) * phi};
+    return {WrappedLongitude::Value(point), UrmayevIIIOrdinate(point.latitude)};
+}
+
+Spherical UrmayevIIIEquatorial::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, UrmayevIIIOrdinate);
+    return {phi, phi == phi ? point.x : phi, 0};
 }
 
 void UrmayevIIIEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }

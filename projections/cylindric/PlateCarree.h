@@ -8,7 +8,7 @@
 //   geographic         x = lambda, y = phi with the centre fixed but for its longitude; the
 //                      inverse takes the half-open rectangle [-pi, pi) x [-pi/2, pi/2].
 //   Urmayev III        x = lambda, y = 0.92813 phi + 0.37142 phi^3 (poles at +-2.897447105),
-//                      inverted numerically.
+//                      inverted numerically (its latitude by a one-dimensional root search).
 //
 // NaN in gives NaN out; nothing throws while evaluating.
 
@@ -105,6 +105,9 @@ public:
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
+    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
+    // for both beyond the poles' ordinates.
+    Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 };
 
