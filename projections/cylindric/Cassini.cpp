@@ -17,8 +17,15 @@ using namespace CylindricFamily;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Below this latitude the integrals lose their digits and the forward interpolates.
-constexpr double kNearEquator = 1e-6;
+// Below this latitude the integrals lose their digits and the forward interpolates. (With the
+// differences of the integrands taken as products of sines they keep them down to here; an
+// interpolation from 1e-6 would miss by kilometres next to the branch longitude (1 - f) pi/2,
+// where x changes fastest with the latitude.)
+constexpr double kNearEquator = 1e-12;
+// Below this longitude from the central meridian the foot latitude lies too close to the point's
+// own latitude for their difference to carry y (it shrinks like lambda^2); a series in lambda
+// takes over, whose first neglected terms are below 1e-19 there.
+constexpr double kNearMeridian = 1e-3;
 constexpr double kRootTolerance = 1e-12;
 
 Spherical NaNPoint() { return {std::nan(""), std::nan(""), 0}; }
@@ -27,27 +34,14 @@ Spherical NaNPoint() { return {std::nan(""), std::nan(""), 0}; }
 // offset less the point's longitude.
 class LambdaDifference final : public ScalarFunction {
 public:
-    LambdaDifference(const CassiniEllipsoid& ellipsoid, double sinPhi, double lambda) noexcept
-        : fEllipsoid(ellipsoid), fSinPhi(sinPhi), fLambda(Angle::NormalizedRadians(lambda)) {}
-    double Evaluate(double phi1) const override { return CassiniLongitudeOffset(fEllipsoid, phi1, fSinPhi) - fLambda; }
+    LambdaDifference(const CassiniEllipsoid& ellipsoid, double phi, double lambda) noexcept
+        : fEllipsoid(ellipsoid), fPhi(phi), fLambda(Angle::NormalizedRadians(lambda)) {}
+    double Evaluate(double phi1) const override { return CassiniLongitudeOffset(fEllipsoid, phi1, fPhi) - fLambda; }
 
 private:
     CassiniEllipsoid fEllipsoid;
-    double fSinPhi;
+    double fPhi;
     double fLambda;
-};
-
-// The latitude at a given distance along the perpendicular geodesic of foot latitude phi1.
-class PhiDifference final : public ScalarFunction {
-public:
-    PhiDifference(const CassiniEllipsoid& ellipsoid, double phi1, double distance) noexcept
-        : fEllipsoid(ellipsoid), fPhi1(phi1), fDistance(distance) {}
-    double Evaluate(double phi) const override { return CassiniPerpendicularDistance(fEllipsoid, phi, fPhi1) - fDistance; }
-
-private:
-    CassiniEllipsoid fEllipsoid;
-    double fPhi1;
-    double fDistance;
 };
 
 }  // namespace
@@ -62,36 +56,48 @@ double CassiniEquatorDistance(const CassiniEllipsoid& ellipsoid, double phi1) {
     return lum::Sqrt(q) * EllipticIntegrals::Cel(lum::Sqrt(c), 1, 1, c);
 }
 
-double CassiniPerpendicularDistance(const CassiniEllipsoid& ellipsoid, double phi, double phi1) {
+double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, double phi) {
     const double e2 = ellipsoid.e2;
+    double s1, c1;
+    lum::SinCos(phi1, s1, c1);
+    // From the pole the perpendicular geodesic is the meridian pi/2, whatever the ellipsoid (the
+    // integrals' limit, where they give 0 times infinity).
+    if (c1 == 0) return phi < kHalfPi ? kHalfPi : 0.0;
+    const double s = lum::Sin(phi);
+    const double cosBeta1Squared = c1 * c1 / (1 - e2 * s1 * s1);
+    // f = (1 - cos^2 beta1) / (1 - e^2 cos^2 beta1) is sin^2 phi1 itself, so the integral to the
+    // equator crossing is always the complete one; f - sin^2 phi is taken as the product of the
+    // sines of the difference and the sum, which keeps its digits where phi nears phi1.
+    const double f = s1 * s1;
+    const double gap = lum::Sin(phi1 - phi) * lum::Sin(phi1 + phi);
+    const double p = gap > 0 ? s / lum::Sqrt(gap) : kInfinity;
+    const double h = lum::Sqrt(1 - f * e2), n = c1 * c1;
+    const double ig = EllipticIntegrals::Cel(h, n, 1, 1);
+    const double ip = p != kInfinity ? EllipticIntegrals::El3(p, h, n) : ig;
+    const double m = lum::Sqrt(cosBeta1Squared / (1 - e2 * cosBeta1Squared));
+    return m * (1 - e2) * (ig - ip);
+}
+
+double CassiniPerpendicularDistance(const CassiniEllipsoid& ellipsoid, double phi, double phi1) {
+    const double e2 = ellipsoid.e2, kPrime = ellipsoid.kPrime;
     double s1, c1, s, c;
     lum::SinCos(phi1, s1, c1);
     lum::SinCos(phi, s, c);
     const double w1 = lum::Sqrt(1 - e2 * s1 * s1), w = lum::Sqrt(1 - e2 * s * s);
     const double cosBeta1 = c1 / w1, cosBeta = c / w;
+    // cos^2 beta - cos^2 beta1 = (cos beta - cos beta1)(cos beta + cos beta1), the difference of
+    // the cosines as 2 sin((beta1 + beta)/2) sin((beta1 - beta)/2), and beta1 - beta from
+    // phi1 - phi, exact in doubles: no digits are lost as the point nears its foot.
+    const double beta1MinusBeta = lum::Atan2(kPrime * lum::Sin(phi1 - phi), c1 * c + kPrime * kPrime * s1 * s).ToScalar();
+    const double beta1PlusBeta = lum::Atan2(kPrime * s1, c1).ToScalar() + lum::Atan2(kPrime * s, c).ToScalar();
+    const double gap = 2 * lum::Sin(0.5 * beta1PlusBeta) * lum::Sin(0.5 * beta1MinusBeta) * (cosBeta + cosBeta1);
     // tan of the arc from the foot point on the auxiliary sphere.
-    double tau = 0;
-    if (cosBeta != cosBeta1) tau = lum::Sqrt(cosBeta * cosBeta - cosBeta1 * cosBeta1) / (ellipsoid.kPrime * s / w);
+    const double tau = gap > 0 ? lum::Sqrt(gap) / (kPrime * s / w) : 0.0;
     const double r = lum::Sqrt(1 - e2 * cosBeta1 * cosBeta1);
-    const double kc = ellipsoid.kPrime / r;
+    const double kc = kPrime / r;
     const double integral = std::fabs(tau) != kInfinity ? EllipticIntegrals::El2(std::fabs(tau), kc, 1, kc * kc)
                                                         : EllipticIntegrals::Cel(kc, 1, 1, kc * kc);
     return integral * r;
-}
-
-double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, double sinPhi) {
-    const double e2 = ellipsoid.e2;
-    double s1, c1;
-    lum::SinCos(phi1, s1, c1);
-    const double cosBeta1Squared = c1 * c1 / (1 - e2 * s1 * s1);
-    const double f = (1 - cosBeta1Squared) / (1 - e2 * cosBeta1Squared);
-    const double p = f - sinPhi * sinPhi > 0 ? sinPhi / lum::Sqrt(f - sinPhi * sinPhi) : kInfinity;
-    const double g = f - s1 * s1 > 0 ? s1 / lum::Sqrt(f - s1 * s1) : kInfinity;
-    const double h = lum::Sqrt(1 - f * e2), n = 1 - f;
-    const double ig = g != kInfinity ? EllipticIntegrals::El3(g, h, n) : EllipticIntegrals::Cel(h, n, 1, 1);
-    const double ip = p != kInfinity ? EllipticIntegrals::El3(p, h, n) : EllipticIntegrals::Cel(h, n, 1, 1);
-    const double m = lum::Sqrt(cosBeta1Squared / (1 - e2 * cosBeta1Squared));
-    return m * (1 - e2) * (ig - ip);
 }
 
 // ---- the projection ----
@@ -122,26 +128,49 @@ bool PlateCarreeCassini::IsForwardDefined(const Spherical& point) const { return
 
 Vector2 PlateCarreeCassini::FoldedForward(double phi, double lambda) const {
     const double m = fRectifying.QuarterMeridian();
-    // The foot point is the pole: the geodesic is the meridian lambda = pi/2.
+    // The foot point is the pole: the geodesic is the meridian lambda = pi/2, or the point is the
+    // pole itself.
     if (lambda == kHalfPi) return {-m, m - fRectifying.MeridianArc(phi)};
+    if (phi == kHalfPi) return {-m, 0};
+    if (phi > kNearEquator && lambda < kNearMeridian) return NearMeridian(phi, lambda);
     if (phi > kNearEquator) {
         // The sphere's foot latitude starts the search: the great circle through the point and
-        // the pole of the central meridian meets that meridian at acos |sin alpha|.
-        const double alpha = Geodesics::Azimuth({0, kHalfPi - 4 * 0x1p-53, 0}, {phi, lambda, 0}, Moduli(0.0, 1.0));
-        const double start = lum::Acos(std::fabs(lum::Sin(alpha))).ToScalar();
-        const LambdaDifference difference(fEllipsoid, lum::Sin(phi), lambda);
-        const double phi1 = NumericalMethods::FindRoot(phi, start, kHalfPi, kRootTolerance, difference);
+        // the pole of the central meridian meets that meridian at atan(tan phi / cos lambda) (the
+        // arc cosine of |sin| of the azimuth from that pole, which keeps no digits for small
+        // latitudes). The root, to 1e-12 first, is then taken to the last digits of phi1, which y
+        // depends on.
+        const double start = std::fmax(phi, lum::Atan2(lum::Tan(phi), lum::Cos(lambda)).ToScalar());
+        const LambdaDifference difference(fEllipsoid, phi, lambda);
+        double phi1 = NumericalMethods::FindRoot(phi, start, kHalfPi, kRootTolerance, difference);
+        if (phi1 == phi1)
+            phi1 = NumericalMethods::FindRoot(std::fmax(phi, phi1 - kRootTolerance), phi1, std::fmin(kHalfPi, phi1 + kRootTolerance),
+                                              4.5e-16 * phi1, difference);
         return {-fRectifying.MeridianArc(phi1), CassiniPerpendicularDistance(fEllipsoid, phi, phi1)};
     }
     // Next to the equator: through two rows above it and the equator's own image (0, lambda).
-    const Vector2 row4 = FoldedForward(4e-6, lambda), row2 = FoldedForward(2e-6, lambda);
-    const double rows[3] = {4e-6, 2e-6, 0};
+    const Vector2 row4 = FoldedForward(4 * kNearEquator, lambda), row2 = FoldedForward(2 * kNearEquator, lambda);
+    const double rows[3] = {4 * kNearEquator, 2 * kNearEquator, 0};
     const double xs[3] = {row4.x, row2.x, 0};
     const double ys[3] = {row4.y, row2.y, lambda};
     Vector2 v;
     NumericalMethods::Interpolate(rows, xs, 3, phi, v.x);
     NumericalMethods::Interpolate(rows, ys, 3, phi, v.y);
     return v;
+}
+
+Vector2 PlateCarreeCassini::NearMeridian(double phi, double lambda) const {
+    // The classic expansion in A = lambda cos phi (T = tan^2 phi, C = e'^2 cos^2 phi, N the
+    // transverse radius), written in sin and cos so that it holds up to the pole:
+    //   easting  = N (A - T A^3/6 - (8 - T + 8C) T A^5/120)
+    //   northing = m(phi) + N tan phi (A^2/2 + (5 - T + 6C) A^4/24)
+    const double e2 = fEllipsoid.e2, ePrime2 = e2 / (1 - e2);
+    double s, c;
+    lum::SinCos(phi, s, c);
+    const double n = 1 / lum::Sqrt(1 - e2 * s * s);
+    const double l2 = lambda * lambda, c2 = c * c, s2 = s * s;
+    const double easting = n * lambda * c * (1 - s2 * l2 / 6 - (8 * c2 - s2 + 8 * ePrime2 * c2 * c2) * s2 * l2 * l2 / 120);
+    const double northing = fRectifying.MeridianArc(phi) + n * s * c * l2 * (0.5 + (5 * c2 - s2 + 6 * ePrime2 * c2 * c2) * l2 / 24);
+    return {-northing, easting};
 }
 
 Vector2 PlateCarreeCassini::ForwardImpl(const Spherical& point) const {
@@ -181,15 +210,10 @@ Spherical PlateCarreeCassini::InverseImpl(const Vector2& point) const {
     } else {
         const double equator = CassiniEquatorDistance(fEllipsoid, phi1);
         if (t > equator) return NaNPoint();
-        if (t == equator) {
-            phi = 0;
-        } else {
-            // Due east from the foot point on the sphere first.
-            const double east = Geodesics::Destination({phi1, 0, 0}, t, kHalfPi, Moduli(0.0, 1.0)).latitude;
-            const double start = east < phi1 ? east : 0.8 * phi1;
-            phi = NumericalMethods::FindRoot(0, start, phi1, kRootTolerance, PhiDifference(fEllipsoid, phi1, t));
-        }
-        lambda = CassiniLongitudeOffset(fEllipsoid, phi1, lum::Sin(phi));
+        // Along the perpendicular geodesic, due east from the foot point.
+        const Spherical p = Geodesics::Destination({phi1, 0, 0}, t, kHalfPi, fModuli);
+        phi = t == equator ? 0 : p.latitude;
+        lambda = p.longitude;
     }
     if (y < 0) lambda = -lambda;
     if (x > 0) phi = -phi;

@@ -9,10 +9,14 @@
 // quarter meridian), and the equator beyond +-pi/2 is the seam x = -2M, y = sign(lambda)
 // (pi - |lambda|). On the sphere x = -atan(tan phi / cos lambda), y = asin(cos phi sin lambda).
 //
-// The geodesic's foot latitude, length and longitude offset are elliptic integrals of the reduced
-// latitudes (Bulirsch's cel, el2, el3); forward and inverse each solve one of them by Brent's
-// method to 1e-12. Within 1e-6 of the equator the forward interpolates between the equator and
-// two rows above it, where the integrals lose their digits.
+// The forward finds the foot latitude as the root (Brent's method, to the last digits) of the
+// longitude offset along the perpendicular geodesic, an elliptic integral of the third kind of the
+// reduced latitudes, and y as the length of that geodesic, one of the second kind. Within 1e-12 of
+// the equator it interpolates between the equator and two rows above it, where the integrals lose
+// their digits; within 1e-3 of the central meridian (and of its far side) it takes the classic
+// series in the longitude, where the foot latitude nears the point's own. The inverse walks the
+// geodesic due east from the foot point (the direct problem), which keeps its digits next to the
+// central meridian.
 //
 // Domain: latitude in [-pi/2, pi/2], longitude in [-pi, pi], height a number. The inverse takes
 // |x| < 2M (the seam itself is refused); on the line x = 0 it gives back the equator points of
@@ -41,9 +45,9 @@ double CassiniEquatorDistance(const CassiniEllipsoid& ellipsoid, double phi1);
 // The length of the perpendicular geodesic from the foot point at phi1 to its point at latitude
 // phi (0 <= phi <= phi1).
 double CassiniPerpendicularDistance(const CassiniEllipsoid& ellipsoid, double phi, double phi1);
-// The longitude from the foot point at phi1 to the point of latitude phi (given by sin phi) on
+// The longitude from the foot point at phi1 to the point of latitude phi (0 <= phi <= phi1) on
 // the perpendicular geodesic.
-double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, double sinPhi);
+double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, double phi);
 
 class PlateCarreeCassini final : public Projection {
 public:
@@ -71,6 +75,8 @@ private:
     void Setup();
     // The forward of a point folded into 0 <= phi, 0 <= lambda <= pi/2.
     Vector2 FoldedForward(double phi, double lambda) const;
+    // The same by a series in lambda, for lambda below 1e-3.
+    Vector2 NearMeridian(double phi, double lambda) const;
 
     Moduli fModuli;  // (0, 1) until Setup
     CassiniEllipsoid fEllipsoid;
