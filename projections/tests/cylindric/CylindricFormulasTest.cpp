@@ -4,6 +4,7 @@
 
 #include "CylindricTestSupport.h"
 
+#include "evaluation/full/FullProjection.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
@@ -504,6 +505,30 @@ TEST(CylindricFormulas, NumericInversesRefuseWhatLiesBeyondThePoles) {
     const auto eq = Make("equidistant cylindric", 1, WGS84());
     EXPECT_EQ(eq->Inverse({0, kHalfPi}).latitude, kHalfPi);
     EXPECT_TRUE(std::isnan(eq->Inverse({0, kHalfPi + 1e-15}).latitude));
+}
+
+TEST(CylindricFormulas, PresetsFullProjectionsInvertNumerically) {
+    // A preset declares no inverse, so its full projection inverts the whole chain numerically
+    // (the generic two-dimensional search), while its class keeps its own inverse.
+    for (const char* name : {"Peters", "Gall isographic", "Vetch", "Hobo-Dyer"}) {
+        SCOPED_TRACE(name);
+        const auto projectionClass = Make(name);
+        const auto full = FullProjection::Create(projectionClass, Sphere());
+        EXPECT_FALSE(full->HasInverse());
+        std::mt19937_64 random(5);
+        std::uniform_real_distribution<double> z(-0.999, 0.999), lon(-3.1, 3.1);
+        double worst = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const Spherical p(std::asin(z(random)), lon(random), 0);
+            if (name == std::string("Vetch") && std::fabs(p.latitude) > 1.4) continue;
+            const double error = AngularError(full->Inverse(full->Forward(p)), p);
+            ASSERT_FALSE(std::isnan(error)) << p;
+            worst = std::fmax(worst, error);
+            EXPECT_LT(AngularError(projectionClass->Inverse(projectionClass->Forward(p)), p), 1e-12) << p;
+        }
+        EXPECT_LT(worst, 1e-10);
+        std::printf("%s: full projection's numeric inverse within %.2e rad\n", name, worst);
+    }
 }
 
 }  // namespace
