@@ -379,6 +379,16 @@ TEST(CylindricCatalogue, VetchRefusesParametersEllipsoidsAndOtherCentres) {
     }
 }
 
+TEST(CylindricCatalogue, OnlyTheSecondCentreIsValidated) {
+    // The map's own centre comes as the second centre; the first is the aspect's.
+    const auto vetch = FactoryOf("Vetch");
+    const auto parameters = vetch->GetDefaultValues();
+    EXPECT_EQ(RefusalOf([&] { vetch->Create(Sphere(), {0.5, 1, 0}, {0, 1, kHalfPi}, parameters); }).code, -1);
+    EXPECT_EQ(RefusalOf([&] { vetch->Create(Sphere(), {0, 1, kHalfPi}, {0.5, 1, 0}, parameters); }).code, 7);
+    const auto geographic = FactoryOf("geographic projection");
+    EXPECT_EQ(RefusalOf([&] { geographic->Create(WGS84(), {0.2, 0, 0.1}, {0, 2, 0}, geographic->GetDefaultValues()); }).code, -1);
+}
+
 TEST(CylindricCatalogue, EqualAreaPresetsRefuseAnotherParallelAnEllipsoidAndAnotherCentre) {
     for (const char* name : {"Balthasart", "Behrmann equal-area", "Smyth equal-surface", "Gall orthographic",
                              "Lambert equal-area cylindric", "Tobler world in a square", "Trystan Edwards", "Gall isographic"}) {
