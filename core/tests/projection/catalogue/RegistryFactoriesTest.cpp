@@ -175,6 +175,38 @@ TEST(RegistryFactories, CreateByNameTakesTheCentreTheParametersImply) {
     EXPECT_TRUE(made->GetCenter2().Equals({0.375, 0, 0}));
 }
 
+// An aspect class whose default extent moves with the projection centre says so by its boundary
+// mode, which its factories store as their aspect code; classes that declare none store 0.
+class FollowingPlateCarree final : public Projection {
+public:
+    static constexpr std::int32_t kAspectKind = 1;
+    static constexpr std::int32_t kBoundaryMode = 1;
+
+    FollowingPlateCarree(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
+                         std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
+        : Projection(std::move(datum), center, center2, std::move(parameters), flags) {}
+    FollowingPlateCarree(const FollowingPlateCarree& source) : IProjection(source), Projection(source) {}
+    std::shared_ptr<IProjection> Clone() const override { return std::make_shared<FollowingPlateCarree>(*this); }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& p) const override { return {p.longitude, p.latitude}; }
+    void BuildBoundary() override {}
+};
+
+TEST(RegistryFactories, AnAspectClassDeclaresTheAspectCodeItsFactoriesStore) {
+    AspectList list;
+    for (const std::optional<AspectFlags>& flags : {std::optional<AspectFlags>(), std::optional<AspectFlags>(AspectFlags::AllFree(*Array({})))}) {
+        const auto following = list.At(AddAspect<FollowingPlateCarree>(list, AspectDatum(0), Array({}), MakeProjectionNameList({"a"}),
+                                                                       MakeProjectionNameList({"a"}), flags, nullptr, {0, 0, 0}, 0,
+                                                                       IInterruption::MakeNil()));
+        EXPECT_EQ(following->GetAspectCode(), 1);
+        const auto plain = list.At(AddAspect<TestAspects::EquatorialPlateCarree>(list, AspectDatum(0), Array({}), MakeProjectionNameList({"b"}),
+                                                                                 MakeProjectionNameList({"b"}), flags, nullptr, {0, 0, 0}, 0,
+                                                                                 IInterruption::MakeNil()));
+        EXPECT_EQ(plain->GetAspectCode(), 0);
+    }
+}
+
 TEST(RegistryFactories, APresetGetsAFreshOneEntryListOnEveryCall) {
     const TestCylindricDescriptor base("test cylindric");
     const auto factory = base.GetDefaultAspect()->Clone();

@@ -1,0 +1,169 @@
+// The cylindric family against PROJ: per-point forward and inverse through the full projection,
+// beside PROJ's proj_trans_generic on the same points, in one run. The points form a grid taken
+// row by row (as a map is drawn and read back): 64 parallels from 85 S to 85 N by 512 meridians.
+// The inverses start from the forward images of the same grid.
+//
+// Cases: the spherical cylindric equal-area and equidistant cylindric (standard parallel 30) and
+// the Miller cylindric (closed forms on both sides); the ellipsoidal cylindric equal-area, whose
+// full projection inverts numerically (its aspect declares no closed-form inverse) against PROJ's
+// closed form; the ellipsoidal equidistant cylindric (its y the rectifying latitude), which PROJ
+// has no peer of. Compare items_per_second of the Lumora and PROJ rows of a case; the "Lumora
+// class" rows time the ellipsoidal classes' own inverses, outside the full projection.
+
+#include "evaluation/datum/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "projection/catalogue/ProjectionRegistry.h"
+#include "projection/factories/IProjectionFactory.h"
+#include "projection/object/IProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "projection/parameters/ScalarParameterValues.h"
+#include "evaluation/aspects/AspectList.h"
+
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 64;
+constexpr int kColumns = 512;
+constexpr double kDegree = 0.017453292519943295;
+
+struct Case {
+    const char* label;
+    const char* name;  // registered name
+    std::uint64_t aspect;
+    bool ellipsoid;
+    const char* proj;  // PROJ's definition, or none
+};
+
+const Case kCases[] = {
+    {"cylindric equal-area, sphere", "cylindric equal-area", 0, false, "+proj=cea +R=1 +lat_ts=30"},
+    {"equidistant cylindric, sphere", "equidistant cylindric", 0, false, "+proj=eqc +R=1 +lat_ts=30"},
+    {"Miller cylindric", "Miller cylindric", 0, false, "+proj=mill +R=1"},
+    {"cylindric equal-area, WGS 84 (numeric inverse)", "cylindric equal-area", 1, true,
+     "+proj=cea +a=1 +rf=298.257223563 +lat_ts=30"},
+    {"equidistant cylindric, WGS 84", "equidistant cylindric", 1, true, nullptr},
+};
+
+// The grid, row by row, in radians.
+const std::vector<Spherical>& Grid() {
+    static const std::vector<Spherical> grid = [] {
+        std::vector<Spherical> points;
+        for (int i = 0; i < kRows; ++i)
+            for (int j = 0; j < kColumns; ++j)
+                points.emplace_back((-85 + 170 * (i + 0.5) / kRows) * kDegree, (-180 + 360 * (j + 0.5) / kColumns) * kDegree, 0);
+        return points;
+    }();
+    return grid;
+}
+
+std::shared_ptr<const IFullProjection> FullOf(const Case& c) {
+    const auto datum = std::make_shared<const Datum>(c.ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
+    const auto factory = ProjectionManager::FindEntry(UTF8String(c.name))->descriptor->GetAspectList()->At(c.aspect);
+    const ProjectionCenter center = factory->GetDefaultCenter();
+    std::shared_ptr<const IProjection> projectionClass =
+        factory->Create(datum, center, center, factory->GetDefaultValues()->Clone());
+    return FullProjection::Create(std::move(projectionClass), datum);
+}
+
+// PROJ's operation and our full projection agree on the grid's first points, else the benchmark
+// would compare different maps.
+bool Agree(PJ* operation, const IFullProjection& full) {
+    for (std::size_t k = 0; k < Grid().size(); k += 997) {
+        const Spherical& p = Grid()[k];
+        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
+        const Vector2 v = full.Forward(p);
+        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
+    }
+    return true;
+}
+
+void LumoraForward(benchmark::State& state, const Case* c) {
+    const auto full = FullOf(*c);
+    const std::vector<Spherical>& grid = Grid();
+    for (auto _ : state)
+        for (const Spherical& p : grid) benchmark::DoNotOptimize(full->Forward(p));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * grid.size()));
+}
+
+void LumoraInverse(benchmark::State& state, const Case* c) {
+    const auto full = FullOf(*c);
+    std::vector<Vector2> plane;
+    for (const Spherical& p : Grid()) plane.push_back(full->Forward(p));
+    benchmark::DoNotOptimize(full->Inverse(plane.front()));  // a numeric inverter is built on first use
+    for (auto _ : state)
+        for (const Vector2& v : plane) benchmark::DoNotOptimize(full->Inverse(v));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plane.size()));
+}
+
+// The projection class's own inverse on the same images: for the ellipsoidal aspects the latitude
+// by a one-dimensional root search, which the full projection does not use (it inverts the whole
+// chain numerically when the aspect declares no closed form).
+void LumoraClassInverse(benchmark::State& state, const Case* c) {
+    const auto full = FullOf(*c);
+    const std::shared_ptr<const IProjection> projectionClass = full->GetProjectionClass();
+    std::vector<Vector2> plane;
+    for (const Spherical& p : Grid()) plane.push_back(full->Forward(p));
+    for (auto _ : state)
+        for (const Vector2& v : plane) benchmark::DoNotOptimize(projectionClass->Inverse(v));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plane.size()));
+}
+
+// PROJ over the same points: each iteration copies them into the arrays it transforms in place.
+void Proj(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* operation = proj_create(context, c->proj);
+    if (!operation || !Agree(operation, *FullOf(*c))) {
+        state.SkipWithError("PROJ's operation is missing or does not match");
+        if (operation) proj_destroy(operation);
+        proj_context_destroy(context);
+        return;
+    }
+    std::vector<double> u, v;
+    for (const Spherical& p : Grid()) {
+        u.push_back(p.longitude);
+        v.push_back(p.latitude);
+    }
+    if (direction == PJ_INV) {
+        proj_trans_generic(operation, PJ_FWD, u.data(), sizeof(double), u.size(), v.data(), sizeof(double), v.size(), nullptr, 0, 0,
+                           nullptr, 0, 0);
+    }
+    std::vector<double> x(u.size()), y(v.size());
+    for (auto _ : state) {
+        std::memcpy(x.data(), u.data(), u.size() * sizeof(double));
+        std::memcpy(y.data(), v.data(), v.size() * sizeof(double));
+        proj_trans_generic(operation, direction, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(), nullptr, 0,
+                           0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * x.size()));
+    proj_destroy(operation);
+    proj_context_destroy(context);
+}
+
+bool Register() {
+    for (const Case& c : kCases) {
+        const std::string label(c.label);
+        benchmark::RegisterBenchmark(("Forward/" + label + "/Lumora").c_str(), LumoraForward, &c)->Unit(benchmark::kMicrosecond);
+        if (c.proj)
+            benchmark::RegisterBenchmark(("Forward/" + label + "/PROJ").c_str(), Proj, &c, PJ_FWD)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Inverse/" + label + "/Lumora").c_str(), LumoraInverse, &c)->Unit(benchmark::kMicrosecond);
+        if (c.ellipsoid)
+            benchmark::RegisterBenchmark(("Inverse/" + label + "/Lumora class").c_str(), LumoraClassInverse, &c)
+                ->Unit(benchmark::kMicrosecond);
+        if (c.proj)
+            benchmark::RegisterBenchmark(("Inverse/" + label + "/PROJ").c_str(), Proj, &c, PJ_INV)->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool gRegistered = Register();
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "projections/cylindric/EqualAreaCylindric.h"
+
+#include "evaluation/datum/Datum.h"
+#include "projection/base/AngleFromDMS.h"
+#include "projection/base/WrappedLongitude.h"
+#include "projection/catalogue/ProjectionRegistry.h"
+#include "projection/classes/ProjectionClass.h"
+#include "projections/cylindric/CylindricFamily.h"
+#include "runtime/math/Elementary.h"
+
+using namespace CylindricFamily;
+
+// ---- sphere ----
+
+EqualAreaEquatorial::EqualAreaEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
+                                         const ProjectionCenter& center2,
+                                         std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags) {
+    Setup();
+}
+
+EqualAreaEquatorial::EqualAreaEquatorial(const EqualAreaEquatorial& source) : IProjection(source), Projection(source) {
+    Setup();
+}
+
+void EqualAreaEquatorial::Setup() {
+    fC0 = lum::Cos(StandardParallel(*GetParameters()));
+    fOneOverC0 = 1 / fC0;
+    BuildBoundary();
+}
+
+std::shared_ptr<IProjection> EqualAreaEquatorial::Clone() const { return std::make_shared<EqualAreaEquatorial>(*this); }
+
+bool EqualAreaEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
+
+Vector2 EqualAreaEquatorial::ForwardImpl(const Spherical& point) const {
+    return {WrappedLongitude::Value(point) * fC0, lum::Sin(point.latitude) * fOneOverC0};
+}
+
+Spherical EqualAreaEquatorial::InverseImpl(const Vector2& point) const {
+    return {lum::Asin(fC0 * point.y).ToScalar(), fOneOverC0 * point.x, 0};
+}
+
+void EqualAreaEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
+
+// ---- ellipsoid ----
+
+EqualAreaEllipsoidal::EqualAreaEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
+                                           const ProjectionCenter& center2,
+                                           std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags) {
+    fModuli = GetDatum()->GetModuli();
+    Setup();
+}
+
+EqualAreaEllipsoidal::EqualAreaEllipsoidal(const EqualAreaEllipsoidal& source)
+    : IProjection(source), Projection(source), fModuli(source.fModuli) {
+    Setup();
+}
+
+void EqualAreaEllipsoidal::Setup() {
+    const double e = fModuli.GetK(), kPrime = fModuli.GetKPrime();
+    double s0, c0;
+    lum::SinCos(StandardParallel(*GetParameters()), s0, c0);
+    fOneOverTwoE = 0.5 / e;
+    fKPrimeSquared = kPrime * kPrime;
+    fK0 = c0 / lum::Sqrt(1 - (e * s0) * (e * s0));
+    fOneOverK0 = 1 / fK0;
+    BuildBoundary();
+}
+
+std::shared_ptr<IProjection> EqualAreaEllipsoidal::Clone() const { return std::make_shared<EqualAreaEllipsoidal>(*this); }
+
+bool EqualAreaEllipsoidal::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
+
+double EqualAreaEllipsoidal::Ordinate(double phi) const noexcept {
+    const double e = fModuli.GetK();
+    const double s = lum::Sin(phi);
+    // ln((1 + e s)/(1 - e s)) / (2e), whose limit on the sphere is s.
+    const double logarithmic = e == 0 ? s : lum::LnOnePlusOverOneMinus(e * s) * fOneOverTwoE;
+    return (logarithmic + s / (1 - e * e * s * s)) * fKPrimeSquared * (fOneOverK0 * 0.5);
+}
+
+Vector2 EqualAreaEllipsoidal::ForwardImpl(const Spherical& point) const {
+    return {WrappedLongitude::Value(point) * fK0, Ordinate(point.latitude)};
+}
+
+Spherical EqualAreaEllipsoidal::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return Ordinate(latitude); });
+    return {phi, phi == phi ? point.x * fOneOverK0 : phi, 0};
+}
+
+void EqualAreaEllipsoidal::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
+
+// ---- descriptors ----
+
+namespace {
+
+constexpr const char* kBaseName = "cylindric equal-area";
+const UTF8String kGroup("cylindric equal-area");
+
+// The standard parallel of a preset written in degrees, minutes and seconds, as the parameter
+// stores it.
+double ParallelFromDMS(double d, double m, double s) { return AngleFromDMS(d, m, s) * kDegreesPerRadian; }
+
+// A preset of the spherical cylindric equal-area at `degrees`; `hoboDyer` fixes nothing but the
+// parallel and turns the map by pi.
+template <class D>
+std::unique_ptr<IProjectionDescriptor> MakePreset(double degrees, const std::vector<const char*>& names,
+                                                  const std::vector<const char*>& labels, bool hoboDyer = false) {
+    const std::shared_ptr<const IProjectionDescriptor> base = ProjectionManager::FindDescriptor(UTF8String(kBaseName));
+    std::shared_ptr<ProjectionParameterArray> parameters = ParametersWithStandardParallel(*base, degrees);
+    const AspectFlags flags = hoboDyer ? AspectFlags::Make(false, false, false, parameters, {true}) : AspectFlags::AllFixed(*parameters);
+    const ProjectionCenter center = hoboDyer ? ProjectionCenter(0, 0, kPi) : base->GetDefaultAspect()->GetDefaultCenter();
+    auto factory = MakePresetFactory(*base, std::move(parameters), names, labels, flags, center, Projection::kEqualArea);
+    return std::make_unique<D>(*base, std::move(factory));
+}
+
+}  // namespace
+
+EqualAreaCylindricDescriptor::EqualAreaCylindricDescriptor()
+    : ProjectionDescriptor(UTF8String(kBaseName), UTF8String("equal-area"), kGroup, ProjectionClass::MakeCylindric(),
+                           std::make_shared<AspectList>()) {
+    Declare<EqualAreaEquatorial>(*GetAspectList(), {AspectDatum::kSphere, StandardParallelParameters(), {kBaseName},
+                                                    {"equal-area"}, Projection::kHasInverse | Projection::kEqualArea});
+    Declare<EqualAreaEllipsoidal>(*GetAspectList(), {AspectDatum::kEllipsoid, StandardParallelParameters(), {kBaseName},
+                                                     {"equal-area"}, Projection::kEqualArea});
+}
+
+BalthasartDescriptor::BalthasartDescriptor(const IProjectionDescriptor& base, std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Balthasart"), UTF8String("Balthasart"), kGroup, base, std::move(factory)) {}
+
+BehrmannEADescriptor::BehrmannEADescriptor(const IProjectionDescriptor& base, std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Behrmann equal-area"), UTF8String("Behrmann equal-area"), kGroup, base,
+                               std::move(factory)) {}
+
+CrasterRectangularDescriptor::CrasterRectangularDescriptor(const IProjectionDescriptor& base,
+                                                           std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Smyth equal-surface"), UTF8String("Smyth equal-surface"), kGroup, base,
+                               std::move(factory)) {}
+
+GallOrthographicDescriptor::GallOrthographicDescriptor(const IProjectionDescriptor& base,
+                                                       std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Gall orthographic"), UTF8String("Gall orthographic"), kGroup, base,
+                               std::move(factory)) {}
+
+HoboDyerDescriptor::HoboDyerDescriptor(const IProjectionDescriptor& base, std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Hobo-Dyer"), UTF8String("Hobo-Dyer"), kGroup, base, std::move(factory)) {}
+
+LambertEACylindricDescriptor::LambertEACylindricDescriptor(const IProjectionDescriptor& base,
+                                                           std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Lambert equal-area cylindric"), UTF8String("Lambert equal-area"), kGroup, base,
+                               std::move(factory)) {}
+
+ToblerDescriptor::ToblerDescriptor(const IProjectionDescriptor& base, std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Tobler world in a square"), UTF8String("Tobler"), kGroup, base,
+                               std::move(factory)) {}
+
+TrystanEdwardsDescriptor::TrystanEdwardsDescriptor(const IProjectionDescriptor& base,
+                                                   std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Trystan Edwards"), UTF8String("Trystan Edwards"), kGroup, base,
+                               std::move(factory)) {}
+
+std::unique_ptr<IProjectionDescriptor> MakeEqualAreaCylindricDescriptor() {
+    return std::make_unique<EqualAreaCylindricDescriptor>();
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeBalthasartDescriptor() {
+    return MakePreset<BalthasartDescriptor>(ParallelFromDMS(50, 0, 0), {"Balthasart"}, {"Balthasart"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeBehrmannEADescriptor() {
+    return MakePreset<BehrmannEADescriptor>(ParallelFromDMS(30, 0, 0), {"Behrmann equal-area"}, {"Behrmann equal-area"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeCrasterRectangularDescriptor() {
+    return MakePreset<CrasterRectangularDescriptor>(ParallelFromDMS(37, 4, 17.166),
+                                                    {"Smyth equal-surface", "Craster rectangular equal-area"},
+                                                    {"Smyth equal-surface", "Craster equal-area"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeGallOrthographicDescriptor() {
+    return MakePreset<GallOrthographicDescriptor>(45.0, {"Gall orthographic", "Gall-Peters", "Peters"},
+                                                  {"Gall orthographic", "Gall-Peters", "Peters"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeHoboDyerDescriptor() {
+    return MakePreset<HoboDyerDescriptor>(ParallelFromDMS(37, 30, 0), {"Hobo-Dyer"}, {"Hobo-Dyer"}, true);
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeLambertEACylindricDescriptor() {
+    return MakePreset<LambertEACylindricDescriptor>(0.0, {"Lambert equal-area cylindric"}, {"Lambert equal-area"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeToblerDescriptor() {
+    // cos^2 phi0 = 1/pi: the map of the whole sphere is as wide as it is high.
+    const double degrees = lum::Acos(lum::Sqrt(0.3183098861837907)).ToScalar() * kDegreesPerRadian;
+    return MakePreset<ToblerDescriptor>(ParallelFromDMS(degrees, 0, 0), {"Tobler world in a square"}, {"Tobler"});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeTrystanEdwardsDescriptor() {
+    return MakePreset<TrystanEdwardsDescriptor>(ParallelFromDMS(37, 24, 0), {"Trystan Edwards"}, {"Trystan Edwards"});
+}

@@ -1,0 +1,125 @@
+#include "projections/cylindric/Equirectangular.h"
+
+#include "evaluation/datum/Datum.h"
+#include "projection/base/AngleFromDMS.h"
+#include "projection/base/WrappedLongitude.h"
+#include "projection/catalogue/ProjectionRegistry.h"
+#include "projection/classes/ProjectionClass.h"
+#include "projections/cylindric/CylindricFamily.h"
+#include "runtime/math/Elementary.h"
+
+using namespace CylindricFamily;
+
+// ---- sphere ----
+
+EquirectangularEquatorial::EquirectangularEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
+                                                     const ProjectionCenter& center2,
+                                                     std::shared_ptr<const ProjectionParameterArray> parameters,
+                                                     std::uint8_t flags)
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags) {
+    Setup();
+}
+
+EquirectangularEquatorial::EquirectangularEquatorial(const EquirectangularEquatorial& source)
+    : IProjection(source), Projection(source) {
+    Setup();
+}
+
+void EquirectangularEquatorial::Setup() {
+    fC0 = lum::Cos(StandardParallel(*GetParameters()));
+    fOneOverC0 = 1 / fC0;
+    BuildBoundary();
+}
+
+std::shared_ptr<IProjection> EquirectangularEquatorial::Clone() const {
+    return std::make_shared<EquirectangularEquatorial>(*this);
+}
+
+bool EquirectangularEquatorial::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
+
+Vector2 EquirectangularEquatorial::ForwardImpl(const Spherical& point) const {
+    return {WrappedLongitude::Value(point) * fC0, point.latitude};
+}
+
+Spherical EquirectangularEquatorial::InverseImpl(const Vector2& point) const { return {point.y, fOneOverC0 * point.x, 0}; }
+
+void EquirectangularEquatorial::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
+
+// ---- ellipsoid ----
+
+EquirectangularEllipsoidal::EquirectangularEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
+                                                       const ProjectionCenter& center2,
+                                                       std::shared_ptr<const ProjectionParameterArray> parameters,
+                                                       std::uint8_t flags)
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags),
+      fModuli(GetDatum()->GetModuli()),
+      fRectifying(fModuli) {
+    Setup();
+}
+
+EquirectangularEllipsoidal::EquirectangularEllipsoidal(const EquirectangularEllipsoidal& source)
+    : IProjection(source), Projection(source), fModuli(source.fModuli), fRectifying(source.fRectifying) {
+    Setup();
+}
+
+void EquirectangularEllipsoidal::Setup() {
+    const double e = fModuli.GetK();
+    double s0, c0;
+    lum::SinCos(StandardParallel(*GetParameters()), s0, c0);
+    fK0 = c0 / lum::Sqrt(1 - e * e * s0 * s0);
+    BuildBoundary();
+}
+
+std::shared_ptr<IProjection> EquirectangularEllipsoidal::Clone() const {
+    return std::make_shared<EquirectangularEllipsoidal>(*this);
+}
+
+bool EquirectangularEllipsoidal::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
+
+Vector2 EquirectangularEllipsoidal::ForwardImpl(const Spherical& point) const {
+    return {WrappedLongitude::Value(point) * fK0, fRectifying.To(point.latitude)};
+}
+
+Spherical EquirectangularEllipsoidal::InverseImpl(const Vector2& point) const {
+    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return fRectifying.To(latitude); });
+    return {phi, phi == phi ? point.x / fK0 : phi, 0};
+}
+
+void EquirectangularEllipsoidal::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }
+
+// ---- descriptors ----
+
+namespace {
+
+constexpr const char* kBaseName = "equidistant cylindric";
+
+}  // namespace
+
+EquirectangularDescriptor::EquirectangularDescriptor()
+    : ProjectionDescriptor(UTF8String(kBaseName), UTF8String("equidistant"), UTF8String(), ProjectionClass::MakeCylindric(),
+                           std::make_shared<AspectList>()) {
+    Declare<EquirectangularEquatorial>(
+        *GetAspectList(),
+        {AspectDatum::kSphere, StandardParallelParameters(),
+         {kBaseName, "equirectangular", "rectangular", "Marinus", "la carte parallélogrammatique"},
+         {"equidistant", "equirectangular", "rectangular", "Marinus", "parallélogrammatique"},
+         Projection::kHasInverse | Projection::kEquidistant});
+    Declare<EquirectangularEllipsoidal>(
+        *GetAspectList(), {AspectDatum::kEllipsoid, StandardParallelParameters(), {kBaseName}, {"equidistant"}, Projection::kEquidistant});
+}
+
+GallIsographicDescriptor::GallIsographicDescriptor(const IProjectionDescriptor& base, std::shared_ptr<IProjectionFactory> factory)
+    : SpecializationDescriptor(UTF8String("Gall isographic"), UTF8String("Gall isographic"), UTF8String(), base,
+                               std::move(factory)) {}
+
+std::unique_ptr<IProjectionDescriptor> MakeEquirectangularDescriptor() { return std::make_unique<EquirectangularDescriptor>(); }
+
+std::unique_ptr<IProjectionDescriptor> MakeGallIsographicDescriptor() {
+    const std::shared_ptr<const IProjectionDescriptor> base = ProjectionManager::FindDescriptor(UTF8String(kBaseName));
+    std::shared_ptr<ProjectionParameterArray> parameters =
+        ParametersWithStandardParallel(*base, AngleFromDMS(45, 0, 0) * kDegreesPerRadian);
+    const AspectFlags flags = AspectFlags::AllFixed(*parameters);
+    const ProjectionCenter center = base->GetDefaultAspect()->GetDefaultCenter();
+    auto factory = MakePresetFactory(*base, std::move(parameters), {"Gall isographic"}, {"Gall isographic"}, flags, center, 0);
+    return std::make_unique<GallIsographicDescriptor>(*base, std::move(factory));
+}

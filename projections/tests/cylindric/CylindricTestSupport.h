@@ -1,0 +1,99 @@
+#pragma once
+// What the cylindric family's tests share: the datums, projections made through the registry as
+// the program makes them, points carried past +-180 degrees through the wrapped-longitude API,
+// and the committed reference tables.
+
+#include "evaluation/aspects/AspectList.h"
+#include "evaluation/datum/Datum.h"
+#include "projection/base/WrappedLongitude.h"
+#include "projection/catalogue/IProjectionDescriptor.h"
+#include "projection/catalogue/ProjectionRegistry.h"
+#include "projection/factories/IProjectionFactory.h"
+#include "projection/object/IProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace CylindricTest {
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kDegree = 0.017453292519943295;
+// One millimetre on the Earth, in units of its semimajor axis.
+inline constexpr double kMillimetre = 1e-3 / 6378137;
+
+inline std::shared_ptr<const Datum> Sphere() {
+    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    return sphere;
+}
+
+inline std::shared_ptr<const Datum> WGS84() {
+    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
+    return wgs84;
+}
+
+// The factory of aspect `aspect` of the projection registered as `name`.
+inline std::shared_ptr<IProjectionFactory> FactoryOf(const char* name, std::uint64_t aspect = 0) {
+    const auto entry = ProjectionManager::FindEntry(UTF8String(name));
+    return entry->descriptor->GetAspectList()->At(aspect);
+}
+
+// A projection of that aspect with its default parameters and centre (as both centres).
+inline std::shared_ptr<IProjection> Make(const char* name, std::uint64_t aspect = 0,
+                                         std::shared_ptr<const Datum> datum = Sphere()) {
+    const auto factory = FactoryOf(name, aspect);
+    const ProjectionCenter center = factory->GetDefaultCenter();
+    return factory->Create(std::move(datum), center, center, factory->GetDefaultValues()->Clone());
+}
+
+// The point at an unwrapped longitude (radians), its turns kept in the wrap count.
+inline Spherical Wrapped(double latitude, double longitude) {
+    Spherical p(latitude, 0, 0);
+    WrappedLongitude::Set(p, longitude);
+    return p;
+}
+
+// One row of a reference table: the point in degrees and the tool's numbers after it.
+struct ReferenceRow {
+    double latitude = 0, longitude = 0;  // degrees
+    std::vector<double> values;
+
+    Spherical Point() const { return Wrapped(latitude * kDegree, longitude * kDegree); }
+};
+
+// A committed table of the area's data folder: comma-separated rows, "#" starts a comment line.
+inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
+    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/" + name);
+    std::vector<ReferenceRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream fields(line);
+        std::string field;
+        ReferenceRow row;
+        std::getline(fields, field, ',');
+        row.latitude = std::stod(field);
+        std::getline(fields, field, ',');
+        row.longitude = std::stod(field);
+        while (std::getline(fields, field, ',')) row.values.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The larger of the latitude error and the longitude error times cos phi (longitudes compared
+// modulo a turn); at a pole the latitude alone. NaN when either point has a NaN coordinate.
+inline double AngularError(const Spherical& got, const Spherical& want) {
+    if (std::isnan(got.latitude) || std::isnan(got.longitude)) return std::nan("");
+    const double dPhi = std::fabs(got.latitude - want.latitude);
+    double dLambda = std::fabs(std::remainder(got.longitude - want.longitude, 2 * kPi)) * std::cos(want.latitude);
+    if (std::fabs(want.latitude) == kHalfPi) dLambda = 0;
+    return std::fmax(dPhi, dLambda);
+}
+
+}  // namespace CylindricTest
