@@ -220,11 +220,16 @@ Spherical TransverseMercatorCore::Inverse(Vector2 xy) const noexcept {
 }
 
 double TransverseMercatorCore::ScaleSquared(const Spherical& p) const noexcept {
+    return ScaleSquaredAt(fPlane, fE, fKPrime, fK0, p);
+}
+
+double TransverseMercatorCore::ScaleSquaredAt(const LatitudePlane& plane, double e, double kPrime, double k0,
+                                              const Spherical& p) noexcept {
     const SphericalFold f = FoldSpherical(p);
-    const C S = fPlane.SolveAmplitude(fPlane.ToPlane(f.point.latitude, f.point.longitude)).sine;
+    const C S = plane.SolveAmplitude(plane.ToPlane(f.point.latitude, f.point.longitude)).sine;
     const double c = lum::Cos(f.point.latitude);
     const double c2 = c * c;
-    return Complex::Norm(S) * (fKPrime * fKPrime + fE2 * c2) / c2 * (fK0 * fK0);
+    return Complex::Norm(S) * (kPrime * kPrime + e * e * c2) / c2 * (k0 * k0);
 }
 
 double TransverseMercatorCore::Scale(const Spherical& p) const noexcept {
@@ -232,15 +237,20 @@ double TransverseMercatorCore::Scale(const Spherical& p) const noexcept {
 }
 
 PlanePartials TransverseMercatorCore::Partials(const Spherical& p) const noexcept {
+    return PartialsAt(fPlane, fE, fKPrime, fK0, p);
+}
+
+PlanePartials TransverseMercatorCore::PartialsAt(const LatitudePlane& plane, double e, double kPrime, double k0,
+                                                 const Spherical& p) noexcept {
     const SphericalFold f = FoldSpherical(p);
-    const C S = fPlane.SolveAmplitude(fPlane.ToPlane(f.point.latitude, f.point.longitude)).sine;
+    const C S = plane.SolveAmplitude(plane.ToPlane(f.point.latitude, f.point.longitude)).sine;
     const double cosPhi = lum::Cos(f.point.latitude);
     // dψ/dφ of the isometric latitude ψ: the map is conformal in (ψ, λ).
-    const double kPrime2 = fKPrime * fKPrime;
-    const double c = kPrime2 / ((fE2 * cosPhi * cosPhi + kPrime2) * cosPhi);
+    const double kPrime2 = kPrime * kPrime;
+    const double c = kPrime2 / ((e * e * cosPhi * cosPhi + kPrime2) * cosPhi);
     PlanePartials d;
-    d.yLambda = fK0 * S.real();
-    d.xLambda = -fK0 * S.imag();
+    d.yLambda = k0 * S.real();
+    d.xLambda = -k0 * S.imag();
     d.xPhi = -c * d.yLambda;
     d.yPhi = c * d.xLambda;
     // The derivatives of the unfolded map: each mirror flips the two that cross it.

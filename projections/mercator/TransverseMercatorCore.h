@@ -68,6 +68,11 @@ public:
     // ∂x/∂φ, ∂x/∂λ, ∂y/∂φ, ∂y/∂λ of Forward, in closed form.
     PlanePartials Partials(const Spherical& p) const noexcept;
 
+    // The same two of the map with eccentricity e, k' = b/a, scale k0 and the latitude plane of
+    // (e, k'), for holders of those values alone (the projection's analyzer).
+    static double ScaleSquaredAt(const LatitudePlane& plane, double e, double kPrime, double k0, const Spherical& p) noexcept;
+    static PlanePartials PartialsAt(const LatitudePlane& plane, double e, double kPrime, double k0, const Spherical& p) noexcept;
+
     double GetE() const noexcept { return fE; }
     double GetKPrime() const noexcept { return fKPrime; }
     double GetK0() const noexcept { return fK0; }

@@ -13,8 +13,18 @@
 
 namespace AspectAdding {
 
+// The aspect code an aspect class declares: T::kBoundaryMode when it has one (1 where the default
+// extent moves with the projection centre), else 0.
+template <class T>
+constexpr std::int32_t AspectCodeOf() {
+    if constexpr (requires { T::kBoundaryMode; })
+        return T::kBoundaryMode;
+    else
+        return 0;
+}
+
 // A new ProjectionFactory<T> filled for `version`: through Initialize when flags are given, else
-// through InitializeFrom; aspect kind T::kAspectKind, aspect code 0.
+// through InitializeFrom; aspect kind T::kAspectKind, aspect code AspectCodeOf<T>().
 template <class T>
 std::shared_ptr<IProjectionFactory> MakeFactory(std::uint16_t version, const AspectDatum& aspectDatum,
                                                 std::shared_ptr<const ProjectionParameterArray> defaults,
@@ -28,11 +38,11 @@ std::shared_ptr<IProjectionFactory> MakeFactory(std::uint16_t version, const Asp
     auto factory = std::make_shared<ProjectionFactory<T>>();
     if (flags)
         factory->Initialize(version, T::kAspectKind, aspectDatum, std::move(defaults), std::move(menuNames),
-                            std::move(fullNames), *flags, std::move(extentSpec), 0, defaultCenter, properties,
+                            std::move(fullNames), *flags, std::move(extentSpec), AspectCodeOf<T>(), defaultCenter, properties,
                             std::move(interruption), primeMeridian, std::move(parametricCenter));
     else
         factory->InitializeFrom(version, T::kAspectKind, aspectDatum, std::move(defaults), std::move(menuNames),
-                                std::move(fullNames), std::move(extentSpec), 0, defaultCenter, properties,
+                                std::move(fullNames), std::move(extentSpec), AspectCodeOf<T>(), defaultCenter, properties,
                                 std::move(interruption), primeMeridian, std::move(parametricCenter));
     return factory;
 }
