@@ -6,13 +6,11 @@
 #include "projections/mercator/MercatorOutline.h"
 #include "runtime/math/Elementary.h"
 
-#include <limits>
 
 namespace Mercator {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterPi = 0.7853981633974483;
@@ -82,12 +80,14 @@ double MercatorEquatorialAnalyzer::Sec(const Spherical& p) noexcept { return 1 /
 MercatorEllipsoidal::MercatorEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
                                          const ProjectionCenter& center2,
                                          std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
-    : Projection(std::move(datum), center, center2, std::move(parameters), flags), fConformal(GetDatum()->GetModuli()) {
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags),
+      fE(GetDatum()->GetModuli().GetK()),
+      fConformal(GetDatum()->GetModuli()) {
     BuildBoundary();
 }
 
 MercatorEllipsoidal::MercatorEllipsoidal(const MercatorEllipsoidal& source)
-    : IProjection(source), Projection(source), fConformal(GetDatum()->GetModuli()) {
+    : IProjection(source), Projection(source), fE(GetDatum()->GetModuli().GetK()), fConformal(GetDatum()->GetModuli()) {
     BuildBoundary();
 }
 
@@ -96,7 +96,11 @@ std::shared_ptr<IProjection> MercatorEllipsoidal::Clone() const { return std::ma
 bool MercatorEllipsoidal::IsForwardDefined(const Spherical& p) const { return InWorld(p); }
 
 Vector2 MercatorEllipsoidal::ForwardImpl(const Spherical& p) const {
-    return {WrappedLongitude::Value(p), Ordinate(fConformal.To(p.latitude))};
+    // ln tan(π/4 + χ/2) of the conformal latitude χ is the isometric latitude, taken here from φ
+    // directly: near the poles χ itself, close to ±π/2, keeps too few digits of its distance from
+    // the pole (1e-9 of the ordinate is lost at 89.99°).
+    const double phi = p.latitude;
+    return {WrappedLongitude::Value(p), lum::Asinh(lum::Tan(phi)) - fE * lum::Atanh(fE * lum::Sin(phi))};
 }
 
 Spherical MercatorEllipsoidal::InverseImpl(const Vector2& xy) const {

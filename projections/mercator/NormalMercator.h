@@ -100,12 +100,14 @@ public:
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:
+    // y = asinh(tan φ) − e·atanh(e·sin φ), the isometric latitude, which is ln tan(π/4 + χ/2).
     Vector2 ForwardImpl(const Spherical& point) const override;
     // φ from χ by the converter's iteration, to 10·2⁻⁵³.
     Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
+    double fE;
     ConformalLatitude fConformal;
 };
 
