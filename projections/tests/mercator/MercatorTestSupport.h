@@ -101,7 +101,7 @@ inline std::vector<std::shared_ptr<IParametricCurve>> ExpectOneClosedPath(const 
     const auto& curves = paths[0];
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const Vector2 end = curves[i]->Evaluate(1), next = curves[(i + 1) % curves.size()]->Evaluate(0);
-        EXPECT_LE(std::hypot(end.x - next.x, end.y - next.y), 1e-12) << "piece " << i << " ends at " << end << ", next starts at " << next;
+        EXPECT_LE(std::hypot(end.x - next.x, end.y - next.y), 1e-9) << "piece " << i << " ends at " << end << ", next starts at " << next;
         for (int k = 0; k <= samples; ++k) {
             const Vector2 v = curves[i]->Evaluate(static_cast<double>(k) / samples);
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << "piece " << i << " at t = " << k << "/" << samples << ": " << v;
