@@ -69,8 +69,8 @@ Bytes Written(const IPersistable& object) {
 // Tag 16, version 0x3000000, the identifier's length and bytes; then tag 17 and the body's version.
 Bytes Expected(const std::string& id) {
     Bytes b = {0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00, 0x03, static_cast<std::uint8_t>(id.size())};
-    b.insert(b.end(), id.begin(), id.end());
-    b.insert(b.end(), {0x11, 0x00, 0x00, 0x00, 0x00, 0x03});
+    for (char c : id) b.push_back(static_cast<std::uint8_t>(c));
+    for (std::uint8_t v : {0x11, 0x00, 0x00, 0x00, 0x00, 0x03}) b.push_back(v);
     return b;
 }
 

@@ -299,7 +299,9 @@ TEST(Hotine, CentralLineBandWrapAndTheEquatorialCentre) {
     // u wraps once: every image lies within [−umax, umax].
     for (double lon = -180; lon <= 180; lon += 7.5) {
         const Vector2 v = h->Forward(Spherical(20 * kDegree, lon * kDegree, 0.0));
-        if (!std::isnan(v.x)) EXPECT_LE(std::fabs(v.x), hotine.GetUMax()) << lon;
+        if (!std::isnan(v.x)) {
+            EXPECT_LE(std::fabs(v.x), hotine.GetUMax()) << lon;
+        }
     }
     // A centre on the equator takes the positive root: its centre still maps to the origin.
     const auto equatorial = Hotine(Wgs84(), 0, 20, 45);

@@ -249,7 +249,9 @@ TEST(TransverseVariantAspects, WorkedExamplesAtTheirEdges) {
         for (const Spherical& q : {Spherical(0.4, 0.3, 0.0), Spherical(-0.4, -0.3, 0.0)})
             EXPECT_LE(AngularError(p->Inverse(p->Forward(q)), q), 1e-15) << v.name << " " << q;
         EXPECT_FALSE(p->Forward(Spherical(std::nan(""), 0.2, 0.0)).IsValid()) << v.name;
-        if (v.type != typeid(Mercator::GaussSchreiber)) EXPECT_FALSE(p->IsForwardDefined(Spherical(0.2, 0.2, std::nan("")))) << v.name;
+        if (v.type != typeid(Mercator::GaussSchreiber)) {
+            EXPECT_FALSE(p->IsForwardDefined(Spherical(0.2, 0.2, std::nan("")))) << v.name;
+        }
     }
 }
 
