@@ -3,6 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "evaluation/datum/Datum.h"
 #include "projection/base/WrappedLongitude.h"
+#include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/MercatorOutline.h"
 #include "runtime/math/Elementary.h"
 
@@ -80,14 +81,12 @@ double MercatorEquatorialAnalyzer::Sec(const Spherical& p) noexcept { return 1 /
 MercatorEllipsoidal::MercatorEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
                                          const ProjectionCenter& center2,
                                          std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
-    : Projection(std::move(datum), center, center2, std::move(parameters), flags),
-      fE(GetDatum()->GetModuli().GetK()),
-      fConformal(GetDatum()->GetModuli()) {
+    : Projection(std::move(datum), center, center2, std::move(parameters), flags), fE(GetDatum()->GetModuli().GetK()) {
     BuildBoundary();
 }
 
 MercatorEllipsoidal::MercatorEllipsoidal(const MercatorEllipsoidal& source)
-    : IProjection(source), Projection(source), fE(GetDatum()->GetModuli().GetK()), fConformal(GetDatum()->GetModuli()) {
+    : IProjection(source), Projection(source), fE(GetDatum()->GetModuli().GetK()) {
     BuildBoundary();
 }
 
@@ -100,11 +99,13 @@ Vector2 MercatorEllipsoidal::ForwardImpl(const Spherical& p) const {
     // directly: near the poles χ itself, close to ±π/2, keeps too few digits of its distance from
     // the pole (1e-9 of the ordinate is lost at 89.99°).
     const double phi = p.latitude;
-    return {WrappedLongitude::Value(p), lum::Asinh(lum::Tan(phi)) - fE * lum::Atanh(fE * lum::Sin(phi))};
+    return {WrappedLongitude::Value(p), lum::Asinh(lum::Tan(phi)) - fE * Atanh(fE * lum::Sin(phi))};
 }
 
 Spherical MercatorEllipsoidal::InverseImpl(const Vector2& xy) const {
-    return {fConformal.From(LatitudeOf(xy.y)), xy.x, 0.0};
+    // tan χ = sinh y, and φ from χ by Newton's method on the tangents, which converges in two or
+    // three steps where the fixed-point iteration on φ takes a step per digit or two.
+    return {lum::Atan(GeodeticTangent(lum::Sinh(xy.y), fE)).ToScalar(), xy.x, 0.0};
 }
 
 void MercatorEllipsoidal::BuildBoundary() { StoreBoundary(WorldRectangle(*this)); }

@@ -3,13 +3,12 @@
 //
 //   forward  x = λ (unwrapped: a longitude carried past ±180° keeps growing)
 //            y = ln tan(π/4 + χ/2), χ the conformal latitude (φ itself on the sphere)
-//   inverse  χ = 2·atan(eʸ) − π/2, then φ from χ; λ = x, neither wrapped nor tested
+//   inverse  χ = 2·atan(eʸ) − π/2, then φ of χ; λ = x, neither wrapped nor tested
 //
 // Plane units are the sphere's radius or the ellipsoid's semimajor axis. The poles go to
 // y = ±∞; NaN in gives NaN out. Nothing throws or allocates after construction; both classes are
 // immutable and may be shared between threads.
 
-#include "numerics/ellipsoid/ConformalLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/object/Projection.h"
 
@@ -102,13 +101,12 @@ public:
 protected:
     // y = asinh(tan φ) − e·atanh(e·sin φ), the isometric latitude, which is ln tan(π/4 + χ/2).
     Vector2 ForwardImpl(const Spherical& point) const override;
-    // φ from χ by the converter's iteration, to 10·2⁻⁵³.
+    // φ of χ = 2·atan(eʸ) − π/2 through their tangents (tan χ = sinh y) by Newton's method.
     Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
     double fE;
-    ConformalLatitude fConformal;
 };
 
 }  // namespace Mercator
