@@ -83,6 +83,17 @@ TEST(NormalMercator, EllipsoidalWorkedExamples) {
     EXPECT_TRUE(m->IsForwardDefined(Spherical(kHalfPi, 0.0, 0.0)));
     EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
     EXPECT_EQ(m->Inverse(Vector2(4.0, 0.0)).longitude, 4.0);
+    // Forward then inverse, on the Earth and on a much flatter ellipsoid.
+    const auto flat = Make("ellipsoidal Mercator", std::make_shared<const Datum>(Datum::FromEllipsoid(
+                                                       Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(1), 0.1, -1))));
+    for (const auto& projection : {m, flat}) {
+        for (double phi : {-1.5707, -1.2, -0.5, 0.0, 1e-10, 0.3, 0.9, 1.4, 1.57, 1.5707963}) {
+            const Spherical p(phi, -2.5, 0.0);
+            EXPECT_LE(AngularError(projection->Inverse(projection->Forward(p)), p), 1e-15) << phi;
+        }
+        EXPECT_EQ(projection->Inverse(Vector2(0.0, kInfinity)).latitude, kHalfPi);
+        EXPECT_EQ(projection->Inverse(Vector2(0.0, -kInfinity)).latitude, -kHalfPi);
+    }
     // On a sphere the ellipsoidal class is the spherical one; only its domain differs.
     const auto sphere = Make("Mercator", UnitSphere());
     const auto onSphere = Make("ellipsoidal Mercator", UnitSphere());
@@ -284,6 +295,13 @@ TEST(Hotine, CentralLineBandWrapAndTheEquatorialCentre) {
         const Vector2 v = s->Forward(Geodesics::Destination(centre, std::fabs(d), d < 0 ? alpha + kPi : alpha, round));
         EXPECT_NEAR(v.y, 0, 1e-14) << d;
         EXPECT_NEAR(v.x, d, 1e-14) << d;
+    }
+    // u wraps once: beyond half a turn along the central line it comes back shifted by −2·umax.
+    EXPECT_EQ(sphere.GetUMax(), kPi);
+    for (double d : {3.5, 4.5}) {
+        const Vector2 v = s->Forward(Geodesics::Destination(centre, d, alpha, round));
+        EXPECT_NEAR(v.x, d - 2 * kPi, 1e-13) << d;
+        EXPECT_NEAR(v.y, 0, 1e-13) << d;
     }
     EXPECT_NEAR(sphere.GetVMax(), std::log(std::tan(kQuarterPi + 42.5 * kDegree)), 1e-14);
     for (double side : {1.0, -1.0}) {
