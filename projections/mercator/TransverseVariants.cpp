@@ -10,7 +10,6 @@ namespace Mercator {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kUnitRoundoff = 0x1p-53;
 
 }  // namespace

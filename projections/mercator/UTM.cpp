@@ -6,6 +6,7 @@
 #include "projections/mercator/MercatorOutline.h"
 #include "runtime/angles/Angle.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Mercator {
