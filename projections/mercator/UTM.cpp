@@ -4,6 +4,7 @@
 #include "evaluation/datum/Datum.h"
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorOutline.h"
+#include "projections/mercator/MercatorTransverseEllipsoidal.h"
 #include "runtime/angles/Angle.h"
 
 #include <cmath>
@@ -78,6 +79,8 @@ UTM::UTM(const UTM& source)
 std::shared_ptr<IProjection> UTM::Clone() const { return std::make_shared<UTM>(*this); }
 
 void UTM::Setup() {
+    const auto* transverse = dynamic_cast<const MercatorTransverseEllipsoidal*>(fZoneProjection.get());
+    fZoneCore = transverse ? &transverse->GetCore() : nullptr;
     fUnit = 1 / GetDatum()->GetSemiMajorAxis().ToMeters();
     // Signed: below zone 30 the central meridian lies west of Greenwich.
     fLambda0 = (6 * static_cast<std::int64_t>(fZone) - 177) * kRadiansPerDegree;
@@ -110,7 +113,8 @@ bool UTM::IsForwardDefined(const Spherical& p) const {
 }
 
 Vector2 UTM::ForwardImpl(const Spherical& p) const {
-    const Vector2 uv = fZoneProjection->Forward(Spherical(p.latitude, Angle::NormalizedRadians(p.longitude - fLambda0), 0.0));
+    const Spherical q(p.latitude, Angle::NormalizedRadians(p.longitude - fLambda0), 0.0);
+    const Vector2 uv = fZoneCore ? fZoneCore->Forward(q) : fZoneProjection->Forward(q);
     const double northing = -uv.x + (IsSouthern() ? kFalseNorthing * fUnit : 0);
     return {uv.y + kFalseEasting * fUnit, northing};
 }
@@ -118,7 +122,8 @@ Vector2 UTM::ForwardImpl(const Spherical& p) const {
 Spherical UTM::InverseImpl(const Vector2& xy) const {
     const double northing = xy.y - (IsSouthern() ? kFalseNorthing * fUnit : 0);
     const double easting = xy.x - kFalseEasting * fUnit;
-    Spherical p = fZoneProjection->Inverse(Vector2(-northing, easting));
+    const Vector2 uv(-northing, easting);
+    Spherical p = fZoneCore ? fZoneCore->Inverse(uv) : fZoneProjection->Inverse(uv);
     p.longitude = Angle::NormalizedRadians(p.longitude + fLambda0);
     p.height = 0;
     return p;

@@ -16,6 +16,7 @@
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/object/Projection.h"
+#include "projections/mercator/TransverseMercatorCore.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ private:
     double fLambda0;
     double fSouth, fNorth, fWest, fEast;
     std::shared_ptr<const IProjection> fZoneProjection;
+    // The zone projection's own map when it is the ellipsoidal transverse Mercator (always, from
+    // the registry's "Gauss-Krüger"): called directly, it spares two virtual calls per point.
+    const TransverseMercatorCore* fZoneCore = nullptr;
 };
 
 // The generic numeric analyzer of a UTM projection.
