@@ -222,20 +222,84 @@ C ReciprocalTangent(C t) noexcept {
     return Complex::Reciprocal(t);
 }
 
+double Atanh(double x) noexcept {
+    if (!(std::fabs(x) <= 0.125)) return lum::Atanh(x);
+    // x·(1 + y/3 + y²/5 + ... + y¹⁰/21), y = x²: the next term is below 1e-21 of the sum. The
+    // powers of y are paired (Estrin's scheme), which keeps the chain of dependent steps short.
+    const double y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const double p01 = 1 + y * (1.0 / 3), p23 = 1.0 / 5 + y * (1.0 / 7), p45 = 1.0 / 9 + y * (1.0 / 11);
+    const double p67 = 1.0 / 13 + y * (1.0 / 15), p89 = 1.0 / 17 + y * (1.0 / 19);
+    const double low = (p01 + y2 * p23) + y4 * (p45 + y2 * p67);
+    return x * (low + y8 * (p89 + y2 * (1.0 / 21)));
+}
+
+double ConformalTangent(double tau, double e) noexcept { return ConformalTangent(tau, lum::Sqrt(tau * tau + 1), e); }
+
+double ConformalTangent(double tau, double q, double e) noexcept {
+    if (std::isinf(tau)) return tau;
+    // σ = sinh z and √(σ² + 1) = cosh z of z = e·atanh(e·τ/q), which is below e²·1.01 in size:
+    // below 0.0125 (every ellipsoid with e < 0.11) by their series, else through the exponential.
+    const double z = e * Atanh(e * tau / q);
+    double sigma, coshZ;
+    if (std::fabs(z) < 0.0125) {
+        // The next terms, z⁹/9! and z⁸/8!, are below 1e-19 of the sums.
+        const double z2 = z * z;
+        sigma = z * (1 + z2 * (1.0 / 6 + z2 * (1.0 / 120 + z2 * (1.0 / 5040))));
+        coshZ = 1 + z2 * (0.5 + z2 * (1.0 / 24 + z2 * (1.0 / 720)));
+    } else {
+        sigma = lum::Sinh(z);
+        coshZ = lum::Sqrt(sigma * sigma + 1);
+    }
+    return tau * coshZ - sigma * q;
+}
+
+double GeodeticTangent(double conformalTangent, double e) noexcept {
+    // Beyond this the tangent is the pole's to within rounding, and squaring it would overflow.
+    constexpr double kTangentLimit = 2 / 1.4901161193847656e-08;
+    const double taup = conformalTangent;
+    const double e2m = 1 - e * e;
+    // Far from the equator τ ≈ τ'·exp(e·atanh e), near it τ ≈ τ'/(1 − e²). From there Newton's
+    // method converges quadratically with a small constant (below 3e-6 for e < 0.1): a step
+    // smaller than 1e-5 of the tangent leaves an error below a unit of roundoff, and the first
+    // step is already that small on every ellipsoid up to e = 0.1. Otherwise steps go on until one
+    // is below √ε/10 of the tangent.
+    double tau = std::fabs(taup) > 70 ? taup * lum::Exp(e * Atanh(e * 1.0)) : taup / e2m;
+    if (!(std::fabs(tau) < kTangentLimit)) return tau;
+    const double stop = (e < 0.1 ? 1e-5 : 1.4901161193847656e-09) * std::fmax(1.0, std::fabs(taup));
+    for (int i = 0; i < 5; ++i) {
+        const double q = lum::Sqrt(1 + tau * tau);
+        const double at = ConformalTangent(tau, q, e);
+        const double step = (taup - at) * (1 + e2m * tau * tau) / (e2m * q * lum::Sqrt(1 + at * at));
+        tau += step;
+        if (!(std::fabs(step) >= stop)) break;
+    }
+    return tau;
+}
+
 Vector2 ConformalTransverse(double phi, double lambda, double e) noexcept {
+    const ConformalTransverseParts parts = ConformalTransverseWithDoubleAngles(phi, lambda, e);
+    return {parts.xi, parts.eta};
+}
+
+ConformalTransverseParts ConformalTransverseWithDoubleAngles(double phi, double lambda, double e) noexcept {
     constexpr double kHalfPi = 1.5707963267948966;
-    if (phi == kHalfPi) return {kHalfPi, 0.0};
-    double c = lum::Cos(lambda);
+    if (phi == kHalfPi) return {kHalfPi, 0.0, 0.0, -1.0, 0.0, 1.0};
+    double s, c;
+    lum::SinCos(lambda, s, c);
+    return ConformalTransverseWithDoubleAngles(lum::Tan(phi), s, c, e);
+}
+
+ConformalTransverseParts ConformalTransverseWithDoubleAngles(double tau, double s, double c, double e) noexcept {
     if (!(c >= 0)) c = 0;
     // τ' = tan χ from τ = tan φ.
-    const double tau = lum::Tan(phi);
-    const double q = lum::Sqrt(tau * tau + 1);
-    const double sigma = lum::Sinh(e * lum::Atanh(e * tau / q));
-    const double tauPrime = tau * lum::Sqrt(sigma * sigma + 1) - sigma * q;
+    const double tauPrime = ConformalTangent(tau, e);
     const double xi = lum::Atan2(tauPrime, c).ToScalar();
-    const double l = lum::Sin(lambda) / lum::Sqrt(tauPrime * tauPrime + c * c);
-    const double eta = lum::Ln(lum::Sqrt(l * l + 1) + l);
-    return {xi, eta};
+    const double r2 = tauPrime * tauPrime + c * c;
+    const double l = s / lum::Sqrt(r2);
+    const double root = lum::Sqrt(l * l + 1);  // cosh η'
+    const double eta = lum::Ln(root + l);
+    // sin ξ' = τ'/r, cos ξ' = c/r; sinh η' = l, cosh η' = √(l² + 1).
+    return {xi, eta, 2 * tauPrime * c / r2, (c - tauPrime) * (c + tauPrime) / r2, 2 * l * root, 1 + 2 * l * l};
 }
 
 C SameBranch(C previous, C candidate) noexcept {

@@ -75,6 +75,31 @@ Complex::Value ReciprocalTangent(Complex::Value t) noexcept;
 // equator at λ = π/2 gives an infinite η'.
 Vector2 ConformalTransverse(double phi, double lambda, double e) noexcept;
 
+// The same with the sines and cosines of 2ξ' and the hyperbolic ones of 2η', formed from the
+// tangents they come from rather than from the angles (what the Krüger series sums over).
+struct ConformalTransverseParts {
+    double xi, eta;
+    double sin2Xi, cos2Xi;
+    double sinh2Eta, cosh2Eta;
+};
+ConformalTransverseParts ConformalTransverseWithDoubleAngles(double phi, double lambda, double e) noexcept;
+// The same from τ = tan φ and the sine and cosine of λ, for a point off the pole.
+ConformalTransverseParts ConformalTransverseWithDoubleAngles(double tau, double sinLambda, double cosLambda, double e) noexcept;
+
+// atanh x, for any x in [−1, 1]; arguments up to 1/8 in size (e·sin φ of every ellipsoid flatter
+// than e = 1/8) by a fixed polynomial, the others by lum::Atanh.
+double Atanh(double x) noexcept;
+
+// τ' = tan χ of τ = tan φ: the tangent of the conformal latitude of the latitude with tangent τ,
+// τ·√(σ² + 1) − σ·√(τ² + 1) with σ = sinh(e·atanh(e·τ/√(τ² + 1))). Infinities pass through.
+double ConformalTangent(double tau, double e) noexcept;
+// The same given q = √(τ² + 1) as well.
+double ConformalTangent(double tau, double q, double e) noexcept;
+// Its inverse, τ of τ', by Newton's method from τ'/(1 − e²) (τ'·exp(e·atanh e) far from the
+// equator): to a unit or two of roundoff in one step on ellipsoids with e < 0.1, in a few beyond.
+// Infinities and NaN pass through.
+double GeodeticTangent(double conformalTangent, double e) noexcept;
+
 // Chooses between a freshly taken square root and its negative: the candidate when its real part
 // has the sign of the previous value's (both non-zero), else when its imaginary part has (both
 // non-zero), else the negated candidate.

@@ -38,6 +38,7 @@ TransverseMercatorCore::TransverseMercatorCore(const Moduli& moduli, double thir
       fBranchLongitude((1 - moduli.GetK()) * kHalfPi),
       fAlpha{},
       fBeta{},
+      fGeodetic{},
       fE2(moduli.GetK() * moduli.GetK()),
       fN(thirdFlattening),
       // The largest easting below is measured on the unscaled map.
@@ -47,7 +48,6 @@ TransverseMercatorCore::TransverseMercatorCore(const Moduli& moduli, double thir
       fTwoE(2 * fQuarterMeridian),
       fPiOverTwoE(kHalfPi / fQuarterMeridian),
       fTwoEOverPi(fQuarterMeridian * kTwoOverPi),
-      fNewtonTolerance(0.1 * std::sqrt(0x1p-53)),
       fYMax(0),
       fCapWidth(kNaN),
       fCapStart(kNaN),
@@ -68,6 +68,14 @@ TransverseMercatorCore::TransverseMercatorCore(const Moduli& moduli, double thir
     fBeta[3] = n4 * (197865 + n * (-158400 + n * -830251)) / 7257600;
     fBeta[4] = n4 * n * (453717 + n * -435388) / 15966720;
     fBeta[5] = n4 * n2 * 20648693 / 638668800;
+    // The geodetic latitude from the conformal one, φ = χ + Σ c_j·sin(2jχ), to sixth order in n
+    // (within 1e-17 rad on the Earth).
+    fGeodetic[0] = n * (2 + n * (-2.0 / 3 + n * (-2 + n * (116.0 / 45 + n * (26.0 / 45 + n * (-2854.0 / 675))))));
+    fGeodetic[1] = n2 * (7.0 / 3 + n * (-8.0 / 5 + n * (-227.0 / 45 + n * (2704.0 / 315 + n * (2323.0 / 945)))));
+    fGeodetic[2] = n2 * n * (56.0 / 15 + n * (-136.0 / 35 + n * (-1262.0 / 105 + n * (73814.0 / 2835))));
+    fGeodetic[3] = n4 * (4279.0 / 630 + n * (-332.0 / 35 + n * (-399572.0 / 14175)));
+    fGeodetic[4] = n4 * n * (4174.0 / 315 + n * (-144838.0 / 6237));
+    fGeodetic[5] = n4 * n2 * (601676.0 / 22275);
 
     fYMax = std::fabs(Forward(Spherical(kEdgeLatitude, kHalfPi, 0.0)).y);
     // Beyond the branch point the map's edge is rounded by an elliptic cap of half-axes E along
@@ -97,9 +105,13 @@ Vector2 TransverseMercatorCore::Forward(const Spherical& p) const noexcept {
     if (!IsInDomain(p)) return {};
     const SphericalFold f = FoldSpherical(p);
     const double phi = f.point.latitude, lambda = f.point.longitude;
+    // The sines and cosines of φ and λ/2 serve both the choice of the method and the series.
+    double sinPhi, cosPhi, sinHalf, cosHalf;
+    lum::SinCos(phi, sinPhi, cosPhi);
+    lum::SinCos(lambda / 2, sinHalf, cosHalf);
     Vector2 xy;
-    if (fE < kSeriesEccentricity && phi < kHalfPi && lum::Sin(lambda / 2) * lum::Cos(phi) < kSeriesForwardLimit) {
-        const Vector2 en = SeriesForward(phi, lambda);
+    if (fE < kSeriesEccentricity && phi < kHalfPi && sinHalf * cosPhi < kSeriesForwardLimit) {
+        const Vector2 en = SeriesForward(sinPhi, cosPhi, sinHalf, cosHalf);
         xy = {-en.y, en.x};
     } else {
         xy = ExactForward(phi, lambda);
@@ -123,30 +135,42 @@ Vector2 TransverseMercatorCore::ExactForward(double phi, double lambda) const no
     return {x, y};
 }
 
-Vector2 TransverseMercatorCore::KrugerSum(const double (&c)[6], double xi, double eta, double sinh2Eta,
-                                          double cosh2Eta) noexcept {
-    double sin2Xi, cos2Xi;
-    lum::SinCos(2 * xi, sin2Xi, cos2Xi);
-    const C a(2 * cos2Xi * cosh2Eta, -2 * sin2Xi * sinh2Eta);  // 2 cos 2ζ
-    C y1(0, 0), y2(0, 0);
+Vector2 TransverseMercatorCore::KrugerSum(const double (&c)[6], double xi, double eta, double sin2Xi, double cos2Xi,
+                                          double sinh2Eta, double cosh2Eta) noexcept {
+    const Vector2 d = KrugerTerms(c, sin2Xi, cos2Xi, sinh2Eta, cosh2Eta);
+    return {xi + d.x, eta + d.y};
+}
+
+Vector2 TransverseMercatorCore::KrugerTerms(const double (&c)[6], double sin2Xi, double cos2Xi, double sinh2Eta,
+                                            double cosh2Eta) noexcept {
+    // Complex arithmetic written out on real and imaginary parts: a = 2 cos 2ζ.
+    const double ar = 2 * cos2Xi * cosh2Eta, ai = -2 * sin2Xi * sinh2Eta;
+    double y1r = 0, y1i = 0, y2r = 0, y2i = 0;
     for (int j = 5; j >= 0; --j) {
-        const C y = a * y1 - y2 + c[j];
-        y2 = y1;
-        y1 = y;
+        const double yr = ar * y1r - ai * y1i - y2r + c[j];
+        const double yi = ar * y1i + ai * y1r - y2i;
+        y2r = y1r;
+        y2i = y1i;
+        y1r = yr;
+        y1i = yi;
     }
-    const C sin2Zeta(sin2Xi * cosh2Eta, cos2Xi * sinh2Eta);
-    const C zeta = C(xi, eta) + y1 * sin2Zeta;
-    return {zeta.real(), zeta.imag()};
+    // y1·sin 2ζ, sin 2ζ = (sin 2ξ cosh 2η, cos 2ξ sinh 2η).
+    const double sr = sin2Xi * cosh2Eta, si = cos2Xi * sinh2Eta;
+    return {y1r * sr - y1i * si, y1r * si + y1i * sr};
 }
 
 Vector2 TransverseMercatorCore::SeriesForward(double phi, double lambda) const noexcept {
-    const Vector2 conformal = ConformalTransverse(phi, lambda, fE);
-    const double X = 2 * conformal.y;
-    const double eX = lum::Exp(X);
-    const double cosh2Eta = (eX + 1 / eX) / 2;
-    const double sinh2Eta = std::fabs(X) < 0.002 ? X * (1 + X * X * (1.0 / 6 + X * X * (1.0 / 120 + X * X / 5040)))
-                                                 : (eX - 1 / eX) / 2;
-    const Vector2 zeta = KrugerSum(fAlpha, conformal.x, conformal.y, sinh2Eta, cosh2Eta);
+    double sinPhi, cosPhi, sinHalf, cosHalf;
+    lum::SinCos(phi, sinPhi, cosPhi);
+    lum::SinCos(lambda / 2, sinHalf, cosHalf);
+    return SeriesForward(sinPhi, cosPhi, sinHalf, cosHalf);
+}
+
+Vector2 TransverseMercatorCore::SeriesForward(double sinPhi, double cosPhi, double sinHalf, double cosHalf) const noexcept {
+    // sin λ and cos λ from the half angle.
+    const ConformalTransverseParts z = ConformalTransverseWithDoubleAngles(
+        sinPhi / cosPhi, 2 * sinHalf * cosHalf, (cosHalf - sinHalf) * (cosHalf + sinHalf), fE);
+    const Vector2 zeta = KrugerSum(fAlpha, z.xi, z.eta, z.sin2Xi, z.cos2Xi, z.sinh2Eta, z.cosh2Eta);
     return {zeta.y * fTwoEOverPi, zeta.x * fTwoEOverPi};
 }
 
@@ -160,15 +184,35 @@ Spherical TransverseMercatorCore::SeriesInverse(double easting, double northing)
     const bool farSide = xi > kHalfPi;
     if (farSide) xi = kPi - xi;
 
-    const double e2Eta = lum::Exp(2 * eta);
-    const double cosh2Eta = (e2Eta + 1 / e2Eta) / 2;
-    const double sinh2Eta = lum::Sinh(2 * eta);
+    // The double angles of ζ = ξ + iη from its single ones (one sine and cosine, one exponential,
+    // the hyperbolic sine by its series next to 0).
+    double sinXi0, cosXi0;
+    lum::SinCos(xi, sinXi0, cosXi0);
+    const double expEta = lum::Exp(eta);
+    const double coshEta = (expEta + 1 / expEta) / 2;
+    const double sinhEta = std::fabs(eta) < 0.002 ? lum::Sinh(eta) : (expEta - 1 / expEta) / 2;
     double minusBeta[6];
     for (int j = 0; j < 6; ++j) minusBeta[j] = -fBeta[j];
-    const Vector2 zeta = KrugerSum(minusBeta, xi, eta, sinh2Eta, cosh2Eta);
+    const Vector2 d = KrugerTerms(minusBeta, 2 * sinXi0 * cosXi0, (cosXi0 - sinXi0) * (cosXi0 + sinXi0), 2 * sinhEta * coshEta,
+                                  1 + 2 * sinhEta * sinhEta);
 
-    const double s = lum::Sinh(zeta.y);
-    double c = lum::Cos(zeta.x);
+    // sin ξ', cos ξ' and sinh η' of ζ' = ζ + d. The terms d are small (below 0.012 for every
+    // ellipsoid the series serves): the addition theorems with their sines and cosines by short
+    // series spare evaluating the functions again.
+    double sinXi, c, s;
+    if (std::fabs(d.x) < 0.02 && std::fabs(d.y) < 0.02) {
+        const double x2 = d.x * d.x, y2 = d.y * d.y;
+        const double sinDx = d.x * (1 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040))));
+        const double cosDx = 1 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720)));
+        const double sinhDy = d.y * (1 + y2 * (1.0 / 6 + y2 * (1.0 / 120 + y2 * (1.0 / 5040))));
+        const double coshDy = 1 + y2 * (0.5 + y2 * (1.0 / 24 + y2 * (1.0 / 720)));
+        sinXi = sinXi0 * cosDx + cosXi0 * sinDx;
+        c = cosXi0 * cosDx - sinXi0 * sinDx;
+        s = sinhEta * coshDy + coshEta * sinhDy;
+    } else {
+        s = lum::Sinh(eta + d.y);
+        lum::SinCos(xi + d.x, sinXi, c);
+    }
     if (!(c >= 0)) c = 0;
     const double r = lum::Sqrt(c * c + s * s);
     double phi, lambda;
@@ -177,21 +221,18 @@ Spherical TransverseMercatorCore::SeriesInverse(double easting, double northing)
         lambda = 0;
     } else {
         lambda = lum::Atan2(s, c).ToScalar();
-        // τ = tan φ from τ' = tan χ by Newton's method, started at τ'.
-        const double tauPrime = lum::Sin(zeta.x) / r;
-        const double size = std::fabs(tauPrime);
-        const double limit = fNewtonTolerance * (std::isnan(size) || size < 1 ? 1 : size);
-        const double e2m = 1 - fE2;
-        double tau = tauPrime;
-        for (int i = 0; i < 2; ++i) {
-            const double q = lum::Sqrt(tau * tau + 1);
-            const double sigma = lum::Sinh(fE * lum::Atanh(fE * tau / q));
-            const double t = tau * lum::Sqrt(sigma * sigma + 1) - sigma * q;
-            const double step = (1 + e2m * tau * tau) * (tauPrime - t) / (lum::Sqrt(1 + t * t) * e2m * q);
-            tau += step;
-            if (!(std::fabs(step) >= limit)) break;
+        // The conformal latitude χ (sin χ : cos χ = sin ξ' : r, and sin² χ + cos² χ = cosh² η'),
+        // then φ = χ + Σ c_j·sin(2jχ) by Clenshaw's recurrence.
+        const double chi = lum::Atan2(sinXi, r).ToScalar();
+        const double h2 = 1 + s * s;
+        const double sin2Chi = 2 * sinXi * r / h2, cos2Chi = (r - sinXi) * (r + sinXi) / h2;
+        double b1 = 0, b2 = 0;
+        for (int j = 5; j >= 0; --j) {
+            const double b = 2 * cos2Chi * b1 - b2 + fGeodetic[j];
+            b2 = b1;
+            b1 = b;
         }
-        phi = lum::Atan(tau).ToScalar();
+        phi = chi + b1 * sin2Chi;
     }
     if (farSide) lambda = kPi - lambda;
     return {signXi * phi, signEta * lambda, 0.0};
@@ -220,11 +261,16 @@ Spherical TransverseMercatorCore::Inverse(Vector2 xy) const noexcept {
 }
 
 double TransverseMercatorCore::ScaleSquared(const Spherical& p) const noexcept {
+    return ScaleSquaredAt(fPlane, fE, fKPrime, fK0, p);
+}
+
+double TransverseMercatorCore::ScaleSquaredAt(const LatitudePlane& plane, double e, double kPrime, double k0,
+                                              const Spherical& p) noexcept {
     const SphericalFold f = FoldSpherical(p);
-    const C S = fPlane.SolveAmplitude(fPlane.ToPlane(f.point.latitude, f.point.longitude)).sine;
+    const C S = plane.SolveAmplitude(plane.ToPlane(f.point.latitude, f.point.longitude)).sine;
     const double c = lum::Cos(f.point.latitude);
     const double c2 = c * c;
-    return Complex::Norm(S) * (fKPrime * fKPrime + fE2 * c2) / c2 * (fK0 * fK0);
+    return Complex::Norm(S) * (kPrime * kPrime + e * e * c2) / c2 * (k0 * k0);
 }
 
 double TransverseMercatorCore::Scale(const Spherical& p) const noexcept {
@@ -232,15 +278,20 @@ double TransverseMercatorCore::Scale(const Spherical& p) const noexcept {
 }
 
 PlanePartials TransverseMercatorCore::Partials(const Spherical& p) const noexcept {
+    return PartialsAt(fPlane, fE, fKPrime, fK0, p);
+}
+
+PlanePartials TransverseMercatorCore::PartialsAt(const LatitudePlane& plane, double e, double kPrime, double k0,
+                                                 const Spherical& p) noexcept {
     const SphericalFold f = FoldSpherical(p);
-    const C S = fPlane.SolveAmplitude(fPlane.ToPlane(f.point.latitude, f.point.longitude)).sine;
+    const C S = plane.SolveAmplitude(plane.ToPlane(f.point.latitude, f.point.longitude)).sine;
     const double cosPhi = lum::Cos(f.point.latitude);
     // dψ/dφ of the isometric latitude ψ: the map is conformal in (ψ, λ).
-    const double kPrime2 = fKPrime * fKPrime;
-    const double c = kPrime2 / ((fE2 * cosPhi * cosPhi + kPrime2) * cosPhi);
+    const double kPrime2 = kPrime * kPrime;
+    const double c = kPrime2 / ((e * e * cosPhi * cosPhi + kPrime2) * cosPhi);
     PlanePartials d;
-    d.yLambda = fK0 * S.real();
-    d.xLambda = -fK0 * S.imag();
+    d.yLambda = k0 * S.real();
+    d.xLambda = -k0 * S.imag();
     d.xPhi = -c * d.yLambda;
     d.yPhi = c * d.xLambda;
     // The derivatives of the unfolded map: each mirror flips the two that cross it.

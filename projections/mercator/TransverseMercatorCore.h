@@ -55,10 +55,11 @@ public:
 
     // The exact method at a folded point (φ ≥ 0, 0 ≤ λ ≤ π/2), unscaled: x in [−E, 0], y ≥ 0.
     Vector2 ExactForward(double phi, double lambda) const noexcept;
-    // The Krüger series at a folded point, unscaled: (easting, northing).
+    // The Krüger series at a folded point off the pole, unscaled: (easting, northing).
     Vector2 SeriesForward(double phi, double lambda) const noexcept;
     // The Krüger series' inverse of an unscaled (easting, northing); signs and the far side of
-    // the northing are handled.
+    // the northing are handled. The geodetic latitude comes from the conformal one by its sine
+    // series in n (within 1e-17 rad on the Earth), not by Newton's method on their tangents.
     Spherical SeriesInverse(double easting, double northing) const noexcept;
 
     // The point scale k, the same along meridians and parallels (conformal); its square without the
@@ -67,6 +68,11 @@ public:
     double ScaleSquared(const Spherical& p) const noexcept;
     // ∂x/∂φ, ∂x/∂λ, ∂y/∂φ, ∂y/∂λ of Forward, in closed form.
     PlanePartials Partials(const Spherical& p) const noexcept;
+
+    // The same two of the map with eccentricity e, k' = b/a, scale k0 and the latitude plane of
+    // (e, k'), for holders of those values alone (the projection's analyzer).
+    static double ScaleSquaredAt(const LatitudePlane& plane, double e, double kPrime, double k0, const Spherical& p) noexcept;
+    static PlanePartials PartialsAt(const LatitudePlane& plane, double e, double kPrime, double k0, const Spherical& p) noexcept;
 
     double GetE() const noexcept { return fE; }
     double GetKPrime() const noexcept { return fKPrime; }
@@ -81,14 +87,20 @@ public:
     const LatitudePlane& GetPlane() const noexcept { return fPlane; }
 
 private:
+    // The same from the sine and cosine of φ and of λ/2.
+    Vector2 SeriesForward(double sinPhi, double cosPhi, double sinHalf, double cosHalf) const noexcept;
     // ζ + Σ c_j·sin(2jζ) for ζ = ξ + iη, by Clenshaw's recurrence on 2cos 2ζ.
-    static Vector2 KrugerSum(const double (&c)[6], double xi, double eta, double sinh2Eta, double cosh2Eta) noexcept;
+    static Vector2 KrugerSum(const double (&c)[6], double xi, double eta, double sin2Xi, double cos2Xi, double sinh2Eta,
+                             double cosh2Eta) noexcept;
+    // The sum alone: Σ c_j·sin(2jζ).
+    static Vector2 KrugerTerms(const double (&c)[6], double sin2Xi, double cos2Xi, double sinh2Eta, double cosh2Eta) noexcept;
 
     double fE;
     double fKPrime;
     double fBranchLongitude;
     double fAlpha[6];
     double fBeta[6];
+    double fGeodetic[6];  // φ − χ as a sine series in 2χ
     double fE2;
     double fN;
     double fK0;
@@ -97,7 +109,6 @@ private:
     double fTwoE;
     double fPiOverTwoE;
     double fTwoEOverPi;
-    double fNewtonTolerance;
     double fYMax;
     double fCapWidth;          // w: the cap's half-axis across the central meridian
     double fCapStart;          // ymax − w

@@ -1,5 +1,6 @@
 // The families' filter classes: identifiers, stored bodies byte for byte, read rules with their
-// refusals, and that each accepts and stores as its base filter does.
+// refusals, and that those without a range of their own accept and store as their base filter
+// does (the Mercator family's ranges are tested with its projections).
 
 #include "projections/azimuthal/AzimuthalFilters.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
@@ -258,10 +259,6 @@ TEST(FamilyFilters, FilterAsTheirBaseFilters) {
     std::uint32_t whole = 0;
     EXPECT_TRUE(PolygonFilter().Filter(100000, whole));
     EXPECT_EQ(whole, 100000u);
-
-    UTF8String zone;
-    EXPECT_TRUE(Mercator::MercatorZoneFilter().Filter(UTF8String("32N"), zone));
-    EXPECT_EQ(zone, UTF8String("32N"));
 }
 
 TEST(FamilyFilters, KindsAreTheirOwnClassesAndThoseDerivedFromThem) {

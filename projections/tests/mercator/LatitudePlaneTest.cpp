@@ -275,4 +275,54 @@ TEST(LatitudePlane, ConformalTransverseIsTheSphericalMapOfTheConformalSphere) {
     }
 }
 
+// The double angles that the series sums over, formed from the tangents, are those of the angles.
+TEST(LatitudePlane, DoubleAnglesAreThoseOfTheAngles) {
+    const double e = ModuliOf(kWgs84Flattening).GetK();
+    for (double phi : {0.0, 1e-9, 0.3, 1.0, 1.5}) {
+        for (double lambda : {0.0, 1e-7, 0.2, 0.9, 1.5}) {
+            const ConformalTransverseParts z = ConformalTransverseWithDoubleAngles(phi, lambda, e);
+            EXPECT_NEAR(z.sin2Xi, std::sin(2 * z.xi), 1e-15) << phi << " " << lambda;
+            EXPECT_NEAR(z.cos2Xi, std::cos(2 * z.xi), 1e-15) << phi << " " << lambda;
+            EXPECT_NEAR(z.sinh2Eta, std::sinh(2 * z.eta), 1e-15 * std::cosh(2 * z.eta)) << phi << " " << lambda;
+            EXPECT_NEAR(z.cosh2Eta, std::cosh(2 * z.eta), 1e-15 * std::cosh(2 * z.eta)) << phi << " " << lambda;
+        }
+    }
+}
+
+TEST(LatitudePlane, AtanhOfSmallAndLargeArguments) {
+    for (double x : {0.0, 1e-300, 1e-8, 0.01, -0.05, 0.1, 0.124, 0.125, -0.12500001, 0.3, -0.9, 0.999999}) {
+        EXPECT_NEAR(Mercator::Atanh(x), std::atanh(x), 4e-16 * std::fabs(std::atanh(x))) << x;
+    }
+    EXPECT_EQ(Mercator::Atanh(1), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(Mercator::Atanh(kNaN)));
+}
+
+// The tangents of the conformal and the geodetic latitude, both ways, on the sphere, the Earth and
+// flatter ellipsoids (one Newton step below e = 0.1, more beyond).
+TEST(LatitudePlane, ConformalAndGeodeticTangentsInvertEachOther) {
+    for (double f : {0.0, kWgs84Flattening, 1.0 / 200, 0.1, 0.3}) {
+        const Moduli m = ModuliOf(f);
+        const double e = m.GetK();
+        // The definition evaluated in extended precision.
+        const auto definition = [e](long double t) {
+            const long double q = std::sqrt(t * t + 1), s = std::sinh(e * std::atanh(e * t / q));
+            return t * std::sqrt(s * s + 1) - s * q;
+        };
+        double worst = 0;
+        for (double tau : {0.0, 1e-300, 1e-12, 1e-3, 0.3, -0.7, 1.0, 3.0, -25.0, 69.0, 71.0, 1e4, -1e8, 1e15}) {
+            const double taup = ConformalTangent(tau, e);
+            EXPECT_NEAR(taup, static_cast<double>(definition(tau)), 1e-15 * std::fmax(1, std::fabs(taup))) << f << " " << tau;
+            const double back = GeodeticTangent(taup, e);
+            const double q = std::fabs(back / tau - 1);
+            EXPECT_LE(tau == 0 ? std::fabs(back) : q, 1e-15) << "f " << f << " tau " << tau << " got " << back;
+            if (tau != 0) worst = std::fmax(worst, q);
+        }
+        std::printf("f = %-8.6g tangent round trip, relative %.3g\n", f, worst);
+        const double inf = std::numeric_limits<double>::infinity();
+        EXPECT_EQ(ConformalTangent(inf, e), inf);
+        EXPECT_EQ(GeodeticTangent(-inf, e), -inf);
+        EXPECT_TRUE(std::isnan(GeodeticTangent(kNaN, e)));
+    }
+}
+
 }  // namespace

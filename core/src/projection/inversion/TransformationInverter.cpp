@@ -20,9 +20,9 @@ constexpr double kCandidate = 0.00001;
 // The last step of an attempt may reuse the Jacobian of the step before when it starts within
 // this squared chart distance of where that Jacobian was measured ...
 constexpr double kReuseSquared = 1e-8;
-// ... and keeps the point it reaches when its error is at most this (images agreeing to about 11
+// ... and keeps the point it reaches when its error is at most this (images agreeing to about 13
 // digits); otherwise the step is taken again with a Jacobian measured where it starts.
-constexpr double kPolished = 1e-22;
+constexpr double kPolished = 1e-26;
 // A row's prediction is corrected for the bend of the row's preimage when the correction is at
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.

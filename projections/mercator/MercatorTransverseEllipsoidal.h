@@ -1,0 +1,82 @@
+#pragma once
+// The conformal transverse Mercator of the ellipsoid ("ellipsoidal transverse Mercator",
+// "Gauss-Krüger"), for the whole ellipsoid, far side included; also the map inside every UTM zone.
+//
+// Plane frame: x along the central meridian, minus the northing (north towards −x); y the
+// easting; units of the semimajor axis times the central scale k0 (parameter 0, filtered by its
+// own filter: with the nominal-scale filter a scale that is not positive becomes 1). The pole
+// lies at x = −k0·E(e), the far side's equator at x = ∓2k0·E(e).
+//
+// Near the central meridian of ellipsoids with e < 0.1 the sixth-order Krüger series (forward
+// while sin(λ/2)·cos φ < 0.55, inverse while |y|/k0 < 80°), elsewhere the exact form on the
+// complex latitude plane. On the Earth the forward series is within 0.5 mm of the exact form and
+// the inverse series within 0.001 mm; a round trip returns the point to 1e-12 rad, or to 1e-10
+// rad where the forward series runs at |y|/k0 above 1.26 and the inverse is exact.
+//
+// Domain: the whole ellipsoid except the equator beyond the branch longitudes ±(1 − e)·π/2.
+// Outside it, and off the map in the plane, the results are NaN. Immutable after construction;
+// nothing throws or allocates per point.
+
+#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/object/Projection.h"
+#include "projections/mercator/TransverseMercatorCore.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Mercator {
+
+class MercatorTransverseEllipsoidal final : public Projection {
+public:
+    static constexpr std::int32_t kAspectKind = 2;  // transverse
+    static constexpr std::int32_t kBoundaryMode = 0;
+
+    MercatorTransverseEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
+                                  const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,
+                                  std::uint8_t flags);
+    MercatorTransverseEllipsoidal(const MercatorTransverseEllipsoidal& source);
+
+    std::shared_ptr<IProjection> Clone() const override;
+    bool IsForwardDefined(const Spherical& point) const override;
+
+    const TransverseMercatorCore& GetCore() const noexcept { return fCore; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& point) const override;
+    Spherical InverseImpl(const Vector2& point) const override;
+    // One closed path: the parallels just north and south of the equator between the branch
+    // longitudes ±(1 − e)·π/2 and ±(1 + e)·π/2, joined by the far side's equator images.
+    void BuildBoundary() override;
+    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
+
+private:
+    TransverseMercatorCore fCore;
+};
+
+// The transverse Mercator's scale and first partials in closed form, from its own copies of e,
+// k', k0 and the latitude plane (it keeps no reference to the projection beyond the generic
+// analyzer's). The scale is the same in every direction; not finite at the poles.
+class MercatorTransverseEllipsoidalAnalyzer final : public ProjectionAnalyzer {
+public:
+    MercatorTransverseEllipsoidalAnalyzer(const ForwardTransformation& projection, double eccentricitySquared,
+                                          const TransverseMercatorCore& core) noexcept;
+    MercatorTransverseEllipsoidalAnalyzer(const MercatorTransverseEllipsoidalAnalyzer&) noexcept = default;
+
+    std::shared_ptr<IProjectionAnalyzer> Clone() const override;
+    FirstOrder PartialsImpl(const Spherical& p) override;
+    double ScaleHSquaredImpl(const Spherical& p) override;
+    double ScaleKSquaredImpl(const Spherical& p) override;
+    double ScaleHImpl(const Spherical& p) override;
+    double ScaleKImpl(const Spherical& p) override;
+    Scales ScalesHKImpl(const Spherical& p) override;
+
+private:
+    double ScaleSquared(const Spherical& p) const noexcept;
+
+    double fE;
+    double fKPrime;
+    double fK0;
+    LatitudePlane fPlane;
+};
+
+}  // namespace Mercator

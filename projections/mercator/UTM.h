@@ -1,0 +1,97 @@
+#pragma once
+// One zone of the Universal Transverse Mercator grid, chosen by its designator ("10T": a zone
+// number and a latitude band letter) in parameter 0.
+//
+// Inside, the ellipsoidal transverse Mercator ("Gauss-Krüger", from the registry) with scale
+// 0.9996 on the zone's central meridian λ0 = (6·zone index − 177)°, shifted by the false easting
+// of 500 000 m and, in the southern bands C to M, the false northing of 10 000 000 m:
+//   x = easting, y = northing, in units of the semimajor axis a (the metres divided by a).
+// The centres a factory passes are ignored: the zone's centre (0, λ0, π/2) is both.
+//
+// The domain is the zone's 6° × 8° cell (12° tall in band X, wider or narrower where the grid's
+// exceptions at 31V, 32V and 31X to 37X say so), widened by half a degree on every side; points
+// outside it still project, the domain test tells them apart. Zones 1 and 60 reach across the
+// antimeridian. Construction may throw the registry's and the zone factory's errors; evaluation
+// never throws. Immutable after construction.
+
+#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/object/Projection.h"
+#include "projections/mercator/TransverseMercatorCore.h"
+
+#include <cstdint>
+#include <memory>
+
+class ProjectionParameterArray;
+
+namespace Mercator {
+
+// The zone designation: zone index 0 to 59 for zones 1 to 60 (the grammar also lets 61 to 99
+// through, used as they are) and band index 0 to 19 for C D E F G H J K L M N P Q R S T U V W X;
+// 0 to 9 are the southern bands.
+class UTMBase {
+public:
+    // Reads parameter 0 with ParseZoneDesignator.
+    explicit UTMBase(const ProjectionParameterArray& parameters);
+
+    std::uint32_t GetZoneIndex() const noexcept { return fZone; }
+    std::uint32_t GetBandIndex() const noexcept { return fBand; }
+    bool IsSouthern() const noexcept { return fBand < 10; }
+
+protected:
+    std::uint32_t fZone;
+    std::uint32_t fBand;
+};
+
+class UTM final : public UTMBase, public Projection {
+public:
+    static constexpr std::int32_t kAspectKind = 4;
+    static constexpr std::int32_t kBoundaryMode = 0;
+
+    UTM(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
+        std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
+    UTM(const UTM& source);
+
+    std::shared_ptr<IProjection> Clone() const override;
+    // The sphere's ranges, south ≤ φ ≤ north, and the wrapped longitude within the zone's range
+    // taken eastward from its west limit to its east limit.
+    bool IsForwardDefined(const Spherical& point) const override;
+
+    // λ0 and the limits of the zone's area, in radians.
+    double GetCentralMeridian() const noexcept { return fLambda0; }
+    double GetSouth() const noexcept { return fSouth; }
+    double GetNorth() const noexcept { return fNorth; }
+    double GetWest() const noexcept { return fWest; }
+    double GetEast() const noexcept { return fEast; }
+    // 1/a, a in metres.
+    double GetUnit() const noexcept { return fUnit; }
+    const IProjection& GetZoneProjection() const noexcept { return *fZoneProjection; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& point) const override;
+    Spherical InverseImpl(const Vector2& point) const override;
+    // The zone's area: its west meridian up, north parallel east, east meridian down, south
+    // parallel west.
+    void BuildBoundary() override;
+    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
+
+private:
+    void Setup();
+
+    double fUnit;
+    double fLambda0;
+    double fSouth, fNorth, fWest, fEast;
+    std::shared_ptr<const IProjection> fZoneProjection;
+    // The zone projection's own map when it is the ellipsoidal transverse Mercator (always, from
+    // the registry's "Gauss-Krüger"): called directly, it spares two virtual calls per point.
+    const TransverseMercatorCore* fZoneCore = nullptr;
+};
+
+// The generic numeric analyzer of a UTM projection.
+class UTMAnalyzer final : public ProjectionAnalyzer {
+public:
+    using ProjectionAnalyzer::ProjectionAnalyzer;
+    UTMAnalyzer(const UTMAnalyzer&) noexcept = default;
+    std::shared_ptr<IProjectionAnalyzer> Clone() const override;
+};
+
+}  // namespace Mercator

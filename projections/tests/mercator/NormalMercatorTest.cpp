@@ -1,0 +1,397 @@
+// The normal Mercator on the sphere and the ellipsoid, the web maps Mercator and the Hotine
+// oblique Mercator, made by name as the program makes them: worked examples, the closed-form
+// analyzer, outlines, and agreement with PROJ over committed tables.
+
+#include "MercatorTestSupport.h"
+#include "ReferenceTable.h"
+
+#include "boundaries/curves/BoundingPlaneCurves.h"
+#include "numerics/geodesy/Geodesics.h"
+#include "numerics/curves/LineCurve.h"
+#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/base/WrappedLongitude.h"
+#include "projections/mercator/MercatorHotine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+using namespace MercatorTest;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kQuarterPi = 0.7853981633974483;
+
+// The point of a table row, its longitude carried past ±180° where the row's is.
+Spherical Unwrapped(const ReferenceRow& r) {
+    Spherical p(r.latitudeDegrees * kDegree, 0.0, 0.0);
+    WrappedLongitude::Set(p, r.longitudeDegrees * kDegree);
+    return p;
+}
+
+// A wrapped input point carrying the unwrapped longitude λ.
+Spherical Carried(double phi, double lambda) {
+    Spherical p(phi, 0.0, 0.0);
+    WrappedLongitude::Set(p, lambda);
+    return p;
+}
+
+// |Δ| allowed for a Mercator ordinate at latitude φ: `base` and what the secant makes of the
+// last bits next to the poles: the sphere's ln tan(π/4 + φ/2) rounds π/4 + φ/2; the program's
+// pole is the double nearest π/2, 6.1e-17 short of PROJ's.
+double OrdinateTolerance(double phi, double base) { return base + 4e-16 / std::cos(phi); }
+
+// ---- the sphere ----
+
+TEST(NormalMercator, SphericalWorkedExamples) {
+    const auto m = Make("Mercator", UnitSphere());
+    EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
+    EXPECT_EQ(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).y, -kInfinity);
+    EXPECT_EQ(m->Forward(Spherical(0.0, 0.0, 0.0)).x, 0);
+    EXPECT_NEAR(m->Forward(Spherical(0.0, 0.0, 0.0)).y, 0, 1e-15);
+    EXPECT_NEAR(m->Forward(Spherical(kPi / 4, 1.0, 0.0)).y, std::asinh(1.0), 1e-15);
+    // The domain stops 1e-6 short of the poles.
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(kHalfPi - 5e-7, 0.0, 0.0)));
+    EXPECT_TRUE(m->IsForwardDefined(Spherical(kHalfPi - 1e-6, 0.0, 0.0)));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(-kHalfPi + 5e-7, 0.0, 0.0)));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(0.0, kPi + 1e-9, 0.0)));
+    // The inverse neither wraps nor tests the longitude.
+    EXPECT_TRUE(Same(m->Inverse(Vector2(4.0, 0.0)), Spherical(0.0, 4.0, 0.0)));
+    const Spherical p(0.7, 2.0, 0.0);
+    const Spherical back = m->Inverse(m->Forward(p));
+    EXPECT_NEAR(back.latitude, 0.7, 1e-15);
+    EXPECT_EQ(back.longitude, 2.0);
+    // A longitude carried one turn on keeps growing.
+    EXPECT_NEAR(m->Forward(Carried(0.2, 1.5 * kPi)).x, 1.5 * kPi, 1e-15);
+    EXPECT_NEAR(m->Forward(Carried(0.2, -3.5 * kPi)).x, -3.5 * kPi, 1e-14);
+    // NaN in, NaN out, and never in the domain.
+    EXPECT_TRUE(std::isnan(m->Forward(Spherical(kNaN, 0.1, 0.0)).y));
+    EXPECT_TRUE(std::isnan(m->Forward(Spherical(0.1, kNaN, 0.0)).x));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(kNaN, 0.1, 0.0)));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, kNaN, 0.0)));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
+}
+
+TEST(NormalMercator, EllipsoidalWorkedExamples) {
+    const auto m = Make("ellipsoidal Mercator", Wgs84());
+    EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
+    EXPECT_EQ(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).y, -kInfinity);
+    EXPECT_TRUE(m->IsForwardDefined(Spherical(kHalfPi, 0.0, 0.0)));
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
+    EXPECT_EQ(m->Inverse(Vector2(4.0, 0.0)).longitude, 4.0);
+    // Forward then inverse, on the Earth and on a much flatter ellipsoid.
+    const auto flat = Make("ellipsoidal Mercator", std::make_shared<const Datum>(Datum::FromEllipsoid(
+                                                       Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(1), 0.1, -1))));
+    for (const auto& projection : {m, flat}) {
+        for (double phi : {-1.5707, -1.2, -0.5, 0.0, 1e-10, 0.3, 0.9, 1.4, 1.57, 1.5707963}) {
+            const Spherical p(phi, -2.5, 0.0);
+            EXPECT_LE(AngularError(projection->Inverse(projection->Forward(p)), p), 1e-15) << phi;
+        }
+        EXPECT_EQ(projection->Inverse(Vector2(0.0, kInfinity)).latitude, kHalfPi);
+        EXPECT_EQ(projection->Inverse(Vector2(0.0, -kInfinity)).latitude, -kHalfPi);
+    }
+    // On a sphere the ellipsoidal class is the spherical one; only its domain differs.
+    const auto sphere = Make("Mercator", UnitSphere());
+    const auto onSphere = Make("ellipsoidal Mercator", UnitSphere());
+    for (double phi : {-1.5, -0.7, 0.0, 1e-9, 0.4, 1.2, 1.5707}) {
+        const Spherical p(phi, 0.3, 0.0);
+        EXPECT_NEAR(onSphere->Forward(p).y, sphere->Forward(p).y, 1e-15 + 4e-16 / std::cos(phi)) << phi;
+        EXPECT_NEAR(onSphere->Inverse(sphere->Forward(p)).latitude, phi, 1e-15) << phi;
+    }
+}
+
+TEST(NormalMercator, AgreesWithProjOnTheSphereAndTheEllipsoid) {
+    for (const char* name : {"Mercator", "ellipsoidal Mercator"}) {
+        const bool sphere = std::string(name) == "Mercator";
+        const auto m = Make(name, sphere ? UnitSphere() : Wgs84());
+        const double tolerance = sphere ? 1e-9 : kMillimetre;
+        const auto rows = LoadTable(sphere ? "merc_sphere.csv" : "merc_wgs84.csv");
+        ASSERT_GT(rows.size(), 1700u);
+        double worstX = 0, worstY = 0, worstInverse = 0;
+        for (const auto& r : rows) {
+            const Spherical p = Unwrapped(r);
+            const Vector2 got = m->Forward(p);
+            const double dx = std::fabs(got.x - r.values[0]), dy = std::fabs(got.y - r.values[1]);
+            EXPECT_LE(dx, 1e-15 * std::fmax(1, std::fabs(r.values[0]))) << name << " " << r.latitudeDegrees << " " << r.longitudeDegrees;
+            EXPECT_LE(dy, OrdinateTolerance(p.latitude, tolerance)) << name << " " << r.latitudeDegrees << " " << r.longitudeDegrees;
+            worstX = std::fmax(worstX, dx);
+            if (std::fabs(r.latitudeDegrees) < 89.99) worstY = std::fmax(worstY, dy);
+            // The inverse of the reference's image is the point (its unwrapped longitude included).
+            const Spherical back = m->Inverse(Vector2(r.values[0], r.values[1]));
+            const double dPhi = std::fabs(back.latitude - p.latitude);
+            const double dLambda = std::fabs(back.longitude - r.longitudeDegrees * kDegree) * std::cos(p.latitude);
+            EXPECT_LE(std::fmax(dPhi, dLambda), std::fabs(r.latitudeDegrees) < 89.99 ? tolerance : 1e-12) << name << " " << r.latitudeDegrees;
+            worstInverse = std::fmax(worstInverse, std::fmax(dPhi, dLambda));
+        }
+        std::printf("%-21s vs PROJ merc, %zu points: x %.3g, y %.3g (within 89.99 degrees), inverse %.3g rad\n", name,
+                    rows.size(), worstX, worstY, worstInverse);
+    }
+}
+
+// Every quantity of the closed-form analyzer at 60°, where sec φ = 2, independent of λ.
+TEST(NormalMercator, AnalyzerTableIsExact) {
+    const auto m = Make("Mercator", UnitSphere());
+    for (double lambda : {0.0, 1.0, -2.5}) {
+        const auto a = m->GetAnalyzer()->Clone();
+        const Spherical p(kPi / 3, lambda, 0.0);
+        EXPECT_EQ(a->XPhiImpl(p), 0);
+        EXPECT_EQ(a->XLambdaImpl(p), 1);
+        EXPECT_EQ(a->YPhiImpl(p), 2);
+        EXPECT_EQ(a->YLambdaImpl(p), 0);
+        EXPECT_EQ(a->PhiPartials(p), Vector2(0, 2));
+        EXPECT_EQ(a->LambdaPartials(p), Vector2(1, 0));
+        const auto partials = a->PartialsImpl(p);
+        EXPECT_EQ(partials.phi, Vector2(0, 2));
+        EXPECT_EQ(partials.lambda, Vector2(1, 0));
+        EXPECT_EQ(a->ScaleHSquared(p), 4);
+        EXPECT_EQ(a->ScaleKSquared(p), 4);
+        EXPECT_EQ(a->ScaleH(p), 2);
+        EXPECT_EQ(a->ScaleK(p), 2);
+        EXPECT_EQ(a->ScalesHK(p).h, 2);
+        EXPECT_EQ(a->ScalesHK(p).k, 2);
+        EXPECT_EQ(a->SinIntersectionAngle(p), 1);
+        EXPECT_EQ(a->IntersectionAngleImpl(p), kHalfPi);
+        EXPECT_EQ(a->TissotAPrime(p), 4);  // the scale sum
+        EXPECT_EQ(a->TissotBPrime(p), 0);  // the scale difference
+        EXPECT_EQ(a->TissotPrimes(p).aPrime, 4);
+        EXPECT_EQ(a->TissotPrimes(p).bPrime, 0);
+        EXPECT_EQ(a->TissotA(p), 2);
+        EXPECT_EQ(a->TissotB(p), 2);
+        EXPECT_EQ(a->TissotAB(p).a, 2);
+        EXPECT_EQ(a->TissotAB(p).b, 2);
+        EXPECT_EQ(a->TissotAzimuth(p), kHalfPi);
+        EXPECT_EQ(a->SinHalfAngularDeformation(p), 0);
+        EXPECT_EQ(a->AngularDeformation(p), 0);
+        EXPECT_EQ(a->ArealScale(p), 4);
+        EXPECT_EQ(a->Isocol(p), kHalfPi);
+        EXPECT_EQ(a->ConeFactor(p), 0);
+    }
+    // Elsewhere the same closed forms agree with the generic analyzer's numeric ones.
+    const auto closed = m->GetAnalyzer();
+    const auto numeric = ProjectionAnalyzer::Create(*m, 0);
+    for (double phi : {-1.2, -0.3, 0.0, 0.8, 1.4}) {
+        const Spherical p(phi, 0.4, 0.0);
+        EXPECT_NEAR(closed->ScaleH(p), numeric->ScaleH(p), 1e-8 * numeric->ScaleH(p)) << phi;
+        EXPECT_NEAR(closed->ArealScale(p), numeric->ArealScale(p), 1e-8 * numeric->ArealScale(p)) << phi;
+        EXPECT_NEAR(closed->PhiPartials(p).y, numeric->PhiPartials(p).y, 1e-8 * numeric->PhiPartials(p).y) << phi;
+    }
+}
+
+// The meridians ±180° and the parallels 1e-6 + 16·2⁻⁵³ short of the poles.
+TEST(NormalMercator, OutlinesAreTheWorldRectangleShortOfThePoles) {
+    const double n = kHalfPi - (1e-6 + 16 * 0x1p-53);
+    for (const char* name : {"Mercator", "ellipsoidal Mercator"}) {
+        SCOPED_TRACE(name);
+        const auto m = Make(name, std::string(name) == "Mercator" ? UnitSphere() : Wgs84());
+        const auto curves = ExpectOneClosedPath(*m);
+        ASSERT_EQ(curves.size(), 4u);
+        const auto* west = dynamic_cast<const BoundingPlaneCurves::Meridian*>(curves[0].get());
+        const auto* north = dynamic_cast<const BoundingPlaneCurves::Parallel*>(curves[1].get());
+        const auto* east = dynamic_cast<const BoundingPlaneCurves::Meridian*>(curves[2].get());
+        const auto* south = dynamic_cast<const BoundingPlaneCurves::Parallel*>(curves[3].get());
+        ASSERT_TRUE(west && north && east && south);
+        EXPECT_TRUE(Same(west->PointAt(0), Spherical(-n, -kPi, 0.0)));
+        EXPECT_TRUE(Same(west->PointAt(1), Spherical(n, -kPi, 0.0)));
+        EXPECT_TRUE(Same(north->PointAt(0), Spherical(n, -kPi, 0.0)));
+        EXPECT_EQ(north->GetSpan(), 2 * kPi);
+        EXPECT_TRUE(Same(east->PointAt(0), Spherical(n, kPi, 0.0)));
+        EXPECT_TRUE(Same(east->PointAt(1), Spherical(-n, kPi, 0.0)));
+        EXPECT_TRUE(Same(south->PointAt(0), Spherical(-n, kPi, 0.0)));
+        EXPECT_EQ(south->GetSpan(), -2 * kPi);
+        EXPECT_EQ(curves[1]->Evaluate(0.5), m->Forward(Spherical(n, 0.0, 0.0)));
+    }
+}
+
+// ---- web maps ----
+
+TEST(WebmapsMercator, WorkedExamples) {
+    const auto w = Make("Web maps Mercator", Wgs84());
+    const double limit = 85 * kDegree;
+    EXPECT_NEAR(w->Forward(Spherical(limit, 0.0, 0.0)).y, 3.131301331471645, 1e-14);
+    EXPECT_TRUE(w->IsForwardDefined(Spherical(limit, kPi, 0.0)));
+    EXPECT_TRUE(w->IsForwardDefined(Spherical(-limit, -kPi, 0.0)));
+    EXPECT_FALSE(w->IsForwardDefined(Spherical(85.0001 * kDegree, 0.0, 0.0)));
+    EXPECT_FALSE(w->IsForwardDefined(Spherical(-85.0001 * kDegree, 0.0, 0.0)));
+    // The geodetic latitude in the sphere's formulas: no conformal latitude.
+    const auto sphere = Make("Mercator", UnitSphere());
+    for (const Spherical& p : {Spherical(0.3, 0.2, 0.0), Spherical(-1.2, 3.0, 0.0), Carried(0.5, 4.0)})
+        EXPECT_EQ(w->Forward(p), sphere->Forward(p));
+    // The inverse does not clip at 85°.
+    const Spherical top = w->Inverse(Vector2(0, kPi));
+    EXPECT_NEAR(top.latitude / kDegree, 85.0511287798066, 1e-12);
+    EXPECT_EQ(top.longitude, 0);
+    // The outline: meridians ±180° between ±85°, the parallels ±85°.
+    const auto curves = ExpectOneClosedPath(*w);
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(curves[0]->Evaluate(0), w->Forward(Spherical(-limit, -kPi, 0.0)));
+    EXPECT_EQ(curves[1]->Evaluate(0.5), w->Forward(Spherical(limit, 0.0, 0.0)));
+    EXPECT_EQ(curves[2]->Evaluate(0), w->Forward(Spherical(limit, kPi, 0.0)));
+    EXPECT_EQ(curves[3]->Evaluate(0.5), w->Forward(Spherical(-limit, 0.0, 0.0)));
+}
+
+TEST(WebmapsMercator, AgreesWithProj) {
+    const auto w = Make("Web maps Mercator", Wgs84());
+    const auto rows = LoadTable("webmerc.csv");
+    ASSERT_GT(rows.size(), 850u);
+    double worst = 0, worstInverse = 0;
+    for (const auto& r : rows) {
+        const Spherical p = Unwrapped(r);
+        const Vector2 got = w->Forward(p);
+        const double d = std::fmax(std::fabs(got.x - r.values[0]), std::fabs(got.y - r.values[1]));
+        EXPECT_LE(d, kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees;
+        worst = std::fmax(worst, d);
+        const Spherical back = w->Inverse(Vector2(r.values[0], r.values[1]));
+        const double a = std::fmax(std::fabs(back.latitude - p.latitude),
+                                   std::fabs(back.longitude - r.longitudeDegrees * kDegree) * std::cos(p.latitude));
+        EXPECT_LE(a, 1.57e-10) << r.latitudeDegrees << " " << r.longitudeDegrees;
+        worstInverse = std::fmax(worstInverse, a);
+    }
+    std::printf("web maps Mercator vs PROJ webmerc, %zu points: %.3g mm, inverse %.3g rad\n", rows.size(),
+                worst / kMillimetre, worstInverse);
+}
+
+// ---- Hotine ----
+
+// A Hotine on `datum` centred at (φc, λc) with the central line's azimuth αc there (degrees).
+std::shared_ptr<IProjection> Hotine(std::shared_ptr<const Datum> datum, double latc, double lonc, double alpha, double k0 = 1) {
+    const auto factory = FactoryOf("Hotine");
+    return Make("Hotine", datum, WithReal(*factory, k0), ProjectionCenter(latc * kDegree, lonc * kDegree, alpha * kDegree - kHalfPi));
+}
+
+TEST(Hotine, DefaultsAndTheCentre) {
+    const auto factory = FactoryOf("Hotine");
+    for (const auto& datum : {UnitSphere(), Wgs84()}) {
+        const auto h = Make("Hotine", datum);
+        EXPECT_TRUE(h->GetCenter().Equals(ProjectionCenter(kQuarterPi, 0, kQuarterPi)));
+        EXPECT_EQ(dynamic_cast<const Mercator::MercatorHotine&>(*h).GetScaleFactor(), 1);
+        const Vector2 centre = h->Forward(Spherical(kQuarterPi, 0.0, 0.0));
+        EXPECT_NEAR(centre.x, 0, 1e-15);
+        EXPECT_NEAR(centre.y, 0, 1e-15);
+    }
+    // The scale along the central line at the centre is k0 (1 by default).
+    const auto sphere = Make("Hotine", UnitSphere());
+    EXPECT_NEAR(sphere->GetAnalyzer()->ScaleH(Spherical(kQuarterPi, 0.0, 0.0)), 1, 1e-9);
+    EXPECT_NEAR(Hotine(Wgs84(), 30, 20, 40, 0.9996)->GetAnalyzer()->ScaleH(Spherical(30 * kDegree, 20 * kDegree, 0.0)), 0.9996, 1e-9);
+    // The filter of the scale turns 0 into 1.
+    auto parameters = factory->GetDefaultValues()->Clone();
+    EXPECT_FALSE(std::static_pointer_cast<RealParameterValue>(parameters->Value(0))->SetValue(0));
+    EXPECT_EQ(std::static_pointer_cast<RealParameterValue>(parameters->Value(0))->GetValue(), 1);
+}
+
+TEST(Hotine, CentralLineBandWrapAndTheEquatorialCentre) {
+    // On the sphere the central line is the great circle through the centre with azimuth αc:
+    // along it v stays 0 and u is the distance from the centre; across it v grows until the band
+    // ends 5° short of the circle's poles.
+    const Spherical centre(40 * kDegree, -30 * kDegree, 0.0);
+    const double alpha = 50 * kDegree;
+    const auto s = Hotine(UnitSphere(), 40, -30, 50);
+    const auto& sphere = dynamic_cast<const Mercator::MercatorHotine&>(*s);
+    const Moduli round(0.0, 1.0);
+    for (double d : {-1.0, -0.3, 0.2, 0.9, 1.5}) {
+        const Vector2 v = s->Forward(Geodesics::Destination(centre, std::fabs(d), d < 0 ? alpha + kPi : alpha, round));
+        EXPECT_NEAR(v.y, 0, 1e-14) << d;
+        EXPECT_NEAR(v.x, d, 1e-14) << d;
+    }
+    // u wraps once: beyond half a turn along the central line it comes back shifted by −2·umax.
+    EXPECT_EQ(sphere.GetUMax(), kPi);
+    for (double d : {3.5, 4.5}) {
+        const Vector2 v = s->Forward(Geodesics::Destination(centre, d, alpha, round));
+        EXPECT_NEAR(v.x, d - 2 * kPi, 1e-13) << d;
+        EXPECT_NEAR(v.y, 0, 1e-13) << d;
+    }
+    EXPECT_NEAR(sphere.GetVMax(), std::log(std::tan(kQuarterPi + 42.5 * kDegree)), 1e-14);
+    for (double side : {1.0, -1.0}) {
+        const Spherical inside = Geodesics::Destination(centre, 84.9 * kDegree, alpha + side * kHalfPi, round);
+        const Spherical outside = Geodesics::Destination(centre, 85.1 * kDegree, alpha + side * kHalfPi, round);
+        EXPECT_TRUE(s->IsForwardDefined(inside)) << side;
+        EXPECT_LE(std::fabs(s->Forward(inside).y), sphere.GetVMax()) << side;
+        EXPECT_FALSE(s->IsForwardDefined(outside)) << side;
+        EXPECT_TRUE(std::isnan(s->Forward(outside).x)) << side;
+    }
+    const auto h = Hotine(Wgs84(), 40, -30, 50);
+    const auto& hotine = dynamic_cast<const Mercator::MercatorHotine&>(*h);
+    // u wraps once: every image lies within [−umax, umax].
+    for (double lon = -180; lon <= 180; lon += 7.5) {
+        const Vector2 v = h->Forward(Spherical(20 * kDegree, lon * kDegree, 0.0));
+        if (!std::isnan(v.x)) {
+            EXPECT_LE(std::fabs(v.x), hotine.GetUMax()) << lon;
+        }
+    }
+    // A centre on the equator takes the positive root: its centre still maps to the origin.
+    const auto equatorial = Hotine(Wgs84(), 0, 20, 45);
+    const Vector2 o = equatorial->Forward(Spherical(0.0, 20 * kDegree, 0.0));
+    EXPECT_NEAR(o.x, 0, 1e-14);
+    EXPECT_NEAR(o.y, 0, 1e-14);
+    // The outline is the band's rectangle.
+    const auto curves = ExpectOneClosedPath(*h);
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(curves[0]->Evaluate(0), Vector2(-hotine.GetUMax(), -hotine.GetVMax()));
+    EXPECT_EQ(curves[1]->Evaluate(0), Vector2(-hotine.GetUMax(), hotine.GetVMax()));
+    EXPECT_EQ(curves[2]->Evaluate(0), Vector2(hotine.GetUMax(), hotine.GetVMax()));
+    EXPECT_EQ(curves[3]->Evaluate(0), Vector2(hotine.GetUMax(), -hotine.GetVMax()));
+}
+
+// PROJ's omerc +no_rot gives the unrectified (u, v) without the centre's offset; ours is
+// (u − uc, −v) for central lines with |αc| < 90°, uc being PROJ's u at the centre itself.
+TEST(Hotine, AgreesWithProjsUnrectifiedCoordinates) {
+    const auto rows = LoadTable("omerc.csv");
+    ASSERT_GT(rows.size(), 1100u);
+    std::shared_ptr<IProjection> h;
+    double latc = kNaN, lonc = kNaN, alpha = kNaN, k0 = kNaN;
+    double worst = 0;
+    int compared = 0;
+    for (const auto& r : rows) {
+        if (r.values[0] != latc || r.values[1] != lonc || r.values[2] != alpha || r.values[3] != k0) {
+            latc = r.values[0], lonc = r.values[1], alpha = r.values[2], k0 = r.values[3];
+            h = Hotine(Wgs84(), latc, lonc, alpha, k0);
+        }
+        const Vector2 want(r.values[4] - r.values[6], -r.values[5]);
+        if (std::fabs(want.y) > dynamic_cast<const Mercator::MercatorHotine&>(*h).GetVMax() * 0.999) continue;
+        const Vector2 got = h->Forward(r.Point());
+        const double d = std::hypot(got.x - want.x, got.y - want.y);
+        EXPECT_LE(d, kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees << " centre " << latc << " " << lonc
+                                  << " azimuth " << alpha << ": " << got << " want " << want;
+        worst = std::fmax(worst, d);
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+    std::printf("Hotine vs PROJ omerc +no_rot, %d points over 8 central lines: %.3g mm\n", compared, worst / kMillimetre);
+}
+
+// A central line running south-east is the north-western one through the same centre, with the
+// plane turned by a half turn.
+TEST(Hotine, AzimuthsBeyondARightAngleAreTheOppositeLineTurned) {
+    for (double alpha : {135.0, 100.0, -120.0, 170.0}) {
+        const double opposite = alpha > 0 ? alpha - 180 : alpha + 180;
+        const auto h = Hotine(Wgs84(), 35, 10, alpha), g = Hotine(Wgs84(), 35, 10, opposite);
+        for (const Spherical& p : {Spherical(0.6, 0.2, 0.0), Spherical(0.4, 0.1, 0.0), Spherical(0.7, -0.3, 0.0)}) {
+            const Vector2 a = h->Forward(p), b = g->Forward(p);
+            EXPECT_NEAR(a.x, -b.x, 1e-12) << alpha << " " << p;
+            EXPECT_NEAR(a.y, -b.y, 1e-12) << alpha << " " << p;
+        }
+    }
+}
+
+TEST(Hotine, NumericInverseReturnsThePoint) {
+    const auto h = MakeFull("Hotine", Wgs84());
+    double worst = 0;
+    for (double lat = 5; lat <= 85; lat += 10) {
+        for (double lon = -40; lon <= 40; lon += 10) {
+            const Spherical p(lat * kDegree, lon * kDegree, 0.0);
+            const Vector2 xy = h->Forward(p);
+            // The inverter measures its error relative to the target, which it cannot meet for a
+            // target within rounding of the origin: the centre's own image is left out.
+            if (std::isnan(xy.x) || std::hypot(xy.x, xy.y) < 1e-12) continue;
+            const double a = AngularError(h->Inverse(xy), p);
+            EXPECT_LE(a, 1e-12) << p;
+            worst = std::fmax(worst, a);
+        }
+    }
+    std::printf("Hotine numeric inverse: round trip %.3g rad\n", worst);
+}
+
+}  // namespace
