@@ -383,9 +383,9 @@ TEST(Hotine, NumericInverseReturnsThePoint) {
         for (double lon = -40; lon <= 40; lon += 10) {
             const Spherical p(lat * kDegree, lon * kDegree, 0.0);
             const Vector2 xy = h->Forward(p);
-            // The inverter measures its error relative to the target, which it cannot meet for a
-            // target within rounding of the origin: the centre's own image is left out.
-            if (std::isnan(xy.x) || std::hypot(xy.x, xy.y) < 1e-12) continue;
+            // The centre's own image lies within rounding of the origin, (1.1e-16, -0): it too
+            // comes back.
+            if (std::isnan(xy.x)) continue;
             const double a = AngularError(h->Inverse(xy), p);
             EXPECT_LE(a, 1e-12) << p;
             worst = std::fmax(worst, a);

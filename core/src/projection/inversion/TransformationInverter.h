@@ -88,12 +88,16 @@ namespace NumericInversion {
 // 512 units of 2^-53: the least drop of the error that counts as progress.
 inline constexpr double kProgress = 0x1p-44;
 
+// Targets nearer the plane origin than 1e-12 plane units count as the origin.
+inline constexpr double kOriginSquared = 1e-24;
+
 // How far the image f lies from the target t: 0 when they are equal; |f - t|^2 / |f + t|^2
-// otherwise, except that a target at the plane origin, where that ratio is 1 for every other
-// image, measures |f|^2. May be NaN.
+// otherwise, except that a target at the plane origin, or within rounding of it (a map centre's
+// image computed as 1e-16), where that ratio is near 1 for every other image, measures
+// |f - t|^2. May be NaN.
 inline double RelativeError(const Vector2& f, const Vector2& t) noexcept {
     if (f.x == t.x && f.y == t.y) return 0;
-    if (t.x == 0 && t.y == 0) return f.LengthSquared();
+    if (t.LengthSquared() < kOriginSquared) return (f - t).LengthSquared();
     return (f - t).LengthSquared() / (f + t).LengthSquared();
 }
 

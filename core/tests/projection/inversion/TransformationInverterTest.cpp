@@ -380,6 +380,10 @@ TEST(NumericInversion, RelativeErrorAndNewtonStep) {
     EXPECT_EQ(NumericInversion::RelativeError({1, 2}, {1, 2}), 0);
     EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({1, 0}, {3, 0}), 0.25);
     EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({0.001, 0}, {0, 0}), 1e-6);  // about the origin: |f|^2
+    // A target within rounding of the origin is measured the same way, so it can be met.
+    EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({0.001, 0}, {1.1e-16, -0.0}), (0.001 - 1.1e-16) * (0.001 - 1.1e-16));
+    EXPECT_LT(NumericInversion::RelativeError({1.2e-16, 0}, {1.1e-16, -0.0}), 1e-30);
+    EXPECT_DOUBLE_EQ(NumericInversion::RelativeError({3e-12, 0}, {1e-12, 0}), 0.25);  // beyond it: relative
     EXPECT_TRUE(std::isnan(NumericInversion::RelativeError({kNaN, 0}, {1, 0})));
     // On a map that is linear in the chart the step lands on the target.
     class ChartItself final : public ForwardTransformation {
