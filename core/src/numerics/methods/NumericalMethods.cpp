@@ -24,6 +24,13 @@ private:
     const ScalarFunction& fF;
 };
 
+// Sign tests by comparison: the product of two tiny values underflows to 0 and loses its sign
+// (a root at 1e-300 bracketed by values near 1e-300 would look like no sign change).
+bool OppositeSigns(double x, double y) { return (x < 0 && y > 0) || (x > 0 && y < 0); }
+bool SameSign(double x, double y) { return (x < 0 && y < 0) || (x > 0 && y > 0); }
+// A sign change or a zero between the two values; false when either is NaN.
+bool SignChangeOrZero(double x, double y) { return OppositeSigns(x, y) || x == 0 || y == 0; }
+
 // max/min that give the limit when the moved value is NaN.
 double StepDown(double v, double step, double limit) {
     const double t = v - step;
@@ -45,7 +52,7 @@ bool ScanForSignChange(const ScalarFunction& f, double b, double& lo, double& hi
         L = StepDown(L, step, lo);
         const double fL = f.Evaluate(L);
         if (std::isnan(fL)) return false;
-        if (fL * fB <= 0) {
+        if (SignChangeOrZero(fL, fB)) {
             CheckCancelled();
             lo = L;
             hi = b;
@@ -54,7 +61,7 @@ bool ScanForSignChange(const ScalarFunction& f, double b, double& lo, double& hi
         H = StepUp(H, step, hi);
         const double fH = f.Evaluate(H);
         if (std::isnan(fH)) return false;
-        if (fH * fB <= 0) {
+        if (SignChangeOrZero(fH, fB)) {
             CheckCancelled();
             lo = b;
             hi = H;
@@ -111,7 +118,7 @@ double BrentIterate(const ScalarFunction& f, double lo, double flo, double hi, d
     double d = 0, e = 0;
     const double tol = tolerance / 2;
     for (int i = 1;;) {
-        if (fb * fc > 0) {
+        if (SameSign(fb, fc)) {
             c = a, fc = fa;
             d = e = b - a;
         }
@@ -148,7 +155,7 @@ double BrentIterate(const ScalarFunction& f, double lo, double flo, double hi, d
         } else {
             d = xm, e = xm;
         }
-        if (fa * fb < 0 || std::fabs(fa) > std::fabs(fb)) a = b, fa = fb;
+        if (OppositeSigns(fa, fb) || std::fabs(fa) > std::fabs(fb)) a = b, fa = fb;
         if (std::fabs(d / (b + c)) > tol1) b += d;
         else b += (xm < 0) ? -tol1 : tol1;
         fb = f.Evaluate(b);
@@ -175,10 +182,10 @@ double FindRoot(double a, double b, double c, double tolerance, const ScalarFunc
         fhi = f.Evaluate(hi);
     }
     for (;;) {
-        if (flo * fhi < 0) {
+        if (OppositeSigns(flo, fhi)) {
             if (a <= b && b <= c) {
                 const double fb = f.Evaluate(b);
-                if (fhi * fb <= 0) lo = hi, flo = fhi;
+                if (SignChangeOrZero(fhi, fb)) lo = hi, flo = fhi;
                 return BrentIterate(f, lo, flo, hi, b, fb, tolerance);
             }
             return BrentIterate(f, lo, flo, hi, hi, fhi, tolerance);

@@ -84,6 +84,21 @@ TEST(FindRoot, UnchangedValueEndsWithTheMidpoint) {
     EXPECT_NEAR(r, 0.5, 1e-12);
 }
 
+TEST(FindRoot, RootsNextToTheSmallestNumbersKeepTheirSigns) {
+    // Values near 1e-300 on both sides of the root: their product underflows to zero, so only a
+    // comparison of signs keeps the bracket (the root came back as an end of it).
+    for (double root : {1e-300, -3e-290, 2.5e-307}) {
+        Fn line([root](double x) { return x - root; });
+        for (const double width : {1e-280, 1e-150, 1.0}) {
+            const double r = NumericalMethods::FindRoot(-width, 0, width, 0, line);
+            EXPECT_NEAR(r, root, std::fabs(root) * 1e-12) << root << " in " << width;
+        }
+    }
+    // Ends whose values underflow together: only a root inside is an answer.
+    Fn tiny([](double x) { return (x - 0.25) * 1e-200; });
+    EXPECT_NEAR(NumericalMethods::FindRoot(0, 0.5, 1, 1e-15, tiny, -0.25e-200, 0.75e-200), 0.25, 1e-15);
+}
+
 TEST(Minimize, FindsTheMinimumWhicheverWayTheEndsAreGiven) {
     Fn parabola([](double x) { return (x - 2) * (x - 2); });
     auto [x1, f1] = NumericalMethods::Minimize(0, 1, 5, 1e-10, parabola);
