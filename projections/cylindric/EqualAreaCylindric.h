@@ -6,14 +6,17 @@
 //             inverse lambda = x / cos phi0, phi = asin(y cos phi0) (NaN beyond the pole lines)
 // Ellipsoid:  x = lambda k0,        y = q(phi) / (2 k0),  k0 = cos phi0 / sqrt(1 - e^2 sin^2 phi0)
 //             q(phi) = (1 - e^2) (sin phi / (1 - e^2 sin^2 phi) + ln((1 + e sin phi)/(1 - e sin phi)) / (2e))
-//             inverted numerically (the latitude by a one-dimensional root search). At e = 0 the logarithmic term is taken as its limit 2 sin phi,
-//             so the ellipsoidal class on a sphere equals the spherical one.
+//             inverse lambda = x / k0; phi by Newton's method on q from the authalic latitude
+//             beta = asin(q / q_p) through its series to e^6, to the last bits (the bracketed
+//             search where Newton does not settle). At e = 0 the logarithmic term is taken as its
+//             limit 2 sin phi, so the ellipsoidal class on a sphere equals the spherical one.
 //
 // Angles in radians, lambda the unwrapped longitude; plane units are the radius (the semimajor
 // axis). Both poles are straight lines of the map. NaN in gives NaN out; nothing throws while
 // evaluating.
 
 #include "numerics/ellipsoid/Moduli.h"
+#include "runtime/math/Elementary.h"
 #include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
 
@@ -58,26 +61,34 @@ public:
     EqualAreaEllipsoidal(const EqualAreaEllipsoidal& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
     // The scale along the standard parallel.
     double GetK0() const noexcept { return fK0; }
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
-    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
-    // for both beyond the poles' ordinates.
+    // The latitude whose ordinate is y, within a few units of the last place of what the
+    // ordinate's rounding allows (Newton's method; the bracketed search as fallback), the
+    // longitude from x; NaN for both beyond the poles' ordinates, the poles' own exact.
     Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
     void Setup();
-    double Ordinate(double phi) const noexcept;
+    double Ordinate(double phi) const noexcept { return OrdinateOfSine(lum::Sin(phi)); }
+    double OrdinateOfSine(double s) const noexcept;
+    // Newton's method from the series start; NaN where it does not settle.
+    double LatitudeByNewton(double y) const noexcept;
 
     Moduli fModuli;               // (e, b/a); (0, 1) until Setup
     double fK0 = 1;
     double fOneOverK0 = 1;
     double fKPrimeSquared = 1;    // 1 - e^2
     double fOneOverTwoE = 0;      // 0.5 / e (infinite on a sphere, where the limit is used)
+    double fNorth = 1;            // the north pole's ordinate, q_p / (2 k0)
+    double fSeries2 = 0, fSeries4 = 0, fSeries6 = 0;  // phi - beta = sum of these times sin 2j beta
 };
 
 class EqualAreaCylindricDescriptor final : public ProjectionDescriptor {

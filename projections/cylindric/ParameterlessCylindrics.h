@@ -60,6 +60,8 @@ public:
     KarchenkoShabanovaEquatorial(const KarchenkoShabanovaEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:
@@ -111,6 +113,8 @@ public:
     PattersonEquatorial(const PattersonEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:
@@ -132,6 +136,8 @@ public:
     PavlovEquatorial(const PavlovEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:

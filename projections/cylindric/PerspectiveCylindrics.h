@@ -34,6 +34,8 @@ public:
     BraunEquatorial(const BraunEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     // 768 for an array without the "Perspective" enumeration, 769 with it (whatever its choice).
     std::uint16_t GetVersion() const override { return fVersion; }
     bool IsForwardDefined(const Spherical& point) const override;
@@ -65,6 +67,8 @@ public:
     BSAMEquatorial(const BSAMEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:
@@ -95,6 +99,8 @@ public:
     CentralEquatorial(const CentralEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     // The cylindric domain with |latitude| <= pi/2 - 0.1.
     bool IsForwardDefined(const Spherical& point) const override;
 

@@ -101,6 +101,8 @@ public:
     UrmayevIIIEquatorial(const UrmayevIIIEquatorial& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
 
 protected:

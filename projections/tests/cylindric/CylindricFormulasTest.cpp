@@ -509,7 +509,8 @@ TEST(CylindricFormulas, NumericInversesRefuseWhatLiesBeyondThePoles) {
 
 TEST(CylindricFormulas, PresetsFullProjectionsInvertNumerically) {
     // A preset declares no inverse, so its full projection inverts the whole chain numerically
-    // (the generic two-dimensional search), while its class keeps its own inverse.
+    // (the generic two-dimensional search), while its class keeps its own inverse; Vetch's class
+    // searches by itself, and its full projection uses that search.
     for (const char* name : {"Peters", "Gall isographic", "Vetch", "Hobo-Dyer"}) {
         SCOPED_TRACE(name);
         const auto projectionClass = Make(name);

@@ -31,6 +31,7 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     fBoundary = fBaseBoundary;
     fNested = dynamic_cast<const IFullProjection*>(fClass.get());
     fHasInverse = fClass->HasInverse();
+    UpdateInverseRoute();
 }
 
 FullProjection::FullProjection(const FullProjection& source)
@@ -53,6 +54,8 @@ FullProjection::FullProjection(const FullProjection& source)
       fNested(dynamic_cast<const IFullProjection*>(fClass.get())),
       fRangeTestOn(source.fRangeTestOn),
       fHasInverse(source.fHasInverse),
+      fInvertsByChain(source.fInvertsByChain),
+      fForwardIntercepted(source.fForwardIntercepted),
       fAnchorSet(source.fAnchorSet),
       fBoundaryFromClass(source.fBoundaryFromClass) {
     // The copied class's outline refers to the copied class; it goes through the same
@@ -109,8 +112,16 @@ bool FullProjection::IsForwardDefined(const Spherical& point) const {
 
 // ---- the inverse chain ----
 
+void FullProjection::UpdateInverseRoute() {
+    // A class's own search inverts the class alone, so every other link of the forward chain must
+    // have its inverse here; a forward interceptor has none but the generic inverter.
+    const bool searchable = fClass->InvertsDirectly() && !fForwardIntercepted &&
+                            (!fPreTransform || fInversePreTransform) && (!fPostTransform || fInversePostTransform);
+    fInvertsByChain = fHasInverse || searchable;
+}
+
 Spherical FullProjection::Inverse(const Vector2& point) const {
-    if (fHasInverse) {
+    if (fInvertsByChain) {
         const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
         const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
         return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
@@ -158,34 +169,41 @@ void FullProjection::DropAnalyzer() {
 
 void FullProjection::SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) {
     fForwardInterceptor = std::move(interceptor);
+    fForwardIntercepted = true;
     fHasInverse = false;
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 
 void FullProjection::SetInverseInterceptor(std::shared_ptr<const InverseInterceptor> interceptor) {
     fInverseInterceptor = std::move(interceptor);
     fHasInverse = true;
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 
 void FullProjection::SetPreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fPreTransform = std::move(transform);
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 
 void FullProjection::SetPostTransform(std::shared_ptr<const Vector2Transform> transform) {
     fPostTransform = std::move(transform);
     UpdateBoundary();
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 
 void FullProjection::SetInversePostTransform(std::shared_ptr<const Vector2Transform> transform) {
     fInversePostTransform = std::move(transform);
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 
 void FullProjection::SetInversePreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fInversePreTransform = std::move(transform);
+    UpdateInverseRoute();
     DropAnalyzer();
 }
 

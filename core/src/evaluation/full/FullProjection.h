@@ -30,12 +30,15 @@ public:
     // ---- IProjection ----
     // The forward chain with the range test by the object's flag; a nested class applies its own.
     Vector2 Forward(const Spherical& point) const override;
-    // With a closed form: the inverse chain. Otherwise the numeric inverse of the whole forward
-    // chain with the range test off, its inverter built on the first call.
+    // With a closed form: the inverse chain. The chain too when the class inverts directly (its own
+    // search), no forward interceptor is set and each transform has its inverse. Otherwise the
+    // numeric inverse of the whole forward chain with the range test off, its inverter built on
+    // the first call.
     Spherical Inverse(const Vector2& point) const override;
     std::uint16_t GetVersion() const override { return fClass->GetVersion(); }
     std::shared_ptr<IProjection> Clone() const override;
     bool HasInverse() const override { return fHasInverse; }
+    bool InvertsDirectly() const override { return fInvertsByChain; }
     bool HasFlag1() const override { return !AltersProperties() && fClass->HasFlag1(); }
     bool IsConformal() const override { return !AltersProperties() && fClass->IsConformal(); }
     bool IsEqualArea() const override { return !AltersProperties() && fClass->IsEqualArea(); }
@@ -99,6 +102,8 @@ private:
     bool Refuses(const Spherical& point, bool test) const;
     void DropAnalyzer();
     void UpdateBoundary();
+    // Decides again whether Inverse runs the inverse chain (after any setter of the chain).
+    void UpdateInverseRoute();
 
     std::shared_ptr<const IProjection> fClass;
     std::shared_ptr<const Datum> fDatum;
@@ -124,6 +129,8 @@ private:
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;
+    bool fInvertsByChain = false;  // Inverse runs the inverse chain, not the generic inverter
+    bool fForwardIntercepted = false;  // SetForwardInterceptor was called (an empty one counts)
     bool fAnchorSet = false;
     bool fBoundaryFromClass = true;  // the base outline is the class's
 };

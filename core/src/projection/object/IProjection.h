@@ -36,6 +36,10 @@ public:
     virtual bool IsConformal() const = 0;
     virtual bool IsEqualArea() const = 0;
     virtual bool IsEquidistant() const = 0;
+    // Whether Inverse answers from the object itself: a closed form, or a search of the class's
+    // own (a one-dimensional root search) that is as exact as the forward. Such an object needs
+    // no generic two-dimensional inverter; the property flags are unchanged by it.
+    virtual bool InvertsDirectly() const { return HasInverse(); }
 
     virtual std::shared_ptr<const Datum> GetDatum() const = 0;
     virtual const ProjectionCenter& GetCenter2() const = 0;
