@@ -19,7 +19,6 @@
 #include "evaluation/aspects/Aspect.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "numerics/geometry/Spherical.h"
-#include "numerics/methods/NumericalMethods.h"
 #include "projection/catalogue/AddAspect.h"
 #include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/factories/AspectFlags.h"
@@ -48,35 +47,57 @@ inline bool InWorld(const Spherical& p) noexcept {
 }
 
 // The latitude at which `ordinate`, the forward's y as a function of the latitude alone that
-// grows from ordinate(-pi/2) to ordinate(pi/2), reaches y: the root on [-pi/2, pi/2] by Brent's
-// method to 1e-15. The poles' own ordinates give +-pi/2 exactly; y beyond them, or NaN, gives NaN.
-// The numeric inverse of every cylindric aspect without a closed form: the longitude then follows
-// from x alone.
+// grows from ordinate(-pi/2) to ordinate(pi/2), reaches y: the bracketed root on [-pi/2, pi/2] to
+// the last bit (the bracket closes to two neighbouring doubles, or the ordinate hits y exactly).
+// The poles' own ordinates give +-pi/2 exactly; y beyond them, or NaN, gives NaN. The numeric
+// inverse of every cylindric aspect without a closed form: the longitude then follows from x
+// alone.
+//
+// The search is the Illinois form of regula falsi: a chord step, with the value kept at the end
+// that stays put halved so the chord cannot stall against it. A bisection replaces the chord
+// whenever two steps have not halved the bracket, and whenever an end's value is infinite. Sign
+// tests compare, never multiply, so ordinates next to 1e-300 keep their signs.
 template <class Ordinate>
 double LatitudeAtOrdinate(double y, const Ordinate& ordinate) {
-    class Root final : public ScalarFunction {
-    public:
-        Root(const Ordinate& f, double target) : fOrdinate(f), fTarget(target) {}
-        double Evaluate(double phi) const override { return fOrdinate(phi) - fTarget; }
-
-    private:
-        const Ordinate& fOrdinate;
-        double fTarget;
-    };
     const double south = ordinate(-kHalfPi), north = ordinate(kHalfPi);
     if (!(y >= south && y <= north)) return std::numeric_limits<double>::quiet_NaN();
     if (y == north) return kHalfPi;
     if (y == south) return -kHalfPi;
-    // Start where the chord between the poles' ordinates puts it. An infinite ordinate at a pole
-    // is left out of the bracket, which then ends one step inside, and the search starts at the
-    // equator.
-    if (std::isfinite(north - south)) {
-        const double start = -kHalfPi + (y - south) / (north - south) * kPi;
-        return NumericalMethods::FindRoot(-kHalfPi, start, kHalfPi, 1e-15, Root(ordinate, y), south - y, north - y);
+    double lo = -kHalfPi, hi = kHalfPi;
+    double gLo = south - y, gHi = north - y;  // gLo < 0 < gHi, as the chord weighs them
+    double missLo = gLo, missHi = gHi;        // the ordinates' true misses at lo and hi
+    int kept = 0;                             // the end that stayed put last step: -1 lo, +1 hi
+    double checkpoint = hi - lo;              // the width two steps ago
+    int stepsSinceCheckpoint = 0;
+    bool bisect = false;
+    for (;;) {
+        double x = lo + (hi - lo) * 0.5;
+        if (!bisect && std::isfinite(gLo) && std::isfinite(gHi)) {
+            const double chord = lo - gLo * ((hi - lo) / (gHi - gLo));
+            if (chord > lo && chord < hi) x = chord;
+        }
+        if (!(x > lo && x < hi)) break;  // lo and hi are neighbours
+        const double g = ordinate(x) - y;
+        if (g < 0) {
+            lo = x, gLo = g, missLo = g;
+            if (kept == 1) gHi *= 0.5;
+            kept = 1;
+        } else if (g > 0) {
+            hi = x, gHi = g, missHi = g;
+            if (kept == -1) gLo *= 0.5;
+            kept = -1;
+        } else {
+            return g == 0 ? x : std::numeric_limits<double>::quiet_NaN();
+        }
+        bisect = false;
+        if (++stepsSinceCheckpoint == 2) {
+            bisect = hi - lo > checkpoint * 0.5;
+            checkpoint = hi - lo;
+            stepsSinceCheckpoint = 0;
+        }
     }
-    const double a = std::isfinite(south) ? -kHalfPi : std::nextafter(-kHalfPi, 0.0);
-    const double b = std::isfinite(north) ? kHalfPi : std::nextafter(kHalfPi, 0.0);
-    return NumericalMethods::FindRoot(a, 0.0, b, 1e-15, Root(ordinate, y));
+    // Of the two neighbours, the one whose ordinate is nearer y.
+    return std::fabs(missLo) <= std::fabs(missHi) ? lo : hi;
 }
 
 // The standard parallel of parameter 0 (a latitude in degrees), clamped to
