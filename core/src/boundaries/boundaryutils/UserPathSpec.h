@@ -179,7 +179,7 @@ public:
     // with SmallCirclesPath::Error 2.
     static std::shared_ptr<UserPath> ReadBoundaryXML(const UTF8String& xml);
 
-    // The spec of the rectangle `r` given in a rotated frame: `transform` carries the frame's
+    // The boundary of the rectangle `r` given in a rotated frame: `transform` carries the frame's
     // points to geographic coordinates. With `complement` the interior is everything outside
     // the rectangle. A rectangle that reaches a pole and spans all longitudes is a cap and comes
     // back as a SmallCircleUserPathSpec; every other one as boundary XML with each point carried
