@@ -8,6 +8,9 @@
 #include "projections/cylindric/CylindricFamily.h"
 #include "runtime/math/Elementary.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace CylindricFamily;
 
 // ---- sphere ----
@@ -67,6 +70,9 @@ void EquirectangularEllipsoidal::Setup() {
     double s0, c0;
     lum::SinCos(StandardParallel(*GetParameters()), s0, c0);
     fK0 = c0 / lum::Sqrt(1 - e * e * s0 * s0);
+    fSettled = std::sqrt(0x1p-54 / (kHalfPi * 1.5 * e * e / (1 - e * e)));
+    fSouthY = fRectifying.To(-kHalfPi);
+    fNorthY = fRectifying.To(kHalfPi);
     BuildBoundary();
 }
 
@@ -81,8 +87,35 @@ Vector2 EquirectangularEllipsoidal::ForwardImpl(const Spherical& point) const {
 }
 
 Spherical EquirectangularEllipsoidal::InverseImpl(const Vector2& point) const {
-    const double phi = LatitudeAtOrdinate(point.y, [this](double latitude) { return fRectifying.To(latitude); });
+    const double phi = LatitudeOf(point.y);
     return {phi, phi == phi ? point.x / fK0 : phi, 0};
+}
+
+double EquirectangularEllipsoidal::LatitudeOf(double y) const {
+    if (!(y >= fSouthY && y <= fNorthY)) return std::numeric_limits<double>::quiet_NaN();
+    if (y == fNorthY) return kHalfPi;
+    if (y == fSouthY) return -kHalfPi;
+    // Newton's method from the series. dmu/dphi lies between pi/(2M) k'^2 and pi/(2M) / k' and
+    // never vanishes, so convergence is quadratic: a step leaves an error of step^2 mu''/(2 mu'),
+    // where |mu''/(2 mu')| = 1.5 e^2 |sin phi cos phi| / (1 - e^2 sin^2 phi) <= 1.5 e^2 / (1 - e^2).
+    // Relative to phi (|phi| <= pi/2) that is below the rounding once the step is within
+    // fSettled |phi|, and the result stands; on the Earth the series is within 1e-13, so one step
+    // does it. A start too far off (on very flat ellipsoids), steps that stop
+    // shrinking or a result beyond a pole go to the bracketed search instead.
+    constexpr int kMaxSteps = 6;
+    double phi = fRectifying.SeriesFrom(y);
+    double previous = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < kMaxSteps; ++i) {
+        const double step = (y - fRectifying.To(phi)) / fRectifying.Slope(phi);
+        if (!(std::fabs(step) < previous)) break;
+        phi += step;
+        if (std::fabs(step) <= fSettled * std::fabs(phi)) {
+            if (std::fabs(phi) <= kHalfPi) return phi;
+            break;
+        }
+        previous = std::fabs(step);
+    }
+    return LatitudeAtOrdinate(y, [this](double latitude) { return fRectifying.To(latitude); });
 }
 
 void EquirectangularEllipsoidal::BuildBoundary() { StoreBoundary(MakeOutlineLinePoles(*this)); }

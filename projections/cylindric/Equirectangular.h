@@ -6,8 +6,8 @@
 //             limited (the domain tests refuse what lies beyond the outline).
 // Ellipsoid:  x = lambda k0,        y = the rectifying latitude mu(phi) = pi/2 m(phi)/M (the
 //             meridian arc m scaled so that the poles lie at +-pi/2), k0 = cos phi0 /
-//             sqrt(1 - e^2 sin^2 phi0); inverted numerically (the latitude by a one-dimensional
-//             root search). Being mu, not the arc itself, y is
+//             sqrt(1 - e^2 sin^2 phi0); inverted by Newton's method on mu (the bracketed root
+//             search only when Newton does not settle). Being mu, not the arc itself, y is
 //             stretched by pi/(2M) (1.00168 on WGS 84) against the meridian's length.
 //
 // Angles in radians, lambda the unwrapped longitude; plane units are the radius (the semimajor
@@ -57,22 +57,34 @@ public:
     EquirectangularEllipsoidal(const EquirectangularEllipsoidal& source);
 
     std::shared_ptr<IProjection> Clone() const override;
+    // Its inverse is a one-dimensional search as exact as the forward.
+    bool InvertsDirectly() const override { return true; }
     bool IsForwardDefined(const Spherical& point) const override;
     double GetK0() const noexcept { return fK0; }
 
 protected:
     Vector2 ForwardImpl(const Spherical& point) const override;
-    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
-    // for both beyond the poles' ordinates.
+    // The latitude whose ordinate is y by Newton's method from the rectifying latitude's series,
+    // to a few units in the last place (the bracketed search when Newton does not settle inside
+    // [-pi/2, pi/2]); the longitude x / k0. The poles' own ordinates give +-pi/2 exactly; y
+    // beyond them, or NaN, gives NaN for both.
     Spherical InverseImpl(const Vector2& point) const override;
     void BuildBoundary() override;
 
 private:
     void Setup();
+    // The latitude whose ordinate is y; NaN for NaN and beyond the poles' ordinates.
+    double LatitudeOf(double y) const;
 
     Moduli fModuli;  // (e, b/a); (0, 1) until Setup
     RectifyingLatitude fRectifying;
     double fK0 = 1;
+    // The largest Newton step, relative to the latitude it reaches, after which nothing above
+    // rounding is left: sqrt(2^-54 / (pi/2 * 1.5 e^2 / (1 - e^2))) (infinite on a sphere).
+    double fSettled = 0;
+    // The poles' ordinates mu(-pi/2) and mu(pi/2).
+    double fSouthY = -1.5707963267948966;
+    double fNorthY = 1.5707963267948966;
 };
 
 class EquirectangularDescriptor final : public ProjectionDescriptor {

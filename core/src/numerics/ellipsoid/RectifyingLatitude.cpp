@@ -31,7 +31,22 @@ RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
       fKPrime(moduli.GetKPrime()),
       fQuarterMeridian(EllipticIntegrals::E(moduli, num::kHalfPi)),
       fTwoMOverPi(2 * fQuarterMeridian / num::kPi),
-      fPiOverTwoM(num::kPi / (2 * fQuarterMeridian)) {}
+      fPiOverTwoM(num::kPi / (2 * fQuarterMeridian)),
+      fSlopeNumerator(fPiOverTwoM * fKPrime * fKPrime) {
+    // The third flattening n = (1 - √(1 - e²)) / (1 + √(1 - e²)) and the series' coefficients.
+    const double e2 = fE2;
+    const double g = num::Sqrt(1 - e2);
+    double h = 1 - g;
+    if (e2 >= -0.01 && e2 <= 0.01)  // 1 - √(1 - e²) without cancellation
+        h = e2 * (1.0 / 2 + e2 * (1.0 / 8 + e2 * (1.0 / 16 + e2 * (5.0 / 128 + e2 * (7.0 / 256 +
+                  e2 * (21.0 / 1024 + e2 * (33.0 / 2048 + e2 * 429.0 / 32768)))))));
+    const double n = h / (g + 1);
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    fSeries2 = 3 * n / 2 - 27 * n3 / 32;
+    fSeries4 = 21 * n2 / 16 - 55 * n4 / 32;
+    fSeries6 = 151 * n3 / 96;
+    fSeries8 = 1097 * n4 / 512;
+}
 
 double RectifyingLatitude::MeridianArc(double phi) const {
     double s, c;
@@ -41,21 +56,24 @@ double RectifyingLatitude::MeridianArc(double phi) const {
 
 double RectifyingLatitude::To(double phi) const { return MeridianArc(phi) * fPiOverTwoM; }
 
+double RectifyingLatitude::SeriesFrom(double mu) const {
+    if (std::isnan(mu)) return mu;
+    const double phi = mu + fSeries2 * num::Sin(2 * mu) + fSeries4 * num::Sin(4 * mu) + fSeries6 * num::Sin(6 * mu) +
+                       fSeries8 * num::Sin(8 * mu);
+    return std::clamp(phi, -num::kHalfPi, num::kHalfPi);
+}
+
 double RectifyingLatitude::From(double mu) const {
     if (std::isnan(mu)) return mu;
-    const double e2 = fE2;
-    const double g = num::Sqrt(1 - e2);
-    double h = 1 - g;
-    if (e2 >= -0.01 && e2 <= 0.01)  // 1 - √(1 - e²) without cancellation
-        h = e2 * (1.0 / 2 + e2 * (1.0 / 8 + e2 * (1.0 / 16 + e2 * (5.0 / 128 + e2 * (7.0 / 256 +
-                  e2 * (21.0 / 1024 + e2 * (33.0 / 2048 + e2 * 429.0 / 32768)))))));
-    const double n = h / (g + 1);
-    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n;
-    double start = mu + (3 * n / 2 - 27 * n3 / 32) * num::Sin(2 * mu) + (21 * n2 / 16 - 55 * n4 / 32) * num::Sin(4 * mu) +
-                   (151 * n3 / 96) * num::Sin(6 * mu) + (1097 * n4 / 512) * num::Sin(8 * mu);
-    start = std::clamp(start, -num::kHalfPi, num::kHalfPi);
     const MRootFunction f(mu, *this);
-    return NumericalMethods::FindRoot(-num::kHalfPi, start, num::kHalfPi, 100 * kU, f);
+    return NumericalMethods::FindRoot(-num::kHalfPi, SeriesFrom(mu), num::kHalfPi, 100 * kU, f);
+}
+
+double RectifyingLatitude::Slope(double phi) const {
+    const double c = num::Cos(phi);
+    // 1 - e² sin² φ written as k'² + e² cos² φ, as in MeridianArc: no cancellation near the poles.
+    const double w = fE2 * c * c + fKPrime * fKPrime;
+    return fSlopeNumerator / (w * num::Sqrt(w));
 }
 
 double RectifyingLatitude::FromMeridianArc(double m) const { return From(m * fPiOverTwoM); }

@@ -12,9 +12,19 @@ public:
 
     // Geodetic latitude φ to rectifying latitude μ.
     double To(double phi) const override;
-    // Rectifying latitude μ to geodetic latitude (a root search to 100u); NaN gives NaN and a failed
-    // search gives NaN. Ends with cancel_exception when the thread is cancelled.
+    // Rectifying latitude μ to geodetic latitude (a root search to 100u, started at SeriesFrom);
+    // NaN gives NaN and a failed search gives NaN. Ends with cancel_exception when the thread is
+    // cancelled.
     double From(double mu) const override;
+    // The geodetic latitude of μ by the series in the third flattening n to n⁴, clamped to
+    // [-π/2, π/2]; no search. Its error is the first term dropped, at most 6.9 n⁵ (near 45°):
+    // 1e-15 rad at f = 1/1000, 9.2e-14 on WGS 84, 2.9e-12 at f = 1/150, 2.8e-6 at f = 0.1, 0.025 at
+    // f = 0.5. 0 and ±π/2 give themselves (to f = 0.5 at least); NaN gives NaN.
+    double SeriesFrom(double mu) const;
+    // dμ/dφ = π/(2M) · (1 - e²) / (1 - e² sin² φ)^{3/2}, in closed form: π/(2M) (1 - e²) at the
+    // equator, rising to π/(2M) / k' at the poles (never 0 for k' > 0); to 1e-15 relative up to
+    // f = 0.5. NaN gives NaN.
+    double Slope(double phi) const;
     // The same as From: the geodetic latitude of rectifying latitude μ.
     double Inverse(double mu) const { return From(mu); }
 
@@ -36,4 +46,7 @@ private:
     double fQuarterMeridian;
     double fTwoMOverPi;
     double fPiOverTwoM;
+    double fSlopeNumerator;  // π/(2M) k'²
+    // The coefficients of sin 2μ, sin 4μ, sin 6μ and sin 8μ in SeriesFrom.
+    double fSeries2 = 0, fSeries4 = 0, fSeries6 = 0, fSeries8 = 0;
 };

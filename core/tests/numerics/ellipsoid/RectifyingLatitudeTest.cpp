@@ -76,4 +76,55 @@ TEST(RectifyingLatitude, OnTheSphereIsTheLatitudeItself) {
     }
 }
 
+// The series is the start of From's search; what it leaves is the first term it drops, which
+// peaks at 6.9 n⁵ (n the third flattening) near 45°, above the rounding of its evaluation.
+TEST(RectifyingLatitude, SeriesFromIsWithinItsFifthOrderTermOfFrom) {
+    for (const double f : {0.0, 1e-3, 1 / 298.257223563, 1 / 150.0, 0.01, 0.1, 0.5}) {
+        SCOPED_TRACE(f);
+        const RectifyingLatitude r(ModuliOf(f));
+        const double n5 = std::pow(f / (2 - f), 5);
+        const double allowed = 7 * n5 + 1e-15;
+        double worst = 0;
+        for (int i = -20000; i <= 20000; ++i) {
+            const double mu = i * (kHalfPi / 20000);
+            const double series = r.SeriesFrom(mu), error = std::fabs(series - r.From(mu));
+            ASSERT_LE(error, allowed) << mu;
+            ASSERT_LE(std::fabs(series), kHalfPi) << mu;
+            worst = std::fmax(worst, error);
+        }
+        // The dropped term is really there: the series is of the fourth order, no more.
+        if (f >= 1 / 150.0) {
+            EXPECT_GT(worst, 5 * n5);
+        }
+        EXPECT_EQ(r.SeriesFrom(0.0), 0.0);
+        EXPECT_EQ(r.SeriesFrom(kHalfPi), kHalfPi);
+        EXPECT_EQ(r.SeriesFrom(-kHalfPi), -kHalfPi);
+        EXPECT_NEAR(r.SeriesFrom(1e-300), r.From(1e-300), 1e-315);
+        EXPECT_TRUE(std::isnan(r.SeriesFrom(std::numeric_limits<double>::quiet_NaN())));
+    }
+}
+
+// dμ/dφ in closed form against a five-point central difference of To, and at the equator and the
+// poles against π/(2M) k'² and π/(2M) / k'.
+TEST(RectifyingLatitude, SlopeIsTheDerivativeOfTo) {
+    for (const double f : {0.0, 1e-3, 1 / 298.257223563, 1 / 150.0, 0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(f);
+        const Moduli moduli = ModuliOf(f);
+        const RectifyingLatitude r(moduli);
+        const double h = 0x1p-12;
+        // The difference holds 11 digits; at f = 0.9 To itself holds fewer.
+        const double tolerance = f < 0.9 ? 1e-11 : 2e-10;
+        for (int i = -200; i <= 200; ++i) {
+            const double phi = i * ((kHalfPi - 2 * h) / 200);
+            const double difference = (r.To(phi - 2 * h) - 8 * r.To(phi - h) + 8 * r.To(phi + h) - r.To(phi + 2 * h)) / (12 * h);
+            ASSERT_NEAR(r.Slope(phi), difference, tolerance * difference) << phi;
+        }
+        const double k = moduli.GetKPrime(), scale = kHalfPi / r.QuarterMeridian();
+        EXPECT_NEAR(r.Slope(0.0), scale * k * k, 1e-15);
+        EXPECT_NEAR(r.Slope(kHalfPi), scale / k, 1e-15 * scale / k);
+        EXPECT_NEAR(r.Slope(-kHalfPi), scale / k, 1e-15 * scale / k);
+        EXPECT_TRUE(std::isnan(r.Slope(std::numeric_limits<double>::quiet_NaN())));
+    }
+}
+
 }  // namespace
