@@ -28,20 +28,6 @@ using namespace CylindricTest;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::shared_ptr<ProjectionParameterArray> Defaults(const char* name, std::uint64_t aspect = 0) {
-    return FactoryOf(name, aspect)->GetDefaultValues()->Clone();
-}
-
-// A projection of the aspect with its standard parallel (value 0) set to `degrees` through the
-// parameter's filter.
-std::shared_ptr<IProjection> WithParallel(const char* name, std::uint64_t aspect, double degrees,
-                                          std::shared_ptr<const Datum> datum = Sphere()) {
-    std::shared_ptr<ProjectionParameterArray> parameters = Defaults(name, aspect);
-    dynamic_cast<ScalarParameterValue&>(*parameters->Value(0)).SetValue(degrees);
-    const auto factory = FactoryOf(name, aspect);
-    return factory->Create(std::move(datum), {0, 0, 0}, {0, 0, 0}, parameters);
-}
-
 std::shared_ptr<IProjection> Braun(int choice) {
     std::shared_ptr<ProjectionParameterArray> parameters = Defaults("Braun cylindric");
     dynamic_cast<EnumerationParameterValue&>(*parameters->Value(0)).SetSelection(static_cast<std::uint16_t>(choice));

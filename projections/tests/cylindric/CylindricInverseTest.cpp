@@ -6,9 +6,7 @@
 #include "CylindricTestSupport.h"
 
 #include "boundaries/transforms/PlaneTransforms.h"
-#include "evaluation/datum/DatumRecords.h"
 #include "evaluation/full/FullProjection.h"
-#include "projection/parameters/ScalarParameterValues.h"
 #include "projections/cylindric/CylindricFamily.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +24,6 @@ using namespace CylindricTest;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
-
-double Ulp(double x) { return std::nextafter(std::fabs(x), kInfinity) - std::fabs(x); }
-
-// The latitudes where searches fail: next to zero, next to both poles, and random ones.
-std::vector<double> HardLatitudes(std::uint64_t seed, int random) {
-    std::vector<double> phis = {0.0, 1e-300, 1e-200, 1e-20, 1e-9, 1e-3, 0.5, 1.0, 1.5};
-    for (double k = 2; k <= 9; ++k) phis.push_back(kHalfPi - std::pow(10.0, -k));
-    phis.push_back(std::nextafter(kHalfPi, 0.0));
-    std::mt19937_64 engine(seed);
-    std::uniform_real_distribution<double> uniform(0, kHalfPi);
-    for (int i = 0; i < random; ++i) phis.push_back(uniform(engine));
-    const std::size_t n = phis.size();
-    for (std::size_t i = 0; i < n; ++i) phis.push_back(-phis[i]);
-    return phis;
-}
 
 // How far a latitude found from y = ordinate(phi) may lie from phi: a few units of its last
 // place, and how far the latitude must move (towards the equator, so as to stay inside the domain)
@@ -68,7 +51,7 @@ TEST(LatitudeAtOrdinate, FindsTheKnownInverseToTheLastBits) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (double phi : HardLatitudes(1, 2000)) {
+        for (double phi : SweepLatitudes(1, 2000)) {
             const double y = row.ordinate(phi);
             const double found = CylindricFamily::LatitudeAtOrdinate(y, row.ordinate);
             ASSERT_LE(std::fabs(found - phi), Allowance(row.ordinate, phi)) << phi;
@@ -118,7 +101,7 @@ TEST(CylindricInverses, EveryNumericInverseAtTheHardLatitudes) {
         EXPECT_TRUE(p->InvertsDirectly());
         const std::function<double(double)> ordinate = [&p](double phi) { return p->Forward({phi, 0.5, 0}).y; };
         const bool central = row.name == std::string("central cylindric");
-        for (double phi : HardLatitudes(2, 300)) {
+        for (double phi : SweepLatitudes(2, 300)) {
             if (central && std::fabs(phi) > 1.5) continue;  // tan phi has no room left for digits
             // The forward's own rounding can put a point next to a pole beyond the pole's image.
             if (!(std::fabs(ordinate(phi)) <= ordinate(kHalfPi))) continue;
@@ -129,27 +112,14 @@ TEST(CylindricInverses, EveryNumericInverseAtTheHardLatitudes) {
     }
 }
 
-std::shared_ptr<const Datum> Flattened(double f) {
-    if (f == 0) return Sphere();
-    return std::make_shared<const Datum>(
-        Datum::FromEllipsoid(Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(1), f, -1)));
-}
-
-std::shared_ptr<IProjection> EllipsoidalEqualArea(double f, double parallelDegrees) {
-    const auto factory = FactoryOf("cylindric equal-area", 1);
-    std::shared_ptr<ProjectionParameterArray> parameters = factory->GetDefaultValues()->Clone();
-    dynamic_cast<ScalarParameterValue&>(*parameters->Value(0)).SetValue(parallelDegrees);
-    return factory->Create(Flattened(f), {0, 0, 0}, {0, 0, 0}, parameters);
-}
-
 TEST(CylindricInverses, EllipsoidalEqualAreaNewtonAgreesWithTheSearch) {
     for (double f : {0.0, 1e-3, 1 / 298.257223563, 1 / 150.0, 0.1, 0.5, 0.9}) {
         for (double parallel : {0.0, 30.0, 60.0}) {
             SCOPED_TRACE("f " + std::to_string(f) + ", parallel " + std::to_string(parallel));
-            const auto p = EllipsoidalEqualArea(f, parallel);
+            const auto p = WithParallel("cylindric equal-area", 1, parallel, Flattened(f));
             const std::function<double(double)> ordinate = [&p](double phi) { return p->Forward({phi, 0, 0}).y; };
             double worstTrip = 0;
-            for (double phi : HardLatitudes(3, 3000)) {
+            for (double phi : SweepLatitudes(3, 3000)) {
                 const double y = ordinate(phi);
                 const Spherical found = p->Inverse({0.25, y});
                 // On flat ellipsoids the ordinate itself rounds to about 1 / (1 - e^2) units.

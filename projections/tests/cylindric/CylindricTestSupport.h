@@ -5,16 +5,21 @@
 
 #include "evaluation/aspects/AspectList.h"
 #include "evaluation/datum/Datum.h"
+#include "evaluation/datum/DatumRecords.h"
 #include "projection/base/WrappedLongitude.h"
 #include "projection/catalogue/IProjectionDescriptor.h"
 #include "projection/catalogue/ProjectionRegistry.h"
 #include "projection/factories/IProjectionFactory.h"
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
+#include "projection/parameters/ScalarParameterValues.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +61,50 @@ inline Spherical Wrapped(double latitude, double longitude) {
     Spherical p(latitude, 0, 0);
     WrappedLongitude::Set(p, longitude);
     return p;
+}
+
+// The sphere for f = 0 (passed as an ellipsoid it has e = 0), else an ellipsoid of flattening f
+// and semimajor axis 1.
+inline std::shared_ptr<const Datum> Flattened(double f) {
+    if (f == 0) return Sphere();
+    return std::make_shared<const Datum>(
+        Datum::FromEllipsoid(Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(1), f, -1)));
+}
+
+// A clone of the aspect's default parameters.
+inline std::shared_ptr<ProjectionParameterArray> Defaults(const char* name, std::uint64_t aspect = 0) {
+    return FactoryOf(name, aspect)->GetDefaultValues()->Clone();
+}
+
+// A projection of the aspect with its standard parallel (value 0) set to `degrees` through the
+// parameter's filter, centred on (0, 0).
+inline std::shared_ptr<IProjection> WithParallel(const char* name, std::uint64_t aspect, double degrees,
+                                                 std::shared_ptr<const Datum> datum = Sphere()) {
+    std::shared_ptr<ProjectionParameterArray> parameters = Defaults(name, aspect);
+    dynamic_cast<ScalarParameterValue&>(*parameters->Value(0)).SetValue(degrees);
+    return FactoryOf(name, aspect)->Create(std::move(datum), {0, 0, 0}, {0, 0, 0}, parameters);
+}
+
+// One unit in the last place of |x|.
+inline double Ulp(double x) {
+    return std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
+}
+
+// Latitudes where searches go wrong and random ones: `random` over the whole range, latitudes
+// crowding onto both poles (to one unit in the last place) and onto the equator (down to the
+// least normal double), and both signs of each.
+inline std::vector<double> SweepLatitudes(std::uint64_t seed, int random) {
+    std::vector<double> phis = {0.0, std::nextafter(kHalfPi, 0.0), std::numeric_limits<double>::min()};
+    for (int k = 1; k <= 300; k += k < 20 ? 1 : 7) phis.push_back(std::pow(10.0, -k));
+    for (int k = 1; k <= 15; ++k) phis.push_back(kHalfPi - std::pow(10.0, -k));
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<double> uniform(0, kHalfPi), exponent(-300, 0), gap(-16, 0);
+    for (int i = 0; i < random; ++i) phis.push_back(uniform(engine));
+    for (int i = 0; i < random / 4; ++i) phis.push_back(std::pow(10.0, exponent(engine)));
+    for (int i = 0; i < random / 4; ++i) phis.push_back(kHalfPi - std::pow(10.0, gap(engine)));
+    const std::size_t n = phis.size();
+    for (std::size_t i = 0; i < n; ++i) phis.push_back(-phis[i]);
+    return phis;
 }
 
 // One row of a reference table: the point in degrees and the tool's numbers after it.

@@ -5,9 +5,7 @@
 
 #include "CylindricTestSupport.h"
 
-#include "evaluation/datum/DatumRecords.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
-#include "projection/parameters/ScalarParameterValues.h"
 #include "projections/cylindric/CylindricFamily.h"
 
 #include <gtest/gtest.h>
@@ -26,38 +24,6 @@ using namespace CylindricTest;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-double Ulp(double x) { return std::nextafter(std::fabs(x), kInfinity) - std::fabs(x); }
-
-std::shared_ptr<const Datum> Flattened(double f) {
-    if (f == 0) return Sphere();  // e = 0: the sphere passed as an ellipsoid
-    return std::make_shared<const Datum>(
-        Datum::FromEllipsoid(Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(1), f, -1)));
-}
-
-// The ellipsoidal aspect, made through the registry as the program makes it.
-std::shared_ptr<IProjection> Equidistant(double f, double parallelDegrees) {
-    const auto factory = FactoryOf("equidistant cylindric", 1);
-    std::shared_ptr<ProjectionParameterArray> parameters = factory->GetDefaultValues()->Clone();
-    dynamic_cast<ScalarParameterValue&>(*parameters->Value(0)).SetValue(parallelDegrees);
-    return factory->Create(Flattened(f), {0, 0, 0}, {0, 0, 0}, parameters);
-}
-
-// Random latitudes over the whole range, latitudes crowding onto both poles (to one unit in the
-// last place) and onto the equator (down to the least normal double), and both signs of each.
-std::vector<double> SweepLatitudes(std::uint64_t seed, int random) {
-    std::vector<double> phis = {0.0, std::nextafter(kHalfPi, 0.0), std::numeric_limits<double>::min()};
-    for (int k = 1; k <= 300; k += k < 20 ? 1 : 7) phis.push_back(std::pow(10.0, -k));
-    for (int k = 1; k <= 15; ++k) phis.push_back(kHalfPi - std::pow(10.0, -k));
-    std::mt19937_64 engine(seed);
-    std::uniform_real_distribution<double> uniform(0, kHalfPi), exponent(-300, 0), gap(-16, 0);
-    for (int i = 0; i < random; ++i) phis.push_back(uniform(engine));
-    for (int i = 0; i < random / 4; ++i) phis.push_back(std::pow(10.0, exponent(engine)));
-    for (int i = 0; i < random / 4; ++i) phis.push_back(kHalfPi - std::pow(10.0, gap(engine)));
-    const std::size_t n = phis.size();
-    for (std::size_t i = 0; i < n; ++i) phis.push_back(-phis[i]);
-    return phis;
-}
-
 // From the sphere (e = 0) to 0.5, where the series start is off by 0.025 rad, and on to 0.9 and
 // 0.99, where it is off by radians and the bracketed search has to take over.
 const double kFlattenings[] = {0.0, 1e-3, 1 / 298.257223563, 1 / 150.0, 0.1, 0.5, 0.9, 0.99};
@@ -75,7 +41,7 @@ TEST(EquidistantInverse, AgreesWithTheBracketedSearchAndRoundTrips) {
         const double tripAllowed = f <= 0.9 ? 1e-12 : 1e-11;
         for (const double parallel : {0.0, 30.0, 60.0, 89.0}) {
             SCOPED_TRACE("f " + std::to_string(f) + ", parallel " + std::to_string(parallel));
-            const auto p = Equidistant(f, parallel);
+            const auto p = WithParallel("equidistant cylindric", 1, parallel, Flattened(f));
             for (const double phi : SweepLatitudes(static_cast<std::uint64_t>(parallel) + 1, 2000)) {
                 const double lambda = longitude(engine);
                 const Vector2 image = p->Forward({phi, lambda, 0});
@@ -95,7 +61,7 @@ TEST(EquidistantInverse, AgreesWithTheBracketedSearchAndRoundTrips) {
 TEST(EquidistantInverse, PolesExactlyBeyondThemNaNAndNaNInNaNOut) {
     for (const double f : kFlattenings) {
         SCOPED_TRACE("f " + std::to_string(f));
-        const auto p = Equidistant(f, 30);
+        const auto p = WithParallel("equidistant cylindric", 1, 30, Flattened(f));
         const double k0 = p->Forward({0, 1, 0}).x;
         const double north = p->Forward({kHalfPi, 0, 0}).y, south = p->Forward({-kHalfPi, 0, 0}).y;
         for (const double pole : {north, south}) {
