@@ -49,6 +49,10 @@ RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
 }
 
 double RectifyingLatitude::MeridianArc(double phi) const {
+    // Next to the equator the arc is k'^2 phi to within phi^3, which no double holds below 2^-500;
+    // the difference of the two terms below loses every digit in subnormal numbers (it even
+    // changes sign there).
+    if (std::fabs(phi) < 0x1p-500) return fKPrime * fKPrime * phi;
     double s, c;
     num::SinCos(phi, s, c);
     return EllipticIntegrals::E(fModuli, phi) - fE2 * s * c / num::Sqrt(fE2 * c * c + fKPrime * fKPrime);

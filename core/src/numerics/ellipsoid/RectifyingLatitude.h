@@ -29,7 +29,7 @@ public:
     double Inverse(double mu) const { return From(mu); }
 
     // Meridian arc from the equator to geodetic latitude φ, in units of the semimajor axis:
-    // E(φ, e) - e² sin φ cos φ / √(1 - e² sin² φ).
+    // E(φ, e) - e² sin φ cos φ / √(1 - e² sin² φ); k'² φ below 2^-500, subnormal φ included.
     double MeridianArc(double phi) const;
     // The latitude reached by meridian arc m from the equator.
     double FromMeridianArc(double m) const;

@@ -67,6 +67,25 @@ TEST(RectifyingLatitude, InverseUndoesToEverywhereIncludingThePoles) {
     }
 }
 
+TEST(RectifyingLatitude, NextToTheEquatorItIsKPrimeSquaredTimesTheLatitude) {
+    // Down through the subnormal numbers the arc keeps its sign and its order (the difference of
+    // the integral and the correction term lost both there).
+    for (const double f : {1 / 298.257223563, 0.5}) {
+        const RectifyingLatitude r(ModuliOf(f));
+        const double slope = (1 - f) * (1 - f) * kHalfPi / r.QuarterMeridian();
+        double previous = 0;
+        for (const double phi : {std::numeric_limits<double>::denorm_min(), 4e-320, 1e-310,
+                                 std::numeric_limits<double>::min(), 1e-300, 1e-160, 1e-150, 1e-20}) {
+            const double mu = r.To(phi);
+            const double tolerance = 4 * std::numeric_limits<double>::denorm_min() + 2e-15 * slope * phi;
+            EXPECT_NEAR(mu, slope * phi, tolerance) << phi;
+            EXPECT_NEAR(r.To(-phi), -slope * phi, tolerance) << phi;
+            EXPECT_GE(mu, previous) << phi;
+            previous = mu;
+        }
+    }
+}
+
 TEST(RectifyingLatitude, OnTheSphereIsTheLatitudeItself) {
     const RectifyingLatitude r(Moduli(0.0, 1.0));
     EXPECT_DOUBLE_EQ(r.QuarterMeridian(), kHalfPi);
