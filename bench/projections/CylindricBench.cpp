@@ -5,9 +5,9 @@
 //
 // Cases: the spherical cylindric equal-area and equidistant cylindric (standard parallel 30) and
 // the Miller cylindric (closed forms on both sides); the ellipsoidal cylindric equal-area, whose
-// full projection inverts numerically (its aspect declares no closed-form inverse) against PROJ's
-// closed form; the ellipsoidal equidistant cylindric (its y the rectifying latitude), which PROJ
-// has no peer of. Compare items_per_second of the Lumora and PROJ rows of a case; the "Lumora
+// aspect declares no closed-form inverse (its class inverts by Newton's method, and the full
+// projection goes through the class) against PROJ's closed-form series; the ellipsoidal
+// equidistant cylindric (its y the rectifying latitude), which PROJ has no peer of. Compare items_per_second of the Lumora and PROJ rows of a case; the "Lumora
 // class" rows time the ellipsoidal classes' own inverses, outside the full projection.
 
 #include "evaluation/datum/Datum.h"

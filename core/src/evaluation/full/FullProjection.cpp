@@ -121,11 +121,15 @@ void FullProjection::UpdateInverseRoute() {
 }
 
 Spherical FullProjection::Inverse(const Vector2& point) const {
-    if (fInvertsByChain) {
-        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-        const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
-        return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
-    }
+    if (!fInvertsByChain) return InverseNumerically(point);
+    const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+    const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
+    return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
+}
+
+// Out of line, so that the chain's path, taken for every point of a map, carries none of the
+// inverter's set-up.
+Spherical FullProjection::InverseNumerically(const Vector2& point) const {
     RunOnce(fInverterOnce, [this] {
         fInverter = TransformationInverter::Create(*this, std::make_shared<FPDTFactory>(fShared, *this));
     });

@@ -104,6 +104,8 @@ private:
     void UpdateBoundary();
     // Decides again whether Inverse runs the inverse chain (after any setter of the chain).
     void UpdateInverseRoute();
+    // The generic inverter's answer, the inverter built on the first call.
+    [[gnu::noinline]] Spherical InverseNumerically(const Vector2& point) const;
 
     std::shared_ptr<const IProjection> fClass;
     std::shared_ptr<const Datum> fDatum;
