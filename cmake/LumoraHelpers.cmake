@@ -17,7 +17,8 @@ endfunction()
 # lum_test_program(EXE DIR)
 # One GoogleTest program of every .cpp below DIR; it links the whole application (lumora_app) so
 # registrations are present as in the program. A test finds its area's committed data through
-# LUM_TEST_DATA_DIR (<area>/data) and its area's own headers by plain name.
+# LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
+# area's own headers by plain name.
 function(lum_test_program exe dir)
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT tsrcs)
@@ -29,10 +30,14 @@ function(lum_test_program exe dir)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
   foreach(src ${tsrcs})
     get_filename_component(area ${src} DIRECTORY)
-    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS LUM_TEST_DATA_DIR="${area}/data")
+    # Relative to the checkout, where the tests run: no absolute path reaches the compiler's
+    # command line, so the compiler cache serves a clone in another folder.
+    file(RELATIVE_PATH rel_area ${PROJECT_SOURCE_DIR} ${area})
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS LUM_TEST_DATA_DIR="${rel_area}/data")
     set_property(SOURCE ${src} APPEND PROPERTY INCLUDE_DIRECTORIES ${area})
   endforeach()
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
 endfunction()
 
 # lum_test_dirs(PARENT_DIR)
