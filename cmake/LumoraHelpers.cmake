@@ -52,3 +52,32 @@ function(lum_test_dirs parent)
     endif()
   endforeach()
 endfunction()
+
+# lum_fuzz_target(NAME SOURCES src... [LIBS lib...] [SEEDS dir])
+# A libFuzzer target over one reader of outside input (its sources define
+# LLVMFuzzerTestOneInput). With LUM_FUZZ (clang) it becomes fuzz_NAME, built by the target
+# fuzz_all and run by tools/fuzz/run-fuzzers.sh from its committed seeds (SEEDS, relative to the
+# checkout). In every other build the same entry point replays the seeds as the test
+# Fuzz.NAME, so a target that no longer builds, or a seed that crashes, fails the suite.
+# LIBS defaults to the whole application.
+function(lum_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LIBS)
+    set(ARG_LIBS lumora_app)
+  endif()
+  if(NOT ARG_SEEDS)
+    message(FATAL_ERROR "lum_fuzz_target(${name}): SEEDS is required")
+  endif()
+  if(LUM_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all fuzz_${name})
+  else()
+    add_executable(fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    add_test(NAME Fuzz.${name} COMMAND fuzz_${name} ${ARG_SEEDS}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  endif()
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_TARGETS "$<TARGET_FILE:fuzz_${name}> ${ARG_SEEDS}")
+endfunction()

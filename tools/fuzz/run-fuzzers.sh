@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build (cmake -DLUM_FUZZ=ON with clang, target fuzz_all)
+# for a short time each, from a copy of its committed seeds, several at once.
+#
+#   tools/fuzz/run-fuzzers.sh BUILD_DIR [SECONDS] [TARGET_REGEX]
+#
+# Exits 1 if any target finds a crash, a leak, a timeout or an allocation beyond the limit; the
+# input is left in BUILD_DIR/fuzz-out/<target>/.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=${2:-20}
+only=${3:-.}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out="$build/fuzz-out"
+mkdir -p "$out"
+jobs=$(nproc)
+
+run_one() {
+  local program=$1 seeds=$2
+  local target; target=$(basename "$program")
+  local dir="$out/$target"
+  rm -rf "$dir" && mkdir -p "$dir/corpus"
+  cp -r "$root/$seeds/." "$dir/corpus/" 2>/dev/null || true
+  # A reader may allocate in proportion to its input, never far beyond: one allocation above
+  # 256 MiB, or more than 2 GiB in all, is a finding.
+  if "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -malloc_limit_mb=256 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
+    echo "ok      $target ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo '?') runs)"
+  else
+    echo "FAILED  $target"; tail -40 "$dir/log"; return 1
+  fi
+}
+export -f run_one
+export out root build seconds
+
+status=0
+grep -v '^$' "$build/fuzz-targets.txt" | grep -E "/fuzz_[^/ ]*($only)[^/ ]* " |
+  xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' || status=1
+exit $status
