@@ -14,6 +14,19 @@ function(lum_object_library name dir)
   target_link_libraries(${name} PUBLIC lum_build_settings)
 endfunction()
 
+# lum_test_build_settings(TARGET)
+# Test code is compiled for a quick build rather than top speed: the code under test keeps its
+# own optimisation, the test bodies take -O1, and the headers every test includes are
+# precompiled once per program.
+function(lum_test_build_settings target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
+    <random> <stdexcept> <string> <vector>)
+endfunction()
+
 # lum_test_program(EXE DIR)
 # One GoogleTest program of every .cpp below DIR; it links the whole application (lumora_app) so
 # registrations are present as in the program. A test finds its area's committed data through
@@ -27,6 +40,7 @@ function(lum_test_program exe dir)
   file(GLOB support_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/core/tests/support/*.cpp")
   add_executable(${exe} ${tsrcs} ${support_srcs})
   target_link_libraries(${exe} PRIVATE lumora_app GTest::gtest GTest::gtest_main)
+  lum_test_build_settings(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
   foreach(src ${tsrcs})
     get_filename_component(area ${src} DIRECTORY)
