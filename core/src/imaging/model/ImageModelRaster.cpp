@@ -8,9 +8,9 @@
 #include "numerics/curves/TransformedCurve.h"
 #include "numerics/planepath/PlanePath.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
-#include <numbers>
 #include <utility>
 
 namespace {
@@ -168,7 +168,7 @@ void ImageModelRaster<Bits, Alpha>::Ellipse(Vector2 centre, double rx, double ry
     turn.Translate(centre);
     const Vector2 start = Vector2(rx, 0) * turn;
     const std::shared_ptr<IPlanePath::IWritable> path = IPlanePath::NewWritable();
-    path->AddCurve(EllipseCurve::Create(start, rx, ry, angle, 0, 2 * std::numbers::pi));
+    path->AddCurve(EllipseCurve::Create(start, rx, ry, angle, 0, lum::kTwoPi));
     path->Finish();
     StrokePath(path);
 }
