@@ -204,8 +204,7 @@ void Machine::Copy() {
     if (n > fTop) throw StackViolation("copy count");
     if (fTop + n > kType4StackLimit) throw StackViolation("operand stack overflow");
     Work(n);
-    std::copy(fSlots + fTop - n, fSlots + fTop, fSlots + fTop);
-    fTop += n;
+    for (std::size_t i = fTop - n, end = fTop; i < end; ++i) fSlots[fTop++] = fSlots[i];
 }
 
 void Machine::Index() {
@@ -219,16 +218,28 @@ void Machine::Roll() {
     if (fTop < 2) throw StackViolation("roll");
     const Slot shift = Pop();
     if (shift.kind != OperandKind::Real) throw WrongOpTypeProvided("roll count");
-    const std::int64_t j = Trunc32(shift.number);
+    const std::int32_t j = Trunc32(shift.number);
     const std::uint64_t n = Count(Pop(), "roll element count", "PDF roll operator’s element count must be nonnegative");
     if (n > fTop) throw StackViolation("roll");
     if (n == 0) return;
     Work(n);
-    const std::int64_t size = static_cast<std::int64_t>(n);
-    // A positive shift moves the group toward the top, the top wrapping round to the bottom.
-    const std::int64_t right = ((j % size) + size) % size;
-    Slot* const last = fSlots + fTop;
-    std::rotate(last - n, last - right, last);
+    // A positive shift moves the group toward the top, the top wrapping round to the bottom:
+    // the group turns `right` places. The group fits the stack, so 32-bit division serves
+    // whenever the stack does.
+    std::int64_t right = n <= 0x7FFFFFFF ? j % static_cast<std::int32_t>(n) : j % static_cast<std::int64_t>(n);
+    if (right < 0) right += static_cast<std::int64_t>(n);
+    if (right == 0) return;
+    Slot* const first = fSlots + fTop - n;
+    if (n <= 16) {
+        // Plain loops: for a few places a library copy costs more than the copying.
+        Slot group[16];
+        const std::size_t size = n, turn = static_cast<std::size_t>(right);
+        for (std::size_t i = 0; i < size; ++i) group[i] = first[i];
+        for (std::size_t i = 0; i < turn; ++i) first[i] = group[size - turn + i];
+        for (std::size_t i = turn; i < size; ++i) first[i] = group[i - turn];
+        return;
+    }
+    std::rotate(first, first + n - right, first + n);
 }
 
 void Machine::Execute(int code, int depth) {
