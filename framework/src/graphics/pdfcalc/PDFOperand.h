@@ -4,6 +4,7 @@
 // boolean, procedure ("expression") and calculator-operator kinds; the content interpreter adds
 // the others by deriving from Operand.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +26,7 @@ enum class OperandKind : int {
 };
 
 class Operand;
+struct Type4Program;
 using OperandPtr = std::shared_ptr<const Operand>;
 using OperandSequence = std::vector<OperandPtr>;
 // The last element is the top.
@@ -107,8 +109,15 @@ public:
     const OperandSequence& Expression() const override { return fElements; }
     const OperandSequence& Elements() const noexcept { return fElements; }
 
+    // The evaluator's compiled form of this procedure, or none before its first evaluation.
+    const Type4Program* Program() const noexcept { return fProgram.load(std::memory_order_acquire); }
+    // Keeps `program` as the compiled form unless another thread kept one first; returns the one
+    // kept.
+    const Type4Program* KeepProgram(std::unique_ptr<Type4Program> program) const;
+
 private:
     OperandSequence fElements;
+    mutable std::atomic<const Type4Program*> fProgram{nullptr};
 };
 
 // A calculator operator by its code (0 "abs" to 41 "roll").

@@ -7,8 +7,8 @@
 //
 // Hostile programs end in exceptions, never in unbounded work: the stack holds at most
 // kType4StackLimit operands, "if" and "ifelse" nest at most kType4NestingLimit procedures deep,
-// and one call does at most kType4WorkLimit units of work (one per element executed, plus one
-// per operand moved by "copy", "index" and "roll").
+// and one call does at most kType4WorkLimit units of work (the elements of each procedure run,
+// plus one per operand moved by "copy" and "roll").
 
 #include "graphics/pdfcalc/PDFOperand.h"
 
