@@ -11,10 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -82,9 +85,14 @@ void Ghostscript(benchmark::State& state, const char* procedure) {
     }
 }
 
-BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Ghostscript, function, kFunction)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// On a busy machine single runs wander; the fastest of several is the fairest figure for both.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(Ghostscript, function, kFunction)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
 // The same loop around a procedure that takes two inputs and leaves three.
-BENCHMARK_CAPTURE(Ghostscript, loop alone, "{ 0 }")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(Ghostscript, loop alone, "{ 0 }")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
 
 }  // namespace

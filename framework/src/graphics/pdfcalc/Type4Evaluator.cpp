@@ -123,6 +123,37 @@ const Type4Program& ProgramOf(const TExpression& procedure) {
     return *procedure.KeepProgram(std::move(program));
 }
 
+// Turns a group of N places by `right` toward the top. Groups this small are what functions roll
+// all the time; a fixed size lets the compiler lay the moves out without a library call.
+template <std::size_t N>
+void TurnSmall(double* value, Tag* tag, std::size_t right) noexcept {
+    double values[N];
+    Tag tags[N];
+    for (std::size_t i = 0; i < N; ++i) {
+        values[i] = value[i];
+        tags[i] = tag[i];
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t to = i + right;
+        if (to >= N) to -= N;
+        value[to] = values[i];
+        tag[to] = tags[i];
+    }
+}
+
+void Turn(double* value, Tag* tag, std::size_t n, std::size_t right) noexcept {
+    switch (n) {
+    case 2: TurnSmall<2>(value, tag, right); return;
+    case 3: TurnSmall<3>(value, tag, right); return;
+    case 4: TurnSmall<4>(value, tag, right); return;
+    case 5: TurnSmall<5>(value, tag, right); return;
+    case 6: TurnSmall<6>(value, tag, right); return;
+    default:
+        std::rotate(value, value + n - right, value + n);
+        std::rotate(tag, tag + n - right, tag + n);
+    }
+}
+
 struct Scratch {
     std::vector<double> values;
     std::vector<Tag> tags;
@@ -146,6 +177,7 @@ public:
     }
 
     void Run(const TExpression& procedure, int depth);
+    // Puts the working stack back into the caller's.
     void WriteBack();
 
 private:
@@ -427,9 +459,7 @@ void Machine::Run(const TExpression& procedure, int depth) {
             std::int64_t right = n <= 0x7FFFFFFF ? j % static_cast<std::int32_t>(n) : j % static_cast<std::int64_t>(n);
             if (right < 0) right += static_cast<std::int64_t>(n);
             if (right == 0) break;
-            const std::size_t first = top - n;
-            std::rotate(value + first, value + top - right, value + top);
-            std::rotate(tag + first, tag + top - right, tag + top);
+            Turn(value + top - n, tag + top - n, n, static_cast<std::size_t>(right));
             break;
         }
         default:
