@@ -55,3 +55,16 @@ inline bool Mentions(const std::vector<std::string>& texts, const std::string& p
         if (text.find(part) != std::string::npos) return true;
     return false;
 }
+
+// The FNV-1a 64-bit hash of bytes, as the reference scripts beside the tests compute it.
+class Fnv1a {
+public:
+    void Add(const void* data, std::size_t length) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < length; ++i) fHash = (fHash ^ bytes[i]) * 0x100000001B3u;
+    }
+    std::uint64_t Hash() const { return fHash; }
+
+private:
+    std::uint64_t fHash = 0xCBF29CE484222325u;
+};
