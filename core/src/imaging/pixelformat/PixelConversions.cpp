@@ -3,7 +3,14 @@
 #include "imaging/pixelformat/PixelFormat.h"
 #include "runtime/errors/Assertion.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
 
 namespace PixelFormat {
 
@@ -19,9 +26,22 @@ void GrayAlpha8ToBGRA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) 
 }
 
 void RGBA8ToBGRA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
-    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) {
-        const std::uint8_t r = s[0], g = s[1], b = s[2], a = s[3];
-        d[0] = b, d[1] = g, d[2] = r, d[3] = a;
+    // As little-endian words: bytes 0 and 2 exchanged by shifts and masks, four pixels a step.
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i swapped = _mm_or_si128(_mm_and_si128(w, keep),
+                                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), low), _mm_slli_epi32(_mm_and_si128(w, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), swapped);
+    }
+#endif
+    for (; i < n; ++i, d += 4, s += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, s, 4);
+        w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+        std::memcpy(d, &w, 4);
     }
 }
 

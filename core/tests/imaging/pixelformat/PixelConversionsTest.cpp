@@ -92,6 +92,19 @@ TEST(PixelConversions, RunsEndExactly) {
     }
 }
 
+TEST(PixelConversions, LongRunsSwapRedAndBlueOfEveryPixel) {
+    std::mt19937 random(5);
+    V8 source(4 * 1001 + 1);
+    for (auto& b : source) b = static_cast<u8>(random());
+    // From an odd address: the buffers need no alignment.
+    V8 out(source.size());
+    PixelFormat::RGBA8ToBGRA8(out.data() + 1, source.data() + 1, 1001);
+    for (std::size_t p = 0; p < 1001; ++p) {
+        const u8* s = &source[1 + 4 * p];
+        EXPECT_EQ((V8(out.begin() + 1 + 4 * p, out.begin() + 5 + 4 * p)), (V8{s[2], s[1], s[0], s[3]})) << p;
+    }
+}
+
 TEST(PixelConversions, CompositeSetsConvertThenComposite) {
     // Half-transparent black over opaque white in every tile format.
     const V8 halfBlack = {0, 0, 0, 128};

@@ -103,11 +103,13 @@ std::uint32_t TileCache::PopBack(List& list) noexcept {
 }
 
 std::uint32_t TileCache::Bucket(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept {
-    std::uint64_t h = reinterpret_cast<std::uintptr_t>(file) ^ (std::uint64_t{logical_tid} * 0x9E3779B97F4A7C15u);
+    // The file's identity mixed, plus the id: the consecutive tiles of an image fall into
+    // consecutive buckets, so that walking an image walks the index in order.
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(file);
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93u;
     h ^= h >> 32;
-    return static_cast<std::uint32_t>(h) & fBucketMask;
+    return static_cast<std::uint32_t>(h + logical_tid) & fBucketMask;
 }
 
 std::uint32_t TileCache::Find(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept {

@@ -160,22 +160,31 @@ private:
         }
     }
 
-    // Halves every changed tile of `source` into its quarter of the tile below it in `destination`.
-    void Reduce(ITiledImage& source, const ChangedTileSet& changed, ITiledImage& destination) {
-        const std::uint32_t across = source.TilesAcross();
+    // Halves every changed tile of `source` into its quarter of the tile below it in
+    // `destination`. The changed tiles of one destination tile are done together, under one lock
+    // and one mark of it; `changed` is used up on the way.
+    void Reduce(ITiledImage& source, ChangedTileSet& changed, ITiledImage& destination) {
+        const std::uint32_t across = source.TilesAcross(), down = source.TilesDown();
         const std::uint32_t destinationAcross = destination.TilesAcross(), destinationDown = destination.TilesDown();
         for (std::size_t f = changed.find_first(); f != ChangedTileSet::npos; f = changed.find_next(f)) {
             CheckCancelled();
             const auto column = static_cast<std::uint32_t>(f % across), row = static_cast<std::uint32_t>(f / across);
             if (column / 2 >= destinationAcross || row / 2 >= destinationDown) continue;
             const std::uint32_t target = column / 2 + (row / 2) * destinationAcross;
-            TileLock from(source, static_cast<std::uint32_t>(f));
             TileLock to(destination, target);
-            unsigned char* quarter = to.Pixels() + TileBackingFile::kTileBytes / 2 * (row % 2) + kTileRowBytes / 2 * (column % 2);
-            TileDecimation::DecimateSSE2<Sample, SPP>(quarter, kTileRowBytes, from.Pixels(), kTileRowBytes, kTileRowBytes,
-                                                      Swapped::kTileHeight);
+            for (std::uint32_t sourceRow = row & ~1u; sourceRow <= (row | 1u) && sourceRow < down; ++sourceRow)
+                for (std::uint32_t sourceColumn = column & ~1u; sourceColumn <= (column | 1u) && sourceColumn < across; ++sourceColumn) {
+                    const std::size_t index = sourceColumn + std::size_t{sourceRow} * across;
+                    // Tiles of the group before f were done with the group's first tile.
+                    if (index < f || !changed.test(index)) continue;
+                    if (index != f) changed.reset(index);
+                    TileLock from(source, static_cast<std::uint32_t>(index));
+                    unsigned char* quarter = to.Pixels() + TileBackingFile::kTileBytes / 2 * (sourceRow % 2) +
+                                             kTileRowBytes / 2 * (sourceColumn % 2);
+                    TileDecimation::DecimateSSE2<Sample, SPP>(quarter, kTileRowBytes, from.Pixels(), kTileRowBytes,
+                                                              kTileRowBytes, Swapped::kTileHeight);
+                }
             destination.MarkTileChanged(target);
-            to.Release();
         }
     }
 

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace TiledImageUtils {
 
 namespace {
@@ -92,6 +96,20 @@ void CopyToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pixe
     std::memcpy(buffer, tile, std::size_t{pixels} * PixelBytes);
 }
 
+#if defined(__SSE2__)
+// The plain read of a rectangle too large to stay in the processor's caches: whole 16-byte
+// blocks go to memory past the caches (no read of the destination lines first), as memcpy does
+// for large copies; the rest as memcpy.
+template <std::uint32_t PixelBytes>
+void StreamToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    std::size_t bytes = std::size_t{pixels} * PixelBytes;
+    while (bytes > 0 && reinterpret_cast<std::uintptr_t>(buffer) % 16 != 0) *buffer++ = *tile++, --bytes;
+    for (; bytes >= 16; bytes -= 16, buffer += 16, tile += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
+    std::memcpy(buffer, tile, bytes);
+}
+#endif
+
 template <std::uint32_t PixelBytes>
 void CopyToTile(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
     std::memcpy(tile, buffer, std::size_t{pixels} * PixelBytes);
@@ -102,6 +120,11 @@ using u16 = std::uint16_t;
 
 // Sets in the order GA8, RGBA8, GA16, RGBA16.
 constexpr RunKernel kGetRect[4] = {CopyToBuffer<2>, CopyToBuffer<4>, CopyToBuffer<4>, CopyToBuffer<8>};
+#if defined(__SSE2__)
+constexpr RunKernel kGetRectStreaming[4] = {StreamToBuffer<2>, StreamToBuffer<4>, StreamToBuffer<4>, StreamToBuffer<8>};
+#endif
+// Rectangles from this many bytes on are read past the caches.
+constexpr std::uint64_t kStreamingBytes = std::uint64_t{16} << 20;
 constexpr RunKernel kCopyTile[4] = {CopyToTile<2>, CopyToTile<4>, CopyToTile<4>, CopyToTile<8>};
 constexpr RunKernel kSetA[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::RGBA8ToBGRA8>,
                                 ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
@@ -134,6 +157,13 @@ void CopyTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::u
 
 void GetRect(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
              std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+#if defined(__SSE2__)
+    if (std::uint64_t{width} * height * (image->BitsPerPixel() / 8) >= kStreamingBytes) {
+        Run(image, x, y, width, height, buffer, cbotnr, kGetRectStreaming, 0, false);
+        _mm_sfence();  // the streamed stores are seen before anything the caller does next
+        return;
+    }
+#endif
     Run(image, x, y, width, height, buffer, cbotnr, kGetRect, 0, false);
 }
 
