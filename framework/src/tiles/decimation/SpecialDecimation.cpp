@@ -68,6 +68,20 @@ inline void Pixel(unsigned char* d, const unsigned char* top, const unsigned cha
     }
 }
 
+// Calls row(out, top, bottom, row weight, x0, x1) for every destination row of every rectangle:
+// `out` is the destination row, `top` and `bottom` the two source rows it is made from.
+template <class Row>
+void ForEachRow(const std::vector<Rect>& rects, const std::vector<Entry>& rows, const void* source, std::uint64_t sourceStride,
+                void* destination, std::uint64_t destinationStride, Row&& row) {
+    for (const Rect& rect : rects)
+        for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
+            const Entry& entry = rows[static_cast<std::size_t>(y)];
+            const unsigned char* top = static_cast<const unsigned char*>(source) + entry.index * sourceStride;
+            row(static_cast<unsigned char*>(destination) + static_cast<std::uint64_t>(y) * destinationStride, top,
+                top + sourceStride, entry.weight, std::int64_t{rect.x0}, std::int64_t{rect.x1});
+        }
+}
+
 #if defined(__SSE2__)
 
 // Two destination pixels (j, k) of one source row pair, in 16-bit lanes: (left x w + right x
@@ -96,8 +110,6 @@ void Decimate(void* destination, std::uint64_t destinationStride, std::uint32_t 
     if (sourceWidth <= 1 || sourceHeight <= 1 || destinationWidth == 0 || destinationHeight == 0) return;
     const std::vector<Entry> columns = Table(sourceWidth, destinationWidth, true);
     const std::vector<Entry> rows = Table(sourceHeight, destinationHeight, true);
-    const auto* src = static_cast<const unsigned char*>(source);
-    auto* dst = static_cast<unsigned char*>(destination);
 #if defined(__SSE2__)
     // The weight lanes of every pair of adjacent columns, made once.
     struct Lanes {
@@ -110,35 +122,30 @@ void Decimate(void* destination, std::uint64_t destinationStride, std::uint32_t 
         pairs[j].complements = _mm_sub_epi16(full, pairs[j].weights);
     }
 #endif
-    for (const Rect& rect : rects) {
-        for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
-            const Entry& row = rows[static_cast<std::size_t>(y)];
-            const unsigned char* top = src + row.index * sourceStride;
-            const unsigned char* bottom = top + sourceStride;
-            unsigned char* out = dst + static_cast<std::uint64_t>(y) * destinationStride;
-            std::int64_t x = rect.x0;
+    ForEachRow(rects, rows, source, sourceStride, destination, destinationStride,
+               [&](unsigned char* out, const unsigned char* top, const unsigned char* bottom, std::uint32_t weight,
+                   std::int64_t x, std::int64_t end) {
 #if defined(__SSE2__)
-            // One by one to a 16-byte boundary of the destination, then four pixels a step.
-            for (; x < rect.x1 && reinterpret_cast<std::uintptr_t>(out + 4 * x) % 16 != 0; ++x)
-                Pixel(out + 4 * x, top, bottom, columns[static_cast<std::size_t>(x)], row.weight);
-            const __m128i wy = _mm_set1_epi16(static_cast<short>(row.weight));
-            const __m128i wyComplement = _mm_sub_epi16(full, wy);
-            for (; x + 4 <= rect.x1; x += 4) {
-                const auto j = static_cast<std::size_t>(x);
-                const Lanes& p01 = pairs[j];
-                const Lanes& p23 = pairs[j + 2];
-                const __m128i t01 = Blend(top, columns[j], columns[j + 1], p01.weights, p01.complements);
-                const __m128i b01 = Blend(bottom, columns[j], columns[j + 1], p01.weights, p01.complements);
-                const __m128i t23 = Blend(top, columns[j + 2], columns[j + 3], p23.weights, p23.complements);
-                const __m128i b23 = Blend(bottom, columns[j + 2], columns[j + 3], p23.weights, p23.complements);
-                const __m128i d01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t01, wy), _mm_mullo_epi16(b01, wyComplement)), 8);
-                const __m128i d23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t23, wy), _mm_mullo_epi16(b23, wyComplement)), 8);
-                _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(d01, d23));
-            }
+                   // One by one to a 16-byte boundary of the destination, then four pixels a step.
+                   for (; x < end && reinterpret_cast<std::uintptr_t>(out + 4 * x) % 16 != 0; ++x)
+                       Pixel(out + 4 * x, top, bottom, columns[static_cast<std::size_t>(x)], weight);
+                   const __m128i wy = _mm_set1_epi16(static_cast<short>(weight));
+                   const __m128i wyComplement = _mm_sub_epi16(full, wy);
+                   for (; x + 4 <= end; x += 4) {
+                       const auto j = static_cast<std::size_t>(x);
+                       const Lanes& p01 = pairs[j];
+                       const Lanes& p23 = pairs[j + 2];
+                       const __m128i t01 = Blend(top, columns[j], columns[j + 1], p01.weights, p01.complements);
+                       const __m128i b01 = Blend(bottom, columns[j], columns[j + 1], p01.weights, p01.complements);
+                       const __m128i t23 = Blend(top, columns[j + 2], columns[j + 3], p23.weights, p23.complements);
+                       const __m128i b23 = Blend(bottom, columns[j + 2], columns[j + 3], p23.weights, p23.complements);
+                       const __m128i d01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t01, wy), _mm_mullo_epi16(b01, wyComplement)), 8);
+                       const __m128i d23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t23, wy), _mm_mullo_epi16(b23, wyComplement)), 8);
+                       _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(d01, d23));
+                   }
 #endif
-            for (; x < rect.x1; ++x) Pixel(out + 4 * x, top, bottom, columns[static_cast<std::size_t>(x)], row.weight);
-        }
-    }
+                   for (; x < end; ++x) Pixel(out + 4 * x, top, bottom, columns[static_cast<std::size_t>(x)], weight);
+               });
 }
 
 void DecimateRegion(void* destination, std::uint64_t destinationStride, std::uint32_t destinationWidth,
@@ -154,25 +161,19 @@ void DecimateScalar(void* destination, std::uint64_t destinationStride, std::uin
     if (sourceWidth <= 1 || sourceHeight <= 1 || destinationWidth == 0 || destinationHeight == 0) return;
     const std::vector<Entry> columns = Table(sourceWidth, destinationWidth, false);
     const std::vector<Entry> rows = Table(sourceHeight, destinationHeight, false);
-    const auto* src = static_cast<const unsigned char*>(source);
-    auto* dst = static_cast<unsigned char*>(destination);
-    for (const Rect& rect : rects) {
-        for (std::int64_t y = rect.y0; y < rect.y1; ++y) {
-            const Entry& row = rows[static_cast<std::size_t>(y)];
-            const unsigned char* top = src + row.index * sourceStride;
-            const unsigned char* bottom = top + sourceStride;
-            unsigned char* out = dst + static_cast<std::uint64_t>(y) * destinationStride;
-            for (std::int64_t x = rect.x0; x < rect.x1; ++x) {
-                const Entry& column = columns[static_cast<std::size_t>(x)];
-                const unsigned char* t = top + 4 * std::size_t{column.index};
-                const unsigned char* b = bottom + 4 * std::size_t{column.index};
-                const std::uint32_t wx = column.weight, wy = row.weight;
-                for (int k = 0; k < 4; ++k)
-                    out[4 * x + k] = static_cast<unsigned char>(
-                        ((t[k + 4] * (256 - wx) + wx * t[k]) * wy + (b[k + 4] * (256 - wx) + wx * b[k]) * (256 - wy)) >> 16);
-            }
-        }
-    }
+    ForEachRow(rects, rows, source, sourceStride, destination, destinationStride,
+               [&](unsigned char* out, const unsigned char* top, const unsigned char* bottom, std::uint32_t wy,
+                   std::int64_t x0, std::int64_t x1) {
+                   for (std::int64_t x = x0; x < x1; ++x) {
+                       const Entry& column = columns[static_cast<std::size_t>(x)];
+                       const unsigned char* t = top + 4 * std::size_t{column.index};
+                       const unsigned char* b = bottom + 4 * std::size_t{column.index};
+                       const std::uint32_t wx = column.weight;
+                       for (int k = 0; k < 4; ++k)
+                           out[4 * x + k] = static_cast<unsigned char>(
+                               ((t[k + 4] * (256 - wx) + wx * t[k]) * wy + (b[k + 4] * (256 - wx) + wx * b[k]) * (256 - wy)) >> 16);
+                   }
+               });
 }
 
 void SetupMapping(std::vector<Rect>& out, const std::vector<Rect>& sourceRects, std::uint32_t destinationWidth,
