@@ -31,13 +31,13 @@ TileCache* TileCache::Instance() {
     // Never destroyed: backing files that die during the program's exit still find it.
     static TileCache* instance = nullptr;
     static OnceFlag once;
-    RunOnce(once, [] {
-        auto megabytes = static_cast<std::uint32_t>(ConfiguredMegabytes());
-        if (megabytes < kMinMegabytes) megabytes = kMinMegabytes;
-        if (megabytes > kMaxMegabytes) megabytes = kMaxMegabytes;
-        instance = new TileCache(std::uint64_t{megabytes} * 1048576u);
-    });
+    RunOnce(once, [] { instance = new TileCache(std::uint64_t{ClampedMegabytes(ConfiguredMegabytes())} * 1048576u); });
     return instance;
+}
+
+std::uint32_t TileCache::ClampedMegabytes(std::int32_t configured) noexcept {
+    const auto megabytes = static_cast<std::uint32_t>(configured);
+    return megabytes < kMinMegabytes ? kMinMegabytes : megabytes > kMaxMegabytes ? kMaxMegabytes : megabytes;
 }
 
 // ---- construction -----------------------------------------------------------------------------

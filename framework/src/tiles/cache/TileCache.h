@@ -49,6 +49,9 @@ public:
     static TileCache* Instance();
     // The integer preference "tileCacheMegabytes" (default 200), unclamped; read anew each call.
     static std::int32_t ConfiguredMegabytes();
+    // The size the process-wide cache takes for a configured size: within 10 .. 16384, compared
+    // unsigned.
+    static std::uint32_t ClampedMegabytes(std::int32_t configured) noexcept;
 
     // A cache of bytes / 4096 slots (at least one). std::bad_alloc when the buffer or the
     // records cannot be allocated.

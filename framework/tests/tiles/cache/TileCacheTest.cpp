@@ -4,6 +4,8 @@
 
 #include "../TilesTestSupport.h"
 
+#include "runtime/persist/PreferenceStore.h"
+
 #include "AllocationProbe.h"
 #include "RegisteredSelfTests.h"
 
@@ -208,9 +210,19 @@ TEST(TileCache, ForgettingAFileDropsItsChanges) {
 }
 
 TEST(TileCache, ThePreferenceSetsTheSize) {
-    // The size is read once: the process-wide cache exists with whatever the preference held.
-    EXPECT_GE(TileCache::Instance()->SlotCount(), TileCache::kMinMegabytes * 256u);
-    EXPECT_LE(TileCache::Instance()->SlotCount(), TileCache::kMaxMegabytes * 256u);
+    const auto saved = PreferenceStore::Get();
+    PreferenceStore::Install(std::make_shared<PreferenceStore>());
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), 200);
+    PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), -5);
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), -5);
+    PreferenceStore::SetBool(UTF8String("tileCacheMegabytes"), true);  // not an integer: the default
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), 200);
+    PreferenceStore::Install(saved);
+    const struct {
+        std::int32_t configured;
+        std::uint32_t megabytes;
+    } cases[] = {{200, 200}, {0, 10}, {9, 10}, {10, 10}, {16384, 16384}, {16385, 16384}, {-1, 16384}, {-200, 16384}};
+    for (const auto& c : cases) EXPECT_EQ(TileCache::ClampedMegabytes(c.configured), c.megabytes) << c.configured;
     EXPECT_EQ(TileCache::Instance(), TileCache::Instance());
 }
 
