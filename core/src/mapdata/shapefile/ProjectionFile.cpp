@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kDegreeTolerance = 1e-7;
+// A factor this close to a degree's is a degree written with a rounded pi/180 (most files say
+// 0.0174532925199433, a little more than pi/180): taken as pi/180 itself, so that a latitude of
+// exactly 90 degrees stays on the pole instead of landing past it, where it would not pack.
+constexpr double kRoundedDegree = 1e-12;
 
 // The leading unsigned decimal number of an authority code: white space skipped, a '+' allowed,
 // digits read up to the first other byte. False when there are no digits (or a '-').
@@ -71,6 +75,7 @@ CoordinateMapping MappingFromProjectionText(std::string_view text) {
     mapping.longitudeOffset = geographic.primeMeridian.longitude;
     mapping.unitFactor = geographic.unit.conversionFactor;
     if (geographic.unit.authority) CheckUnitAuthority(*geographic.unit.authority, mapping.unitFactor);
+    if (std::fabs(mapping.unitFactor - kDegree) <= kRoundedDegree) mapping.unitFactor = kDegree;
     return mapping;
 }
 

@@ -21,8 +21,9 @@ inline constexpr std::uint64_t kMaxProjectionFileSize = 99999;
 // swap X and Y, EAST/WEST then NORTH/SOUTH do not; SOUTH and WEST negate); with a unit
 // authority, 8 when it is not exactly "EPSG", 9 for a code other than 9101 (radian, factor
 // exactly 1), 9102 and 9122 (degree, factor within 1e-7 of pi/180), 10 or 16 for a factor that
-// does not match the code. The prime meridian and the unit factor are taken as written. The
-// file layer's errors pass through.
+// does not match the code. The prime meridian and the unit factor are taken as written, except
+// that a factor within 1e-12 of pi/180 (a degree with pi/180 rounded in print) is pi/180 exactly.
+// The file layer's errors pass through.
 CoordinateMapping ReadProjectionFile(const std::shared_ptr<File::IFileAccess>& file);
 
 // The same checks on a text already read.

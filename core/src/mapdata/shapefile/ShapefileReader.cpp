@@ -72,20 +72,20 @@ void FileReader::Skip(std::uint64_t bytes) {
 
 std::int32_t ShapeKindFromType(std::uint32_t type) {
     switch (type) {
-        case 0: return kNullShape;
-        case 1: return kPoint;
-        case 3: return kPolyLine;
-        case 5: return kPolygon;
-        case 8: return kMultiPoint;
-        case 11: return kPointZ;
-        case 13: return kPolyLineZ;
-        case 15: return kPolygonZ;
-        case 18: return kMultiPointZ;
-        case 21: return kPointM;
-        case 23: return kPolyLineM;
-        case 25: return kPolygonM;
-        case 28: return kMultiPointM;
-        case 31: return kMultiPatch;
+        case 0: return kShapeNull;
+        case 1: return kShapePoint;
+        case 3: return kShapePolyLine;
+        case 5: return kShapePolygon;
+        case 8: return kShapeMultiPoint;
+        case 11: return kShapePointZ;
+        case 13: return kShapePolyLineZ;
+        case 15: return kShapePolygonZ;
+        case 18: return kShapeMultiPointZ;
+        case 21: return kShapePointM;
+        case 23: return kShapePolyLineM;
+        case 25: return kShapePolygonM;
+        case 28: return kShapeMultiPointM;
+        case 31: return kShapeMultiPatch;
         default: throw Error(Error::kUnknownShape);
     }
 }
@@ -98,7 +98,7 @@ void ReadHeader(FileReader& file, Header& header) {
     header.fileLength = length;
     if (file.ReadLittleEndian32() != kVersion) throw Error(Error::kBadVersion);
     header.shapeKind = ShapeKindFromType(file.ReadLittleEndian32());
-    if (header.shapeKind < kPoint || header.shapeKind > kMultiPoint) throw Error(Error::kUnsupportedShapeType);
+    if (header.shapeKind < kShapePoint || header.shapeKind > kShapeMultiPoint) throw Error(Error::kUnsupportedShapeType);
     for (double* field : {&header.xMin, &header.yMin, &header.xMax, &header.yMax, &header.zMin, &header.zMax,
                           &header.mMin, &header.mMax})
         *field = file.ReadDouble();
@@ -143,8 +143,8 @@ int NextSegmentSFPoint::Next(std::vector<DBSegment>& points, int& count, Path& c
     const std::int32_t kind = ReadRecordStart(++fRecordIndex);
     coverage = fCoverage;
     points.clear();
-    if (kind == kNullShape) return NextSegment::kNullShape;
-    if (kind != kPoint) throw Error(Error::kMixedShapeTypes);
+    if (kind == kShapeNull) return NextSegment::kNullShape;
+    if (kind != kShapePoint) throw Error(Error::kMixedShapeTypes);
     AppendPoints(points, 1);
     count = 1;
     return kSegment;
@@ -155,8 +155,8 @@ int NextSegmentSFMultipoint::Next(std::vector<DBSegment>& points, int& count, Pa
     const std::int32_t kind = ReadRecordStart(++fRecordIndex);
     coverage = fCoverage;
     points.clear();
-    if (kind == kNullShape) return NextSegment::kNullShape;
-    if (kind != kMultiPoint) throw Error(Error::kMixedShapeTypes);
+    if (kind == kShapeNull) return NextSegment::kNullShape;
+    if (kind != kShapeMultiPoint) throw Error(Error::kMixedShapeTypes);
     fFile->Skip(kBoxBytes);
     const std::uint32_t n = fFile->ReadLittleEndian32();
     if (n > fFile->BytesLeft() / kPointBytes) throw Error(Error::kIncoherentData);
@@ -173,7 +173,7 @@ bool NextSegmentSFPolyline::StartRecord(int& result) {
     }
     fFile->Seek(2 * static_cast<std::uint64_t>(fReader->Index()[fRecordIndex].offset));
     const std::int32_t kind = ReadRecordStart(++fRecordIndex);
-    if (kind == kNullShape) {
+    if (kind == kShapeNull) {
         result = NextSegment::kNullShape;
         return false;
     }
@@ -213,7 +213,7 @@ int NextSegmentSFPolyline::Next(std::vector<DBSegment>& points, int& count, Path
     const std::uint64_t n = hasPart ? fParts[fPartIndex + 1] - fParts[fPartIndex] : 0;
     points.reserve(n);
     AppendPoints(points, n);
-    if (fKind == kPolygon && n > 0 && !(points.back().fPoint == points.front().fPoint))
+    if (fKind == kShapePolygon && n > 0 && !(points.back().fPoint == points.front().fPoint))
         throw Error(Error::kPolygonNotClosed);
     count = static_cast<int>(n);
     if (hasPart) ++fPartIndex;
@@ -223,10 +223,10 @@ int NextSegmentSFPolyline::Next(std::vector<DBSegment>& points, int& count, Path
 std::shared_ptr<NextShapefileSegment> MakeSegmentSource(FileReader& file, const Reader& reader, std::uint64_t recordCount,
                                                         std::int32_t kind, const CoordinateMapping& mapping) {
     switch (kind) {
-        case kPoint: return std::make_shared<NextSegmentSFPoint>(file, reader, recordCount, mapping);
-        case kPolyLine: return std::make_shared<NextSegmentSFPolyline>(file, reader, recordCount, mapping);
-        case kPolygon: return std::make_shared<NextSegmentSFPolygon>(file, reader, recordCount, mapping);
-        case kMultiPoint: return std::make_shared<NextSegmentSFMultipoint>(file, reader, recordCount, mapping);
+        case kShapePoint: return std::make_shared<NextSegmentSFPoint>(file, reader, recordCount, mapping);
+        case kShapePolyLine: return std::make_shared<NextSegmentSFPolyline>(file, reader, recordCount, mapping);
+        case kShapePolygon: return std::make_shared<NextSegmentSFPolygon>(file, reader, recordCount, mapping);
+        case kShapeMultiPoint: return std::make_shared<NextSegmentSFMultipoint>(file, reader, recordCount, mapping);
         default: throw Error(Error::kUnsupportedShapeType);
     }
 }

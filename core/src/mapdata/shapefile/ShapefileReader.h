@@ -52,8 +52,9 @@ private:
 
 // Shape types as dense kinds.
 enum ShapeKind : std::int32_t {
-    kNullShape = 0, kPoint = 1, kPolyLine = 2, kPolygon = 3, kMultiPoint = 4, kPointZ = 5, kPolyLineZ = 6,
-    kPolygonZ = 7, kMultiPointZ = 8, kPointM = 9, kPolyLineM = 10, kPolygonM = 11, kMultiPointM = 12, kMultiPatch = 13,
+    kShapeNull = 0, kShapePoint = 1, kShapePolyLine = 2, kShapePolygon = 3, kShapeMultiPoint = 4, kShapePointZ = 5,
+    kShapePolyLineZ = 6, kShapePolygonZ = 7, kShapeMultiPointZ = 8, kShapePointM = 9, kShapePolyLineM = 10,
+    kShapePolygonM = 11, kShapeMultiPointM = 12, kShapeMultiPatch = 13,
 };
 
 // The kind of a shape type of the files (0, 1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28, 31);
@@ -126,7 +127,7 @@ public:
 class NextSegmentSFPolyline : public NextShapefileSegment {
 public:
     NextSegmentSFPolyline(FileReader& file, const Reader& reader, std::uint64_t recordCount,
-                          const CoordinateMapping& mapping, std::int32_t kind = kPolyLine)
+                          const CoordinateMapping& mapping, std::int32_t kind = kShapePolyLine)
         : NextShapefileSegment(file, reader, recordCount, mapping), fKind(kind) {}
     int Next(std::vector<DBSegment>& points, int& count, Path& coverage) override;
 
@@ -144,7 +145,7 @@ private:
 class NextSegmentSFPolygon : public NextSegmentSFPolyline {
 public:
     NextSegmentSFPolygon(FileReader& file, const Reader& reader, std::uint64_t recordCount, const CoordinateMapping& mapping)
-        : NextSegmentSFPolyline(file, reader, recordCount, mapping, kPolygon) {}
+        : NextSegmentSFPolyline(file, reader, recordCount, mapping, kShapePolygon) {}
 };
 
 // The source for a main header's kind (1 Point, 2 PolyLine, 3 Polygon, 4 MultiPoint; any other
