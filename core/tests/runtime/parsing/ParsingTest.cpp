@@ -106,7 +106,7 @@ TEST(Double, Table) {
 TEST(LeadingReal, LengthOfTheNumberAtTheStart) {
     struct Row { const char* text; std::size_t length; double value; };
     const Row rows[] = {
-        {"12]", 2, 12}, {"-1.5e-3,", 8, -1.5e-3}, {"+.5)", 3, 0.5}, {"7.x", 2, 7}, {"1e", 0, 0}, {"1e+", 0, 0},
+        {"12]", 2, 12}, {"-1.5e-3,", 7, -1.5e-3}, {"+.5)", 3, 0.5}, {"7.x", 2, 7}, {"1e", 0, 0}, {"1e+", 0, 0},
         {".", 0, 0}, {" 1", 0, 0}, {"-", 0, 0}, {"infinity", 0, 0}, {"0.1000000000000000055511151231257827", 36, 0.1},
     };
     for (const Row& r : rows) {
