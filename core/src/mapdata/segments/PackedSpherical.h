@@ -6,6 +6,7 @@
 // radians; unpacking gives the packed point back within half a step.
 
 #include "numerics/geometry/Spherical.h"
+#include "runtime/angles/Angle.h"
 
 #include <cstdint>
 
@@ -36,7 +37,33 @@ public:
     friend constexpr bool operator==(PackedSpherical a, PackedSpherical b) noexcept { return a.fWord == b.fWord; }
 
 private:
+    static constexpr double kHalfPi = 1.5707963267948966;
+    static constexpr std::uint64_t kLatitudeMax = 1073741823;   // 2^30 - 1
+    static constexpr std::uint64_t kLongitudeMax = 2147483647;  // 2^31 - 1
+
+    // [0, 1] with NaN taken as 0.
+    static constexpr double ClampUnit(double x) noexcept { return x > 0 ? (x < 1 ? x : 1) : 0; }
+    // The field of a position given as a fraction of its range: the fraction (clamped) times the
+    // field's maximum, rounded to the nearest whole number with exact halves to the even one. For
+    // values below 2^52 adding and taking away 2^52 is exactly that rounding in the default
+    // rounding mode, without a branch: this runs for every point a database holds.
+    static std::uint64_t Field(double fraction, std::uint64_t max) noexcept {
+        const double scaled = ClampUnit(fraction) * static_cast<double>(max);
+        return static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+    }
+    static constexpr PackedSpherical Compose(std::uint64_t latitudeField, std::uint64_t longitudeField) noexcept {
+        return PackedSpherical(((latitudeField << 31) | longitudeField) << 3);
+    }
+
     std::uint64_t fWord = 0;
 };
 
 inline constexpr PackedSpherical PackedSpherical::kInvalid{1};
+
+inline PackedSpherical PackedSpherical::Pack(double latitude, double longitude) noexcept {
+    // Both tests also refuse NaN; longitude - longitude is 0 only for a finite longitude.
+    if (!(latitude >= -kHalfPi && latitude <= kHalfPi) || !(longitude - longitude == 0)) return kInvalid;
+    Angle::NormalizeRadians(longitude);
+    return Compose(Field(latitude * (2 * Angle::kOneOverTwoPi) + 0.5, kLatitudeMax),
+                   Field(longitude * Angle::kOneOverTwoPi + 0.5, kLongitudeMax));
+}

@@ -118,22 +118,24 @@ std::int32_t NextShapefileSegment::ReadRecordStart(std::uint64_t number) {
     return ShapeKindFromType(fFile->ReadLittleEndian32());
 }
 
-DBSegment NextShapefileSegment::Transform(double x, double y) const noexcept {
-    double lonSrc = fMapping.swapAxes ? y : x;
-    double latSrc = fMapping.swapAxes ? x : y;
-    if (fMapping.negateLatitude) latSrc = -latSrc;
-    if (fMapping.negateLongitude) lonSrc = -lonSrc;
-    return DBSegment{PackedSpherical::Pack(latSrc * fMapping.unitFactor, (lonSrc + fMapping.longitudeOffset) * fMapping.unitFactor),
-                     0, 0};
+// The packed point of a record's X and Y under the mapping: the swap, the signs, the prime
+// meridian added, then the scaling to radians.
+inline PackedSpherical Transform(const CoordinateMapping& m, double x, double y) noexcept {
+    double lonSrc = m.swapAxes ? y : x;
+    double latSrc = m.swapAxes ? x : y;
+    if (m.negateLatitude) latSrc = -latSrc;
+    if (m.negateLongitude) lonSrc = -lonSrc;
+    return PackedSpherical::Pack(latSrc * m.unitFactor, (lonSrc + m.longitudeOffset) * m.unitFactor);
 }
 
 void NextShapefileSegment::AppendPoints(std::vector<DBSegment>& points, std::uint64_t count) {
     constexpr std::uint64_t kPointsPerChunk = FileReader::kChunk / kPointBytes;
+    const CoordinateMapping mapping = fMapping;
     while (count > 0) {
         const std::uint64_t n = std::min(count, kPointsPerChunk);
         const unsigned char* p = fFile->Take(static_cast<std::size_t>(n * kPointBytes));
         for (std::uint64_t i = 0; i < n; ++i, p += kPointBytes)
-            points.push_back(Transform(LittleEndianDouble(p), LittleEndianDouble(p + 8)));
+            points.push_back(DBSegment{Transform(mapping, LittleEndianDouble(p), LittleEndianDouble(p + 8)), 0, 0});
         count -= n;
     }
 }

@@ -100,7 +100,6 @@ protected:
     std::int32_t ReadRecordStart(std::uint64_t number);
     // Reads `count` points (X then Y, little-endian doubles), transforms and appends them.
     void AppendPoints(std::vector<DBSegment>& points, std::uint64_t count);
-    DBSegment Transform(double x, double y) const noexcept;
 
     Path fCoverage;
     FileReader* fFile;
