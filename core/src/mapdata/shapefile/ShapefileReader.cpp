@@ -140,25 +140,33 @@ void NextShapefileSegment::AppendPoints(std::vector<DBSegment>& points, std::uin
     }
 }
 
-int NextSegmentSFPoint::Next(std::vector<DBSegment>& points, int& count, Path& coverage) {
-    if (fRecordIndex == fRecordCount) return kEndOfData;
-    const std::int32_t kind = ReadRecordStart(++fRecordIndex);
+bool NextShapefileSegment::NextRecordOf(std::int32_t kind, std::vector<DBSegment>& points, Path& coverage, int& result) {
+    if (fRecordIndex == fRecordCount) {
+        result = kEndOfData;
+        return false;
+    }
+    const std::int32_t found = ReadRecordStart(++fRecordIndex);
     coverage = fCoverage;
     points.clear();
-    if (kind == kShapeNull) return NextSegment::kNullShape;
-    if (kind != kShapePoint) throw Error(Error::kMixedShapeTypes);
+    if (found == kShapeNull) {
+        result = NextSegment::kNullShape;
+        return false;
+    }
+    if (found != kind) throw Error(Error::kMixedShapeTypes);
+    return true;
+}
+
+int NextSegmentSFPoint::Next(std::vector<DBSegment>& points, int& count, Path& coverage) {
+    int result = kSegment;
+    if (!NextRecordOf(kShapePoint, points, coverage, result)) return result;
     AppendPoints(points, 1);
     count = 1;
     return kSegment;
 }
 
 int NextSegmentSFMultipoint::Next(std::vector<DBSegment>& points, int& count, Path& coverage) {
-    if (fRecordIndex == fRecordCount) return kEndOfData;
-    const std::int32_t kind = ReadRecordStart(++fRecordIndex);
-    coverage = fCoverage;
-    points.clear();
-    if (kind == kShapeNull) return NextSegment::kNullShape;
-    if (kind != kShapeMultiPoint) throw Error(Error::kMixedShapeTypes);
+    int result = kSegment;
+    if (!NextRecordOf(kShapeMultiPoint, points, coverage, result)) return result;
     fFile->Skip(kBoxBytes);
     const std::uint32_t n = fFile->ReadLittleEndian32();
     if (n > fFile->BytesLeft() / kPointBytes) throw Error(Error::kIncoherentData);

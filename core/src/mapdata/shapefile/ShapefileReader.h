@@ -98,6 +98,9 @@ protected:
     // The record header at the file's position: the record number must be `number` (error 13);
     // the content length is skipped. Then the shape type's kind (error 3 when unknown).
     std::int32_t ReadRecordStart(std::uint64_t number);
+    // The next record of a point or multipoint file, up to its shape type: false with `result`
+    // at the end of the data or for a Null record; error 12 for a record of another kind.
+    bool NextRecordOf(std::int32_t kind, std::vector<DBSegment>& points, Path& coverage, int& result);
     // Reads `count` points (X then Y, little-endian doubles), transforms and appends them.
     void AppendPoints(std::vector<DBSegment>& points, std::uint64_t count);
 

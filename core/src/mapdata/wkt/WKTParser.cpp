@@ -255,11 +255,12 @@ private:
         return false;
     }
 
-    template <class T, class Read>
-    bool Make(std::shared_ptr<WKTCoordinateSystem>& slot, Read read) {
-        auto cs = std::make_shared<T>();
-        if (!(this->*read)(*cs)) return false;
-        slot = std::move(cs);
+    // A new element of class T read into `slot` (left as it was when the element fails).
+    template <class T, class Base>
+    bool Make(std::shared_ptr<Base>& slot, bool (Reader::*read)(T&)) {
+        auto element = std::make_shared<T>();
+        if (!(this->*read)(*element)) return false;
+        slot = std::move(element);
         return true;
     }
 
@@ -300,21 +301,13 @@ private:
         return Integer(mt.index) && Comma() && ReadMathTransform(mt.transform) && Close(true);
     }
 
-    template <class T, class Read>
-    bool MakeMT(std::shared_ptr<WKTMathTransform>& slot, Read read) {
-        auto mt = std::make_shared<T>();
-        if (!(this->*read)(*mt)) return false;
-        slot = std::move(mt);
-        return true;
-    }
-
     bool ReadMathTransform(std::shared_ptr<WKTMathTransform>& slot) {
         const Nesting nesting(*this);
         if (fDepth > kMaxWKTNesting) return false;
-        if (Element("PARAM_MT")) return MakeMT<WKTParameterMT>(slot, &Reader::ReadParameterMT);
-        if (Element("CONCAT_MT")) return MakeMT<WKTConcatMT>(slot, &Reader::ReadConcatMT);
-        if (Element("INVERSE_MT")) return MakeMT<WKTInvMT>(slot, &Reader::ReadInverseMT);
-        if (Element("PASSTHROUGH_MT")) return MakeMT<WKTPassthroughMT>(slot, &Reader::ReadPassthroughMT);
+        if (Element("PARAM_MT")) return Make<WKTParameterMT>(slot, &Reader::ReadParameterMT);
+        if (Element("CONCAT_MT")) return Make<WKTConcatMT>(slot, &Reader::ReadConcatMT);
+        if (Element("INVERSE_MT")) return Make<WKTInvMT>(slot, &Reader::ReadInverseMT);
+        if (Element("PASSTHROUGH_MT")) return Make<WKTPassthroughMT>(slot, &Reader::ReadPassthroughMT);
         return false;
     }
 
