@@ -139,7 +139,8 @@ TEST(ShapefileErrors, AGigabyteCountInASmallFileIsRefusedWithoutAllocating) {
         {"polyline point count", "pyshp-lines", [](Files& f) { PutLittleEndian32(f.main, 148, 1u << 26); }},
         {"polyline part count", "pyshp-lines", [](Files& f) { PutLittleEndian32(f.main, 144, 1u << 28); }},
         {"polygon part count", "pyshp-polygons", [](Files& f) { PutLittleEndian32(f.main, 144, 0xFFFFFFFFu); }},
-        {"index length", "pyshp-points", [](Files& f) { PutBigEndian32(f.index, 24, 2147483634u); }},  // 4 GB of entries
+        // An index of nothing but its 100-byte header that announces 4 GB of entries.
+        {"index length", "pyshp-points", [](Files& f) { PutBigEndian32(f.index, 24, 2147483634u); f.index.resize(100); }},
     };
     for (const Case& c : cases) {
         Files files = Files::Fixture(c.fixture);
