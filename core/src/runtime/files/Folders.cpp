@@ -260,6 +260,18 @@ std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8
     }
 }
 
+std::shared_ptr<IFileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix) {
+    const UTF8String where = folder.s.empty() ? GetFolderPath(kTempFolder) : folder;
+    const int fd = platform::CreateUnnamedFile(SystemName(where));
+    if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, MakeTempName(where, prefix));
+    const int error = platform::LastError();
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) ThrowLastError();
+    // Without unnamed files: the name lives only between these two calls.
+    const auto file = CreateTempFile(where, prefix, false);
+    if (!platform::RemoveFile(SystemName(file->GetName()))) ThrowLastError();
+    return file;
+}
+
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {
     return CreateTempFile(folder, prefix, false);
 }
