@@ -20,6 +20,15 @@ std::uint8_t SampleCount(const IColorSpace& space, unsigned alpha) {
     return static_cast<std::uint8_t>(space.ChannelCount() + alpha);
 }
 
+// The caller's 32-bit map for the 32-bit model. Clang 14 compiles the constrained constructor of
+// every explicit instantiation, constraint or not, so its member initialiser must be valid for
+// every width.
+template <unsigned Bits>
+std::shared_ptr<PixelMap<Bits>> Adopt32(std::shared_ptr<PixelMap<32>> map) {
+    if constexpr (Bits == 32) return map;
+    else return nullptr;
+}
+
 }  // namespace
 
 // --- Construction and accessors ---
@@ -50,7 +59,7 @@ ImageModelRaster<Bits, Alpha>::ImageModelRaster(std::shared_ptr<PixelMap<32>> ma
       fUnitVector(unitVector),
       fColorSpace(std::move(space)),
       fBitsPerSample(8),
-      fPixelMap(std::move(map)) {
+      fPixelMap(Adopt32<Bits>(std::move(map))) {
     if (!fColorSpace) throw ImageModelError(ImageModelError::kIncoherentColorModel);
     fKind = fColorSpace->GetKind();
     fSampleCount = SampleCount(*fColorSpace, Alpha);

@@ -260,16 +260,28 @@ std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8
     }
 }
 
-std::shared_ptr<IFileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix) {
+std::shared_ptr<Win32FileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix) {
     const UTF8String where = folder.s.empty() ? GetFolderPath(kTempFolder) : folder;
-    const int fd = platform::CreateUnnamedFile(SystemName(where));
-    if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, MakeTempName(where, prefix));
-    const int error = platform::LastError();
-    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) ThrowLastError();
-    // Without unnamed files: the name lives only between these two calls.
-    const auto file = CreateTempFile(where, prefix, false);
-    if (!platform::RemoveFile(SystemName(file->GetName()))) ThrowLastError();
-    return file;
+    int fd = platform::CreateUnnamedFile(SystemName(where));
+    const int error = fd < 0 ? platform::LastError() : 0;
+    UTF8String name = MakeTempName(where, prefix);
+    if (fd < 0) {
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) throw Exception(error);
+        // Without unnamed files: the name lives only between these two calls.
+        for (;; name = MakeTempName(where, prefix)) {
+            fd = platform::CreateNewFile(SystemName(name));
+            if (fd >= 0) {
+                if (!platform::RemoveFile(name.s)) {
+                    const int removeError = platform::LastError();
+                    platform::CloseFile(fd);
+                    throw Exception(removeError);
+                }
+                break;
+            }
+            if (platform::LastError() != EEXIST) ThrowLastError();
+        }
+    }
+    return std::make_shared<Win32FileAccess>(fd, name);
 }
 
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {

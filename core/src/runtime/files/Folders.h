@@ -97,7 +97,7 @@ std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8
 // it, however that ends: made without a name where the file system allows it, otherwise created
 // under a fresh name and unlinked at once. GetName gives the name it was made under, for
 // messages; nothing can be opened by it.
-std::shared_ptr<IFileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix);
+std::shared_ptr<Win32FileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix);
 

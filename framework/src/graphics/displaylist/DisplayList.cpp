@@ -2,23 +2,58 @@
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/Folders.h"
-#include "runtime/persist/PersistMemStream.h"
+#include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-// A memory stream that keeps the copy it reads alive, so the copy cannot go while it is read.
-class CopyReadStream : public PersistMemIStream {
+// Reads the recording from the backing file through a buffer of its own, at positions of its
+// own, so that readers on several threads never meet. Holds the file, so it stays readable even
+// if the list went first.
+class RecordingReadStream final : public PersistIStream {
 public:
-    explicit CopyReadStream(std::shared_ptr<const PersistMemIOBuffer> copy)
-        : PersistMemIStream(*copy), fCopy(std::move(copy)) {}
+    static constexpr std::size_t kBufferSize = 65536;
+
+    RecordingReadStream(std::shared_ptr<File::Win32FileAccess> file, std::uint64_t size)
+        : fFile(std::move(file)), fSize(size), fBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize))) {}
+
+    void ReadBytes(void* destination, std::size_t n) override {
+        if (n > BytesAvailable()) RaiseReadPastEnd();
+        auto* out = static_cast<std::uint8_t*>(destination);
+        const auto buffered = std::min(n, static_cast<std::size_t>(fLimit - fNext));
+        if (buffered > 0) {
+            std::memcpy(out, fNext, buffered);
+            fNext += buffered;
+            out += buffered;
+            n -= buffered;
+        }
+        if (n == 0) return;
+        if (n >= fBuffer.size()) {  // large pieces go straight from the file
+            fFile->ReadAt(fOffset, out, n);
+            fOffset += n;
+            return;
+        }
+        const auto amount = static_cast<std::size_t>(std::min<std::uint64_t>(fBuffer.size(), fSize - fOffset));
+        fFile->ReadAt(fOffset, fBuffer.data(), amount);
+        fOffset += amount;
+        std::memcpy(out, fBuffer.data(), n);
+        fNext = fBuffer.data() + n;
+        fLimit = fBuffer.data() + amount;
+    }
+    bool AtEnd() override { return fNext == fLimit && fOffset == fSize; }
+    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fLimit - fNext) + (fSize - fOffset); }
+    [[noreturn]] void RaiseReadPastEnd() override { throw Formatting::Exception("Read past end of memory stream"); }
 
 private:
-    std::shared_ptr<const PersistMemIOBuffer> fCopy;
+    std::shared_ptr<File::Win32FileAccess> fFile;
+    std::uint64_t fSize;
+    std::uint64_t fOffset = 0;  // the file position of the first byte not yet buffered
+    std::vector<std::uint8_t> fBuffer;
 };
 
 // Copies exactly `count` bytes, at most 64 KiB at a time.
@@ -76,19 +111,7 @@ std::shared_ptr<PersistIStream> DisplayList::AcquireReadStream() {
     std::lock_guard lock(fLock);
     if (fWriteStream)
         throw std::runtime_error("You may not acquire a DisplayList read stream while there is an outstanding write stream");
-    if (!fMemory) {
-        // Built whole before it is kept, so a failed read leaves no partial copy for later readers.
-        auto copy = std::make_shared<PersistMemIOBuffer>();
-        const std::uint64_t size = fFile->GetSize();
-        copy->Reserve(static_cast<std::size_t>(size));
-        {
-            PersistFileIStream in(fFile, false);
-            PersistMemOStream out(*copy);
-            CopyBytes(in, out, size);
-        }
-        fMemory = std::move(copy);
-    }
-    auto stream = std::make_shared<CopyReadStream>(fMemory);
+    auto stream = std::make_shared<RecordingReadStream>(fFile, fFile->GetSize());
     fReadStreams.insert(stream);
     return stream;
 }
@@ -97,7 +120,6 @@ void DisplayList::ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noex
     {
         std::lock_guard lock(fLock);
         fReadStreams.erase(stream);
-        if (fReadStreams.empty()) fMemory.reset();
     }
     stream.reset();
 }

@@ -5,8 +5,10 @@
 //
 // The bytes live in a temporary file that no other process can open and that disappears with the
 // list (and with the process, however it ends). Writing appends to that file through one buffered
-// stream at a time. Reading goes through a copy of the whole file in memory, made when the first
-// read stream is handed out and dropped with the last: any number of threads may read at once.
+// stream at a time. Each read stream reads the file through a 64 KiB buffer of its own at
+// positions of its own, never moving the file's shared position: any number of threads may read
+// at once, the file does not change while they do, and a recording costs disk (or the system's
+// file cache), not the program's memory.
 //
 // One writer or many readers. These are refused with std::runtime_error, the list unchanged:
 //   a second write stream, a write stream while reading, a read stream while writing,
@@ -19,7 +21,6 @@
 
 #include "runtime/files/FileAccess.h"
 #include "runtime/persist/PersistFileStream.h"
-#include "runtime/persist/PersistMemIOBuffer.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <memory>
@@ -42,9 +43,10 @@ public:
     // any thread that acquires afterwards sees all of them. A failure to write them is posted to
     // the error queue, as for every file stream closed without its owner's flush.
     void ReleaseWriteStream(std::shared_ptr<PersistOStream> stream) noexcept;
-    // A typed stream over the whole recording from its first byte.
+    // A typed stream over the whole recording from its first byte. Reading beyond the recording
+    // throws Formatting::Exception "Read past end of memory stream"; the file layer's errors pass.
     std::shared_ptr<PersistIStream> AcquireReadStream();
-    // Takes a read stream back; the last one drops the memory copy.
+    // Takes a read stream back.
     void ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noexcept;
 
     // Holds the write stream for its own lifetime.
@@ -86,6 +88,5 @@ private:
     std::mutex fLock;
     std::set<std::shared_ptr<PersistIStream>> fReadStreams;
     std::shared_ptr<PersistFileOStream> fWriteStream;
-    std::shared_ptr<File::IFileAccess> fFile;
-    std::shared_ptr<const PersistMemIOBuffer> fMemory;
+    std::shared_ptr<File::Win32FileAccess> fFile;
 };

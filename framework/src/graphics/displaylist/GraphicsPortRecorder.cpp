@@ -5,15 +5,6 @@
 
 #include <vector>
 
-namespace {
-
-std::vector<DisplayListPlayer>& PlayerTable() {
-    static std::vector<DisplayListPlayer> table;  // created by the first registration
-    return table;
-}
-
-}  // namespace
-
 GraphicsPortRecorder::GraphicsPortRecorder(std::shared_ptr<DisplayList> list)
     : fList(std::move(list)), fWrite(*fList), fStream(fWrite.get()) {}
 
@@ -68,14 +59,8 @@ void GraphicsPortRecorder::set_dashes(const std::vector<float>& dashes_points, f
 void GraphicsPortRecorder::fill() { fStream->WriteUInt16(kFill); }
 
 void GraphicsPortRecorder::RegisterPlayer(std::uint16_t opcode, DisplayListPlayer player) {
-    auto& table = PlayerTable();
-    if (table.size() <= opcode) table.resize(opcode + 1u, nullptr);
-    table[opcode] = player;
-}
-
-DisplayListPlayer GraphicsPortRecorder::FindPlayer(std::uint16_t opcode) {
-    const auto& table = PlayerTable();
-    return opcode < table.size() ? table[opcode] : nullptr;
+    if (sPlayers.size() <= opcode) sPlayers.resize(opcode + 1u, nullptr);
+    sPlayers[opcode] = player;
 }
 
 void GraphicsPortRecorder::DangerousReplay(const std::shared_ptr<DisplayList>& list,
@@ -85,7 +70,7 @@ void GraphicsPortRecorder::DangerousReplay(const std::shared_ptr<DisplayList>& l
     // The calling thread's own flag, looked up once: the loop tests it after every record.
     const CancelFlag* cancel = CurrentCancelFlag();
     if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
-    while (!in.AtEnd()) {
+    while (in.HasBufferedBytes() || !in.AtEnd()) {
         std::uint16_t opcode = 0;
         in.ReadUInt16(opcode);
         const DisplayListPlayer player = FindPlayer(opcode);

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Plays one record: reads its arguments from `in` (positioned after the opcode), then makes the
 // call on `target`. Every argument is read before the call is made.
@@ -71,7 +72,9 @@ public:
     // afterwards. A later registration of an opcode replaces the earlier one.
     static void RegisterPlayer(std::uint16_t opcode, DisplayListPlayer player);
     // The player of an opcode, or null when it has none.
-    static DisplayListPlayer FindPlayer(std::uint16_t opcode);
+    static DisplayListPlayer FindPlayer(std::uint16_t opcode) {
+        return opcode < sPlayers.size() ? sPlayers[opcode] : nullptr;
+    }
 
     // Plays the whole list into `target`, record by record in recorded order, passing the values
     // on unchecked (production code plays through an optimizing port). Stops with:
@@ -101,6 +104,10 @@ public:
     };
 
 private:
+    // Indexed by opcode; empty entries have no player. Constant-initialised, so registrations
+    // from any translation unit's static initialisers find it ready.
+    static inline std::vector<DisplayListPlayer> sPlayers;
+
     std::shared_ptr<DisplayList> fList;
     DisplayList::WriteStream fWrite;
     PersistOStream* fStream;

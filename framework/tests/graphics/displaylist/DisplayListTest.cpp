@@ -183,15 +183,17 @@ TEST(DisplayListConcurrency, ReadersAndAWriterContendWithoutARace) {
                 if (std::string(e.what()) == kWriteWhileReading) ++refusedWrites;
                 else ++wrong;
             }
+            std::this_thread::yield();
         }
     });
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) {
+            for (int done = 0; done < 50;) {
                 auto log = std::make_shared<StringLogGraphicsPort>();
                 try {
                     GraphicsPortRecorder::DangerousReplay(list, log);
+                    ++done;
                     if (log->GetLog().s == expected) ++replays;
                     else ++wrong;
                 } catch (const std::runtime_error& e) {
@@ -205,8 +207,7 @@ TEST(DisplayListConcurrency, ReadersAndAWriterContendWithoutARace) {
     stop = true;
     writer.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(replays + refusedReads, 800);
-    EXPECT_GT(replays, 0);
+    EXPECT_EQ(replays, 200);
     EXPECT_EQ(BytesOf(*list), recorded);
     std::printf("%d replays, %d reads refused, %d writes, %d writes refused\n", replays.load(), refusedReads.load(),
                 writes.load(), refusedWrites.load());
