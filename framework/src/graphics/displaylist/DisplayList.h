@@ -49,33 +49,24 @@ public:
     // Takes a read stream back.
     void ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noexcept;
 
-    // Holds the write stream for its own lifetime.
-    class WriteStream {
+    // Holds one stream for its own lifetime: WriteStream the write stream, ReadStream a read
+    // stream. It keeps a plain pointer to the list, which must outlive it.
+    template <class Stream, std::shared_ptr<Stream> (DisplayList::*Acquire)(),
+              void (DisplayList::*Release)(std::shared_ptr<Stream>) noexcept>
+    class StreamHolder {
     public:
-        explicit WriteStream(DisplayList& list) : fList(&list), fStream(list.AcquireWriteStream()) {}
-        ~WriteStream() { fList->ReleaseWriteStream(std::move(fStream)); }
-        WriteStream(const WriteStream&) = delete;
-        WriteStream& operator=(const WriteStream&) = delete;
-        PersistOStream* get() const { return fStream.get(); }
+        explicit StreamHolder(DisplayList& list) : fList(&list), fStream((list.*Acquire)()) {}
+        ~StreamHolder() { (fList->*Release)(std::move(fStream)); }
+        StreamHolder(const StreamHolder&) = delete;
+        StreamHolder& operator=(const StreamHolder&) = delete;
+        Stream* get() const { return fStream.get(); }
 
     private:
         DisplayList* fList;
-        std::shared_ptr<PersistOStream> fStream;
+        std::shared_ptr<Stream> fStream;
     };
-
-    // Holds one read stream for its own lifetime.
-    class ReadStream {
-    public:
-        explicit ReadStream(DisplayList& list) : fList(&list), fStream(list.AcquireReadStream()) {}
-        ~ReadStream() { fList->ReleaseReadStream(std::move(fStream)); }
-        ReadStream(const ReadStream&) = delete;
-        ReadStream& operator=(const ReadStream&) = delete;
-        PersistIStream* get() const { return fStream.get(); }
-
-    private:
-        DisplayList* fList;
-        std::shared_ptr<PersistIStream> fStream;
-    };
+    using WriteStream = StreamHolder<PersistOStream, &DisplayList::AcquireWriteStream, &DisplayList::ReleaseWriteStream>;
+    using ReadStream = StreamHolder<PersistIStream, &DisplayList::AcquireReadStream, &DisplayList::ReleaseReadStream>;
 
     // Writes the persisted form into `out`. Allowed while reading (it reads the file, not the copy).
     void Save(PersistOStream& out);

@@ -22,6 +22,19 @@ const std::string kDefaultsLog =
     "set_source_rgba (0.000000, 0.000000, 0.000000, 1.000000)\nset_line_width (1.000000)\n"
     "set_font_face (\"Helvetica\")\nset_font_size (10.000000)\nset_dashes ({}, 0.000000)\n";
 
+// A one-float setting: 1, 1, 2, save, 2, 3, restore, 2. Repeats and values equal to the state
+// in force (restored ones included) are dropped.
+Case SameValueCase(void (IGraphicsPort::*set)(float), const std::string& name) {
+    return {[set](IGraphicsPort& p) {
+                for (float v : {1.f, 1.f, 2.f}) (p.*set)(v);
+                p.save();
+                for (float v : {2.f, 3.f}) (p.*set)(v);
+                p.restore();
+                (p.*set)(2);
+            },
+            name + " (1.000000)\n" + name + " (2.000000)\nsave()\n" + name + " (3.000000)\nrestore()\n"};
+}
+
 const Case kCases[] = {
     {[](IGraphicsPort& p) {
          p.set_source_rgba(0.1f, 0.2f, 0.3f, 0.4f);
@@ -44,14 +57,7 @@ const Case kCases[] = {
      "save()\n"
      "set_source_rgba (0.100000, 0.200000, 0.300000, 0.400000)\n"
      "restore()\n"},
-    {[](IGraphicsPort& p) {
-         for (float w : {1.f, 1.f, 2.f}) p.set_line_width(w);
-         p.save();
-         for (float w : {2.f, 3.f}) p.set_line_width(w);
-         p.restore();
-         p.set_line_width(2);
-     },
-     "set_line_width (1.000000)\nset_line_width (2.000000)\nsave()\nset_line_width (3.000000)\nrestore()\n"},
+    SameValueCase(&IGraphicsPort::set_line_width, "set_line_width"),
     {[](IGraphicsPort& p) {
          for (const char* f : {"Helvetica", "Helvetica", "Courier"}) p.set_font_face(UTF8String(f));
          p.save();
@@ -60,22 +66,8 @@ const Case kCases[] = {
          p.set_font_face(UTF8String("Courier"));
      },
      "set_font_face (\"Helvetica\")\nset_font_face (\"Courier\")\nsave()\nset_font_face (\"Times\")\nrestore()\n"},
-    {[](IGraphicsPort& p) {
-         for (float s : {1.f, 1.f, 2.f}) p.set_font_size(s);
-         p.save();
-         for (float s : {2.f, 3.f}) p.set_font_size(s);
-         p.restore();
-         p.set_font_size(2);
-     },
-     "set_font_size (1.000000)\nset_font_size (2.000000)\nsave()\nset_font_size (3.000000)\nrestore()\n"},
-    {[](IGraphicsPort& p) {
-         for (float t : {1.f, 1.f, 2.f}) p.set_tracking(t);
-         p.save();
-         for (float t : {2.f, 3.f}) p.set_tracking(t);
-         p.restore();
-         p.set_tracking(2);
-     },
-     "set_tracking (1.000000)\nset_tracking (2.000000)\nsave()\nset_tracking (3.000000)\nrestore()\n"},
+    SameValueCase(&IGraphicsPort::set_font_size, "set_font_size"),
+    SameValueCase(&IGraphicsPort::set_tracking, "set_tracking"),
     {[](IGraphicsPort& p) {
          p.set_dashes({}, 0);
          p.set_dashes({}, 0);
