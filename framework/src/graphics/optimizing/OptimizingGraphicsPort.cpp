@@ -4,14 +4,11 @@
 
 #include <cmath>
 #include <exception>
-#include <source_location>
 
 namespace {
 
-// A breach of the port contract: reported with the caller's line, then the call goes on.
-void Report(const char* text, std::source_location where = std::source_location::current()) {
-    AssertionFailed(where.file_name(), static_cast<int>(where.line()), text);
-}
+// A breach of the port contract, reported with the line that found it; then the call goes on.
+void Report(const char* text, int line) { AssertionFailed(__FILE__, line, text); }
 
 bool InUnitRange(float v) { return v >= 0 && v <= 1; }  // NaN fails
 
@@ -22,8 +19,8 @@ OptimizingGraphicsPortImpl::OptimizingGraphicsPortImpl(const GStateTracker* trac
 
 OptimizingGraphicsPortImpl::~OptimizingGraphicsPortImpl() {
     if (std::uncaught_exceptions() > fUncaughtAtConstruction) return;
-    if (HasActivePath()) Report("Destroying a graphics port with an active path");
-    if (!fPendingGroups.empty()) Report("Destroying a graphics port with pending transparency groups");
+    if (HasActivePath()) Report("Destroying a graphics port with an active path", __LINE__);
+    if (!fPendingGroups.empty()) Report("Destroying a graphics port with pending transparency groups", __LINE__);
 }
 
 void OptimizingGraphicsPortImpl::Flush() {
@@ -42,7 +39,7 @@ void OptimizingGraphicsPortImpl::EndPath() {
 void OptimizingGraphicsPortImpl::set_source_rgba(float red, float green, float blue, float alpha) {
     Flush();
     if (!(InUnitRange(red) && InUnitRange(green) && InUnitRange(blue) && InUnitRange(alpha)))
-        Report("set_source_rgba with values outside range of 0 to 1");
+        Report("set_source_rgba with values outside range of 0 to 1", __LINE__);
     const GStateTracker::State& s = fTracker->Current();
     if (red == s.red && green == s.green && blue == s.blue && alpha == s.alpha) return;
     fTarget->set_source_rgba(red, green, blue, alpha);
@@ -50,7 +47,7 @@ void OptimizingGraphicsPortImpl::set_source_rgba(float red, float green, float b
 
 void OptimizingGraphicsPortImpl::set_line_width(float width) {
     Flush();
-    if (!(width >= 0)) Report("set_line_width bad argument");
+    if (!(width >= 0)) Report("set_line_width bad argument", __LINE__);
     if (width == fTracker->Current().lineWidth) return;
     fTarget->set_line_width(width);
 }
@@ -58,7 +55,7 @@ void OptimizingGraphicsPortImpl::set_line_width(float width) {
 void OptimizingGraphicsPortImpl::move_to(double x, double y) {
     Flush();
     const Vector2 p = Translated(x, y);
-    if (std::isnan(p.x) || std::isnan(p.y)) Report("move_to with Nan argument");
+    if (std::isnan(p.x) || std::isnan(p.y)) Report("move_to with Nan argument", __LINE__);
     if (p.x == fCurrentPoint.x && p.y == fCurrentPoint.y) return;
     fCurrentPoint = p;
     // A move is held back until a segment follows; a later move replaces a held one.
@@ -69,8 +66,8 @@ void OptimizingGraphicsPortImpl::move_to(double x, double y) {
 void OptimizingGraphicsPortImpl::line_to(double x, double y) {
     Flush();
     const Vector2 p = Translated(x, y);
-    if (std::isnan(p.x) || std::isnan(p.y)) Report("line_to with Nan argument");
-    if (!HasActivePath()) Report("line_to from undefined initial point");
+    if (std::isnan(p.x) || std::isnan(p.y)) Report("line_to with Nan argument", __LINE__);
+    if (!HasActivePath()) Report("line_to from undefined initial point", __LINE__);
     if (p.x == fCurrentPoint.x && p.y == fCurrentPoint.y) return;  // zero length
     if (fPathState == kMoveHeld) fTarget->move_to(fCurrentPoint.x, fCurrentPoint.y);
     fCurrentPoint = p;
@@ -80,7 +77,7 @@ void OptimizingGraphicsPortImpl::line_to(double x, double y) {
 
 void OptimizingGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
     Flush();
-    if (!HasActivePath()) Report("curve_to from undefined initial point");
+    if (!HasActivePath()) Report("curve_to from undefined initial point", __LINE__);
     const Vector2 end = Translated(x3, y3);
     // A curve back to where it started is dropped whatever its controls.
     if (end.x == fCurrentPoint.x && end.y == fCurrentPoint.y) return;
@@ -96,9 +93,9 @@ void OptimizingGraphicsPortImpl::stroke() {
     Flush();
     const GStateTracker::State& s = fTracker->Current();
     if (std::isnan(s.red) || std::isnan(s.green) || std::isnan(s.blue) || std::isnan(s.alpha))
-        Report("stroke with undefined color");
-    if (std::isnan(s.lineWidth)) Report("stroke with undefined line width");
-    if (std::isnan(s.dashOffset)) Report("stroke with undefined dash style");
+        Report("stroke with undefined color", __LINE__);
+    if (std::isnan(s.lineWidth)) Report("stroke with undefined line width", __LINE__);
+    if (std::isnan(s.dashOffset)) Report("stroke with undefined dash style", __LINE__);
     if (fPathState == kPathPassed) fTarget->stroke();
     EndPath();
 }
@@ -107,7 +104,7 @@ void OptimizingGraphicsPortImpl::fill() {
     Flush();
     const GStateTracker::State& s = fTracker->Current();
     if (std::isnan(s.red) || std::isnan(s.green) || std::isnan(s.blue) || std::isnan(s.alpha))
-        Report("stroke with undefined color");
+        Report("stroke with undefined color", __LINE__);
     if (fPathState == kPathPassed) fTarget->fill();
     EndPath();
 }
@@ -116,8 +113,8 @@ void OptimizingGraphicsPortImpl::transform(const GraphicsMatrix& m) {
     Flush();
     const double a = m[0].x, b = m[0].y, c = m[1].x, d = m[1].y, tx = m[2].x, ty = m[2].y;
     if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d) || std::isnan(tx) || std::isnan(ty))
-        Report("transform with Nan matrix element");
-    if (HasActivePath()) Report("transform with an active path");
+        Report("transform with Nan matrix element", __LINE__);
+    if (HasActivePath()) Report("transform with an active path", __LINE__);
     if (m.IsIdentity()) return;
     // The target receives only the linear part L; the translation T = t + o in force is carried
     // by the coordinates instead. A point p must land where p L + T does, so the new offset o'
@@ -131,7 +128,7 @@ void OptimizingGraphicsPortImpl::transform(const GraphicsMatrix& m) {
 
 void OptimizingGraphicsPortImpl::save() {
     Flush();
-    if (HasActivePath()) Report("save with an active path");
+    if (HasActivePath()) Report("save with an active path", __LINE__);
     // Copied first: the push may move the stack and with it the entry being copied.
     const Vector2 top = fTranslation.back();
     fTranslation.push_back(top);
@@ -140,20 +137,20 @@ void OptimizingGraphicsPortImpl::save() {
 
 void OptimizingGraphicsPortImpl::restore() {
     Flush();
-    if (HasActivePath()) Report("restore with an active path");
-    if (fTranslation.size() < 2) Report("save/restore stack underflow");
+    if (HasActivePath()) Report("restore with an active path", __LINE__);
+    if (fTranslation.size() < 2) Report("save/restore stack underflow", __LINE__);
     else fTranslation.pop_back();
     fTarget->restore();
 }
 
 void OptimizingGraphicsPortImpl::begin_transparency_group(float alpha) {
-    if (!(alpha >= 0 && alpha <= 1)) Report("begin_transparency_group with alpha outside range of 0 to 1");
-    if (HasActivePath()) Report("begin_transparency_group with an active path");
+    if (!(alpha >= 0 && alpha <= 1)) Report("begin_transparency_group with alpha outside range of 0 to 1", __LINE__);
+    if (HasActivePath()) Report("begin_transparency_group with an active path", __LINE__);
     fPendingGroups.push_back(alpha);
 }
 
 void OptimizingGraphicsPortImpl::end_transparency_group() {
-    if (HasActivePath()) Report("end_transparency_group with an active path");
+    if (HasActivePath()) Report("end_transparency_group with an active path", __LINE__);
     // A group nothing was drawn into vanishes together with its end.
     if (!fPendingGroups.empty()) {
         fPendingGroups.pop_back();
@@ -165,27 +162,27 @@ void OptimizingGraphicsPortImpl::end_transparency_group() {
 void OptimizingGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {
     Flush();
     const Vector2 p = Translated(x, y);
-    if (std::isnan(p.x) || std::isnan(p.y)) Report("show_text with Nan argument");
-    if (HasActivePath()) Report("show_text with an active path");
+    if (std::isnan(p.x) || std::isnan(p.y)) Report("show_text with Nan argument", __LINE__);
+    if (HasActivePath()) Report("show_text with an active path", __LINE__);
     const GStateTracker::State& s = fTracker->Current();
     if (std::isnan(s.red) || std::isnan(s.green) || std::isnan(s.blue) || std::isnan(s.alpha))
-        Report("show_text with undefined color");
-    if (s.fontFace.s.empty()) Report("show_text with undefined font face");
-    if (std::isnan(s.fontSize)) Report("show_text with undefined font size");
+        Report("show_text with undefined color", __LINE__);
+    if (s.fontFace.s.empty()) Report("show_text with undefined font face", __LINE__);
+    if (std::isnan(s.fontSize)) Report("show_text with undefined font size", __LINE__);
     if (text.s.empty()) return;
     fTarget->show_text(p.x, p.y, text);
 }
 
 void OptimizingGraphicsPortImpl::set_font_face(const UTF8String& face) {
     Flush();
-    if (face.s.empty()) Report("set_font_face without face name");
+    if (face.s.empty()) Report("set_font_face without face name", __LINE__);
     if (face == fTracker->Current().fontFace) return;  // text and header
     fTarget->set_font_face(face);
 }
 
 void OptimizingGraphicsPortImpl::set_font_size(float size) {
     Flush();
-    if (!(size > 0)) Report("set_font_size bad argument");
+    if (!(size > 0)) Report("set_font_size bad argument", __LINE__);
     if (size == fTracker->Current().fontSize) return;
     fTarget->set_font_size(size);
 }
@@ -198,9 +195,9 @@ void OptimizingGraphicsPortImpl::set_tracking(float tracking) {
 
 void OptimizingGraphicsPortImpl::set_dashes(const std::vector<float>& dashes_points, float offset_points) {
     Flush();
-    if (std::isnan(offset_points)) Report("set_dash with Nan offset_points");
+    if (std::isnan(offset_points)) Report("set_dash with Nan offset_points", __LINE__);
     for (float v : dashes_points)
-        if (std::isnan(v)) Report("set_dash with Nan dashes_points element");
+        if (std::isnan(v)) Report("set_dash with Nan dashes_points element", __LINE__);
     // Element-wise float equality, so a NaN anywhere never matches and is passed on.
     const GStateTracker::State& s = fTracker->Current();
     if (offset_points == s.dashOffset && dashes_points == s.dashes) return;
