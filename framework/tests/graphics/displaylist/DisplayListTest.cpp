@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -148,6 +149,14 @@ TEST(DisplayList, AWriterAfterTheLastReaderAppends) {
 }
 
 TEST(DisplayList, ItsBytesLiveInNoFileAnyoneCanSee) {
+    // The private root points TMPDIR at a folder of its own; the next tests get the old one back.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    struct Restore {
+        std::string value;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restore{previous, saved != nullptr};
     TestRoot root;
     const auto entries = [&] {
         std::size_t n = 0;
