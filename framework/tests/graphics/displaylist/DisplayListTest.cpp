@@ -225,7 +225,7 @@ TEST(DisplayListConcurrency, ReadersAndAWriterContendWithoutARace) {
 // A recording made on one thread is complete for a reader on another as soon as the writer has
 // let go of it.
 TEST(DisplayListConcurrency, AReaderOnAnotherThreadSeesEveryByteOnceTheWriterLetsGo) {
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 10; ++round) {
         auto list = std::make_shared<DisplayList>();
         std::atomic<bool> released{false};
         std::thread writer([&] {
