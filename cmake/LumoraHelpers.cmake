@@ -14,19 +14,62 @@ function(lum_object_library name dir)
   target_link_libraries(${name} PUBLIC lum_build_settings)
 endfunction()
 
-# lum_test_program(EXE DIR)
-# One GoogleTest program of every .cpp below DIR; it links the whole application (lumora_app) so
-# registrations are present as in the program. A test finds its area's committed data through
-# LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
+# lum_test_build_settings(TARGET)
+# Test code is compiled for a quick build rather than top speed: the code under test keeps its
+# own optimisation, the test bodies take -O1, and the headers every test includes are
+# precompiled once per program.
+function(lum_test_build_settings target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
+    <random> <stdexcept> <string> <vector>)
+endfunction()
+
+# lum_layer(NAME DIR [BELOW layer...] [LIBS lib...] [EXCLUDE regex])
+# One layer of the application: the OBJECT library lum_NAME_objects of every .cpp below DIR, and
+# the link interface lum_NAME, which carries those objects and the objects of every layer below.
+# A program that links lum_NAME holds exactly that much of the application, with its static
+# registrations, so a call from the layer into one above it fails to link. LIBS are outside
+# libraries the layer uses (their usage requirements reach the layers above too).
+function(lum_layer name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "BELOW;LIBS" ${ARGN})
+  if(ARG_EXCLUDE)
+    lum_object_library(lum_${name}_objects ${dir} EXCLUDE "${ARG_EXCLUDE}")
+  else()
+    lum_object_library(lum_${name}_objects ${dir})
+  endif()
+  add_library(lum_${name} INTERFACE)
+  target_sources(lum_${name} INTERFACE $<TARGET_OBJECTS:lum_${name}_objects>)
+  target_link_libraries(lum_${name} INTERFACE lum_build_settings ${ARG_LIBS})
+  target_link_libraries(lum_${name}_objects PUBLIC ${ARG_LIBS})
+  foreach(below ${ARG_BELOW})
+    # Object libraries pass on only usage requirements to each other; the objects themselves
+    # travel through the interfaces.
+    target_link_libraries(lum_${name}_objects PUBLIC lum_${below}_objects)
+    target_link_libraries(lum_${name} INTERFACE lum_${below})
+  endforeach()
+endfunction()
+
+# lum_test_program(EXE DIR [LIBS lib...])
+# One GoogleTest program of every .cpp below DIR; it links LIBS (the layer it tests, which brings
+# every layer below it with their registrations), or the whole application (lumora_app). A test
+# finds its area's committed data through LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
 # area's own headers by plain name.
 function(lum_test_program exe dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT ARG_LIBS)
+    set(ARG_LIBS lumora_app)
+  endif()
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT tsrcs)
     return()
   endif()
   file(GLOB support_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/core/tests/support/*.cpp")
   add_executable(${exe} ${tsrcs} ${support_srcs})
-  target_link_libraries(${exe} PRIVATE lumora_app GTest::gtest GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  lum_test_build_settings(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
   foreach(src ${tsrcs})
     get_filename_component(area ${src} DIRECTORY)
@@ -40,15 +83,21 @@ function(lum_test_program exe dir)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
 endfunction()
 
-# lum_test_dirs(PARENT_DIR)
+# lum_test_dirs(PARENT_DIR [LIBS lib...])
 # One test program per subsystem folder below PARENT_DIR (test_runtime, test_numerics, …),
-# holding the tests of all its areas.
+# holding the tests of all its areas. A folder named for a layer links that layer (lum_runtime,
+# …), so its tests run without the layers above; any other links LIBS or the whole application.
 function(lum_test_dirs parent)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB subsystems LIST_DIRECTORIES true "${parent}/*")
   foreach(subsystem ${subsystems})
     if(IS_DIRECTORY ${subsystem})
       get_filename_component(leaf ${subsystem} NAME)
-      lum_test_program(test_${leaf} ${subsystem})
+      if(TARGET lum_${leaf})
+        lum_test_program(test_${leaf} ${subsystem} LIBS lum_${leaf})
+      else()
+        lum_test_program(test_${leaf} ${subsystem} LIBS ${ARG_LIBS})
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -59,7 +108,9 @@ endfunction()
 # fuzz_all and run by tools/fuzz/run-fuzzers.sh from its committed seeds (SEEDS, relative to the
 # checkout). In every other build the same entry point replays the seeds as the test
 # Fuzz.NAME, so a target that no longer builds, or a seed that crashes, fails the suite.
-# LIBS defaults to the whole application.
+# LIBS names the layer the reader lives in (lum_runtime, lum_numerics, …: it brings the layers
+# below it), so a fuzzing build compiles and links no more than that; it defaults to the whole
+# application.
 function(lum_fuzz_target name)
   cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LIBS)

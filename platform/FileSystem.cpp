@@ -76,13 +76,6 @@ int CreateNewFile(const std::string& path) {
     return fd;
 }
 
-int CreateUnnamedFile(const std::string& folder) {
-    int fd;
-    do fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 void CloseFile(int fd) noexcept {
     if (fd >= 0) ::close(fd);
 }

@@ -30,11 +30,6 @@ int OpenFile(const std::string& path, FileAccessMode mode);
 // (EEXIST when the name is taken).
 int CreateNewFile(const std::string& path);
 
-// Creates a file without a name in `folder` (O_TMPFILE), readable and writable by the owner
-// only: it vanishes when its last descriptor closes, however the process ends. Returns the
-// descriptor or -1 (EOPNOTSUPP or EISDIR where the file system cannot make one).
-int CreateUnnamedFile(const std::string& folder);
-
 void CloseFile(int fd) noexcept;
 
 // Reads up to `count` bytes (retrying interrupted calls). Returns the bytes read (0 at the end)

@@ -5,8 +5,9 @@
 #include "boundaries/boundaryutils/UserPath.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
-#include "projection/base/ForwardTransformation.h"
-#include "projection/base/WrappedLongitude.h"
+#include "projectionbase/ForwardTransformation.h"
+#include "projectionbase/WrappedLongitude.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr std::size_t kPoints = 1024;
 const Moduli kSphere(0, 1);
 

@@ -3,7 +3,8 @@
 // the same points.
 
 #include "boundaries/datumshift/DatumShift.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+constexpr double kRadian = lum::kRadiansPerDegree;
 constexpr double kSecond = kRadian / 3600;
 constexpr std::size_t kPoints = 1024;
 

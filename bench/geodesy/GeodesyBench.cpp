@@ -3,6 +3,7 @@
 // accuracy; built in when CMake finds it).
 
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kA = 6378137.0;
 constexpr double kF = 1 / 298.257223563;
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr std::size_t kCount = 4096;  // problems, cycled through
 
 const Moduli& Wgs84() {

@@ -1,6 +1,7 @@
 // The program's elementary functions against the C library on the same inputs. Each benchmark
 // sums the results over a fixed table of arguments, so both sides see identical work.
 
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,7 @@ std::vector<double> Uniform(double lower, double upper, unsigned seed) {
     return v;
 }
 
-const std::vector<double>& Angles() { static const auto v = Uniform(-2 * M_PI, 2 * M_PI, 1); return v; }
+const std::vector<double>& Angles() { static const auto v = Uniform(-lum::kTwoPi, lum::kTwoPi, 1); return v; }
 const std::vector<double>& TanAngles() { static const auto v = Uniform(-1.5, 1.5, 2); return v; }
 const std::vector<double>& Ys() { static const auto v = Uniform(-10, 10, 3); return v; }
 const std::vector<double>& Xs() { static const auto v = Uniform(-10, 10, 4); return v; }

@@ -10,14 +10,15 @@
 // equidistant cylindric (its y the rectifying latitude), which PROJ has no peer of. Compare items_per_second of the Lumora and PROJ rows of a case; the "Lumora
 // class" rows time the ellipsoidal classes' own inverses, outside the full projection.
 
-#include "evaluation/datum/Datum.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
 #include "evaluation/full/FullProjection.h"
-#include "projection/catalogue/ProjectionRegistry.h"
-#include "projection/factories/IProjectionFactory.h"
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
-#include "evaluation/aspects/AspectList.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int kRows = 64;
 constexpr int kColumns = 512;
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 
 struct Case {
     const char* label;

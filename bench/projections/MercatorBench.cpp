@@ -12,14 +12,15 @@
 //
 // Each benchmark reports items (points) per second; ours over PROJ's is the ratio.
 
-#include "evaluation/aspects/AspectList.h"
-#include "evaluation/datum/Datum.h"
-#include "evaluation/datum/DatumRecords.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "earth/DatumRecords.h"
 #include "evaluation/full/FullProjection.h"
-#include "projection/catalogue/ProjectionRegistry.h"
-#include "projection/factories/IProjectionFactory.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/SimpleParameterValues.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr int kRows = 64;
 constexpr int kColumns = 128;
 

@@ -1,6 +1,6 @@
 #include "projections/cylindric/Cassini.h"
 
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/curves/LineCurve.h"
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/geodesy/Geodesics.h"

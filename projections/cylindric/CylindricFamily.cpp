@@ -1,6 +1,6 @@
 #include "projections/cylindric/CylindricFamily.h"
 
-#include "projection/factories/IProjectionFactory.h"
+#include "catalogue/factories/IProjectionFactory.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 

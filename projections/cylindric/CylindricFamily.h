@@ -16,13 +16,14 @@
 // again with the preset's names, centre, restrictions and property byte and code 768.
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "evaluation/aspects/Aspect.h"
+#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/AspectFlags.h"
+#include "catalogue/registry/AddAspect.h"
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "numerics/geometry/Spherical.h"
-#include "projection/catalogue/AddAspect.h"
-#include "projection/catalogue/ProjectionDescriptor.h"
-#include "projection/factories/AspectFlags.h"
 #include "projection/parameters/ProjectionParameterArray.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,11 +34,11 @@
 
 namespace CylindricFamily {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 // Degrees to radians and back, as the parameters are converted.
-inline constexpr double kRadiansPerDegree = 0.017453292519943295;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
+using lum::kRadiansPerDegree;
+using lum::kDegreesPerRadian;
 
 // The domain of every cylindric aspect: latitude in [-pi/2, pi/2], longitude in [-pi, pi] and a
 // height that is a number (NaN coordinates fail every comparison).

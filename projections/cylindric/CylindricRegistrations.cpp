@@ -1,7 +1,7 @@
 // The cylindric family's catalogue entries, at their positions 60 to 82. The equal-area presets
 // stand before their base and are built in the registry's second pass.
 
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionRegistry.h"
 #include "projections/cylindric/EqualAreaCylindric.h"
 #include "projections/cylindric/Equirectangular.h"
 #include "projections/cylindric/ParameterlessCylindrics.h"

@@ -1,10 +1,10 @@
 #include "projections/cylindric/EqualAreaCylindric.h"
 
-#include "evaluation/datum/Datum.h"
-#include "projection/base/AngleFromDMS.h"
-#include "projection/base/WrappedLongitude.h"
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
 #include "projection/classes/ProjectionClass.h"
+#include "projectionbase/AngleFromDMS.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/cylindric/CylindricFamily.h"
 #include "runtime/math/Elementary.h"
 
@@ -241,7 +241,7 @@ std::unique_ptr<IProjectionDescriptor> MakeLambertEACylindricDescriptor() {
 
 std::unique_ptr<IProjectionDescriptor> MakeToblerDescriptor() {
     // cos^2 phi0 = 1/pi: the map of the whole sphere is as wide as it is high.
-    const double degrees = lum::Acos(lum::Sqrt(0.3183098861837907)).ToScalar() * kDegreesPerRadian;
+    const double degrees = lum::Acos(lum::Sqrt(1 / lum::kPi)).ToScalar() * kDegreesPerRadian;
     return MakePreset<ToblerDescriptor>(ParallelFromDMS(degrees, 0, 0), {"Tobler world in a square"}, {"Tobler"});
 }
 

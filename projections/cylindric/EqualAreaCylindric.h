@@ -15,10 +15,10 @@
 // axis). Both poles are straight lines of the map. NaN in gives NaN out; nothing throws while
 // evaluating.
 
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "numerics/ellipsoid/Moduli.h"
-#include "runtime/math/Elementary.h"
-#include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
+#include "runtime/math/Elementary.h"
 
 #include <cstdint>
 #include <memory>

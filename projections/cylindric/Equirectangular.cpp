@@ -1,10 +1,10 @@
 #include "projections/cylindric/Equirectangular.h"
 
-#include "evaluation/datum/Datum.h"
-#include "projection/base/AngleFromDMS.h"
-#include "projection/base/WrappedLongitude.h"
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
 #include "projection/classes/ProjectionClass.h"
+#include "projectionbase/AngleFromDMS.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/cylindric/CylindricFamily.h"
 #include "runtime/math/Elementary.h"
 

@@ -13,9 +13,10 @@
 // Angles in radians, lambda the unwrapped longitude; plane units are the radius (the semimajor
 // axis). NaN in gives NaN out; nothing throws while evaluating.
 
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
-#include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
+#include "runtime/math/Constants.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,8 +84,8 @@ private:
     // rounding is left: sqrt(2^-54 / (pi/2 * 1.5 e^2 / (1 - e^2))) (infinite on a sphere).
     double fSettled = 0;
     // The poles' ordinates mu(-pi/2) and mu(pi/2).
-    double fSouthY = -1.5707963267948966;
-    double fNorthY = 1.5707963267948966;
+    double fSouthY = -lum::kHalfPi;
+    double fNorthY = lum::kHalfPi;
 };
 
 class EquirectangularDescriptor final : public ProjectionDescriptor {

@@ -1,8 +1,9 @@
 #include "projections/cylindric/ParameterlessCylindrics.h"
 
-#include "projection/base/WrappedLongitude.h"
 #include "projection/classes/ProjectionClass.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/cylindric/CylindricFamily.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ using namespace CylindricFamily;
 
 namespace {
 
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kQuarterPi;
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 // search. Every pole is a straight line of the
 // map (the standard rectangular outline). NaN in gives NaN out; nothing throws while evaluating.
 
-#include "projection/catalogue/ProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "projections/cylindric/PerspectiveCylindrics.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/base/WrappedLongitude.h"
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionRegistry.h"
 #include "projection/classes/ProjectionClass.h"
 #include "projection/parameters/ChoiceParameterValues.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/cylindric/CylindricFamily.h"
 #include "runtime/math/Elementary.h"
 

@@ -16,8 +16,9 @@
 // Angles are radians and lambda is the unwrapped longitude; results are in units of the radius.
 // NaN in gives NaN out; nothing throws while evaluating.
 
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
-#include "projection/catalogue/ProjectionDescriptor.h"
+#include "runtime/math/Constants.h"
 
 #include <cstdint>
 #include <memory>
@@ -92,7 +93,7 @@ public:
     static constexpr std::int32_t kAspectKind = 1;
     static constexpr std::int32_t kBoundaryMode = 1;
     // The domain and the outline stop at this latitude.
-    static constexpr double kLatitudeLimit = 1.5707963267948966 - 0.1;
+    static constexpr double kLatitudeLimit = lum::kHalfPi - 0.1;
 
     CentralEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
                       std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);

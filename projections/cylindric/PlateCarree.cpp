@@ -1,9 +1,9 @@
 #include "projections/cylindric/PlateCarree.h"
 
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/curves/LineCurve.h"
-#include "projection/base/WrappedLongitude.h"
 #include "projection/classes/ProjectionClass.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/cylindric/Cassini.h"
 #include "projections/cylindric/CylindricFamily.h"
 #include "runtime/math/Elementary.h"

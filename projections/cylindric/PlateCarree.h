@@ -12,9 +12,9 @@
 //
 // NaN in gives NaN out; nothing throws while evaluating.
 
+#include "catalogue/registry/ProjectionDescriptor.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/catalogue/ProjectionDescriptor.h"
 #include "projection/object/Projection.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "projections/mercator/EllipticAmplitude.h"
 
 #include "numerics/elliptic/EllipticIntegrals.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@ namespace {
 
 using C = Complex::Value;
 
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 // Newton's method on an amplitude that starts close converges in two or three steps; a start
 // farther off may need more.
 constexpr int kMaximumSteps = 30;

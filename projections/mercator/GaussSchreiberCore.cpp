@@ -2,6 +2,7 @@
 
 #include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/OctantFold.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -12,8 +13,8 @@ namespace Mercator {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 // The inverse serves the conformal sphere's map up to the Mercator ordinate of 85°,
 // ln(tan(π/4 + 0.7417649320975901)), to the double nearest its exact value.
 constexpr double kYLimit = 3.131301331471645;

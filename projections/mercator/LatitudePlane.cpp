@@ -1,5 +1,6 @@
 #include "projections/mercator/LatitudePlane.h"
 
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -282,7 +283,7 @@ Vector2 ConformalTransverse(double phi, double lambda, double e) noexcept {
 }
 
 ConformalTransverseParts ConformalTransverseWithDoubleAngles(double phi, double lambda, double e) noexcept {
-    constexpr double kHalfPi = 1.5707963267948966;
+    using lum::kHalfPi;
     if (phi == kHalfPi) return {kHalfPi, 0.0, 0.0, -1.0, 0.0, 1.0};
     double s, c;
     lum::SinCos(lambda, s, c);

@@ -2,7 +2,7 @@
 // class registry first, so that they are known before any of its projections can be made; then
 // the creators at their catalogue positions.
 
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionRegistry.h"
 #include "projections/FilterRegistration.h"
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"

@@ -1,14 +1,14 @@
 #include "projections/mercator/MercatorDescriptors.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "evaluation/aspects/Aspect.h"
-#include "evaluation/aspects/AspectList.h"
-#include "evaluation/datum/Datum.h"
+#include "catalogue/aspects/Aspect.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/ProjectionNameList.h"
+#include "catalogue/registry/AddAspect.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "projection/catalogue/AddAspect.h"
-#include "projection/catalogue/ProjectionRegistry.h"
 #include "projection/classes/ProjectionClass.h"
-#include "projection/factories/ProjectionNameList.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
@@ -19,6 +19,7 @@
 #include "projections/mercator/TransverseVariants.h"
 #include "projections/mercator/UTM.h"
 #include "projections/mercator/WebmapsMercator.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <optional>
@@ -27,11 +28,11 @@ namespace Mercator {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kQuarterPi;
+using lum::kDegreesPerRadian;
+using lum::kRadiansPerDegree;
 constexpr const char* kScaleFactorLabel = "Scale factor along central meridian";
 // The property bytes of the family's aspects.
 constexpr std::uint8_t kInverseAnalyzerConformal = 7;

@@ -8,7 +8,7 @@
 // Property bytes: bit 0 closed-form inverse, bit 1 own analyzer, bit 2 conformal, bit 3
 // equal-area, bit 4 equidistant.
 
-#include "projection/catalogue/ProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionDescriptor.h"
 
 #include <cstdint>
 #include <memory>

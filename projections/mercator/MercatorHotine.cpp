@@ -1,11 +1,12 @@
 #include "projections/mercator/MercatorHotine.h"
 
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/curves/LineCurve.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projections/mercator/MercatorOutline.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -17,9 +18,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kQuarterPi;
 // Half of 85°: the band of the map reaches the isometric latitude of 85°.
 constexpr double kHalf85Degrees = 0.7417649320975901;
 

@@ -1,7 +1,7 @@
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/curves/LineCurve.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"

@@ -1,20 +1,20 @@
 #include "projections/mercator/NormalMercator.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "evaluation/datum/Datum.h"
-#include "projection/base/WrappedLongitude.h"
+#include "earth/Datum.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/MercatorOutline.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
-
 
 namespace Mercator {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kQuarterPi;
 // The outline's parallels: the pole margin and sixteen units of 2⁻⁵³ inside it.
 constexpr double kOutlineLatitude = kHalfPi - (MercatorEquatorial::kPoleMargin + 16 * 0x1p-53);
 

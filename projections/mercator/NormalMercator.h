@@ -11,6 +11,7 @@
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/object/Projection.h"
+#include "runtime/math/Constants.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,7 @@ public:
     double ConeFactorImpl(const Spherical&) override { return 0; }
 
 private:
-    static constexpr double kHalfPi = 1.5707963267948966;
+    static constexpr double kHalfPi = lum::kHalfPi;
     // sec φ, computed here rather than through the projection's own analyzer.
     static double Sec(const Spherical& p) noexcept;
 };

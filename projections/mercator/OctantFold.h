@@ -14,6 +14,7 @@
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ struct PlaneFold {
 
 // The longitude is wrapped into [−π, π] first.
 inline SphericalFold FoldSpherical(const Spherical& p) noexcept {
-    constexpr double kPi = 3.141592653589793;
+    using lum::kPi;
     double lambda = Angle::NormalizedRadians(p.longitude);
     double phi = p.latitude;
     int flags = 0;
@@ -56,7 +57,7 @@ inline SphericalFold FoldSpherical(const Spherical& p) noexcept {
 
 // Undoes FoldSpherical, then clamps the latitude and wraps the longitude (height kept).
 inline Spherical UnfoldSpherical(Spherical p, int flags) noexcept {
-    constexpr double kPi = 3.141592653589793;
+    using lum::kPi;
     if (flags & kFoldFarSide) p.longitude = std::copysign(kPi, p.longitude) - p.longitude;
     if (flags & kFoldSouth) p.latitude = -p.latitude;
     if (flags & kFoldWest) p.longitude = -p.longitude;

@@ -3,6 +3,7 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "projections/mercator/EllipticAmplitude.h"
 #include "projections/mercator/OctantFold.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -14,7 +15,7 @@ namespace {
 using C = Complex::Value;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "projections/mercator/EllipticAmplitude.h"
 #include "projections/mercator/OctantFold.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -15,9 +16,9 @@ namespace {
 using C = Complex::Value;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoOverPi = 0.6366197723675814;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kTwoOverPi;
 
 // The series serve ellipsoids flatter than this eccentricity; the exact form everything else.
 constexpr double kSeriesEccentricity = 0.1;

@@ -1,15 +1,16 @@
 #include "projections/mercator/TransverseVariants.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/curves/LineCurve.h"
 #include "projections/mercator/MercatorOutline.h"
+#include "runtime/math/Constants.h"
 
 namespace Mercator {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr double kUnitRoundoff = 0x1p-53;
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "projections/mercator/UTM.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorOutline.h"
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -15,10 +16,10 @@ namespace Mercator {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kTwoPi;
+using lum::kRadiansPerDegree;
 constexpr double kFalseEasting = 500000;      // metres
 constexpr double kFalseNorthing = 10000000;   // metres, in the southern bands
 // Half a zone's width and half a degree more; a band's height and the half degrees on either side.

@@ -1,6 +1,7 @@
 #include "projections/mercator/WallisCores.h"
 
 #include "projections/mercator/OctantFold.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -13,8 +14,8 @@ namespace {
 using C = Complex::Value;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 // The point on which Wallis 2 measures its largest easting: just off the equator, a quarter turn
 // from the central meridian.
 constexpr double kEdgeLatitude = 1e-11;

@@ -1,21 +1,22 @@
 #include "projections/mercator/WebmapsMercator.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/base/WrappedLongitude.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/mercator/MercatorOutline.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 namespace Mercator {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kPi;
+using lum::kHalfPi;
+using lum::kQuarterPi;
 
 }  // namespace
 
-double WebmapsMercator::LatitudeLimit() noexcept { return Degrees::FromDMS(85, 0, 0) * 0.017453292519943295; }
+double WebmapsMercator::LatitudeLimit() noexcept { return Degrees::FromDMS(85, 0, 0) * lum::kRadiansPerDegree; }
 
 WebmapsMercator::WebmapsMercator(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
                                  const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check must refuse a tree whose includes look up: a runtime test that includes the
-# numerics, the platform layer that includes the runtime, and framework code that includes the
-# window system. It must name exactly those includes and fail.
+# numerics, the platform layer that includes the runtime, framework code that includes the window
+# system and a projection class that includes the catalogue above it; and a new folder of the core
+# that has no row yet. It must name exactly those files and fail.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fixture="$here/fixtures/upward"

@@ -1,6 +1,7 @@
 #pragma once
-// Reference tables committed beside the tests (written by the scripts next to them): one case a
-// line, its cells separated by commas. Blank lines and lines that start with '#' are comments.
+// The one reader of the reference tables committed beside the tests (written by the scripts next
+// to them): one case a line, its cells separated by commas, or by blanks on a line without a
+// comma. Blank lines and lines that start with '#' are comments.
 
 #include <cstddef>
 #include <fstream>
@@ -16,21 +17,42 @@ using Cells = std::vector<std::string>;
 inline Cells Split(const std::string& line) {
     Cells cells;
     std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    if (line.find(',') != std::string::npos) {
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    } else {
+        for (std::string cell; in >> cell;) cells.push_back(cell);
+    }
     return cells;
 }
 
-// The rows of the table at `path` in order, after its first `headerLines` lines (column names);
-// none when the file cannot be read.
-inline std::vector<Cells> Read(const std::string& path, std::size_t headerLines = 0) {
+// Calls `line` with each case line of the table at `path` in order, after its first
+// `headerLines` lines (column names), without holding the table in memory. False when the file
+// cannot be read.
+template <class LineFunction>
+bool ForEachLine(const std::string& path, LineFunction&& line, std::size_t headerLines = 0) {
     std::ifstream in(path);
-    std::vector<Cells> rows;
-    std::string line;
-    for (std::size_t i = 0; i < headerLines; ++i) std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        rows.push_back(Split(line));
+    if (!in) return false;
+    std::string text;
+    for (std::size_t i = 0; i < headerLines; ++i) std::getline(in, text);
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        line(text);
     }
+    return true;
+}
+
+// The case lines of the table at `path` in order, after its first `headerLines` lines; none when
+// the file cannot be read.
+inline std::vector<std::string> Lines(const std::string& path, std::size_t headerLines = 0) {
+    std::vector<std::string> lines;
+    ForEachLine(path, [&](const std::string& text) { lines.push_back(text); }, headerLines);
+    return lines;
+}
+
+// The cells of each case line, as Lines.
+inline std::vector<Cells> Read(const std::string& path, std::size_t headerLines = 0) {
+    std::vector<Cells> rows;
+    ForEachLine(path, [&](const std::string& text) { rows.push_back(Split(text)); }, headerLines);
     return rows;
 }
 

@@ -4,6 +4,9 @@
 #include "projections/globular/GlobularConstants.h"
 #include "projections/miscellaneous/GilbertConstants.h"
 #include "projections/polyhedral/PolyhedralConstants.h"
+#include "runtime/math/Constants.h"
+
+#include "ReferenceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +62,14 @@ std::map<std::string, double> ProgramValues() {
 }
 
 TEST(FamilyConstants, MatchTheirRulesEvaluatedIndependently) {
-    std::ifstream table(LUM_TEST_DATA_DIR "/family_constants.txt");
-    ASSERT_TRUE(table) << "family_constants.txt";
+    const std::vector<ReferenceTable::Cells> table = ReferenceTable::Read(LUM_TEST_DATA_DIR "/family_constants.txt");
+    ASSERT_FALSE(table.empty()) << "family_constants.txt";
     const auto program = ProgramValues();
     std::size_t compared = 0;
     double worst = 0;
-    std::string name;
-    double expected = 0;
-    while (table >> name >> expected) {
+    for (const ReferenceTable::Cells& cells : table) {
+        const std::string& name = cells.at(0);
+        const double expected = std::stod(cells.at(1));
         const auto it = program.find(name);
         ASSERT_NE(it, program.end()) << name << " has no program value";
         const double actual = it->second;
@@ -87,7 +90,7 @@ TEST(FamilyConstants, StatedValues) {
     EXPECT_DOUBLE_EQ(Globular::kPtolemyIIAngle, 0.4159701383919819);
     const Gilbert::Constants& g = Gilbert::GetConstants();
     EXPECT_DOUBLE_EQ(g.g6, 1.5698422783417159);
-    EXPECT_NEAR(g.g6 * 180 / 3.141592653589793, 89.9453, 5e-5);
+    EXPECT_NEAR(g.g6 * 180 / lum::kPi, 89.9453, 5e-5);
 
     const Polyhedral::Constants& p = Polyhedral::GetConstants();
     const Matrix22& rot18 = p.Rot(18);

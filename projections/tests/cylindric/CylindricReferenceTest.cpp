@@ -6,9 +6,9 @@
 
 #include "CylindricTestSupport.h"
 
+#include "catalogue/spec/ProjectionSpec.h"
 #include "evaluation/full/IFullProjection.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "projection/catalogue/ProjectionSpec.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projections/cylindric/Cassini.h"
 

@@ -3,32 +3,33 @@
 // the program makes them, points carried past +-180 degrees through the wrapped-longitude API,
 // and the committed reference tables.
 
-#include "evaluation/aspects/AspectList.h"
-#include "evaluation/datum/Datum.h"
-#include "evaluation/datum/DatumRecords.h"
-#include "projection/base/WrappedLongitude.h"
-#include "projection/catalogue/IProjectionDescriptor.h"
-#include "projection/catalogue/ProjectionRegistry.h"
-#include "projection/factories/IProjectionFactory.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/IProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "earth/DatumRecords.h"
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
+#include "projectionbase/WrappedLongitude.h"
+#include "runtime/math/Constants.h"
+
+#include "ReferenceTable.h"
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace CylindricTest {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHalfPi = 1.5707963267948966;
-inline constexpr double kDegree = 0.017453292519943295;
+using lum::kPi;
+using lum::kHalfPi;
+inline constexpr double kDegree = lum::kRadiansPerDegree;
 // One millimetre on the Earth, in units of its semimajor axis.
 inline constexpr double kMillimetre = 1e-3 / 6378137;
 
@@ -115,22 +116,12 @@ struct ReferenceRow {
     Spherical Point() const { return Wrapped(latitude * kDegree, longitude * kDegree); }
 };
 
-// A committed table of the area's data folder: comma-separated rows, "#" starts a comment line.
+// A committed table of the area's data folder.
 inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/" + name);
     std::vector<ReferenceRow> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream fields(line);
-        std::string field;
-        ReferenceRow row;
-        std::getline(fields, field, ',');
-        row.latitude = std::stod(field);
-        std::getline(fields, field, ',');
-        row.longitude = std::stod(field);
-        while (std::getline(fields, field, ',')) row.values.push_back(std::stod(field));
-        rows.push_back(row);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name)) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells);
+        rows.push_back({v.at(0), v.at(1), std::vector<double>(v.begin() + 2, v.end())});
     }
     return rows;
 }

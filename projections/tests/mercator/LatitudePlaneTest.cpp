@@ -1,7 +1,7 @@
 #include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/OctantFold.h"
 
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "numerics/ellipsoid/ConformalLatitude.h"
 

@@ -5,10 +5,10 @@
 #include "MercatorTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "evaluation/aspects/Aspect.h"
+#include "catalogue/aspects/Aspect.h"
+#include "catalogue/registry/ProjectionManagerError.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "projection/catalogue/ProjectionManagerError.h"
-#include "projection/factories/ProjectionFactoryError.h"
+#include "projectionbase/ProjectionFactoryError.h"
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"
 #include "projections/mercator/MercatorHotine.h"
@@ -17,6 +17,7 @@
 #include "projections/mercator/TransverseVariants.h"
 #include "projections/mercator/UTM.h"
 #include "projections/mercator/WebmapsMercator.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ using namespace MercatorTest;
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kHalfPi;
+using lum::kQuarterPi;
 
 enum Restriction { kNone, kCenterFixedLongitudeFree, kDatumAndCenterFixed };
 
@@ -186,7 +187,7 @@ TEST(MercatorCatalogue, DefaultExtentsAndParameters) {
     const auto* square = dynamic_cast<const CornersUserPathSpec*>(mercator->At(0)->GetExtentSpec().get());
     ASSERT_TRUE(square);
     // The latitude whose spherical Mercator ordinate is π: the default map is a square.
-    const double B = (2 * std::atan(std::exp(3.141592653589793)) - kHalfPi) * 57.29577951308232;
+    const double B = (2 * std::atan(std::exp(lum::kPi)) - kHalfPi) * lum::kDegreesPerRadian;
     EXPECT_NEAR(square->North(), 85.0511287798066, 1e-12);
     EXPECT_NEAR(square->North(), B, 1e-13);
     EXPECT_EQ(square->South(), -square->North());
@@ -239,7 +240,7 @@ TEST(MercatorCatalogue, ZoneAndWallisAspectsRefuseACentreOffTheirParallel) {
     const auto factory = FactoryOf("UTM");
     const ProjectionCenter standard = factory->GetDefaultCenter();
     const auto utm = factory->Create(Wgs84(), ProjectionCenter(1, 2, 3), standard, WithText(*factory, "33U"));
-    EXPECT_TRUE(utm->GetCenter().Equals(ProjectionCenter(0, 15 * 0.017453292519943295, kHalfPi)));
+    EXPECT_TRUE(utm->GetCenter().Equals(ProjectionCenter(0, 15 * lum::kRadiansPerDegree, kHalfPi)));
     EXPECT_TRUE(utm->GetCenter2().Equals(utm->GetCenter()));
 }
 

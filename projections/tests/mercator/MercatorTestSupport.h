@@ -2,12 +2,12 @@
 // Making the Mercator family's projections the way the program does (by registered name, through
 // the aspect's factory, or wrapped in a full projection), and checking their outlines.
 
-#include "evaluation/aspects/AspectList.h"
-#include "evaluation/datum/Datum.h"
-#include "evaluation/datum/DatumRecords.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "earth/DatumRecords.h"
 #include "evaluation/full/FullProjection.h"
-#include "projection/catalogue/ProjectionRegistry.h"
-#include "projection/factories/IProjectionFactory.h"
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"

@@ -4,6 +4,7 @@
 // thread. Run under ThreadSanitizer in CI.
 
 #include "MercatorTestSupport.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::vector<Subject> Subjects() {
 std::vector<Spherical> Points() {
     std::vector<Spherical> points;
     for (double lat = -89; lat <= 89; lat += 7.5)
-        for (double lon = -179; lon <= 179; lon += 11.5) points.emplace_back(lat * 0.017453292519943295, lon * 0.017453292519943295, 0.0);
+        for (double lon = -179; lon <= 179; lon += 11.5) points.emplace_back(lat * lum::kRadiansPerDegree, lon * lum::kRadiansPerDegree, 0.0);
     return points;
 }
 

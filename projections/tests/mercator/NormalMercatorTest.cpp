@@ -3,14 +3,15 @@
 // analyzer, outlines, and agreement with PROJ over committed tables.
 
 #include "MercatorTestSupport.h"
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "numerics/geodesy/Geodesics.h"
 #include "numerics/curves/LineCurve.h"
+#include "numerics/geodesy/Geodesics.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/base/WrappedLongitude.h"
+#include "projectionbase/WrappedLongitude.h"
 #include "projections/mercator/MercatorHotine.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kQuarterPi = 0.7853981633974483;
+using lum::kQuarterPi;
 
 // The point of a table row, its longitude carried past ±180° where the row's is.
 Spherical Unwrapped(const ReferenceRow& r) {

@@ -5,7 +5,7 @@
 // sphere's closed form by mpmath and by PROJ).
 
 #include "MercatorTestSupport.h"
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/curves/LineCurve.h"

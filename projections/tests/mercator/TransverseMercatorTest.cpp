@@ -1,7 +1,7 @@
 #include "projections/mercator/OctantFold.h"
 #include "projections/mercator/TransverseMercatorCore.h"
 
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 

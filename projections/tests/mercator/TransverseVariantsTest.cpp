@@ -2,7 +2,7 @@
 #include "projections/mercator/ThompsonCore.h"
 #include "projections/mercator/WallisCores.h"
 
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/ellipsoid/ConformalLatitude.h"

@@ -2,7 +2,7 @@
 // easting and northing, zones across the antimeridian, and agreement with PROJ's utm.
 
 #include "MercatorTestSupport.h"
-#include "ReferenceTable.h"
+#include "MercatorReference.h"
 
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"

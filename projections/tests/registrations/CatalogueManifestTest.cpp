@@ -3,8 +3,8 @@
 // registered against it and prints how many entries have landed; once all have, it checks the
 // whole build.
 
-#include "projection/catalogue/ProjectionNameRules.h"
-#include "projection/catalogue/ProjectionRegistry.h"
+#include "catalogue/registry/ProjectionNameRules.h"
+#include "catalogue/registry/ProjectionRegistry.h"
 
 #include <gtest/gtest.h>
 

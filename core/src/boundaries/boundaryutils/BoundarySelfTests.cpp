@@ -12,6 +12,7 @@
 #include "runtime/files/Folders.h"
 #include "runtime/files/UserDataDirectory.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/selftest/UnitTests.h"
 
 #include <array>
@@ -22,8 +23,8 @@ namespace BoundarySelfTests {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using lum::kRadiansPerDegree;
+using lum::kDegreesPerRadian;
 const Moduli kUnitSphere(0, 1);
 
 Spherical Radians(const SphericalDegrees& p) { return SphericalDegrees::ToSpherical(p); }

@@ -5,6 +5,7 @@
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/parsing/AngleParsing.h"
 #include "runtime/parsing/Parsing.h"
 
@@ -17,8 +18,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using lum::kRadiansPerDegree;
+using lum::kDegreesPerRadian;
 
 // ---- writing ----
 

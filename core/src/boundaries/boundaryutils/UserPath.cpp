@@ -1,7 +1,9 @@
 #include "boundaries/boundaryutils/UserPath.h"
 
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <cmath>
@@ -11,8 +13,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = Angle::kTwoPi;
+using lum::kHalfPi;
+using lum::kTwoPi;
 // Farther apart than this, whole turns come off in one step.
 constexpr double kFewTurns = 4 * kTwoPi;
 
@@ -116,7 +118,7 @@ std::shared_ptr<UserPath> UserPath::Transform(const UserPath& source, const Sphe
 
 void UserPath::Persist(PersistOStream& stream) const {
     stream.WriteVersion(kPersistVersion);
-    stream.WriteSpherical(fInside);
+    WriteSpherical(stream, fInside);
     stream.WriteUInt32(static_cast<std::uint32_t>(fPaths.size()));
     for (const SharedPath& path : fPaths) path->WriteWithClassID(stream);
 }
@@ -125,7 +127,8 @@ UserPath::UserPath(PersistIStream& stream) : fInside(kNaN, kNaN, 0.0) {
     if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
         PersistIStream::RaiseUnexpectedVersion(version);
     std::uint32_t count = 0;
-    stream.ReadSpherical(fInside).ReadUInt32(count);
+    ReadSpherical(stream, fInside);
+    stream.ReadUInt32(count);
     // The smallest a stored path can be: an untagged identifier (version word, length byte and
     // "SmallCirclesPath") and an untagged empty record (version word, flag, count).
     constexpr std::uint64_t kSmallestPath = (4 + 1 + 16) + (4 + 1 + 4);

@@ -1,7 +1,9 @@
 #include "boundaries/boundaryutils/UserPathSpec.h"
 
 #include "numerics/geometry/AngleValues.h"
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/SphericalPoint.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <cmath>
@@ -10,7 +12,7 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lum::kRadiansPerDegree;
 
 void ExpectVersion(PersistIStream& stream, PersistObjectVersion expected) {
     if (const PersistObjectVersion version = stream.ReadVersion(); version != expected)
@@ -69,7 +71,10 @@ CornersUserPathSpec::CornersUserPathSpec(PersistIStream& stream) : fSouth(kNaN),
     ExpectVersion(stream, kVersion);
     DegreesLatitude south, north;
     DegreesLongitude west, east;
-    stream.ReadDegreesLatitude(south).ReadDegreesLongitude(west).ReadDegreesLatitude(north).ReadDegreesLongitude(east);
+    ReadDegreesLatitude(stream, south);
+    ReadDegreesLongitude(stream, west);
+    ReadDegreesLatitude(stream, north);
+    ReadDegreesLongitude(stream, east);
     fSouth = south.ToScalar();
     fWest = west.ToScalar();
     fNorth = north.ToScalar();
@@ -78,8 +83,10 @@ CornersUserPathSpec::CornersUserPathSpec(PersistIStream& stream) : fSouth(kNaN),
 
 void CornersUserPathSpec::Persist(PersistOStream& stream) const {
     stream.WriteVersion(kVersion);
-    stream.WriteDegreesLatitude(DegreesLatitude(fSouth)).WriteDegreesLongitude(DegreesLongitude(fWest));
-    stream.WriteDegreesLatitude(DegreesLatitude(fNorth)).WriteDegreesLongitude(DegreesLongitude(fEast));
+    WriteDegreesLatitude(stream, DegreesLatitude(fSouth));
+    WriteDegreesLongitude(stream, DegreesLongitude(fWest));
+    WriteDegreesLatitude(stream, DegreesLatitude(fNorth));
+    WriteDegreesLongitude(stream, DegreesLongitude(fEast));
 }
 
 std::shared_ptr<UserPath> CornersUserPathSpec::MakeUserPath() const {
@@ -96,12 +103,14 @@ bool CornersUserPathSpec::operator==(const UserPathSpec& other) const {
 
 SmallCircleUserPathSpec::SmallCircleUserPathSpec(PersistIStream& stream) : fCenter(kNaN, kNaN, 0), fRadius(kNaN) {
     ExpectVersion(stream, kPersistVersion);
-    stream.ReadSphericalDegrees(fCenter).ReadDouble(fRadius);
+    ReadSphericalDegrees(stream, fCenter);
+    stream.ReadDouble(fRadius);
 }
 
 void SmallCircleUserPathSpec::Persist(PersistOStream& stream) const {
     stream.WriteVersion(kPersistVersion);
-    stream.WriteSphericalDegrees(fCenter).WriteDouble(fRadius);
+    WriteSphericalDegrees(stream, fCenter);
+    stream.WriteDouble(fRadius);
 }
 
 std::shared_ptr<UserPath> SmallCircleUserPathSpec::MakeUserPath() const {

@@ -13,7 +13,7 @@
 #include "boundaries/transforms/SphericalTransform.h"
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/geometry/Spherical.h"
-#include "projection/base/ForwardTransformation.h"
+#include "projectionbase/ForwardTransformation.h"
 
 #include <memory>
 #include <utility>

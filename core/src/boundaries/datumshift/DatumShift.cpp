@@ -1,6 +1,6 @@
 #include "boundaries/datumshift/DatumShift.h"
 
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/geometry/IntRange.h"
 
 namespace {

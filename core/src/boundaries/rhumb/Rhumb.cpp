@@ -3,6 +3,7 @@
 #include "numerics/curves/AngleAround.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 }  // namespace
 
 // ---- on any surface ----
@@ -74,7 +75,7 @@ double SphericalRhumb::Isometric(double phi) {
     // small angle keeps them.
     const double s = lum::Sin(phi);
     if (!(s * s > 0.25)) return 0.5 * lum::LnOnePlusOverOneMinus(s);
-    const double magnitude = -lum::Ln(lum::Tan(0.7853981633974483 - std::fabs(phi) * 0.5));
+    const double magnitude = -lum::Ln(lum::Tan(lum::kQuarterPi - std::fabs(phi) * 0.5));
     return phi < 0 ? -magnitude : magnitude;
 }
 
@@ -193,7 +194,7 @@ Spherical EllipsoidalRhumb::PointAtFraction(double t) const {
     const double longitude = Angle::NormalizedRadians(fStartLongitude + t * (fEndLongitude - fStartLongitude));
     if (fEastWest) return {fStartLatitude, longitude, 0.0};
     const double psi = fStartIsometric + t * (fEndIsometric - fStartIsometric);
-    const double chi = 2 * (lum::Atan(lum::Exp(psi)).ToScalar() - 0.7853981633974483);
+    const double chi = 2 * (lum::Atan(lum::Exp(psi)).ToScalar() - lum::kQuarterPi);
     return {fConformal.ToGeodetic(chi), longitude, 0.0};
 }
 

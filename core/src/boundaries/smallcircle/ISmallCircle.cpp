@@ -1,5 +1,6 @@
 #include "boundaries/smallcircle/ISmallCircle.h"
 
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ double SphericalSmallCircle::LatitudeAtLongitude(double lambda, int which) const
     const double delta = lum::Atan2(a, b).ToScalar();
     const double opening = lum::Acos(fCosRadius / std::hypot(a, b)).ToScalar();
     const double phi = (which & 1) == 0 ? delta + opening : delta - opening;
-    return phi >= -1.5707963267948966 && phi <= 1.5707963267948966 ? phi : kNaN;
+    return phi >= -lum::kHalfPi && phi <= lum::kHalfPi ? phi : kNaN;
 }
 
 double SphericalSmallCircle::LongitudeAtLatitude(double phi, int which) const {

@@ -1,8 +1,10 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 
 #include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/persist/PersistStream.h"
 
@@ -14,8 +16,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = Angle::kTwoPi;
+using lum::kHalfPi;
+using lum::kTwoPi;
 // Beyond this many radians apart, whole turns come off in one exact step instead of a loop.
 constexpr double kLoopLimit = 4 * kTwoPi;
 
@@ -299,8 +301,12 @@ void SmallCircle::RebuildDerived() {
 
 void SmallCircle::Write(PersistOStream& stream) const {
     stream.WriteVersion(kPersistVersion);
-    stream.WriteSpherical(fStart).WriteSpherical(fEnd).WriteSpherical(fCentre);
-    stream.WriteVector3(fStartVector).WriteVector3(fEndVector).WriteVector3(fCentreVector);
+    WriteSpherical(stream, fStart);
+    WriteSpherical(stream, fEnd);
+    WriteSpherical(stream, fCentre);
+    WriteVector3(stream, fStartVector);
+    WriteVector3(stream, fEndVector);
+    WriteVector3(stream, fCentreVector);
     stream.WriteDouble(fStartAzimuth).WriteDouble(fEndAzimuth).WriteDouble(fPlaneOffset).WriteDouble(fRadius);
     stream.WriteBool(fIncreasing);
 }
@@ -309,8 +315,12 @@ SmallCircle SmallCircle::Read(PersistIStream& stream) {
     if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
         PersistIStream::RaiseUnexpectedVersion(version);
     SmallCircle arc;
-    stream.ReadSpherical(arc.fStart).ReadSpherical(arc.fEnd).ReadSpherical(arc.fCentre);
-    stream.ReadVector3(arc.fStartVector).ReadVector3(arc.fEndVector).ReadVector3(arc.fCentreVector);
+    ReadSpherical(stream, arc.fStart);
+    ReadSpherical(stream, arc.fEnd);
+    ReadSpherical(stream, arc.fCentre);
+    ReadVector3(stream, arc.fStartVector);
+    ReadVector3(stream, arc.fEndVector);
+    ReadVector3(stream, arc.fCentreVector);
     stream.ReadDouble(arc.fStartAzimuth).ReadDouble(arc.fEndAzimuth).ReadDouble(arc.fPlaneOffset).ReadDouble(arc.fRadius);
     stream.ReadBool(arc.fIncreasing);
     // The loops of PointAt and of the crossing test bring azimuths into the arc's turn one turn at

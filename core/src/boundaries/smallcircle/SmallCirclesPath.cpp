@@ -4,14 +4,15 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = Angle::kTwoPi;
+using lum::kHalfPi;
+using lum::kTwoPi;
 
 const Moduli kUnitSphere(0, 1);
 

@@ -10,7 +10,7 @@
 
 #include "boundaries/transforms/SphericalTransform.h"
 #include "numerics/matrix33/Matrix33.h"
-#include "projection/base/ProjectionCenter.h"
+#include "projectionbase/ProjectionCenter.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "evaluation/full/FullProjection.h"
 
 #include "boundaries/transforms/SphericalTransform.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/inversion/TransformationInverter.h"
 #include "runtime/errors/Assertion.h"

@@ -7,7 +7,7 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
-#include "projection/base/ForwardTransformation.h"
+#include "projectionbase/ForwardTransformation.h"
 
 #include <memory>
 

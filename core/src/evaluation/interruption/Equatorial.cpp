@@ -1,7 +1,9 @@
 #include "evaluation/interruption/Equatorial.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
+#include "numerics/geometry/PersistGeometry.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <limits>
@@ -12,8 +14,8 @@ namespace IInterruption {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = Angle::kPi;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 // Outline curves keep this far (16 * 2^-53 rad) inside their lobe and short of the poles.
 constexpr double kEpsilon = 1.7763568394002505e-15;
 // Two outline corners closer than this in squared distance are one point: no parallel between.
@@ -80,7 +82,8 @@ void WriteLongitudePairs(PersistOStream& stream, const LongitudePairs& lobes) {
     for (const LongitudePair& lobe : lobes) {
         stream.WriteTypeTag(kLobeTag);
         stream.WriteVersion(kPersistVersion);
-        stream.WriteDegreesLongitude(lobe.west).WriteDegreesLongitude(lobe.center);
+        WriteDegreesLongitude(stream, lobe.west);
+        WriteDegreesLongitude(stream, lobe.center);
     }
 }
 
@@ -102,7 +105,8 @@ LongitudePairs ReadLongitudePairs(PersistIStream& stream) {
         if (const PersistObjectVersion version = stream.ReadVersion(); version != kPersistVersion)
             PersistIStream::RaiseUnexpectedVersion(version);
         LongitudePair lobe;
-        stream.ReadDegreesLongitude(lobe.west).ReadDegreesLongitude(lobe.center);
+        ReadDegreesLongitude(stream, lobe.west);
+        ReadDegreesLongitude(stream, lobe.center);
         lobes.push_back(lobe);
     }
     return lobes;
@@ -122,14 +126,16 @@ Equatorial::Equatorial(PersistIStream& stream) : fFixesCenter(false) {
         PersistIStream::RaiseUnexpectedVersion(version);
     fNorthLobes = std::make_shared<const LongitudePairs>(ReadLongitudePairs(stream));
     fSouthLobes = std::make_shared<const LongitudePairs>(ReadLongitudePairs(stream));
-    stream.ReadDegreesLongitude(fCenterLongitude).ReadBool(fFixesCenter);
+    ReadDegreesLongitude(stream, fCenterLongitude);
+    stream.ReadBool(fFixesCenter);
 }
 
 void Equatorial::Persist(PersistOStream& stream) const {
     stream.WriteVersion(kVersion);
     WriteLongitudePairs(stream, *fNorthLobes);
     WriteLongitudePairs(stream, *fSouthLobes);
-    stream.WriteDegreesLongitude(fCenterLongitude).WriteBool(fFixesCenter);
+    WriteDegreesLongitude(stream, fCenterLongitude);
+    stream.WriteBool(fFixesCenter);
 }
 
 std::shared_ptr<ForwardInterceptor> Equatorial::MakeForwardInterceptor(const IProjection& projectionClass) const {

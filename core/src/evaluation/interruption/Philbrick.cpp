@@ -4,6 +4,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <atomic>
@@ -12,8 +13,8 @@ namespace IInterruption {
 
 namespace {
 
-constexpr double kDegree = Angle::kRadiansPerDegree;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDegree = lum::kRadiansPerDegree;
+using lum::kHalfPi;
 // The northern lobes begin north of this latitude (35 degrees).
 constexpr double kNorthCut = 0.6108652381980153;
 

@@ -3,6 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <limits>
@@ -12,7 +13,7 @@ namespace IInterruption {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 // Outline curves keep this far (64 * 2^-53 rad) inside their lobe and off the equator.
 constexpr double kInset = 7.105427357601002e-15;
 

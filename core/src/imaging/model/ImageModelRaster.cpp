@@ -8,9 +8,9 @@
 #include "numerics/curves/TransformedCurve.h"
 #include "numerics/planepath/PlanePath.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
-#include <numbers>
 #include <utility>
 
 namespace {
@@ -18,15 +18,6 @@ namespace {
 // The sample count of a model of `space` (its colour channels, plus alpha).
 std::uint8_t SampleCount(const IColorSpace& space, unsigned alpha) {
     return static_cast<std::uint8_t>(space.ChannelCount() + alpha);
-}
-
-// The caller's 32-bit map for the 32-bit model. Clang 14 compiles the constrained constructor of
-// every explicit instantiation, constraint or not, so its member initialiser must be valid for
-// every width.
-template <unsigned Bits>
-std::shared_ptr<PixelMap<Bits>> Adopt32(std::shared_ptr<PixelMap<32>> map) {
-    if constexpr (Bits == 32) return map;
-    else return nullptr;
 }
 
 }  // namespace
@@ -58,8 +49,10 @@ ImageModelRaster<Bits, Alpha>::ImageModelRaster(std::shared_ptr<PixelMap<32>> ma
     : fUnitLength(std::move(unitLength)),
       fUnitVector(unitVector),
       fColorSpace(std::move(space)),
-      fBitsPerSample(8),
-      fPixelMap(Adopt32<Bits>(std::move(map))) {
+      fBitsPerSample(8) {
+    // Assigned in the body: clang instantiates this constructor for every explicitly
+    // instantiated layout, whatever its constraint says, and only this one can take the map.
+    if constexpr (Bits == 32) fPixelMap = std::move(map);
     if (!fColorSpace) throw ImageModelError(ImageModelError::kIncoherentColorModel);
     fKind = fColorSpace->GetKind();
     fSampleCount = SampleCount(*fColorSpace, Alpha);
@@ -177,7 +170,7 @@ void ImageModelRaster<Bits, Alpha>::Ellipse(Vector2 centre, double rx, double ry
     turn.Translate(centre);
     const Vector2 start = Vector2(rx, 0) * turn;
     const std::shared_ptr<IPlanePath::IWritable> path = IPlanePath::NewWritable();
-    path->AddCurve(EllipseCurve::Create(start, rx, ry, angle, 0, 2 * std::numbers::pi));
+    path->AddCurve(EllipseCurve::Create(start, rx, ry, angle, 0, lum::kTwoPi));
     path->Finish();
     StrokePath(path);
 }

@@ -1,10 +1,11 @@
 #include "numerics/curves/CircleCurve.h"
 
 #include "numerics/curves/ArcCrossing.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 namespace {
-constexpr double kFullTurn = 6.283185307179586;
+constexpr double kFullTurn = lum::kTwoPi;
 }
 
 std::shared_ptr<IParametricCurvePlus> CircleCurve::Create(const Vector2& start, double radius, double startAngle,

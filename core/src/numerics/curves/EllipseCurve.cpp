@@ -1,12 +1,13 @@
 #include "numerics/curves/EllipseCurve.h"
 
 #include "numerics/curves/ArcCrossing.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
 
 namespace {
-constexpr double kFullTurn = 6.283185307179586;
+constexpr double kFullTurn = lum::kTwoPi;
 }
 
 std::shared_ptr<IParametricCurvePlus> EllipseCurve::Create(const Vector2& start, double a, double b,

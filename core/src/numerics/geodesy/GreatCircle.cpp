@@ -4,6 +4,7 @@
 
 #include "numerics/geodesy/MathRange.h"
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 
@@ -41,8 +42,7 @@ void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
         const double k = std::nearbyint(hi * (1 / (2 * num::kPi)));
         if (std::fabs(k) < 0x1p20) {
             // 2π to 33 bits, so that k times it is exact, and the rest of 2π.
-            constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430840202602477e-10;
-            hi = (hi - k * kTwoPiHi) - k * kTwoPiLo;
+            hi = (hi - k * lum::kTwoPiHead33) - k * lum::kTwoPiHead33Tail;
         } else {
             hi = std::remainder(hi, 2 * num::kPi);  // a million turns: no fraction left to keep
         }
@@ -53,10 +53,9 @@ void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
 double LongitudeDifference(double lambda1, double lambda2) {
     // 2π as a sum of two doubles, so that bringing the difference back into [-π, π] adds no error
     // beyond the rounding of the difference itself.
-    constexpr double kTwoPiHi = 6.283185307179586, kTwoPiLo = 2.4492935982947064e-16;
     double d = lambda2 - lambda1;
-    if (d > num::kPi) d = (d - kTwoPiHi) - kTwoPiLo;
-    else if (d < -num::kPi) d = (d + kTwoPiHi) + kTwoPiLo;
+    if (d > num::kPi) d = (d - lum::kTwoPi) - lum::kTwoPiTail;
+    else if (d < -num::kPi) d = (d + lum::kTwoPi) + lum::kTwoPiTail;
     return d;
 }
 

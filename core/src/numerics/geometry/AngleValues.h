@@ -4,6 +4,8 @@
 // the stored doubles and never wraps; comparisons are false when either side is NaN, and NaN is
 // never equal to anything.
 
+#include "runtime/math/Constants.h"
+
 #include <limits>
 
 template <class Derived>
@@ -41,14 +43,14 @@ class Latitude : public AngleValue<Latitude> {
 public:
     using AngleValue::AngleValue;
     // -pi/2 <= x <= pi/2; false for NaN.
-    static constexpr bool IsValid(double x) noexcept { return x >= -1.5707963267948966 && x <= 1.5707963267948966; }
+    static constexpr bool IsValid(double x) noexcept { return x >= -lum::kHalfPi && x <= lum::kHalfPi; }
 };
 
 class Longitude : public AngleValue<Longitude> {
 public:
     using AngleValue::AngleValue;
     // -pi <= x <= pi; false for NaN.
-    static constexpr bool IsValid(double x) noexcept { return x >= -3.141592653589793 && x <= 3.141592653589793; }
+    static constexpr bool IsValid(double x) noexcept { return x >= -lum::kPi && x <= lum::kPi; }
     // Whether longitude x lies on the shorter arc between a and b, ends included (all radians,
     // any turn). Ends of different signs half a turn or more apart take the arc through ±pi.
     static bool IsBetween(double a, double x, double b) noexcept;

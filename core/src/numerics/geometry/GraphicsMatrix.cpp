@@ -1,6 +1,7 @@
 #include "numerics/geometry/GraphicsMatrix.h"
 
 #include "numerics/geometry/Trig.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -8,8 +9,8 @@
 namespace {
 
 constexpr double kU = 0x1p-53;  // unit roundoff
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 
 // A sine and cosine pair that drifted off the unit circle gets its cosine rebuilt from the sine.
 void RepairSinCos(double s, double& c) noexcept {

@@ -4,13 +4,14 @@
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Matrix22.h"
 #include "numerics/geometry/Trig.h"
+#include "runtime/math/Constants.h"
 #include "runtime/selftest/UnitTests.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 bool ScaleIs(const GraphicsMatrix& m, double sx, double sy) {
     return CloseEnough(m.GetScale(), Vector2(sx, sy)) && CloseEnough(m.GetScaleX(), sx, 1e-9) &&

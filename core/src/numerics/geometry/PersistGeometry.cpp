@@ -1,7 +1,8 @@
 // The geometry values on the persist streams: each is its tag followed by its members as
 // untagged doubles, in the order of the members' declaration.
 
-#include "runtime/persist/PersistStream.h"
+#include "numerics/geometry/PersistGeometry.h"
+
 #include "runtime/persist/PreferenceStore.h"
 
 #include "numerics/geometry/AngleValues.h"
@@ -38,58 +39,58 @@ PersistIStream& ReadAngle(PersistIStream& s, PersistTypeID tag, Angle& value) {
 
 }  // namespace
 
-PersistOStream& PersistOStream::WriteVector2(const Vector2& v) { return WriteDoubles(*this, PersistTag::kVector2, {v.x, v.y}); }
-PersistOStream& PersistOStream::WriteRect2(const Rect2& r) {
-    return WriteDoubles(*this, PersistTag::kRect2, {r.x0, r.y0, r.x1, r.y1});
+PersistOStream& WriteVector2(PersistOStream& s, const Vector2& v) { return WriteDoubles(s, PersistTag::kVector2, {v.x, v.y}); }
+PersistOStream& WriteRect2(PersistOStream& s, const Rect2& r) {
+    return WriteDoubles(s, PersistTag::kRect2, {r.x0, r.y0, r.x1, r.y1});
 }
-PersistOStream& PersistOStream::WriteSpherical(const Spherical& p) {
-    return WriteDoubles(*this, PersistTag::kSpherical, {p.latitude, p.longitude, p.height});
+PersistOStream& WriteSpherical(PersistOStream& s, const Spherical& p) {
+    return WriteDoubles(s, PersistTag::kSpherical, {p.latitude, p.longitude, p.height});
 }
-PersistOStream& PersistOStream::WriteSphericalDegrees(const SphericalDegrees& p) {
-    return WriteDoubles(*this, PersistTag::kSphericalDegrees, {p.latitude, p.longitude, p.height});
+PersistOStream& WriteSphericalDegrees(PersistOStream& s, const SphericalDegrees& p) {
+    return WriteDoubles(s, PersistTag::kSphericalDegrees, {p.latitude, p.longitude, p.height});
 }
-PersistOStream& PersistOStream::WriteVector3(const Vector3& v) {
-    return WriteDoubles(*this, PersistTag::kVector3, {v.x, v.y, v.z});
+PersistOStream& WriteVector3(PersistOStream& s, const Vector3& v) {
+    return WriteDoubles(s, PersistTag::kVector3, {v.x, v.y, v.z});
 }
-PersistOStream& PersistOStream::WriteLatitude(const Latitude& a) { return WriteDoubles(*this, PersistTag::kLatitude, {a.ToScalar()}); }
-PersistOStream& PersistOStream::WriteLongitude(const Longitude& a) { return WriteDoubles(*this, PersistTag::kLongitude, {a.ToScalar()}); }
-PersistOStream& PersistOStream::WriteDegreesLatitude(const DegreesLatitude& a) {
-    return WriteDoubles(*this, PersistTag::kDegreesLatitude, {a.ToScalar()});
+PersistOStream& WriteLatitude(PersistOStream& s, const Latitude& a) { return WriteDoubles(s, PersistTag::kLatitude, {a.ToScalar()}); }
+PersistOStream& WriteLongitude(PersistOStream& s, const Longitude& a) { return WriteDoubles(s, PersistTag::kLongitude, {a.ToScalar()}); }
+PersistOStream& WriteDegreesLatitude(PersistOStream& s, const DegreesLatitude& a) {
+    return WriteDoubles(s, PersistTag::kDegreesLatitude, {a.ToScalar()});
 }
-PersistOStream& PersistOStream::WriteDegreesLongitude(const DegreesLongitude& a) {
-    return WriteDoubles(*this, PersistTag::kDegreesLongitude, {a.ToScalar()});
+PersistOStream& WriteDegreesLongitude(PersistOStream& s, const DegreesLongitude& a) {
+    return WriteDoubles(s, PersistTag::kDegreesLongitude, {a.ToScalar()});
 }
-PersistOStream& PersistOStream::WriteGraphicsMatrix(const GraphicsMatrix& m) {
-    return WriteDoubles(*this, PersistTag::kGraphicsMatrix, {m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y});
+PersistOStream& WriteGraphicsMatrix(PersistOStream& s, const GraphicsMatrix& m) {
+    return WriteDoubles(s, PersistTag::kGraphicsMatrix, {m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y});
 }
 
-PersistIStream& PersistIStream::ReadVector2(Vector2& v) { return ReadDoubles(*this, PersistTag::kVector2, v.x, v.y); }
-PersistIStream& PersistIStream::ReadRect2(Rect2& r) { return ReadDoubles(*this, PersistTag::kRect2, r.x0, r.y0, r.x1, r.y1); }
-PersistIStream& PersistIStream::ReadSpherical(Spherical& p) {
-    return ReadDoubles(*this, PersistTag::kSpherical, p.latitude, p.longitude, p.height);
+PersistIStream& ReadVector2(PersistIStream& s, Vector2& v) { return ReadDoubles(s, PersistTag::kVector2, v.x, v.y); }
+PersistIStream& ReadRect2(PersistIStream& s, Rect2& r) { return ReadDoubles(s, PersistTag::kRect2, r.x0, r.y0, r.x1, r.y1); }
+PersistIStream& ReadSpherical(PersistIStream& s, Spherical& p) {
+    return ReadDoubles(s, PersistTag::kSpherical, p.latitude, p.longitude, p.height);
 }
-PersistIStream& PersistIStream::ReadSphericalDegrees(SphericalDegrees& p) {
-    return ReadDoubles(*this, PersistTag::kSphericalDegrees, p.latitude, p.longitude, p.height);
+PersistIStream& ReadSphericalDegrees(PersistIStream& s, SphericalDegrees& p) {
+    return ReadDoubles(s, PersistTag::kSphericalDegrees, p.latitude, p.longitude, p.height);
 }
-PersistIStream& PersistIStream::ReadVector3(Vector3& v) { return ReadDoubles(*this, PersistTag::kVector3, v.x, v.y, v.z); }
-PersistIStream& PersistIStream::ReadLatitude(Latitude& a) { return ReadAngle(*this, PersistTag::kLatitude, a); }
-PersistIStream& PersistIStream::ReadLongitude(Longitude& a) { return ReadAngle(*this, PersistTag::kLongitude, a); }
-PersistIStream& PersistIStream::ReadDegreesLatitude(DegreesLatitude& a) { return ReadAngle(*this, PersistTag::kDegreesLatitude, a); }
-PersistIStream& PersistIStream::ReadDegreesLongitude(DegreesLongitude& a) { return ReadAngle(*this, PersistTag::kDegreesLongitude, a); }
-PersistIStream& PersistIStream::ReadGraphicsMatrix(GraphicsMatrix& m) {
+PersistIStream& ReadVector3(PersistIStream& s, Vector3& v) { return ReadDoubles(s, PersistTag::kVector3, v.x, v.y, v.z); }
+PersistIStream& ReadLatitude(PersistIStream& s, Latitude& a) { return ReadAngle(s, PersistTag::kLatitude, a); }
+PersistIStream& ReadLongitude(PersistIStream& s, Longitude& a) { return ReadAngle(s, PersistTag::kLongitude, a); }
+PersistIStream& ReadDegreesLatitude(PersistIStream& s, DegreesLatitude& a) { return ReadAngle(s, PersistTag::kDegreesLatitude, a); }
+PersistIStream& ReadDegreesLongitude(PersistIStream& s, DegreesLongitude& a) { return ReadAngle(s, PersistTag::kDegreesLongitude, a); }
+PersistIStream& ReadGraphicsMatrix(PersistIStream& s, GraphicsMatrix& m) {
     double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
-    ReadDoubles(*this, PersistTag::kGraphicsMatrix, a, b, c, d, tx, ty);
+    ReadDoubles(s, PersistTag::kGraphicsMatrix, a, b, c, d, tx, ty);
     m = GraphicsMatrix::FromElements(a, b, c, d, tx, ty);
-    return *this;
+    return s;
 }
 
 // The rectangle preference, a record of the rectangle's typed form.
-Rect2 PreferenceStore::GetRect(const UTF8String& key, const Rect2& defaultValue) {
+Rect2 GetRectPreference(const UTF8String& key, const Rect2& defaultValue) {
     Rect2 value = defaultValue;
-    GetRecord(key, PersistTag::kRect2, [&](PersistIStream& s) { s.ReadRect2(value); });
+    PreferenceStore::GetRecord(key, PersistTag::kRect2, [&](PersistIStream& s) { ReadRect2(s, value); });
     return value;
 }
 
-void PreferenceStore::SetRect(const UTF8String& key, const Rect2& value) {
-    SetRecord(key, PersistTag::kRect2, [&](PersistOStream& s) { s.WriteRect2(value); });
+void SetRectPreference(const UTF8String& key, const Rect2& value) {
+    PreferenceStore::SetRecord(key, PersistTag::kRect2, [&](PersistOStream& s) { WriteRect2(s, value); });
 }

@@ -2,6 +2,7 @@
 
 #include "numerics/geometry/AngleValues.h"
 #include "numerics/geometry/GraphicsMatrix.h"
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"

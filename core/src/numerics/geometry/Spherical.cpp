@@ -2,14 +2,15 @@
 
 #include "numerics/geometry/IntRange.h"
 #include "numerics/geometry/Trig.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 }  // namespace
 
 Spherical::Spherical(double lat, double lon) noexcept : latitude(lat), longitude(lon), height(0) {

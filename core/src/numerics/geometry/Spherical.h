@@ -8,6 +8,7 @@
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
 #include "runtime/encoding/UTFString.h"
+#include "runtime/math/Constants.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -69,12 +70,12 @@ struct SphericalDegrees {
 
     // Both angles times pi/180; height copied.
     static constexpr Spherical ToSpherical(const SphericalDegrees& p) noexcept {
-        return {p.latitude * 0.017453292519943295, p.longitude * 0.017453292519943295, p.height};
+        return {p.latitude * lum::kRadiansPerDegree, p.longitude * lum::kRadiansPerDegree, p.height};
     }
 };
 
 constexpr SphericalDegrees Spherical::ToDegrees(const Spherical& p) noexcept {
-    return {p.latitude * 57.29577951308232, p.longitude * 57.29577951308232, p.height};
+    return {p.latitude * lum::kDegreesPerRadian, p.longitude * lum::kDegreesPerRadian, p.height};
 }
 
 // Unit-sphere point scaled by 1 + height. Only the rounding overshoot of the unit direction is

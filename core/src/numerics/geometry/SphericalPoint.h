@@ -4,8 +4,9 @@
 // radians): longitudes are compared after wrapping, the two sides of the antimeridian are one
 // meridian, and at a pole the longitude does not matter.
 
-#include "runtime/angles/Angle.h"
 #include "numerics/geometry/Spherical.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 namespace SphericalPoint {
 
@@ -33,7 +34,7 @@ inline constexpr bool SamePoint(const Spherical& p, const Spherical& q) noexcept
     if (lonP == lonQ) return true;
     const auto onAntimeridian = [](double lon) { return lon == Angle::kPi || lon == -Angle::kPi; };
     if (onAntimeridian(lonP) && onAntimeridian(lonQ)) return true;
-    constexpr double kHalfPi = 1.5707963267948966;
+    using lum::kHalfPi;
     return (p.latitude == kHalfPi || p.latitude == -kHalfPi) && lonP == lonP && lonQ == lonQ;
 }
 

@@ -2,6 +2,7 @@
 // eccentricity 0.01 and back, one line each, for reading by eye. It checks nothing.
 
 #include "numerics/geometry/Spherical.h"
+#include "runtime/math/Constants.h"
 #include "runtime/selftest/UnitTests.h"
 
 #include <iostream>
@@ -9,7 +10,7 @@
 namespace {
 
 void SphericalCartesianConversionTest() {
-    constexpr double kHalfPi = 1.5707963267948966;
+    using lum::kHalfPi;
     constexpr double e = 0.01;
     const Spherical points[] = {{kHalfPi, 1, 0.01}, {-kHalfPi, 1, -0.1}, {0.6, 1, 1e-7}, {-0.3, -2, -0.01}};
     for (const Spherical& p : points) {

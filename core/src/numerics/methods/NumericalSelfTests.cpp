@@ -2,10 +2,10 @@
 
 #include "numerics/methods/Elementary.h"
 #include "numerics/methods/NumericalMethods.h"
+#include "runtime/math/Constants.h"
 #include "runtime/selftest/UnitTests.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -14,7 +14,7 @@ double Square(double v) { return v * v; }
 
 void PolynomialCoefficientsTest() {
     const std::vector<double> x{0, 0.5, 1};
-    const std::vector<double> y{0, num::Asin(0.5), std::numbers::pi / 2};
+    const std::vector<double> y{0, num::Asin(0.5), lum::kHalfPi};
     std::vector<double> coefficients;
     NumericalMethods::PolynomialCoefficients(x, y, coefficients);
     UNIT_TEST_CHECK(Square(x[0]*x[0]*coefficients[0]+x[0]*coefficients[1]+coefficients[2] - y[0]) < 1.0e-24);

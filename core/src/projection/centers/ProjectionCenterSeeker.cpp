@@ -2,7 +2,7 @@
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/methods/NumericalMethods.h"
-#include "projection/base/ProjectionCenter.h"
+#include "projectionbase/ProjectionCenter.h"
 #include "runtime/math/Elementary.h"
 
 namespace {

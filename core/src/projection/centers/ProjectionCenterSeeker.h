@@ -6,7 +6,7 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "numerics/methods/ScalarFunction.h"
-#include "projection/base/ForwardTransformation.h"
+#include "projectionbase/ForwardTransformation.h"
 
 class ProjectionCenterSeeker : public ScalarFunction {
 public:

@@ -12,9 +12,9 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
-#include "projection/base/ForwardTransformation.h"
 #include "projection/inversion/DensityTree.h"
 #include "projection/inversion/OrderedPair.h"
+#include "projectionbase/ForwardTransformation.h"
 
 #include <memory>
 #include <mutex>

@@ -9,8 +9,8 @@
 // time.
 
 #include "numerics/planepath/PlanePath.h"
-#include "projection/base/ForwardTransformation.h"
-#include "projection/base/ProjectionCenter.h"
+#include "projectionbase/ForwardTransformation.h"
+#include "projectionbase/ProjectionCenter.h"
 
 #include <cstdint>
 #include <memory>

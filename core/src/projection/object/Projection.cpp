@@ -1,16 +1,17 @@
 #include "projection/object/Projection.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/base/AngleFromDMS.h"
+#include "projectionbase/AngleFromDMS.h"
+#include "runtime/math/Constants.h"
 
 #include <initializer_list>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 // The eastern edges of the world outlines, eight and four units of 2^-53 inside pi.
 constexpr double kE8 = kPi - 8 * 0x1p-53;
 constexpr double kE4 = kPi - 4 * 0x1p-53;

@@ -1,7 +1,8 @@
 #include "projection/object/ProjectionShared.h"
 
-#include "projection/base/ProjectionError.h"
 #include "projection/object/IProjection.h"
+#include "projectionbase/ProjectionError.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/thread_pool.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lum::kRadiansPerDegree;
 
 }  // namespace
 

@@ -4,14 +4,15 @@
 // reciprocal of a turn, never divides; two comparisons when the angle is already in range.
 
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 
 namespace Angle {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kOneOverTwoPi = 0.15915494309189535;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
-inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+using lum::kPi;
+using lum::kTwoPi;
+using lum::kOneOverTwoPi;
+using lum::kDegreesPerRadian;
+using lum::kRadiansPerDegree;
 inline constexpr double kOneOver360 = 0.002777777777777778;
 
 namespace detail {

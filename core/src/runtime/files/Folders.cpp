@@ -251,37 +251,37 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix) {
     return base + Formatting::Printf("-%u-%u-%d.tmp", platform::ProcessId(), platform::TickCount(), n);
 }
 
-std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+namespace {
+
+// A new file of a fresh temporary name, created exclusively; its descriptor, and its name in `name`.
+int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8String& name) {
     for (;;) {
-        const UTF8String name = MakeTempName(folder, prefix);
+        name = MakeTempName(folder, prefix);
         const int fd = platform::CreateNewFile(SystemName(name));
-        if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+        if (fd >= 0) return fd;
         if (platform::LastError() != EEXIST) ThrowLastError();
     }
 }
 
-std::shared_ptr<Win32FileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix) {
-    const UTF8String where = folder.s.empty() ? GetFolderPath(kTempFolder) : folder;
-    int fd = platform::CreateUnnamedFile(SystemName(where));
-    const int error = fd < 0 ? platform::LastError() : 0;
-    UTF8String name = MakeTempName(where, prefix);
-    if (fd < 0) {
-        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) throw Exception(error);
-        // Without unnamed files: the name lives only between these two calls.
-        for (;; name = MakeTempName(where, prefix)) {
-            fd = platform::CreateNewFile(SystemName(name));
-            if (fd >= 0) {
-                if (!platform::RemoveFile(name.s)) {
-                    const int removeError = platform::LastError();
-                    platform::CloseFile(fd);
-                    throw Exception(removeError);
-                }
-                break;
-            }
-            if (platform::LastError() != EEXIST) ThrowLastError();
-        }
+}  // namespace
+
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+}
+
+std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    // The open descriptor keeps the data; without a name nothing is left behind, however the
+    // process ends.
+    if (!platform::RemoveFile(SystemName(name))) {
+        const int error = platform::LastError();
+        platform::CloseFile(fd);
+        throw Exception(error);
     }
-    return std::make_shared<Win32FileAccess>(fd, name);
+    return std::make_shared<Win32FileAccess>(fd, name, false);
 }
 
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {

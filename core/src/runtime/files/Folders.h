@@ -93,11 +93,10 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix);
 // for reading and writing; another name is tried while the name is taken. With deleteOnClose the
 // file disappears when the returned object closes it.
 std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose);
-// A new temporary file that no other process can open and that never outlives the one that made
-// it, however that ends: made without a name where the file system allows it, otherwise created
-// under a fresh name and unlinked at once. GetName gives the name it was made under, for
-// messages; nothing can be opened by it.
-std::shared_ptr<Win32FileAccess> CreateUnlinkedTempFile(const UTF8String& folder, const UTF8String& prefix);
+// A file created as CreateTempFile does and unlinked at once: it has no name while it is open
+// (GetName reports the one it was created under), so it disappears when the returned object
+// closes it and whenever the process ends, even by a crash.
+std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix);
 

@@ -6,6 +6,7 @@
 // (angles of a few turns, |tan argument| <= 1000). No function here allocates, locks or throws:
 // invalid arguments give NaN, poles give infinities of the right sign, NaN in gives NaN out.
 
+#include "runtime/math/Constants.h"
 #include "runtime/math/Radians.h"
 #include "runtime/math/Scalar.h"
 
@@ -13,11 +14,6 @@
 
 namespace lum {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHalfPi = 1.5707963267948966;
-inline constexpr double kQuarterPi = 0.7853981633974483;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kOneOverTwoPi = 0.15915494309189535;
 inline constexpr double kLn2 = 0.6931471805599453;
 inline constexpr double kLn10 = 2.302585092994046;
 inline constexpr double kUnitRoundoff = 0x1p-53;
@@ -151,7 +147,7 @@ namespace detail {
 inline constexpr double kAtanTable[11] = {
     0.0, 0.09966865249116202, 0.19739555984988075, 0.2914567944778671, 0.3805063771123649,
     0.4636476090008061, 0.5404195002705842, 0.6107259643892086, 0.6747409422235526,
-    0.7328151017865066, 0.7853981633974483};
+    0.7328151017865066, kQuarterPi};
 }  // namespace detail
 
 // Arc tangent of x in [0, 1]: the nearest tenth from a table plus a series in the remainder.

@@ -51,18 +51,6 @@ UTF8String Name(std::uint32_t tag);
 class PersistOStream;
 class PersistIStream;
 
-// The geometry value types the streams carry (their own headers stay free of the streams).
-struct Vector2;
-struct Vector3;
-struct Rect2;
-struct Spherical;
-struct SphericalDegrees;
-class Latitude;
-class Longitude;
-class DegreesLatitude;
-class DegreesLongitude;
-class GraphicsMatrix;
-
 // How one value type travels in containers: its tag, whether container elements of it carry
 // their own tags (the elements-tagged byte), and its typed writer and reader. Records that persist
 // themselves specialise this with tag 0 and kElementsTagged true.
@@ -109,23 +97,10 @@ public:
     // Version word, then the bytes as a vector of char.
     PersistOStream& WriteMemIOBuffer(const PersistMemIOBuffer& value);
     // A composite of doubles (plane and spherical points, rectangles, angles, matrices): the
-    // composite's tag, then the members as untagged doubles. The geometry types write themselves
-    // through this with their own tags (19, 20, 27..34).
+    // composite's tag, then the members as untagged doubles. The geometry types of the numerics
+    // write themselves through this with their own tags (19, 20, 27..34; see
+    // numerics/geometry/PersistGeometry.h).
     PersistOStream& WriteComposite(PersistTypeID tag, const double* members, std::size_t count);
-
-    // The geometry values, each as its tag and its members as untagged doubles: x, y; corner 0
-    // x, y then corner 1 x, y; latitude, longitude, height (radians or degrees); x, y, z; the one
-    // angle; the matrix's a, b, c, d, tx, ty.
-    PersistOStream& WriteVector2(const Vector2& value);
-    PersistOStream& WriteRect2(const Rect2& value);
-    PersistOStream& WriteSpherical(const Spherical& value);
-    PersistOStream& WriteSphericalDegrees(const SphericalDegrees& value);
-    PersistOStream& WriteVector3(const Vector3& value);
-    PersistOStream& WriteLatitude(const Latitude& value);
-    PersistOStream& WriteLongitude(const Longitude& value);
-    PersistOStream& WriteDegreesLatitude(const DegreesLatitude& value);
-    PersistOStream& WriteDegreesLongitude(const DegreesLongitude& value);
-    PersistOStream& WriteGraphicsMatrix(const GraphicsMatrix& value);
 
     // Containers: header (tag, version, element tag(s), raw count, elements-tagged byte), then the
     // elements in container order.
@@ -217,20 +192,6 @@ public:
     PersistIStream& ReadMemIOBuffer(PersistMemIOBuffer& value);
     // The counterpart of WriteComposite: `count` doubles into `members` as they are read.
     PersistIStream& ReadComposite(PersistTypeID tag, double* members, std::size_t count);
-
-    // Counterparts of the geometry writers. Each member lands in the destination as it is read,
-    // so a read cut short leaves the members before the break changed; the matrix alone is
-    // assigned whole, after its sixth element.
-    PersistIStream& ReadVector2(Vector2& value);
-    PersistIStream& ReadRect2(Rect2& value);
-    PersistIStream& ReadSpherical(Spherical& value);
-    PersistIStream& ReadSphericalDegrees(SphericalDegrees& value);
-    PersistIStream& ReadVector3(Vector3& value);
-    PersistIStream& ReadLatitude(Latitude& value);
-    PersistIStream& ReadLongitude(Longitude& value);
-    PersistIStream& ReadDegreesLatitude(DegreesLatitude& value);
-    PersistIStream& ReadDegreesLongitude(DegreesLongitude& value);
-    PersistIStream& ReadGraphicsMatrix(GraphicsMatrix& value);
 
     // Throws Formatting::Exception "Found unexpected object version ^1.^2.^3.^4.  You may need a
     // newer version of Lumora to read this data." with the word's bytes, most significant first.
@@ -340,28 +301,6 @@ template <> struct PersistTraits<UTF32String>
     : PersistMemberTraits<PersistTag::kUTF32String, true, 16, &PersistOStream::WriteUTF32String, &PersistIStream::ReadUTF32String> {};
 template <> struct PersistTraits<PersistMemIOBuffer>
     : PersistMemberTraits<PersistTag::kMemIOBuffer, true, 17, &PersistOStream::WriteMemIOBuffer, &PersistIStream::ReadMemIOBuffer> {};
-// The geometry values are composites: as container elements they keep their own tags.
-template <> struct PersistTraits<Vector2>
-    : PersistMemberTraits<PersistTag::kVector2, true, 16, &PersistOStream::WriteVector2, &PersistIStream::ReadVector2> {};
-template <> struct PersistTraits<Rect2>
-    : PersistMemberTraits<PersistTag::kRect2, true, 32, &PersistOStream::WriteRect2, &PersistIStream::ReadRect2> {};
-template <> struct PersistTraits<Spherical>
-    : PersistMemberTraits<PersistTag::kSpherical, true, 24, &PersistOStream::WriteSpherical, &PersistIStream::ReadSpherical> {};
-template <> struct PersistTraits<SphericalDegrees>
-    : PersistMemberTraits<PersistTag::kSphericalDegrees, true, 24, &PersistOStream::WriteSphericalDegrees, &PersistIStream::ReadSphericalDegrees> {};
-template <> struct PersistTraits<Vector3>
-    : PersistMemberTraits<PersistTag::kVector3, true, 24, &PersistOStream::WriteVector3, &PersistIStream::ReadVector3> {};
-template <> struct PersistTraits<Latitude>
-    : PersistMemberTraits<PersistTag::kLatitude, true, 8, &PersistOStream::WriteLatitude, &PersistIStream::ReadLatitude> {};
-template <> struct PersistTraits<Longitude>
-    : PersistMemberTraits<PersistTag::kLongitude, true, 8, &PersistOStream::WriteLongitude, &PersistIStream::ReadLongitude> {};
-template <> struct PersistTraits<DegreesLatitude>
-    : PersistMemberTraits<PersistTag::kDegreesLatitude, true, 8, &PersistOStream::WriteDegreesLatitude, &PersistIStream::ReadDegreesLatitude> {};
-template <> struct PersistTraits<DegreesLongitude>
-    : PersistMemberTraits<PersistTag::kDegreesLongitude, true, 8, &PersistOStream::WriteDegreesLongitude, &PersistIStream::ReadDegreesLongitude> {};
-template <> struct PersistTraits<GraphicsMatrix>
-    : PersistMemberTraits<PersistTag::kGraphicsMatrix, true, 48, &PersistOStream::WriteGraphicsMatrix, &PersistIStream::ReadGraphicsMatrix> {};
-
 // ---- container templates ----
 
 template <class Container>

@@ -14,8 +14,6 @@
 #include <memory>
 #include <mutex>
 
-struct Rect2;  // defined with the geometry values, which also define the two accessors below
-
 class PreferenceStore {
 public:
     PreferenceStore() = default;
@@ -60,10 +58,8 @@ public:
     static double GetDouble(const UTF8String& key, double defaultValue);
     static void SetDouble(const UTF8String& key, double value);
     static UTF8String GetString(const UTF8String& key, const UTF8String& defaultValue);
-    // A rectangle (type Rect2), such as a window's frame under "<window name>.windowRect"; both
-    // corners as stored, orientation included.
-    static Rect2 GetRect(const UTF8String& key, const Rect2& defaultValue);
-    static void SetRect(const UTF8String& key, const Rect2& value);
+    // Rectangles are kept through the record form by the numerics' GetRectPreference and
+    // SetRectPreference (numerics/geometry/PersistGeometry.h).
 
     // The record form behind the accessors, for values of other types: SetRecord stores version,
     // `type` and what `write` writes; GetRecord calls `read` and returns true only when the key

@@ -6,6 +6,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 
 #include "BoundaryTestSupport.h"
 
@@ -140,12 +141,12 @@ TEST(BoundaryXML, ReaderAcceptsWhatItShould) {
     EXPECT_TRUE(Inside(*Read("<boundary inside='10,,20'/>"), 0, 0));
     // An inside longitude past 180 names the point a turn back: 200 is -160.
     const auto wrapped = Read(Parallel("inside='80,200'"));
-    EXPECT_NEAR(wrapped->GetInside().longitude * 57.29577951308232, -160, 1e-12);
+    EXPECT_NEAR(wrapped->GetInside().longitude * lum::kDegreesPerRadian, -160, 1e-12);
     EXPECT_TRUE(Inside(*wrapped, 60, 0));
     EXPECT_FALSE(Inside(*wrapped, 0, 0));
     // Segment points keep their longitude as written (a turn on is the same location).
     const auto turned = Read(Parallel("inside='90,0'", "", Second("start='50,180' middle='50,270' end='50,360'")));
-    EXPECT_EQ(turned->GetPaths()[0]->GetSegments()[1].GetEnd().longitude, 360 * 0.017453292519943295);
+    EXPECT_EQ(turned->GetPaths()[0]->GetSegments()[1].GetEnd().longitude, 360 * lum::kRadiansPerDegree);
     EXPECT_TRUE(Inside(*turned, 60, 0));
 }
 
@@ -172,7 +173,7 @@ TEST(BoundaryXML, MidLongitude) {
 
 // The coordinate as the writer prints it: degrees to radians and back.
 std::string Printed(double degrees) {
-    return Formatting::Printf("%.15f", degrees * 0.017453292519943295 * 57.29577951308232).s;
+    return Formatting::Printf("%.15f", degrees * lum::kRadiansPerDegree * lum::kDegreesPerRadian).s;
 }
 
 TEST(BoundaryXML, WriterTextByteForByte) {
@@ -234,8 +235,8 @@ TEST(BoundaryXML, CapsAreSmallCircles) {
     const auto moved = XMLUserPathSpec::WriteBoundaryXML(90, 60, 0, 0, rotation, false);
     const auto& circle = dynamic_cast<const SmallCircleUserPathSpec&>(*moved);
     const Spherical pole = rotation.Apply(Deg(90, 0));
-    EXPECT_NEAR(circle.Center().latitude, pole.latitude * 57.29577951308232, 1e-12);
-    EXPECT_NEAR(circle.Center().longitude, pole.longitude * 57.29577951308232, 1e-12);
+    EXPECT_NEAR(circle.Center().latitude, pole.latitude * lum::kDegreesPerRadian, 1e-12);
+    EXPECT_NEAR(circle.Center().longitude, pole.longitude * lum::kDegreesPerRadian, 1e-12);
     EXPECT_EQ(circle.Radius(), 30);
 }
 
@@ -315,8 +316,8 @@ TEST(BoundaryXML, PointsSharedThroughAPoleOrTheAntimeridianArePrintedOnce) {
     // differently, and that text would not read back (not contiguous, or not closed); the writer
     // carries each such point once.
     const auto carried = [](const SphericalTransform& t, double lat, double lon) {
-        const Spherical q = t.Apply({lat * 0.017453292519943295, lon * 0.017453292519943295, 0});
-        return SphericalDegrees(q.latitude * 57.29577951308232, q.longitude * 57.29577951308232, 0);
+        const Spherical q = t.Apply({lat * lum::kRadiansPerDegree, lon * lum::kRadiansPerDegree, 0});
+        return SphericalDegrees(q.latitude * lum::kDegreesPerRadian, q.longitude * lum::kDegreesPerRadian, 0);
     };
     const auto segment = [&](const SphericalTransform& t, double a, double b, double c, double d, double e, double f) {
         return BoundarySegment{carried(t, a, b), carried(t, c, d), carried(t, e, f)};

@@ -3,6 +3,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "runtime/math/Constants.h"
 
 #include "BoundaryTestSupport.h"
 #include "RegisteredSelfTests.h"
@@ -19,7 +20,7 @@ namespace {
 
 using namespace BoundaryTest;
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

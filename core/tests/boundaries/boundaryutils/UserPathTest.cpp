@@ -5,6 +5,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include "AllocationProbe.h"
 #include "BoundaryTestSupport.h"
@@ -22,8 +23,8 @@ namespace {
 
 using namespace BoundaryTest;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const Moduli kSphere(0, 1);

@@ -2,6 +2,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/planepath/PlanePath.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kE8 = 3.1415926535897922;  // pi - 8 units of 2^-53: just inside the antimeridian
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -1,9 +1,10 @@
 // The datum shift against PROJ's (data/make_datum_shift.py), and its edge cases.
 
 #include "boundaries/datumshift/DatumShift.h"
-#include "evaluation/datum/Datum.h"
-#include "evaluation/datum/DatumError.h"
+#include "earth/Datum.h"
+#include "earth/DatumError.h"
 #include "numerics/geometry/IntRange.h"
+#include "runtime/math/Constants.h"
 
 #include "ExceptionText.h"
 #include "ReferenceTable.h"
@@ -18,13 +19,12 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
+constexpr double kRadian = lum::kRadiansPerDegree;
 constexpr double kSecond = kRadian / 3600;
 
 // A datum from its ellipsoid and the seven parameters as +towgs84 writes them.
@@ -46,13 +46,10 @@ bool HasRotations(const Datum& d) {
 }
 
 TEST(DatumShift, AgreesWithProj) {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/datum_shift.csv");
     std::map<std::string, Datum> datums;
-    std::string line;
     int count = 0;
     double worstPlain = 0, worstRotated = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : ReferenceTable::Lines(std::string(LUM_TEST_DATA_DIR) + "/datum_shift.csv")) {
         const ReferenceTable::Cells f = ReferenceTable::Split(line);
         if (f[0] == "datum") {
             datums.emplace(f[1], MakeDatum(f));
@@ -69,8 +66,8 @@ TEST(DatumShift, AgreesWithProj) {
         EXPECT_EQ(q.wrap, 0);
         // The distance apart in metres, near enough: a arc along each axis, and the height.
         double dLon = q.longitude - lon2 * kRadian;
-        if (dLon > std::numbers::pi) dLon -= 2 * std::numbers::pi;
-        if (dLon < -std::numbers::pi) dLon += 2 * std::numbers::pi;
+        if (dLon > lum::kPi) dLon -= lum::kTwoPi;
+        if (dLon < -lum::kPi) dLon += lum::kTwoPi;
         const double apart = std::hypot(a2 * (q.latitude - lat2 * kRadian), a2 * std::cos(lat2 * kRadian) * dLon,
                                         q.height * a2 - h2);
         // PROJ inverts a target's small-angle matrix by transposing it, which differs from the

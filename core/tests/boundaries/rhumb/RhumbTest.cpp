@@ -1,5 +1,6 @@
 #include "boundaries/rhumb/Rhumb.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
+#include "runtime/math/Constants.h"
 
 #include "ReferenceTable.h"
 
@@ -14,9 +15,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kRad = 0.017453292519943295;
+using lum::kPi;
+using lum::kHalfPi;
+constexpr double kRad = lum::kRadiansPerDegree;
 
 Spherical Deg(double lat, double lon) { return {lat * kRad, lon * kRad, 0.0}; }
 

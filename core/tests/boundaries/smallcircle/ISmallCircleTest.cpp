@@ -1,6 +1,7 @@
 #include "boundaries/smallcircle/ISmallCircle.h"
 
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 const Moduli kSphere(0, 1);
 
 TEST(ISmallCircle, SphericalPointsLieOnTheCircle) {
@@ -42,9 +43,9 @@ TEST(ISmallCircle, SphericalCrossingsOfMeridiansAndParallels) {
     }
     // A circle about the pole crosses every meridian once, at its parallel: the other root lies
     // beyond the pole, on the opposite meridian.
-    const SphericalSmallCircle polar({1.5707963267948966, 0, 0}, 0.5, 0, 2 * kPi);
+    const SphericalSmallCircle polar({lum::kHalfPi, 0, 0}, 0.5, 0, 2 * kPi);
     EXPECT_TRUE(std::isnan(polar.LatitudeAtLongitude(2.0, 0)));
-    EXPECT_NEAR(polar.LatitudeAtLongitude(2.0, 1), 1.5707963267948966 - 0.5, 1e-15);
+    EXPECT_NEAR(polar.LatitudeAtLongitude(2.0, 1), lum::kHalfPi - 0.5, 1e-15);
 }
 
 TEST(ISmallCircle, EllipsoidalCirclesSampleButHaveNoCrossings) {

@@ -3,6 +3,7 @@
 
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 
+#include "runtime/math/Constants.h"
 #include "runtime/persist/IPersistable.h"
 
 #include "AllocationProbe.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace SmallCircleTest;
 
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SmallCircle SampleArc() { return SmallCircle::ThroughThreePoints(Deg(10, 20), Deg(35, 40), Deg(20, 75)); }

@@ -3,6 +3,7 @@
 // field by field from the stored layouts.
 
 #include "boundaries/smallcircle/SmallCircle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistMemStream.h"
 
 #include "ExceptionText.h"
@@ -19,7 +20,7 @@
 
 namespace SmallCircleTest {
 
-inline Spherical Deg(double lat, double lon) { return {lat * 0.017453292519943295, lon * 0.017453292519943295, 0.0}; }
+inline Spherical Deg(double lat, double lon) { return {lat * lum::kRadiansPerDegree, lon * lum::kRadiansPerDegree, 0.0}; }
 
 // The code of the T thrown by f, or -1 when nothing (or something else) is thrown.
 template <class T, class F>

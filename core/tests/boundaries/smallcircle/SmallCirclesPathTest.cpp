@@ -2,6 +2,7 @@
 
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include "SmallCircleTestSupport.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 using namespace SmallCircleTest;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 const Moduli kSphere(0, 1);
 
 // A closed path of great-circle edges through the vertices, back to the first.

@@ -1,5 +1,6 @@
 #include "boundaries/transforms/ComposedSphericalTransform.h"
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool SameBits(const Spherical& a, const Spherical& b) {

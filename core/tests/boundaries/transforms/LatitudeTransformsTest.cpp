@@ -1,5 +1,7 @@
 #include "boundaries/transforms/LatitudeTransforms.h"
 
+#include "runtime/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kHalfPi;
 // WGS 84: e^2 = 2f - f^2 with f = 1/298.257223563.
 const Moduli kWGS84(std::sqrt(0.0066943799901413165));
 

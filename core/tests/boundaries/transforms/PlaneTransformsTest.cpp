@@ -1,5 +1,7 @@
 #include "boundaries/transforms/PlaneTransforms.h"
 
+#include "runtime/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string KindOf(const Vector2Transform& t) {

@@ -3,6 +3,7 @@
 
 #include "evaluation/interruption/Equatorial.h"
 #include "evaluation/interruption/Presets.h"
+#include "runtime/math/Constants.h"
 
 #include "AllocationProbe.h"
 #include "InterruptionTestSupport.h"
@@ -22,7 +23,7 @@ using IInterruption::Equatorial;
 using IInterruption::EquatorialFunc;
 using IInterruption::LongitudePairs;
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 LongitudePairs Lobes(std::initializer_list<std::pair<double, double>> lobes) {

@@ -8,6 +8,7 @@
 #include "runtime/persist/PersistStream.h"
 
 #include "../../projection/support/TestProjections.h"
+#include "runtime/math/Constants.h"
 
 #include "ExceptionText.h"
 #include "StreamFixture.h"
@@ -21,7 +22,7 @@
 
 namespace InterruptionTest {
 
-inline constexpr double kDegree = 0.017453292519943295;
+inline constexpr double kDegree = lum::kRadiansPerDegree;
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 inline Spherical Deg(double lat, double lon) { return {lat * kDegree, lon * kDegree, 0.0}; }

@@ -5,6 +5,7 @@
 #include "evaluation/interruption/Philbrick.h"
 #include "evaluation/interruption/Presets.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 
 #include "InterruptionTestSupport.h"
 
@@ -19,7 +20,7 @@ using namespace InterruptionTest;
 using IInterruption::Philbrick;
 using IInterruption::PhilbrickInterceptor;
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr double kNorthCut = 35 * kDegree;
 
 // Installs a fixed junction latitude for the scope (the one the family computes is near 0.7109).

@@ -9,6 +9,8 @@
 
 #include "InterruptionTestSupport.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,16 +138,14 @@ TEST(InterruptionPresets, AClassWithXEqualToLongitudeIsUnchanged) {
 TEST(InterruptionPresets, GoodeContinentalOverTheSinusoidalMatchesPROJ) {
     // Rows of `proj +proj=igh +R=1` within 40 degrees of the equator, where the homolosine is
     // the sinusoidal, and away from lobe edges (data/make_goode_table.py).
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/goode_igh.txt");
-    ASSERT_TRUE(in) << "goode_igh.txt";
+    const std::vector<std::string> lines = ReferenceTable::Lines(std::string(LUM_TEST_DATA_DIR) + "/goode_igh.txt");
+    ASSERT_FALSE(lines.empty()) << "goode_igh.txt";
     const TestProjections::Sinusoidal sinusoidal;
     const auto goode = IInterruption::MakeGoodeContinental();
     const auto func = goode->MakeForwardInterceptor(sinusoidal);
-    std::string line;
     std::size_t rows = 0;
     double worst = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : lines) {
         std::istringstream fields(line);
         double lat, lon, x, y;
         ASSERT_TRUE(fields >> lat >> lon >> x >> y) << line;

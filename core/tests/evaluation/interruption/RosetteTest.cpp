@@ -3,6 +3,7 @@
 
 #include "evaluation/interruption/Presets.h"
 #include "evaluation/interruption/Rosette.h"
+#include "runtime/math/Constants.h"
 
 #include "AllocationProbe.h"
 #include "InterruptionTestSupport.h"
@@ -18,7 +19,7 @@ using namespace InterruptionTest;
 using IInterruption::Rosette;
 using IInterruption::RosetteFunc;
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 const char* const kCountText = "IInterruption: Gore count must be between 2 and 45";
 
 // Where the class puts p turned about c by `angle`, counterclockwise.

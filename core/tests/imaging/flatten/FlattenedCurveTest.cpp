@@ -2,6 +2,7 @@
 
 #include "numerics/curves/EllipseCurve.h"
 #include "numerics/curves/LineCurve.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 // A curve given by a function of t, counting its evaluations.
 class FunctionCurve final : public IParametricCurve {

@@ -2,12 +2,12 @@
 
 #include "imaging/color/Color.h"
 #include "numerics/geometry/IntRange.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -55,9 +55,9 @@ TEST(GraphicsState, MatrixOperationsTable) {
          [](IGraphicsState& s) { s.SetDeviceMatrix({1, 2, 3, 4, 5, 6}); s.ScaleX(10); }, {10, 2, 30, 4, 5, 6}},
         {"ScaleY multiplies b and d",
          [](IGraphicsState& s) { s.SetDeviceMatrix({1, 2, 3, 4, 5, 6}); s.ScaleY(10); }, {1, 20, 3, 40, 5, 6}},
-        {"Rotate a quarter turn", [](IGraphicsState& s) { s.Rotate(std::numbers::pi / 2); }, {0, 1, 1, 0, -0.5, -0.5}},
+        {"Rotate a quarter turn", [](IGraphicsState& s) { s.Rotate(lum::kHalfPi); }, {0, 1, 1, 0, -0.5, -0.5}},
         {"Rotate an eighth turn, translation kept",
-         [](IGraphicsState& s) { s.Rotate(std::numbers::pi / 4); }, {h, h, h, -h, -0.5, -0.5}},
+         [](IGraphicsState& s) { s.Rotate(lum::kQuarterPi); }, {h, h, h, -h, -0.5, -0.5}},
         {"Translate (3, 4) in pixels, whatever the scale",
          [](IGraphicsState& s) { s.Scale(5); s.Translate(3, 4); }, {5, 0, 0, -5, 2.5, 3.5}},
         {"Translate(Vector2)", [](IGraphicsState& s) { s.Translate(Vector2(-1, 2)); }, {1, 0, 0, -1, -1.5, 1.5}},

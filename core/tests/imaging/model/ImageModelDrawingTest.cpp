@@ -6,6 +6,7 @@
 #include "imaging/tiling/TiledImage.h"
 #include "numerics/curves/LineCurve.h"
 #include "numerics/planepath/PlanePath.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <boost/dynamic_bitset.hpp>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -136,9 +136,9 @@ TEST(ImageModelShapes, LinesRectanglesAndEllipsesReachTheStrokes) {
     model.MoveTo(1, 2);
     model.LineBy(3, 4);
     model.LineTo(Vector2(-1, 0));
-    model.Rectangle({10, 20}, 4, 2, std::numbers::pi / 2);
+    model.Rectangle({10, 20}, 4, 2, lum::kHalfPi);
     model.RectangleAtCurrentPoint(2, 2, 0);
-    model.Ellipse({5, 5}, 3, 1, std::numbers::pi / 2);
+    model.Ellipse({5, 5}, 3, 1, lum::kHalfPi);
     model.EllipseAtCurrentPoint(2, 1, 0);
     EXPECT_EQ(model.GetCurrentPoint(), Vector2(1, 2));
 

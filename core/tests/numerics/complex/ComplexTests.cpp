@@ -1,4 +1,5 @@
 #include "numerics/complex/Complex.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include "ReferenceTable.h"
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +85,7 @@ TEST(Complex, RealAxisStaysReal) {
         }
     }
     EXPECT_EQ(Complex::Log(C(0, 0)), C(-kInf, 0));
-    EXPECT_NEAR(std::fabs(Complex::Log(C(-2, 0)).imag()), std::numbers::pi, 1e-15);
+    EXPECT_NEAR(std::fabs(Complex::Log(C(-2, 0)).imag()), lum::kPi, 1e-15);
 }
 
 TEST(Complex, DivisionByZeroGivesSignedInfinities) {
@@ -123,8 +123,8 @@ TEST(Complex, AtanOnTheImaginaryAxisAndTheUnitCircle) {
     EXPECT_EQ(Complex::Atan(C(0, 0.5)).real(), 0.0);
     EXPECT_DOUBLE_EQ(Complex::Atan(C(0, 0.5)).imag(), std::atanh(0.5));
     const double r = 1 / std::sqrt(2.0);
-    EXPECT_NEAR(Complex::Atan(C(r, r)).real(), std::numbers::pi / 4, 1e-15);
-    EXPECT_NEAR(Complex::Atan(C(-0.6, 0.8)).real(), -std::numbers::pi / 4, 1e-15);
+    EXPECT_NEAR(Complex::Atan(C(r, r)).real(), lum::kQuarterPi, 1e-15);
+    EXPECT_NEAR(Complex::Atan(C(-0.6, 0.8)).real(), -lum::kQuarterPi, 1e-15);
 }
 
 TEST(Complex, LnOnePlusOverOneMinusAndAtanh) {

@@ -3,6 +3,7 @@
 #include "numerics/curves/CircleCurve.h"
 #include "numerics/curves/EllipseCurve.h"
 #include "numerics/curves/LineCurve.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 std::vector<double> Sorted(std::vector<double> v) {
     std::sort(v.begin(), v.end());

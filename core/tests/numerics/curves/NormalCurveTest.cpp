@@ -1,5 +1,7 @@
 #include "numerics/curves/NormalCurve.h"
 
+#include "runtime/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +39,7 @@ TEST(NormalCurve, StraightLineToTheRight) {
 
 // A circle of radius 5 traced counter-clockwise, offset by 1 to the left (towards the centre).
 TEST(NormalCurve, CircleOffsetInwards) {
-    constexpr double kTwoPi = 6.283185307179586;
+    using lum::kTwoPi;
     Samples samples;
     const int n = 400;
     for (int i = 0; i <= n; ++i) {

@@ -6,6 +6,7 @@
 #include "numerics/ellipsoid/GeocentricLatitude.h"
 #include "numerics/ellipsoid/ParametricLatitude.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
+#include "runtime/math/Constants.h"
 
 #include "ReferenceTable.h"
 
@@ -17,14 +18,13 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kHalfPi = std::numbers::pi / 2;
-constexpr double kRadian = std::numbers::pi / 180;
+using lum::kHalfPi;
+constexpr double kRadian = lum::kRadiansPerDegree;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The pair an ellipsoid defined by its flattening carries: e² = f(2 - f), k' = 1 - f.

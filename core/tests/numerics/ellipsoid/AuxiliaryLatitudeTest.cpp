@@ -1,14 +1,15 @@
 #include "numerics/ellipsoid/AuxiliaryLatitude.h"
 
+#include "runtime/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace {
 
-constexpr double kHalfPi = std::numbers::pi / 2;
+using lum::kHalfPi;
 
 TEST(AuxiliaryLatitude, ScaledTangentIsTheParametricLatitude) {
     const double f = 1 / 298.257223563;
@@ -21,7 +22,7 @@ TEST(AuxiliaryLatitude, ScaledTangentIsTheParametricLatitude) {
     }
     // Between equator and pole the parametric latitude lies below the geodetic one, by at most
     // about f/2 radians near 45°.
-    EXPECT_NEAR(0.7853981633974483 - AuxiliaryLatitude::ScaledTangent(0.7853981633974483, wgs), f / 2, 1e-5);
+    EXPECT_NEAR(lum::kQuarterPi - AuxiliaryLatitude::ScaledTangent(lum::kQuarterPi, wgs), f / 2, 1e-5);
 }
 
 TEST(AuxiliaryLatitude, ScaledTangentAtEquatorPolesSphereAndNaN) {

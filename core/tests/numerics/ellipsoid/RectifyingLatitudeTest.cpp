@@ -1,19 +1,19 @@
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 
 #include "ReferenceTable.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
-constexpr double kHalfPi = std::numbers::pi / 2;
+constexpr double kDeg = lum::kRadiansPerDegree;
+using lum::kHalfPi;
 
 Moduli ModuliOf(double f) {
     if (f == 0) return Moduli(0.0, 1.0);

@@ -1,12 +1,12 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 
 #include "ReferenceTable.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace {
 using namespace EllipticIntegrals;
 using C = std::complex<double>;
 const double kInf = std::numeric_limits<double>::infinity();
-const double kHalfPi = std::numbers::pi / 2;
+const double kHalfPi = lum::kHalfPi;
 
 struct Row {
     std::string name;

@@ -2,6 +2,7 @@
 // programs' operator new counts what each step asks for.
 
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include "AllocationProbe.h"
 
@@ -24,7 +25,7 @@ TEST(GeodesicAllocation, NothingPerCall) {
         double sum = 0;
         const std::size_t during = AllocationProbe::CountDuring([&] {
             for (int i = 0; i < 200; ++i) {
-                const Spherical p(std::asin(std::sin(i * 0.37)), std::remainder(i * 1.91, 6.283185307179586), 0.0);
+                const Spherical p(std::asin(std::sin(i * 0.37)), std::remainder(i * 1.91, lum::kTwoPi), 0.0);
                 double d, az;
                 Geodesics::Inverse(origin, p, d, az, m);
                 sum += d + az + Geodesics::Distance(origin, p, m) + Geodesics::Azimuth(origin, p, m);

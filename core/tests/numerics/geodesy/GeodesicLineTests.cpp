@@ -4,6 +4,7 @@
 #include "numerics/geodesy/GeodesicIntegrals.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/IntRange.h"
+#include "runtime/math/Constants.h"
 
 #include "ReferenceTable.h"
 
@@ -13,14 +14,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using lum::kPi;
 constexpr double kDeg = kPi / 180;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -310,11 +310,8 @@ TEST(GeodesicLines, SampledIntegralsAreTheSeries) {
 // Ellipsoids from f = 1/50 to 0.7 against solutions by quadrature (data/make_flattened.py): to a
 // few units of rounding, as on the Earth.
 TEST(GeodesicLines, FlattenedEllipsoidsAgreeWithQuadrature) {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/flattened.csv");
-    std::string line;
     int count = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : ReferenceTable::Lines(std::string(LUM_TEST_DATA_DIR) + "/flattened.csv")) {
         const std::vector<double> v = ReferenceTable::Numbers(ReferenceTable::Split(line), 1);
         SCOPED_TRACE(line);
         const Moduli m = FromFlattening(v[0]);

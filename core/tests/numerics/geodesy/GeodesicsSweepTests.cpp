@@ -13,6 +13,7 @@
 // antipodes, and every line between antipodes on the sphere.
 
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include "ReferenceTable.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +33,8 @@ namespace {
 
 constexpr double kA = 6378137.0;
 constexpr double kBound = 20e-9;  // metres
-constexpr long double kRadiansPerDegree = 0.0174532925199432957692369076848861L;
-constexpr double kPi = 3.141592653589793;
+constexpr long double kRadiansPerDegree = std::numbers::pi_v<long double> / 180;
+using lum::kPi;
 
 double Radians(double degrees) { return static_cast<double>(degrees * kRadiansPerDegree); }
 
@@ -153,12 +155,9 @@ Tally CheckDirect(const Moduli& m, const std::vector<double>& v, std::string& wh
 
 Sweep RunSweep(const std::string& path) {
     Sweep sweep;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    ReferenceTable::ForEachLine(path, [&](const std::string& line) {
         const ReferenceTable::Cells parts = ReferenceTable::Split(line);
-        if (parts.size() < (parts[0] == "I" ? 11u : 9u)) continue;
+        if (parts.size() < (parts[0] == "I" ? 11u : 9u)) return;
         const double f = std::strtod(parts[2].c_str(), nullptr);
         std::vector<double> v;
         for (std::size_t i = 3; i < parts.size(); ++i) v.push_back(std::strtod(parts[i].c_str(), nullptr));
@@ -171,7 +170,7 @@ Sweep RunSweep(const std::string& path) {
         Merge(sweep.byKind[parts[0] + " " + parts[1]], t);
         if (t.failed && sweep.failures.size() < 30) sweep.failures.push_back(line + "  ->  " + why);
         ++sweep.rows;
-    }
+    });
     return sweep;
 }
 

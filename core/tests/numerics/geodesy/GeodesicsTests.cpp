@@ -1,17 +1,17 @@
 #include "numerics/geodesy/Geodesics.h"
 
 #include "ReferenceTable.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+constexpr double kDeg = lum::kRadiansPerDegree;
 
 struct Case {
     std::string name;
@@ -38,7 +38,7 @@ double Separation(const Spherical& a, const Spherical& b) {
     return 2 * std::asin(std::sqrt(s * s + std::cos(a.latitude) * std::cos(b.latitude) * t * t));
 }
 
-double AngleDifference(double a, double b) { return std::remainder(a - b, 2 * std::numbers::pi); }
+double AngleDifference(double a, double b) { return std::remainder(a - b, lum::kTwoPi); }
 
 bool AmbiguousAzimuth(const Case& c) {
     return std::fabs(c.lat1) == 90 || c.name == "antipodal on the meridian";
@@ -98,15 +98,15 @@ TEST(Geodesics, SphereZeroAndNegativeDistances) {
 
 TEST(Geodesics, EquatorialAndPoleLines) {
     const Moduli wgs(std::sqrt(0.0066943799901413165), 0.9966471893352525);
-    auto east = IGeodesic::FromAzimuth(Spherical(0.0, 0.5, 0.0), std::numbers::pi / 2, 1, wgs);
+    auto east = IGeodesic::FromAzimuth(Spherical(0.0, 0.5, 0.0), lum::kHalfPi, 1, wgs);
     const Spherical p = east->PointAtDistance(0.25);
     EXPECT_EQ(p.latitude, 0.0);
     EXPECT_DOUBLE_EQ(p.longitude, 0.75);
     // From the north pole along azimuth α the line runs down meridian α + π.
-    auto pole = IGeodesic::FromAzimuth(Spherical(std::numbers::pi / 2, 0.0, 0.0), 0.3, 1, wgs);
+    auto pole = IGeodesic::FromAzimuth(Spherical(lum::kHalfPi, 0.0, 0.0), 0.3, 1, wgs);
     const Spherical q = pole->PointAtDistance(0.5);
-    EXPECT_NEAR(q.longitude, 0.3 - std::numbers::pi, 1e-15);
-    EXPECT_LT(q.latitude, std::numbers::pi / 2);
+    EXPECT_NEAR(q.longitude, 0.3 - lum::kPi, 1e-15);
+    EXPECT_LT(q.latitude, lum::kHalfPi);
     // The operations the pole start used to leave undefined now answer.
     EXPECT_FALSE(std::isnan(pole->PointAtCycle(0.1).latitude));
     EXPECT_FALSE(std::isnan(pole->LongitudeAtLatitude(0.5, 0)));

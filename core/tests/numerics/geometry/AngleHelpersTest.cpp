@@ -1,6 +1,7 @@
+#include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
-#include "numerics/geometry/SphericalPoint.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = Angle::kPi;
+using lum::kPi;
 
 TEST(NormalizeRadians, Table) {
     struct Row { double in, out; };
@@ -71,8 +72,8 @@ TEST(TruncationAndFloor, Table) {
 }
 
 TEST(Conversions, RadiansAndDegrees) {
-    EXPECT_EQ(Angle::RadiansToDegrees(1), 57.29577951308232);
-    EXPECT_EQ(Angle::DegreesToRadians(1), 0.017453292519943295);
+    EXPECT_EQ(Angle::RadiansToDegrees(1), lum::kDegreesPerRadian);
+    EXPECT_EQ(Angle::DegreesToRadians(1), lum::kRadiansPerDegree);
     EXPECT_EQ(Angle::Add(170, 20), 190);  // never wrapped
 }
 
@@ -99,7 +100,7 @@ TEST(SphericalPointEquals, Table) {
 }
 
 TEST(SphericalPointSamePoint, Table) {
-    constexpr double kHalfPi = 1.5707963267948966;
+    using lum::kHalfPi;
     struct Row { Spherical p, q; bool same; };
     const Row rows[] = {
         {{0.3, 0.2, 0}, {0.3, 0.2, 0}, true},

@@ -1,12 +1,13 @@
 // The geometry values on the persist streams: exact bytes, member order, container use, errors.
 
-#include "runtime/persist/PersistMemStream.h"
 #include "numerics/geometry/AngleValues.h"
 #include "numerics/geometry/GraphicsMatrix.h"
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
+#include "runtime/persist/PersistMemStream.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ std::string ErrorOf(const Bytes& bytes, const std::function<void(PersistIStream&
 
 TEST(PersistGeometry, Vector2IsItsTagAndTwoRawDoubles) {
     const Bytes expected = {0x13, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0x40};
-    EXPECT_EQ(Written([](PersistOStream& s) { s.WriteVector2(Vector2(1.0, 2.0)); }), expected);
-    EXPECT_EQ(Written([](PersistOStream& s) { s.WriteVector2(Vector2(1.0, 2.0)); }, false), Bytes(expected.begin() + 2, expected.end()));
+    EXPECT_EQ(Written([](PersistOStream& s) { WriteVector2(s, Vector2(1.0, 2.0)); }), expected);
+    EXPECT_EQ(Written([](PersistOStream& s) { WriteVector2(s, Vector2(1.0, 2.0)); }, false), Bytes(expected.begin() + 2, expected.end()));
 }
 
 TEST(PersistGeometry, EveryValueHasItsTagAndMemberOrder) {
@@ -72,16 +73,16 @@ TEST(PersistGeometry, EveryValueHasItsTagAndMemberOrder) {
         std::initializer_list<double> members;
     };
     const Case cases[] = {
-        {"Vector2", [](PersistOStream& s) { s.WriteVector2(Vector2(1.5, -2.5)); }, 19, {1.5, -2.5}},
-        {"Rect2", [](PersistOStream& s) { s.WriteRect2(Rect2(1, 2, 3, 4)); }, 20, {1, 2, 3, 4}},
-        {"Spherical", [](PersistOStream& s) { s.WriteSpherical(Spherical(0.5, -1.5, 0.25)); }, 27, {0.5, -1.5, 0.25}},
-        {"SphericalDegrees", [](PersistOStream& s) { s.WriteSphericalDegrees(SphericalDegrees(45, -170, 2)); }, 28, {45, -170, 2}},
-        {"Vector3", [](PersistOStream& s) { s.WriteVector3(Vector3(1, 2, 3)); }, 29, {1, 2, 3}},
-        {"Latitude", [](PersistOStream& s) { s.WriteLatitude(Latitude(0.75)); }, 30, {0.75}},
-        {"Longitude", [](PersistOStream& s) { s.WriteLongitude(Longitude(-3)); }, 31, {-3}},
-        {"DegreesLatitude", [](PersistOStream& s) { s.WriteDegreesLatitude(DegreesLatitude(-89.5)); }, 32, {-89.5}},
-        {"DegreesLongitude", [](PersistOStream& s) { s.WriteDegreesLongitude(DegreesLongitude(179)); }, 33, {179}},
-        {"GraphicsMatrix", [](PersistOStream& s) { s.WriteGraphicsMatrix(GraphicsMatrix(1, 2, 3, 4, 5, 6)); }, 34, {1, 2, 3, 4, 5, 6}},
+        {"Vector2", [](PersistOStream& s) { WriteVector2(s, Vector2(1.5, -2.5)); }, 19, {1.5, -2.5}},
+        {"Rect2", [](PersistOStream& s) { WriteRect2(s, Rect2(1, 2, 3, 4)); }, 20, {1, 2, 3, 4}},
+        {"Spherical", [](PersistOStream& s) { WriteSpherical(s, Spherical(0.5, -1.5, 0.25)); }, 27, {0.5, -1.5, 0.25}},
+        {"SphericalDegrees", [](PersistOStream& s) { WriteSphericalDegrees(s, SphericalDegrees(45, -170, 2)); }, 28, {45, -170, 2}},
+        {"Vector3", [](PersistOStream& s) { WriteVector3(s, Vector3(1, 2, 3)); }, 29, {1, 2, 3}},
+        {"Latitude", [](PersistOStream& s) { WriteLatitude(s, Latitude(0.75)); }, 30, {0.75}},
+        {"Longitude", [](PersistOStream& s) { WriteLongitude(s, Longitude(-3)); }, 31, {-3}},
+        {"DegreesLatitude", [](PersistOStream& s) { WriteDegreesLatitude(s, DegreesLatitude(-89.5)); }, 32, {-89.5}},
+        {"DegreesLongitude", [](PersistOStream& s) { WriteDegreesLongitude(s, DegreesLongitude(179)); }, 33, {179}},
+        {"GraphicsMatrix", [](PersistOStream& s) { WriteGraphicsMatrix(s, GraphicsMatrix(1, 2, 3, 4, 5, 6)); }, 34, {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Written(c.write, true), Expected(c.tag, c.members)) << c.name;
@@ -91,16 +92,16 @@ TEST(PersistGeometry, EveryValueHasItsTagAndMemberOrder) {
 
 TEST(PersistGeometry, ReadersRebuildTheValuesFromTheirMembers) {
     const Bytes bytes = Written([](PersistOStream& s) {
-        s.WriteRect2(Rect2(7, 8, -1, -2))  // reversed on both axes: the orientation travels
-            .WriteGraphicsMatrix(GraphicsMatrix(1, 2, 3, 4, 5, 6))
-            .WriteSpherical(Spherical(2.0, 4.0, -0.5))  // stored as given, never folded
-            .WriteSphericalDegrees(SphericalDegrees(100, 200, 3))
-            .WriteVector3(Vector3(-1, 0, 1))
-            .WriteLatitude(Latitude(-0.5))
-            .WriteLongitude(Longitude(3.5))
-            .WriteDegreesLatitude(DegreesLatitude(12))
-            .WriteDegreesLongitude(DegreesLongitude(-190))
-            .WriteVector2(Vector2());
+        WriteRect2(s, Rect2(7, 8, -1, -2));  // reversed on both axes: the orientation travels
+        WriteGraphicsMatrix(s, GraphicsMatrix(1, 2, 3, 4, 5, 6));
+        WriteSpherical(s, Spherical(2.0, 4.0, -0.5));  // stored as given, never folded
+        WriteSphericalDegrees(s, SphericalDegrees(100, 200, 3));
+        WriteVector3(s, Vector3(-1, 0, 1));
+        WriteLatitude(s, Latitude(-0.5));
+        WriteLongitude(s, Longitude(3.5));
+        WriteDegreesLatitude(s, DegreesLatitude(12));
+        WriteDegreesLongitude(s, DegreesLongitude(-190));
+        WriteVector2(s, Vector2());
     });
     PersistMemIOBuffer buffer(bytes.data(), bytes.data() + bytes.size());
     PersistMemIStream in(buffer);
@@ -114,8 +115,16 @@ TEST(PersistGeometry, ReadersRebuildTheValuesFromTheirMembers) {
     DegreesLatitude dlat;
     DegreesLongitude dlon;
     Vector2 nan(0, 0);
-    in.ReadRect2(r).ReadGraphicsMatrix(m).ReadSpherical(p).ReadSphericalDegrees(d).ReadVector3(v3);
-    in.ReadLatitude(lat).ReadLongitude(lon).ReadDegreesLatitude(dlat).ReadDegreesLongitude(dlon).ReadVector2(nan);
+    ReadRect2(in, r);
+    ReadGraphicsMatrix(in, m);
+    ReadSpherical(in, p);
+    ReadSphericalDegrees(in, d);
+    ReadVector3(in, v3);
+    ReadLatitude(in, lat);
+    ReadLongitude(in, lon);
+    ReadDegreesLatitude(in, dlat);
+    ReadDegreesLongitude(in, dlon);
+    ReadVector2(in, nan);
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(r, Rect2(7, 8, -1, -2));
     EXPECT_EQ(m[0], Vector2(1, 2));
@@ -155,28 +164,28 @@ TEST(PersistGeometry, VectorOfVector2KeepsElementTags) {
 }
 
 TEST(PersistGeometry, WrongTagsAndShortDataFailCleanly) {
-    const Bytes vector2 = Written([](PersistOStream& s) { s.WriteVector2(Vector2(1, 2)); });
-    EXPECT_EQ(ErrorOf(vector2, [](PersistIStream& s) { Rect2 r; s.ReadRect2(r); }),
+    const Bytes vector2 = Written([](PersistOStream& s) { WriteVector2(s, Vector2(1, 2)); });
+    EXPECT_EQ(ErrorOf(vector2, [](PersistIStream& s) { Rect2 r; ReadRect2(s, r); }),
               "Error reading object stream.  Found type(Vector2) but expected type(Rect2).");
-    const Bytes lat = Written([](PersistOStream& s) { s.WriteLatitude(Latitude(1)); });
-    EXPECT_EQ(ErrorOf(lat, [](PersistIStream& s) { DegreesLatitude d; s.ReadDegreesLatitude(d); }),
+    const Bytes lat = Written([](PersistOStream& s) { WriteLatitude(s, Latitude(1)); });
+    EXPECT_EQ(ErrorOf(lat, [](PersistIStream& s) { DegreesLatitude d; ReadDegreesLatitude(s, d); }),
               "Error reading object stream.  Found type(Latitude) but expected type(DegreesLatitude).");
     const Bytes plainDouble = Written([](PersistOStream& s) { s.WriteDouble(1); });
-    EXPECT_EQ(ErrorOf(plainDouble, [](PersistIStream& s) { Longitude l; s.ReadLongitude(l); }),
+    EXPECT_EQ(ErrorOf(plainDouble, [](PersistIStream& s) { Longitude l; ReadLongitude(s, l); }),
               "Error reading object stream.  Found type(double) but expected type(Longitude).");
 
     // A matrix cut after five elements: the stream's own error, and the destination untouched.
-    Bytes matrix = Written([](PersistOStream& s) { s.WriteGraphicsMatrix(GraphicsMatrix(1, 2, 3, 4, 5, 6)); });
+    Bytes matrix = Written([](PersistOStream& s) { WriteGraphicsMatrix(s, GraphicsMatrix(1, 2, 3, 4, 5, 6)); });
     matrix.resize(matrix.size() - 8);
     GraphicsMatrix m(9, 9, 9, 9, 9, 9);
-    EXPECT_EQ(ErrorOf(matrix, [&](PersistIStream& s) { s.ReadGraphicsMatrix(m); }), "Read past end of memory stream");
+    EXPECT_EQ(ErrorOf(matrix, [&](PersistIStream& s) { ReadGraphicsMatrix(s, m); }), "Read past end of memory stream");
     EXPECT_EQ(m, GraphicsMatrix(9, 9, 9, 9, 9, 9));
 
     // A rectangle cut inside its last member: the members before the break were stored.
-    Bytes rect = Written([](PersistOStream& s) { s.WriteRect2(Rect2(1, 2, 3, 4)); });
+    Bytes rect = Written([](PersistOStream& s) { WriteRect2(s, Rect2(1, 2, 3, 4)); });
     rect.resize(rect.size() - 3);
     Rect2 r(0, 0, 0, 0);
-    EXPECT_EQ(ErrorOf(rect, [&](PersistIStream& s) { s.ReadRect2(r); }), "Read past end of memory stream");
+    EXPECT_EQ(ErrorOf(rect, [&](PersistIStream& s) { ReadRect2(s, r); }), "Read past end of memory stream");
     EXPECT_EQ(r, Rect2(1, 2, 3, 0));
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/persist/PreferenceStore.h"
 
+#include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistMemStream.h"
@@ -22,7 +23,7 @@ protected:
 
 TEST_F(PreferenceStoreTest, RectRecordRoundTripsThroughTheFile) {
     const Rect2 frame(10, 700, 810, 100);  // a window frame with y growing downwards
-    PreferenceStore::SetRect("main.windowRect", frame);
+    SetRectPreference("main.windowRect", frame);
     PersistMemIOBuffer value;
     ASSERT_TRUE(PreferenceStore::Get()->GetValue("main.windowRect", value));
     std::vector<std::uint8_t> expected = {0x11, 0, 0, 0, 0, 3, 0x12, 0, 0x14, 0, 0, 0, 0x14, 0};
@@ -33,25 +34,25 @@ TEST_F(PreferenceStoreTest, RectRecordRoundTripsThroughTheFile) {
     EXPECT_EQ(value.fBytes, expected);
 
     const Rect2 fallback(0, 0, 1, 1);
-    EXPECT_EQ(PreferenceStore::GetRect("main.windowRect", fallback), frame);
-    EXPECT_EQ(PreferenceStore::GetRect("other.windowRect", fallback), fallback);
+    EXPECT_EQ(GetRectPreference("main.windowRect", fallback), frame);
+    EXPECT_EQ(GetRectPreference("other.windowRect", fallback), fallback);
     PreferenceStore::SetBool("main.visible", true);
-    EXPECT_EQ(PreferenceStore::GetRect("main.visible", fallback), fallback);   // another type
+    EXPECT_EQ(GetRectPreference("main.visible", fallback), fallback);   // another type
     EXPECT_EQ(PreferenceStore::GetDouble("main.windowRect", 2.5), 2.5);
 
     PreferenceStore::SaveIfChanged();
     PreferenceStore::Install(PreferenceStore::ReadFile(PreferenceStore::FilePath()));
-    EXPECT_EQ(PreferenceStore::GetRect("main.windowRect", fallback), frame);
+    EXPECT_EQ(GetRectPreference("main.windowRect", fallback), frame);
 }
 
 TEST_F(PreferenceStoreTest, RectRecordCutShortThrowsToTheCaller) {
-    PreferenceStore::SetRect("r", Rect2(1, 2, 3, 4));
+    SetRectPreference("r", Rect2(1, 2, 3, 4));
     PersistMemIOBuffer value;
     ASSERT_TRUE(PreferenceStore::Get()->GetValue("r", value));
     value.fBytes.resize(value.fBytes.size() - 8);
     value.Sync();
     PreferenceStore::Get()->SetValue("r", value);
-    EXPECT_THROW(PreferenceStore::GetRect("r", Rect2()), Formatting::Exception);
+    EXPECT_THROW(GetRectPreference("r", Rect2()), Formatting::Exception);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "numerics/geometry/Spherical.h"
 
 #include "numerics/geometry/IntRange.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDeg = kPi / 180;
 
@@ -83,7 +84,7 @@ TEST(Spherical, ValidityAndDegreeConversions) {
     EXPECT_EQ(d.longitude, -180);
     EXPECT_EQ(d.height, 0.5);
     const Spherical r = SphericalDegrees::ToSpherical(SphericalDegrees(90, -180, 0.5));
-    EXPECT_EQ(r.latitude, 90 * 0.017453292519943295);
+    EXPECT_EQ(r.latitude, 90 * lum::kRadiansPerDegree);
     EXPECT_EQ(r.height, 0.5);
 }
 

@@ -1,6 +1,7 @@
 #include "numerics/methods/NumericalError.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "numerics/methods/Spline.h"
+#include "runtime/math/Constants.h"
 #include "runtime/selftest/UnitTests.h"
 #include "runtime/threads/Cancellation.h"
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -108,7 +108,7 @@ TEST(Minimize, FindsTheMinimumWhicheverWayTheEndsAreGiven) {
     EXPECT_EQ(x1, x2);
     EXPECT_EQ(f1, f2);
     Fn cosine([](double x) { return std::cos(x); });
-    EXPECT_NEAR(NumericalMethods::Minimize(2, 3, 4, 1e-10, cosine).first, std::numbers::pi, 1e-8);
+    EXPECT_NEAR(NumericalMethods::Minimize(2, 3, 4, 1e-10, cosine).first, lum::kPi, 1e-8);
     Fn nan([](double) { return kNaN; });
     auto [xn, fn] = NumericalMethods::Minimize(0, 0.5, 1, 1e-10, nan);
     EXPECT_EQ(xn, 0.5);
@@ -120,10 +120,10 @@ TEST(Integrate, AgreesWithClosedForms) {
         std::function<double(double)> f;
         double a, b, value;
     } cases[] = {
-        {[](double x) { return std::sin(x); }, 0, std::numbers::pi, 2},
+        {[](double x) { return std::sin(x); }, 0, lum::kPi, 2},
         {[](double x) { return std::exp(-x * x); }, 0, 1, 0.7468241328124271},
-        {[](double x) { return 1 / (1 + x * x); }, 0, 1, std::numbers::pi / 4},
-        {[](double x) { return std::sqrt(1 - 0.5 * std::sin(x) * std::sin(x)); }, 0, std::numbers::pi / 2,
+        {[](double x) { return 1 / (1 + x * x); }, 0, 1, lum::kQuarterPi},
+        {[](double x) { return std::sqrt(1 - 0.5 * std::sin(x) * std::sin(x)); }, 0, lum::kHalfPi,
          1.3506438810476755},  // E(k^2 = 1/2)
         {[](double x) { return x * x; }, 2, -1, -3},
     };

@@ -2,6 +2,7 @@
 
 #include "numerics/curves/CircleCurve.h"
 #include "numerics/curves/LineCurve.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 using namespace IPlanePath;
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 std::uint32_t CodeOf(const std::function<void()>& f) {
     try {

@@ -3,6 +3,9 @@
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/derivatives/ScalarDerivativeObject.h"
+#include "runtime/math/Constants.h"
+
+#include "ReferenceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +19,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kDegree = kPi / 180;
 // WGS 84: f = 1/298.257223563, e^2 = 2f - f^2.
 constexpr double kWGS84E2 = 0.0066943799901413165;
@@ -43,13 +46,11 @@ TEST(ProjectionAnalyzer, AgreesWithProj) {
         {"eqc-sphere", &eqc}, {"merc-sphere", &merc}, {"merc-wgs84", &mercE}, {"cea-sphere", &cea},
         {"cea-wgs84", &ceaE}, {"sinu-sphere", &sinu}, {"sinu-wgs84", &sinuE},
     };
-    std::ifstream table(LUM_TEST_DATA_DIR "/proj_factors.txt");
-    ASSERT_TRUE(table) << "proj_factors.txt";
-    std::string line;
+    const std::vector<std::string> lines = ReferenceTable::Lines(LUM_TEST_DATA_DIR "/proj_factors.txt");
+    ASSERT_FALSE(lines.empty()) << "proj_factors.txt";
     int rows = 0;
     double worst[7] = {};
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const std::string& line : lines) {
         std::istringstream in(line);
         std::string name;
         double lat, lon, h, k, s, omega, theta, a, b;

@@ -1,7 +1,8 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "core/tests/projection/support/TestProjections.h"
-#include "projection/base/ProjectionCenter.h"
 #include "projection/centers/ProjectionCenterSeeker.h"
+#include "projectionbase/ProjectionCenter.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 
 // The plate carree behind CoordinateRotation((0, 0, 0), center): the sphere turned so that
 // `center` comes to (0, 0) with its rotation.

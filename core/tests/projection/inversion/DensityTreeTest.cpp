@@ -1,5 +1,7 @@
 #include "projection/inversion/DensityTree.h"
 
+#include "runtime/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +41,7 @@ TEST(OrderedPair, DefaultRecordAndValidity) {
     EXPECT_EQ(none.sphere.wrap, -2147483647 - 1);
     EXPECT_FALSE(none.plane.IsValid());
     EXPECT_FALSE(none.IsValid());
-    EXPECT_TRUE(OrderedPair(Spherical(1.5707963267948966, -3.141592653589793, 0), {1, 2}).IsValid());
+    EXPECT_TRUE(OrderedPair(Spherical(lum::kHalfPi, -lum::kPi, 0), {1, 2}).IsValid());
     EXPECT_FALSE(OrderedPair(Spherical(1.6, 0, 0), {1, 2}).IsValid());
     EXPECT_FALSE(OrderedPair(Spherical(0, 3.2, 0), {1, 2}).IsValid());
     EXPECT_FALSE(OrderedPair(Spherical(0, 0, kNaN), {1, 2}).IsValid());

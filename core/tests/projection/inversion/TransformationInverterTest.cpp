@@ -1,6 +1,7 @@
 #include "core/tests/projection/support/TestProjections.h"
 #include "projection/inversion/TransformationInverter.h"
 #include "projection/object/ProjectionShared.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 
 using TestProjections::Cloned;
 using TestProjections::Counted;

@@ -1,7 +1,7 @@
-#include "DrainedErrorQueue.h"
 #include "core/tests/projection/support/TestProjections.h"
-#include "projection/base/ProjectionError.h"
+#include "DrainedErrorQueue.h"
 #include "projection/object/ProjectionShared.h"
+#include "projectionbase/ProjectionError.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <gtest/gtest.h>

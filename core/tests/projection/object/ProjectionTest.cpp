@@ -1,7 +1,7 @@
 #include "core/tests/projection/support/TestProjections.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/base/ProjectionError.h"
 #include "projection/object/Projection.h"
+#include "projectionbase/ProjectionError.h"
 
 #include <gtest/gtest.h>
 

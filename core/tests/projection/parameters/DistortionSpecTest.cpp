@@ -1,6 +1,7 @@
 #include "projection/parameters/DistortionSpec.h"
 
 #include "ParameterTestSupport.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 Bytes Body(bool typed, std::uint16_t measure, std::uint16_t mapping, std::uint16_t colour) {
     Fixture f(typed);
     f.ClassID("DistortionSpec").Version(0x3000002).U16(measure).U16(mapping);
-    f.Double(0).Double(3.141592653589793).Double(1).Double(kInfinity).U16(17).U16(colour);
+    f.Double(0).Double(lum::kPi).Double(1).Double(kInfinity).U16(17).U16(colour);
     return f.bytes();
 }
 
@@ -28,7 +29,7 @@ TEST(DistortionSpec, NewMapsStartMixedAndFinitized) {
     EXPECT_EQ(spec->GetGradations(), 17);
     EXPECT_EQ(spec->GetColourScheme(), 0);
     EXPECT_EQ(spec->GetMinimumAngular(), 0);
-    EXPECT_EQ(spec->GetMaximumAngular(), 3.141592653589793);
+    EXPECT_EQ(spec->GetMaximumAngular(), lum::kPi);
     EXPECT_EQ(spec->GetMinimumArea(), 1);
     EXPECT_EQ(spec->GetMaximumArea(), kInfinity);
 }

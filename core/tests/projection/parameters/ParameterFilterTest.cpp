@@ -1,5 +1,6 @@
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
+#include "runtime/math/Constants.h"
 
 #include "ParameterTestSupport.h"
 
@@ -15,7 +16,7 @@ namespace {
 using namespace ParameterTest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 // Filters a proposed value into a stored one that starts at `start`; the verdict and what was
 // stored.

@@ -2,6 +2,7 @@
 // filter, and the assignments they make.
 
 #include "projection/parameters/ParameterValues.h"
+#include "runtime/math/Constants.h"
 #include "runtime/parserstring/ParserString.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,13 @@ TEST(ParameterText, RadiansCarryTheirMarkBothWays) {
         std::int64_t cursor;
     };
     const Case cases[] = {
-        {"45", true, 0.7853981633974483, 2},
+        {"45", true, lum::kQuarterPi, 2},
         {"\u00AE0.5", true, 0.5, 4},
         {"0.5\u00AE", true, 0.5, 4},
         {"  -1.25\u00AE", true, -1.25, 8},
         {"\u00AE***", true, kNaN, 4},
-        {"0.5 \u00AE", true, 0.5 * 0.017453292519943295, 3},  // a blank before the mark: degrees
-        {"12\u00B030'", true, 12.5 * 0.017453292519943295, 6},
+        {"0.5 \u00AE", true, 0.5 * lum::kRadiansPerDegree, 3},  // a blank before the mark: degrees
+        {"12\u00B030'", true, 12.5 * lum::kRadiansPerDegree, 6},
         {"\u00AE", false, 2, 0},
         {"x", false, 2, 0},
     };
@@ -126,7 +127,7 @@ TEST(ParameterText, RadiansCarryTheirMarkBothWays) {
         }
     }
     // Whatever Format writes parses back to the same angle.
-    for (const double angle : {0.5, -3.0, 1e-7, 3.141592653589793}) {
+    for (const double angle : {0.5, -3.0, 1e-7, lum::kPi}) {
         RadiansParameterValue r("r", angle);
         RadiansParameterValue back("r", 0);
         ParserString text(r.Format());
@@ -135,7 +136,7 @@ TEST(ParameterText, RadiansCarryTheirMarkBothWays) {
     }
     // ParseText: a plain number in radians, through the filter (which wraps).
     EXPECT_TRUE(value.ParseText("4"));
-    EXPECT_DOUBLE_EQ(value.GetValue(), 4 - 2 * 3.141592653589793);
+    EXPECT_DOUBLE_EQ(value.GetValue(), 4 - 2 * lum::kPi);
     EXPECT_FALSE(value.ParseText("0.5\u00AE"));
     EXPECT_FALSE(value.ParseText("***"));
     EXPECT_EQ(value.GetValue(), 0);

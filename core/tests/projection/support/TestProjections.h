@@ -6,12 +6,13 @@
 // (copies start at 0). The ellipsoidal forms take the datum's squared eccentricity with semimajor
 // axis 1.
 
-#include "evaluation/datum/Datum.h"
+#include "earth/Datum.h"
 #include "numerics/ellipsoid/ConformalLatitude.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/object/Projection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
+#include "runtime/math/Constants.h"
 
 #include <atomic>
 #include <cmath>
@@ -20,8 +21,8 @@
 
 namespace TestProjections {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHalfPi = 1.5707963267948966;
+using lum::kPi;
+using lum::kHalfPi;
 
 inline std::shared_ptr<const Datum> Sphere() {
     static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());

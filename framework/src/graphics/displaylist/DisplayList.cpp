@@ -70,7 +70,7 @@ void CopyBytes(PersistIStream& in, PersistOStream& out, std::uint64_t count) {
 
 }  // namespace
 
-DisplayList::DisplayList() : fFile(File::CreateUnlinkedTempFile(UTF8String(), UTF8String("lumtmp"))) {}
+DisplayList::DisplayList() : fFile(File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
 
 DisplayList::~DisplayList() {
     // Waits for whoever is inside an operation on another thread.
