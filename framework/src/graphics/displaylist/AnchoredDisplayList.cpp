@@ -1,10 +1,12 @@
 #include "graphics/displaylist/AnchoredDisplayList.h"
 
+#include "numerics/geometry/PersistGeometry.h"
+
 void AnchoredDisplayList::Write(PersistOStream& out) const {
     out.WriteVersion(kPersistVersion);
     fList->Save(out);
-    out.WriteVector2(fFirst);
-    out.WriteVector2(fSecond);
+    WriteVector2(out, fFirst);
+    WriteVector2(out, fSecond);
 }
 
 std::shared_ptr<AnchoredDisplayList> AnchoredDisplayList::Read(PersistIStream& in) {
@@ -13,7 +15,7 @@ std::shared_ptr<AnchoredDisplayList> AnchoredDisplayList::Read(PersistIStream& i
     auto list = std::make_shared<DisplayList>();
     list->Load(in);
     Vector2 first, second;
-    in.ReadVector2(first);
-    in.ReadVector2(second);
+    ReadVector2(in, first);
+    ReadVector2(in, second);
     return std::make_shared<AnchoredDisplayList>(std::move(list), first, second);
 }
