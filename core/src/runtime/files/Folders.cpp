@@ -271,7 +271,7 @@ std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8
     return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
 }
 
-std::shared_ptr<IFileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix) {
+std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix) {
     UTF8String name;
     const int fd = CreateNewTempFile(folder, prefix, name);
     // The open descriptor keeps the data; without a name nothing is left behind, however the

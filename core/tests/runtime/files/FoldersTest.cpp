@@ -193,6 +193,27 @@ TEST_F(FoldersTest, DeleteOnCloseSparesAFileThatReplacedIt) {
     EXPECT_TRUE(File::Exist(name));
 }
 
+TEST_F(FoldersTest, AnAnonymousTempFileWorksButLeavesNoNameBehind) {
+    const auto entries = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(fRoot.Temp())) ++n;
+        return n;
+    };
+    auto file = File::CreateAnonymousTempFile(UTF8String(), "lumtmp");
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_EQ(File::NameWithoutPath(file->GetName()).s.rfind("lumtmp-", 0), 0u);
+    EXPECT_FALSE(File::Exist(file->GetName()));
+    file->Write("data", 4);
+    file->SetPointer(File::kSeekBegin, 0);
+    char back[4] = {};
+    file->Read(back, 4);
+    EXPECT_EQ(std::string(back, 4), "data");
+    EXPECT_EQ(file->GetSize(), 4u);
+    file.reset();
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_THROW(File::CreateAnonymousTempFile(File::Concat(fRoot.Temp(), "missing"), "x"), File::Exception);
+}
+
 void SetCustomTempFolder(const std::string& path) {
     PreferenceStore::SetBool("useCustomTempFolder", true);
     PreferenceStore::SetRecord("customTempFolderPath", PersistTag::kUTF8String,
