@@ -14,6 +14,23 @@ bool SameRounded(double x, double y) { return Math::RoundHalfEvenToDouble(x) == 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kSecondsPerRadian = 206264.80624709636;
 
+// A length of finite size in a unit of finite positive size: its number finite and not below 0.
+bool IsFiniteLength(const DistanceUnits& x) {
+    const double unit = x.GetUnits()->ToMeters(1);
+    return std::isfinite(unit) && unit > 0 && std::isfinite(x.GetValue()) && x.GetValue() >= 0 &&
+           std::isfinite(x.ToMeters());
+}
+
+// 1 - (b·b)/(a·a) with both numbers first scaled by the power of two that brings a's near 1:
+// the same bits wherever the squares neither overflow nor underflow, and e² itself where they
+// would (axes beyond 1e154 or below 1e-154 in their units).
+double EccentricitySquared(const DistanceUnits& a, const DistanceUnits& b) {
+    const int scale = -std::ilogb(a.GetValue());
+    const DistanceUnits as(a.GetUnits(), std::scalbn(a.GetValue(), scale));
+    const DistanceUnits bs(b.GetUnits(), std::scalbn(b.GetValue(), scale));
+    return 1 - (bs * bs) / (as * as);
+}
+
 }  // namespace
 
 // ---- Ellipsoid ----
@@ -39,14 +56,14 @@ Ellipsoid Ellipsoid::FromAxes(const UTF8String& name, const DistanceUnits& a, co
     e.fSemiMajorAxis = a;
     e.fSemiMinorAxis = b;
     e.fEPSGCode = code;
-    if (std::isnan(a.GetValue()) || a < b) throw DatumError(DatumError::kBadEllipsoid);
+    CheckAxes(a, b);
     if (a == b) {
         e.fFlattening = 0.0;
         e.fEccentricitySquared = 0.0;
     } else {
         const double ratio = b / a;
         e.fFlattening = 1 - ratio;
-        e.fEccentricitySquared = 1 - (b * b) / (a * a);
+        e.fEccentricitySquared = EccentricitySquared(a, b);
     }
     e.fDefinedByFlattening = false;
     e.Finish();
@@ -60,6 +77,11 @@ Ellipsoid Ellipsoid::FromFlattening(const UTF8String& name, const DistanceUnits&
     e.fEPSGCode = code;
     e.fFlattening = f;
     e.fSemiMinorAxis.ConvertFrom(a * (1 - f));
+    // Through metres, b can come back a unit in the last place longer than a (f = 0 in feet):
+    // it is shortened to a's length, as the flattening means.
+    for (int step = 0; step < 4 && std::isfinite(e.fSemiMinorAxis.GetValue()) && a < e.fSemiMinorAxis; ++step)
+        e.fSemiMinorAxis = DistanceUnits(e.fSemiMinorAxis.GetUnits(), std::nextafter(e.fSemiMinorAxis.GetValue(), 0.0));
+    CheckAxes(a, e.fSemiMinorAxis);
     e.fEccentricitySquared = f * (2 - f);
     e.fDefinedByFlattening = true;
     e.Finish();
@@ -69,6 +91,10 @@ Ellipsoid Ellipsoid::FromFlattening(const UTF8String& name, const DistanceUnits&
 Ellipsoid Ellipsoid::FromEccentricitySquared(const UTF8String& name, const DistanceUnits& a, UnitInterval e2,
                                              std::int32_t code) {
     return FromAxes(name, a, a * std::sqrt(1 - e2), code);
+}
+
+void Ellipsoid::CheckAxes(const DistanceUnits& a, const DistanceUnits& b) {
+    if (!(IsFiniteLength(a) && a.GetValue() > 0 && IsFiniteLength(b)) || a < b) throw DatumError(DatumError::kBadEllipsoid);
 }
 
 void Ellipsoid::Finish() {
