@@ -20,6 +20,14 @@ std::uint8_t SampleCount(const IColorSpace& space, unsigned alpha) {
     return static_cast<std::uint8_t>(space.ChannelCount() + alpha);
 }
 
+// The 32-bit map that only ImageModelRaster<32, 1> adopts, typed for every depth: clang 14 also
+// instantiates that constrained constructor in the other formats' explicit instantiations.
+template <unsigned Bits>
+std::shared_ptr<PixelMap<Bits>> Adopted(std::shared_ptr<PixelMap<32>> map) {
+    if constexpr (Bits == 32) return map;
+    else return nullptr;
+}
+
 }  // namespace
 
 // --- Construction and accessors ---
@@ -50,7 +58,7 @@ ImageModelRaster<Bits, Alpha>::ImageModelRaster(std::shared_ptr<PixelMap<32>> ma
       fUnitVector(unitVector),
       fColorSpace(std::move(space)),
       fBitsPerSample(8),
-      fPixelMap(std::move(map)) {
+      fPixelMap(Adopted<Bits>(std::move(map))) {
     if (!fColorSpace) throw ImageModelError(ImageModelError::kIncoherentColorModel);
     fKind = fColorSpace->GetKind();
     fSampleCount = SampleCount(*fColorSpace, Alpha);
