@@ -21,13 +21,22 @@ bool IsFiniteLength(const DistanceUnits& x) {
            std::isfinite(x.ToMeters());
 }
 
-// 1 - (b·b)/(a·a) with both numbers first scaled by the power of two that brings a's near 1:
-// the same bits wherever the squares neither overflow nor underflow, and e² itself where they
-// would (axes beyond 1e154 or below 1e-154 in their units).
+// The number of b in the units of a, for axes that passed CheckAxes: finite, and not above the
+// number of a. (b itself in the units of b, a unit perhaps far from a's, could be anything.)
+double MinorInMajorUnits(const DistanceUnits& a, const DistanceUnits& b) {
+    DistanceUnits converted = a;
+    return converted.ConvertFrom(b).GetValue();
+}
+
+// b/a in [0, 1].
+double AxisRatio(const DistanceUnits& a, const DistanceUnits& b) { return MinorInMajorUnits(a, b) / a.GetValue(); }
+
+// 1 - (b·b)/(a·a) in the units of a, both numbers first scaled by the power of two that brings
+// a's near 1: the same bits as the plain quotient of squares wherever those neither overflow nor
+// underflow, and e² itself where they would (numbers beyond 1e154 or below 1e-154).
 double EccentricitySquared(const DistanceUnits& a, const DistanceUnits& b) {
     const int scale = -std::ilogb(a.GetValue());
-    const DistanceUnits as(a.GetUnits(), std::scalbn(a.GetValue(), scale));
-    const DistanceUnits bs(b.GetUnits(), std::scalbn(b.GetValue(), scale));
+    const double as = std::scalbn(a.GetValue(), scale), bs = std::scalbn(MinorInMajorUnits(a, b), scale);
     return 1 - (bs * bs) / (as * as);
 }
 
@@ -61,8 +70,7 @@ Ellipsoid Ellipsoid::FromAxes(const UTF8String& name, const DistanceUnits& a, co
         e.fFlattening = 0.0;
         e.fEccentricitySquared = 0.0;
     } else {
-        const double ratio = b / a;
-        e.fFlattening = 1 - ratio;
+        e.fFlattening = 1 - AxisRatio(a, b);
         e.fEccentricitySquared = EccentricitySquared(a, b);
     }
     e.fDefinedByFlattening = false;
@@ -99,7 +107,7 @@ void Ellipsoid::CheckAxes(const DistanceUnits& a, const DistanceUnits& b) {
 
 void Ellipsoid::Finish() {
     if (fSemiMajorAxis != fSemiMinorAxis) {
-        const double kPrime = fDefinedByFlattening ? 1 - fFlattening : fSemiMinorAxis / fSemiMajorAxis;
+        const double kPrime = fDefinedByFlattening ? 1 - fFlattening : AxisRatio(fSemiMajorAxis, fSemiMinorAxis);
         fModuli = Moduli(std::sqrt(fEccentricitySquared.Value()), kPrime);
     }
     fSet = true;

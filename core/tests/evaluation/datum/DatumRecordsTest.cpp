@@ -104,6 +104,13 @@ TEST(Ellipsoid, EccentricityAtEverySize) {
             }
         }
     }
+    // b in a unit of 1e-249 m, whose number (about 1e236) squares beyond the doubles: the axes
+    // are compared in a's units.
+    const DistanceUnits tinyUnits(std::make_shared<EllipsoidalClass>(1e-249), 0.5 * 6378137 / 1e-249);
+    const Ellipsoid half = Ellipsoid::FromAxes("x", M(6378137), tinyUnits, -1);
+    EXPECT_NEAR(half.GetFlattening(), 0.5, 1e-15);
+    EXPECT_NEAR(half.GetEccentricitySquared(), 0.75, 1e-15);
+    EXPECT_NEAR(half.GetModuli().GetKPrime(), 0.5, 1e-15);
     // f = 0 in feet: b goes through metres and back, and is never longer than a.
     for (double a = 6378137; a < 6378137 + 64; ++a) {
         const DistanceUnits feet(std::make_shared<FootClass>(), a);
