@@ -76,11 +76,11 @@ double MidLongitudeDegrees(double west, double east) {
     // wrapped. Worked on the ends less their whole turns (exact at any size), so that no sum or
     // difference of far values rounds turns away.
     if (east < west) {
-        // West plus half the eastward gap, which lies in [0, 360).
+        // West plus half the eastward gap, which lies in [0, 360): both ends reduced into
+        // [-180, 180), their difference lies within a turn either side of 0.
         const double w = Angle::ReducedByTurns(west, 360);
         double gap = Angle::ReducedByTurns(east, 360) - w;
         if (gap < 0) gap += 360;
-        else if (gap >= 360) gap -= 360;
         return Angle::NormalizedDegrees(w + gap / 2);
     }
     // East stays where it is: half the sum modulo one turn needs the ends modulo two turns.

@@ -21,6 +21,12 @@ inline double NormalizeAround(double& angle, double reference) noexcept {
     const double turns = Math::Floor(shifted * kOneOverTwoPi);
     if (std::fabs(turns) < 0x1p20) angle -= kTwoPi * turns;
     else angle = reference + ReducedByTurns(angle - reference, kTwoPi);
+    // An angle within rounding of an end of the turn can come out just beyond it: one turn more
+    // where that lands inside, else the lower end itself, which is then that angle up to rounding
+    // (as is every angle where the reference's own last place exceeds pi).
+    const double low = reference - kPi, high = reference + kPi;
+    if (angle < low) angle = angle + kTwoPi < high ? angle + kTwoPi : low;
+    else if (angle >= high) angle = angle - kTwoPi >= low ? angle - kTwoPi : low;
     return angle;
 }
 
