@@ -53,9 +53,11 @@ bool IsRelativeTo(const UTF8String& path, const UTF8String& folder, UTF8String* 
 // root "/"; `parent` then stays untouched.
 bool GetParentOf(const UTF8String& path, UTF8String& parent);
 // Where the self-tests keep their files for the program at `program`: the "Testfiles" folder of
-// the nearest folder above the program that holds one (the project tree the program was built
-// in), else a "Testfiles" folder beside the program. Never a folder above both, so running the
-// program from anywhere creates nothing outside its own tree.
+// the source tree that the program's build folder was configured from (the nearest
+// "CMakeCache.txt" above the program names it), wherever that build folder lies; else the
+// "Testfiles" folder of the nearest folder above the program that holds one (the project tree the
+// program was built in); else a "Testfiles" folder beside the program. Never a folder above
+// both, so running the program from anywhere creates nothing outside its own tree and source.
 UTF8String TestfilesFolderFor(const UTF8String& program);
 
 // ---- file-system operations ----
