@@ -14,13 +14,16 @@ void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag ? flag
 
 bool CancelRequested() noexcept {
     if (tCancelFlag->load(std::memory_order_relaxed) != 0) return true;
-    for (const ScopedWaiterFlag* waiter = tWaiters; waiter != nullptr; waiter = waiter->fOuter) {
+    for (const ScopedWaiterFlag* waiter = tWaiters; waiter != nullptr && waiter->fFlag != nullptr;
+         waiter = waiter->fOuter) {
         if (waiter->fFlag->load(std::memory_order_relaxed) != 0) return true;
     }
     return false;
 }
 
 ScopedWaiterFlag::ScopedWaiterFlag() noexcept : fFlag(tCancelFlag), fOuter(tWaiters) { tWaiters = this; }
+
+ScopedWaiterFlag::ScopedWaiterFlag(NoWaiter) noexcept : fFlag(nullptr), fOuter(tWaiters) { tWaiters = this; }
 
 ScopedWaiterFlag::~ScopedWaiterFlag() { tWaiters = fOuter; }
 

@@ -54,16 +54,19 @@ private:
 // A thread that waits for a job and runs the job's tasks meanwhile binds its own current flag as
 // a waiter's flag for the life of the scope: CheckCancelled in those tasks then also notices the
 // waiter's cancellation, which would otherwise wait until the task in hand ended. Scopes nest;
-// every enclosing waiter's flag counts.
+// every enclosing waiter's flag counts, up to a scope made with kNone, in which none does (for
+// tasks of jobs that are not the waiter's own).
 class ScopedWaiterFlag {
 public:
+    enum NoWaiter { kNone };
     ScopedWaiterFlag() noexcept;
+    explicit ScopedWaiterFlag(NoWaiter) noexcept;
     ~ScopedWaiterFlag();
     ScopedWaiterFlag(const ScopedWaiterFlag&) = delete;
     ScopedWaiterFlag& operator=(const ScopedWaiterFlag&) = delete;
 
 private:
-    CancelFlag* fFlag;
+    CancelFlag* fFlag;  // null: the flags of the enclosing scopes do not count
     const ScopedWaiterFlag* fOuter;
     friend bool CancelRequested() noexcept;
 };

@@ -50,7 +50,6 @@ void parallel_job::Start() {
         return;
     }
     fListed = true;
-    fHeadStartEnd = fPool.HeadStartEnd(CurrentThreadPool() == &fPool);
     fPool.AddJob(this);
 }
 

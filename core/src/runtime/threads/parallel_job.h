@@ -153,7 +153,6 @@ private:
     std::uint64_t fIndexCount = 0;
     std::uint64_t fTaskCount = 0;      // fixed at Start
     std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
-    std::int64_t fHeadStartEnd = 0;    // see thread_pool::HeadStartEnd; read under the pool's lock
     bool fListed = false;              // in the pool's job list; creator only
 
     // Written by every hand-out and return: a cache line of its own.
@@ -161,4 +160,7 @@ private:
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fReturned{0};  // counted only for the progress fraction
     alignas(kCacheLineSize) std::atomic<std::int32_t> fState{kNew};
     std::atomic<std::uint32_t> fCompletion{kNotStarted};  // the waiter sleeps on it
+    // Until this moment (steady clock, ns) the waiter, which has begun running the job's tasks,
+    // has the job to itself (see thread_pool::FindWork); 0 until the waiter begins.
+    std::atomic<std::int64_t> fHeadStartEnd{0};
 };

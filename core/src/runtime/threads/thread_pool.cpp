@@ -24,11 +24,16 @@ using Clock = std::chrono::steady_clock;
 // again; every few rounds it yields, which lets the threads with work run on a busy machine.
 constexpr auto kWorkerSpin = std::chrono::microseconds(50);
 constexpr auto kWaiterSpin = std::chrono::microseconds(20);
-// A waiter that runs its job's tasks starts alone: others join only this much later, so that a
-// job of tiny tasks is done by its owner without the cost of sharing it (cache lines passed to
-// and fro, blocks held by a thread the system has just preempted), while any job of more than a
-// few microseconds of work is shared all the same.
+// A waiter that begins to run its job's tasks has the job to itself this long before others join,
+// so that a job of tiny tasks is done by its owner without the cost of sharing it (cache lines
+// passed to and fro, blocks held by a thread the system has just preempted), while any job of
+// more than a few microseconds of work is shared all the same. A job whose owner has not begun
+// waiting is open to all at once.
 constexpr auto kHeadStart = std::chrono::microseconds(3);
+
+std::int64_t Nanoseconds(Clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
 
 constexpr int kPausesPerRound = 64;
 constexpr int kRoundsPerYield = 4;
@@ -81,8 +86,8 @@ bool SpinUntil(Done done, Clock::time_point deadline) {
 }
 
 // While a waiter runs tasks, it stands in for a worker of `pool`: the tasks see no progress
-// fraction and the pool as the current pool (so that nested waits run tasks too), and their
-// cancellation checks also see the waiter's cancel flag.
+// fraction and the pool as the current pool (so that nested waits run tasks too), and the
+// cancellation checks of its own job's tasks also see the waiter's cancel flag.
 class ScopedHelping {
 public:
     explicit ScopedHelping(thread_pool& pool) noexcept : fPool(CurrentThreadPool()), fProgress(CurrentProgress()) {
@@ -143,17 +148,12 @@ void thread_pool::AddJob(parallel_job* job) {
     if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
 }
 
-std::int64_t thread_pool::HeadStartEnd(bool ownerIsWorker) const noexcept {
-    if (!ownerIsWorker && fWorkers.size() < 2) return 0;  // that owner will not help
-    return std::chrono::duration_cast<std::chrono::nanoseconds>((Clock::now() + kHeadStart).time_since_epoch()).count();
-}
-
 thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
     retryAt = 0;
     std::int64_t now = 0;
     for (auto job = fJobs.rbegin(); job != fJobs.rend() && *job != stopAt; ++job) {
-        if (const std::int64_t end = (*job)->fHeadStartEnd; end != 0) {
-            if (now == 0) now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
+            if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
                 if (retryAt == 0 || end < retryAt) retryAt = end;
                 continue;
@@ -231,6 +231,8 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         if (helps && !job.IsComplete()) {
             {
                 ScopedHelping helping(*this);
+                if (job.fHeadStartEnd.load(std::memory_order_relaxed) == 0)
+                    job.fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
                 job.RunBlocks(job.Claim(), goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {
@@ -243,6 +245,8 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
                         started = fStarted.load(std::memory_order_relaxed);
                     }
                     if (work.job == nullptr) break;
+                    // Someone else's job: this waiter's cancellation is none of its business.
+                    const ScopedWaiterFlag notOurs(ScopedWaiterFlag::kNone);
                     work.job->RunBlocks(work.block, [&] {
                         return goOn() && !job.IsComplete() && fStarted.load(std::memory_order_acquire) == started;
                     });

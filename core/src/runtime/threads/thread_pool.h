@@ -50,12 +50,9 @@ private:
 
     // Lists a started job and wakes the sleeping workers it needs.
     void AddJob(parallel_job* job);
-    // The moment (steady clock, ns) before which only the owner runs a job that is starting now,
-    // or 0 when its owner will not run its tasks.
-    std::int64_t HeadStartEnd(bool ownerIsWorker) const noexcept;
     // With the lock held: a block of the newest job that has one, walking the job list from the
     // newest job towards `stopAt` (excluded; null walks the whole list). Jobs within their
-    // owner's head start are passed over; `retryAt` receives the first moment one of them will
+    // waiter's head start are passed over, as being served; `retryAt` receives the first moment one of them will
     // be open to others (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once

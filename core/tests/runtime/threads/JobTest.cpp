@@ -21,29 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using threadtest::DrainErrors;
+using threadtest::ScopedHelper;
+using threadtest::ScopedProgress;
 using threadtest::Signal;
 
 struct Thrown {};  // not a std::exception
-
-// Binds the calling thread's progress fraction for the life of the scope.
-class ScopedProgress {
-public:
-    explicit ScopedProgress(ProgressFraction* progress) : fPrevious(CurrentProgress()) { SetCurrentProgress(progress); }
-    ~ScopedProgress() { SetCurrentProgress(fPrevious); }
-
-private:
-    ProgressFraction* fPrevious;
-};
-
-// Makes the calling thread count as a worker of `pool` (so that it helps with the jobs it waits for).
-class ScopedHelper {
-public:
-    explicit ScopedHelper(thread_pool& pool) : fPrevious(CurrentThreadPool()) { SetCurrentThreadPool(&pool); }
-    ~ScopedHelper() { SetCurrentThreadPool(fPrevious); }
-
-private:
-    thread_pool* fPrevious;
-};
 
 // ---- tasks
 

@@ -2,11 +2,16 @@
 // Helpers shared by the threading tests.
 
 #include "runtime/errors/ErrorMessages.h"
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/task_base.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace threadtest {
@@ -44,6 +49,76 @@ private:
     std::mutex fMutex;
     std::condition_variable fChanged;
     bool fRaised = false;
+};
+
+// Binds the calling thread's progress fraction for the life of the scope.
+class ScopedProgress {
+public:
+    explicit ScopedProgress(ProgressFraction* progress) : fPrevious(CurrentProgress()) { SetCurrentProgress(progress); }
+    ~ScopedProgress() { SetCurrentProgress(fPrevious); }
+
+private:
+    ProgressFraction* fPrevious;
+};
+
+// Makes the calling thread count as a worker of `pool` (so that it helps with the jobs it waits for).
+class ScopedHelper {
+public:
+    explicit ScopedHelper(thread_pool& pool) : fPrevious(CurrentThreadPool()) { SetCurrentThreadPool(&pool); }
+    ~ScopedHelper() { SetCurrentThreadPool(fPrevious); }
+
+private:
+    thread_pool* fPrevious;
+};
+
+// Threads that wait for one another, with a limit: a test whose threads never all arrive fails
+// instead of hanging.
+class Meeting {
+public:
+    explicit Meeting(int count) : fLeft(count) {}
+    // True when all have arrived within `limit`.
+    bool ArriveAndWait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        std::unique_lock lock(fMutex);
+        if (--fLeft <= 0) fChanged.notify_all();
+        return fChanged.wait_for(lock, limit, [&] { return fLeft <= 0; });
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    int fLeft;
+};
+
+// Keeps every worker of a pool busy with a task of its own until destroyed, so that whatever
+// else is started on the pool meanwhile runs on the thread that waits for it.
+class HeldWorkers {
+public:
+    explicit HeldWorkers(thread_pool& pool) : fArrived(static_cast<int>(pool.ThreadCount()) + 2) {
+        fOwner = std::thread([this, &pool] {
+            parallel_job job(pool);
+            // One task for each worker and one for this owner, which helps.
+            for (unsigned i = 0; i <= pool.ThreadCount(); ++i) {
+                job.AddTask(MakeFunctionalTask([this] {
+                    if (fArrived.ArriveAndWait()) fRelease.Wait();
+                }));
+            }
+            job.Start();
+            job.Wait();
+        });
+        fHeld = fArrived.ArriveAndWait();
+    }
+    ~HeldWorkers() {
+        fRelease.Raise();
+        fOwner.join();
+    }
+    // False when the workers were not all held within the limit (they run free then).
+    bool Held() const { return fHeld; }
+
+private:
+    Meeting fArrived;
+    Signal fRelease;
+    std::thread fOwner;
+    bool fHeld = false;
 };
 
 }  // namespace threadtest
