@@ -37,15 +37,17 @@ public:
     // Only before Start, on the creating thread.
     void AddTask(std::shared_ptr<task_base> task);
     // Index tasks, for work that is a function over the indices 0 .. count-1 (rows, tiles,
-    // chunks): `count` tasks, the i-th of which calls function(i). No object is made per task and
-    // nothing is allocated per index. Each index task is a task like any other: it runs at most
-    // once, CheckCancelled in it sees a cancel flag of its own, cancel_exception cancels the job,
-    // any other exception is reported and fails the job, and no index starts once the job has
-    // ended. They differ in two ways. Consecutive indices are handed out together in blocks
-    // (large ones first, single indices towards the end), so a worker turns to a newer job only
-    // between blocks, and one index task must never wait for another of the same job. The
-    // progress fraction moves on as blocks come back. `function` is called from several threads
-    // at once; the job keeps it until it is destroyed. A job holds task objects or one range of
+    // chunks): `count` tasks, the i-th of which calls function(i), e.g.
+    //     job.AddTasks(rows, [&](std::size_t row) { FillRow(image, row); });
+    // No object is made per task and nothing is allocated per index (one byte per index is, once).
+    // Each index task is a task like any other: it runs at most once, CheckCancelled in it sees a
+    // cancel flag of its own, cancel_exception cancels the job, any other exception is reported
+    // and fails the job, and no index starts once the job has ended. They differ in two ways.
+    // Consecutive indices are handed out together in blocks (large ones first, single indices
+    // towards the end), so a worker turns to a newer job only between blocks, and one index task
+    // must never wait for another of the same job. The progress fraction moves on as blocks come
+    // back. `function` is called from several threads at once, through one indirect call per
+    // index; the job keeps it until it is destroyed. A job holds task objects or one range of
     // index tasks, never both (std::logic_error); only before Start, on the creating thread.
     void AddTasks(std::size_t count, std::function<void(std::size_t index)> function);
     // The most tasks a job may hold; Start refuses more (std::length_error).
@@ -59,11 +61,13 @@ public:
     //     tasks, then tasks of jobs started after it, never older ones;
     //   - any other thread runs this job's tasks only, and only on a pool of two or more workers
     //     (a one-worker pool runs one task at a time, in order).
-    // Then it sleeps until the job completes, looking at its cancel flag every 0.1 s. A task run
-    // by the waiter sees no progress fraction and the job's pool as its current pool, as on a
-    // worker, and its CheckCancelled also notices the waiter's cancellation. When the calling
-    // thread's cancel flag is set at the start or while waiting, the job is cancelled, its tasks
-    // in flight are waited for, the flag is cleared and cancel_exception is thrown.
+    // For its first few microseconds of running them the waiter has the job to itself, so that a
+    // job of tiny tasks costs no sharing; then idle workers join. Then it sleeps until the job
+    // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
+    // progress fraction and the job's pool as its current pool, as on a worker, and its
+    // CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
+    // flag is set at the start or while waiting, the job is cancelled, its tasks in flight are
+    // waited for, the flag is cleared and cancel_exception is thrown.
     void Wait();
     // The outcome; meaningful after Wait.
     std::int32_t GetState() const noexcept { return fState.load(std::memory_order_acquire); }
