@@ -207,65 +207,48 @@ TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
     thread_pool pool(4);
     std::atomic<int> problems{0};
     std::atomic<int> failures{0};
-    {
-        std::vector<std::jthread> owners;
-        for (int t = 0; t < 4; ++t) {
-            owners.emplace_back([&, t] {
-                std::uint64_t seed = 0x2545f4914f6cdd1dull * static_cast<std::uint64_t>(t + 1);
-                const auto next = [&seed](std::uint64_t n) {
-                    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-                    return (seed >> 33) % n;
-                };
-                for (int round = 0; round < 150; ++round) {
-                    const std::size_t count = next(4) == 0 ? 1 + next(2000) : next(60);
-                    const std::int64_t bad = count > 0 && next(3) == 0 ? static_cast<std::int64_t>(next(count)) : -1;
-                    const bool badFails = next(2) == 0;
-                    const std::uint64_t nestEvery = 5 + next(20);
-                    std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[count]());
-                    ProgressFraction progress{-1};
-                    ScopedProgress bound(&progress);
-                    parallel_job job(pool);
-                    job.AddTasks(count, [&](std::size_t i) {
-                        ++runs[i];
-                        if (i % nestEvery == 0) {
-                            std::atomic<int> leaves{0};
-                            parallel_job nested(pool);
-                            nested.AddTasks(5, [&](std::size_t) { ++leaves; });
-                            nested.Start();
-                            nested.Wait();
-                            if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
-                        }
-                        if (static_cast<std::int64_t>(i) == bad) {
-                            if (badFails) throw std::runtime_error("bad index");
-                            throw cancel_exception();
-                        }
-                    });
-                    job.Start();
-                    job.Wait();
-                    std::size_t ran = 0;
-                    bool once = true;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        const int r = runs[i].load();
-                        once = once && r <= 1;
-                        ran += static_cast<std::size_t>(r);
-                    }
-                    const std::int32_t expected =
-                        bad < 0 ? parallel_job::kDone : badFails ? parallel_job::kFailed : parallel_job::kCancelled;
-                    if (bad >= 0 && badFails) ++failures;
-                    const bool ok = once && job.GetState() == expected &&
-                                    (bad >= 0 ? runs[static_cast<std::size_t>(bad)] == 1 : ran == count) &&
-                                    (count == 0 ? progress.load() == -1
-                                                : progress.load() == static_cast<float>(ran) / static_cast<float>(count));
-                    if (!ok) {
-                        ++problems;
-                        ADD_FAILURE() << "owner " << t << " round " << round << ": " << count << " indices, bad " << bad
-                                      << ", ran " << ran << ", state " << job.GetState() << ", progress "
-                                      << progress.load();
-                    }
+    threadtest::RunTogether(4, [&](int t) {
+        threadtest::StressRandom next(0x2545f4914f6cdd1dull * static_cast<std::uint64_t>(t + 1));
+        for (int round = 0; round < 150; ++round) {
+            const std::size_t count = next(4) == 0 ? 1 + next(2000) : next(60);
+            const std::int64_t bad = count > 0 && next(3) == 0 ? static_cast<std::int64_t>(next(count)) : -1;
+            const bool badFails = next(2) == 0;
+            const std::uint64_t nestEvery = 5 + next(20);
+            std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[count]());
+            ProgressFraction progress{-1};
+            ScopedProgress bound(&progress);
+            parallel_job job(pool);
+            job.AddTasks(count, [&](std::size_t i) {
+                ++runs[i];
+                if (i % nestEvery == 0) {
+                    std::atomic<int> leaves{0};
+                    parallel_job nested(pool);
+                    nested.AddTasks(5, [&](std::size_t) { ++leaves; });
+                    nested.Start();
+                    nested.Wait();
+                    if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
+                }
+                if (static_cast<std::int64_t>(i) == bad) {
+                    if (badFails) throw std::runtime_error("bad index");
+                    throw cancel_exception();
                 }
             });
+            job.Start();
+            job.Wait();
+            std::size_t ran = 0;
+            bool once = true;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int r = runs[i].load();
+                once = once && r <= 1;
+                ran += static_cast<std::size_t>(r);
+            }
+            if (bad >= 0 && badFails) ++failures;
+            const bool runsOk = once && (bad < 0 || runs[static_cast<std::size_t>(bad)] == 1);
+            if (!threadtest::CheckStressRound(t, round, static_cast<std::int64_t>(count), bad, badFails, runsOk,
+                                              static_cast<std::int64_t>(ran), job.GetState(), progress.load()))
+                ++problems;
         }
-    }
+    });
     EXPECT_EQ(problems.load(), 0);
     EXPECT_EQ(DrainErrors().size(), static_cast<std::size_t>(failures.load()));  // each failure reported once
 }

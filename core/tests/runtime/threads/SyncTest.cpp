@@ -167,27 +167,20 @@ TEST(ThreadsPaddedLock, ExcludesAndWakesSleepers) {
     PaddedLock lock;
     long first = 0, second = 0;
     constexpr int kThreads = 6, kRounds = 3000;
-    std::latch go(kThreads);
-    {
-        std::vector<std::jthread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                go.arrive_and_wait();
-                for (int i = 0; i < kRounds; ++i) {
-                    if (i % 3 == 0 && lock.try_lock()) {
-                        ++first;
-                        ++second;
-                        lock.unlock();
-                        continue;
-                    }
-                    std::lock_guard held(lock);
-                    ++first;
-                    if ((i + t) % 500 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    ++second;
-                }
-            });
+    threadtest::RunTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kRounds; ++i) {
+            if (i % 3 == 0 && lock.try_lock()) {
+                ++first;
+                ++second;
+                lock.unlock();
+                continue;
+            }
+            std::lock_guard held(lock);
+            ++first;
+            if ((i + t) % 500 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++second;
         }
-    }
+    });
     EXPECT_EQ(first, kThreads * kRounds);
     EXPECT_EQ(second, first);
     EXPECT_TRUE(lock.try_lock());

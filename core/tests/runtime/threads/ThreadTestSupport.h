@@ -7,8 +7,12 @@
 #include "runtime/threads/task_base.h"
 #include "runtime/threads/thread_pool.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,6 +74,50 @@ public:
 private:
     thread_pool* fPrevious;
 };
+
+// Runs body(0) .. body(threads-1) on as many threads, released together; returns when all ended.
+template <class Body>
+void RunTogether(int threads, Body body) {
+    std::latch go(threads);
+    std::vector<std::jthread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            go.arrive_and_wait();
+            body(t);
+        });
+    }
+}
+
+// The random choices of a stress test's thread: the same sequence for the same seed.
+class StressRandom {
+public:
+    explicit StressRandom(std::uint64_t seed) : fSeed(seed) {}
+    // A number below n.
+    std::uint64_t operator()(std::uint64_t n) {
+        fSeed = fSeed * 6364136223846793005ull + 1442695040888963407ull;
+        return (fSeed >> 33) % n;
+    }
+
+private:
+    std::uint64_t fSeed;
+};
+
+// One round of a stress test: a job of `count` tasks of which task `bad` (-1: none) failed or was
+// cancelled. `runsOk` says that the tasks ran as the test requires (at most once each, `bad`
+// among them); `ran` how many did. True when the job's state and the progress fraction (-1: never
+// written) agree; otherwise a failure names the owner and round.
+inline bool CheckStressRound(int owner, int round, std::int64_t count, std::int64_t bad, bool badFails, bool runsOk,
+                             std::int64_t ran, std::int32_t state, float progress) {
+    const std::int32_t expected =
+        bad < 0 ? parallel_job::kDone : badFails ? parallel_job::kFailed : parallel_job::kCancelled;
+    const bool ok = runsOk && state == expected && (bad >= 0 || ran == count) &&
+                    (count == 0 ? progress == -1 : progress == static_cast<float>(ran) / static_cast<float>(count));
+    if (!ok) {
+        ADD_FAILURE() << "owner " << owner << " round " << round << ": " << count << " tasks, bad " << bad << ", ran "
+                      << ran << ", state " << state << ", progress " << progress;
+    }
+    return ok;
+}
 
 // Threads that wait for one another, with a limit: a test whose threads never all arrive fails
 // instead of hanging.
