@@ -6,6 +6,7 @@
 #include "AllocationProbe.h"
 
 #include "runtime/threads/parallel_job.h"
+#include "runtime/threads/task_base.h"
 #include "runtime/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
@@ -199,26 +200,28 @@ TEST(ThreadsIndexTasks, NothingIsAllocatedPerIndex) {
     EXPECT_EQ(allocationsFor(100000), few);
 }
 
-// Owners that are no workers, each waiting for its own jobs of index tasks and helping with
-// them, with failures, cancellations and nested jobs: every index runs at most once, every job
-// ends in the state its indices call for, and the progress fraction reads the share that ran.
+// Owners that are no workers, each waiting for its own jobs and helping with them, half of them
+// with index tasks and half with task objects, with failures, cancellations and nested jobs:
+// every task runs at most once (task objects: exactly the first ones, as they are handed out one
+// by one in order), every job ends in the state its tasks call for, and the progress fraction
+// reads the share that ran.
 TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
     DrainErrors();
     thread_pool pool(4);
     std::atomic<int> problems{0};
     std::atomic<int> failures{0};
     threadtest::RunTogether(4, [&](int t) {
+        const bool objects = t % 2 == 1;
         threadtest::StressRandom next(0x2545f4914f6cdd1dull * static_cast<std::uint64_t>(t + 1));
         for (int round = 0; round < 150; ++round) {
-            const std::size_t count = next(4) == 0 ? 1 + next(2000) : next(60);
+            const std::size_t count = next(4) == 0 ? 1 + next(objects ? 300 : 2000) : next(60);
             const std::int64_t bad = count > 0 && next(3) == 0 ? static_cast<std::int64_t>(next(count)) : -1;
             const bool badFails = next(2) == 0;
             const std::uint64_t nestEvery = 5 + next(20);
             std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[count]());
             ProgressFraction progress{-1};
             ScopedProgress bound(&progress);
-            parallel_job job(pool);
-            job.AddTasks(count, [&](std::size_t i) {
+            const auto task = [&](std::size_t i) {
                 ++runs[i];
                 if (i % nestEvery == 0) {
                     std::atomic<int> leaves{0};
@@ -229,21 +232,27 @@ TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
                     if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
                 }
                 if (static_cast<std::int64_t>(i) == bad) {
-                    if (badFails) throw std::runtime_error("bad index");
+                    if (badFails) throw std::runtime_error("bad task");
                     throw cancel_exception();
                 }
-            });
+            };
+            parallel_job job(pool);
+            if (objects) {
+                for (std::size_t i = 0; i < count; ++i) job.AddTask(MakeFunctionalTask([&task, i] { task(i); }));
+            } else {
+                job.AddTasks(count, task);
+            }
             job.Start();
             job.Wait();
             std::size_t ran = 0;
-            bool once = true;
+            bool runsOk = true;
             for (std::size_t i = 0; i < count; ++i) {
                 const int r = runs[i].load();
-                once = once && r <= 1;
+                if (r > 1 || (objects && r == 1 && ran != i)) runsOk = false;
                 ran += static_cast<std::size_t>(r);
             }
             if (bad >= 0 && badFails) ++failures;
-            const bool runsOk = once && (bad < 0 || runs[static_cast<std::size_t>(bad)] == 1);
+            runsOk = runsOk && (bad < 0 || runs[static_cast<std::size_t>(bad)] == 1);
             if (!threadtest::CheckStressRound(t, round, static_cast<std::int64_t>(count), bad, badFails, runsOk,
                                               static_cast<std::int64_t>(ran), job.GetState(), progress.load()))
                 ++problems;
