@@ -13,10 +13,10 @@
 // oneTBB's count includes the waiting thread, ours and the queue's are workers. The oneTBB rows
 // are there only when the benchmark was built with oneTBB (Debian: libtbb-dev).
 //
-// Run without arguments, the program compares: it runs each pool in a process of its own, all
-// shapes at a time, the pools interleaved, for several rounds (--rounds, default 5; --min_time
-// per shape, default 0.3 s), and prints the median tasks per second of every pool and shape with
-// our ratios to the peers, and the load average before and after. With Google Benchmark's flags
+// Run without arguments, the program compares: it runs each pool on each shape in a process of
+// its own, the pools one after another shape by shape, for several rounds (--rounds, default 5;
+// --min_time per run, default 0.3 s), and prints the median tasks per second of every pool and
+// shape with our ratios to the peers, and the load average before and after. With Google Benchmark's flags
 // (say --benchmark_filter=^Pool/) it is an ordinary benchmark run in one process.
 
 #include "runtime/threads/Cores.h"
@@ -319,23 +319,28 @@ int Compare(int rounds, double minTime) {
                 gThreads, gIterationsPerMicro, rounds, minTime);
     const std::string loadBefore = LoadAverage();
     std::map<std::string, std::vector<double>> rates;  // by benchmark name
+    // Shape by shape, the pools one after another, so that each shape's figures are taken close
+    // together in time on a machine whose load changes.
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t p = 0; p < pools.size(); ++p) {
-            const std::string& pool = pools[(p + static_cast<std::size_t>(round)) % pools.size()].first;
-            char command[8192];
-            std::snprintf(command, sizeof command,
-                          "'%s' --child --threads=%u --iterations_per_us=%.6f --benchmark_min_time=%.3f "
-                          "'--benchmark_filter=^%s/'",
-                          SelfPath().c_str(), gThreads, gIterationsPerMicro, minTime, pool.c_str());
-            FILE* child = popen(command, "r");
-            if (child == nullptr) return 1;
-            char line[1024];
-            while (std::fgets(line, sizeof line, child)) {
-                char name[512];
-                double rate;
-                if (std::sscanf(line, "result\t%511[^\t]\t%lf", name, &rate) == 2) rates[name].push_back(rate);
+        for (const Shape& shape : kShapes) {
+            for (std::size_t p = 0; p < pools.size(); ++p) {
+                const std::string& pool = pools[(p + static_cast<std::size_t>(round)) % pools.size()].first;
+                char command[8192];
+                std::snprintf(command, sizeof command,
+                              "'%s' --child --threads=%u --iterations_per_us=%.6f --benchmark_min_time=%.3f "
+                              "'--benchmark_filter=^%s/%s/'",
+                              SelfPath().c_str(), gThreads, gIterationsPerMicro, minTime, pool.c_str(),
+                              shape.Name().c_str());
+                FILE* child = popen(command, "r");
+                if (child == nullptr) return 1;
+                char line[1024];
+                while (std::fgets(line, sizeof line, child)) {
+                    char name[512];
+                    double rate;
+                    if (std::sscanf(line, "result\t%511[^\t]\t%lf", name, &rate) == 2) rates[name].push_back(rate);
+                }
+                if (pclose(child) != 0) std::fprintf(stderr, "%s: the child process failed\n", pool.c_str());
             }
-            if (pclose(child) != 0) std::fprintf(stderr, "%s: the child process failed\n", pool.c_str());
         }
     }
     const std::string loadAfter = LoadAverage();
