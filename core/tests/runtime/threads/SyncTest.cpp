@@ -1,5 +1,6 @@
 #include "ThreadTestSupport.h"
 
+#include "platform/Threads.h"
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/RunOnce.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <cstdlib>
 #include <latch>
@@ -184,6 +186,38 @@ TEST(ThreadsPaddedLock, ExcludesAndWakesSleepers) {
     EXPECT_EQ(first, kThreads * kRounds);
     EXPECT_EQ(second, first);
     EXPECT_TRUE(lock.try_lock());
+}
+
+// ---- sleeping on a word
+
+// The system service under the pool's sleeps: a wait returns at once on a changed word, at its
+// limit when nobody wakes it, and when woken; a wake without sleepers is harmless.
+TEST(ThreadsWordWait, ReturnsOnAChangedWordAtTheLimitOrWhenWoken) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<std::uint32_t> word{1};
+    const auto took = [](auto&& wait) {
+        const auto start = Clock::now();
+        wait();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_LT(took([&] { platform::WaitOnWord(word, 0, 10000); }), 5000);  // not the expected value
+    EXPECT_GE(took([&] { platform::WaitOnWord(word, 1, 30); }), 29);        // nobody wakes it
+    platform::WakeWord(word, platform::kWakeAll);
+
+    std::atomic<bool> asleep{false};
+    std::int64_t slept = 0;
+    std::thread sleeper([&] {
+        slept = took([&] {
+            asleep = true;
+            while (word.load() == 1) platform::WaitOnWord(word, 1, 10000);
+        });
+    });
+    while (!asleep.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // most likely in the system by now
+    word.store(2);
+    platform::WakeWord(word, 1);
+    sleeper.join();
+    EXPECT_LT(slept, 5000);
 }
 
 // ---- condition
