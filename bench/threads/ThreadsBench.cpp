@@ -16,7 +16,8 @@
 // Run without arguments, the program compares: it runs each pool on each shape in a process of
 // its own, the pools one after another shape by shape, for several rounds (--rounds, default 5;
 // --min_time per run, default 0.3 s), and prints the median tasks per second of every pool and
-// shape with our ratios to the peers, and the load average before and after. With Google Benchmark's flags
+// shape with our ratios to the peers, the median processor time the process spent per task
+// (which other work on the machine disturbs less), and the load average before and after. With Google Benchmark's flags
 // (say --benchmark_filter=^Pool/) it is an ordinary benchmark run in one process.
 
 #include "runtime/threads/Cores.h"
@@ -42,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -178,11 +180,24 @@ void LimitTbb() {
 
 // ---- one benchmark per pool and shape
 
-void Finish(benchmark::State& state, const Shape& shape) {
+// The processor time of the whole process (every thread of every pool in it), in seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Tasks per second by the wall clock, and beside it the processor time the process spent per
+// task (work, overhead and spinning), which a busy machine disturbs less. The counters are summed
+// over the owners; the first owner measures the process.
+void Finish(benchmark::State& state, const Shape& shape, double processStart) {
     state.SetItemsProcessed(state.iterations() * shape.tasks);
+    state.counters["tasks"] = static_cast<double>(state.iterations()) * shape.tasks;
+    state.counters["cpu"] = state.thread_index() == 0 ? ProcessSeconds() - processStart : 0.0;
 }
 
 void RunPool(benchmark::State& state, Shape shape) {
+    const double processStart = ProcessSeconds();
     thread_pool& pool = Pool();
     const std::uint64_t work = IterationsFor(shape.micros);
     for (auto _ : state) {
@@ -192,10 +207,11 @@ void RunPool(benchmark::State& state, Shape shape) {
         job.Wait();
         if (job.GetState() != parallel_job::kDone) state.SkipWithError("job failed");
     }
-    Finish(state, shape);
+    Finish(state, shape, processStart);
 }
 
 void RunPoolTasks(benchmark::State& state, Shape shape) {
+    const double processStart = ProcessSeconds();
     thread_pool& pool = Pool();
     const std::uint64_t work = IterationsFor(shape.micros);
     for (auto _ : state) {
@@ -205,11 +221,12 @@ void RunPoolTasks(benchmark::State& state, Shape shape) {
         job.Wait();
         if (job.GetState() != parallel_job::kDone) state.SkipWithError("job failed");
     }
-    Finish(state, shape);
+    Finish(state, shape, processStart);
 }
 
 #if LUM_BENCH_TBB
 void RunTaskGroup(benchmark::State& state, Shape shape) {
+    const double processStart = ProcessSeconds();
     LimitTbb();
     const std::uint64_t work = IterationsFor(shape.micros);
     for (auto _ : state) {
@@ -217,10 +234,11 @@ void RunTaskGroup(benchmark::State& state, Shape shape) {
         for (int i = 0; i < shape.tasks; ++i) group.run([work] { Spin(work); });
         group.wait();
     }
-    Finish(state, shape);
+    Finish(state, shape, processStart);
 }
 
 void RunParallelFor(benchmark::State& state, Shape shape) {
+    const double processStart = ProcessSeconds();
     LimitTbb();
     const std::uint64_t work = IterationsFor(shape.micros);
     for (auto _ : state) {
@@ -231,11 +249,12 @@ void RunParallelFor(benchmark::State& state, Shape shape) {
             },
             tbb::simple_partitioner());
     }
-    Finish(state, shape);
+    Finish(state, shape, processStart);
 }
 #endif
 
 void RunQueue(benchmark::State& state, Shape shape) {
+    const double processStart = ProcessSeconds();
     PlainQueue& queue = Queue();
     const std::uint64_t work = IterationsFor(shape.micros);
     std::vector<std::function<void()>> tasks;
@@ -252,7 +271,7 @@ void RunQueue(benchmark::State& state, Shape shape) {
         queue.Push(tasks);
         batch.Wait();
     }
-    Finish(state, shape);
+    Finish(state, shape, processStart);
 }
 
 using Runner = void (*)(benchmark::State&, Shape);
@@ -285,8 +304,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto rate = run.counters.find("items_per_second");
-            if (run.error_occurred || rate == run.counters.end()) continue;
-            std::printf("result\t%s\t%.6g\n", run.benchmark_name().c_str(), static_cast<double>(rate->second));
+            const auto tasks = run.counters.find("tasks");
+            const auto cpu = run.counters.find("cpu");
+            if (run.error_occurred || rate == run.counters.end() || tasks == run.counters.end() ||
+                cpu == run.counters.end())
+                continue;
+            std::printf("result\t%s\t%.6g\t%.6g\n", run.benchmark_name().c_str(), static_cast<double>(rate->second),
+                        1e6 * static_cast<double>(cpu->second) / static_cast<double>(tasks->second));
         }
         std::fflush(stdout);
     }
@@ -318,7 +342,7 @@ int Compare(int rounds, double minTime) {
     std::printf("%u threads per pool, %.1f iterations of work per microsecond, %d rounds of %.2f s per shape\n",
                 gThreads, gIterationsPerMicro, rounds, minTime);
     const std::string loadBefore = LoadAverage();
-    std::map<std::string, std::vector<double>> rates;  // by benchmark name
+    std::map<std::string, std::vector<double>> rates, cpus;  // by benchmark name
     // Shape by shape, the pools one after another, so that each shape's figures are taken close
     // together in time on a machine whose load changes.
     for (int round = 0; round < rounds; ++round) {
@@ -336,8 +360,11 @@ int Compare(int rounds, double minTime) {
                 char line[1024];
                 while (std::fgets(line, sizeof line, child)) {
                     char name[512];
-                    double rate;
-                    if (std::sscanf(line, "result\t%511[^\t]\t%lf", name, &rate) == 2) rates[name].push_back(rate);
+                    double rate, cpu;
+                    if (std::sscanf(line, "result\t%511[^\t]\t%lf\t%lf", name, &rate, &cpu) == 3) {
+                        rates[name].push_back(rate);
+                        cpus[name].push_back(cpu);
+                    }
                 }
                 if (pclose(child) != 0) std::fprintf(stderr, "%s: the child process failed\n", pool.c_str());
             }
@@ -345,27 +372,37 @@ int Compare(int rounds, double minTime) {
     }
     const std::string loadAfter = LoadAverage();
 
-    const auto rate = [&](const std::string& pool, const Shape& shape) {
+    const auto median = [&](const std::map<std::string, std::vector<double>>& figures, const std::string& pool,
+                            const Shape& shape) {
         const std::string name = pool + "/" + shape.Name() + "/real_time/threads:" + std::to_string(shape.owners);
-        const auto found = rates.find(name);
-        return found == rates.end() ? 0.0 : Median(found->second);
+        const auto found = figures.find(name);
+        return found == figures.end() ? 0.0 : Median(found->second);
     };
-    std::printf("\nmedian tasks per second (millions)\n%-22s", "shape");
-    for (const auto& [pool, runner] : pools) std::printf("%12s", pool.c_str());
+    const auto table = [&](const char* title, const std::map<std::string, std::vector<double>>& figures,
+                           double scale, bool higherIsBetter) {
+        std::printf("\n%s\n%-22s", title, "shape");
+        for (const auto& [pool, runner] : pools) std::printf("%12s", pool.c_str());
 #if LUM_BENCH_TBB
-    std::printf("%14s%14s%14s", "Pool/TG", "Pool/PF", "PoolTasks/TG");
-#endif
-    std::printf("\n");
-    for (const Shape& shape : kShapes) {
-        std::printf("%-22s", shape.Name().c_str());
-        for (const auto& [pool, runner] : pools) std::printf("%12.3f", rate(pool, shape) / 1e6);
-#if LUM_BENCH_TBB
-        const double ours = rate("Pool", shape), objects = rate("PoolTasks", shape);
-        const double group = rate("TaskGroup", shape), loop = rate("ParallelFor", shape);
-        std::printf("%14.2f%14.2f%14.2f", group ? ours / group : 0, loop ? ours / loop : 0, group ? objects / group : 0);
+        std::printf("%14s%14s%14s", "Pool/TG", "Pool/PF", "PoolTasks/TG");
 #endif
         std::printf("\n");
-    }
+        for (const Shape& shape : kShapes) {
+            std::printf("%-22s", shape.Name().c_str());
+            for (const auto& [pool, runner] : pools) std::printf("%12.3f", median(figures, pool, shape) * scale);
+#if LUM_BENCH_TBB
+            // Our speed over the peer's: a ratio of rates, or the inverse ratio of costs.
+            const auto ratio = [&](const char* ours, const char* peer) {
+                const double a = median(figures, ours, shape), b = median(figures, peer, shape);
+                return a == 0 || b == 0 ? 0.0 : higherIsBetter ? a / b : b / a;
+            };
+            std::printf("%14.2f%14.2f%14.2f", ratio("Pool", "TaskGroup"), ratio("Pool", "ParallelFor"),
+                        ratio("PoolTasks", "TaskGroup"));
+#endif
+            std::printf("\n");
+        }
+    };
+    table("median tasks per second by the wall clock (millions)", rates, 1e-6, true);
+    table("median processor time of the process per task (microseconds)", cpus, 1.0, false);
     std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
     return 0;
 }
