@@ -196,13 +196,15 @@ void Finish(benchmark::State& state, const Shape& shape, double processStart) {
     state.counters["cpu"] = state.thread_index() == 0 ? ProcessSeconds() - processStart : 0.0;
 }
 
-void RunPool(benchmark::State& state, Shape shape) {
+// Jobs on our pool, each filled by `fill(job, work)`, started and waited for.
+template <class Fill>
+void RunJobs(benchmark::State& state, const Shape& shape, Fill fill) {
     const double processStart = ProcessSeconds();
     thread_pool& pool = Pool();
     const std::uint64_t work = IterationsFor(shape.micros);
     for (auto _ : state) {
         parallel_job job(pool);
-        job.AddTasks(static_cast<std::size_t>(shape.tasks), [work](std::size_t) { Spin(work); });
+        fill(job, work);
         job.Start();
         job.Wait();
         if (job.GetState() != parallel_job::kDone) state.SkipWithError("job failed");
@@ -210,18 +212,16 @@ void RunPool(benchmark::State& state, Shape shape) {
     Finish(state, shape, processStart);
 }
 
+void RunPool(benchmark::State& state, Shape shape) {
+    RunJobs(state, shape, [&](parallel_job& job, std::uint64_t work) {
+        job.AddTasks(static_cast<std::size_t>(shape.tasks), [work](std::size_t) { Spin(work); });
+    });
+}
+
 void RunPoolTasks(benchmark::State& state, Shape shape) {
-    const double processStart = ProcessSeconds();
-    thread_pool& pool = Pool();
-    const std::uint64_t work = IterationsFor(shape.micros);
-    for (auto _ : state) {
-        parallel_job job(pool);
+    RunJobs(state, shape, [&](parallel_job& job, std::uint64_t work) {
         for (int i = 0; i < shape.tasks; ++i) job.AddTask(MakeFunctionalTask([work] { Spin(work); }));
-        job.Start();
-        job.Wait();
-        if (job.GetState() != parallel_job::kDone) state.SkipWithError("job failed");
-    }
-    Finish(state, shape, processStart);
+    });
 }
 
 #if LUM_BENCH_TBB
