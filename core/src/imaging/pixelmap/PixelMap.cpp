@@ -2,6 +2,7 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -141,6 +142,109 @@ PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height)
     : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
       fLastWordMask(Layout::LastWordMask(width)) {
     if (!Allocate()) throw PixelMapError(PixelMapError::kCantAllocate);
+}
+
+template <unsigned N>
+void PixelMap<N>::MarkRun(std::int64_t first, std::int64_t last, std::uint32_t y) noexcept {
+    if (first > last) return;
+    for (std::uint64_t tx = static_cast<std::uint64_t>(first) / kTileWidth; tx <= static_cast<std::uint64_t>(last) / kTileWidth; ++tx)
+        MarkTile(tx, y / kTileHeight);
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::FillLeft(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
+    const Word fromWord = Replicate(from), toWord = Replicate(to);
+    const std::int64_t start = x;
+    while (x >= 0) {
+        const std::uint64_t index = static_cast<std::uint64_t>(x) / kPixelsPerWord;
+        Word* word = RowWord(index, y);
+        // x is its word's last pixel: the whole word lies left of the walk's start.
+        if (x % kPixelsPerWord == kPixelsPerWord - 1 && *word == fromWord) {
+            *word = toWord;
+            x -= kPixelsPerWord;
+            continue;
+        }
+        const unsigned lane = static_cast<unsigned>(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) break;
+        *word = WithPixel(*word, lane, to);
+        --x;
+    }
+    MarkRun(x + 1, start, y);
+    return x;
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::FillRight(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
+    const Word fromWord = Replicate(from), toWord = Replicate(to);
+    const std::int64_t start = x, width = Width();
+    while (x < width) {
+        const std::uint64_t index = static_cast<std::uint64_t>(x) / kPixelsPerWord;
+        Word* word = RowWord(index, y);
+        // x starts its word and the whole word lies inside the width.
+        if (x % kPixelsPerWord == 0 && x + kPixelsPerWord <= width && *word == fromWord) {
+            *word = toWord;
+            x += kPixelsPerWord;
+            continue;
+        }
+        const unsigned lane = static_cast<unsigned>(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) break;
+        *word = WithPixel(*word, lane, to);
+        ++x;
+    }
+    MarkRun(start, x - 1, y);
+    return x;
+}
+
+// The scanline seed fill: a run (left, right, row, direction) says that columns left..right
+// of `row` are filled and line row + direction is to be scanned below them. Runs are pushed
+// only when that line lies inside the map.
+template <unsigned N>
+void PixelMap<N>::FloodFill(Word value, std::uint32_t x, std::uint32_t y) {
+    if (x >= Width() || y >= Height()) throw PixelMapError(PixelMapError::kIllegalPoint);
+    const Word to = value & Layout::kPixelMask;
+    const Word from = GetPixel(x, y);
+    if (from == to) return;
+
+    struct Run {
+        std::int64_t left, right, row, direction;
+    };
+    const std::int64_t height = Height();
+    std::vector<Run> stack;
+    stack.reserve(std::max(Width(), Height()));
+    auto push = [&](std::int64_t left, std::int64_t right, std::int64_t row, std::int64_t direction) {
+        if (row + direction >= 0 && row + direction < height) stack.push_back({left, right, row, direction});
+    };
+    push(x, x, y, 1);
+    push(x, x, std::int64_t(y) + 1, -1);
+
+    while (!stack.empty()) {
+        const Run run = stack.back();
+        stack.pop_back();
+        const std::int64_t dy = run.direction;
+        const auto line = static_cast<std::uint32_t>(run.row + dy);
+        std::int64_t column = FillLeft(run.left, line, from, to);
+        std::int64_t left = column + 1;
+        bool filling = left <= run.left;
+        if (filling) {
+            if (left < run.left) push(left, run.left - 1, line, -dy);  // leaked round the left end
+            column = run.left + 1;
+        } else {
+            column = run.left;
+        }
+        for (;;) {
+            if (filling) {
+                column = FillRight(column, line, from, to);
+                push(left, column - 1, line, dy);
+                if (column > run.right + 1) push(run.right + 1, column - 1, line, -dy);  // leaked round the right end
+            }
+            // The next pixel of the parent run that still holds the old value starts a new run.
+            for (++column; column <= run.right && GetPixel(static_cast<std::uint32_t>(column), line) != from; ++column) {
+            }
+            if (column > run.right) break;
+            left = column;
+            filling = true;
+        }
+    }
 }
 
 template class PixelMap<2>;
