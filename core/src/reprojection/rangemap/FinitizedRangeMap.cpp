@@ -62,27 +62,26 @@ FinitizedRangeMap::FinitizedRangeMap(SharedProjection base, SharedProjection bou
             const Vector2 extent = (boxes.pathBottomRight - boxes.pathTopLeft) * Matrix(1, false).Linear();
             if (extent.x * extent.x < 10 || extent.y * extent.y < 10) includePath = false;
         }
-        if (FitTest(false)) break;  // a speck: the map stays as traced
+        if (FitTest(fRangeTopLeft, fRangeBottomRight, fKSquared, false, fScale, fCentre)) break;  // a speck: the map stays as traced
         FillUnknown(*path, fUserPath, true, Rect2());
         ThinBoundary(*path, fUserPath, true, includePath);
         boxes = ComputeBoundaryBoxes(*path);
         fRangeTopLeft = boxes.allTopLeft;
         fRangeBottomRight = boxes.allBottomRight;
-        if (!FitTest(true)) break;
+        if (!FitTest(fRangeTopLeft, fRangeBottomRight, fKSquared, true, fScale, fCentre)) break;
     }
     SetFinal(ToTeriorMap(*path));
 }
 
-bool FinitizedRangeMap::FitTest(bool large) {
-    const Vector2 p = fRangeTopLeft, q = fRangeBottomRight;
+bool FinitizedRangeMap::FitTest(Vector2 p, Vector2 q, double kSquared, bool large, double& scale, Vector2& centre) {
     if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(q.x) || std::isnan(q.y)) throw Error(Error::kCantFindInterior);
-    if (!IsFinitePoint(p * fScale) || !IsFinitePoint(q * fScale)) return false;
-    const double hx = fScale * (p.x - q.x) / 2, hy = fScale * (p.y - q.y) / 2;
+    if (!IsFinitePoint(p * scale) || !IsFinitePoint(q * scale)) return false;
+    const double hx = scale * (p.x - q.x) / 2, hy = scale * (p.y - q.y) / 2;
     const double b = hx * hx + hy * hy;
-    const bool holds = large ? (b > fKSquared || b < 0.81 * fKSquared) : b < 5;
+    const bool holds = large ? (b > kSquared || b < 0.81 * kSquared) : b < 5;
     if (!holds) return false;
-    fCentre = (p + q) * 0.5;
-    fScale = fScale * 0.95 * std::sqrt(fKSquared / b);
+    centre = (p + q) * 0.5;
+    scale = scale * 0.95 * std::sqrt(kSquared / b);
     return true;
 }
 

@@ -43,11 +43,15 @@ public:
     Vector2 Compress(Vector2 p) const noexcept;
     Vector2 Decompress(Vector2 p) const noexcept;
 
+    // The fit test of a measured range box (projection plane) at scale s: whether it calls for a
+    // new scale and centre, which it then sets (the box's half-diagonal becomes 0.95 k, its
+    // midpoint the centre). The small criterion holds for a speck (half-diagonal squared in the
+    // normalised plane below 5), the large one for a half-diagonal off 0.9 k to k. Error 3 on a
+    // NaN box; a box that s makes infinite never holds.
+    static bool FitTest(Vector2 topLeft, Vector2 bottomRight, double kSquared, bool large, double& scale,
+                        Vector2& centre);
+
 private:
-    // Whether the measured range calls for a new scale and centre (and sets them): the small
-    // criterion when the range is a speck (half-diagonal squared below 5), the large one when its
-    // half-diagonal is off 0.9 k to k. Error 3 on a NaN box.
-    bool FitTest(bool large);
 
     Vector2 fRangeTopLeft;
     Vector2 fRangeBottomRight;

@@ -95,10 +95,7 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
     fInsetTop = fInsetLeft = fInsetBottom = fInsetRight = 0;
     CheckDiagonal(topLeft, bottomRight);
     const RangeTestsOff rangeTests(*this);
-    // A margin of a pixel per 360 of extent, at least 2, keeps the outline off the grid's edge.
-    double margin = std::max(std::fabs(Math::TruncateToDouble((bottomRight.y - topLeft.y) / 360)),
-                             std::fabs(Math::TruncateToDouble((bottomRight.x - topLeft.x) / 360)));
-    if (!(margin >= 2)) margin = 2;
+    const double margin = Margin(topLeft, bottomRight);
     const GraphicsMatrix fromMap = !toMap;
     Vector2 w1 = topLeft, w2 = bottomRight;
     SharedWorkMap work;
@@ -123,13 +120,26 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
     SetFinal(ToTeriorMap(*work));
 }
 
+double FreeRangeMap::Margin(Vector2 topLeft, Vector2 bottomRight) noexcept {
+    // A pixel per 360 of extent keeps the traced outline off the grid's edge on large maps.
+    const double margin = std::max(std::fabs(Math::TruncateToDouble((bottomRight.y - topLeft.y) / 360)),
+                                   std::fabs(Math::TruncateToDouble((bottomRight.x - topLeft.x) / 360)));
+    return margin >= 2 ? margin : 2;
+}
+
+Vector2 FreeRangeMap::SnapShift(Vector2 origin) noexcept {
+    auto shift = [](double d) {
+        const double m = Math::RoundHalfEvenToDouble(d) + 0.5 - d;
+        return m * m < kSnapSquared || (m - 1) * (m - 1) < kSnapSquared ? 0.0 : m;
+    };
+    return {shift(origin.x), shift(origin.y)};
+}
+
 void FreeRangeMap::SnapGrid(Vector2 g1, Vector2 g2, Vector2& topLeft, Vector2& bottomRight, Vector2& planeCorner,
                             std::uint32_t& width, std::uint32_t& height) const {
-    const Vector2 origin = Matrix(1, false).GetTranslation();  // the plane origin's pixel coordinates
-    double m = Math::RoundHalfEvenToDouble(origin.x) + 0.5 - origin.x;
-    double o = Math::RoundHalfEvenToDouble(origin.y) + 0.5 - origin.y;
-    if (m * m < kSnapSquared || (m - 1) * (m - 1) < kSnapSquared) m = 0;
-    if (o * o < kSnapSquared || (o - 1) * (o - 1) < kSnapSquared) o = 0;
+    // The plane origin's pixel coordinates are the kind-1 translation.
+    const Vector2 snap = SnapShift(Matrix(1, false).GetTranslation());
+    const double m = snap.x, o = snap.y;
     // The grid moves m pixels left and o pixels up, which puts the origin on a pixel edge; its
     // map-plane corners move with it.
     const Vector2 shift(-m, o);
@@ -147,8 +157,10 @@ void FreeRangeMap::GetGrid(Vector2& topLeft, Vector2& bottomRight, Vector2& plan
 
 SharedWorkMap FreeRangeMap::TraceRange(Boxes& boxes) {
     RangeCurve pathCurve(*this);
-    // The grid grown by half a pixel: the outline is drawn a little beyond the edge pixels.
-    ClippedRangeXYCurve outlineCurve(*this, Vector2(-0.5, fHeight + 0.5), Vector2(fWidth + 0.5, -0.5));
+    // The grid grown by half a pixel on every side (pixel centres lie on whole numbers, so the
+    // grid spans -0.5 to Width - 0.5): the outline runs on across the edge pixels, and their
+    // coverage sees it cross them.
+    ClippedRangeXYCurve outlineCurve(*this, Vector2(-1, fHeight), Vector2(fWidth, -1));
     SharedWorkMap map = NewWorkMap();
     TraceOutline(*map, Base().GetBoundary(), outlineCurve, Base().IsMirrored());
     FillUnknown(*map, nullptr, false, Rect2());

@@ -41,6 +41,14 @@ public:
     double PixelHeight() const override { return 1.0; }
     void GetInsets(int& top, int& left, int& bottom, int& right) const override;
 
+    // The margin of pixels around a box of the map plane: one per 360 pixels of its larger
+    // extent, at least 2 (2 for a NaN box too).
+    static double Margin(Vector2 topLeft, Vector2 bottomRight) noexcept;
+    // How far (m columns, o rows) the grid must move left and up to put the pixel point `origin`
+    // (the projection plane's origin in the current grid) on a pixel edge; shifts within 2^-42
+    // of none or of a whole pixel are none.
+    static Vector2 SnapShift(Vector2 origin) noexcept;
+
 protected:
     // The grid over the map-plane box g1 (top-left) to g2 (bottom-right) moved so that the
     // projection plane's origin lies on a pixel edge of the current frame.
