@@ -95,6 +95,7 @@ double RangeMap::BottomY() const { return PixelToMapPoint(0, fHeight - 1.0).y; }
 void RangeMap::SetFinal(std::shared_ptr<PixelMap<2>> map) {
     fFinal = std::move(map);
     fFinalRaw = fFinal.get();
+    fOutside = ClassifyOutside();
 }
 
 Terior RangeMap::ClassifyOutside() const noexcept {
@@ -123,7 +124,7 @@ Terior RangeMap::ClassifyOutside() const noexcept {
 Terior RangeMap::ClassifyAt(std::int64_t column, std::int64_t row) const noexcept {
     if (column >= 0 && row >= 0 && column < fWidth && row < fHeight && fFinalRaw != nullptr)
         return static_cast<Terior>(fFinalRaw->GetPixel(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)));
-    return ClassifyOutside();
+    return fOutside;
 }
 
 Terior RangeMap::Classify(std::uint32_t column, std::uint32_t row) const { return ClassifyAt(column, row); }

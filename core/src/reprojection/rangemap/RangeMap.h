@@ -192,6 +192,7 @@ protected:
     Boxes ComputeBoundaryBoxes(const WorkMap& map) const;
     // The 2-bit codes of a work map, which become the final map.
     static std::shared_ptr<PixelMap<2>> ToTeriorMap(const WorkMap& map);
+    // Sets the final map (which must then stay unchanged).
     void SetFinal(std::shared_ptr<PixelMap<2>> map);
     // A new zero work map of the map's size.
     SharedWorkMap NewWorkMap() const;
@@ -216,7 +217,8 @@ protected:
 private:
     // Signed pixel coordinates, so that anything beyond the grid takes the outside answer.
     Terior ClassifyAt(std::int64_t column, std::int64_t row) const noexcept;
-    // The code of the region around the grid, found by walking inward from pixel (0, 0).
+    // The code of the region around the grid, found by walking inward from pixel (0, 0); kept
+    // when the final map is set.
     Terior ClassifyOutside() const noexcept;
     // Inverse of the pixel point through the context, and whether it passes the exact test.
     bool PassesAt(Context& context, Vector2 pixel, Spherical& s) const;
@@ -225,6 +227,7 @@ private:
                            const IBoundingPixels::PolylineList& polylines, std::vector<Seed>& seeds) const;
 
     const PixelMap<2>* fFinalRaw = nullptr;
+    Terior fOutside = kExterior;  // the code of every pixel beyond the grid
 };
 
 // The context of the maps built from projections: clones of the base and the bounded projection.

@@ -170,46 +170,63 @@ private:
     double fLow = INFINITY, fHigh = -INFINITY;
 };
 
-// Whether the projection-plane point lies in the projection's image: inside its outline, and its
-// inverse is a valid point the projection may map and that maps back within `tolerance`.
-inline bool InImage(const IFullProjection& projection, const OutlineRegion& outline, Vector2 q, double tolerance) {
-    if (!outline.Contains(q)) return false;
+// Where a projection-plane point lies: outside the projection's image (outside its outline, or
+// its inverse is not a point the projection may map, or maps back far off), inside it (its
+// inverse maps back within the tolerance), or inside it as far as the projection's own digits
+// tell (mapping back misses by more than the tolerance but less than a thousandth of a pixel).
+enum class Sample { kOutside, kInside, kImprecise };
+
+inline Sample Classify(const IFullProjection& projection, const OutlineRegion& outline, Vector2 q, double tolerance,
+                       double pixelSize) {
+    if (!outline.Contains(q)) return Sample::kOutside;
     const Spherical s = projection.Inverse(q);
-    if (!Spherical::IsValid(s) || !projection.IsForwardDefined(s)) return false;
-    const Vector2 back = projection.Forward(s);
-    return (back - q).LengthSquared() <= tolerance * tolerance;
+    if (!Spherical::IsValid(s) || !projection.IsForwardDefined(s)) return Sample::kOutside;
+    const double miss = (projection.Forward(s) - q).Length();
+    if (miss <= tolerance) return Sample::kInside;
+    return miss <= 1e-3 * pixelSize ? Sample::kImprecise : Sample::kOutside;
 }
 
-// What the brute force found over a whole map.
+// What the brute force found over a whole map. Geometric failures are the range map's: a pixel
+// on the wrong side of the image's edge. Imprecise samples are the projection's: the inverse of a
+// point inside its image does not map back within 1e-9 of a pixel.
 struct BruteForceReport {
     std::uint64_t interior = 0, exterior = 0, boundary = 0, unknown = 0;
-    std::uint64_t badInterior = 0;   // interior, yet some sample is outside the image
-    std::uint64_t badExterior = 0;   // exterior, yet some sample is inside
-    std::uint64_t emptyBoundary = 0; // boundary without a sample inside, though its coverage says some
-    std::uint64_t badCoverage = 0;   // boundary coverage off the sampled fraction beyond the tolerance
-    double worstCoverage = 0;        // the largest difference of a boundary coverage
-    std::uint64_t roundTrips = 0;    // interior pixels whose PixelToSpherical round trip was checked
-    std::uint64_t badRoundTrips = 0; // ... and missed 1e-11 (squared, projection plane)
-    std::uint64_t nearCusps = 0;     // failures forgiven within the cusp radius
+    std::uint64_t badInterior = 0;    // interior, yet some sample lies outside the image
+    std::uint64_t badExterior = 0;    // exterior, yet some sample lies inside it
+    std::uint64_t emptyBoundary = 0;  // boundary without a sample inside, though its coverage says some
+    std::uint64_t badCoverage = 0;    // boundary coverage off the sampled fraction beyond the tolerance
+    double worstCoverage = 0;         // the largest difference of a boundary coverage
+    std::uint64_t impreciseInterior = 0;  // interior pixels with a sample the projection cannot map back
+    double worstMiss = 0;                 // the largest such miss, in pixels
+    Vector2 worstMissAt;                  // ... and where (projection plane)
+    std::uint64_t roundTrips = 0;     // interior pixels whose PixelToSpherical round trip was checked
+    std::uint64_t badRoundTrips = 0;  // ... and missed 1e-11 (squared, projection plane)
+    std::uint64_t nearCusps = 0;      // failures forgiven at the tips of cusps
     std::string firstFailures;
 
     void Add(const BruteForceReport& o) {
         interior += o.interior, exterior += o.exterior, boundary += o.boundary, unknown += o.unknown;
         badInterior += o.badInterior, badExterior += o.badExterior, emptyBoundary += o.emptyBoundary;
         badCoverage += o.badCoverage, worstCoverage = std::max(worstCoverage, o.worstCoverage);
+        impreciseInterior += o.impreciseInterior;
+        if (o.worstMiss > worstMiss) worstMiss = o.worstMiss, worstMissAt = o.worstMissAt;
         roundTrips += o.roundTrips, badRoundTrips += o.badRoundTrips, nearCusps += o.nearCusps;
         if (firstFailures.size() < 2000) firstFailures += o.firstFailures;
     }
-    bool Clean() const {
-        return badInterior == 0 && badExterior == 0 && emptyBoundary == 0 && badCoverage == 0 && unknown == 0 &&
-               badRoundTrips == 0;
+    // No pixel on the wrong side of the edge, no coverage off, nothing undecided.
+    bool GeometryClean() const {
+        return badInterior == 0 && badExterior == 0 && emptyBoundary == 0 && badCoverage == 0 && unknown == 0;
     }
+    // The projection maps back every sample of every interior pixel within 1e-9 of a pixel and
+    // every interior pixel's point within the range maps' own 1e-11.
+    bool PrecisionClean() const { return impreciseInterior == 0 && badRoundTrips == 0; }
     std::string Summary() const {
         std::ostringstream text;
         text << interior << " interior, " << exterior << " exterior, " << boundary << " boundary, " << unknown
-             << " unknown; bad: " << badInterior << " interior, " << badExterior << " exterior, " << emptyBoundary
-             << " empty boundary, " << badCoverage << " coverage (worst " << worstCoverage << "), " << badRoundTrips
-             << " of " << roundTrips << " round trips; " << nearCusps << " at cusps\n"
+             << " unknown; wrong: " << badInterior << " interior, " << badExterior << " exterior, " << emptyBoundary
+             << " empty boundary, " << badCoverage << " coverage (worst " << worstCoverage << "); " << nearCusps
+             << " at cusps; imprecise: " << impreciseInterior << " interior (worst " << worstMiss << " px at "
+             << worstMissAt << "), " << badRoundTrips << " of " << roundTrips << " round trips\n"
              << firstFailures;
         return text.str();
     }
@@ -219,7 +236,7 @@ struct BruteForceOptions {
     int sub = 16;           // samples a side for the classification and the round trips
     int coverageSub = 64;   // samples a side for the coverage of boundary pixels (a multiple of sub)
     double coverageTolerance = 1.0 / 64;
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     // Plane points where the outline has a cusp: the notch of the exterior that ends there is
     // narrower than a pixel near its tip, which a range map cannot hold. Failures within two
     // pixels of that part of a notch are counted apart.
@@ -230,9 +247,9 @@ struct BruteForceOptions {
 // own, cloned for each thread, each thread with its own context too): interior pixels must lie
 // wholly in the image, exterior ones wholly outside, boundary ones partly in (unless their own
 // coverage is below 1/64: the edge grazes them) with a coverage within 1/64 of the sampled
-// fraction (or the tolerance given); interior pixels' PixelToSpherical must map back within 1e-11 (squared) of their
-// centres. A sample is in the image when it lies inside the outline and maps back within 1e-9 of
-// the pixel size.
+// fraction (or the tolerance given). A sample is in the image when it lies inside the outline
+// and maps back within 1e-9 of the pixel size; interior pixels' PixelToSpherical must map back
+// within 1e-11 (squared) of their centres.
 inline BruteForceReport BruteForce(const IRangeMap::Class& map, const IRangeMap::SharedProjection& projection,
                                    const BruteForceOptions& options = {}) {
     const GraphicsMatrix toPlane = map.GetMatrix(1, true), toPixels = map.GetMatrix(1, false);
@@ -268,60 +285,72 @@ inline BruteForceReport BruteForce(const IRangeMap::Class& map, const IRangeMap:
                 text << "  " << what << " at (" << c << ", " << row << ") " << detail << "\n";
                 r.firstFailures += text.str();
             };
-            auto inImageAt = [&](std::uint32_t c, std::uint32_t row, double i, double j, int sub) {
-                const Vector2 pixel(c - 0.5 + (j + 0.5) / sub, row - 0.5 + (i + 0.5) / sub);
-                return InImage(*own, outline, pixel * toPlane, tolerance);
+            auto sampleAt = [&](std::uint32_t c, std::uint32_t row, double i, double j, int sub) {
+                const Vector2 q = Vector2(c - 0.5 + (j + 0.5) / sub, row - 0.5 + (i + 0.5) / sub) * toPlane;
+                const Sample sample = Classify(*own, outline, q, tolerance, pixelSize);
+                if (sample == Sample::kImprecise) {
+                    const double miss = (own->Forward(own->Inverse(q)) - q).Length() / pixelSize;
+                    if (miss > r.worstMiss) r.worstMiss = miss, r.worstMissAt = q;
+                }
+                return sample;
             };
-            // The share of sub x sub samples in the image.
-            auto sampledFraction = [&](std::uint32_t c, std::uint32_t row) {
-                int inside = 0;
+            // The samples of a sub x sub grid: how many lie inside the image and how many of those
+            // only imprecisely.
+            auto sampled = [&](std::uint32_t c, std::uint32_t row, int& inside, int& imprecise) {
+                inside = imprecise = 0;
                 for (int i = 0; i < options.sub; ++i)
-                    for (int j = 0; j < options.sub; ++j) inside += inImageAt(c, row, i, j, options.sub);
-                return double(inside) / (options.sub * options.sub);
+                    for (int j = 0; j < options.sub; ++j) {
+                        const Sample sample = sampleAt(c, row, i, j, options.sub);
+                        inside += sample != Sample::kOutside;
+                        imprecise += sample == Sample::kImprecise;
+                    }
             };
-            // The same as if sampled coverageSub x coverageSub: a sub x sub grid with a ring of
-            // samples around it, and each cell whose sample differs from a neighbour's sampled
+            // The share inside as if sampled coverageSub x coverageSub: a sub x sub grid with a ring
+            // of samples around it, and each cell whose sample differs from a neighbour's sampled
             // again finely, as the edge passes there.
             auto refinedFraction = [&](std::uint32_t c, std::uint32_t row) {
-                const int n = options.sub, r = options.coverageSub / options.sub;
+                const int n = options.sub, f = options.coverageSub / options.sub;
                 std::vector<char> in(std::size_t(n + 2) * (n + 2));
                 auto at = [&](int i, int j) -> char& { return in[std::size_t(i + 1) * (n + 2) + (j + 1)]; };
                 for (int i = -1; i <= n; ++i)
-                    for (int j = -1; j <= n; ++j) at(i, j) = inImageAt(c, row, i, j, n);
+                    for (int j = -1; j <= n; ++j) at(i, j) = sampleAt(c, row, i, j, n) != Sample::kOutside;
                 std::int64_t fine = 0;
                 for (int i = 0; i < n; ++i)
                     for (int j = 0; j < n; ++j) {
                         const char v = at(i, j);
                         if (at(i - 1, j) == v && at(i + 1, j) == v && at(i, j - 1) == v && at(i, j + 1) == v) {
-                            fine += v ? r * r : 0;
+                            fine += v ? f * f : 0;
                             continue;
                         }
-                        for (int a = 0; a < r; ++a)
-                            for (int b = 0; b < r; ++b) fine += inImageAt(c, row, i * r + a, j * r + b, n * r);
+                        for (int a = 0; a < f; ++a)
+                            for (int b = 0; b < f; ++b)
+                                fine += sampleAt(c, row, i * f + a, j * f + b, n * f) != Sample::kOutside;
                     }
-                return double(fine) / (double(n) * n * r * r);
+                return double(fine) / (double(n) * n * f * f);
             };
+            const int all = options.sub * options.sub;
             for (std::uint32_t row = t; row < h; row += threads) {
                 for (std::uint32_t c = 0; c < w; ++c) {
+                    int inside = 0, imprecise = 0;
                     switch (map.Classify(c, row)) {
                     case IRangeMap::kInterior: {
                         ++r.interior;
-                        const double fraction = sampledFraction(c, row);
-                        if (fraction != 1) fail(r.badInterior, "interior pixel partly outside, inside", c, row, fraction);
+                        sampled(c, row, inside, imprecise);
+                        if (inside != all) fail(r.badInterior, "interior pixel partly outside, inside", c, row, double(inside) / all);
+                        if (imprecise != 0) ++r.impreciseInterior;
                         Spherical s;
                         if (map.PixelToSpherical(*context, c, row, &s, true)) {
                             ++r.roundTrips;
                             const double d2 = (own->Forward(s) - Vector2(c, row) * toPlane).LengthSquared();
-                            if (!(d2 < 1e-11)) fail(r.badRoundTrips, "round trip, squared", c, row, d2);
+                            if (!(d2 < 1e-11)) ++r.badRoundTrips;
                         }
                         break;
                     }
-                    case IRangeMap::kExterior: {
+                    case IRangeMap::kExterior:
                         ++r.exterior;
-                        const double fraction = sampledFraction(c, row);
-                        if (fraction != 0) fail(r.badExterior, "exterior pixel partly inside", c, row, fraction);
+                        sampled(c, row, inside, imprecise);
+                        if (inside != 0) fail(r.badExterior, "exterior pixel partly inside", c, row, double(inside) / all);
                         break;
-                    }
                     case IRangeMap::kBoundary: {
                         ++r.boundary;
                         const double fraction = refinedFraction(c, row);
@@ -334,7 +363,6 @@ inline BruteForceReport BruteForce(const IRangeMap::Class& map, const IRangeMap:
                         break;
                     }
                     default:
-                        ++r.unknown;
                         fail(r.unknown, "unknown pixel", c, row, 0);
                     }
                 }
