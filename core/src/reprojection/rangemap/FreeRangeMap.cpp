@@ -82,11 +82,17 @@ FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, Shar
     }
     Boxes boxes;
     const SharedWorkMap work = TraceRange(boxes);
-    const Vector2 p = boxes.allTopLeft * linear, q = boxes.allBottomRight * linear;
-    fInsetTop = SaturatedInt(Math::RoundHalfEven(fTopLeft.y - p.y));
-    fInsetLeft = SaturatedInt(Math::RoundHalfEven(p.x - fTopLeft.x));
-    fInsetBottom = SaturatedInt(Math::RoundHalfEven(q.y - fBottomRight.y));
-    fInsetRight = SaturatedInt(Math::RoundHalfEven(fBottomRight.x - q.x));
+    if (IsFiniteBox(boxes.allTopLeft, boxes.allBottomRight)) {
+        const Vector2 p = boxes.allTopLeft * linear, q = boxes.allBottomRight * linear;
+        fInsetTop = SaturatedInt(Math::RoundHalfEven(fTopLeft.y - p.y));
+        fInsetLeft = SaturatedInt(Math::RoundHalfEven(p.x - fTopLeft.x));
+        fInsetBottom = SaturatedInt(Math::RoundHalfEven(q.y - fBottomRight.y));
+        fInsetRight = SaturatedInt(Math::RoundHalfEven(fBottomRight.x - q.x));
+    } else if (fWidth == 0 || fHeight == 0 || work->GetPixel(0, 0) != kInterior) {
+        // No edge crosses the grid and it is not on the map: there is nothing to draw.
+        throw Error(Error::kCantFindInterior);
+    }
+    // Otherwise the grid lies wholly inside the range (a map of a region of it): no empty bands.
     SetFinal(ToTeriorMap(*work));
     MakeCoverageTable();
 }
@@ -109,6 +115,7 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
         fBottomRight = w2;
         Boxes boxes;
         work = TraceRange(boxes);
+        if (!IsFiniteBox(boxes.allTopLeft, boxes.allBottomRight)) throw Error(Error::kCantFindInterior);
         fInsetTop = fInsetLeft = fInsetBottom = fInsetRight = static_cast<int>(margin);
         if (pass == 0) {
             // The second pass works on a grid fitted to the range just measured.
@@ -174,7 +181,6 @@ SharedWorkMap FreeRangeMap::TraceRange(Boxes& boxes) {
         ThinBoundary(*map, fUserPath, true, true);
     }
     boxes = ComputeBoundaryBoxes(*map);
-    if (!IsFiniteBox(boxes.allTopLeft, boxes.allBottomRight)) throw Error(Error::kCantFindInterior);
     return map;
 }
 

@@ -22,7 +22,8 @@ public:
                  Vector2 topLeft, Vector2 bottomRight);
     // One pass over the box: with fixedSize a width x height grid whose frame is placed by the
     // translation of `toMap`; without, a grid sized to the box with its top-left corner at that
-    // translation.
+    // translation. A grid wholly inside the range is all interior with no insets; one that no
+    // edge crosses and that lies off the range is error 3.
     FreeRangeMap(SharedProjection base, SharedProjection bounded, SharedUserPath userPath, const GraphicsMatrix& toMap,
                  Vector2 topLeft, Vector2 bottomRight, bool fixedSize, std::uint32_t width, std::uint32_t height);
 
@@ -54,8 +55,8 @@ protected:
     // projection plane's origin lies on a pixel edge of the current frame.
     void SnapGrid(Vector2 g1, Vector2 g2, Vector2& topLeft, Vector2& bottomRight, Vector2& planeCorner,
                   std::uint32_t& width, std::uint32_t& height) const;
-    // Traces and decides the range on a new work map of the current size; throws error 3 when
-    // no boundary pixel gives a finite box, which it returns otherwise.
+    // Traces and decides the range on a new work map of the current size, and measures the box
+    // of its boundary pixels (infinite when there is none).
     SharedWorkMap TraceRange(Boxes& boxes);
 
     Vector2 fTopLeft;

@@ -3,6 +3,7 @@
 // makes them (an oblique aspect by the centre rotation the program puts before the class), and
 // the brute-force check of a finished range map against its projection.
 
+#include "boundaries/boundaryutils/UserPath.h"
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/aspects/AspectList.h"
 #include "evaluation/datum/Datum.h"
@@ -176,11 +177,12 @@ private:
 // tell (mapping back misses by more than the tolerance but less than a thousandth of a pixel).
 enum class Sample { kOutside, kInside, kImprecise };
 
-inline Sample Classify(const IFullProjection& projection, const OutlineRegion& outline, Vector2 q, double tolerance,
-                       double pixelSize) {
+inline Sample Classify(const IFullProjection& projection, const OutlineRegion& outline, const UserPath* userPath,
+                       Vector2 q, double tolerance, double pixelSize) {
     if (!outline.Contains(q)) return Sample::kOutside;
     const Spherical s = projection.Inverse(q);
     if (!Spherical::IsValid(s) || !projection.IsForwardDefined(s)) return Sample::kOutside;
+    if (userPath && !userPath->Contains(s)) return Sample::kOutside;
     const double miss = (projection.Forward(s) - q).Length();
     if (miss <= tolerance) return Sample::kInside;
     return miss <= 1e-3 * pixelSize ? Sample::kImprecise : Sample::kOutside;
@@ -241,6 +243,8 @@ struct BruteForceOptions {
     // narrower than a pixel near its tip, which a range map cannot hold. Failures within two
     // pixels of that part of a notch are counted apart.
     std::vector<Vector2> cusps;
+    // The user boundary the map was built with: samples outside it are outside the image.
+    std::shared_ptr<const UserPath> userPath;
 };
 
 // Checks every pixel of `map` against a supersample of its area under `projection` (the map's
@@ -287,7 +291,7 @@ inline BruteForceReport BruteForce(const IRangeMap::Class& map, const IRangeMap:
             };
             auto sampleAt = [&](std::uint32_t c, std::uint32_t row, double i, double j, int sub) {
                 const Vector2 q = Vector2(c - 0.5 + (j + 0.5) / sub, row - 0.5 + (i + 0.5) / sub) * toPlane;
-                const Sample sample = Classify(*own, outline, q, tolerance, pixelSize);
+                const Sample sample = Classify(*own, outline, options.userPath.get(), q, tolerance, pixelSize);
                 if (sample == Sample::kImprecise) {
                     const double miss = (own->Forward(own->Inverse(q)) - q).Length() / pixelSize;
                     if (miss > r.worstMiss) r.worstMiss = miss, r.worstMissAt = q;
