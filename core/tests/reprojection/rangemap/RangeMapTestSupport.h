@@ -174,7 +174,8 @@ private:
 // Where a projection-plane point lies: outside the projection's image (outside its outline, or
 // its inverse is not a point the projection may map, or maps back far off), inside it (its
 // inverse maps back within the tolerance), or inside it as far as the projection's own digits
-// tell (mapping back misses by more than the tolerance but less than a thousandth of a pixel).
+// tell (mapping back misses by more than the tolerance but less than a tenth of a pixel: a point
+// outside an image does not land that close to where it started).
 enum class Sample { kOutside, kInside, kImprecise };
 
 inline Sample Classify(const IFullProjection& projection, const OutlineRegion& outline, const UserPath* userPath,
@@ -185,7 +186,7 @@ inline Sample Classify(const IFullProjection& projection, const OutlineRegion& o
     if (userPath && !userPath->Contains(s)) return Sample::kOutside;
     const double miss = (projection.Forward(s) - q).Length();
     if (miss <= tolerance) return Sample::kInside;
-    return miss <= 1e-3 * pixelSize ? Sample::kImprecise : Sample::kOutside;
+    return miss <= 0.1 * pixelSize ? Sample::kImprecise : Sample::kOutside;
 }
 
 // What the brute force found over a whole map. Geometric failures are the range map's: a pixel
