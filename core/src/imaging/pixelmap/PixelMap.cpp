@@ -155,19 +155,41 @@ template <unsigned N>
 std::int64_t PixelMap<N>::FillLeft(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
     const Word fromWord = Replicate(from), toWord = Replicate(to);
     const std::int64_t start = x;
-    while (x >= 0) {
-        const std::uint64_t index = static_cast<std::uint64_t>(x) / kPixelsPerWord;
-        Word* word = RowWord(index, y);
-        // x is its word's last pixel: the whole word lies left of the walk's start.
-        if (x % kPixelsPerWord == kPixelsPerWord - 1 && *word == fromWord) {
-            *word = toWord;
-            x -= kPixelsPerWord;
-            continue;
+    bool blocked = false;
+    // Pixel by pixel to the start of x's word.
+    for (; x >= 0 && (x + 1) % kPixelsPerWord != 0; --x) {
+        Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        const unsigned lane = unsigned(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) {
+            blocked = true;
+            break;
         }
-        const unsigned lane = static_cast<unsigned>(x % kPixelsPerWord);
-        if (PixelOfWord(*word, lane) != from) break;
         *word = WithPixel(*word, lane, to);
-        --x;
+    }
+    // Whole words, a tile's stretch of the row at a time; then pixel by pixel in the word that
+    // stops the walk.
+    if (!blocked && x >= 0) {
+        std::int64_t index = x / kPixelsPerWord;  // x is its word's last pixel
+        while (index >= 0 && !blocked) {
+            Word* p = RowWord(std::uint64_t(index), y);
+            const std::int64_t ahead = index - index % kWordsPerTileRow - 2 * kWordsPerTileRow;
+            if (ahead >= 0) __builtin_prefetch(RowWord(std::uint64_t(ahead), y), 1);
+            const std::int64_t stop = index - index % kWordsPerTileRow;  // the stretch's first word
+            for (; index >= stop; --index, --p) {
+                if (*p != fromWord) {
+                    blocked = true;
+                    break;
+                }
+                *p = toWord;
+            }
+        }
+        x = (index + 1) * kPixelsPerWord - 1;
+        for (; x >= 0; --x) {
+            Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+            const unsigned lane = unsigned(x % kPixelsPerWord);
+            if (PixelOfWord(*word, lane) != from) break;
+            *word = WithPixel(*word, lane, to);
+        }
     }
     MarkRun(x + 1, start, y);
     return x;
@@ -177,21 +199,57 @@ template <unsigned N>
 std::int64_t PixelMap<N>::FillRight(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
     const Word fromWord = Replicate(from), toWord = Replicate(to);
     const std::int64_t start = x, width = Width();
-    while (x < width) {
-        const std::uint64_t index = static_cast<std::uint64_t>(x) / kPixelsPerWord;
-        Word* word = RowWord(index, y);
-        // x starts its word and the whole word lies inside the width.
-        if (x % kPixelsPerWord == 0 && x + kPixelsPerWord <= width && *word == fromWord) {
-            *word = toWord;
+    const std::int64_t wholeWords = width / kPixelsPerWord;  // the words wholly inside the width
+    bool blocked = false;
+    for (; x < width && x % kPixelsPerWord != 0; ++x) {
+        Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        const unsigned lane = unsigned(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) {
+            blocked = true;
+            break;
+        }
+        *word = WithPixel(*word, lane, to);
+    }
+    if (!blocked && x < width) {
+        std::int64_t index = x / kPixelsPerWord;
+        while (index < wholeWords && !blocked) {
+            Word* p = RowWord(std::uint64_t(index), y);
+            // The row's next stretch lies in the next tile, a page away: fetch it meanwhile.
+            const std::int64_t ahead = index - index % kWordsPerTileRow + 2 * kWordsPerTileRow;
+            if (ahead < wholeWords) __builtin_prefetch(RowWord(std::uint64_t(ahead), y), 1);
+            const std::int64_t stop = std::min<std::int64_t>(wholeWords, index - index % kWordsPerTileRow + kWordsPerTileRow);
+            for (; index < stop; ++index, ++p) {
+                if (*p != fromWord) {
+                    blocked = true;
+                    break;
+                }
+                *p = toWord;
+            }
+        }
+        for (x = index * kPixelsPerWord; x < width; ++x) {
+            Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+            const unsigned lane = unsigned(x % kPixelsPerWord);
+            if (PixelOfWord(*word, lane) != from) break;
+            *word = WithPixel(*word, lane, to);
+        }
+    }
+    MarkRun(start, x - 1, y);
+    return x;
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::SkipOthers(std::int64_t x, std::int64_t last, std::uint32_t y, Word from) const noexcept {
+    const Word fromWord = Replicate(from);
+    while (x <= last) {
+        const Word word = *RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        // A whole word without a pixel of `from` is passed at once.
+        if (x % kPixelsPerWord == 0 && x + kPixelsPerWord - 1 <= last && !HasLane(word ^ fromWord)) {
             x += kPixelsPerWord;
             continue;
         }
-        const unsigned lane = static_cast<unsigned>(x % kPixelsPerWord);
-        if (PixelOfWord(*word, lane) != from) break;
-        *word = WithPixel(*word, lane, to);
+        if (PixelOfWord(word, unsigned(x % kPixelsPerWord)) == from) return x;
         ++x;
     }
-    MarkRun(start, x - 1, y);
     return x;
 }
 
@@ -238,8 +296,7 @@ void PixelMap<N>::FloodFill(Word value, std::uint32_t x, std::uint32_t y) {
                 if (column > run.right + 1) push(run.right + 1, column - 1, line, -dy);  // leaked round the right end
             }
             // The next pixel of the parent run that still holds the old value starts a new run.
-            for (++column; column <= run.right && GetPixel(static_cast<std::uint32_t>(column), line) != from; ++column) {
-            }
+            column = SkipOthers(column + 1, run.right, line, from);
             if (column > run.right) break;
             left = column;
             filling = true;

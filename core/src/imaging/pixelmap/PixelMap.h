@@ -27,6 +27,7 @@
 #include "imaging/pixelmap/ChangedTileSet.h"
 #include "imaging/pixelmap/PixelLayout.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -252,6 +253,40 @@ public:
     ColumnIterator ColumnBegin(std::uint32_t x) noexcept { return ColumnIterator(*this, x, 0); }
     ColumnIterator ColumnEnd(std::uint32_t x) noexcept { return ColumnIterator(*this, x, Height()); }
 
+    // Calls f(word, index) for the words 0 .. WordsPerRow - 1 of row y, in order, a tile's stretch
+    // at a time: the fast form of a row walk for passes over whole maps. The writable form hands
+    // out references and does not mark tiles (the caller marks what it wrote, MarkTileWritten).
+    template <class F>
+    void ForEachWordOfRow(std::uint32_t y, F&& f) const {
+        ForEachStretch(y, [&](const Word* words, std::uint64_t first, std::uint64_t count) {
+            for (std::uint64_t k = 0; k < count; ++k) f(words[k], first + k);
+        });
+    }
+    template <class F>
+    void ForEachWordOfRow(std::uint32_t y, F&& f) {
+        ForEachStretch(y, [&](Word* words, std::uint64_t first, std::uint64_t count) {
+            for (std::uint64_t k = 0; k < count; ++k) f(words[k], first + k);
+        });
+    }
+
+    // Calls f(words, first index, count, y) for every row's stretch of words in every tile, tile
+    // by tile in table order (rows within a tile in order): each tile's memory is read straight
+    // through, which a walk row by row across all tiles is not. For passes whose order does not
+    // matter; the writable form does not mark tiles.
+    // Tile rows from firstTileRow up to (not including) endTileRow only, when given.
+    template <class F>
+    void ForEachTileStretch(F&& f, std::uint64_t firstTileRow = 0, std::uint64_t endTileRow = ~std::uint64_t(0)) const {
+        ForEachStretchInTiles(
+            [&](Word* words, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                f(static_cast<const Word*>(words), first, count, y);
+            },
+            firstTileRow, endTileRow);
+    }
+    template <class F>
+    void ForEachTileStretch(F&& f, std::uint64_t firstTileRow = 0, std::uint64_t endTileRow = ~std::uint64_t(0)) {
+        ForEachStretchInTiles(f, firstTileRow, endTileRow);
+    }
+
     // Replaces by `value` (its low N bits) every pixel of the 4-connected region of pixels that
     // hold the value of the seed (x, y), a word at a time where whole words belong to it; nothing
     // changes when the seed already holds `value`. Scanline fill with an explicit stack of runs,
@@ -260,6 +295,26 @@ public:
     void FloodFill(Word value, std::uint32_t x, std::uint32_t y);
 
 private:
+    template <class F>
+    void ForEachStretchInTiles(F&& f, std::uint64_t firstTileRow, std::uint64_t endTileRow) const {
+        const std::uint64_t words = WordsPerRow();
+        for (std::uint64_t ty = firstTileRow; ty < std::min(endTileRow, TilesDown()); ++ty)
+            for (std::uint64_t tx = 0; tx < TilesAcross(); ++tx) {
+                Word* tile = reinterpret_cast<Word*>(TileAt(tx, ty));
+                const std::uint64_t first = tx * kWordsPerTileRow;
+                const std::uint64_t count = std::min<std::uint64_t>(kWordsPerTileRow, words - first);
+                const std::uint64_t rows = std::min<std::uint64_t>(kTileHeight, Height() - ty * kTileHeight);
+                for (std::uint64_t r = 0; r < rows; ++r)
+                    f(tile + r * kWordsPerTileRow, first, count, static_cast<std::uint32_t>(ty * kTileHeight + r));
+            }
+    }
+    // Calls f(words, first index, count) for each tile's stretch of row y.
+    template <class F>
+    void ForEachStretch(std::uint32_t y, F&& f) const {
+        const std::uint64_t words = WordsPerRow();
+        for (std::uint64_t first = 0; first < words; first += kWordsPerTileRow)
+            f(RowWord(first, y), first, std::min<std::uint64_t>(kWordsPerTileRow, words - first));
+    }
     Word* WordAt(std::uint32_t x, std::uint32_t y) const noexcept {
         Word* tile = reinterpret_cast<Word*>(TileAt(x / kTileWidth, y / kTileHeight));
         return tile + WordIndexInTile(x, y);
@@ -274,7 +329,15 @@ private:
     // column not filled, Width() at the edge); the tiles written are marked afterwards.
     std::int64_t FillLeft(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept;
     std::int64_t FillRight(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept;
+    // The first column from x to `last` of row y whose pixel holds `from`; last + 1 when none.
+    std::int64_t SkipOthers(std::int64_t x, std::int64_t last, std::uint32_t y, Word from) const noexcept;
     void MarkRun(std::int64_t first, std::int64_t last, std::uint32_t y) noexcept;
+    // Whether any lane of the word is zero.
+    static constexpr bool HasLane(Word word) noexcept {
+        for (unsigned k = 0; k < kPixelsPerWord; ++k)
+            if (PixelOfWord(word, k) == 0) return true;
+        return false;
+    }
 
     Word fLastWordMask;
 };

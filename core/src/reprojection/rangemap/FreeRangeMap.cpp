@@ -173,9 +173,12 @@ SharedWorkMap FreeRangeMap::TraceRange(Boxes& boxes) {
     FillUnknown(*map, nullptr, false, Rect2());
     ThinBoundary(*map, nullptr, false, true);
     ClipToProjectionRectangle(map, Base(), outlineCurve);
-    ResetInterior(*map);
-    TraceUserPath(map.get(), fUserPath, pathCurve, &Bounded());
-    {
+    // The regions are decided again through the bounded projection, within the user path; when
+    // that is the base projection and the path the whole globe, the second decision could only
+    // repeat the first, and is left out.
+    if (&Base() != &Bounded() || !IsWholeGlobe(fUserPath)) {
+        ResetInterior(*map);
+        TraceUserPath(map.get(), fUserPath, pathCurve, &Bounded());
         const RangeTestOn rangeTest(&Bounded());
         FillUnknown(*map, fUserPath, true, Rect2());
         ThinBoundary(*map, fUserPath, true, true);

@@ -194,7 +194,7 @@ protected:
     static std::shared_ptr<PixelMap<2>> ToTeriorMap(const WorkMap& map);
     // Sets the final map (which must then stay unchanged).
     void SetFinal(std::shared_ptr<PixelMap<2>> map);
-    // A new zero work map of the map's size.
+    // A new work map of the map's size, cleared.
     SharedWorkMap NewWorkMap() const;
 
     static void MarkPixels(WorkMap& map, const std::vector<Seed>& seeds, std::uint8_t code, bool force);

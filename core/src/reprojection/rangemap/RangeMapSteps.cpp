@@ -11,9 +11,14 @@
 #include "numerics/planepath/PlanePath.h"
 #include "reprojection/rangemap/RangeCurves.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace IRangeMap {
 
@@ -58,38 +63,150 @@ void Grow(Vector2& topLeft, Vector2& bottomRight, Vector2 p) noexcept {
     if (p.y < bottomRight.y) bottomRight.y = p.y;
 }
 
+// Grows a box by another (an empty one, of infinities turned inside out, adds nothing).
+void Merge(Vector2& topLeft, Vector2& bottomRight, Vector2 otherTopLeft, Vector2 otherBottomRight) noexcept {
+    topLeft.x = std::min(topLeft.x, otherTopLeft.x);
+    topLeft.y = std::max(topLeft.y, otherTopLeft.y);
+    bottomRight.x = std::max(bottomRight.x, otherBottomRight.x);
+    bottomRight.y = std::min(bottomRight.y, otherBottomRight.y);
+}
+
 std::int32_t RoundedSeed(double v) noexcept {
     const std::int64_t r = Math::RoundHalfEven(v);
     return r < INT32_MIN || r > INT32_MAX ? kNaNSeed : static_cast<std::int32_t>(r);
 }
 
-// The 2-bit codes of two 4-bit pixels (the high and the low nibble of a byte) as one 4-bit
-// value, high pixel first.
-struct NibblePairTable {
-    std::uint8_t value[256];
-    constexpr NibblePairTable() : value() {
-        for (unsigned b = 0; b < 256; ++b) value[b] = static_cast<std::uint8_t>((((b >> 4) & 3) << 2) | (b & 3));
-    }
-};
-constexpr NibblePairTable kNibblePairs;
+// Eight 4-bit pixels as eight 2-bit pixels (their low two bits), in the low 16 bits in the
+// order of a 2-bit word's first two bytes. Byte k of a 4-bit word holds pixels 2k (high nibble)
+// and 2k + 1; byte k of a 2-bit word holds pixels 4k to 4k + 3, the first in its top bits.
+constexpr std::uint32_t ToTwoBits(Word w) noexcept {
+    const Word pairs = ((w >> 2) & 0x0C0C0C0Cu) | (w & 0x03030303u);  // each byte: 2 pixels in 4 bits
+    return ((pairs & 0xFFu) << 4) | ((pairs >> 8) & 0xFFu) | (((pairs >> 16) & 0xFFu) << 12) | (((pairs >> 24) & 0xFFu) << 8);
+}
 
-// Eight 4-bit pixels as eight 2-bit pixels, in the low 16 bits in the order of a 2-bit word's
-// first two bytes.
-std::uint32_t ToTwoBits(Word w) noexcept {
-    const std::uint32_t b0 = kNibblePairs.value[w & 0xFF], b1 = kNibblePairs.value[(w >> 8) & 0xFF];
-    const std::uint32_t b2 = kNibblePairs.value[(w >> 16) & 0xFF], b3 = kNibblePairs.value[(w >> 24) & 0xFF];
-    return ((b0 << 4) | b1) | (((b2 << 4) | b3) << 8);
+// All four bits of each nibble of w that equals `code`.
+constexpr Word NibblesEqual(Word w, Word code) noexcept {
+    const Word x = w ^ WorkMap::Replicate(code);
+    const Word differs = (x | (x >> 1) | (x >> 2) | (x >> 3)) & kLowBits;
+    return (~differs & kLowBits) * 0xFu;
+}
+
+// Marks the tiles whose words a pass changed, once for each run of changes in one tile.
+class TileMarker {
+public:
+    explicit TileMarker(WorkMap& map) noexcept : fMap(map) {}
+    void Changed(std::uint64_t index, std::uint32_t y) noexcept {
+        const std::uint64_t tx = index / WorkMap::kWordsPerTileRow, ty = y / WorkMap::kTileHeight;
+        if (tx == fColumn && ty == fRow) return;
+        fMap.MarkTileWritten(tx, ty);
+        fColumn = tx;
+        fRow = ty;
+    }
+
+private:
+    WorkMap& fMap;
+    std::uint64_t fColumn = ~std::uint64_t(0);
+    std::uint64_t fRow = ~std::uint64_t(0);
+};
+
+// Maps of fewer tiles than this are passed over on the calling thread alone.
+constexpr std::uint64_t kParallelTiles = 512;
+
+// Runs f(first tile row, end tile row) over bands of a map's tile rows: on the worker pool for
+// a large map, each band a task (tile rows share no word, so bands write apart), else at once.
+// A cancelled wait ends in cancel_exception.
+template <class F>
+void ForTileRowBands(std::uint64_t tilesAcross, std::uint64_t tilesDown, F&& f) {
+    thread_pool& pool = thread_pool::Instance();
+    const std::uint64_t workers = pool.ThreadCount();
+    if (tilesAcross * tilesDown < kParallelTiles || workers < 2 || tilesDown < 2) {
+        f(std::uint64_t(0), tilesDown);
+        return;
+    }
+    const std::uint64_t bands = std::min<std::uint64_t>(tilesDown, 4 * workers);
+    parallel_job job(pool);
+    for (std::uint64_t band = 0; band < bands; ++band) {
+        const std::uint64_t first = tilesDown * band / bands, end = tilesDown * (band + 1) / bands;
+        job.AddTask(MakeFunctionalTask([&f, first, end] { f(first, end); }));
+    }
+    job.Start();
+    job.Wait();
+    if (job.GetState() != parallel_job::kDone) throw cancel_exception();
+}
+
+// The same over the tile stretches of a map in its tile order, band by band.
+template <class Map, class F>
+void ForEachTileStretchInBands(Map& map, F&& f) {
+    ForTileRowBands(map.TilesAcross(), map.TilesDown(),
+                    [&](std::uint64_t first, std::uint64_t end) { map.ForEachTileStretch(f, first, end); });
+}
+
+// Per tile (row-major, TilesAcross a row), whether a word of the map's pixels passes `test`;
+// the word's pixels beyond the width read as `outside`. Found tile by tile, which is quick, so
+// that row-by-row passes over pixels can pass the other tiles by. With `within`, only the tiles
+// flagged there are looked at (the others stay unflagged).
+template <class Test>
+std::vector<char> TilesWhere(const WorkMap& map, Word outside, Test test, const std::vector<char>* within = nullptr) {
+    const std::uint64_t across = map.TilesAcross();
+    std::vector<char> flags(across * map.TilesDown(), 0);
+    const std::uint64_t words = map.WordsPerRow();
+    ForTileRowBands(across, map.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        for (std::uint64_t ty = firstRow; ty < endRow; ++ty) {
+            // Rows of tiles with nothing to look at are passed by whole.
+            if (within && std::none_of(within->begin() + ty * across, within->begin() + (ty + 1) * across, [](char f) { return f; }))
+                continue;
+            map.ForEachTileStretch(
+                [&](const Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t) {
+                    const std::uint64_t tile = ty * across + first / WorkMap::kWordsPerTileRow;
+                    if (flags[tile] || (within && !(*within)[tile])) return;
+                    for (std::uint64_t k = 0; k < count; ++k)
+                        if (test(MaskedWord(w[k], first + k + 1 == words, map.LastWordMask(), outside))) {
+                            flags[tile] = 1;
+                            return;
+                        }
+                },
+                ty, ty + 1);
+        }
+    });
+    return flags;
+}
+
+// Calls f(word, index) for the words of row y that lie in flagged tiles, read as they are when
+// reached.
+template <class F>
+void ForEachWordInFlaggedTiles(WorkMap& map, const std::vector<char>& flags, std::uint32_t y, F&& f) {
+    const std::uint64_t rowOfTiles = (y / WorkMap::kTileHeight) * map.TilesAcross();
+    map.ForEachWordOfRow(y, [&](const Word& word, std::uint64_t index) {
+        if (flags[rowOfTiles + index / WorkMap::kWordsPerTileRow]) f(word, index);
+    });
 }
 
 }  // namespace
 
 // ---- Work maps ----
 
-SharedWorkMap RangeMap::NewWorkMap() const { return std::make_shared<WorkMap>(fWidth, fHeight); }
+SharedWorkMap RangeMap::NewWorkMap() const {
+    // A new pixel map is clear already. Its memory is touched here on the workers, a word of
+    // each tile (a page), so that the first touches, which cost the system most, do not all fall
+    // to the one thread that fills the map.
+    auto map = std::make_shared<WorkMap>(fWidth, fHeight);
+    ForTileRowBands(map->TilesAcross(), map->TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        for (std::uint64_t ty = firstRow; ty < endRow; ++ty)
+            for (std::uint64_t tx = 0; tx < map->TilesAcross(); ++tx) map->TileWords(tx, ty)[0] = 0;
+    });
+    return map;
+}
 
 void RangeMap::Clear(WorkMap& map) const {
-    for (std::uint32_t y = 0; y < map.Height(); ++y)
-        for (auto it = map.RowBegin(y), end = map.RowEnd(y); !(it == end); ++it) *it = 0;
+    ForTileRowBands(map.TilesAcross(), map.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        TileMarker marker(map);
+        map.ForEachTileStretch(
+            [&](Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                std::fill(w, w + count, 0);
+                marker.Changed(first, y);
+            },
+            firstRow, endRow);
+    });
 }
 
 void RangeMap::MarkPixels(WorkMap& map, const std::vector<Seed>& seeds, std::uint8_t code, bool force) {
@@ -116,105 +233,119 @@ void RangeMap::CollectMidpoints(const IBoundingPixels::PolylineList& polylines, 
 
 void RangeMap::CopyCode(const WorkMap& from, WorkMap& to, std::uint8_t code) {
     const std::uint64_t words = from.WordsPerRow();
-    for (std::uint32_t y = 0; y < from.Height(); ++y) {
-        std::uint64_t index = 0;
-        for (auto it = from.RowBegin(y), end = from.RowEnd(y); !(it == end); ++it, ++index) {
-            const Word w = MaskedWord(*it, index + 1 == words, from.LastWordMask(), code ^ 0xF);
-            if (!HasNibble(w, code)) continue;
-            ForEachLane(index, from.Width(), [&](std::uint32_t x) {
-                if (from.GetPixel(x, y) == code) to.SetPixel(code, x, y);
-            });
+    ForEachTileStretchInBands(from, [&](const Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+        for (std::uint64_t k = 0; k < count; ++k) {
+            Word m = NibblesEqual(w[k], code);
+            if (first + k + 1 == words) m &= from.LastWordMask();
+            if (m == 0) continue;
+            const auto x = static_cast<std::uint32_t>((first + k) * kPixelsPerWord);
+            to.SetWord((to.GetWord(x, y) & ~m) | (w[k] & m), x, y);
         }
-    }
+    });
 }
 
 void RangeMap::ResetInterior(WorkMap& map) {
-    const std::uint64_t words = map.WordsPerRow();
-    for (std::uint32_t y = 0; y < map.Height(); ++y) {
-        std::uint64_t index = 0;
-        for (auto it = map.RowBegin(y), end = map.RowEnd(y); !(it == end); ++it, ++index) {
-            const Word w = *it;
-            if (w == WorkMap::Replicate(kInterior) && index + 1 < words) {
-                *it = 0;
-                continue;
-            }
-            if (!HasNibble(MaskedWord(w, index + 1 == words, map.LastWordMask(), 0), kInterior)) continue;
-            ForEachLane(index, map.Width(), [&](std::uint32_t x) {
-                if (map.GetPixel(x, y) == kInterior) map.SetPixel(kUnknownTerior, x, y);
-            });
-        }
-    }
+    // Pixels beyond the width hold 0, never 2.
+    ForTileRowBands(map.TilesAcross(), map.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        TileMarker marker(map);
+        map.ForEachTileStretch(
+            [&](Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                for (std::uint64_t k = 0; k < count; ++k) {
+                    const Word m = NibblesEqual(w[k], kInterior);
+                    if (m == 0) continue;
+                    w[k] &= ~m;
+                    marker.Changed(first, y);
+                }
+            },
+            firstRow, endRow);
+    });
 }
 
 std::shared_ptr<PixelMap<2>> RangeMap::ToTeriorMap(const WorkMap& map) {
     auto result = std::make_shared<PixelMap<2>>(map.Width(), map.Height());
-    for (std::uint32_t y = 0; y < map.Height(); ++y) {
-        auto in = map.RowBegin(y);
-        const auto inEnd = map.RowEnd(y);
-        for (auto out = result->RowBegin(y), end = result->RowEnd(y); !(out == end); ++out) {
-            std::uint32_t word = ToTwoBits(*in);
-            ++in;
-            if (!(in == inEnd)) {
-                word |= ToTwoBits(*in) << 16;
-                ++in;
-            }
-            *out = word;
-        }
-    }
+    // A 2-bit tile (128 x 128 pixels) holds the pixels of two 4-bit tiles (128 x 64) one above
+    // the other; a row's 16 words of a 4-bit tile make 8 words of the 2-bit one.
+    constexpr std::uint64_t kOutWords = PixelMap<2>::kWordsPerTileRow;
+    ForEachTileStretchInBands(map, [&](const Word* w, std::uint64_t first, std::uint64_t, std::uint32_t y) {
+        const std::uint64_t tx = first / WorkMap::kWordsPerTileRow;
+        PixelMap<2>::Word* out = result->TileWords(tx, y / PixelMap<2>::kTileHeight) + (y % PixelMap<2>::kTileHeight) * kOutWords;
+        for (std::uint64_t k = 0; k < kOutWords; ++k) out[k] = ToTwoBits(w[2 * k]) | (ToTwoBits(w[2 * k + 1]) << 16);
+        if (y % PixelMap<2>::kTileHeight == 0) result->MarkTileWritten(tx, y / PixelMap<2>::kTileHeight);
+    });
     return result;
 }
 
 bool RangeMap::Intersect(const WorkMap& a, const WorkMap& b, WorkMap& out) const {
-    bool coherent = true;
+    std::atomic<bool> coherent{true};
     const std::uint64_t words = a.WordsPerRow();
-    for (std::uint32_t y = 0; y < a.Height(); ++y) {
-        auto ia = a.RowBegin(y), ib = b.RowBegin(y);
-        std::uint64_t index = 0;
-        for (auto io = out.RowBegin(y), end = out.RowEnd(y); !(io == end); ++io, ++ia, ++ib, ++index) {
-            const Word wa = *ia, wb = *ib;
+    auto stretch = [&](Word* o, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+        const auto x0 = static_cast<std::uint32_t>(first * kPixelsPerWord);
+        const std::uint64_t tx = first / WorkMap::kWordsPerTileRow, offset = (y % WorkMap::kTileHeight) * WorkMap::kWordsPerTileRow;
+        const Word* wa = a.TileWords(tx, y / WorkMap::kTileHeight) + offset;
+        const Word* wb = b.TileWords(tx, y / WorkMap::kTileHeight) + offset;
+        for (std::uint64_t k = 0; k < count; ++k) {
             // Equal words stand; any other word, and every word of unknown pixels, is rebuilt.
-            const Word w = wa == wb ? wa : 0;
-            if ((w & (index + 1 == words ? a.LastWordMask() : WorkMap::Layout::kFullWordMask)) != 0) {
-                *io = w;
+            const Word w = wa[k] == wb[k] ? wa[k] : 0;
+            if ((w & (first + k + 1 == words ? a.LastWordMask() : WorkMap::Layout::kFullWordMask)) != 0) {
+                o[k] = w;
                 continue;
             }
             Word rebuilt = 0;
-            const std::uint32_t first = static_cast<std::uint32_t>(index * kPixelsPerWord);
-            ForEachLane(index, a.Width(), [&](std::uint32_t x) {
-                const unsigned lane = x - first;
-                const Word ca = WorkMap::PixelOfWord(wa, lane) & 3, cb = WorkMap::PixelOfWord(wb, lane) & 3;
+            ForEachLane(first + k, a.Width(), [&](std::uint32_t x) {
+                const unsigned lane = (x - x0) % kPixelsPerWord;
+                const Word ca = WorkMap::PixelOfWord(wa[k], lane) & 3, cb = WorkMap::PixelOfWord(wb[k], lane) & 3;
                 Word code;
                 if (ca == kExterior || cb == kExterior) code = kExterior;
                 else if (ca == kUnknownTerior && cb == kUnknownTerior) code = kUnknownTerior;
                 else if (ca == kInterior && cb == kInterior) code = kInterior;
                 else code = kBoundary;
-                if ((cb & 2) != 0 && (ca & 2) == 0) coherent = false;
+                if ((cb & 2) != 0 && (ca & 2) == 0) coherent.store(false, std::memory_order_relaxed);
                 rebuilt = WorkMap::WithPixel(rebuilt, lane, code);
             });
-            *io = rebuilt;
+            o[k] = rebuilt;
         }
-    }
-    return coherent;
+    };
+    ForTileRowBands(out.TilesAcross(), out.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        TileMarker marker(out);
+        out.ForEachTileStretch(
+            [&](Word* o, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                stretch(o, first, count, y);
+                marker.Changed(first, y);
+            },
+            firstRow, endRow);
+    });
+    return coherent.load();
 }
 
 RangeMap::Boxes RangeMap::ComputeBoundaryBoxes(const WorkMap& map) const {
-    Boxes boxes{{kInfinity, -kInfinity}, {-kInfinity, kInfinity}, {kInfinity, -kInfinity}, {-kInfinity, kInfinity}};
-    const std::uint64_t words = map.WordsPerRow();
-    for (std::uint32_t y = 0; y < map.Height(); ++y) {
-        std::uint64_t index = 0;
-        for (auto it = map.RowBegin(y), end = map.RowEnd(y); !(it == end); ++it, ++index) {
-            if (!HasBoundaryNibble(MaskedWord(*it, index + 1 == words, map.LastWordMask(), 0))) continue;
-            ForEachLane(index, map.Width(), [&](std::uint32_t x) {
-                const auto code = map.GetPixel(x, y);
-                if ((code & 3) != kBoundary) return;
-                for (const Vector2 corner : {Vector2(-1.5, -1.5), Vector2(1.5, -1.5), Vector2(-1.5, 1.5), Vector2(1.5, 1.5)}) {
-                    const Vector2 p = PixelToPlane(Vector2(x, y) + corner);
-                    Grow(boxes.allTopLeft, boxes.allBottomRight, p);
-                    if (code == kPathBoundary) Grow(boxes.pathTopLeft, boxes.pathBottomRight, p);
+    auto empty = [] {
+        return Boxes{{kInfinity, -kInfinity}, {-kInfinity, kInfinity}, {kInfinity, -kInfinity}, {-kInfinity, kInfinity}};
+    };
+    Boxes boxes = empty();
+    std::mutex lock;
+    ForTileRowBands(map.TilesAcross(), map.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
+        Boxes band = empty();
+        // Pixels beyond the width hold 0, no boundary.
+        map.ForEachTileStretch(
+            [&](const Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                for (std::uint64_t k = 0; k < count; ++k) {
+                    if (!HasBoundaryNibble(w[k])) continue;
+                    ForEachLane(first + k, map.Width(), [&](std::uint32_t x) {
+                        const auto code = map.GetPixel(x, y);
+                        if ((code & 3) != kBoundary) return;
+                        for (const Vector2 corner : {Vector2(-1.5, -1.5), Vector2(1.5, -1.5), Vector2(-1.5, 1.5), Vector2(1.5, 1.5)}) {
+                            const Vector2 p = PixelToPlane(Vector2(x, y) + corner);
+                            Grow(band.allTopLeft, band.allBottomRight, p);
+                            if (code == kPathBoundary) Grow(band.pathTopLeft, band.pathBottomRight, p);
+                        }
+                    });
                 }
-            });
-        }
-    }
+            },
+            firstRow, endRow);
+        const std::lock_guard<std::mutex> hold(lock);
+        Merge(boxes.allTopLeft, boxes.allBottomRight, band.allTopLeft, band.allBottomRight);
+        Merge(boxes.pathTopLeft, boxes.pathBottomRight, band.pathTopLeft, band.pathBottomRight);
+    });
     return boxes;
 }
 
@@ -263,17 +394,20 @@ void RangeMap::FillUnknown(WorkMap& map, const SharedUserPath& userPath, bool bo
 
     // First the pixels deep inside an unknown region, then every pixel still unknown.
     const std::uint64_t words = map.WordsPerRow();
+    // Fills only ever decide pixels: a tile without unknown pixels now has none later.
+    std::vector<char> tiles;
     for (int pass = 0; pass < 2; ++pass) {
+        tiles = TilesWhere(map, 0xF, [](Word w) { return HasZeroNibble(w); }, pass == 0 ? nullptr : &tiles);
         for (std::uint32_t y = 0; y < h; ++y) {
-            std::uint64_t index = 0;
-            for (auto it = map.RowBegin(y), end = map.RowEnd(y); !(it == end); ++it, ++index) {
-                if (!HasZeroNibble(MaskedWord(*it, index + 1 == words, map.LastWordMask(), 0xF))) continue;
+            // The words are read as the fills leave them.
+            ForEachWordInFlaggedTiles(map, tiles, y, [&](const Word& word, std::uint64_t index) {
+                if (!HasZeroNibble(MaskedWord(word, index + 1 == words, map.LastWordMask(), 0xF))) return;
                 ForEachLane(index, w, [&](std::uint32_t x) {
                     if (map.GetPixel(x, y) != kUnknownTerior) return;
                     if (pass == 0 && !allNeighboursUnknown(x, y)) return;
                     ClassifyAndFill(map, rectangle, bounded, userPath, x, y);
                 });
-            }
+            });
         }
     }
 }
@@ -281,7 +415,6 @@ void RangeMap::FillUnknown(WorkMap& map, const SharedUserPath& userPath, bool bo
 void RangeMap::ThinBoundary(WorkMap& map, const SharedUserPath& userPath, bool bounded, bool includePath) {
     const std::uint32_t w = map.Width(), h = map.Height();
     const bool testCorners = bounded && !IsWholeGlobe(userPath);
-    const std::uint64_t words = map.WordsPerRow();
     // Whether a corner of the pixel shows a point of the globe inside the user path.
     auto anyCornerInside = [&](std::uint32_t x, std::uint32_t y) {
         for (const Vector2 corner : {Vector2(-0.5, -0.5), Vector2(0.5, -0.5), Vector2(-0.5, 0.5), Vector2(0.5, 0.5)}) {
@@ -293,12 +426,14 @@ void RangeMap::ThinBoundary(WorkMap& map, const SharedUserPath& userPath, bool b
         return false;
     };
     bool changed = true;
-    while (changed) {
+    // Thinning only ever removes boundary pixels: a tile without one has none later.
+    std::vector<char> tiles;
+    for (bool first = true; changed; first = false) {
         changed = false;
+        tiles = TilesWhere(map, 0, [](Word w) { return HasBoundaryNibble(w); }, first ? nullptr : &tiles);
         for (std::uint32_t y = 0; y < h; ++y) {
-            std::uint64_t index = 0;
-            for (auto it = map.RowBegin(y), end = map.RowEnd(y); !(it == end); ++it, ++index) {
-                if (!HasBoundaryNibble(MaskedWord(*it, index + 1 == words, map.LastWordMask(), 0))) continue;
+            ForEachWordInFlaggedTiles(map, tiles, y, [&](const Word& word, std::uint64_t index) {
+                if (!HasBoundaryNibble(word)) return;
                 ForEachLane(index, w, [&](std::uint32_t x) {
                     const auto v = map.GetPixel(x, y);
                     if (v != kBoundary && !(includePath && v == kPathBoundary)) return;
@@ -324,7 +459,7 @@ void RangeMap::ThinBoundary(WorkMap& map, const SharedUserPath& userPath, bool b
                         changed = true;
                     }
                 });
-            }
+            });
         }
     }
 }
