@@ -9,14 +9,8 @@
 //   projection   the share of the construction spent inside the projection (timed around every
 //                call, so a slight overstatement), and the calls made
 
-#include "evaluation/aspects/AspectList.h"
-#include "evaluation/datum/Datum.h"
-#include "evaluation/full/FullProjection.h"
-#include "boundaries/transforms/CoordinateRotation.h"
-#include "projection/catalogue/ProjectionRegistry.h"
-#include "projection/factories/IProjectionFactory.h"
+#include "core/tests/reprojection/rangemap/RangeMapTestSupport.h"
 #include "projection/object/Projection.h"
-#include "projection/parameters/ProjectionParameterArray.h"
 #include "reprojection/rangemap/RangeMap.h"
 
 #include <benchmark/benchmark.h>
@@ -99,22 +93,6 @@ private:
     std::shared_ptr<CallClock> fClock;
 };
 
-// A registered projection on the sphere, turned by `centre` before the class.
-std::shared_ptr<IFullProjection> Catalogue(const char* name, const ProjectionCenter& centre) {
-    const auto datum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    const auto entry = ProjectionManager::FindEntry(UTF8String(name));
-    const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
-    const ProjectionCenter defaults = factory->GetDefaultCenter();
-    std::shared_ptr<const IProjection> projectionClass(factory->Create(datum, defaults, defaults, factory->GetDefaultValues()->Clone()));
-    auto full = FullProjection::Create(std::move(projectionClass), datum);
-    if (centre.GetLatitude() == 0 && centre.GetLongitude() == 0 && centre.GetRotation() == 0) return full;
-    auto turned = FullProjection::Create(full, datum);
-    const ProjectionCenter origin(0, 0, 0);
-    turned->SetPreTransform(std::make_shared<const CoordinateRotation>(origin, centre));
-    turned->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(origin, centre));
-    return turned;
-}
-
 struct Subject {
     const char* name;
     ProjectionCenter centre;
@@ -156,7 +134,7 @@ double ForwardNanoseconds(const IFullProjection& projection, const Subject& s) {
 }
 
 void BuildRangeMap(benchmark::State& state, const Subject* s) {
-    const auto projection = Catalogue(s->name, s->centre);
+    const auto projection = RangeMapTest::Catalogue(s->name, RangeMapTest::Sphere(), s->centre);
     const double forward = ForwardNanoseconds(*projection, *s);
     const auto clock = std::make_shared<CallClock>();
     const auto timed = FullProjection::Create(std::make_shared<const Timed>(projection, clock), projection->GetDatum());

@@ -67,21 +67,21 @@ SpanIterator& SpanIterator::operator++() {
     return *this;
 }
 
-bool Map::FirstValidCell(std::uint32_t& column, std::uint32_t& row) const {
-    const PixelMap<2>& map = *GetPixelMap();
-    for (row = 0; row < map.Height(); ++row)
-        for (column = 0; column < map.Width(); ++column)
-            if (Spherical::IsValid(PixelToSpherical(column, row))) return true;
+bool Map::FirstValidCell(std::uint32_t& left, std::uint32_t& upper) const {
+    const std::uint32_t h = GetPixelMap()->Width(), v = GetPixelMap()->Height();
+    for (upper = 0; upper < v; ++upper)
+        for (left = 0; left < h; ++left)
+            if (Spherical::IsValid(PixelToSpherical(left, upper))) return true;
+    left = h;
+    LUM_ASSERT(left < h && upper < v);  // a query needs a cell of the globe
     return false;
 }
 
 Spans Map::LongitudeSpansAtLatitude(double latitude) const {
     Spans result{latitude, {}};
     const std::uint32_t h = GetPixelMap()->Width(), v = GetPixelMap()->Height();
-    std::uint32_t left = h, upper = v;
-    if (!FirstValidCell(left, upper)) left = h, upper = v;
-    LUM_ASSERT(left < h && upper < v);
-    if (!(left < h && upper < v)) return result;
+    std::uint32_t left = 0, upper = 0;
+    if (!FirstValidCell(left, upper)) return result;
 
     const Spherical first = PixelToSpherical(left, upper);
     const double step = PixelToSpherical(left, upper + 1).latitude - first.latitude;
@@ -124,10 +124,8 @@ Spans Map::LongitudeSpansAtLatitude(double latitude) const {
 Spans Map::LatitudeSpansAtLongitude(double longitude) const {
     Spans result{longitude, {}};
     const std::uint32_t h = GetPixelMap()->Width(), v = GetPixelMap()->Height();
-    std::uint32_t left = h, upper = v;
-    if (!FirstValidCell(left, upper)) left = h, upper = v;
-    LUM_ASSERT(left < h && upper < v);
-    if (!(left < h && upper < v)) return result;
+    std::uint32_t left = 0, upper = 0;
+    if (!FirstValidCell(left, upper)) return result;
 
     const Spherical first = PixelToSpherical(left, upper);
     const double pspan = PixelToSpherical(left, upper + 1).latitude - first.latitude;

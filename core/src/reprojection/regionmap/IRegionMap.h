@@ -94,8 +94,8 @@ public:
 
 private:
     // The first cell, rows from the top and columns from the left, whose centre is a valid
-    // spherical point; false when there is none.
-    bool FirstValidCell(std::uint32_t& column, std::uint32_t& row) const;
+    // spherical point; false, after reporting the failed check, when there is none.
+    bool FirstValidCell(std::uint32_t& left, std::uint32_t& upper) const;
 };
 
 }  // namespace IRegionMap

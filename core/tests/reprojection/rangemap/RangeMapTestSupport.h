@@ -4,6 +4,7 @@
 // the brute-force check of a finished range map against its projection.
 
 #include "boundaries/boundaryutils/UserPath.h"
+#include "core/tests/projection/support/TestProjections.h"
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/aspects/AspectList.h"
 #include "evaluation/datum/Datum.h"
@@ -26,14 +27,15 @@ namespace RangeMapTest {
 
 inline constexpr double kDegree = 0.017453292519943295;
 
-inline std::shared_ptr<const Datum> Sphere() {
-    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
-    return sphere;
-}
+using TestProjections::Sphere;
+using TestProjections::WGS84;
 
-inline std::shared_ptr<const Datum> WGS84() {
-    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
-    return wgs84;
+// The user boundary of a small circle (degrees), inside about its centre.
+inline std::shared_ptr<UserPath> Circle(double latitude, double longitude, double radius) {
+    const Spherical centre(latitude * kDegree, longitude * kDegree, 0);
+    auto path = std::make_shared<UserPath>(centre);
+    path->AddPath(SmallCirclesPath::MakeCircle(centre, radius * kDegree));
+    return path;
 }
 
 // The full projection of the registered name's aspect with its default parameters and centre on

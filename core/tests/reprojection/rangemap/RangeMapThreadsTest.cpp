@@ -16,13 +16,6 @@ namespace {
 using namespace IRangeMap;
 using namespace RangeMapTest;
 
-std::shared_ptr<UserPath> Circle(double latitude, double longitude, double radius) {
-    const Spherical centre(latitude * kDegree, longitude * kDegree, 0);
-    auto path = std::make_shared<UserPath>(centre);
-    path->AddPath(SmallCirclesPath::MakeCircle(centre, radius * kDegree));
-    return path;
-}
-
 // What one thread finds for every pixel of a map.
 struct Answers {
     std::vector<int> codes;

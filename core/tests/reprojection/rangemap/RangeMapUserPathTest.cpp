@@ -14,13 +14,6 @@ namespace {
 using namespace IRangeMap;
 using namespace RangeMapTest;
 
-std::shared_ptr<UserPath> Circle(double latitude, double longitude, double radius) {
-    const Spherical centre(latitude * kDegree, longitude * kDegree, 0);
-    auto path = std::make_shared<UserPath>(centre);
-    path->AddPath(SmallCirclesPath::MakeCircle(centre, radius * kDegree));
-    return path;
-}
-
 TEST(RangeMapUserPath, UserBoundariesBoundMapsExactly) {
     // The brute force with the user boundary: pixels inside it and inside the image are the map.
     const auto path = Circle(20, 30, 40);

@@ -1,6 +1,8 @@
 // The region map of a user boundary: its latitude-longitude grid, magnified about small regions,
 // and its exact membership test.
 
+#include "RangeMapTestSupport.h"
+
 #include "reprojection/rangemap/SimpleRangeMap.h"
 
 #include "boundaries/boundaryutils/UserPath.h"
@@ -15,16 +17,10 @@
 namespace {
 
 using namespace IRangeMap;
+using RangeMapTest::Circle;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegree = kPi / 180;
-
-std::shared_ptr<UserPath> Circle(double latitude, double longitude, double radius) {
-    const Spherical centre(latitude * kDegree, longitude * kDegree, 0);
-    auto path = std::make_shared<UserPath>(centre);
-    path->AddPath(SmallCirclesPath::MakeCircle(centre, radius * kDegree));
-    return path;
-}
 
 const SimpleRangeMap& AsSimple(const IRegionMap::Map& region) { return dynamic_cast<const SimpleRangeMap&>(region); }
 
