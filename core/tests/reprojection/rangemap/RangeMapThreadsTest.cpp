@@ -92,4 +92,37 @@ TEST(RangeMapThreads, ThreadsClassifyAndInvertThroughTheirOwnContexts) {
     EXPECT_GT(boundary, 50);
 }
 
+TEST(RangeMapThreads, LargeMapsAreBuiltOnTheWorkers) {
+    // Large enough (over 512 tiles of the work map) that the whole-map passes run in bands on the
+    // worker pool: plate carree's rectangle x in [-pi, pi], y in [-pi/2, pi/2], 600 pixels a
+    // unit, on an odd grid that cuts through tiles and words, its top and bottom rows inside.
+    const auto projection = Make(Subjects()[0], true, false);
+    const double s = 600;
+    const Vector2 topLeft(-2000.3, 600.7), bottomRight(2000.6, -600.2);
+    const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr,
+                                                           GraphicsMatrix(s, 0, 0, s, topLeft.x, topLeft.y), topLeft, bottomRight);
+    ASSERT_GT(map->Width() * map->Height(), 512u * 128 * 64);
+    const GraphicsMatrix toPlane = map->GetMatrix(1, true);
+    const double xEdge = 3.141592653589793 * s, yEdge = 1.5707963267948966 * s;  // in pixels of the plane
+    std::uint64_t wrong = 0, boundary = 0;
+    for (std::uint32_t row = 0; row < map->Height(); ++row)
+        for (std::uint32_t column = 0; column < map->Width(); ++column) {
+            // The pixel's extent in the plane, scaled to pixels: where the rectangle's edges fall.
+            const Vector2 a = Vector2(column - 0.5, row - 0.5) * toPlane * s, b = Vector2(column + 0.5, row + 0.5) * toPlane * s;
+            const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+            const bool outside = x1 <= -xEdge || x0 >= xEdge || y1 <= -yEdge || y0 >= yEdge;
+            const bool inside = x0 >= -xEdge && x1 <= xEdge && y0 >= -yEdge && y1 <= yEdge;
+            const Terior code = map->Classify(column, row);
+            boundary += code == kBoundary;
+            // An edge within a hair of a pixel's edge may be called either way.
+            const bool near = std::fabs(std::fabs(x0) - xEdge) < 1e-6 || std::fabs(std::fabs(x1) - xEdge) < 1e-6 ||
+                              std::fabs(std::fabs(y0) - yEdge) < 1e-6 || std::fabs(std::fabs(y1) - yEdge) < 1e-6;
+            if (near) continue;
+            if ((inside && code != kInterior) || (outside && code != kExterior) || (!inside && !outside && code != kBoundary))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(boundary, 2u * map->Height());  // a column at each side
+}
+
 }  // namespace
