@@ -349,7 +349,7 @@ inline BruteForceReport BruteForce(const IRangeMap::Class& map, const IRangeMap:
                         if (map.PixelToSpherical(*context, c, row, &s, true)) {
                             ++r.roundTrips;
                             const double d2 = (own->Forward(s) - Vector2(c, row) * toPlane).LengthSquared();
-                            if (!(d2 < 1e-11)) ++r.badRoundTrips;
+                            if (!(d2 < 1e-11)) fail(r.badRoundTrips, "round trip misses, squared", c, row, d2);
                         }
                         break;
                     }
