@@ -206,11 +206,6 @@ protected:
     SharedUserPath fUserPath;
     std::shared_ptr<PixelMap<2>> fFinal;
     std::shared_ptr<const IBoundingPixels::Class> fCoverage;
-    // The code values this map writes: unknown, boundary, interior, exterior.
-    std::uint8_t fUnknownCode = kUnknownTerior;
-    std::uint8_t fBoundaryCode = kBoundary;
-    std::uint8_t fInteriorCode = kInterior;
-    std::uint8_t fExteriorCode = kExterior;
     std::uint32_t fWidth = 0;
     std::uint32_t fHeight = 0;
 
