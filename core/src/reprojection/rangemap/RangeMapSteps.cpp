@@ -114,7 +114,7 @@ constexpr std::uint64_t kParallelTiles = 512;
 
 // Runs f(first tile row, end tile row) over bands of a map's tile rows: on the worker pool for
 // a large map, each band a task (tile rows share no word, so bands write apart), else at once.
-// A cancelled wait ends in cancel_exception.
+// A cancelled wait ends in cancel_exception; the calling thread's progress is left alone.
 template <class F>
 void ForTileRowBands(std::uint64_t tilesAcross, std::uint64_t tilesDown, F&& f) {
     thread_pool& pool = thread_pool::Instance();
@@ -124,6 +124,12 @@ void ForTileRowBands(std::uint64_t tilesAcross, std::uint64_t tilesDown, F&& f) 
         return;
     }
     const std::uint64_t bands = std::min<std::uint64_t>(tilesDown, 4 * workers);
+    // A pass is a moment of a larger construction: it must not move the caller's progress.
+    struct DetachedProgress {
+        ProgressFraction* saved = CurrentProgress();
+        DetachedProgress() noexcept { SetCurrentProgress(nullptr); }
+        ~DetachedProgress() { SetCurrentProgress(saved); }
+    } detached;
     parallel_job job(pool);
     for (std::uint64_t band = 0; band < bands; ++band) {
         const std::uint64_t first = tilesDown * band / bands, end = tilesDown * (band + 1) / bands;
