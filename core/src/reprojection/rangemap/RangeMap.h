@@ -6,7 +6,9 @@
 // the unit square of the map plane whose top-left corner is P + (c, -r), P the kind-0 image of
 // that point, and is centred half a pixel inside it.
 //
-// A map is built on one thread by rasterising the edges of its range into a 4-bit work map
+// A map is built by one caller, whose thread alone uses its projections (the whole-map passes of a
+// large map run in bands on the worker pool), by rasterising the edges of its range into a 4-bit
+// work map
 // (PixelMap<4>: 0 unknown, 1 exterior, 2 interior, 3 boundary, 7 boundary crossed by the user
 // path) and deciding the regions between them: one pixel of each region is tested exactly and
 // its region flood-filled with the answer, so projection work grows with the number of regions,
@@ -27,7 +29,6 @@
 #include <memory>
 #include <vector>
 
-class IParametricCurve;
 class UserPath;
 
 namespace IRangeMap {
