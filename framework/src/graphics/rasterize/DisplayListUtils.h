@@ -16,10 +16,13 @@
 // holds; an image 32767 pixels wide or wider, or a chunk that would be 32767 rows high, is also
 // cut into columns (cairo draws at most 32767 pixels either way).
 //
-// The pixels do not depend on the cut: each chunk draws the whole list through a context whose
-// matrix is the image's shifted by the chunk's corner, whole pixels only, and cairo's coverage
-// of a pixel depends only on the geometry around it, so a pixel comes out the same whichever
-// chunk (or how many workers) draws it.
+// The pixels do not depend on the number of workers: the cut depends only on the image and the
+// pool. Each chunk draws the whole list through a context whose matrix is the image's shifted by
+// the chunk's corner, whole pixels only, so fills, text and group opacity come out the same
+// whichever chunk draws them. cairo clips a stroke's outline to the surface it draws on, which
+// moves a few of its edge samples when the surface is another band of the image: a different cut
+// (another pool shape) can change a few stroked pixels, and a dash that starts exactly on a seam.
+// Overlapping the chunks would not help, as the clip still differs.
 
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
