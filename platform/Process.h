@@ -32,4 +32,7 @@ std::uint32_t TickCount();
 std::int64_t PerformanceCounter();
 std::int64_t PerformanceFrequency();
 
+// The machine's physical memory in bytes; 0 when the system does not tell.
+std::uint64_t PhysicalMemoryBytes();
+
 }  // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// The port that rasterises: every IGraphicsPort call becomes the matching cairo call on a
+// context the caller owns (and destroys after the port). Drawing calls do not check cairo's
+// status: cairo keeps the first error in the context and ignores what follows, and the owner
+// checks it once after drawing (CheckCairoStatus).
+//
+// The port is a composite of a state tracker, which sees each call first and refuses bad
+// nesting of save, restore and groups before cairo is called, and the cairo implementation,
+// which reads the tracking of shown text from the tracker.
+
+#include "graphics/port/CompositeGraphicsPort.h"
+#include "graphics/port/GStateTracker.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+class CairoGraphicsPortImpl : public IGraphicsPort {
+public:
+    // Neither is owned. With `flipText` the device transformation mirrors y, so text is drawn in
+    // a locally flipped space to stand upright.
+    CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText);
+    // An error left in the context is posted to the error queue, never thrown.
+    ~CairoGraphicsPortImpl() override;
+    CairoGraphicsPortImpl(const CairoGraphicsPortImpl&) = delete;
+    CairoGraphicsPortImpl& operator=(const CairoGraphicsPortImpl&) = delete;
+
+    void set_source_rgba(float red, float green, float blue, float alpha) override;
+    void set_line_width(float width) override;
+    void move_to(double x, double y) override;
+    void line_to(double x, double y) override;
+    void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
+    void stroke() override;
+    // With non-zero winding, cairo's default fill rule.
+    void fill() override;
+    void transform(const GraphicsMatrix& matrix) override;
+    void save() override;
+    void restore() override;
+    // A group of opacity exactly 1 is only a save: it draws straight into the target.
+    void begin_transparency_group(float alpha) override;
+    // Nothing without an open group.
+    void end_transparency_group() override;
+    // Ends with the current point after the text (and after the tracking of its last character).
+    void show_text(double x, double y, const UTF8String& text) override;
+    // The face of the PostScript name (see SelectFontFace).
+    void set_font_face(const UTF8String& face) override;
+    void set_font_size(float size) override;
+    // Nothing: show_text reads the tracking from the tracker.
+    void set_tracking(float tracking) override;
+    // An empty list turns dashing off.
+    void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
+
+private:
+    void DrawText(const UTF8String& text);
+
+    const GStateTracker* fTracker;
+    cairo_t* fContext;
+    bool fFlipText;
+    std::vector<float> fGroupOpacities;
+};
+
+class CairoGraphicsPort : public CompositeGraphicsPort {
+public:
+    // The context is not owned and must outlive the port.
+    CairoGraphicsPort(cairo_t* context, bool flipText);
+
+private:
+    static GStateTracker::State Defaults();
+
+    GStateTracker fTracker;
+    CairoGraphicsPortImpl fImpl;
+};

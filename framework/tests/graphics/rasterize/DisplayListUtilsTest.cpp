@@ -1,0 +1,466 @@
+// Chunked rasterisation: the pool's shape and the cut of an image, pixels that do not depend on
+// the cut or the number of workers, copy and composite, mirroring, failures and cancellation,
+// the buffer pool, replay with an offset and the clipboard file.
+
+#include "RasterizeSupport.h"
+
+#include "graphics/logging/LoggingGraphicsPort.h"
+#include "graphics/rasterize/DisplayListUtils.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/threads/thread_base.h"
+#include "runtime/threads/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/dynamic_bitset.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+
+namespace {
+
+using Shape = DisplayListUtils::PoolShape;
+using Layout = DisplayListUtils::ChunkLayout;
+
+constexpr std::uint64_t kMiB = 1048576;
+
+TEST(ChunkBuffers, PoolShapeByCoresAndMemory) {
+    constexpr std::uint64_t plenty = 24 * 1024 * kMiB;
+    struct Row {
+        unsigned cores;
+        std::uint64_t memory;
+        Shape shape;
+    };
+    const Row rows[] = {
+        {1, plenty, {335544320, 1}},
+        {2, plenty, {167772160, 2}},
+        {8, plenty, {41943040, 8}},
+        {32, plenty, {10485760, 32}},
+        {33, plenty, {10485760, 32}},
+        {48, plenty, {10485760, 32}},
+        {0, plenty, {335544320, 1}},
+        {8, 0, {41943040, 8}},  // memory unknown
+        // Little memory: an eighth of it, in buffers of at least 10 MiB.
+        {2, 1024 * kMiB, {67108864, 2}},
+        {2, 256 * kMiB, {16777216, 2}},
+        {2, 128 * kMiB, {10485760, 1}},
+        {8, 512 * kMiB, {10485760, 6}},
+        {1, 64 * kMiB, {10485760, 1}},
+        {4, 2560 * kMiB, {83886080, 4}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(DisplayListUtils::ShapeFor(row.cores, row.memory), row.shape) << row.cores << " cores";
+}
+
+TEST(ChunkBuffers, LayoutOfAnImage) {
+    struct Row {
+        std::uint32_t width, height, tileHeight, buffers;
+        std::uint64_t chunkSize;
+        Layout layout;
+    };
+    const Row rows[] = {
+        {1000, 1000, 64, 8, 41943040, {1000, 125}},
+        {1000, 1000, 64, 32, 10485760, {1000, 64}},       // at least a tile row
+        {1000, 40, 64, 8, 41943040, {1000, 40}},          // lower than a tile: the whole height
+        {1000, 1000, 32, 1, 335544320, {1000, 1000}},
+        {16384, 8192, 32, 1, 335544320, {16384, 5120}},   // as many rows as a buffer holds
+        {16384, 8192, 32, 8, 41943040, {16384, 640}},
+        {40000, 1000, 32, 8, 41943040, {20000, 524}},     // two columns of chunks
+        {40000, 1000, 32, 1, 335544320, {20000, 4194}},
+        {70000, 10, 32, 32, 10485760, {23334, 112}},
+        {100, 100000, 32, 1, 335544320, {100, 32767}},    // no taller than cairo draws
+        {1, 1, 32, 8, 41943040, {1, 1}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DisplayListUtils::LayoutFor(row.width, row.height, row.tileHeight, row.buffers, row.chunkSize), row.layout)
+            << row.width << " x " << row.height;
+    EXPECT_THROW(DisplayListUtils::LayoutFor(2621441, 10, 32, 32, 10485760), std::bad_alloc);
+    EXPECT_NO_THROW(DisplayListUtils::LayoutFor(2621440, 10, 32, 32, 10485760));
+}
+
+// Rasterises `list` over all of `target` on its own pool of `workers` with its own buffers.
+void Rasterize(const std::shared_ptr<DisplayList>& list, Vector2 first, Vector2 second, const std::shared_ptr<ITiledImage>& target,
+               bool replace, Shape shape, thread_pool& pool) {
+    DisplayListUtils utils(shape);
+    utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, first, second), target, replace, &pool);
+    EXPECT_EQ(utils.Pool().InUse(), 0u);
+}
+
+// How far two images of the same size are apart: the bytes that differ and the largest
+// difference of one byte.
+struct Difference {
+    std::size_t bytes = 0;
+    int largest = 0;
+};
+Difference Compare(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& expected) {
+    Difference difference;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != expected[i]) {
+            ++difference.bytes;
+            difference.largest = std::max(difference.largest, std::abs(int{got[i]} - int{expected[i]}));
+        }
+    return difference;
+}
+
+// The pixels of a drawing do not depend on the number of workers, and fills, text and group
+// opacity not on how the image is cut either. cairo's stroker clips a stroke's outline to the
+// surface it draws on, which moves a few of its edge samples when the surface is a different
+// band of the image: a few of a stroke's pixels then differ (mostly by a few levels), and a dash
+// that starts exactly on a seam may be drawn by one cut and not by another.
+TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
+    constexpr std::uint32_t W = 600, H = 420;
+    struct Drawing {
+        const char* name;
+        unsigned kinds;
+        double share;  // the largest share of bytes that may differ from the image drawn in one chunk
+    };
+    const Drawing drawings[] = {
+        {"fills and text", kFills | kText, 0},
+        {"groups", kFills | kGroups, 0.0005},
+        {"solid strokes", kStrokes | kFills, 0.002},
+        {"everything", kAllKinds, 0.002},
+    };
+    thread_pool one(1), eight(8);
+    struct Placement {
+        Vector2 first, second;
+        bool replace;
+    };
+    const Placement placements[] = {
+        {{0, 0}, {400, 300}, true},
+        {{-13.25, 310}, {410.5, -7}, false},  // mirrored vertically, composited
+        {{400, 0}, {0, 300}, true},           // mirrored horizontally
+    };
+    for (const Drawing& drawing : drawings) {
+        const auto list = Record([&](IGraphicsPort& port) { RandomDrawing(port, 7, 400, 300, 300, drawing.kinds); });
+        for (const Placement& placement : placements) {
+            const Vector2 first = placement.first, second = placement.second;
+            const bool replace = placement.replace;
+            SCOPED_TRACE(testing::Message() << drawing.name << ", corners " << first.x << "," << first.y
+                                            << (replace ? ", copied" : ", composited"));
+            // Composited chunks go over a background that is not empty.
+            const auto background = [&] {
+                auto image = MakeImage(W, H);
+                std::vector<std::uint8_t> grey(std::size_t{W} * H * 4, 0x40);
+                TiledImageUtils::CopyTileOver(image, 0, 0, W, H, grey.data(), W * 4);
+                return image;
+            };
+            const auto draw = [&](Shape shape, thread_pool& pool) {
+                auto image = background();
+                Rasterize(list, first, second, image, replace, shape, pool);
+                return Pixels(image);
+            };
+            const auto whole = draw({64 * kMiB, 1}, one);
+            const Shape shapes[] = {
+                {2 * kMiB, 8},     // 8 chunks of 53 rows
+                {W * 4 * 40, 32},  // 14 chunks of 32 rows, a tile row each
+                {W * 4 * 13, 2},   // 33 chunks of 13 rows, seams inside tiles
+            };
+            for (const Shape shape : shapes) {
+                SCOPED_TRACE(testing::Message() << shape.chunkSize << " bytes x " << shape.count);
+                const auto onOne = draw(shape, one);
+                EXPECT_TRUE(draw(shape, eight) == onOne) << "1 and 8 workers differ";
+                const Difference difference = Compare(onOne, whole);
+                if (drawing.share == 0) {
+                    EXPECT_EQ(difference.largest, 0);
+                }
+                EXPECT_LE(double(difference.bytes), drawing.share * double(whole.size())) << difference.bytes << " bytes differ";
+            }
+        }
+    }
+}
+
+// A part of the drawing rasterised alone, at the same scale and shifted by whole pixels, is the
+// same part of the whole image: here across the column seam of an image too wide for one chunk,
+// with the text that straddles the seam.
+TEST(ChunkedRasterization, APartAloneEqualsThatPartOfTheWholeAcrossColumnChunks) {
+    constexpr std::uint32_t W = 33000, H = 40;
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.set_tracking(0);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> x(16000, 17000), y(-5, 45);
+        for (int i = 0; i < 300; ++i) {
+            port.set_source_rgba(0.1f * (i % 10), 0.5f, 0.9f, 0.7f);
+            port.set_line_width(0.5f + (i % 5));
+            port.move_to(x(random), y(random));
+            port.line_to(x(random), y(random));
+            port.curve_to(x(random), y(random), x(random), y(random), x(random), y(random));
+            if (i % 3 == 0)
+                port.fill();
+            else
+                port.stroke();
+        }
+        port.set_font_face(UTF8String("DejaVuSans"));
+        port.set_font_size(14);
+        port.show_text(16480.3, 30.7, UTF8String("across the seam"));
+    });
+    thread_pool pool(4);
+    auto whole = MakeImage(W, H);
+    ASSERT_EQ(DisplayListUtils::LayoutFor(W, H, whole->TileHeight(), 4, W * 4 * 12).columnsPerChunk, 16500u);
+    Rasterize(list, {0, 0}, {W, H}, whole, true, {W * 4 * 12, 4}, pool);
+    auto part = MakeImage(1000, H);
+    Rasterize(list, {16000, 0}, {17000, H}, part, true, {64 * kMiB, 1}, pool);
+    const auto expected = Pixels(part);
+    // Strokes and fills: a few levels apart at most where cairo clips the outlines (see above).
+    const Difference difference = Compare(Pixels(whole, 16000, 0, 1000, H), expected);
+    EXPECT_LE(difference.largest, 16);
+    EXPECT_LE(difference.bytes, expected.size() / 100) << difference.bytes << " bytes differ";
+    int inked = 0;
+    for (std::size_t i = 3; i < expected.size(); i += 4) inked += expected[i] != 0;
+    EXPECT_GT(inked, 5000);
+}
+
+// A drawing of an opaque red square, a half-transparent green one and nothing elsewhere, over a
+// target that is opaque blue: replacing clears the empty parts, compositing keeps them.
+TEST(ChunkedRasterization, CopyAndCompositeModes) {
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.set_source_rgba(1, 0, 0, 1);
+        port.move_to(0, 0);
+        port.line_to(10, 0);
+        port.line_to(10, 10);
+        port.line_to(0, 10);
+        port.fill();
+        port.set_source_rgba(0, 1, 0, 0.5f);
+        port.move_to(20, 0);
+        port.line_to(30, 0);
+        port.line_to(30, 10);
+        port.line_to(20, 10);
+        port.fill();
+    });
+    thread_pool pool(2);
+    for (const bool replace : {true, false}) {
+        auto image = MakeImage(40, 10);
+        std::vector<std::uint8_t> blue(40 * 10 * 4);
+        for (std::size_t i = 0; i < blue.size(); i += 4) blue[i] = blue[i + 3] = 255;
+        TiledImageUtils::CopyTileOver(image, 0, 0, 40, 10, blue.data(), 40 * 4);
+        Rasterize(list, {0, 0}, {40, 10}, image, replace, {kMiB, 3}, pool);
+        const auto pixels = Pixels(image);
+        const auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * 40 + x) * 4;
+            return std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};  // b g r a
+        };
+        EXPECT_EQ(at(5, 5), (std::vector<int>{0, 0, 255, 255}));
+        if (replace) {
+            EXPECT_EQ(at(25, 5), (std::vector<int>{0, 128, 0, 128}));
+            EXPECT_EQ(at(35, 5), (std::vector<int>{0, 0, 0, 0}));
+        } else {
+            const std::vector<int> greenOverBlue = at(25, 5);
+            EXPECT_NEAR(greenOverBlue[0], 127, 1);
+            EXPECT_EQ(greenOverBlue[1], 128);
+            EXPECT_EQ(greenOverBlue[2], 0);
+            EXPECT_EQ(greenOverBlue[3], 255);
+            EXPECT_EQ(at(35, 5), (std::vector<int>{255, 0, 0, 255}));
+        }
+    }
+}
+
+// With y1 < y0 the drawing lands upside down, and its text stands upright: the ink of an "L"
+// has its foot at the bottom either way.
+TEST(ChunkedRasterization, AMirroredYAxisFlipsTheDrawingButNotItsText) {
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.set_tracking(0);
+        port.move_to(0, 0);  // a bar along the list's y = 0..4
+        port.line_to(100, 0);
+        port.line_to(100, 4);
+        port.line_to(0, 4);
+        port.fill();
+        port.set_font_face(UTF8String("DejaVuSans"));
+        port.set_font_size(40);
+        port.show_text(30, 50, UTF8String("L"));
+    });
+    thread_pool pool(2);
+    for (const bool mirrored : {false, true}) {
+        auto image = MakeImage(100, 100);
+        Rasterize(list, {0, mirrored ? 100.0 : 0.0}, {100, mirrored ? 0.0 : 100.0}, image, true, {kMiB, 4}, pool);
+        const auto pixels = Pixels(image);
+        const auto alpha = [&](int x, int y) { return pixels[(std::size_t(y) * 100 + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(50, mirrored ? 98 : 1), 255) << "the bar";
+        EXPECT_EQ(alpha(50, mirrored ? 1 : 98), 0);
+        // The L's ink: its lowest inked row is wider than its highest.
+        int top = -1, bottom = -1;
+        for (int y = 10; y < 90; ++y)
+            for (int x = 20; x < 80; ++x)
+                if (alpha(x, y) > 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GT(bottom, top);
+        const auto inked = [&](int y) {
+            int n = 0;
+            for (int x = 20; x < 80; ++x) n += alpha(x, y) > 128;
+            return n;
+        };
+        EXPECT_GT(inked(bottom), 2 * inked(top)) << (mirrored ? "mirrored" : "upright");
+    }
+}
+
+TEST(ChunkedRasterization, ARowTooWideForABufferFailsBeforeDrawing) {
+    const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 1, 300, 10, 20); });
+    auto image = MakeImage(300, 10);
+    thread_pool pool(1);
+    DisplayListUtils utils({1000, 2});
+    EXPECT_THROW(utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(300, 10)), image,
+                                             true, &pool),
+                 std::bad_alloc);
+    EXPECT_TRUE(image->TakeChangedTiles()->none());
+    EXPECT_EQ(utils.Pool().Allocated(), 0u);
+}
+
+TEST(ChunkedRasterization, AnEmptyTargetDrawsNothing) {
+    const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 1, 10, 10, 5); });
+    thread_pool pool(1);
+    DisplayListUtils utils({kMiB, 2});
+    for (auto [w, h] : {std::pair{0u, 10u}, std::pair{10u, 0u}}) {
+        auto image = MakeImage(w, h);
+        utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(10, 10)), image, true, &pool);
+    }
+    EXPECT_EQ(utils.Pool().Allocated(), 0u);
+}
+
+TEST(ChunkedRasterization, ACairoErrorInAChunkEndsTheRasterisation) {
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.set_dashes({0, 0}, 0);  // cairo refuses a dash pattern of zero length
+        port.move_to(0, 0);
+        port.line_to(10, 10);
+        port.stroke();
+    });
+    UTF8String text;
+    while (ErrorMessages::Pop(text)) {}
+    thread_pool pool(2);
+    DisplayListUtils utils({kMiB, 4});
+    auto image = MakeImage(64, 256);
+    EXPECT_THROW(utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(64, 256)), image,
+                                             true, &pool),
+                 cancel_exception);
+    EXPECT_EQ(utils.Pool().InUse(), 0u);
+    ASSERT_TRUE(ErrorMessages::Pop(text));
+    EXPECT_EQ(text.s.rfind("Cairo error ", 0), 0u) << text.s;
+}
+
+// Cancelling the rasterising thread stops the chunk in hand and starts no other: with one
+// worker drawing the chunks in order, at most the chunk after the one seen done gets through.
+TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
+    constexpr std::uint32_t W = 64, H = 2048;
+    const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 11, W, H, 3000); });
+    thread_pool pool(1);
+    DisplayListUtils utils({kMiB, 32});  // 32 chunks of 64 rows
+    auto image = MakeImage(W, H);
+    std::atomic<bool> cancelled{false};
+    auto thread = MakeFunctionalThread([&] {
+        try {
+            utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(W, H)), image, true, &pool);
+        } catch (const cancel_exception&) {
+            cancelled = true;
+            throw;
+        }
+    });
+    const auto chunksDone = [&](ChangedTileSet& marks) {
+        int done = 0;
+        for (std::uint32_t chunk = 0; chunk < 32; ++chunk)
+            done += marks.test(std::size_t{chunk} * 2 * image->TilesAcross()) ? 1 : 0;  // first tile row of the chunk
+        return done;
+    };
+    auto marks = std::make_shared<ChangedTileSet>(image->TilesAcross() * image->TilesDown());
+    thread->Start();
+    int seen = 0;
+    while (seen == 0 && thread->GetState() != thread_base::kFinished) {
+        *marks |= *image->TakeChangedTiles();
+        seen = chunksDone(*marks);
+    }
+    thread->Cancel();
+    thread->Join();
+    *marks |= *image->TakeChangedTiles();
+    const int done = chunksDone(*marks);
+    EXPECT_TRUE(cancelled.load());
+    EXPECT_EQ(thread->GetState(), thread_base::kCancelled);
+    EXPECT_GE(seen, 1);
+    EXPECT_LE(done, seen + 1);
+    EXPECT_EQ(utils.Pool().InUse(), 0u);
+}
+
+TEST(ChunkBuffers, BuffersAreMadeWhenFirstNeededAndReusedLastInFirstOut) {
+    DisplayListUtils::ChunkBufferPool pool;
+    pool.Reserve(2, 4096);
+    EXPECT_EQ(pool.Total(), 2u);
+    EXPECT_EQ(pool.Allocated(), 0u);
+    unsigned char* first = nullptr;
+    unsigned char* second = nullptr;
+    {
+        DisplayListUtils::ChunkBufferPool::Lease a(pool);
+        DisplayListUtils::ChunkBufferPool::Lease b(pool);
+        first = a.get();
+        second = b.get();
+        EXPECT_EQ(pool.InUse(), 2u);
+        EXPECT_EQ(pool.Allocated(), 2u);
+    }  // b goes back first, then a
+    EXPECT_EQ(pool.InUse(), 0u);
+    {
+        DisplayListUtils::ChunkBufferPool::Lease c(pool);
+        EXPECT_EQ(c.get(), first);
+        DisplayListUtils::ChunkBufferPool::Lease d(pool);
+        EXPECT_EQ(d.get(), second);
+    }
+    EXPECT_EQ(pool.Allocated(), 2u);
+    pool.Add(std::shared_ptr<unsigned char>(new unsigned char[16], std::default_delete<unsigned char[]>()));
+    EXPECT_EQ(pool.Total(), 3u);
+}
+
+TEST(ChunkBuffers, AWaitForABufferEndsWhenTheWaiterIsCancelled) {
+    DisplayListUtils::ChunkBufferPool pool;
+    pool.Reserve(1, 64);
+    DisplayListUtils::ChunkBufferPool::Lease held(pool);
+    std::atomic<bool> waiting{false}, cancelled{false};
+    auto thread = MakeFunctionalThread([&] {
+        waiting = true;
+        try {
+            DisplayListUtils::ChunkBufferPool::Lease lease(pool);
+        } catch (const cancel_exception&) {
+            cancelled = true;
+        }
+    });
+    thread->Start();
+    while (!waiting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    thread->Cancel();
+    thread->Join();
+    EXPECT_TRUE(cancelled.load());
+    EXPECT_EQ(pool.InUse(), 1u);
+}
+
+TEST(DisplayListPlayback, PlayTranslatedShiftsEveryCoordinate) {
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.move_to(1, 2);
+        port.line_to(3, 4);
+        port.stroke();
+        port.set_tracking(0);
+        port.show_text(5, 6, UTF8String("x"));
+    });
+    auto log = std::make_shared<StringLogGraphicsPort>();
+    DisplayListUtils::PlayTranslated(list, log, Vector2(10, -20));
+    const std::string text = log->GetLog().s;
+    EXPECT_NE(text.find("move_to (11.000000, -18.000000)"), std::string::npos) << text;
+    EXPECT_NE(text.find("line_to (13.000000, -16.000000)"), std::string::npos) << text;
+    EXPECT_NE(text.find("show_text (15.000000, -14.000000, \"x\")"), std::string::npos) << text;
+}
+
+TEST(ClipboardFile, EveryCallGivesTheSameFile) {
+    const auto a = DisplayListUtils::ClipboardFile();
+    const auto b = DisplayListUtils::ClipboardFile();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_NE(a->GetName().s.find("lumclipboard"), std::string::npos);
+}
+
+TEST(ChunkBuffers, TheProcessWideUtilitiesFitThisMachine) {
+    DisplayListUtils& utils = DisplayListUtils::Instance();
+    EXPECT_EQ(&utils, &DisplayListUtils::Instance());
+    EXPECT_GE(utils.ChunkSize(), DisplayListUtils::kSmallestBuffer);
+    EXPECT_LE(utils.ChunkSize() * utils.Pool().Total(), DisplayListUtils::kBufferBudget);
+}
+
+}  // namespace
