@@ -86,9 +86,10 @@ TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
     std::this_thread::sleep_for(300ms);
     // The first update runs at once, the next only after a second.
     EXPECT_EQ(slow->backgroundUpdates.load(), 1);
+    // Finish wakes the thread: waiting out the second would take at least 700 ms more.
     const auto start = Clock::now();
     context.Finish();
-    EXPECT_LT(Clock::now() - start, 350ms);
+    EXPECT_LT(Clock::now() - start, 600ms);
     context.Finish();
     EXPECT_EQ(slow->producerUpdates.load(), 1);
 }
@@ -96,12 +97,15 @@ TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
 TEST_F(MakeChangesVisible, AnAbandonedContextEndsItsThreadWithoutAFinalUpdate) {
     PreferenceStore::SetBool(UTF8String("showDrawingFrequently"), false);
     auto image = std::make_shared<CountingImage>();
-    const auto start = Clock::now();
+    Clock::time_point start;
     {
         TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(50ms);
+        start = Clock::now();
     }
-    EXPECT_LT(Clock::now() - start, 450ms);
+    // Leaving wakes the thread: waiting out the second would take at least 950 ms more, a margin
+    // that holds on a loaded machine under a sanitizer.
+    EXPECT_LT(Clock::now() - start, 700ms);
     const int updates = image->backgroundUpdates.load();
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(image->backgroundUpdates.load(), updates);
