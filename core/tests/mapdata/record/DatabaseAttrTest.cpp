@@ -190,3 +190,17 @@ TEST(DatabaseAttrRecord, EqualityLooksAtEveryField) {
 }
 
 }  // namespace
+
+// The stored records, typed and untyped, are kept as the record fuzz target's seeds: a change of
+// the stored form shows here (LUM_WRITE_FIXTURES=1 writes them anew).
+TEST(DatabaseAttrStoredForm, IsTheCommittedOne) {
+    const std::string seeds = "fuzz/mapdata/seeds/record/";
+    for (const bool typed : {true, false}) {
+        const std::string suffix = typed ? "-typed" : "-untyped";
+        const PersistMemIOBuffer written = Written(Sample(true), typed);
+        const std::vector<std::uint8_t> withDatum(written.fData, written.fData + written.fSize);
+        EXPECT_EQ(Committed(seeds + "with-datum" + suffix, withDatum), withDatum);
+        const auto older = RecordStream(typed).Head(0x03000003, "/db/coast.smsb", DatabaseAttr::kVectorDatabase).bytes();
+        EXPECT_EQ(Committed(seeds + "older-smsb" + suffix, older), older);
+    }
+}
