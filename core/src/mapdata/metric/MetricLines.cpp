@@ -26,20 +26,23 @@ bool GetAttribute(const KVTree::Node& node, const char* name, std::string& value
 
 // The typed readers: false when the attribute is absent, the value when it is valid, and an
 // exception naming the value, the attribute and the element when it is present but invalid.
-bool GetScalar(const KVTree::Node& node, const char* name, double& value) {
+bool GetNumber(const KVTree::Node& node, const char* name, double& value, bool (*reader)(const UTF8String&, double&),
+               const char* invalid) {
     std::string text;
     if (!GetAttribute(node, name, text)) return false;
-    if (!Parsing::Double(UTF8String(text), value))
-        FailValue("Metric Lines XML Error: Invalid scalar value ^1 for attribute ^2 in tag ^3", text, name, node.tag);
+    if (!reader(UTF8String(text), value)) FailValue(invalid, text, name, node.tag);
     return true;
 }
 
+bool GetScalar(const KVTree::Node& node, const char* name, double& value) {
+    return GetNumber(node, name, value, Parsing::Double,
+                     "Metric Lines XML Error: Invalid scalar value ^1 for attribute ^2 in tag ^3");
+}
+
+// An angle within 360 degrees, in degrees.
 bool GetDegrees(const KVTree::Node& node, const char* name, double& degrees) {
-    std::string text;
-    if (!GetAttribute(node, name, text)) return false;
-    if (!Parsing::DMS(UTF8String(text), degrees))
-        FailValue("Metric Lines XML Error: Invalid degrees value ^1 for attribute ^2 in tag ^3", text, name, node.tag);
-    return true;
+    return GetNumber(node, name, degrees, Parsing::DMS,
+                     "Metric Lines XML Error: Invalid degrees value ^1 for attribute ^2 in tag ^3");
 }
 
 bool GetLatLong(const KVTree::Node& node, const char* name, Spherical& point) {
