@@ -217,8 +217,9 @@ TEST(MetricLines, ContainersNestAtMostSixtyFourDeep) {
 }
 
 TEST(MetricLines, FixturesAreWellFormedXML) {
-    for (const char* name : {"every-form.metric.txt"}) {
-        const std::string command = "xmllint --noout '" + kData + "/" + name + "'";
+    for (const std::string& path :
+         {kData + "/every-form.metric.txt", std::string("core/tests/databases/data/recognition/roads.metric.txt")}) {
+        const std::string command = "xmllint --noout '" + path + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 }
