@@ -1,5 +1,7 @@
 // libFuzzer target: the stored form of an attached-database record, read from arbitrary bytes as
-// a typed and as an untyped stream. A record that reads must write and read back equal.
+// a typed and as an untyped stream. A record that reads must write a form that reads back and
+// writes the very same bytes. (Bytes, not the record's ==: a datum read with NaN parameters is,
+// by the datum's own equality, not equal even to itself.)
 
 #include "mapdata/record/DatabaseAttr.h"
 #include "runtime/persist/PersistMemStream.h"
@@ -10,6 +12,14 @@
 
 namespace {
 
+PersistMemIOBuffer Written(const DatabaseAttr::Class& record, bool typed) {
+    PersistMemIOBuffer written;
+    PersistMemOStream out(written);
+    out.fTyped = typed;
+    record.Write(out);
+    return written;
+}
+
 void ReadAndRoundTrip(const PersistMemIOBuffer& input, bool typed) {
     DatabaseAttr::Class record;
     try {
@@ -19,17 +29,14 @@ void ReadAndRoundTrip(const PersistMemIOBuffer& input, bool typed) {
     } catch (const std::exception&) {
         return;
     }
-    PersistMemIOBuffer written;
-    {
-        PersistMemOStream out(written);
-        out.fTyped = typed;
-        record.Write(out);
-    }
+    const PersistMemIOBuffer first = Written(record, typed);
     DatabaseAttr::Class again;
-    PersistMemIStream in(written);
+    PersistMemIStream in(first);
     in.fTyped = typed;
     again.Read(in);
-    if (!(again == record) || !in.AtEnd()) __builtin_trap();
+    const PersistMemIOBuffer second = Written(again, typed);
+    if (!in.AtEnd() || first.fSize != second.fSize || std::memcmp(first.fData, second.fData, first.fSize) != 0)
+        __builtin_trap();
 }
 
 }  // namespace
