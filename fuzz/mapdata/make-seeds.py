@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seeds of the map data fuzz targets from the test fixtures, in seeds/<target>/:
 the native databases as they are (SMSB without its file header, as the source reads it), each
-shapefile fixture framed as the shapefile target reads its input, and short .prj and WKT texts.
+shapefile fixture framed as the shapefile target reads its input, short .prj and WKT texts, the
+metric-line and typesetting fixtures. The record target's seeds (seeds/record) are the stored
+records the record tests write and compare (LUM_WRITE_FIXTURES=1); they are kept.
 
 Usage: make-seeds.py (from this folder)
 """
@@ -13,6 +15,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
 READER = os.path.join(ROOT, 'core', 'tests', 'mapdata', 'reader', 'data')
 SHAPEFILES = os.path.join(ROOT, 'core', 'tests', 'mapdata', 'shapefile', 'data')
 CORPUS = os.path.join(ROOT, 'core', 'tests', 'mapdata', 'wkt', 'data', 'corpus.txt')
+METRIC = os.path.join(ROOT, 'core', 'tests', 'mapdata', 'metric', 'data')
+TYPESET = os.path.join(ROOT, 'core', 'tests', 'mapdata', 'typeset', 'data')
+RECOGNITION = os.path.join(ROOT, 'core', 'tests', 'databases', 'data', 'recognition')
 
 
 def read(path):
@@ -28,7 +33,8 @@ def write(target, name, data):
 
 
 def main():
-    shutil.rmtree('seeds', ignore_errors=True)
+    for target in ('mcam', 'smsb', 'text', 'shapefile', 'wkt', 'metric', 'typeset'):
+        shutil.rmtree(os.path.join('seeds', target), ignore_errors=True)
     write('mcam', 'coast.mcam', read(os.path.join(READER, 'coast.mcam')))
     write('smsb', 'points.smsb', read(os.path.join(READER, 'points.smsb'))[92:])
     for name in ('rivers.txt', 'rivers-utf8bom.txt', 'rivers-utf16le.txt'):
@@ -48,6 +54,14 @@ def main():
                            b'PARAM_MT["n"]]],LOCAL_CS["l",LOCAL_DATUM["d",0],UNIT["m",1],AXIS["x",EAST]]]')
     write('wkt', 'axes', b'GEOGCS["g",DATUM["d",SPHEROID["s",1,2],TOWGS84[1,2,3,4,5,6,7]],PRIMEM["p",2.5],'
                          b'UNIT["u",0.0174532925199433,AUTHORITY["EPSG","9122"]],AXIS["a",NORTH],AXIS["b",WEST]]')
+
+    write('metric', 'every-form.metric.txt', read(os.path.join(METRIC, 'every-form.metric.txt')))
+    write('metric', 'roads.metric.txt', read(os.path.join(RECOGNITION, 'roads.metric.txt')))
+    write('metric', 'tissot.metric.txt',
+          b"<metric_lines>\n  <tissot_ellipse coord='10,20' radius='2'/>\n</metric_lines>\n")
+    for name in ('labels.txt', 'labels-utf16.txt', 'labels-crlf.txt'):
+        write('typeset', name, read(os.path.join(TYPESET, name)))
+    write('typeset', 'split-surrogate.txt', read(os.path.join(RECOGNITION, 'split-surrogate.txt')))
 
 
 if __name__ == '__main__':

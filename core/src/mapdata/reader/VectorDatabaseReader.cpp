@@ -105,11 +105,11 @@ NextSegment* VectorDatabaseReader::GetSegmentSource(const UTF8String& coverage) 
     return fSource.get();
 }
 
-void VectorDatabaseReader::CollectCoverages(const UTF8String& coverage, CoverageSet& set) {
+bool VectorDatabaseReader::CollectCoverages(const UTF8String& coverage, CoverageSet& set, UTF8String* error) {
     try {
         if (fFormat != kMCAM) {
             set.insert(Path::Intern(coverage));
-            return;
+            return true;
         }
         VectorDatabaseReader second(fFile->GetName());
         NextSegment* source = second.GetSegmentSource(coverage);
@@ -121,7 +121,9 @@ void VectorDatabaseReader::CollectCoverages(const UTF8String& coverage, Coverage
             set.insert(found);
             last = found;
         }
-    } catch (const std::exception&) {
-        // What was collected before the failure stands.
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = UTF8String(e.what());
+        return false;
     }
 }

@@ -51,8 +51,10 @@ public:
 
     // Adds the database's coverages to `set`: for MCAM the coverage of every segment (read from
     // a second reader over the same file), for the other formats `coverage` itself. Never throws a
-    // standard exception; what was added before a failure stays.
-    void CollectCoverages(const UTF8String& coverage, CoverageSet& set);
+    // standard exception: a read that fails returns false with the error's text in `error` (when
+    // given), and what was added before the failure stays, so a caller can tell a partial list
+    // from a complete one.
+    bool CollectCoverages(const UTF8String& coverage, CoverageSet& set, UTF8String* error = nullptr);
 
     std::int32_t fFormat = kUnrecognized;
 

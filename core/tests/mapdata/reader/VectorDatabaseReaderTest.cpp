@@ -151,20 +151,23 @@ TEST_F(VectorDatabaseReaderTest, CollectsTheCoveragesOfADatabase) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Coverage/Drainage/River", "Coverage/Ocean/Coast",
                                                "Coverage/Political boundary/International de facto"}));
 
-    // A damaged database keeps what was collected before the damage and throws nothing.
+    // A damaged database keeps what was collected before the damage, throws nothing, and says
+    // that the list is partial.
     std::ifstream in(kData + "/coast.mcam", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     bytes[30] = static_cast<char>(3000 & 0xFF);  // the boundary's code becomes 3000: unknown
     bytes[31] = static_cast<char>(3000 >> 8);
     CoverageSet partial;
     VectorDatabaseReader damaged(UTF8String(Make("damaged.mcam", bytes).c_str()));
-    damaged.CollectCoverages("Coverage/Unused", partial);
+    UTF8String error;
+    EXPECT_FALSE(damaged.CollectCoverages("Coverage/Unused", partial, &error));
+    EXPECT_EQ(error.s, "VectorDatabaseReader: A coverage code is not recognized");
     ASSERT_EQ(partial.size(), 1u);
     EXPECT_EQ(*partial.begin(), StylePath::kCoverageOceanCoast);
 
     CoverageSet text;
     VectorDatabaseReader rivers(UTF8String((kData + "/rivers.txt").c_str()));
-    rivers.CollectCoverages("coverage/drainage/RIVER", text);
+    EXPECT_TRUE(rivers.CollectCoverages("coverage/drainage/RIVER", text));
     rivers.CollectCoverages("Coverage/Drainage/River", text);
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(text.begin()->GetString(), "coverage/drainage/RIVER");
