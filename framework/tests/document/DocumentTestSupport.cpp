@@ -213,6 +213,10 @@ void FakeView::Select(const std::shared_ptr<ModelObject>& object) {
     if (!IsSelected(object.get())) fSelection.push_back(object);
 }
 
+void FakeView::Deselect(const ModelObject* object) {
+    std::erase_if(fSelection, [object](const auto& o) { return o.get() == object; });
+}
+
 bool FakeView::IsSelected(const ModelObject* object) const { return Holds(fSelection, object); }
 
 std::string FakeView::SelectionText() const {

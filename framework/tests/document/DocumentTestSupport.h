@@ -104,6 +104,7 @@ public:
     void ReleaseDrawCache(std::shared_ptr<ModelObject> object) override;
 
     void Select(const std::shared_ptr<ModelObject>& object);
+    void Deselect(const ModelObject* object);
     bool IsSelected(const ModelObject* object) const;
     // The labels of the selection, sorted.
     std::string SelectionText() const;
