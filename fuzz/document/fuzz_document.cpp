@@ -1,9 +1,12 @@
-// libFuzzer target: stored page items read from arbitrary bytes. The first byte's bit 1 turns the
-// stream's type tags off; the rest is a type name (a stored class identifier) followed by that
-// type's stored fields, as the document file keeps an object. A known page item is read into a
-// new object of its type, measured, hit-tested, and written again: what it writes must read back
-// to the same bytes.
+// libFuzzer target: stored page items and churn records read from arbitrary bytes. The first
+// byte chooses the reader (bit 0: a churn) and turns the stream's type tags off (bit 1); the rest
+// is the stream. A page item comes as its type name (a stored class identifier) followed by its
+// stored fields, as the document file keeps an object; it is read into a new object of its type,
+// measured and hit-tested. A churn is its base followed by nothing of its own. Whatever was read
+// is written again (a churn with its pictures embedded), and what it writes must read back to the
+// same bytes.
 
+#include "document/churn/Churn.h"
 #include "document/model/Model.h"
 #include "document/model/ModelObjectFactory.h"
 #include "document/pageitems/ColoredPoly.h"
@@ -22,6 +25,41 @@
 namespace {
 
 std::shared_ptr<Model> gModel;
+
+// A churn without a job whose entries are all complete.
+class StoredChurn : public Churn {
+public:
+    explicit StoredChurn(PersistIStream& stream) : Churn(stream) {}
+    void Poll() override {}
+    void AbortRendering() override {}
+    bool Update() override { return false; }
+    void CancelRendering() override {}
+    void Write(PersistOStream& stream) override { WriteBase(stream); }
+    bool IsEntryComplete(std::size_t) override { return true; }
+};
+
+PersistMemIOBuffer WrittenChurn(Churn& churn, bool typed) {
+    PersistMemIOBuffer bytes;
+    PersistMemOStream stream(bytes);
+    stream.fTyped = typed;
+    stream.SetAttribute("embedImages", "true");
+    churn.Write(stream);
+    return bytes;
+}
+
+void ChurnRoundTrip(PersistMemIStream& stream, bool typed) {
+    std::unique_ptr<StoredChurn> churn;
+    try {
+        churn = std::make_unique<StoredChurn>(stream);
+    } catch (const std::exception&) {
+        return;
+    }
+    const PersistMemIOBuffer first = WrittenChurn(*churn, typed);
+    PersistMemIStream reread(first);
+    reread.fTyped = typed;
+    StoredChurn again(reread);
+    if (!(WrittenChurn(again, typed) == first) || !reread.AtEnd()) std::abort();
+}
 
 // By type name, as the factory makes them; named here so that a static link keeps the classes.
 std::shared_ptr<ModelObject> Make(const ClassID& name) {
@@ -42,7 +80,9 @@ PersistMemIOBuffer Written(ModelObject& object, bool typed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A small tile cache for the churns' pictures: the fuzzer watches the process's memory.
     PreferenceStore::Install(std::make_shared<PreferenceStore>());
+    PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), 10);
     gModel = std::make_shared<Model>();
     gModel->Initialize();
     return 0;
@@ -54,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PersistMemIOBuffer buffer(data + 1, data + size);
     PersistMemIStream stream(buffer);
     stream.fTyped = typed;
+    if (data[0] & 1) {
+        ChurnRoundTrip(stream, typed);
+        return 0;
+    }
     std::shared_ptr<ModelObject> object;
     try {
         ClassID name;

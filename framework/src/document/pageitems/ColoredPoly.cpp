@@ -1,12 +1,17 @@
 #include "document/pageitems/ColoredPoly.h"
 
 #include "document/model/ModelObjectFactory.h"
+#include "document/pageitems/DrawContext.h"
 #include "document/pageitems/LayerSink.h"
+
+#include "graphics/port/IGraphicsPort.h"
 
 #include "tiles/mipmap/TiledMipMappedImage.h"
 
 #include "numerics/geometry/PersistGeometry.h"
 #include "runtime/formatting/Formatting.h"
+
+#include <cmath>
 
 namespace {
 
@@ -68,5 +73,26 @@ void ColoredPoly::RenderImage(LayerSink& sink) {
 
 UTF8String ColoredPoly::Description(Vector2, const GraphicsMatrix&) { return Formatting::Printf("Color: 0x%08x", fColor); }
 
-// Drawn through the graphics port once the ports are part of the build.
-void ColoredPoly::DrawGDI(const DrawContext&) {}
+void ColoredPoly::DrawGDI(const DrawContext& context) {
+    if (!context.device || fPoints.empty()) return;
+    IGraphicsPort& port = *context.device;
+    std::vector<Vector2> corners;
+    corners.reserve(fPoints.size());
+    for (Vector2 point : fPoints) {
+        const Vector2 view = GraphicsMatrix::Transform(point, context.documentToViewMatrix);
+        corners.emplace_back(std::floor(view.x + 0.5), std::floor(view.y + 0.5));
+    }
+    // The device's state comes back as it was, as a device context gets its brush and pen back.
+    port.save();
+    port.set_source_rgba(static_cast<float>((fColor >> 16) & 0xFF) / 255, static_cast<float>((fColor >> 8) & 0xFF) / 255,
+                         static_cast<float>(fColor & 0xFF) / 255, 1);
+    port.set_line_width(1);
+    for (const bool outline : {false, true}) {
+        port.move_to(corners.front().x, corners.front().y);
+        for (std::size_t i = 1; i < corners.size(); ++i) port.line_to(corners[i].x, corners[i].y);
+        port.line_to(corners.front().x, corners.front().y);
+        if (outline) port.stroke();
+        else port.fill();
+    }
+    port.restore();
+}

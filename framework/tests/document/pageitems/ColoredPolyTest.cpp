@@ -4,8 +4,10 @@
 #include "PageItemTestSupport.h"
 
 #include "document/pageitems/ColoredPoly.h"
+#include "document/pageitems/DrawContext.h"
 #include "document/pageitems/LayerSink.h"
 
+#include "graphics/logging/LoggingGraphicsPort.h"
 #include "imaging/tiling/TiledImage.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,31 @@ TEST_F(ColoredPolys, TranslateMovesEveryCornerAndUndoMovesThemBack) {
     EXPECT_EQ(Written(*poly), before);
     Commit([&] { poly->Transform(GraphicsMatrix(2, 0, 0, -1, 1, 1)); });
     EXPECT_EQ(poly->GetPoints(), (std::vector<Vector2>{{3, -1}, {8, 5}, {1, -9}}));
+}
+
+TEST_F(ColoredPolys, DrawsAFilledAndOutlinedPolygonInViewUnitsAndPutsTheDeviceBack) {
+    Fill();
+    std::vector<std::string> lines;
+    LoggingGraphicsPort port([&](const UTF8String& line) { lines.push_back(line.s); });
+    // Twice as large, shifted by (0.3, 100.5): each corner rounds to the nearest whole unit.
+    const DrawContext context{&port, GraphicsMatrix(2, 0, 0, 2, 0.3, 100.5)};
+    poly->DrawGDI(context);
+    const std::vector<std::string> path = {"move_to (2.000000, 105.000000)", "line_to (7.000000, 93.000000)",
+                                           "line_to (0.000000, 121.000000)", "line_to (2.000000, 105.000000)"};
+    std::vector<std::string> expected = {"save()", "set_source_rgba (1.000000, 0.501961, 0.000000, 1.000000)",
+                                         "set_line_width (1.000000)"};
+    expected.insert(expected.end(), path.begin(), path.end());
+    expected.push_back("fill()");
+    expected.insert(expected.end(), path.begin(), path.end());
+    expected.push_back("stroke()");
+    expected.push_back("restore()");
+    EXPECT_EQ(lines, expected);
+    // Without corners, or without a device, nothing is drawn.
+    lines.clear();
+    SetUp();
+    poly->DrawGDI(context);
+    poly->DrawGDI(DrawContext{});
+    EXPECT_TRUE(lines.empty());
 }
 
 class RecordingSink : public LayerSink {
