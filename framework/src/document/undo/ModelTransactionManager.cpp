@@ -90,8 +90,14 @@ std::uint64_t ModelTransactionRecord::Reapply() {
 // ---- the manager -------------------------------------------------------------------------------
 
 std::uint32_t ModelTransactionManager::GetUndoHistorySteps() {
-    return static_cast<std::uint32_t>(
-        PreferenceStore::GetInt32(UTF8String("undoHistorySteps"), std::int32_t{kDefaultUndoHistorySteps}));
+    try {
+        return static_cast<std::uint32_t>(
+            PreferenceStore::GetInt32(UTF8String("undoHistorySteps"), std::int32_t{kDefaultUndoHistorySteps}));
+    } catch (const std::exception&) {
+        // A damaged record in the preferences file: it is read at the end of every transaction,
+        // where an error would end the program, so the default serves instead.
+        return kDefaultUndoHistorySteps;
+    }
 }
 
 void ModelTransactionManager::BeginTransaction() {

@@ -100,6 +100,7 @@ public:
 
     std::uint64_t GetChangeCount() const noexcept { return fChangeCount; }
     // The preference "undoHistorySteps" (an integer taken as unsigned; default 20), read anew.
+    // The default too when the stored record cannot be read.
     static std::uint32_t GetUndoHistorySteps();
 
     // The open record, or empty between transactions (ModelObject::MarkChanged records into it).

@@ -126,6 +126,27 @@ TEST_F(Transactions, AnObjectThatCannotBeSnapshottedIsNotRecordedAndItsCommandRo
     EXPECT_EQ(Describe(root), "root=0(g=0(a=0 b=0 c=0) f=0)");
 }
 
+TEST_F(Transactions, ADamagedLimitInThePreferencesIsTheDefault) {
+    FreshPreferences preferences;
+    EXPECT_EQ(ModelTransactionManager::GetUndoHistorySteps(), 20u);
+    PreferenceStore::SetInt32(UTF8String("undoHistorySteps"), 3);
+    EXPECT_EQ(ModelTransactionManager::GetUndoHistorySteps(), 3u);
+    PreferenceStore::SetBool(UTF8String("undoHistorySteps"), true);  // not an integer
+    EXPECT_EQ(ModelTransactionManager::GetUndoHistorySteps(), 20u);
+    // A record with another version word, as a damaged file would hold it.
+    PersistMemIOBuffer damaged;
+    {
+        PersistMemOStream stream(damaged);
+        stream.WriteVersion(0x3000005);
+        stream.WriteTypeID(PersistTag::kUInt32);
+        stream.WriteUInt32(2);
+    }
+    PreferenceStore::Get()->SetValue(UTF8String("undoHistorySteps"), damaged);
+    EXPECT_EQ(ModelTransactionManager::GetUndoHistorySteps(), 20u);
+    for (int i = 0; i < 25; ++i) Commit([&] { root->SetValue(i); });
+    EXPECT_EQ(model->GetTransactionManager().UndoCount(), 20u);
+}
+
 using TransactionsDeathTest = Transactions;
 
 TEST_F(TransactionsDeathTest, AFailureWhileUndoingEndsTheProgram) {
