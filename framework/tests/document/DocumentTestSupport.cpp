@@ -124,6 +124,18 @@ PersistMemIOBuffer StoredTree(const std::shared_ptr<ModelObject>& root) {
     return bytes;
 }
 
+void Commit(const std::shared_ptr<Model>& model, const std::function<void()>& changes) {
+    ModelTransaction transaction(model);
+    changes();
+    transaction.Commit();
+}
+
+void ModelFixture::SetUp() {
+    model = NewModel();
+    root = NewObject(model, "root");
+    model->SetRoot(root);
+}
+
 ChangeCountNotices::ChangeCountNotices() {
     Notifications::Instance().Subscribe(Notifications::kManageChangeCounts, this, [this] { ++count; });
 }

@@ -15,6 +15,8 @@
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/persist/PreferenceStore.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +57,19 @@ private:
 std::shared_ptr<Model> NewModel();
 // A TestObject of `model` with a label and a value, set without recording (it is not in the tree).
 std::shared_ptr<TestObject> NewObject(const std::shared_ptr<Model>& model, const std::string& label, std::int32_t value = 0);
+// Runs `changes` inside one transaction of `model` and commits it.
+void Commit(const std::shared_ptr<Model>& model, const std::function<void()>& changes);
+
+// Where most tests start: a fresh model whose root is a TestObject labelled "root".
+class ModelFixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void Commit(const std::function<void()>& changes) { DocumentTest::Commit(model, changes); }
+
+    std::shared_ptr<Model> model;
+    std::shared_ptr<TestObject> root;
+};
+
 // The labels and values of `object`'s subtree: "x=1" for a leaf, "x=1(a=2 b=3)" with children.
 std::string Describe(const std::shared_ptr<ModelObject>& object);
 // The object by label, searched from `root` downwards; empty when absent.

@@ -13,14 +13,8 @@ namespace {
 
 using namespace DocumentTest;
 
-class ModelObjects : public testing::Test {
+class ModelObjects : public ModelFixture {
 protected:
-    void SetUp() override {
-        model = NewModel();
-        root = NewObject(model, "root");
-        model->SetRoot(root);
-    }
-
     // The objects whose first change a transaction recorded, in the order they were marked.
     std::vector<std::string> MarkedDuring(const std::function<void()>& action) {
         std::vector<std::string> log;
@@ -33,9 +27,6 @@ protected:
             if (line.rfind("v:will ", 0) == 0) marked.push_back(line.substr(7));
         return marked;
     }
-
-    std::shared_ptr<Model> model;
-    std::shared_ptr<TestObject> root;
 };
 
 TEST_F(ModelObjects, TheFactoryNamesWhatItMakesAndNothingElse) {
@@ -172,19 +163,15 @@ TEST_F(ModelObjects, SetOwnerMovesRecordsAndTellsAsStated) {
 TEST_F(ModelObjects, AnObjectCannotMoveIntoItsOwnSubtree) {
     const auto a = NewObject(model, "a");
     const auto b = NewObject(model, "b");
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         a->SetOwner(root);
         b->SetOwner(a);
-        t.Commit();
-    }
+    });
     BoxRecorder boxes(platform::kAnswerRetry);
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         a->SetOwner(b);
         a->SetOwner(a);
-        t.Commit();
-    }
+    });
     EXPECT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(Describe(root), "root=0(a=0(b=0))");
 }
@@ -201,12 +188,10 @@ TEST_F(ModelObjects, ChangingOutsideATransactionFailsACheckAndRecordsNothing) {
 TEST_F(ModelObjects, IndexOfChildFindsByIdentityOnly) {
     const auto a = NewObject(model, "a");
     const auto b = NewObject(model, "b");
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         a->SetOwner(root);
         b->SetOwner(root);
-        t.Commit();
-    }
+    });
     std::uint32_t position = 99;
     EXPECT_TRUE(root->IndexOfChild(b.get(), &position));
     EXPECT_EQ(position, 1u);
@@ -221,11 +206,9 @@ TEST_F(ModelObjects, ContentSnapshotsCompareTheStoredBytes) {
     const auto a = NewObject(model, "a", 7);
     const auto first = a->TakeContentSnapshot();
     EXPECT_TRUE(first->Equals(a->TakeContentSnapshot()));
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         a->SetValue(8);
-        t.Commit();
-    }
+    });
     const auto second = a->TakeContentSnapshot();
     EXPECT_FALSE(first->Equals(second));
     a->RestoreContentSnapshot(first);
@@ -239,13 +222,11 @@ TEST_F(ModelObjects, HierarchySnapshotsRestoreOneObjectAndTellOnlyAnOwnerChange)
     const auto group = NewObject(model, "g");
     const auto a = NewObject(model, "a");
     const auto b = NewObject(model, "b");
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         group->SetOwner(root);
         a->SetOwner(group);
         b->SetOwner(group);
-        t.Commit();
-    }
+    });
     const auto rootBefore = root->TakeHierarchySnapshot();
     EXPECT_EQ(static_cast<const ModelObjectHierarchySnapshot&>(*rootBefore).Owner(), nullptr);
     const int rootCalls = root->ownerChangedCalls;
@@ -254,11 +235,9 @@ TEST_F(ModelObjects, HierarchySnapshotsRestoreOneObjectAndTellOnlyAnOwnerChange)
 
     const auto aBefore = a->TakeHierarchySnapshot();
     const auto groupBefore = group->TakeHierarchySnapshot();
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         a->SetOwner(nullptr);
-        t.Commit();
-    }
+    });
     const int calls = a->ownerChangedCalls;
     a->RestoreHierarchySnapshot(aBefore);
     EXPECT_EQ(a->ownerChangedCalls, calls + 1);
@@ -268,11 +247,9 @@ TEST_F(ModelObjects, HierarchySnapshotsRestoreOneObjectAndTellOnlyAnOwnerChange)
     group->RestoreHierarchySnapshot(groupBefore);
     EXPECT_EQ(Describe(root), "root=0(g=0(a=0 b=0))");
 
-    {
-        ModelTransaction t(model);
+    Commit([&] {
         b->SetOwner(group, 0);
-        t.Commit();
-    }
+    });
     EXPECT_FALSE(groupBefore->Equals(group->TakeHierarchySnapshot()));  // same children, other order
     EXPECT_TRUE(aBefore->Equals(a->TakeHierarchySnapshot()));
 }

@@ -16,19 +16,12 @@ namespace {
 
 using namespace DocumentTest;
 
-class ColoredPolys : public testing::Test {
+class ColoredPolys : public ModelFixture {
 protected:
     void SetUp() override {
-        model = NewModel();
-        root = NewObject(model, "root");
-        model->SetRoot(root);
+        ModelFixture::SetUp();
         poly = std::dynamic_pointer_cast<ColoredPoly>(model->CreateObject("CPoly"));
         ASSERT_NE(poly, nullptr);
-    }
-    void Commit(const std::function<void()>& changes) {
-        ModelTransaction transaction(model);
-        changes();
-        transaction.Commit();
     }
     // Colour 0x00FF8000 and three corners, in the tree.
     void Fill() {
@@ -45,8 +38,6 @@ protected:
         return bytes.Point(1, 2).Point(3.5, -4).Point(0, 10);
     }
 
-    std::shared_ptr<Model> model;
-    std::shared_ptr<TestObject> root;
     std::shared_ptr<ColoredPoly> poly;
 };
 

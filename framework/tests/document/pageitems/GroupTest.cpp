@@ -13,12 +13,10 @@ namespace {
 
 using namespace DocumentTest;
 
-class Groups : public testing::Test {
+class Groups : public ModelFixture {
 protected:
     void SetUp() override {
-        model = NewModel();
-        root = NewObject(model, "root");
-        model->SetRoot(root);
+        ModelFixture::SetUp();
         group = Group(root);
     }
     std::shared_ptr<LumPageItemGroup> Group(const std::shared_ptr<ModelObject>& owner) {
@@ -32,14 +30,7 @@ protected:
         Commit([&] { item->SetOwner(owner); });
         return item;
     }
-    void Commit(const std::function<void()>& changes) {
-        ModelTransaction transaction(model);
-        changes();
-        transaction.Commit();
-    }
 
-    std::shared_ptr<Model> model;
-    std::shared_ptr<TestObject> root;
     std::shared_ptr<LumPageItemGroup> group;
 };
 

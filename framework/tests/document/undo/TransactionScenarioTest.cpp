@@ -28,11 +28,7 @@ public:
     ModelTransactionManager& manager() { return model->GetTransactionManager(); }
     TestObject& operator[](const std::string& label) { return static_cast<TestObject&>(*Find(root, label)); }
 
-    void Commit(const std::function<void()>& changes) {
-        ModelTransaction transaction(model);
-        changes();
-        transaction.Commit();
-    }
+    void Commit(const std::function<void()>& changes) { DocumentTest::Commit(model, changes); }
     // A command that ends without committing.
     void Abandon(const std::function<void()>& changes) {
         ModelTransaction transaction(model);

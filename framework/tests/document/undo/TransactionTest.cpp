@@ -28,26 +28,18 @@ public:
     }
 };
 
-class Transactions : public testing::Test {
+class Transactions : public ModelFixture {
 protected:
     void SetUp() override {
-        model = NewModel();
-        root = NewObject(model, "root");
-        model->SetRoot(root);
+        ModelFixture::SetUp();
         group = NewObject(model, "g");
         Commit([&] {
             group->SetOwner(root);
             for (const char* label : {"a", "b", "c"}) NewObject(model, label)->SetOwner(group);
         });
     }
-    void Commit(const std::function<void()>& changes) {
-        ModelTransaction transaction(model);
-        changes();
-        transaction.Commit();
-    }
 
-    std::shared_ptr<Model> model;
-    std::shared_ptr<TestObject> root, group;
+    std::shared_ptr<TestObject> group;
 };
 
 TEST_F(Transactions, AnObjectRemovedAndRestoredKeepsItsIdentity) {

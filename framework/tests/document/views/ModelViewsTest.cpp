@@ -11,12 +11,10 @@ namespace {
 
 using namespace DocumentTest;
 
-class ViewNotifications : public testing::Test {
+class ViewNotifications : public ModelFixture {
 protected:
     void SetUp() override {
-        model = NewModel();
-        root = NewObject(model, "root");
-        model->SetRoot(root);
+        ModelFixture::SetUp();
         // Made in this order, so x comes before y in every record.
         x = NewObject(model, "x");
         y = NewObject(model, "y");
@@ -27,11 +25,6 @@ protected:
         model->GetTransactionManager().ClearUndoRedoHistory();
     }
 
-    void Commit(const std::function<void()>& changes) {
-        ModelTransaction transaction(model);
-        changes();
-        transaction.Commit();
-    }
 
     // The lines of one view, without its name.
     static std::vector<std::string> Of(const std::vector<std::string>& log, const std::string& view) {
@@ -44,8 +37,7 @@ protected:
         return std::find(log.begin(), log.end(), line) - log.begin();
     }
 
-    std::shared_ptr<Model> model;
-    std::shared_ptr<TestObject> root, x, y;
+    std::shared_ptr<TestObject> x, y;
 };
 
 TEST_F(ViewNotifications, ATransactionTellsEachObjectOnceBeforeAndOnceAfterInCreationOrder) {
