@@ -307,6 +307,16 @@ void PreferenceStore::SetInt32(const UTF8String& key, std::int32_t value) {
     SetRecord(key, PersistTag::kUInt32, [&](PersistOStream& s) { s.WriteUInt32(static_cast<std::uint32_t>(value)); });
 }
 
+std::int32_t PreferenceStore::GetInt32(const UTF8String& key, std::int32_t defaultValue) {
+    std::int32_t value = defaultValue;
+    GetRecord(key, PersistTag::kUInt32, [&](PersistIStream& s) {
+        std::uint32_t stored = 0;
+        s.ReadUInt32(stored);
+        value = static_cast<std::int32_t>(stored);
+    });
+    return value;
+}
+
 double PreferenceStore::GetDouble(const UTF8String& key, double defaultValue) {
     double value = defaultValue;
     GetRecord(key, PersistTag::kDouble, [&](PersistIStream& s) { s.ReadDouble(value); });

@@ -55,6 +55,9 @@ public:
     static bool GetBool(const UTF8String& key, bool defaultValue);
     static void SetBool(const UTF8String& key, bool value);
     static void SetInt32(const UTF8String& key, std::int32_t value);
+    // The integer SetInt32 stored (a 32-bit value of type uint32, as the preference panes store
+    // integers), reinterpreted as signed; the default for an absent key or a value of another type.
+    static std::int32_t GetInt32(const UTF8String& key, std::int32_t defaultValue);
     static double GetDouble(const UTF8String& key, double defaultValue);
     static void SetDouble(const UTF8String& key, double value);
     static UTF8String GetString(const UTF8String& key, const UTF8String& defaultValue);

@@ -16,15 +16,7 @@ const char* TileCache::Error::what() const noexcept {
 // ---- the process-wide cache -------------------------------------------------------------------
 
 std::int32_t TileCache::ConfiguredMegabytes() {
-    // The integer preference, read the way the preference pane stores it (a 32-bit value of type
-    // uint32); another stored type gives the default.
-    std::int32_t megabytes = kDefaultMegabytes;
-    PreferenceStore::GetRecord(UTF8String("tileCacheMegabytes"), PersistTag::kUInt32, [&](PersistIStream& stream) {
-        std::uint32_t value = 0;
-        stream.ReadUInt32(value);
-        megabytes = static_cast<std::int32_t>(value);
-    });
-    return megabytes;
+    return PreferenceStore::GetInt32(UTF8String("tileCacheMegabytes"), kDefaultMegabytes);
 }
 
 TileCache* TileCache::Instance() {
