@@ -1,0 +1,730 @@
+#include "graphics/pdfcalc/Type4Compiler.h"
+
+#include "graphics/pdfcalc/Type4Evaluator.h"
+#include "graphics/pdfcalc/Type4Operations.h"
+#include "graphics/pdfcalc/Type4Tokenizer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace PDFParser {
+
+namespace {
+
+namespace M = Type4Math;
+using Op = Type4Step::Op;
+
+// Registers while compiling: inputs and computed values are numbered upwards from 0 in the order
+// they are made (so a register made inside a branch is known by its number), constants apart
+// with the top bit set. Finishing lays them out as inputs, constants, the rest.
+using Reg = std::uint32_t;
+constexpr Reg kConstantBit = 0x8000'0000u;
+constexpr Reg kNoRegister = 0xFFFF'FFFFu;
+
+// Bounds on the compiler's own work, so that hostile programs (a procedure running itself through
+// the stack, say) cost little to give up on: elements compiled, counting each inlined run anew,
+// registers of a frame and steps of code.
+constexpr std::size_t kElementBudget = 200'000;
+constexpr std::size_t kRegisterLimit = 0xFFFF;
+constexpr std::size_t kStepLimit = 200'000;
+
+struct GiveUp {};
+
+// One place of the stack as the compiler sees it.
+struct Place {
+    OperandKind kind = OperandKind::Real;  // Real, Bool or Expression
+    Reg value = kNoRegister;               // Real, Bool
+    Reg origin = kNoRegister;              // Real, Bool, when origins are kept: holds an origin index
+    const OperandPtr* procedure = nullptr; // Expression
+};
+
+struct State {
+    std::vector<Place> stack;
+    std::size_t work = 0;  // counted as the general form counts it, the most over the ways here
+    bool live = true;      // false once every way here has left for the general form
+};
+
+// Code in the making. Jumps are relative, so pieces compiled apart can be joined as they are.
+struct Code {
+    std::vector<Type4Step> steps;
+    bool endIsTarget = false;  // a jump lands at the end, so the last step may not be fused away
+
+    void Emit(Op op, Reg to, Reg a, Reg b, Reg c, std::int32_t jump) {
+        steps.push_back(Type4Step{op, 0, 0, 0, 0, jump});
+        pending.push_back({to, a, b, c});
+        endIsTarget = false;
+    }
+    void Append(Code&& other) {
+        if (other.steps.empty()) return;
+        steps.insert(steps.end(), other.steps.begin(), other.steps.end());
+        pending.insert(pending.end(), other.pending.begin(), other.pending.end());
+        endIsTarget = other.endIsTarget;
+    }
+    std::int32_t Size() const { return static_cast<std::int32_t>(steps.size()); }
+
+    // The registers of each step as compiled, laid out when the code is finished.
+    struct Registers {
+        Reg to, a, b, c;
+    };
+    std::vector<Registers> pending;
+};
+
+bool IsComparison(Op op) { return op == Op::kGe || op == Op::kGt || op == Op::kLe || op == Op::kLt; }
+Op JumpUnlessFor(Op comparison) {
+    switch (comparison) {
+    case Op::kGe: return Op::kJumpUnlessGe;
+    case Op::kGt: return Op::kJumpUnlessGt;
+    case Op::kLe: return Op::kJumpUnlessLe;
+    default: return Op::kJumpUnlessLt;
+    }
+}
+
+class Compiler {
+public:
+    Compiler(std::size_t inputs, bool keepOrigins) : fInputs(inputs), fKeepOrigins(keepOrigins), fNext(static_cast<Reg>(inputs)) {
+        fResult = std::make_unique<Type4Compiled>();
+        fResult->inputs = inputs;
+        fResult->keepsOrigins = keepOrigins;
+        fResult->origins.push_back({Type4Origin::kComputed, 0, nullptr});
+        for (std::size_t i = 0; i < inputs; ++i) fResult->origins.push_back({Type4Origin::kInput, i, nullptr});
+    }
+
+    std::unique_ptr<Type4Compiled> Compile(const TExpression& procedure) {
+        State state;
+        for (std::size_t i = 0; i < fInputs; ++i) {
+            state.stack.push_back(Place{OperandKind::Real, static_cast<Reg>(i), OriginConstant(1 + i), nullptr});
+        }
+        Code code;
+        try {
+            RunProcedure(procedure, -1, state, code);
+            // Every way through leaves for the general form: nothing to gain from running this.
+            if (!state.live) return NotRunnable();
+            Emit(code, Op::kEnd);
+            Finish(state, std::move(code));
+        } catch (const GiveUp&) {
+            return NotRunnable();
+        }
+        return std::move(fResult);
+    }
+
+private:
+    std::unique_ptr<Type4Compiled> NotRunnable() {
+        auto result = std::make_unique<Type4Compiled>();
+        result->inputs = fInputs;
+        result->keepsOrigins = fKeepOrigins;
+        return result;
+    }
+
+    Reg Fresh() {
+        if (fNext >= kRegisterLimit) throw GiveUp{};
+        return fNext++;
+    }
+    Reg Constant(double value) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        const auto [it, added] = fConstants.try_emplace(bits, static_cast<Reg>(fResult->constants.size()));
+        if (added) {
+            if (fResult->constants.size() >= kRegisterLimit) throw GiveUp{};
+            fResult->constants.push_back(value);
+        }
+        return kConstantBit | it->second;
+    }
+    Reg OriginConstant(std::size_t index) { return fKeepOrigins ? Constant(static_cast<double>(index)) : kNoRegister; }
+    Reg LiteralOrigin(const OperandPtr& element) {
+        if (!fKeepOrigins) return kNoRegister;
+        const auto [it, added] = fLiterals.try_emplace(&element, fResult->origins.size());
+        if (added) fResult->origins.push_back({Type4Origin::kLiteral, 0, &element});
+        return OriginConstant(it->second);
+    }
+    Reg Computed() { return OriginConstant(0); }
+
+    bool IsConstant(Reg r) const { return r != kNoRegister && (r & kConstantBit) != 0; }
+    double ValueOf(Reg r) const { return fResult->constants[r & ~kConstantBit]; }
+
+    Place RealPlace(Reg value, Reg origin) const { return Place{OperandKind::Real, value, origin, nullptr}; }
+    Place BoolPlace(Reg value, Reg origin) const { return Place{OperandKind::Bool, value, origin, nullptr}; }
+
+    // Every step is made here, so that the code's size stays bounded.
+    void Emit(Code& code, Op op, Reg to = kNoRegister, Reg a = kNoRegister, Reg b = kNoRegister, Reg c = kNoRegister,
+              std::int32_t jump = 0) {
+        if (++fSteps > kStepLimit) throw GiveUp{};
+        code.Emit(op, to, a, b, c, jump);
+    }
+
+    void Bail(State& state, Code& code) {
+        Emit(code, Op::kBail);
+        state.live = false;
+    }
+    // Adds work as the general form does; beyond its limit the general form raises the error.
+    bool AddWork(State& state, Code& code, std::size_t units) {
+        state.work += units;
+        if (state.work <= kType4WorkLimit) return true;
+        Bail(state, code);
+        return false;
+    }
+    bool Push(State& state, Code& code, const Place& place) {
+        if (state.stack.size() >= kType4StackLimit) {
+            Bail(state, code);
+            return false;
+        }
+        state.stack.push_back(place);
+        return true;
+    }
+
+    // A run of `procedure` nested `depth` deep (-1 for the procedure called).
+    void RunProcedure(const TExpression& procedure, int depth, State& state, Code& code) {
+        if (depth >= kType4NestingLimit) return Bail(state, code);
+        const OperandSequence& elements = procedure.Elements();
+        Charge(elements.size());
+        if (!AddWork(state, code, elements.size())) return;
+        for (const OperandPtr& element : elements) {
+            if (!state.live) return;
+            Element(element, depth + 1, state, code);
+        }
+    }
+
+    void Element(const OperandPtr& element, int depth, State& state, Code& code) {
+        if (!element) return Bail(state, code);
+        switch (element->Kind()) {
+        case OperandKind::Real:
+            Push(state, code, RealPlace(Constant(static_cast<const TReal&>(*element).Value()), LiteralOrigin(element)));
+            return;
+        case OperandKind::Bool:
+            Push(state, code, BoolPlace(Constant(static_cast<const TBool&>(*element).Value() ? 1 : 0), LiteralOrigin(element)));
+            return;
+        case OperandKind::Expression:
+            Push(state, code, Place{OperandKind::Expression, kNoRegister, kNoRegister, &element});
+            return;
+        case OperandKind::Operator4: {
+            const int operatorCode = static_cast<const TOperator4&>(*element).Code();
+            if (operatorCode < 0 || operatorCode >= kType4OperatorCount) return Bail(state, code);
+            return Operator(operatorCode, depth, state, code);
+        }
+        default:
+            return Bail(state, code);
+        }
+    }
+
+    // Operators on reals, read from the top: the result is folded when every operand is known.
+    void Unary(State& state, Code& code, Op op, double (*f)(double)) {
+        if (state.stack.empty() || state.stack.back().kind != OperandKind::Real) return Bail(state, code);
+        Place& place = state.stack.back();
+        if (IsConstant(place.value)) {
+            place = RealPlace(Constant(f(ValueOf(place.value))), Computed());
+            return;
+        }
+        const Reg to = Fresh();
+        Emit(code, op, to, place.value);
+        place = RealPlace(to, Computed());
+    }
+    void Binary(State& state, Code& code, Op op, OperandKind kind, OperandKind result, double (*f)(double, double)) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2 || stack.back().kind != kind || stack[stack.size() - 2].kind != kind) return Bail(state, code);
+        const Reg b = stack.back().value;
+        stack.pop_back();
+        const Reg a = stack.back().value;
+        if ((op == Op::kIdiv || op == Op::kMod) && IsConstant(b) && M::DividesByZero(ValueOf(b))) return Bail(state, code);
+        Reg to;
+        if (IsConstant(a) && IsConstant(b)) {
+            to = Constant(f(ValueOf(a), ValueOf(b)));
+        } else {
+            to = Fresh();
+            Emit(code, op, to, a, b);
+        }
+        stack.back() = Place{result, to, Computed(), nullptr};
+    }
+
+    // The count of "copy", "index" or "roll", popped; false (having left for the general form)
+    // unless it is a real known here, neither negative nor NaN.
+    bool Count(State& state, Code& code, std::uint64_t& count) {
+        const Place place = state.stack.back();
+        state.stack.pop_back();
+        if (place.kind != OperandKind::Real || !IsConstant(place.value)) {
+            Bail(state, code);
+            return false;
+        }
+        const double value = ValueOf(place.value);
+        if (!(value >= 0)) {
+            Bail(state, code);
+            return false;
+        }
+        count = value >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(value);
+        return true;
+    }
+
+    void Operator(int operatorCode, int depth, State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        switch (operatorCode) {
+        case kOpAbs: return Unary(state, code, Op::kAbs, M::Abs);
+        case kOpCeiling: return Unary(state, code, Op::kCeiling, M::Ceiling);
+        case kOpCos: return Unary(state, code, Op::kCos, M::Cos);
+        case kOpFloor: return Unary(state, code, Op::kFloor, M::Floor);
+        case kOpLn: return Unary(state, code, Op::kLn, M::Ln);
+        case kOpLog: return Unary(state, code, Op::kLog, M::Log);
+        case kOpNeg: return Unary(state, code, Op::kNeg, M::Neg);
+        case kOpRound: return Unary(state, code, Op::kRound, M::Round);
+        case kOpSin: return Unary(state, code, Op::kSin, M::Sin);
+        case kOpSqrt: return Unary(state, code, Op::kSqrt, M::Sqrt);
+        case kOpTruncate: return Unary(state, code, Op::kTruncate, M::Truncate);
+        case kOpCvi:
+        case kOpCvr:
+            // The same number as a new operand.
+            if (stack.empty() || stack.back().kind != OperandKind::Real) return Bail(state, code);
+            stack.back().origin = Computed();
+            return;
+
+        case kOpAdd: return Binary(state, code, Op::kAdd, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a + b; });
+        case kOpAtan: return Binary(state, code, Op::kAtan, OperandKind::Real, OperandKind::Real, M::Atan);
+        case kOpDiv: return Binary(state, code, Op::kDiv, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a / b; });
+        case kOpExp: return Binary(state, code, Op::kExp, OperandKind::Real, OperandKind::Real, M::Exp);
+        case kOpMul: return Binary(state, code, Op::kMul, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a * b; });
+        case kOpSub: return Binary(state, code, Op::kSub, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a - b; });
+        case kOpBitshift: return Binary(state, code, Op::kBitshift, OperandKind::Real, OperandKind::Real, M::Bitshift);
+        case kOpIdiv: return Binary(state, code, Op::kIdiv, OperandKind::Real, OperandKind::Real, M::Idiv);
+        case kOpMod: return Binary(state, code, Op::kMod, OperandKind::Real, OperandKind::Real, M::Mod);
+        case kOpGe: return Binary(state, code, Op::kGe, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a >= b ? 1.0 : 0.0; });
+        case kOpGt: return Binary(state, code, Op::kGt, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a > b ? 1.0 : 0.0; });
+        case kOpLe: return Binary(state, code, Op::kLe, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a <= b ? 1.0 : 0.0; });
+        case kOpLt: return Binary(state, code, Op::kLt, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a < b ? 1.0 : 0.0; });
+
+        case kOpAnd:
+        case kOpOr:
+        case kOpXor: {
+            if (stack.size() < 2) return Bail(state, code);
+            const OperandKind kind = stack.back().kind;
+            const bool real = kind == OperandKind::Real;
+            if (!real && kind != OperandKind::Bool) return Bail(state, code);
+            if (operatorCode == kOpAnd) {
+                return real ? Binary(state, code, Op::kAnd, kind, kind, M::And)
+                            : Binary(state, code, Op::kAndBool, kind, kind, [](double a, double b) { return (a != 0 && b != 0) ? 1.0 : 0.0; });
+            }
+            if (operatorCode == kOpOr) {
+                return real ? Binary(state, code, Op::kOr, kind, kind, M::Or)
+                            : Binary(state, code, Op::kOrBool, kind, kind, [](double a, double b) { return (a != 0 || b != 0) ? 1.0 : 0.0; });
+            }
+            return real ? Binary(state, code, Op::kXor, kind, kind, M::Xor)
+                        : Binary(state, code, Op::kXorBool, kind, kind, [](double a, double b) { return (a != 0) != (b != 0) ? 1.0 : 0.0; });
+        }
+        case kOpEq:
+        case kOpNe: {
+            if (stack.size() < 2) return Bail(state, code);
+            const OperandKind kind = stack.back().kind;
+            if (stack[stack.size() - 2].kind != kind) return Bail(state, code);
+            const bool eq = operatorCode == kOpEq;
+            if (kind == OperandKind::Expression) {
+                // The same elements, object for object: known here.
+                const OperandSequence& x = (*stack[stack.size() - 2].procedure)->Expression();
+                const OperandSequence& y = (*stack.back().procedure)->Expression();
+                const bool equal = x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
+                    [](const OperandPtr& p, const OperandPtr& q) { return p.get() == q.get(); });
+                stack.pop_back();
+                stack.back() = BoolPlace(Constant(equal == eq ? 1 : 0), Computed());
+                return;
+            }
+            return eq ? Binary(state, code, Op::kEq, kind, OperandKind::Bool, [](double a, double b) { return a == b ? 1.0 : 0.0; })
+                      : Binary(state, code, Op::kNe, kind, OperandKind::Bool, [](double a, double b) { return a == b ? 0.0 : 1.0; });
+        }
+        case kOpNot: {
+            if (stack.empty()) return Bail(state, code);
+            if (stack.back().kind == OperandKind::Real) return Unary(state, code, Op::kNot, M::Not);
+            if (stack.back().kind != OperandKind::Bool) return Bail(state, code);
+            Place& place = stack.back();
+            if (IsConstant(place.value)) {
+                place = BoolPlace(Constant(ValueOf(place.value) == 0 ? 1 : 0), Computed());
+                return;
+            }
+            const Reg to = Fresh();
+            Emit(code, Op::kNotBool, to, place.value);
+            place = BoolPlace(to, Computed());
+            return;
+        }
+        case kOpTrue:
+        case kOpFalse:
+            Push(state, code, BoolPlace(Constant(operatorCode == kOpTrue ? 1 : 0), Computed()));
+            return;
+
+        case kOpIf: {
+            if (stack.size() < 2 || stack.back().kind != OperandKind::Expression || stack[stack.size() - 2].kind != OperandKind::Bool) {
+                return Bail(state, code);
+            }
+            const TExpression& then = Procedure(stack.back());
+            const Reg condition = stack[stack.size() - 2].value;
+            stack.resize(stack.size() - 2);
+            if (IsConstant(condition)) {
+                if (ValueOf(condition) != 0) RunProcedure(then, depth, state, code);
+                return;
+            }
+            return If(condition, then, depth, state, code);
+        }
+        case kOpIfelse: {
+            if (stack.size() < 3 || stack.back().kind != OperandKind::Expression ||
+                stack[stack.size() - 2].kind != OperandKind::Expression || stack[stack.size() - 3].kind != OperandKind::Bool) {
+                return Bail(state, code);
+            }
+            const TExpression& otherwise = Procedure(stack.back());
+            const TExpression& then = Procedure(stack[stack.size() - 2]);
+            const Reg condition = stack[stack.size() - 3].value;
+            stack.resize(stack.size() - 3);
+            if (IsConstant(condition)) return RunProcedure(ValueOf(condition) != 0 ? then : otherwise, depth, state, code);
+            return IfElse(condition, then, otherwise, depth, state, code);
+        }
+
+        case kOpCopy: {
+            if (stack.empty()) return Bail(state, code);
+            std::uint64_t n = 0;
+            if (!Count(state, code, n) || n == 0) return;
+            if (n > stack.size() || stack.size() + n > kType4StackLimit) return Bail(state, code);
+            if (!AddWork(state, code, n)) return;
+            const std::vector<Place> group(stack.end() - static_cast<std::ptrdiff_t>(n), stack.end());
+            stack.insert(stack.end(), group.begin(), group.end());
+            return;
+        }
+        case kOpDup:
+            if (stack.empty()) return Bail(state, code);
+            Push(state, code, Place(stack.back()));
+            return;
+        case kOpExch:
+            if (stack.size() < 2) return Bail(state, code);
+            std::swap(stack.back(), stack[stack.size() - 2]);
+            return;
+        case kOpIndex: {
+            if (stack.empty()) return Bail(state, code);
+            std::uint64_t n = 0;
+            if (!Count(state, code, n)) return;
+            if (n >= stack.size()) return Bail(state, code);
+            Push(state, code, Place(stack[stack.size() - 1 - n]));
+            return;
+        }
+        case kOpPop:
+            if (stack.empty()) return Bail(state, code);
+            stack.pop_back();
+            return;
+        case kOpRoll: {
+            if (stack.size() < 2) return Bail(state, code);
+            const Place shift = stack.back();
+            stack.pop_back();
+            if (shift.kind != OperandKind::Real || !IsConstant(shift.value)) return Bail(state, code);
+            const std::int32_t j = M::Trunc32(ValueOf(shift.value));
+            std::uint64_t n = 0;
+            if (!Count(state, code, n)) return;
+            if (n > stack.size()) return Bail(state, code);
+            if (n == 0 || !AddWork(state, code, n)) return;
+            std::int64_t right = j % static_cast<std::int64_t>(n);
+            if (right < 0) right += static_cast<std::int64_t>(n);
+            const auto first = stack.end() - static_cast<std::ptrdiff_t>(n);
+            std::rotate(first, stack.end() - right, stack.end());
+            return;
+        }
+        default:
+            return Bail(state, code);
+        }
+    }
+
+    static const TExpression& Procedure(const Place& place) { return static_cast<const TExpression&>(**place.procedure); }
+
+    // Both ways rejoin with the same depth and kinds, the same procedures in the same places.
+    static bool Compatible(const State& a, const State& b) {
+        if (a.stack.size() != b.stack.size()) return false;
+        for (std::size_t i = 0; i < a.stack.size(); ++i) {
+            const Place& x = a.stack[i];
+            const Place& y = b.stack[i];
+            if (x.kind != y.kind) return false;
+            if (x.kind == OperandKind::Expression && x.procedure != y.procedure) return false;
+        }
+        return true;
+    }
+
+    // The registers two rejoining ways hold in the same place, where they differ.
+    struct Pair {
+        Reg a, b;
+        bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    };
+    std::vector<Pair> DifferingPairs(const State& a, const State& b) const {
+        std::vector<Pair> pairs;
+        for (std::size_t i = 0; i < a.stack.size(); ++i) {
+            const Place& x = a.stack[i];
+            const Place& y = b.stack[i];
+            if (x.kind == OperandKind::Expression) continue;
+            if (x.value != y.value) pairs.push_back({x.value, y.value});
+            if (fKeepOrigins && x.origin != y.origin) pairs.push_back({x.origin, y.origin});
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Pair& p, const Pair& q) { return p.a == q.a && p.b == q.b; }), pairs.end());
+        return pairs;
+    }
+    // Renames the registers of `state` by `merged`, pair by pair.
+    static void Rename(State& state, const State& other, const std::map<Pair, Reg>& merged) {
+        for (std::size_t i = 0; i < state.stack.size(); ++i) {
+            Place& x = state.stack[i];
+            const Place& y = other.stack[i];
+            if (x.kind == OperandKind::Expression) continue;
+            if (x.value != y.value) x.value = merged.at({x.value, y.value});
+            if (x.origin != y.origin) x.origin = merged.at({x.origin, y.origin});
+        }
+    }
+
+    // A register made on one way (in [from, to)) that only one pair holds can take the other
+    // way's value by one move on that way.
+    static bool OwnedBy(Reg r, Reg from, Reg to, const std::vector<Pair>& pairs, bool first) {
+        if (r == kNoRegister || (r & kConstantBit) || r < from || r >= to) return false;
+        return std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return (first ? p.a : p.b) == r; }) == 1;
+    }
+
+    // The comparison that computed `condition` as the last step of `code`, taken out so that the
+    // jump can make it, when nothing else reads its result and no jump lands after it.
+    struct Comparison {
+        Op op;
+        Reg a, b;
+    };
+    std::optional<Comparison> TakeComparison(Reg condition, const State& state, Code& code) {
+        if (code.endIsTarget || code.steps.empty() || !IsComparison(code.steps.back().op)) return std::nullopt;
+        if (code.pending.back().to != condition) return std::nullopt;
+        const bool used = std::any_of(state.stack.begin(), state.stack.end(),
+                                      [&](const Place& p) { return p.value == condition || p.origin == condition; });
+        if (used) return std::nullopt;
+        const Comparison comparison{code.steps.back().op, code.pending.back().a, code.pending.back().b};
+        code.steps.pop_back();
+        code.pending.pop_back();
+        return comparison;
+    }
+    void JumpUnless(const std::optional<Comparison>& comparison, Reg condition, Code& code, std::int32_t distance) {
+        if (comparison) return Emit(code, JumpUnlessFor(comparison->op), kNoRegister, comparison->a, comparison->b, kNoRegister, distance);
+        Emit(code, Op::kJumpUnless, kNoRegister, condition, kNoRegister, kNoRegister, distance);
+    }
+
+    // Joins two ways: `state` becomes `a`, its places holding what either way left in them.
+    // `merged` gives the register each differing pair of registers rejoins in.
+    void Rejoin(State& a, const State& b, const std::map<Pair, Reg>& merged, State& state) {
+        Rename(a, b, merged);
+        a.work = std::max(a.work, b.work);
+        state = std::move(a);
+    }
+
+    // Selections instead of branches where neither way computes anything.
+    void Select(Reg condition, State& a, const State& b, State& state, Code& code) {
+        std::map<Pair, Reg> merged;
+        for (const Pair& pair : DifferingPairs(a, b)) {
+            const Reg to = Fresh();
+            Emit(code, Op::kSelect, to, condition, pair.a, pair.b);
+            merged[pair] = to;
+        }
+        Rejoin(a, b, merged, state);
+    }
+
+    // Branches copy and compare the whole stack: their cost counts against the budget too.
+    void Charge(std::size_t units) {
+        if (units > fBudget) throw GiveUp{};
+        fBudget -= units;
+    }
+
+    void If(Reg condition, const TExpression& then, int depth, State& state, Code& code) {
+        Charge(state.stack.size());
+        State a = state;
+        Code codeA;
+        const Reg mark = fNext;
+        RunProcedure(then, depth, a, codeA);
+        const Reg end = fNext;
+        if (a.live && Compatible(a, state) && codeA.steps.empty()) return Select(condition, a, state, state, code);
+
+        // The way around the branch takes its values before the jump: a register that only the
+        // branch makes may take it then, since the branch writes it before it reads it.
+        Code before;
+        std::map<Pair, Reg> merged;
+        const bool rejoins = a.live && Compatible(a, state);
+        if (rejoins) {
+            const std::vector<Pair> pairs = DifferingPairs(a, state);
+            for (const Pair& pair : pairs) {
+                if (OwnedBy(pair.a, mark, end, pairs, true)) {
+                    Emit(before, Op::kMove, pair.a, pair.b);
+                    merged[pair] = pair.a;
+                } else {
+                    const Reg to = Fresh();
+                    Emit(before, Op::kMove, to, pair.b);
+                    Emit(codeA, Op::kMove, to, pair.a);
+                    merged[pair] = to;
+                }
+            }
+        }
+        // The moves neither read nor write what the comparison reads, nor what it writes when it
+        // can be taken, so they may stand before the jump that makes it.
+        const std::optional<Comparison> comparison = TakeComparison(condition, state, code);
+        code.Append(std::move(before));
+        JumpUnless(comparison, condition, code, codeA.Size() + 1);
+        code.Append(std::move(codeA));
+        code.endIsTarget = true;
+        if (!a.live) return;  // only the way around goes on
+        if (!rejoins) return Bail(state, code);
+        Rejoin(a, state, merged, state);
+    }
+
+    void IfElse(Reg condition, const TExpression& then, const TExpression& otherwise, int depth, State& state, Code& code) {
+        Charge(2 * state.stack.size());
+        State a = state;
+        Code codeA;
+        const Reg markA = fNext;
+        RunProcedure(then, depth, a, codeA);
+        const Reg endA = fNext;
+        State b = state;
+        Code codeB;
+        RunProcedure(otherwise, depth, b, codeB);
+        const Reg endB = fNext;
+        const bool rejoins = a.live && b.live && Compatible(a, b);
+        if (rejoins && codeA.steps.empty() && codeB.steps.empty()) return Select(condition, a, b, state, code);
+
+        std::map<Pair, Reg> merged;
+        if (rejoins) {
+            const std::vector<Pair> pairs = DifferingPairs(a, b);
+            for (const Pair& pair : pairs) {
+                if (OwnedBy(pair.a, markA, endA, pairs, true)) {
+                    Emit(codeB, Op::kMove, pair.a, pair.b);
+                    merged[pair] = pair.a;
+                } else if (OwnedBy(pair.b, endA, endB, pairs, false)) {
+                    Emit(codeA, Op::kMove, pair.b, pair.a);
+                    merged[pair] = pair.b;
+                } else {
+                    const Reg to = Fresh();
+                    Emit(codeA, Op::kMove, to, pair.a);
+                    Emit(codeB, Op::kMove, to, pair.b);
+                    merged[pair] = to;
+                }
+            }
+        }
+        // A way that leaves for the general form never falls through, so needs no jump past the
+        // other.
+        const bool jumpOverB = a.live;
+        const bool bEmpty = codeB.steps.empty();
+        const std::optional<Comparison> comparison = TakeComparison(condition, state, code);
+        JumpUnless(comparison, condition, code, codeA.Size() + (jumpOverB ? 2 : 1));
+        code.Append(std::move(codeA));
+        if (jumpOverB) Emit(code, Op::kJump, kNoRegister, kNoRegister, kNoRegister, kNoRegister, codeB.Size() + 1);
+        code.Append(std::move(codeB));
+        if (jumpOverB || bEmpty) code.endIsTarget = true;
+        if (!a.live && !b.live) {
+            state.live = false;
+            return;
+        }
+        if (!a.live || !b.live) {
+            state = a.live ? std::move(a) : std::move(b);
+            return;
+        }
+        if (!rejoins) return Bail(state, code);
+        Rejoin(a, b, merged, state);
+    }
+
+    // Lays the registers out (inputs, constants, the rest) and records the results.
+    void Finish(const State& state, Code&& code) {
+        const std::size_t constants = fResult->constants.size();
+        const std::size_t registers = fNext + constants;
+        if (registers > kRegisterLimit) throw GiveUp{};
+        const auto place = [&](Reg r) -> std::uint16_t {
+            if (r == kNoRegister) return 0;
+            if (r & kConstantBit) return static_cast<std::uint16_t>(fInputs + (r & ~kConstantBit));
+            if (r < fInputs) return static_cast<std::uint16_t>(r);
+            return static_cast<std::uint16_t>(r + constants);
+        };
+        for (std::size_t i = 0; i < code.steps.size(); ++i) {
+            Type4Step& step = code.steps[i];
+            const Code::Registers& r = code.pending[i];
+            step.to = place(r.to);
+            step.a = place(r.a);
+            step.b = place(r.b);
+            step.c = place(r.c);
+        }
+        fResult->steps = std::move(code.steps);
+        fResult->registers = std::max<std::size_t>(registers, 1);
+        for (const Place& p : state.stack) {
+            fResult->results.push_back({p.kind, place(p.value), place(p.origin), p.procedure});
+        }
+        fResult->runnable = true;
+    }
+
+    std::size_t fInputs;
+    bool fKeepOrigins;
+    Reg fNext;
+    std::size_t fBudget = kElementBudget;
+    std::size_t fSteps = 0;
+    std::unique_ptr<Type4Compiled> fResult;
+    std::unordered_map<std::uint64_t, Reg> fConstants;
+    std::unordered_map<const OperandPtr*, std::size_t> fLiterals;
+};
+
+}  // namespace
+
+std::unique_ptr<Type4Compiled> CompileType4(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+    return Compiler(inputs, keepOrigins).Compile(procedure);
+}
+
+bool RunType4Steps(const Type4Compiled& compiled, double* r) noexcept {
+    for (const Type4Step* step = compiled.steps.data();; ++step) {
+        const Type4Step& s = *step;
+        switch (s.op) {
+        case Op::kAbs: r[s.to] = M::Abs(r[s.a]); break;
+        case Op::kCeiling: r[s.to] = M::Ceiling(r[s.a]); break;
+        case Op::kCos: r[s.to] = M::Cos(r[s.a]); break;
+        case Op::kFloor: r[s.to] = M::Floor(r[s.a]); break;
+        case Op::kLn: r[s.to] = M::Ln(r[s.a]); break;
+        case Op::kLog: r[s.to] = M::Log(r[s.a]); break;
+        case Op::kNeg: r[s.to] = M::Neg(r[s.a]); break;
+        case Op::kRound: r[s.to] = M::Round(r[s.a]); break;
+        case Op::kSin: r[s.to] = M::Sin(r[s.a]); break;
+        case Op::kSqrt: r[s.to] = M::Sqrt(r[s.a]); break;
+        case Op::kTruncate: r[s.to] = M::Truncate(r[s.a]); break;
+        case Op::kNot: r[s.to] = M::Not(r[s.a]); break;
+        case Op::kNotBool: r[s.to] = r[s.a] == 0 ? 1.0 : 0.0; break;
+        case Op::kMove: r[s.to] = r[s.a]; break;
+        case Op::kAdd: r[s.to] = r[s.a] + r[s.b]; break;
+        case Op::kAtan: r[s.to] = M::Atan(r[s.a], r[s.b]); break;
+        case Op::kDiv: r[s.to] = r[s.a] / r[s.b]; break;
+        case Op::kExp: r[s.to] = M::Exp(r[s.a], r[s.b]); break;
+        case Op::kMul: r[s.to] = r[s.a] * r[s.b]; break;
+        case Op::kSub: r[s.to] = r[s.a] - r[s.b]; break;
+        case Op::kBitshift: r[s.to] = M::Bitshift(r[s.a], r[s.b]); break;
+        case Op::kIdiv:
+            if (M::DividesByZero(r[s.b])) return false;
+            r[s.to] = M::Idiv(r[s.a], r[s.b]);
+            break;
+        case Op::kMod:
+            if (M::DividesByZero(r[s.b])) return false;
+            r[s.to] = M::Mod(r[s.a], r[s.b]);
+            break;
+        case Op::kAnd: r[s.to] = M::And(r[s.a], r[s.b]); break;
+        case Op::kOr: r[s.to] = M::Or(r[s.a], r[s.b]); break;
+        case Op::kXor: r[s.to] = M::Xor(r[s.a], r[s.b]); break;
+        case Op::kAndBool: r[s.to] = (r[s.a] != 0 && r[s.b] != 0) ? 1.0 : 0.0; break;
+        case Op::kOrBool: r[s.to] = (r[s.a] != 0 || r[s.b] != 0) ? 1.0 : 0.0; break;
+        case Op::kXorBool: r[s.to] = (r[s.a] != 0) != (r[s.b] != 0) ? 1.0 : 0.0; break;
+        case Op::kEq: r[s.to] = r[s.a] == r[s.b] ? 1.0 : 0.0; break;
+        case Op::kNe: r[s.to] = r[s.a] == r[s.b] ? 0.0 : 1.0; break;
+        case Op::kGe: r[s.to] = r[s.a] >= r[s.b] ? 1.0 : 0.0; break;
+        case Op::kGt: r[s.to] = r[s.a] > r[s.b] ? 1.0 : 0.0; break;
+        case Op::kLe: r[s.to] = r[s.a] <= r[s.b] ? 1.0 : 0.0; break;
+        case Op::kLt: r[s.to] = r[s.a] < r[s.b] ? 1.0 : 0.0; break;
+        case Op::kSelect: r[s.to] = r[s.a] != 0 ? r[s.b] : r[s.c]; break;
+        case Op::kJump: step += s.jump - 1; break;
+        case Op::kJumpUnless:
+            if (r[s.a] == 0) step += s.jump - 1;
+            break;
+        case Op::kJumpUnlessGe:
+            if (!(r[s.a] >= r[s.b])) step += s.jump - 1;
+            break;
+        case Op::kJumpUnlessGt:
+            if (!(r[s.a] > r[s.b])) step += s.jump - 1;
+            break;
+        case Op::kJumpUnlessLe:
+            if (!(r[s.a] <= r[s.b])) step += s.jump - 1;
+            break;
+        case Op::kJumpUnlessLt:
+            if (!(r[s.a] < r[s.b])) step += s.jump - 1;
+            break;
+        case Op::kBail: return false;
+        case Op::kEnd: return true;
+        }
+    }
+}
+
+}  // namespace PDFParser
