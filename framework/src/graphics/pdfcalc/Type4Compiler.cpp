@@ -640,6 +640,10 @@ private:
         for (const Place& p : state.stack) {
             fResult->results.push_back({p.kind, place(p.value), place(p.origin), p.procedure});
         }
+        const auto& results = fResult->results;
+        while (fResult->realsOnTop < results.size() && results[results.size() - 1 - fResult->realsOnTop].kind == OperandKind::Real) {
+            ++fResult->realsOnTop;
+        }
         fResult->runnable = true;
     }
 
@@ -659,72 +663,153 @@ std::unique_ptr<Type4Compiled> CompileType4(const TExpression& procedure, std::s
     return Compiler(inputs, keepOrigins).Compile(procedure);
 }
 
+// Each step goes straight on to the next through a table of the handlers' addresses (a GNU
+// extension that g++ and clang both have): one indirect jump per step, from the end of each
+// handler, rather than the loop and range check of a switch.
 bool RunType4Steps(const Type4Compiled& compiled, double* r) noexcept {
-    for (const Type4Step* step = compiled.steps.data();; ++step) {
-        const Type4Step& s = *step;
-        switch (s.op) {
-        case Op::kAbs: r[s.to] = M::Abs(r[s.a]); break;
-        case Op::kCeiling: r[s.to] = M::Ceiling(r[s.a]); break;
-        case Op::kCos: r[s.to] = M::Cos(r[s.a]); break;
-        case Op::kFloor: r[s.to] = M::Floor(r[s.a]); break;
-        case Op::kLn: r[s.to] = M::Ln(r[s.a]); break;
-        case Op::kLog: r[s.to] = M::Log(r[s.a]); break;
-        case Op::kNeg: r[s.to] = M::Neg(r[s.a]); break;
-        case Op::kRound: r[s.to] = M::Round(r[s.a]); break;
-        case Op::kSin: r[s.to] = M::Sin(r[s.a]); break;
-        case Op::kSqrt: r[s.to] = M::Sqrt(r[s.a]); break;
-        case Op::kTruncate: r[s.to] = M::Truncate(r[s.a]); break;
-        case Op::kNot: r[s.to] = M::Not(r[s.a]); break;
-        case Op::kNotBool: r[s.to] = r[s.a] == 0 ? 1.0 : 0.0; break;
-        case Op::kMove: r[s.to] = r[s.a]; break;
-        case Op::kAdd: r[s.to] = r[s.a] + r[s.b]; break;
-        case Op::kAtan: r[s.to] = M::Atan(r[s.a], r[s.b]); break;
-        case Op::kDiv: r[s.to] = r[s.a] / r[s.b]; break;
-        case Op::kExp: r[s.to] = M::Exp(r[s.a], r[s.b]); break;
-        case Op::kMul: r[s.to] = r[s.a] * r[s.b]; break;
-        case Op::kSub: r[s.to] = r[s.a] - r[s.b]; break;
-        case Op::kBitshift: r[s.to] = M::Bitshift(r[s.a], r[s.b]); break;
-        case Op::kIdiv:
-            if (M::DividesByZero(r[s.b])) return false;
-            r[s.to] = M::Idiv(r[s.a], r[s.b]);
-            break;
-        case Op::kMod:
-            if (M::DividesByZero(r[s.b])) return false;
-            r[s.to] = M::Mod(r[s.a], r[s.b]);
-            break;
-        case Op::kAnd: r[s.to] = M::And(r[s.a], r[s.b]); break;
-        case Op::kOr: r[s.to] = M::Or(r[s.a], r[s.b]); break;
-        case Op::kXor: r[s.to] = M::Xor(r[s.a], r[s.b]); break;
-        case Op::kAndBool: r[s.to] = (r[s.a] != 0 && r[s.b] != 0) ? 1.0 : 0.0; break;
-        case Op::kOrBool: r[s.to] = (r[s.a] != 0 || r[s.b] != 0) ? 1.0 : 0.0; break;
-        case Op::kXorBool: r[s.to] = (r[s.a] != 0) != (r[s.b] != 0) ? 1.0 : 0.0; break;
-        case Op::kEq: r[s.to] = r[s.a] == r[s.b] ? 1.0 : 0.0; break;
-        case Op::kNe: r[s.to] = r[s.a] == r[s.b] ? 0.0 : 1.0; break;
-        case Op::kGe: r[s.to] = r[s.a] >= r[s.b] ? 1.0 : 0.0; break;
-        case Op::kGt: r[s.to] = r[s.a] > r[s.b] ? 1.0 : 0.0; break;
-        case Op::kLe: r[s.to] = r[s.a] <= r[s.b] ? 1.0 : 0.0; break;
-        case Op::kLt: r[s.to] = r[s.a] < r[s.b] ? 1.0 : 0.0; break;
-        case Op::kSelect: r[s.to] = r[s.a] != 0 ? r[s.b] : r[s.c]; break;
-        case Op::kJump: step += s.jump - 1; break;
-        case Op::kJumpUnless:
-            if (r[s.a] == 0) step += s.jump - 1;
-            break;
-        case Op::kJumpUnlessGe:
-            if (!(r[s.a] >= r[s.b])) step += s.jump - 1;
-            break;
-        case Op::kJumpUnlessGt:
-            if (!(r[s.a] > r[s.b])) step += s.jump - 1;
-            break;
-        case Op::kJumpUnlessLe:
-            if (!(r[s.a] <= r[s.b])) step += s.jump - 1;
-            break;
-        case Op::kJumpUnlessLt:
-            if (!(r[s.a] < r[s.b])) step += s.jump - 1;
-            break;
-        case Op::kBail: return false;
-        case Op::kEnd: return true;
-        }
-    }
+    static const void* const kLabels[] = {
+        &&LAbs, &&LCeiling, &&LCos, &&LFloor, &&LLn, &&LLog, &&LNeg, &&LRound, &&LSin, &&LSqrt, &&LTruncate,
+        &&LNot, &&LNotBool, &&LMove, &&LAdd, &&LAtan, &&LDiv, &&LExp, &&LMul, &&LSub, &&LBitshift, &&LIdiv,
+        &&LMod, &&LAnd, &&LOr, &&LXor, &&LAndBool, &&LOrBool, &&LXorBool, &&LEq, &&LNe, &&LGe, &&LGt, &&LLe,
+        &&LLt, &&LSelect, &&LJump, &&LJumpUnless, &&LJumpUnlessGe, &&LJumpUnlessGt, &&LJumpUnlessLe,
+        &&LJumpUnlessLt, &&LBail, &&LEnd
+    };
+    static_assert(sizeof kLabels / sizeof kLabels[0] == Op::kEnd + 1);
+    const Type4Step* s = compiled.steps.data();
+    goto* kLabels[s->op];
+LAbs:
+    r[s->to] = M::Abs(r[s->a]);
+    goto* kLabels[(++s)->op];
+LCeiling:
+    r[s->to] = M::Ceiling(r[s->a]);
+    goto* kLabels[(++s)->op];
+LCos:
+    r[s->to] = M::Cos(r[s->a]);
+    goto* kLabels[(++s)->op];
+LFloor:
+    r[s->to] = M::Floor(r[s->a]);
+    goto* kLabels[(++s)->op];
+LLn:
+    r[s->to] = M::Ln(r[s->a]);
+    goto* kLabels[(++s)->op];
+LLog:
+    r[s->to] = M::Log(r[s->a]);
+    goto* kLabels[(++s)->op];
+LNeg:
+    r[s->to] = M::Neg(r[s->a]);
+    goto* kLabels[(++s)->op];
+LRound:
+    r[s->to] = M::Round(r[s->a]);
+    goto* kLabels[(++s)->op];
+LSin:
+    r[s->to] = M::Sin(r[s->a]);
+    goto* kLabels[(++s)->op];
+LSqrt:
+    r[s->to] = M::Sqrt(r[s->a]);
+    goto* kLabels[(++s)->op];
+LTruncate:
+    r[s->to] = M::Truncate(r[s->a]);
+    goto* kLabels[(++s)->op];
+LNot:
+    r[s->to] = M::Not(r[s->a]);
+    goto* kLabels[(++s)->op];
+LNotBool:
+    r[s->to] = r[s->a] == 0 ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LMove:
+    r[s->to] = r[s->a];
+    goto* kLabels[(++s)->op];
+LAdd:
+    r[s->to] = r[s->a] + r[s->b];
+    goto* kLabels[(++s)->op];
+LAtan:
+    r[s->to] = M::Atan(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LDiv:
+    r[s->to] = r[s->a] / r[s->b];
+    goto* kLabels[(++s)->op];
+LExp:
+    r[s->to] = M::Exp(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LMul:
+    r[s->to] = r[s->a] * r[s->b];
+    goto* kLabels[(++s)->op];
+LSub:
+    r[s->to] = r[s->a] - r[s->b];
+    goto* kLabels[(++s)->op];
+LBitshift:
+    r[s->to] = M::Bitshift(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LIdiv:
+    if (M::DividesByZero(r[s->b])) return false;
+    r[s->to] = M::Idiv(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LMod:
+    if (M::DividesByZero(r[s->b])) return false;
+    r[s->to] = M::Mod(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LAnd:
+    r[s->to] = M::And(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LOr:
+    r[s->to] = M::Or(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LXor:
+    r[s->to] = M::Xor(r[s->a], r[s->b]);
+    goto* kLabels[(++s)->op];
+LAndBool:
+    r[s->to] = (r[s->a] != 0 && r[s->b] != 0) ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LOrBool:
+    r[s->to] = (r[s->a] != 0 || r[s->b] != 0) ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LXorBool:
+    r[s->to] = (r[s->a] != 0) != (r[s->b] != 0) ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LEq:
+    r[s->to] = r[s->a] == r[s->b] ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LNe:
+    r[s->to] = r[s->a] == r[s->b] ? 0.0 : 1.0;
+    goto* kLabels[(++s)->op];
+LGe:
+    r[s->to] = r[s->a] >= r[s->b] ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LGt:
+    r[s->to] = r[s->a] > r[s->b] ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LLe:
+    r[s->to] = r[s->a] <= r[s->b] ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LLt:
+    r[s->to] = r[s->a] < r[s->b] ? 1.0 : 0.0;
+    goto* kLabels[(++s)->op];
+LSelect:
+    r[s->to] = r[s->a] != 0 ? r[s->b] : r[s->c];
+    goto* kLabels[(++s)->op];
+LJump:
+    s += s->jump;
+    goto* kLabels[s->op];
+LJumpUnless:
+    s += r[s->a] == 0 ? s->jump : 1;
+    goto* kLabels[s->op];
+LJumpUnlessGe:
+    s += r[s->a] >= r[s->b] ? 1 : s->jump;
+    goto* kLabels[s->op];
+LJumpUnlessGt:
+    s += r[s->a] > r[s->b] ? 1 : s->jump;
+    goto* kLabels[s->op];
+LJumpUnlessLe:
+    s += r[s->a] <= r[s->b] ? 1 : s->jump;
+    goto* kLabels[s->op];
+LJumpUnlessLt:
+    s += r[s->a] < r[s->b] ? 1 : s->jump;
+    goto* kLabels[s->op];
+LBail:
+    return false;
+LEnd:
+    return true;
 }
+
 
 }  // namespace PDFParser

@@ -6,6 +6,7 @@
 #include "graphics/pdfcalc/Type4Tokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -138,6 +139,7 @@ struct Scratch {
     std::vector<Tag> tags;
     OperandStack tail;
     std::vector<double> frame;  // the registers of compiled code
+    std::uint64_t frameSerial = 0;  // the compiled code whose constants the frame holds
 };
 
 // The working memory of this thread, kept between calls: allocated once for the thread's life.
@@ -472,44 +474,65 @@ void Machine::WriteBack() {
     tail.clear();
 }
 
-// The compiled form of `procedure` for `inputs` real inputs, made on first use. Threads that meet
-// a procedure first at the same time may each compile it; the first to finish is kept.
-const Type4Compiled& CompiledFor(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+const Type4Compiled* FindCompiled(const Type4Compiled* c, std::size_t inputs, bool keepOrigins) noexcept {
+    for (; c; c = c->next) {
+        if (c->inputs == inputs && c->keepsOrigins == keepOrigins) return c;
+    }
+    return nullptr;
+}
+
+// Compiles `procedure` for `inputs` real inputs and keeps it. Threads that meet a procedure first
+// at the same time may each compile it; the first to finish is kept.
+[[gnu::noinline]] const Type4Compiled& Compile(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+    static std::atomic<std::uint64_t> serials{0};
     const Type4Program& program = ProgramOf(procedure);
-    const auto find = [&](const Type4Compiled* c) {
-        for (; c; c = c->next) {
-            if (c->inputs == inputs && c->keepsOrigins == keepOrigins) return c;
-        }
-        return static_cast<const Type4Compiled*>(nullptr);
-    };
     const Type4Compiled* head = program.compiled.load(std::memory_order_acquire);
-    if (const Type4Compiled* found = find(head)) return *found;
+    if (const Type4Compiled* found = FindCompiled(head, inputs, keepOrigins)) return *found;
     std::unique_ptr<Type4Compiled> made = CompileType4(procedure, inputs, keepOrigins);
+    made->serial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
     for (;;) {
         made->next = head;
         if (program.compiled.compare_exchange_weak(head, made.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
             return *made.release();
         }
-        if (const Type4Compiled* found = find(head)) return *found;
+        if (const Type4Compiled* found = FindCompiled(head, inputs, keepOrigins)) return *found;
     }
 }
 
-// The frame of compiled code with its inputs and constants in place.
-double* FrameFor(const Type4Compiled& compiled, Scratch& scratch) {
+// The compiled form of `procedure` for `inputs` real inputs, made on first use.
+inline const Type4Compiled& CompiledFor(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+    if (const Type4Program* program = procedure.Program()) {
+        if (const Type4Compiled* found = FindCompiled(program->compiled.load(std::memory_order_acquire), inputs, keepOrigins)) {
+            return *found;
+        }
+    }
+    return Compile(procedure, inputs, keepOrigins);
+}
+
+// Puts the constants of compiled code into the frame. Compiled code never writes the registers
+// of its constants, so they stay in place from one call to the next of the same code.
+[[gnu::noinline]] double* LoadConstants(const Type4Compiled& compiled, Scratch& scratch) {
     if (scratch.frame.size() < compiled.registers) scratch.frame.resize(compiled.registers);
-    double* frame = scratch.frame.data();
-    std::copy(compiled.constants.begin(), compiled.constants.end(), frame + compiled.inputs);
-    return frame;
+    std::copy(compiled.constants.begin(), compiled.constants.end(), scratch.frame.data() + compiled.inputs);
+    scratch.frameSerial = compiled.serial;
+    return scratch.frame.data();
+}
+
+// The frame of compiled code, its constants in place.
+inline double* FrameFor(const Type4Compiled& compiled, Scratch& scratch) {
+    return scratch.frameSerial == compiled.serial ? scratch.frame.data() : LoadConstants(compiled, scratch);
 }
 
 bool AllReals(const OperandStack& stack) {
     return std::all_of(stack.begin(), stack.end(), [](const OperandPtr& p) { return p && p->Kind() == OperandKind::Real; });
 }
 
+[[noreturn, gnu::noinline]] void RefuseNonProcedure() {
+    throw WrongOpTypeProvided("expression is required for FunctionType 4 evaluation");
+}
+
 const TExpression& ProcedureOf(const OperandPtr& procedure) {
-    if (!procedure || procedure->Kind() != OperandKind::Expression) {
-        throw WrongOpTypeProvided("expression is required for FunctionType 4 evaluation");
-    }
+    if (!procedure || procedure->Kind() != OperandKind::Expression) RefuseNonProcedure();
     return static_cast<const TExpression&>(*procedure);
 }
 
@@ -591,37 +614,41 @@ void EvaluateType4(const OperandPtr& procedure, OperandStack& stack) {
     if (!TryCompiled(expression, stack, scratch)) Interpret(expression, stack, scratch);
 }
 
-std::size_t EvaluateType4(const OperandPtr& procedure, std::span<const double> inputs, std::span<double> outputs) {
-    const TExpression& expression = ProcedureOf(procedure);
-    Scratch& scratch = ThreadScratch();
-    if (inputs.size() <= kType4CompiledInputLimit) {
-        const Type4Compiled& compiled = CompiledFor(expression, inputs.size(), false);
-        if (compiled.runnable) {
-            double* frame = FrameFor(compiled, scratch);
-            std::copy(inputs.begin(), inputs.end(), frame);
-            if (RunType4Steps(compiled, frame)) {
-                const std::size_t left = compiled.results.size();
-                if (left >= outputs.size()) {
-                    const Type4Compiled::Result* result = compiled.results.data() + (left - outputs.size());
-                    for (double& output : outputs) {
-                        if (result->kind != OperandKind::Real) throw WrongOpTypeRequested("real");
-                        output = frame[result->value];
-                        ++result;
-                    }
-                }
-                return left;
-            }
-        }
-    }
+namespace {
+
+[[gnu::noinline]] std::size_t EvaluateGenerally(const TExpression& procedure, std::span<const double> inputs, std::span<double> outputs) {
     OperandStack stack;
     stack.reserve(inputs.size());
     for (double input : inputs) stack.push_back(MakeReal(input));
-    Interpret(expression, stack, scratch);
+    Interpret(procedure, stack, ThreadScratch());
     if (stack.size() >= outputs.size()) {
         const OperandPtr* result = stack.data() + (stack.size() - outputs.size());
         for (double& output : outputs) output = (*result++)->Real();
     }
     return stack.size();
+}
+
+}  // namespace
+
+std::size_t EvaluateType4(const OperandPtr& procedure, std::span<const double> inputs, std::span<double> outputs) {
+    const TExpression& expression = ProcedureOf(procedure);
+    const std::size_t count = inputs.size();
+    if (count <= kType4CompiledInputLimit) {
+        const Type4Compiled& compiled = CompiledFor(expression, count, false);
+        if (compiled.runnable) {
+            double* frame = FrameFor(compiled, ThreadScratch());
+            for (std::size_t i = 0; i < count; ++i) frame[i] = inputs[i];
+            if (RunType4Steps(compiled, frame)) {
+                const std::size_t left = compiled.results.size();
+                if (left < outputs.size()) return left;
+                if (outputs.size() > compiled.realsOnTop) throw WrongOpTypeRequested("real");
+                const Type4Compiled::Result* result = compiled.results.data() + (left - outputs.size());
+                for (double& output : outputs) output = frame[(result++)->value];
+                return left;
+            }
+        }
+    }
+    return EvaluateGenerally(expression, inputs, outputs);
 }
 
 }  // namespace PDFParser

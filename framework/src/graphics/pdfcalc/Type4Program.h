@@ -72,7 +72,9 @@ struct Type4Compiled {
         const OperandPtr* procedure;    // Expression: the element it is
     };
     std::vector<Result> results;  // bottom first
+    std::size_t realsOnTop = 0;   // how many of the results, from the top down, are all reals
     std::vector<Type4Origin> origins;
+    std::uint64_t serial = 0;     // one number for each compiled form the process makes
     const Type4Compiled* next = nullptr;
 };
 
