@@ -84,6 +84,62 @@ Op JumpUnlessFor(Op comparison) {
     }
 }
 
+bool IsJump(Op op) { return op == Op::kJump || (op >= Op::kJumpUnless && op <= Op::kJumpUnlessLt); }
+bool Computes(Op op) { return op <= Op::kSelect; }
+bool Commutes(Op op) {
+    switch (op) {
+    case Op::kAdd: case Op::kMul: case Op::kAnd: case Op::kOr: case Op::kXor:
+    case Op::kAndBool: case Op::kOrBool: case Op::kXorBool: case Op::kEq: case Op::kNe:
+        return true;
+    default:
+        return false;
+    }
+}
+bool TakesTwo(Op op) { return (op >= Op::kAdd && op <= Op::kLt) || (op >= Op::kJumpUnlessGe && op <= Op::kJumpUnlessLt); }
+// The comparison with its operands the other way round: a > b is b < a, also for NaN.
+Op Mirrored(Op op) {
+    switch (op) {
+    case Op::kGe: return Op::kLe;
+    case Op::kGt: return Op::kLt;
+    case Op::kLe: return Op::kGe;
+    case Op::kLt: return Op::kGt;
+    case Op::kJumpUnlessGe: return Op::kJumpUnlessLe;
+    case Op::kJumpUnlessGt: return Op::kJumpUnlessLt;
+    case Op::kJumpUnlessLe: return Op::kJumpUnlessGe;
+    case Op::kJumpUnlessLt: return Op::kJumpUnlessGt;
+    default: return op;
+    }
+}
+Op FromAccumulator(Op op) { return static_cast<Op>(op + Type4Step::kFromAccumulator); }
+
+// Lets a step take the value the step just before it computed from the accumulator rather than
+// from the frame, where no jump lands between them. Every computing step still writes the frame,
+// so whatever else reads the value finds it there.
+void UseAccumulator(std::vector<Type4Step>& steps) {
+    std::vector<bool> landing(steps.size() + 1, false);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (IsJump(steps[i].op)) landing[i + static_cast<std::size_t>(steps[i].jump)] = true;
+    }
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        const Type4Step& before = steps[i - 1];
+        Type4Step& step = steps[i];
+        if (landing[i] || !Computes(before.op) || !(Computes(step.op) || IsJump(step.op)) || step.op == Op::kJump) continue;
+        const std::uint16_t carried = before.to;
+        if (step.a == carried) {
+            step.op = FromAccumulator(step.op);
+        } else if (TakesTwo(step.op) && step.b == carried) {
+            if (Commutes(step.op) || Mirrored(step.op) != step.op) {
+                std::swap(step.a, step.b);
+                step.op = FromAccumulator(Mirrored(step.op));
+            } else if (step.op == Op::kSub) {
+                step.op = Op::kSubFromAcc;
+            } else if (step.op == Op::kDiv) {
+                step.op = Op::kDivFromAcc;
+            }
+        }
+    }
+}
+
 class Compiler {
 public:
     Compiler(std::size_t inputs, bool keepOrigins) : fInputs(inputs), fKeepOrigins(keepOrigins), fNext(static_cast<Reg>(inputs)) {
@@ -635,6 +691,7 @@ private:
             step.b = place(r.b);
             step.c = place(r.c);
         }
+        UseAccumulator(code.steps);
         fResult->steps = std::move(code.steps);
         fResult->registers = std::max<std::size_t>(registers, 1);
         for (const Place& p : state.stack) {
@@ -665,151 +722,112 @@ std::unique_ptr<Type4Compiled> CompileType4(const TExpression& procedure, std::s
 
 // Each step goes straight on to the next through a table of the handlers' addresses (a GNU
 // extension that g++ and clang both have): one indirect jump per step, from the end of each
-// handler, rather than the loop and range check of a switch.
+// handler, rather than the loop and range check of a switch. The accumulator stays in a machine
+// register from step to step.
 bool RunType4Steps(const Type4Compiled& compiled, double* r) noexcept {
     static const void* const kLabels[] = {
         &&LAbs, &&LCeiling, &&LCos, &&LFloor, &&LLn, &&LLog, &&LNeg, &&LRound, &&LSin, &&LSqrt, &&LTruncate,
         &&LNot, &&LNotBool, &&LMove, &&LAdd, &&LAtan, &&LDiv, &&LExp, &&LMul, &&LSub, &&LBitshift, &&LIdiv,
         &&LMod, &&LAnd, &&LOr, &&LXor, &&LAndBool, &&LOrBool, &&LXorBool, &&LEq, &&LNe, &&LGe, &&LGt, &&LLe,
-        &&LLt, &&LSelect, &&LJump, &&LJumpUnless, &&LJumpUnlessGe, &&LJumpUnlessGt, &&LJumpUnlessLe,
-        &&LJumpUnlessLt, &&LBail, &&LEnd
+        &&LLt, &&LSelect, &&LJumpUnless, &&LJumpUnlessGe, &&LJumpUnlessGt, &&LJumpUnlessLe, &&LJumpUnlessLt,
+        &&LAbsAcc, &&LCeilingAcc, &&LCosAcc, &&LFloorAcc, &&LLnAcc, &&LLogAcc, &&LNegAcc, &&LRoundAcc,
+        &&LSinAcc, &&LSqrtAcc, &&LTruncateAcc, &&LNotAcc, &&LNotBoolAcc, &&LMoveAcc, &&LAddAcc, &&LAtanAcc,
+        &&LDivAcc, &&LExpAcc, &&LMulAcc, &&LSubAcc, &&LBitshiftAcc, &&LIdivAcc, &&LModAcc, &&LAndAcc,
+        &&LOrAcc, &&LXorAcc, &&LAndBoolAcc, &&LOrBoolAcc, &&LXorBoolAcc, &&LEqAcc, &&LNeAcc, &&LGeAcc,
+        &&LGtAcc, &&LLeAcc, &&LLtAcc, &&LSelectAcc, &&LJumpUnlessAcc, &&LJumpUnlessGeAcc, &&LJumpUnlessGtAcc,
+        &&LJumpUnlessLeAcc, &&LJumpUnlessLtAcc, &&LSubFromAcc, &&LDivFromAcc, &&LJump, &&LBail, &&LEnd
     };
     static_assert(sizeof kLabels / sizeof kLabels[0] == Op::kEnd + 1);
     const Type4Step* s = compiled.steps.data();
+    double acc = 0;
     goto* kLabels[s->op];
-LAbs:
-    r[s->to] = M::Abs(r[s->a]);
-    goto* kLabels[(++s)->op];
-LCeiling:
-    r[s->to] = M::Ceiling(r[s->a]);
-    goto* kLabels[(++s)->op];
-LCos:
-    r[s->to] = M::Cos(r[s->a]);
-    goto* kLabels[(++s)->op];
-LFloor:
-    r[s->to] = M::Floor(r[s->a]);
-    goto* kLabels[(++s)->op];
-LLn:
-    r[s->to] = M::Ln(r[s->a]);
-    goto* kLabels[(++s)->op];
-LLog:
-    r[s->to] = M::Log(r[s->a]);
-    goto* kLabels[(++s)->op];
-LNeg:
-    r[s->to] = M::Neg(r[s->a]);
-    goto* kLabels[(++s)->op];
-LRound:
-    r[s->to] = M::Round(r[s->a]);
-    goto* kLabels[(++s)->op];
-LSin:
-    r[s->to] = M::Sin(r[s->a]);
-    goto* kLabels[(++s)->op];
-LSqrt:
-    r[s->to] = M::Sqrt(r[s->a]);
-    goto* kLabels[(++s)->op];
-LTruncate:
-    r[s->to] = M::Truncate(r[s->a]);
-    goto* kLabels[(++s)->op];
-LNot:
-    r[s->to] = M::Not(r[s->a]);
-    goto* kLabels[(++s)->op];
-LNotBool:
-    r[s->to] = r[s->a] == 0 ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LMove:
-    r[s->to] = r[s->a];
-    goto* kLabels[(++s)->op];
-LAdd:
-    r[s->to] = r[s->a] + r[s->b];
-    goto* kLabels[(++s)->op];
-LAtan:
-    r[s->to] = M::Atan(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LDiv:
-    r[s->to] = r[s->a] / r[s->b];
-    goto* kLabels[(++s)->op];
-LExp:
-    r[s->to] = M::Exp(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LMul:
-    r[s->to] = r[s->a] * r[s->b];
-    goto* kLabels[(++s)->op];
-LSub:
-    r[s->to] = r[s->a] - r[s->b];
-    goto* kLabels[(++s)->op];
-LBitshift:
-    r[s->to] = M::Bitshift(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LIdiv:
-    if (M::DividesByZero(r[s->b])) return false;
-    r[s->to] = M::Idiv(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LMod:
-    if (M::DividesByZero(r[s->b])) return false;
-    r[s->to] = M::Mod(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LAnd:
-    r[s->to] = M::And(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LOr:
-    r[s->to] = M::Or(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LXor:
-    r[s->to] = M::Xor(r[s->a], r[s->b]);
-    goto* kLabels[(++s)->op];
-LAndBool:
-    r[s->to] = (r[s->a] != 0 && r[s->b] != 0) ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LOrBool:
-    r[s->to] = (r[s->a] != 0 || r[s->b] != 0) ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LXorBool:
-    r[s->to] = (r[s->a] != 0) != (r[s->b] != 0) ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LEq:
-    r[s->to] = r[s->a] == r[s->b] ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LNe:
-    r[s->to] = r[s->a] == r[s->b] ? 0.0 : 1.0;
-    goto* kLabels[(++s)->op];
-LGe:
-    r[s->to] = r[s->a] >= r[s->b] ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LGt:
-    r[s->to] = r[s->a] > r[s->b] ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LLe:
-    r[s->to] = r[s->a] <= r[s->b] ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LLt:
-    r[s->to] = r[s->a] < r[s->b] ? 1.0 : 0.0;
-    goto* kLabels[(++s)->op];
-LSelect:
-    r[s->to] = r[s->a] != 0 ? r[s->b] : r[s->c];
-    goto* kLabels[(++s)->op];
-LJump:
-    s += s->jump;
-    goto* kLabels[s->op];
-LJumpUnless:
-    s += r[s->a] == 0 ? s->jump : 1;
-    goto* kLabels[s->op];
-LJumpUnlessGe:
-    s += r[s->a] >= r[s->b] ? 1 : s->jump;
-    goto* kLabels[s->op];
-LJumpUnlessGt:
-    s += r[s->a] > r[s->b] ? 1 : s->jump;
-    goto* kLabels[s->op];
-LJumpUnlessLe:
-    s += r[s->a] <= r[s->b] ? 1 : s->jump;
-    goto* kLabels[s->op];
-LJumpUnlessLt:
-    s += r[s->a] < r[s->b] ? 1 : s->jump;
-    goto* kLabels[s->op];
-LBail:
-    return false;
-LEnd:
-    return true;
+LAbs:               acc = M::Abs(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LCeiling:           acc = M::Ceiling(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LCos:               acc = M::Cos(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LFloor:             acc = M::Floor(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LLn:                acc = M::Ln(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LLog:               acc = M::Log(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNeg:               acc = M::Neg(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LRound:             acc = M::Round(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LSin:               acc = M::Sin(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LSqrt:              acc = M::Sqrt(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LTruncate:          acc = M::Truncate(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNot:               acc = M::Not(r[s->a]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNotBool:           acc = r[s->a] == 0 ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LMove:              acc = r[s->a]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LAdd:               acc = r[s->a] + r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LAtan:              acc = M::Atan(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LDiv:               acc = r[s->a] / r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LExp:               acc = M::Exp(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LMul:               acc = r[s->a] * r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LSub:               acc = r[s->a] - r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LBitshift:          acc = M::Bitshift(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LIdiv:              if (M::DividesByZero(r[s->b])) return false; acc = M::Idiv(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LMod:               if (M::DividesByZero(r[s->b])) return false; acc = M::Mod(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LAnd:               acc = M::And(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LOr:                acc = M::Or(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LXor:               acc = M::Xor(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LAndBool:           acc = (r[s->a] != 0 && r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LOrBool:            acc = (r[s->a] != 0 || r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LXorBool:           acc = (r[s->a] != 0) != (r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LEq:                acc = r[s->a] == r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LNe:                acc = r[s->a] == r[s->b] ? 0.0 : 1.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LGe:                acc = r[s->a] >= r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LGt:                acc = r[s->a] > r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LLe:                acc = r[s->a] <= r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LLt:                acc = r[s->a] < r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LSelect:            acc = r[s->a] != 0 ? r[s->b] : r[s->c]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LJumpUnless:        s += r[s->a] == 0 ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessGe:      s += !(r[s->a] >= r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessGt:      s += !(r[s->a] > r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessLe:      s += !(r[s->a] <= r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessLt:      s += !(r[s->a] < r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LAbsAcc:            acc = M::Abs(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LCeilingAcc:        acc = M::Ceiling(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LCosAcc:            acc = M::Cos(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LFloorAcc:          acc = M::Floor(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LLnAcc:             acc = M::Ln(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LLogAcc:            acc = M::Log(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNegAcc:            acc = M::Neg(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LRoundAcc:          acc = M::Round(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LSinAcc:            acc = M::Sin(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LSqrtAcc:           acc = M::Sqrt(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LTruncateAcc:       acc = M::Truncate(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNotAcc:            acc = M::Not(acc); r[s->to] = acc; goto* kLabels[(++s)->op];
+LNotBoolAcc:        acc = acc == 0 ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LMoveAcc:           r[s->to] = acc; goto* kLabels[(++s)->op];
+LAddAcc:            acc = acc + r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LAtanAcc:           acc = M::Atan(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LDivAcc:            acc = acc / r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LExpAcc:            acc = M::Exp(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LMulAcc:            acc = acc * r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LSubAcc:            acc = acc - r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LBitshiftAcc:       acc = M::Bitshift(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LIdivAcc:           if (M::DividesByZero(r[s->b])) return false; acc = M::Idiv(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LModAcc:            if (M::DividesByZero(r[s->b])) return false; acc = M::Mod(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LAndAcc:            acc = M::And(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LOrAcc:             acc = M::Or(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LXorAcc:            acc = M::Xor(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LAndBoolAcc:        acc = (acc != 0 && r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LOrBoolAcc:         acc = (acc != 0 || r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LXorBoolAcc:        acc = (acc != 0) != (r[s->b] != 0) ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LEqAcc:             acc = acc == r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LNeAcc:             acc = acc == r[s->b] ? 0.0 : 1.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LGeAcc:             acc = acc >= r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LGtAcc:             acc = acc > r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LLeAcc:             acc = acc <= r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LLtAcc:             acc = acc < r[s->b] ? 1.0 : 0.0; r[s->to] = acc; goto* kLabels[(++s)->op];
+LSelectAcc:         acc = acc != 0 ? r[s->b] : r[s->c]; r[s->to] = acc; goto* kLabels[(++s)->op];
+LJumpUnlessAcc:     s += acc == 0 ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessGeAcc:   s += !(acc >= r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessGtAcc:   s += !(acc > r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessLeAcc:   s += !(acc <= r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LJumpUnlessLtAcc:   s += !(acc < r[s->b]) ? s->jump : 1; goto* kLabels[s->op];
+LSubFromAcc:        acc = r[s->a] - acc; r[s->to] = acc; goto* kLabels[(++s)->op];
+LDivFromAcc:        acc = r[s->a] / acc; r[s->to] = acc; goto* kLabels[(++s)->op];
+LJump:              s += s->jump; goto* kLabels[s->op];
+LBail:              return false;
+LEnd:               return true;
 }
-
 
 }  // namespace PDFParser

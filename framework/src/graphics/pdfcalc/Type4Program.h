@@ -30,21 +30,33 @@ struct Type4Instruction {
 };
 
 // One step of compiled code: registers `to`, `a`, `b`, `c` of a frame of doubles (booleans are 0
-// and 1); `jump` is relative to the step itself.
+// and 1), and an accumulator that carries each computed value on to the next step without a trip
+// through the frame; `jump` is relative to the step itself.
 struct Type4Step {
     enum Op : std::uint8_t {
-        // to = f(a)
+        // Steps that compute: to = f(a), to = f(a, b), to = a ? b : c; each leaves its result in
+        // the accumulator too.
         kAbs, kCeiling, kCos, kFloor, kLn, kLog, kNeg, kRound, kSin, kSqrt, kTruncate, kNot, kNotBool, kMove,
-        // to = f(a, b)
         kAdd, kAtan, kDiv, kExp, kMul, kSub, kBitshift, kIdiv, kMod, kAnd, kOr, kXor, kAndBool, kOrBool, kXorBool,
         kEq, kNe, kGe, kGt, kLe, kLt,
-        kSelect,  // to = a ? b : c
+        kSelect,
+        // Jumps unless a, unless a >= b, ...
+        kJumpUnless, kJumpUnlessGe, kJumpUnlessGt, kJumpUnlessLe, kJumpUnlessLt,
+        // The same steps in the same order, their operand a taken from the accumulator, where the
+        // step just before computed it.
+        kAbsAcc, kCeilingAcc, kCosAcc, kFloorAcc, kLnAcc, kLogAcc, kNegAcc, kRoundAcc, kSinAcc, kSqrtAcc, kTruncateAcc,
+        kNotAcc, kNotBoolAcc, kMoveAcc,
+        kAddAcc, kAtanAcc, kDivAcc, kExpAcc, kMulAcc, kSubAcc, kBitshiftAcc, kIdivAcc, kModAcc, kAndAcc, kOrAcc, kXorAcc,
+        kAndBoolAcc, kOrBoolAcc, kXorBoolAcc, kEqAcc, kNeAcc, kGeAcc, kGtAcc, kLeAcc, kLtAcc,
+        kSelectAcc,
+        kJumpUnlessAcc, kJumpUnlessGeAcc, kJumpUnlessGtAcc, kJumpUnlessLeAcc, kJumpUnlessLtAcc,
+        // to = a - accumulator, a / accumulator
+        kSubFromAcc, kDivFromAcc,
         kJump,
-        kJumpUnless,                                    // unless a
-        kJumpUnlessGe, kJumpUnlessGt, kJumpUnlessLe, kJumpUnlessLt,  // unless a ≥ b, ...
         kBail,  // leave the call to the general form
         kEnd,
     };
+    static constexpr int kFromAccumulator = kAbsAcc - kAbs;
     Op op;
     std::uint16_t to, a, b, c;
     std::int32_t jump;
