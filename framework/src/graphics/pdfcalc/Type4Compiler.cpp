@@ -85,7 +85,12 @@ Op JumpUnlessFor(Op comparison) {
 }
 
 bool IsJump(Op op) { return op == Op::kJump || (op >= Op::kJumpUnless && op <= Op::kJumpUnlessLt); }
-bool Computes(Op op) { return op <= Op::kSelect; }
+// Steps that leave a value in the accumulator, whichever operand they took from it.
+bool Computes(Op op) {
+    return op <= Op::kSelect || (op >= Op::kAbsAcc && op <= Op::kSelectAcc) || op == Op::kSubFromAcc || op == Op::kDivFromAcc;
+}
+// The plain form of a step, before it was made to take an operand from the accumulator.
+bool IsPlain(Op op) { return op <= Op::kJumpUnlessLt; }
 bool Commutes(Op op) {
     switch (op) {
     case Op::kAdd: case Op::kMul: case Op::kAnd: case Op::kOr: case Op::kXor:
@@ -123,7 +128,7 @@ void UseAccumulator(std::vector<Type4Step>& steps) {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const Type4Step& before = steps[i - 1];
         Type4Step& step = steps[i];
-        if (landing[i] || !Computes(before.op) || !(Computes(step.op) || IsJump(step.op)) || step.op == Op::kJump) continue;
+        if (landing[i] || !Computes(before.op) || !IsPlain(step.op) || step.op == Op::kJump) continue;
         const std::uint16_t carried = before.to;
         if (step.a == carried) {
             step.op = FromAccumulator(step.op);

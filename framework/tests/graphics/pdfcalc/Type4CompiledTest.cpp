@@ -248,6 +248,48 @@ TEST(Type4Compiled, WhatCompiledCodeCannotSettleTheGeneralFormDoes) {
     }
 }
 
+// Compiled code carries a value from one step to the next outside the frame: operands taken the
+// other way round (non-commuting operators, comparisons with NaN), chains of such steps, and the
+// step after a branch, which must not take what the way not run computed.
+TEST(Type4Compiled, ValuesCarriedFromStepToStep) {
+    struct Case {
+        const char* program;
+        std::size_t inputs;
+    };
+    const Case cases[] = {
+        {"{ dup mul 1 exch sub }", 1},
+        {"{ dup mul 1 exch div }", 1},
+        {"{ dup mul 2 exch atan }", 1},
+        {"{ 3 add 7 exch mod }", 1},
+        {"{ 3 add 7 exch idiv }", 1},
+        {"{ exch 1 add gt }", 2},
+        {"{ exch 1 add le }", 2},
+        {"{ 1 add 2 copy lt { mul } { sub } ifelse }", 2},
+        {"{ 1 add 2 copy ge { exch } if sub }", 2},
+        {"{ exch 0.5 mul 2 copy ne { add } { div } ifelse }", 2},
+        {"{ 1 add 2 mul 3 sub abs neg 0.5 exp 7 exch sub }", 1},
+        {"{ dup 0 gt { 2 mul } if 1 add }", 1},
+        {"{ dup 0 gt { 2 mul } { 3 add } ifelse neg }", 1},
+        {"{ 2 copy add 3 1 roll mul 2 copy sub 3 1 roll div }", 2},
+        {"{ cvi 3 and 1 exch bitshift 1 add }", 1},
+    };
+    const double values[] = {0.5, -3, 2, -0.0, 1e300, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (const Case& c : cases) {
+        int compiled = 0;
+        for (double x : values) {
+            for (double y : values) {
+                std::vector<double> inputs{x, y};
+                inputs.resize(c.inputs);
+                const Comparison result = Compare(c.program, inputs);
+                EXPECT_EQ(result.evaluated, result.general) << c.program << " on " << x << " " << y;
+                compiled += result.compiled;
+            }
+        }
+        EXPECT_GT(compiled, 0) << c.program;
+    }
+}
+
 TEST(Type4Compiled, LimitsHoldOnEitherPath) {
     // Recursion through the stack and work beyond the limit: the compiler gives up or leaves the
     // call, and the general form raises the error.
