@@ -536,6 +536,32 @@ private:
         return std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return (first ? p.a : p.b) == r; }) == 1;
     }
 
+    // The registers that two rejoining ways made, [from, to) on each.
+    struct Made {
+        Reg from = 0, to = 0;
+    };
+    // Gives each differing pair of registers one register in which the ways rejoin: a register
+    // that only one way made and only that pair holds takes the other way's value by one move on
+    // the other way; otherwise both ways move into a fresh one.
+    std::map<Pair, Reg> MergeRegisters(const std::vector<Pair>& pairs, Code& codeA, Made madeA, Code& codeB, Made madeB) {
+        std::map<Pair, Reg> merged;
+        for (const Pair& pair : pairs) {
+            if (OwnedBy(pair.a, madeA.from, madeA.to, pairs, true)) {
+                Emit(codeB, Op::kMove, pair.a, pair.b);
+                merged[pair] = pair.a;
+            } else if (OwnedBy(pair.b, madeB.from, madeB.to, pairs, false)) {
+                Emit(codeA, Op::kMove, pair.b, pair.a);
+                merged[pair] = pair.b;
+            } else {
+                const Reg to = Fresh();
+                Emit(codeA, Op::kMove, to, pair.a);
+                Emit(codeB, Op::kMove, to, pair.b);
+                merged[pair] = to;
+            }
+        }
+        return merged;
+    }
+
     // The comparison that computed `condition` as the last step of `code`, taken out so that the
     // jump can make it, when nothing else reads its result and no jump lands after it.
     struct Comparison {
@@ -597,20 +623,7 @@ private:
         Code before;
         std::map<Pair, Reg> merged;
         const bool rejoins = a.live && Compatible(a, state);
-        if (rejoins) {
-            const std::vector<Pair> pairs = DifferingPairs(a, state);
-            for (const Pair& pair : pairs) {
-                if (OwnedBy(pair.a, mark, end, pairs, true)) {
-                    Emit(before, Op::kMove, pair.a, pair.b);
-                    merged[pair] = pair.a;
-                } else {
-                    const Reg to = Fresh();
-                    Emit(before, Op::kMove, to, pair.b);
-                    Emit(codeA, Op::kMove, to, pair.a);
-                    merged[pair] = to;
-                }
-            }
-        }
+        if (rejoins) merged = MergeRegisters(DifferingPairs(a, state), codeA, {mark, end}, before, {});
         // The moves neither read nor write what the comparison reads, nor what it writes when it
         // can be taken, so they may stand before the jump that makes it.
         const std::optional<Comparison> comparison = TakeComparison(condition, state, code);
@@ -638,23 +651,7 @@ private:
         if (rejoins && codeA.steps.empty() && codeB.steps.empty()) return Select(condition, a, b, state, code);
 
         std::map<Pair, Reg> merged;
-        if (rejoins) {
-            const std::vector<Pair> pairs = DifferingPairs(a, b);
-            for (const Pair& pair : pairs) {
-                if (OwnedBy(pair.a, markA, endA, pairs, true)) {
-                    Emit(codeB, Op::kMove, pair.a, pair.b);
-                    merged[pair] = pair.a;
-                } else if (OwnedBy(pair.b, endA, endB, pairs, false)) {
-                    Emit(codeA, Op::kMove, pair.b, pair.a);
-                    merged[pair] = pair.b;
-                } else {
-                    const Reg to = Fresh();
-                    Emit(codeA, Op::kMove, to, pair.a);
-                    Emit(codeB, Op::kMove, to, pair.b);
-                    merged[pair] = to;
-                }
-            }
-        }
+        if (rejoins) merged = MergeRegisters(DifferingPairs(a, b), codeA, {markA, endA}, codeB, {endA, endB});
         // A way that leaves for the general form never falls through, so needs no jump past the
         // other.
         const bool jumpOverB = a.live;
