@@ -1,10 +1,13 @@
 // A 30-operator calculator function (two inputs, three outputs: the shape of a shading's colour
 // function) evaluated a million times by our evaluator, and by Ghostscript's PostScript
 // interpreter running the same procedure in a loop over the same inputs (gs -dNODISPLAY, timed by
-// its own clock so that its start-up is left out). A second Ghostscript run with an empty
-// procedure measures its loop alone. Ours includes making the input operands and taking the
-// outputs off the stack, as a caller does. One iteration is a million calls, so its time in
-// milliseconds is the time of one call in nanoseconds.
+// its own clock, in processor time, so that its start-up is left out). A second Ghostscript run
+// with an empty procedure measures its loop alone. Ours is measured both ways a caller can call
+// it: with numbers in and out (what a shading evaluating its function per sample uses), and on
+// an operand stack, making the input operands and taking the outputs off the stack. One
+// iteration is a million calls, so its time in milliseconds is the time of one call in
+// nanoseconds. Compare medians; on a busy machine compare processor times (the CPU column for
+// ours, which is what Ghostscript's own clock gives).
 
 #include "graphics/pdfcalc/Type4Evaluator.h"
 #include "graphics/pdfcalc/Type4Tokenizer.h"
@@ -33,10 +36,31 @@ constexpr const char* kFunction =
 double InputX(int i) { return i / 1000000.0; }
 double InputY(int i) { return (i % 1000) / 1000.0; }
 
-void Ours(benchmark::State& state) {
+PDFParser::OperandPtr Function() {
     std::size_t position = 0;
     const std::string text = kFunction;
-    const PDFParser::OperandPtr function = PDFParser::TokenizeType4(text, position, text.size());
+    return PDFParser::TokenizeType4(text, position, text.size());
+}
+
+void OursWithNumbers(benchmark::State& state) {
+    const PDFParser::OperandPtr function = Function();
+    double sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCalls; ++i) {
+            const double inputs[2] = {InputX(i), InputY(i)};
+            double outputs[3];
+            if (PDFParser::EvaluateType4(function, inputs, outputs) != 3) {
+                state.SkipWithError("the function left other than three outputs");
+                return;
+            }
+            sum += outputs[2];
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void OursOnAnOperandStack(benchmark::State& state) {
+    const PDFParser::OperandPtr function = Function();
     PDFParser::OperandStack stack;
     double sum = 0;
     for (auto _ : state) {
@@ -85,10 +109,12 @@ void Ghostscript(benchmark::State& state, const char* procedure) {
     }
 }
 
-// On a busy machine single runs wander; the fastest of several is the fairest figure for both.
+// Besides the medians: on a busy machine single runs wander, and the fastest of several shows each
+// side's own cost with the least of the load.
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(OursWithNumbers)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
+BENCHMARK(OursOnAnOperandStack)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
 BENCHMARK_CAPTURE(Ghostscript, function, kFunction)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ComputeStatistics("min", Fastest);
 // The same loop around a procedure that takes two inputs and leaves three.

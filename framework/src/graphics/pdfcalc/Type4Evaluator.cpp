@@ -1,11 +1,12 @@
 #include "graphics/pdfcalc/Type4Evaluator.h"
 
+#include "graphics/pdfcalc/Type4Compiler.h"
+#include "graphics/pdfcalc/Type4Operations.h"
 #include "graphics/pdfcalc/Type4Program.h"
 #include "graphics/pdfcalc/Type4Tokenizer.h"
-#include "runtime/angles/Rounding.h"
-#include "runtime/math/Elementary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -50,28 +51,7 @@ const OperandPtr& SharedBool(bool value) {
     return value ? trueOperand : falseOperand;
 }
 
-std::int32_t Trunc32(double x) noexcept { return Math::Truncate(x); }
-
-// Through a signed 64-bit integer; values beyond it are whole already and NaN stays NaN.
-double Ceiling(double x) noexcept {
-    const double whole = Math::TruncateToDouble(x);
-    return (x > 0 && x != whole) ? whole + 1 : whole;
-}
-
-double InverseLn10() {
-    static const double factor = 1 / std::log(10.0);
-    return factor;
-}
-
-double Bitshift(double a, double b) noexcept {
-    const std::int32_t value = Trunc32(a);
-    const std::int32_t shift = Trunc32(b);
-    // Shifts of 32 places or more empty the word (to its sign, going right).
-    if (shift >= 0) {
-        return shift >= 32 ? 0.0 : static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << shift));
-    }
-    return shift <= -32 ? (value < 0 ? -1.0 : 0.0) : static_cast<double>(value >> -shift);
-}
+using Type4Math::Trunc32;
 
 // A count of "copy", "index" or "roll" must be a real, neither negative nor NaN. Counts from
 // 2^64 up (an infinity among them) come back as the largest count, which no stack can satisfy.
@@ -158,7 +138,15 @@ struct Scratch {
     std::vector<double> values;
     std::vector<Tag> tags;
     OperandStack tail;
+    std::vector<double> frame;  // the registers of compiled code
+    std::uint64_t frameSerial = 0;  // the compiled code whose constants the frame holds
 };
+
+// The working memory of this thread, kept between calls: allocated once for the thread's life.
+Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
 
 class Machine {
 public:
@@ -262,7 +250,7 @@ void Machine::Run(const TExpression& procedure, int depth) {
         const Tag a = KindOf(tag[top]), b = KindOf(tag[top + 1]);
         if (a != b) fail(WrongOpTypeProvided("logical bitwise has mismatched operands"));
         if (a == kRealTag) {
-            value[top] = static_cast<double>(bits(Trunc32(value[top]), Trunc32(value[top + 1])));
+            value[top] = bits(value[top], value[top + 1]);
         } else if (a == kBoolTag) {
             value[top] = logic(value[top] != 0, value[top + 1] != 0);
         } else {
@@ -297,55 +285,50 @@ void Machine::Run(const TExpression& procedure, int depth) {
         case Type4Instruction::kRefuseUnknown:
             fail(WrongOpTypeRequested("unknown operator in FunctionType 4"));
             break;
-        case kOpAbs: unary(code, [](double a) { return std::fabs(a); }); break;
+        case kOpAbs: unary(code, Type4Math::Abs); break;
         case kOpAdd: binary(code, [](double a, double b) { return a + b; }); break;
-        case kOpAtan:
-            binary(code, [](double num, double den) { return lum::Atan2(num, den).ToScalar() * 57.29577951308232; });
-            break;
-        case kOpCeiling: unary(code, Ceiling); break;
-        case kOpCos: unary(code, [](double a) { return lum::Cos(a * 0.017453292519943295); }); break;
+        case kOpAtan: binary(code, Type4Math::Atan); break;
+        case kOpCeiling: unary(code, Type4Math::Ceiling); break;
+        case kOpCos: unary(code, Type4Math::Cos); break;
         case kOpCvi:
         case kOpCvr: unary(code, [](double a) { return a; }); break;
         case kOpDiv: binary(code, [](double a, double b) { return a / b; }); break;
-        case kOpExp: binary(code, [](double base, double exponent) { return std::exp(std::log(base) * exponent); }); break;
-        case kOpFloor: unary(code, Math::Floor); break;
+        case kOpExp: binary(code, Type4Math::Exp); break;
+        case kOpFloor: unary(code, Type4Math::Floor); break;
         case kOpIdiv:
         case kOpMod: {
             need(2, code);
             if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
             --top;
             if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-            // In 64 bits, so that -2147483648 idiv -1 is 2147483648 rather than an overflow.
-            const std::int64_t x = Trunc32(value[top - 1]);
-            const std::int64_t y = Trunc32(value[top]);
-            if (y == 0) {
+            if (Type4Math::DividesByZero(value[top])) {
                 fail(std::invalid_argument(code == kOpIdiv ? "PDF idiv operator’s divisor must be nonzero"
                                                            : "PDF mod operator’s divisor must be nonzero"));
             }
-            value[top - 1] = static_cast<double>(code == kOpIdiv ? x / y : x % y);
+            value[top - 1] = code == kOpIdiv ? Type4Math::Idiv(value[top - 1], value[top]) : Type4Math::Mod(value[top - 1], value[top]);
             tag[top - 1] = kRealTag;
             break;
         }
-        case kOpLn: unary(code, [](double a) { return std::log(a); }); break;
-        case kOpLog: unary(code, [](double a) { return std::log(a) * InverseLn10(); }); break;
+        case kOpLn: unary(code, Type4Math::Ln); break;
+        case kOpLog: unary(code, Type4Math::Log); break;
         case kOpMul: binary(code, [](double a, double b) { return a * b; }); break;
-        case kOpNeg: unary(code, [](double a) { return -a; }); break;
-        case kOpRound: unary(code, Math::RoundHalfEvenToDouble); break;
-        case kOpSin: unary(code, [](double a) { return lum::Sin(a * 0.017453292519943295); }); break;
-        case kOpSqrt: unary(code, [](double a) { return lum::Sqrt(a); }); break;
+        case kOpNeg: unary(code, Type4Math::Neg); break;
+        case kOpRound: unary(code, Type4Math::Round); break;
+        case kOpSin: unary(code, Type4Math::Sin); break;
+        case kOpSqrt: unary(code, Type4Math::Sqrt); break;
         case kOpSub: binary(code, [](double a, double b) { return a - b; }); break;
-        case kOpTruncate: unary(code, [](double a) { return static_cast<double>(Trunc32(a)); }); break;
+        case kOpTruncate: unary(code, Type4Math::Truncate); break;
 
         case kOpAnd:
-            bitwise(code, [](std::int32_t a, std::int32_t b) { return a & b; }, [](bool a, bool b) { return a && b; });
+            bitwise(code, Type4Math::And, [](bool a, bool b) { return a && b; });
             break;
         case kOpOr:
-            bitwise(code, [](std::int32_t a, std::int32_t b) { return a | b; }, [](bool a, bool b) { return a || b; });
+            bitwise(code, Type4Math::Or, [](bool a, bool b) { return a || b; });
             break;
         case kOpXor:
-            bitwise(code, [](std::int32_t a, std::int32_t b) { return a ^ b; }, [](bool a, bool b) { return a != b; });
+            bitwise(code, Type4Math::Xor, [](bool a, bool b) { return a != b; });
             break;
-        case kOpBitshift: binary(code, Bitshift); break;
+        case kOpBitshift: binary(code, Type4Math::Bitshift); break;
         case kOpEq:
         case kOpNe: {
             need(2, code);
@@ -367,7 +350,7 @@ void Machine::Run(const TExpression& procedure, int depth) {
         case kOpNot:
             need(1, code);
             if (KindOf(tag[top - 1]) == kRealTag) {
-                value[top - 1] = static_cast<double>(~Trunc32(value[top - 1]));
+                value[top - 1] = Type4Math::Not(value[top - 1]);
                 tag[top - 1] = kRealTag;
             } else if (KindOf(tag[top - 1]) == kBoolTag) {
                 value[top - 1] = value[top - 1] == 0;
@@ -491,22 +474,181 @@ void Machine::WriteBack() {
     tail.clear();
 }
 
-}  // namespace
-
-void EvaluateType4(const OperandPtr& procedure, OperandStack& stack) {
-    if (!procedure || procedure->Kind() != OperandKind::Expression) {
-        throw WrongOpTypeProvided("expression is required for FunctionType 4 evaluation");
+const Type4Compiled* FindCompiled(const Type4Compiled* c, std::size_t inputs, bool keepOrigins) noexcept {
+    for (; c; c = c->next) {
+        if (c->inputs == inputs && c->keepsOrigins == keepOrigins) return c;
     }
-    // The working stack of this thread, kept between calls: one allocation for the thread's life.
-    thread_local Scratch scratch;
+    return nullptr;
+}
+
+// Compiles `procedure` for `inputs` real inputs and keeps it. Threads that meet a procedure first
+// at the same time may each compile it; the first to finish is kept.
+[[gnu::noinline]] const Type4Compiled& Compile(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+    static std::atomic<std::uint64_t> serials{0};
+    const Type4Program& program = ProgramOf(procedure);
+    const Type4Compiled* head = program.compiled.load(std::memory_order_acquire);
+    if (const Type4Compiled* found = FindCompiled(head, inputs, keepOrigins)) return *found;
+    std::unique_ptr<Type4Compiled> made = CompileType4(procedure, inputs, keepOrigins);
+    made->serial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (;;) {
+        made->next = head;
+        if (program.compiled.compare_exchange_weak(head, made.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+            return *made.release();
+        }
+        if (const Type4Compiled* found = FindCompiled(head, inputs, keepOrigins)) return *found;
+    }
+}
+
+// The compiled form of `procedure` for `inputs` real inputs, made on first use.
+inline const Type4Compiled& CompiledFor(const TExpression& procedure, std::size_t inputs, bool keepOrigins) {
+    if (const Type4Program* program = procedure.Program()) {
+        if (const Type4Compiled* found = FindCompiled(program->compiled.load(std::memory_order_acquire), inputs, keepOrigins)) {
+            return *found;
+        }
+    }
+    return Compile(procedure, inputs, keepOrigins);
+}
+
+// Puts the constants of compiled code into the frame. Compiled code never writes the registers
+// of its constants, so they stay in place from one call to the next of the same code.
+[[gnu::noinline]] double* LoadConstants(const Type4Compiled& compiled, Scratch& scratch) {
+    if (scratch.frame.size() < compiled.registers) scratch.frame.resize(compiled.registers);
+    std::copy(compiled.constants.begin(), compiled.constants.end(), scratch.frame.data() + compiled.inputs);
+    scratch.frameSerial = compiled.serial;
+    return scratch.frame.data();
+}
+
+// The frame of compiled code, its constants in place.
+inline double* FrameFor(const Type4Compiled& compiled, Scratch& scratch) {
+    return scratch.frameSerial == compiled.serial ? scratch.frame.data() : LoadConstants(compiled, scratch);
+}
+
+bool AllReals(const OperandStack& stack) {
+    return std::all_of(stack.begin(), stack.end(), [](const OperandPtr& p) { return p && p->Kind() == OperandKind::Real; });
+}
+
+[[noreturn, gnu::noinline]] void RefuseNonProcedure() {
+    throw WrongOpTypeProvided("expression is required for FunctionType 4 evaluation");
+}
+
+const TExpression& ProcedureOf(const OperandPtr& procedure) {
+    if (!procedure || procedure->Kind() != OperandKind::Expression) RefuseNonProcedure();
+    return static_cast<const TExpression&>(*procedure);
+}
+
+// Puts what compiled code left into the caller's stack, as the general form's WriteBack does:
+// the bottom the program left alone stays, the rest is gathered before the stack changes.
+void WriteBackCompiled(const Type4Compiled& compiled, const double* frame, OperandStack& stack, Scratch& scratch) {
+    const auto origin = [&](const Type4Compiled::Result& result) -> const Type4Origin& {
+        return compiled.origins[static_cast<std::size_t>(frame[result.origin])];
+    };
+    std::size_t keep = 0;
+    const std::size_t common = std::min(compiled.results.size(), stack.size());
+    while (keep < common && compiled.results[keep].kind != OperandKind::Expression) {
+        const Type4Origin& from = origin(compiled.results[keep]);
+        if (from.kind != Type4Origin::kInput || from.input != keep) break;
+        ++keep;
+    }
+    OperandStack& tail = scratch.tail;
+    tail.clear();
+    for (std::size_t i = keep; i < compiled.results.size(); ++i) {
+        const Type4Compiled::Result& result = compiled.results[i];
+        if (result.kind == OperandKind::Expression) {
+            tail.push_back(*result.procedure);
+            continue;
+        }
+        const Type4Origin& from = origin(result);
+        if (from.kind == Type4Origin::kInput) tail.push_back(stack[from.input]);
+        else if (from.kind == Type4Origin::kLiteral) tail.push_back(*from.literal);
+        else if (result.kind == OperandKind::Bool) tail.push_back(SharedBool(frame[result.value] != 0));
+        else tail.push_back(MakeReal(frame[result.value]));
+    }
+    stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(keep), stack.end());
+    stack.insert(stack.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    tail.clear();
+}
+
+void Interpret(const TExpression& procedure, OperandStack& stack, Scratch& scratch) {
     Machine machine(stack, scratch);
     try {
-        machine.Run(static_cast<const TExpression&>(*procedure), 0);
+        machine.Run(procedure, 0);
     } catch (...) {
         machine.WriteBack();
         throw;
     }
     machine.WriteBack();
+}
+
+bool TryCompiled(const TExpression& procedure, OperandStack& stack, Scratch& scratch) {
+    if (stack.size() > kType4CompiledInputLimit || !AllReals(stack)) return false;
+    const Type4Compiled& compiled = CompiledFor(procedure, stack.size(), true);
+    if (!compiled.runnable) return false;
+    double* frame = FrameFor(compiled, scratch);
+    for (std::size_t i = 0; i < stack.size(); ++i) frame[i] = static_cast<const TReal&>(*stack[i]).Value();
+    if (!RunType4Steps(compiled, frame)) return false;
+    WriteBackCompiled(compiled, frame, stack, scratch);
+    return true;
+}
+
+}  // namespace
+
+Type4Program::~Type4Program() {
+    for (const Type4Compiled* c = compiled.load(std::memory_order_acquire); c;) {
+        const Type4Compiled* next = c->next;
+        delete c;
+        c = next;
+    }
+}
+
+void InterpretType4(const OperandPtr& procedure, OperandStack& stack) {
+    Interpret(ProcedureOf(procedure), stack, ThreadScratch());
+}
+
+bool TryCompiledType4(const OperandPtr& procedure, OperandStack& stack) {
+    return TryCompiled(ProcedureOf(procedure), stack, ThreadScratch());
+}
+
+void EvaluateType4(const OperandPtr& procedure, OperandStack& stack) {
+    const TExpression& expression = ProcedureOf(procedure);
+    Scratch& scratch = ThreadScratch();
+    if (!TryCompiled(expression, stack, scratch)) Interpret(expression, stack, scratch);
+}
+
+namespace {
+
+[[gnu::noinline]] std::size_t EvaluateGenerally(const TExpression& procedure, std::span<const double> inputs, std::span<double> outputs) {
+    OperandStack stack;
+    stack.reserve(inputs.size());
+    for (double input : inputs) stack.push_back(MakeReal(input));
+    Interpret(procedure, stack, ThreadScratch());
+    if (stack.size() >= outputs.size()) {
+        const OperandPtr* result = stack.data() + (stack.size() - outputs.size());
+        for (double& output : outputs) output = (*result++)->Real();
+    }
+    return stack.size();
+}
+
+}  // namespace
+
+std::size_t EvaluateType4(const OperandPtr& procedure, std::span<const double> inputs, std::span<double> outputs) {
+    const TExpression& expression = ProcedureOf(procedure);
+    const std::size_t count = inputs.size();
+    if (count <= kType4CompiledInputLimit) {
+        const Type4Compiled& compiled = CompiledFor(expression, count, false);
+        if (compiled.runnable) {
+            double* frame = FrameFor(compiled, ThreadScratch());
+            for (std::size_t i = 0; i < count; ++i) frame[i] = inputs[i];
+            if (RunType4Steps(compiled, frame)) {
+                const std::size_t left = compiled.results.size();
+                if (left < outputs.size()) return left;
+                if (outputs.size() > compiled.realsOnTop) throw WrongOpTypeRequested("real");
+                const Type4Compiled::Result* result = compiled.results.data() + (left - outputs.size());
+                for (double& output : outputs) output = frame[(result++)->value];
+                return left;
+            }
+        }
+    }
+    return EvaluateGenerally(expression, inputs, outputs);
 }
 
 }  // namespace PDFParser

@@ -13,6 +13,7 @@
 #include "graphics/pdfcalc/PDFOperand.h"
 
 #include <cstddef>
+#include <span>
 
 namespace PDFParser {
 
@@ -32,6 +33,19 @@ inline constexpr std::size_t kType4WorkLimit = 1'000'000;
 // limit "procedure nesting". "idiv" and "mod" by zero raise std::invalid_argument "PDF idiv
 // operator’s divisor must be nonzero" (and "mod"); exceeding the work limit raises
 // std::logic_error "PDF FunctionType 4 evaluation exceeds its work limit".
+//
+// Procedures are compiled, on their first evaluation for a stack of so many real inputs, into
+// code over registers; whatever that code cannot settle for itself it leaves to the general form,
+// which then runs the call from the start. Both give the same results and errors.
 void EvaluateType4(const OperandPtr& procedure, OperandStack& stack);
+
+// The same evaluation for a caller that has numbers and wants numbers, such as a shading that
+// evaluates its function at every sample: runs `procedure` on a stack holding `inputs` (the first
+// at the bottom) and returns the number of operands it leaves. When that is at least
+// outputs.size(), the top outputs.size() of them are read as reals into `outputs`, the deepest
+// first; an operand of another kind among them raises WrongOpTypeRequested "real". When fewer are
+// left, `outputs` is not written. Errors as above; no operand objects are made unless the
+// procedure needs the general form.
+std::size_t EvaluateType4(const OperandPtr& procedure, std::span<const double> inputs, std::span<double> outputs);
 
 }  // namespace PDFParser

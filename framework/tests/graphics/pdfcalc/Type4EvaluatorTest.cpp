@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -302,17 +303,27 @@ TEST(Type4Evaluator, ThreadsShareAProcedureWithEachOnItsOwnStack) {
     const auto procedure = Tokenize("{ dup mul exch dup mul add sqrt dup 5 eq { 1 add } { } ifelse }");
     std::vector<std::thread> threads;
     std::vector<std::string> results(8);
+    std::vector<double> numbers(8);
+    // Each thread calls both ways, so that the threads also race to make the procedure's compiled
+    // form for each.
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i) {
                 OperandStack stack{MakeReal(3), MakeReal(4 + t % 2)};
                 EvaluateType4(procedure, stack);
                 results[t] = Show(stack);
+                const double inputs[] = {3.0, 4.0 + t % 2};
+                double output[1] = {0};
+                EvaluateType4(procedure, inputs, output);
+                numbers[t] = output[0];
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(results[t], t % 2 == 0 ? "6" : "5.830951894845301") << t;
+    for (int t = 0; t < 8; ++t) {
+        EXPECT_EQ(results[t], t % 2 == 0 ? "6" : "5.830951894845301") << t;
+        EXPECT_EQ(numbers[t], t % 2 == 0 ? 6 : std::sqrt(34.0)) << t;
+    }
 }
 
 }  // namespace
