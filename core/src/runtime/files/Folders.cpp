@@ -251,13 +251,37 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix) {
     return base + Formatting::Printf("-%u-%u-%d.tmp", platform::ProcessId(), platform::TickCount(), n);
 }
 
-std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+namespace {
+
+// A new file of a fresh temporary name, created exclusively; its descriptor, and its name in `name`.
+int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8String& name) {
     for (;;) {
-        const UTF8String name = MakeTempName(folder, prefix);
+        name = MakeTempName(folder, prefix);
         const int fd = platform::CreateNewFile(SystemName(name));
-        if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+        if (fd >= 0) return fd;
         if (platform::LastError() != EEXIST) ThrowLastError();
     }
+}
+
+}  // namespace
+
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+}
+
+std::shared_ptr<IFileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    // The open descriptor keeps the data; without a name nothing is left behind, however the
+    // process ends.
+    if (!platform::RemoveFile(SystemName(name))) {
+        const int error = platform::LastError();
+        platform::CloseFile(fd);
+        throw Exception(error);
+    }
+    return std::make_shared<Win32FileAccess>(fd, name, false);
 }
 
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {

@@ -93,6 +93,10 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix);
 // for reading and writing; another name is tried while the name is taken. With deleteOnClose the
 // file disappears when the returned object closes it.
 std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose);
+// A file created as CreateTempFile does and unlinked at once: it has no name while it is open
+// (GetName reports the one it was created under), so it disappears when the returned object
+// closes it and whenever the process ends, even by a crash.
+std::shared_ptr<IFileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix);
 
