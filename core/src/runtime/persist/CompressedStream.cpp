@@ -19,6 +19,28 @@ namespace CompressedStreams {
 
 unsigned DefaultWorkerCount() { return std::min(GetNumberOfCores(), kMaxWorkers); }
 
+// Bytes whose storage only grows, and is never cleared or filled: a block's compressed or
+// expanded form is written whole before it is read.
+class BlockBytes {
+public:
+    std::uint8_t* data() noexcept { return fData.get(); }
+    const std::uint8_t* data() const noexcept { return fData.get(); }
+    std::size_t size() const noexcept { return fSize; }
+    // The contents are kept only while the storage holds `size` bytes already.
+    void resize(std::size_t size) {
+        if (size > fCapacity) {
+            fData.reset(new std::uint8_t[size]);
+            fCapacity = size;
+        }
+        fSize = size;
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> fData;
+    std::size_t fCapacity = 0;
+    std::size_t fSize = 0;
+};
+
 }  // namespace CompressedStreams
 
 namespace {
@@ -45,13 +67,47 @@ std::uint64_t StoredBound(std::uint8_t method, std::uint32_t n) {
 // matches is 17 bytes for 528; zlib's deflate expands at most 1032 to 1).
 std::uint64_t ExpansionBound(std::uint8_t method) { return method == kMethodLZJB ? 32 : 1032; }
 
+// A job on `pool` that leaves the calling thread's progress fraction alone: a stream's blocks
+// are no measure of its caller's progress.
+std::unique_ptr<parallel_job> QuietJob(thread_pool& pool) {
+    struct Silence {
+        ProgressFraction* saved = CurrentProgress();
+        Silence() { SetCurrentProgress(nullptr); }
+        ~Silence() { SetCurrentProgress(saved); }
+    } silence;
+    return std::make_unique<parallel_job>(pool);
+}
+
 }  // namespace
 
 // ---- writer ----
 
+namespace CompressedStreams {
+
+// zlib's deflate state, made once and reset for every block: the blocks come out exactly as
+// compress2 makes them, without its allocation and clearing of a new state for each megabyte.
+struct DeflateEnd {
+    void operator()(z_stream* stream) const noexcept {
+        deflateEnd(stream);
+        delete stream;
+    }
+};
+using Deflater = std::unique_ptr<z_stream, DeflateEnd>;
+
+}  // namespace CompressedStreams
+
 struct CompressedOStream::Buffer {
     std::vector<std::uint8_t> gathered;
-    std::vector<std::uint8_t> compressed;
+    BlockBytes compressed;
+    Deflater deflater;
+};
+
+struct CompressedOStream::Batch {
+    std::vector<Buffer> buffers;
+    std::size_t submitted = 0;
+    // While the batch is with the workers; declared last, so destroyed first, which waits for
+    // the tasks in flight.
+    std::unique_ptr<parallel_job> job;
 };
 
 namespace {
@@ -63,15 +119,25 @@ public:
 
 protected:
     void run() override {
-        auto& [gathered, compressed] = *fBuffer;
+        std::vector<std::uint8_t>& gathered = fBuffer->gathered;
+        BlockBytes& compressed = fBuffer->compressed;
         switch (fMethod) {
         case kMethodZlib: {
-            uLongf length = compressBound(static_cast<uLong>(gathered.size()));
-            compressed.resize(length);
-            if (compress2(compressed.data(), &length, gathered.data(), static_cast<uLong>(gathered.size()),
-                          Z_DEFAULT_COMPRESSION) != Z_OK)
+            Deflater& deflater = fBuffer->deflater;
+            if (!deflater) {
+                auto stream = std::make_unique<z_stream>();
+                if (deflateInit(stream.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw cancel_exception();
+                deflater.reset(stream.release());
+            } else if (deflateReset(deflater.get()) != Z_OK) {
                 throw cancel_exception();
-            compressed.resize(length);
+            }
+            compressed.resize(compressBound(static_cast<uLong>(gathered.size())));
+            deflater->next_in = gathered.data();
+            deflater->avail_in = static_cast<uInt>(gathered.size());
+            deflater->next_out = compressed.data();
+            deflater->avail_out = static_cast<uInt>(compressed.size());
+            if (deflate(deflater.get(), Z_FINISH) != Z_STREAM_END) throw cancel_exception();
+            compressed.resize(deflater->total_out);
             return;
         }
         case kMethodLZJB:
@@ -90,15 +156,14 @@ private:
 }  // namespace
 
 CompressedOStream::CompressedOStream(PersistOStream& beneath, int method, unsigned workers)
-    : fBeneath(&beneath), fMethod(method), fUncaughtAtStart(std::uncaught_exceptions()) {
-    const unsigned count = WorkersOrDefault(workers);
-    fPool = std::make_unique<thread_pool>(count);
-    for (unsigned i = 0; i < count; ++i) {
-        auto buffer = std::make_shared<Buffer>();
-        buffer->gathered.reserve(kBlockSize);
-        fBuffers.push_back(std::move(buffer));
+    : fBeneath(&beneath), fMethod(method), fWorkers(WorkersOrDefault(workers)), fUncaughtAtStart(std::uncaught_exceptions()) {
+    fPool = std::make_unique<thread_pool>(fWorkers);
+    for (auto& batch : fBatches) {
+        batch = std::make_unique<Batch>();
+        batch->buffers.resize(fWorkers);
     }
-    SelectBuffer(0);
+    // Reserved as they are first gathered into, so that a short stream takes little memory.
+    fBatches[0]->buffers[0].gathered.reserve(kBlockSize);
     if (fBeneath->fTyped) {
         const std::uint16_t tag = PersistTag::kCompressedStream;
         fBeneath->WriteBytes(&tag, sizeof tag);
@@ -135,12 +200,19 @@ void CompressedOStream::WriteBytes(const void* data, std::size_t n) {
     Guarded([&] {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         while (n != 0) {
-            std::vector<std::uint8_t>& gathered = fCurrent->gathered;
+            std::vector<std::uint8_t>& gathered = fBatches[fBatch]->buffers[fCurrent].gathered;
+            if (gathered.capacity() < kBlockSize) gathered.reserve(kBlockSize);
             const std::size_t k = std::min(n, kBlockSize - gathered.size());
             gathered.insert(gathered.end(), bytes, bytes + k);
             bytes += k;
             n -= k;
-            if (gathered.size() == kBlockSize) NextBuffer();
+            if (gathered.size() < kBlockSize || ++fCurrent < fWorkers) continue;
+            // A full batch: to the workers; the other one, handed over before, is written out
+            // and gathered into next.
+            SubmitBatch(fBatch, fWorkers);
+            fBatch ^= 1;
+            fCurrent = 0;
+            if (fBatches[fBatch]->job) WriteBatch(fBatch);
         }
     });
 }
@@ -153,52 +225,47 @@ void CompressedOStream::Close() {
     if (fClosed) return;
     fClosed = true;
     Guarded([&] {
-        WriteBuffers(fCurrentIndex + (fCurrent->gathered.empty() ? 0 : 1));
+        const std::size_t count = fCurrent + (fBatches[fBatch]->buffers[fCurrent].gathered.empty() ? 0 : 1);
+        // The other batch went to the workers first, so its blocks come first.
+        if (fBatches[fBatch ^ 1]->job) WriteBatch(fBatch ^ 1);
+        if (count != 0) {
+            SubmitBatch(fBatch, count);
+            WriteBatch(fBatch);
+        }
         fBeneath->WriteUInt32(0);
     });
 }
 
-void CompressedOStream::SelectBuffer(std::size_t index) {
-    fCurrentIndex = index;
-    fCurrent = fBuffers[index];
-    fCurrent->gathered.clear();
-    fCurrent->compressed.clear();
+void CompressedOStream::SubmitBatch(unsigned index, std::size_t count) {
+    Batch& batch = *fBatches[index];
+    batch.job = QuietJob(*fPool);
+    for (std::size_t i = 0; i < count; ++i) batch.job->AddTask(std::make_shared<BufferCompressor>(&batch.buffers[i], fMethod));
+    batch.submitted = count;
+    batch.job->Start();
 }
 
-void CompressedOStream::NextBuffer() {
-    std::size_t next = fCurrentIndex + 1;
-    if (next == fBuffers.size()) {
-        WriteBuffers(next);
-        next = 0;
-    }
-    SelectBuffer(next);
-}
-
-void CompressedOStream::CompressBuffers(std::size_t k) {
-    if (k == 0) return;
-    parallel_job job(*fPool);
-    for (std::size_t i = 0; i < k; ++i) job.AddTask(std::make_shared<BufferCompressor>(fBuffers[i].get(), fMethod));
-    job.Start();
-    job.Wait();
-    if (job.GetState() != parallel_job::kDone) throw Formatting::Exception(kCompressError);
-}
-
-void CompressedOStream::WriteBuffers(std::size_t k) {
-    CompressBuffers(k);
-    for (std::size_t i = 0; i < k; ++i) {
-        const Buffer& buffer = *fBuffers[i];
+void CompressedOStream::WriteBatch(unsigned index) {
+    Batch& batch = *fBatches[index];
+    batch.job->Wait();
+    const bool done = batch.job->GetState() == parallel_job::kDone;
+    batch.job.reset();
+    if (!done) throw Formatting::Exception(kCompressError);
+    for (std::size_t i = 0; i < batch.submitted; ++i) {
+        Buffer& buffer = batch.buffers[i];
         fBeneath->WriteUInt32(static_cast<std::uint32_t>(buffer.gathered.size()));
         fBeneath->WriteUInt32(static_cast<std::uint32_t>(buffer.compressed.size()));
         fBeneath->WriteBytes(buffer.compressed.data(), buffer.compressed.size());
+        buffer.gathered.clear();
     }
+    batch.submitted = 0;
 }
 
 // ---- reader ----
 
 struct CompressedIStream::Buffer {
-    std::vector<std::uint8_t> expanded;
+    BlockBytes expanded;
     std::size_t position = 0;
-    std::vector<std::uint8_t> stored;
+    BlockBytes stored;
 };
 
 namespace {
@@ -210,8 +277,8 @@ public:
 
 protected:
     void run() override {
-        std::vector<std::uint8_t>& expanded = fBuffer->expanded;
-        const std::vector<std::uint8_t>& stored = fBuffer->stored;
+        BlockBytes& expanded = fBuffer->expanded;
+        const BlockBytes& stored = fBuffer->stored;
         switch (fMethod) {
         case kMethodZlib: {
             uLongf length = static_cast<uLongf>(expanded.size());
@@ -290,11 +357,11 @@ bool CompressedIStream::Fill() {
 }
 
 void CompressedIStream::DecompressBuffers() {
-    parallel_job job(*fPool);
-    for (std::size_t i = 0; i < fFilled; ++i) job.AddTask(std::make_shared<BufferDecompressor>(fBuffers[i].get(), fMethod));
-    job.Start();
-    job.Wait();
-    if (job.GetState() != parallel_job::kDone) throw Formatting::Exception(kDecompressError);
+    const std::unique_ptr<parallel_job> job = QuietJob(*fPool);
+    for (std::size_t i = 0; i < fFilled; ++i) job->AddTask(std::make_shared<BufferDecompressor>(fBuffers[i].get(), fMethod));
+    job->Start();
+    job->Wait();
+    if (job->GetState() != parallel_job::kDone) throw Formatting::Exception(kDecompressError);
 }
 
 void CompressedIStream::SelectBuffer(std::size_t index) {

@@ -11,6 +11,11 @@
 // compress2 output at the default level. The number of workers changes nothing in the bytes: a
 // stream written with any number of workers reads with any other.
 //
+// The writer keeps two batches of buffers, one buffer per worker in each: while the workers
+// compress one batch, the stream gathers the next; when that is full it goes to the workers too,
+// and the earlier batch is written out. The reader expands a batch of blocks, one per worker, at
+// a time. Neither touches the calling thread's progress fraction.
+//
 // A stream is used by one thread at a time. An error leaves it unusable: the caller abandons
 // the whole write or read. Either way the stream's workers are stopped and joined when it goes.
 
@@ -47,7 +52,7 @@ public:
     // queue (cancellation silently), never thrown. Then stops and joins the workers.
     ~CompressedOStream() override;
 
-    // Buffers the bytes, compressing and writing a batch whenever every buffer is full.
+    // Buffers the bytes; each full batch goes to the workers, and the batch before it is written.
     // Errors: Formatting::Exception "Error while compressing stream" when a block fails, the
     // stream beneath's own errors, cancel_exception when the calling thread is cancelled while a
     // batch runs; Formatting::Exception "CompressedOStream is closed" after Close.
@@ -60,23 +65,25 @@ public:
     // beneath. A second call does nothing.
     void Close();
 
-    unsigned WorkerCount() const noexcept { return static_cast<unsigned>(fBuffers.size()); }
+    unsigned WorkerCount() const noexcept { return fWorkers; }
 
 private:
-    // Compresses buffers 0..k-1 on the pool, then writes them in order.
-    void WriteBuffers(std::size_t k);
-    void CompressBuffers(std::size_t k);
-    void NextBuffer();
-    void SelectBuffer(std::size_t index);
+    // Hands buffers 0..count-1 of `batch` to the workers as one job.
+    void SubmitBatch(unsigned batch, std::size_t count);
+    // Waits for `batch`'s job and writes its blocks in order; throws "Error while compressing
+    // stream" when a block failed.
+    void WriteBatch(unsigned batch);
     // Runs `step`; an exception from it marks the stream failed on its way out.
     template <class Step> void Guarded(Step&& step);
 
+    struct Batch;
     PersistOStream* fBeneath;
     int fMethod;
+    unsigned fWorkers;
     std::unique_ptr<thread_pool> fPool;
-    std::vector<std::shared_ptr<Buffer>> fBuffers;
-    std::size_t fCurrentIndex = 0;
-    std::shared_ptr<Buffer> fCurrent;
+    std::unique_ptr<Batch> fBatches[2];  // declared after the pool, so gone first
+    unsigned fBatch = 0;                 // the batch being gathered
+    std::size_t fCurrent = 0;            // its buffer being gathered
     bool fClosed = false;
     bool fFailed = false;
     int fUncaughtAtStart;

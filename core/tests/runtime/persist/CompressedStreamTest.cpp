@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,22 +123,56 @@ TEST(CompressedStream, OneFullBlockIsLaidOutAsTheFormatSays) {
     EXPECT_EQ(out, data);
 }
 
-TEST(CompressedStream, ABatchIsWrittenWhenTheLastBufferFills) {
-    // Three workers, three buffers: the third full MiB writes all three blocks in one go (two
-    // lengths and the block each), and closing then adds only the terminator.
+TEST(CompressedStream, ZlibBlocksAreCompress2sBytes) {
+    // Every block, also those compressed after others by the same worker's buffer, is exactly
+    // what zlib's compress2 makes of it at the default level.
+    const Bytes data = CompressedTestData::Input(1, 6, 5 * kMiB + 77);
+    PersistMemIOBuffer stream;
+    {
+        PersistMemOStream out(stream);
+        out.fTyped = false;
+        CompressedOStream compressed(out, CompressedStreams::kMethodZlib, 1);
+        compressed.WriteBytes(data.data(), data.size());
+    }
+    std::size_t at = 5;  // the untyped head
+    for (std::size_t block = 0; block * kMiB < data.size(); ++block) {
+        std::uint32_t length = 0, stored = 0;
+        std::memcpy(&length, stream.fData + at, 4);
+        std::memcpy(&stored, stream.fData + at + 4, 4);
+        ASSERT_EQ(length, std::min(kMiB, data.size() - block * kMiB));
+        Bytes expected(compressBound(length));
+        uLongf expectedLength = expected.size();
+        ASSERT_EQ(compress2(expected.data(), &expectedLength, data.data() + block * kMiB, length, Z_DEFAULT_COMPRESSION), Z_OK);
+        expected.resize(expectedLength);
+        EXPECT_EQ(Bytes(stream.fData + at + 8, stream.fData + at + 8 + stored), expected) << "block " << block;
+        at += 8 + stored;
+    }
+}
+
+TEST(CompressedStream, ABatchIsWrittenWhenTheNextOneIsFull) {
+    // Three workers, two batches of three buffers: the first batch goes to the workers when its
+    // third MiB is in, and is written when the second batch is full and goes to them in its
+    // turn; closing writes the second batch, the rest and the terminator. The caller's progress
+    // fraction is left alone throughout.
     PersistMemIOBuffer buffer;
     RecordingStream out(buffer);
+    ProgressFraction fraction{0.25f};
+    SetCurrentProgress(&fraction);
     CompressedOStream compressed(out, CompressedStreams::kMethodZlib, 3);
     const std::size_t head = out.writes.size();
-    const Bytes data = CompressedTestData::Input(3, 8, 3 * kMiB);
-    compressed.WriteBytes(data.data(), 3 * kMiB - 1);
-    EXPECT_EQ(out.writes.size(), head) << "nothing is written before the batch is full";
-    compressed.WriteBytes(data.data() + 3 * kMiB - 1, 1);
+    const Bytes data = CompressedTestData::Input(3, 8, 7 * kMiB + 5);
+    compressed.WriteBytes(data.data(), 6 * kMiB - 1);
+    EXPECT_EQ(out.writes.size(), head) << "nothing is written before the second batch is full";
+    compressed.WriteBytes(data.data() + 6 * kMiB - 1, 1);
     EXPECT_EQ(out.writes.size(), head + 3 * 5);  // per block: tag, length, tag, length, bytes
+    compressed.WriteBytes(data.data() + 6 * kMiB, kMiB + 5);
+    EXPECT_EQ(out.writes.size(), head + 3 * 5);
     compressed.Close();
-    EXPECT_EQ(out.writes.size(), head + 3 * 5 + 2);
+    EXPECT_EQ(out.writes.size(), head + 8 * 5 + 2);
     compressed.Close();  // a second close adds nothing
-    EXPECT_EQ(out.writes.size(), head + 3 * 5 + 2);
+    EXPECT_EQ(out.writes.size(), head + 8 * 5 + 2);
+    EXPECT_EQ(fraction.load(), 0.25f);
+    SetCurrentProgress(nullptr);
     EXPECT_EQ(Expanded(buffer, data.size(), 2), data);
 }
 
@@ -399,9 +435,11 @@ TEST_F(CompressedStreamFailure, AReadThatFailsPartWayStopsTheWorkers) {
     }
 }
 
-TEST_F(CompressedStreamFailure, CancellingTheCallingThreadEndsABatch) {
+TEST_F(CompressedStreamFailure, CancellingTheCallingThreadEndsTheWaitForBlocks) {
+    // Two workers, two batches of two: writing 5 MiB waits for the first batch at the fourth MiB;
+    // reading waits for the first batch.
     const std::size_t before = ProcessThreads();
-    const Bytes data = CompressedTestData::Input(1, 4, 2 * kMiB);
+    const Bytes data = CompressedTestData::Input(1, 4, 5 * kMiB);
     const PersistMemIOBuffer buffer = Compressed(data, CompressedStreams::kMethodZlib, 2);
     CancelFlag flag{0};
     ScopedCancelFlag scope(&flag);

@@ -20,10 +20,11 @@ Bytes Block(const Bytes& data) {
 }
 
 // The block expanded into exactly its uncompressed length, between guard bytes that must stay.
-// A damaged length field of more than 64 KiB gets a small destination: the checksum must refuse
-// such a block before anything is written.
+// A damaged length field of more than 128 KiB (the largest test block is 70000 bytes) gets a
+// small destination: the checksum must refuse such a block before anything is written.
 bool Expand(const Bytes& block, Bytes& out) {
-    const std::size_t n = block.size() >= 8 ? std::min<std::size_t>(LZJB::BlockUncompressedLength(block.data()), 1 << 16) : 0;
+    const std::size_t claimed = block.size() >= 8 ? LZJB::BlockUncompressedLength(block.data()) : 0;
+    const std::size_t n = std::min<std::size_t>(claimed, 1 << 17);
     Bytes guarded(n + 32, 0xA5);
     const bool ok = LZJB::DecompressBlock(guarded.data() + 16, block.data(), block.size());
     for (std::size_t i = 0; i < 16; ++i) {
