@@ -24,6 +24,16 @@ std::uint32_t Geometry::TilesHigh() const noexcept {
     return tileHeight == 0 ? 0 : static_cast<std::uint32_t>((std::uint64_t{imageHeight} + tileHeight - 1) / tileHeight);
 }
 
+Dimensions Geometry::TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept {
+    Dimensions d{};
+    d.fX0 = column * tileWidth;
+    d.fY0 = row * tileHeight;
+    d.fX1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(imageWidth, std::uint64_t{d.fX0} + tileWidth));
+    d.fY1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(imageHeight, std::uint64_t{d.fY0} + tileHeight));
+    d.fRowBytes = ((d.fX1 - d.fX0) * samplesPerPixel * bitsPerSample) >> 3;
+    return d;
+}
+
 }  // namespace PixelArchives
 
 namespace {
@@ -55,16 +65,6 @@ std::uint64_t ExpansionBound(std::uint8_t method, std::uint64_t stored) {
 }  // namespace
 
 // ---- reader ----
-
-PixelArchive::Dimensions PixelArchive::DimensionsOf(const Geometry& g, std::uint32_t column, std::uint32_t row) noexcept {
-    Dimensions d{};
-    d.fX0 = column * g.tileWidth;
-    d.fY0 = row * g.tileHeight;
-    d.fX1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.imageWidth, std::uint64_t{d.fX0} + g.tileWidth));
-    d.fY1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.imageHeight, std::uint64_t{d.fY0} + g.tileHeight));
-    d.fRowBytes = ((d.fX1 - d.fX0) * g.samplesPerPixel * g.bitsPerSample) >> 3;
-    return d;
-}
 
 PixelArchive::PixelArchive(std::shared_ptr<File::IFileAccess> file) : fFile(std::move(file)) {
     const std::uint64_t size = fFile->GetSize();
@@ -105,10 +105,6 @@ PixelArchive::PixelArchive(std::shared_ptr<File::IFileAccess> file) : fFile(std:
     fFile->Read(fMethods.data(), n);
     fGeometry = g;
     fReadable = true;
-}
-
-PixelArchive::Dimensions PixelArchive::TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept {
-    return DimensionsOf(fGeometry, column, row);
 }
 
 std::size_t PixelArchive::Position(std::uint32_t column, std::uint32_t row) const noexcept {
@@ -164,7 +160,8 @@ void PixelArchive::ReadRows(void* buffer, std::uint32_t bufferSize, std::uint32_
 PixelArchiveWriter::PixelArchiveWriter(std::shared_ptr<File::IFileAccess> file, std::uint32_t bitsPerSample,
                                        std::uint32_t samplesPerPixel, std::uint32_t imageWidth, std::uint32_t imageHeight,
                                        std::uint32_t tileWidth, std::uint32_t tileHeight)
-    : fFile(std::move(file)), fGeometry{bitsPerSample, samplesPerPixel, imageWidth, imageHeight, tileWidth, tileHeight} {
+    : GeometryAccess(Geometry{bitsPerSample, samplesPerPixel, imageWidth, imageHeight, tileWidth, tileHeight}),
+      fFile(std::move(file)) {
     LUM_ASSERT(tileWidth != 0 && tileHeight != 0);
     const std::size_t n = std::size_t{fGeometry.TilesWide()} * fGeometry.TilesHigh();
     fOffsets.assign(n, 0);
@@ -175,10 +172,6 @@ PixelArchiveWriter::PixelArchiveWriter(std::shared_ptr<File::IFileAccess> file, 
     std::uint8_t head[kHeadBytes] = {};
     std::memcpy(head, kSignature.data(), kSignature.size());
     fFile->Write(head, sizeof head);
-}
-
-PixelArchive::Dimensions PixelArchiveWriter::TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept {
-    return PixelArchive::DimensionsOf(fGeometry, column, row);
 }
 
 void PixelArchiveWriter::WriteRows(const void* buffer, std::uint32_t bufferSize, std::uint32_t column, std::uint32_t row) {

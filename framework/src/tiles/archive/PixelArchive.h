@@ -31,25 +31,49 @@ constexpr std::uint8_t kMethodStored = 0;
 constexpr std::uint8_t kMethodLZJB = 1;
 constexpr std::uint8_t kMethodZlib = 2;
 
-// The geometry both classes share, and the arithmetic of tiles.
+// The extent of one tile: fX0, fY0 its top-left pixel, fX1, fY1 exclusive (cut at the image's
+// edge), fRowBytes = (fX1 - fX0) x SamplesPerPixel x BitsPerSample / 8, rounded down, in 32-bit
+// arithmetic. A tile's data is (fY1 - fY0) rows of fRowBytes bytes, top row first.
+struct Dimensions {
+    std::uint32_t fX0, fY0, fX1, fY1, fRowBytes;
+};
+
+// The geometry both classes keep, and the arithmetic of tiles.
 struct Geometry {
     std::uint32_t bitsPerSample = 0, samplesPerPixel = 0, imageWidth = 0, imageHeight = 0, tileWidth = 0, tileHeight = 0;
     // ceil(image / tile); 0 when the tile size is 0.
     std::uint32_t TilesWide() const noexcept;
     std::uint32_t TilesHigh() const noexcept;
+    // Column < TilesWide and row < TilesHigh, as for every operation taking a tile.
+    Dimensions TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept;
+};
+
+// What the reader and the writer both tell of the archive's geometry.
+class GeometryAccess {
+public:
+    std::uint32_t BitsPerSample() const noexcept { return fGeometry.bitsPerSample; }
+    std::uint32_t SamplesPerPixel() const noexcept { return fGeometry.samplesPerPixel; }
+    std::uint32_t ImageWidth() const noexcept { return fGeometry.imageWidth; }
+    std::uint32_t ImageHeight() const noexcept { return fGeometry.imageHeight; }
+    std::uint32_t TileWidth() const noexcept { return fGeometry.tileWidth; }
+    std::uint32_t TileHeight() const noexcept { return fGeometry.tileHeight; }
+    std::uint32_t TilesWide() const noexcept { return fGeometry.TilesWide(); }
+    std::uint32_t TilesHigh() const noexcept { return fGeometry.TilesHigh(); }
+    Dimensions TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept {
+        return fGeometry.TileDimensions(column, row);
+    }
+
+protected:
+    GeometryAccess() = default;
+    explicit GeometryAccess(const Geometry& geometry) : fGeometry(geometry) {}
+    Geometry fGeometry;
 };
 
 }  // namespace PixelArchives
 
-class PixelArchive {
+class PixelArchive : public PixelArchives::GeometryAccess {
 public:
-    // The extent of one tile: fX0, fY0 its top-left pixel, fX1, fY1 exclusive (cut at the image's
-    // edge), fRowBytes = (fX1 - fX0) x SamplesPerPixel x BitsPerSample / 8, rounded down, in
-    // 32-bit arithmetic. A tile's data is (fY1 - fY0) rows of fRowBytes bytes, top row first.
-    struct Dimensions {
-        std::uint32_t fX0, fY0, fX1, fY1, fRowBytes;
-    };
-    static Dimensions DimensionsOf(const PixelArchives::Geometry& geometry, std::uint32_t column, std::uint32_t row) noexcept;
+    using Dimensions = PixelArchives::Dimensions;
 
     // Opens the archive. A file that merely is no pixel archive (shorter than 40 bytes, either
     // signature missing) stays unreadable without an error. Errors: an index version other than
@@ -59,18 +83,8 @@ public:
     // the file's own errors.
     explicit PixelArchive(std::shared_ptr<File::IFileAccess> file);
 
+    // The geometry accessors of GeometryAccess need a readable archive.
     bool IsReadable() const noexcept { return fReadable; }
-    // The geometry; only for a readable archive.
-    std::uint32_t BitsPerSample() const noexcept { return fGeometry.bitsPerSample; }
-    std::uint32_t SamplesPerPixel() const noexcept { return fGeometry.samplesPerPixel; }
-    std::uint32_t ImageWidth() const noexcept { return fGeometry.imageWidth; }
-    std::uint32_t ImageHeight() const noexcept { return fGeometry.imageHeight; }
-    std::uint32_t TileWidth() const noexcept { return fGeometry.tileWidth; }
-    std::uint32_t TileHeight() const noexcept { return fGeometry.tileHeight; }
-    std::uint32_t TilesWide() const noexcept { return fGeometry.TilesWide(); }
-    std::uint32_t TilesHigh() const noexcept { return fGeometry.TilesHigh(); }
-    // Column < TilesWide and row < TilesHigh, as for every operation taking a tile.
-    Dimensions TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept;
 
     // Reads one tile into `buffer`, whose bufferSize must be (fY1 - fY0) x fRowBytes (else a failed
     // check, after which the size given is used). Errors: "Unknown compression method in pixel
@@ -88,7 +102,6 @@ private:
 
     std::shared_ptr<File::IFileAccess> fFile;
     bool fReadable = false;
-    PixelArchives::Geometry fGeometry;
     std::uint64_t fIndexOffset = 0;
     std::vector<std::uint64_t> fOffsets;
     std::vector<std::uint32_t> fLengths;
@@ -96,22 +109,12 @@ private:
     std::vector<std::uint8_t> fScratch;
 };
 
-class PixelArchiveWriter {
+class PixelArchiveWriter : public PixelArchives::GeometryAccess {
 public:
     // Empties the file and writes the head; the first tile's bytes begin at offset 32. A tile
     // width or height of 0 is a failed check (the archive then has no tiles).
     PixelArchiveWriter(std::shared_ptr<File::IFileAccess> file, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
                        std::uint32_t imageWidth, std::uint32_t imageHeight, std::uint32_t tileWidth, std::uint32_t tileHeight);
-
-    std::uint32_t BitsPerSample() const noexcept { return fGeometry.bitsPerSample; }
-    std::uint32_t SamplesPerPixel() const noexcept { return fGeometry.samplesPerPixel; }
-    std::uint32_t ImageWidth() const noexcept { return fGeometry.imageWidth; }
-    std::uint32_t ImageHeight() const noexcept { return fGeometry.imageHeight; }
-    std::uint32_t TileWidth() const noexcept { return fGeometry.tileWidth; }
-    std::uint32_t TileHeight() const noexcept { return fGeometry.tileHeight; }
-    std::uint32_t TilesWide() const noexcept { return fGeometry.TilesWide(); }
-    std::uint32_t TilesHigh() const noexcept { return fGeometry.TilesHigh(); }
-    PixelArchive::Dimensions TileDimensions(std::uint32_t column, std::uint32_t row) const noexcept;
 
     // The method of the tiles written from now on (1 at first).
     void SetCompressionMethod(std::uint8_t method) noexcept { fMethod = method; }
@@ -126,7 +129,6 @@ public:
 
 private:
     std::shared_ptr<File::IFileAccess> fFile;
-    PixelArchives::Geometry fGeometry;
     std::uint8_t fMethod = PixelArchives::kMethodLZJB;
     std::vector<std::uint64_t> fOffsets;
     std::vector<std::uint32_t> fLengths;

@@ -3,11 +3,11 @@
 #include "tiles/image/SwappedTiledImage.h"
 #include "tiles/transfer/TiledImageUtils.h"
 
+#include "../TileTestPixels.h"
 #include "../TilesTestSupport.h"
 
 #include "ExceptionText.h"
 
-#include "numerics/random/SmallPRNG.h"
 #include "runtime/persist/Progress.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +17,15 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 
 std::shared_ptr<ITiledImage> RandomImage(std::uint32_t bytesPerSample, std::uint32_t samples, std::uint32_t w, std::uint32_t h,
                                          std::uint32_t seed) {
-    auto image = MakeTemporaryTiledImageFactory()(bytesPerSample, samples, w, h);
-    Bytes pixels(std::size_t{w} * h * bytesPerSample * samples);
-    SmallPRNG(seed).Fill(pixels.data(), pixels.size());
-    TiledImageUtils::CopyTile(image, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * bytesPerSample * samples));
-    return image;
+    return TileTestPixels::ImageOf(TileTestPixels::RandomPremultiplied(bytesPerSample, samples, w, h, seed), bytesPerSample, samples, w,
+                                   h);
 }
 
-Bytes Pixels(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
-    const std::uint32_t pixelBytes = image->BitsPerPixel() / 8;
-    Bytes pixels(std::size_t{w} * h * pixelBytes);
-    TiledImageUtils::GetRect(image, x, y, w, h, pixels.data(), static_cast<std::int32_t>(w * pixelBytes));
-    return pixels;
-}
-
-Bytes Pixels(const std::shared_ptr<ITiledImage>& image) { return Pixels(image, 0, 0, image->Width(), image->Height()); }
+using TileTestPixels::Bytes;
+using TileTestPixels::Read;
 
 // A file that notes the innermost progress step and the position of every read.
 class WatchedFile : public File::IFileAccess {
@@ -114,7 +104,7 @@ TEST(TiledImageArchive, ImagesOfTheFourFormatsRoundTrip) {
         }
         auto back = MakeTemporaryTiledImageFactory()(c.bytesPerSample, c.samples, 1000, 600);
         TiledImageUtils::LoadRegion(archive, 0, 0, back, 0, 0, 1000, 600, false);
-        EXPECT_EQ(Pixels(back), Pixels(image)) << c.bytesPerSample << " x " << c.samples;
+        EXPECT_EQ(Read(back), Read(image)) << c.bytesPerSample << " x " << c.samples;
         EXPECT_EQ(saved.file->reads.size(), std::size_t{archive.TilesWide()} * archive.TilesHigh()) << "one read a tile";
     }
 }
@@ -134,9 +124,9 @@ TEST(TiledImageArchive, RegionsReadOnlyTheTilesTheyTouch) {
         auto destination = MakeTemporaryTiledImageFactory()(1, 4, 128, 40);
         TiledImageUtils::LoadRegion(archive, c.sx, c.sy, destination, c.dx, c.dy, c.w, c.h, false);
         EXPECT_EQ(saved.file->reads.size(), c.tiles) << c.sx << "," << c.sy;
-        EXPECT_EQ(Pixels(destination, c.dx, c.dy, c.w, c.h), Pixels(image, c.sx, c.sy, c.w, c.h)) << c.sx << "," << c.sy;
+        EXPECT_EQ(Read(destination, c.dx, c.dy, c.w, c.h), Read(image, c.sx, c.sy, c.w, c.h)) << c.sx << "," << c.sy;
         // Nothing outside the rectangle is written.
-        Bytes outside = Pixels(destination);
+        Bytes outside = Read(destination);
         for (std::uint32_t y = 0; y < 40; ++y)
             for (std::uint32_t x = 0; x < 128; ++x)
                 if (x < c.dx || x >= c.dx + c.w || y < c.dy || y >= c.dy + c.h) {
@@ -152,8 +142,8 @@ TEST(TiledImageArchive, ARegionAcrossTheWrapAroundEdgeLoadsInTwoParts) {
     auto destination = MakeTemporaryTiledImageFactory()(2, 4, 20, 600);
     TiledImageUtils::LoadRegion(*saved.archive, 990, 0, destination, 0, 0, 10, 600, false);
     TiledImageUtils::LoadRegion(*saved.archive, 0, 0, destination, 10, 0, 10, 600, false);
-    EXPECT_EQ(Pixels(destination, 0, 0, 10, 600), Pixels(image, 990, 0, 10, 600));
-    EXPECT_EQ(Pixels(destination, 10, 0, 10, 600), Pixels(image, 0, 0, 10, 600));
+    EXPECT_EQ(Read(destination, 0, 0, 10, 600), Read(image, 990, 0, 10, 600));
+    EXPECT_EQ(Read(destination, 10, 0, 10, 600), Read(image, 0, 0, 10, 600));
 }
 
 TEST(TiledImageArchive, ProgressStepsCountTheRegionsTiles) {
@@ -232,7 +222,7 @@ TEST(TiledImageArchive, ADamagedTileFailsTheLoadAndKeepsWhatCameBefore) {
     auto destination = MakeTemporaryTiledImageFactory()(1, 4, 600, 256);
     EXPECT_EQ(TextOf([&] { TiledImageUtils::LoadRegion(archive, 0, 0, destination, 0, 0, 600, 256, false); }),
               "Pixel archive has been corrupted.");
-    EXPECT_EQ(Pixels(destination, 0, 0, 512, 256), Pixels(image, 0, 0, 512, 256));
+    EXPECT_EQ(Read(destination, 0, 0, 512, 256), Read(image, 0, 0, 512, 256));
 }
 
 TEST(TiledImageArchive, SavingTakesOneProgressStepATile) {

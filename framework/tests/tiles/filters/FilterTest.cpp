@@ -3,12 +3,12 @@
 #include "tiles/image/SwappedTiledImage.h"
 #include "tiles/transfer/TiledImageUtils.h"
 
+#include "../TileTestPixels.h"
 #include "../TilesTestSupport.h"
 
 #include "ExceptionText.h"
 #include "ReferenceTable.h"
 
-#include "numerics/random/SmallPRNG.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <gtest/gtest.h>
@@ -20,47 +20,13 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using TileTestPixels::Bytes;
 using TiledImageUtils::Kernel3x3Filter;
 
-// Random valid premultiplied pixels (every colour at most its alpha), as the reference script
-// makes them.
-Bytes RandomPixels(std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
-    Bytes pixels(std::size_t{w} * h * samples * sampleBytes);
-    SmallPRNG(seed).Fill(pixels.data(), pixels.size());
-    for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
-        std::uint8_t* pixel = pixels.data() + p * samples * sampleBytes;
-        if (sampleBytes == 1) {
-            for (std::uint32_t c = 0; c + 1 < samples; ++c) pixel[c] = std::min(pixel[c], pixel[samples - 1]);
-        } else {
-            std::uint16_t s[4];
-            std::memcpy(s, pixel, samples * 2);
-            for (std::uint32_t c = 0; c + 1 < samples; ++c) s[c] = std::min(s[c], s[samples - 1]);
-            std::memcpy(pixel, s, samples * 2);
-        }
-    }
-    return pixels;
-}
-
-std::shared_ptr<ITiledImage> ImageOf(const Bytes& pixels, std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t w,
-                                     std::uint32_t h) {
-    auto image = MakeTemporaryTiledImageFactory()(sampleBytes, samples, w, h);
-    TiledImageUtils::CopyTile(image, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * samples * sampleBytes));
-    return image;
-}
-
-Bytes Pixels(const std::shared_ptr<ITiledImage>& image) {
-    const std::uint32_t pixelBytes = image->BitsPerPixel() / 8;
-    Bytes pixels(std::size_t{image->Width()} * image->Height() * pixelBytes);
-    TiledImageUtils::GetRect(image, 0, 0, image->Width(), image->Height(), pixels.data(),
-                             static_cast<std::int32_t>(image->Width() * pixelBytes));
-    return pixels;
-}
-
-std::uint32_t SampleAt(const Bytes& pixels, std::uint32_t sampleBytes, std::size_t index) {
-    if (sampleBytes == 1) return pixels[index];
-    return pixels[2 * index] | (std::uint32_t{pixels[2 * index + 1]} << 8);
-}
+using TileTestPixels::ImageOf;
+using TileTestPixels::RandomPremultiplied;
+using TileTestPixels::Read;
+using TileTestPixels::SampleAt;
 
 std::uint64_t Hash(const Bytes& bytes) {
     Fnv1a hash;
@@ -85,9 +51,9 @@ TEST(Kernel3x3Filter, MatchesTheNumpyReference) {
         double k[9];
         for (int i = 0; i < 9; ++i) k[i] = std::stod(cells[5 + i]);
         const Kernel3x3Filter filter(k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]);
-        auto image = ImageOf(RandomPixels(sampleBytes, samples, w, h, seed), sampleBytes, samples, w, h);
+        auto image = ImageOf(RandomPremultiplied(sampleBytes, samples, w, h, seed), sampleBytes, samples, w, h);
         TiledImageUtils::ApplyFilter(image, image, filter);
-        EXPECT_EQ(Hash(Pixels(image)), std::stoull(cells[14], nullptr, 16)) << line;
+        EXPECT_EQ(Hash(Read(image)), std::stoull(cells[14], nullptr, 16)) << line;
         ++cases;
     }));
     EXPECT_EQ(cases, 96u);
@@ -131,7 +97,7 @@ TEST(Kernel3x3Filter, EdgeCases) {
          }},
     };
     for (const Format& f : kFormats) {
-        Bytes pixels = RandomPixels(f.sampleBytes, f.samples, W, H, 5 + f.samples);
+        Bytes pixels = RandomPremultiplied(f.sampleBytes, f.samples, W, H, 5 + f.samples);
         // A transparent pixel whose colour the kernels must not bring back.
         std::memset(pixels.data() + (std::size_t{10} * W + 10) * f.samples * f.sampleBytes, 0, f.samples * f.sampleBytes);
         const Before before = [&](std::uint32_t x, std::uint32_t y, std::uint32_t s) {
@@ -142,7 +108,7 @@ TEST(Kernel3x3Filter, EdgeCases) {
             auto image = ImageOf(pixels, f.sampleBytes, f.samples, W, H);
             const Kernel3x3Filter filter(c.k[0], c.k[1], c.k[2], c.k[3], c.k[4], c.k[5], c.k[6], c.k[7], c.k[8]);
             TiledImageUtils::ApplyFilter(image, image, filter);
-            const Bytes after = Pixels(image);
+            const Bytes after = Read(image);
             for (std::uint32_t y = 0; y < H; ++y) {
                 for (std::uint32_t x = 0; x < W; ++x) {
                     std::uint32_t a[4];
@@ -162,14 +128,14 @@ TEST(Kernel3x3Filter, BelowRightBringsTheNeighboursColourAtEqualAlpha) {
     // Where a pixel and its below-right neighbour have the same alpha, the colour moves exactly.
     constexpr std::uint32_t W = 40, H = 20;
     for (const Format& f : kFormats) {
-        Bytes pixels = RandomPixels(f.sampleBytes, f.samples, W, H, 77);
+        Bytes pixels = RandomPremultiplied(f.sampleBytes, f.samples, W, H, 77);
         for (std::size_t p = 0; p < std::size_t{W} * H; ++p) {
             std::uint8_t* alpha = pixels.data() + (p * f.samples + f.samples - 1) * f.sampleBytes;
             std::memset(alpha, 0xFF, f.sampleBytes);
         }
         auto image = ImageOf(pixels, f.sampleBytes, f.samples, W, H);
         TiledImageUtils::ApplyFilter(image, image, Kernel3x3Filter(0, 0, 0, 0, 0, 0, 0, 0, 1));
-        const Bytes after = Pixels(image);
+        const Bytes after = Read(image);
         for (std::uint32_t y = 0; y + 1 < H; ++y)
             for (std::uint32_t x = 0; x + 1 < W; ++x)
                 for (std::uint32_t c = 0; c < f.samples; ++c)
@@ -202,26 +168,26 @@ TEST(ParallelFilterApplier, InPlaceEqualsIntoAnotherImageWithOneAndEightWorkers)
     constexpr std::uint32_t W = 700, H = 400;
     const Kernel3x3Filter blur(1, 2, 1, 2, 4, 2, 1, 2, 1);
     for (const Format& f : kFormats) {
-        const Bytes pixels = RandomPixels(f.sampleBytes, f.samples, W, H, 31 + f.samples * f.sampleBytes);
+        const Bytes pixels = RandomPremultiplied(f.sampleBytes, f.samples, W, H, 31 + f.samples * f.sampleBytes);
         auto source = ImageOf(pixels, f.sampleBytes, f.samples, W, H);
         auto separate = MakeTemporaryTiledImageFactory()(f.sampleBytes, f.samples, W, H);
         TiledImageUtils::ParallelFilterApplier(source, separate, blur).Run(1);
-        const Bytes expected = Pixels(separate);
-        ASSERT_EQ(Pixels(source), pixels) << "the source is untouched";
+        const Bytes expected = Read(separate);
+        ASSERT_EQ(Read(source), pixels) << "the source is untouched";
         for (const unsigned workers : {1u, 8u}) {
             auto image = ImageOf(pixels, f.sampleBytes, f.samples, W, H);
             TiledImageUtils::ParallelFilterApplier(image, image, blur).Run(workers);
-            EXPECT_EQ(Pixels(image), expected) << f.sampleBytes << "x" << f.samples << " with " << workers;
+            EXPECT_EQ(Read(image), expected) << f.sampleBytes << "x" << f.samples << " with " << workers;
             auto independent = MakeTemporaryTiledImageFactory()(f.sampleBytes, f.samples, W, H);
             TiledImageUtils::ParallelFilterApplier(source, independent, blur).Run(workers);
-            EXPECT_EQ(Pixels(independent), expected) << f.sampleBytes << "x" << f.samples << " with " << workers;
+            EXPECT_EQ(Read(independent), expected) << f.sampleBytes << "x" << f.samples << " with " << workers;
         }
     }
 }
 
 TEST(ParallelFilterApplier, CancellationAndFailuresEndTheRun) {
     constexpr std::uint32_t W = 2000, H = 1000;
-    const Bytes pixels = RandomPixels(1, 4, W, H, 3);
+    const Bytes pixels = RandomPremultiplied(1, 4, W, H, 3);
     const Kernel3x3Filter blur(1, 2, 1, 2, 4, 2, 1, 2, 1);
     {
         auto image = ImageOf(pixels, 1, 4, W, H);
@@ -229,9 +195,9 @@ TEST(ParallelFilterApplier, CancellationAndFailuresEndTheRun) {
         ScopedCancelFlag scope(&flag);
         EXPECT_EQ(TextOf([&] { TiledImageUtils::ApplyFilter(image, image, blur); }), cancel_exception().what());
         // Every worker has stopped: nothing changes the image any more.
-        const Bytes returned = Pixels(image);
+        const Bytes returned = Read(image);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(Pixels(image), returned);
+        EXPECT_EQ(Read(image), returned);
     }
     {
         // A destination smaller than the source: a worker's store fails, and the run with it.
@@ -242,14 +208,14 @@ TEST(ParallelFilterApplier, CancellationAndFailuresEndTheRun) {
 }
 
 TEST(ParallelFilterApplier, FormatsItCannotFilterAreReportedAndLeftAlone) {
-    const Bytes pixels = RandomPixels(1, 4, 50, 40, 9);
+    const Bytes pixels = RandomPremultiplied(1, 4, 50, 40, 9);
     auto source = ImageOf(pixels, 1, 4, 50, 40);
     auto grey = MakeTemporaryTiledImageFactory()(1, 2, 50, 40);
     const Kernel3x3Filter blur(1, 2, 1, 2, 4, 2, 1, 2, 1);
     const auto checks = FailedChecksDuring([&] { TiledImageUtils::ApplyFilter(source, grey, blur); });
     EXPECT_TRUE(Mentions(checks, "Unsupported format"));
-    EXPECT_EQ(Pixels(grey), Bytes(50 * 40 * 2, 0));
-    EXPECT_EQ(Pixels(source), pixels);
+    EXPECT_EQ(Read(grey), Bytes(50 * 40 * 2, 0));
+    EXPECT_EQ(Read(source), pixels);
 }
 
 }  // namespace

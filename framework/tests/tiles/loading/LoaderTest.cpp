@@ -3,6 +3,7 @@
 #include "tiles/image/SwappedTiledImage.h"
 #include "tiles/transfer/TiledImageUtils.h"
 
+#include "../TileTestPixels.h"
 #include "../TilesTestSupport.h"
 
 #include "ExceptionText.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using TileTestPixels::Bytes;
 using LumRasterFormat::ColorSpace;
 
 constexpr const char* kRegionError = "LumRasterFormatLoader cannot load a region larger than the source image";
@@ -96,13 +97,7 @@ std::shared_ptr<ITiledImage> ImageFor(const LumRasterFormatLoader& loader, std::
     return MakeTemporaryTiledImageFactory()(loader.BytesPerSample(), loader.SamplesPerPixel(), w, h);
 }
 
-Bytes Pixels(const std::shared_ptr<ITiledImage>& image) {
-    const std::uint32_t pixelBytes = image->BitsPerPixel() / 8;
-    Bytes pixels(std::size_t{image->Width()} * image->Height() * pixelBytes);
-    TiledImageUtils::GetRect(image, 0, 0, image->Width(), image->Height(), pixels.data(),
-                             static_cast<std::int32_t>(image->Width() * pixelBytes));
-    return pixels;
-}
+Bytes Pixels(const std::shared_ptr<ITiledImage>& image) { return TileTestPixels::Read(image); }
 
 // Sample k of pixel (x, y) of a tile image.
 std::uint32_t TileSample(const Bytes& pixels, std::uint32_t width, std::uint32_t samples, std::uint32_t bytes, std::uint32_t x,

@@ -2,13 +2,13 @@
 
 #include "tiles/transfer/TiledImageUtils.h"
 
+#include "../TileTestPixels.h"
 #include "../TilesTestSupport.h"
 
 #include "ExceptionText.h"
 #include "ReferenceTable.h"
 
 #include "imaging/tiling/ImageTiling.h"
-#include "numerics/random/SmallPRNG.h"
 #include "runtime/persist/Progress.h"
 
 #include <gtest/gtest.h>
@@ -17,40 +17,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using TileTestPixels::Bytes;
 using TiledImageUtils::ResampleTiledImage;
 
-Bytes RandomPixels(std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
-    Bytes pixels(std::size_t{w} * h * samples * sampleBytes);
-    SmallPRNG(seed).Fill(pixels.data(), pixels.size());
-    for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
-        std::uint8_t* pixel = pixels.data() + p * samples * sampleBytes;
-        if (sampleBytes == 1) {
-            for (std::uint32_t c = 0; c + 1 < samples; ++c) pixel[c] = std::min(pixel[c], pixel[samples - 1]);
-        } else {
-            std::uint16_t s[4];
-            std::memcpy(s, pixel, samples * 2);
-            for (std::uint32_t c = 0; c + 1 < samples; ++c) s[c] = std::min(s[c], s[samples - 1]);
-            std::memcpy(pixel, s, samples * 2);
-        }
-    }
-    return pixels;
-}
-
-std::shared_ptr<ITiledImage> ImageOf(const Bytes& pixels, std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t w,
-                                     std::uint32_t h) {
-    auto image = MakeTemporaryTiledImageFactory()(sampleBytes, samples, w, h);
-    TiledImageUtils::CopyTile(image, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * samples * sampleBytes));
-    return image;
-}
-
-Bytes Pixels(const std::shared_ptr<ITiledImage>& image) {
-    const std::uint32_t pixelBytes = image->BitsPerPixel() / 8;
-    Bytes pixels(std::size_t{image->Width()} * image->Height() * pixelBytes);
-    TiledImageUtils::GetRect(image, 0, 0, image->Width(), image->Height(), pixels.data(),
-                             static_cast<std::int32_t>(image->Width() * pixelBytes));
-    return pixels;
-}
+using TileTestPixels::ImageOf;
+using TileTestPixels::RandomPremultiplied;
+using TileTestPixels::Read;
 
 TEST(ResampleTiledImage, MatchesTheNumpyReference) {
     // Bilinear enlargement (with its extrapolated edges) and reduction, and nearest neighbour
@@ -62,13 +34,13 @@ TEST(ResampleTiledImage, MatchesTheNumpyReference) {
         std::uint32_t v[7];
         for (int i = 0; i < 7; ++i) v[i] = static_cast<std::uint32_t>(std::stoul(cells[i]));
         const auto [seed, sampleBytes, samples, w, h, nw, nh] = v;
-        auto source = ImageOf(RandomPixels(sampleBytes, samples, w, h, seed), sampleBytes, samples, w, h);
+        auto source = ImageOf(RandomPremultiplied(sampleBytes, samples, w, h, seed), sampleBytes, samples, w, h);
         auto resampled = ResampleTiledImage(MakeTemporaryTiledImageFactory(), source, nw, nh, false);
         ASSERT_EQ(resampled->Width(), nw);
         ASSERT_EQ(resampled->Height(), nh);
         ASSERT_EQ(resampled->BitsPerSample(), 8 * sampleBytes);
         ASSERT_EQ(resampled->SamplesPerPixel(), samples);
-        const Bytes pixels = Pixels(resampled);
+        const Bytes pixels = Read(resampled);
         Fnv1a hash;
         hash.Add(pixels.data(), pixels.size());
         EXPECT_EQ(hash.Hash(), std::stoull(cells[7], nullptr, 16)) << line;
@@ -79,16 +51,16 @@ TEST(ResampleTiledImage, MatchesTheNumpyReference) {
 
 TEST(ResampleTiledImage, TheSameSizeGivesTheSourceUnchanged) {
     for (const auto& [sampleBytes, samples, w, h] : {std::array<std::uint32_t, 4>{1, 2, 3, 3}, {2, 4, 3, 3}, {1, 4, 77, 45}, {2, 2, 40, 90}}) {
-        const Bytes pixels = RandomPixels(sampleBytes, samples, w, h, w + h);
+        const Bytes pixels = RandomPremultiplied(sampleBytes, samples, w, h, w + h);
         auto resampled = ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, sampleBytes, samples, w, h), w, h, false);
-        EXPECT_EQ(Pixels(resampled), pixels) << w << " x " << h;
+        EXPECT_EQ(Read(resampled), pixels) << w << " x " << h;
     }
 }
 
 TEST(ResampleTiledImage, HalvingAveragesEachBlockRoundedDown) {
     for (const auto& [sampleBytes, samples] : {std::pair<std::uint32_t, std::uint32_t>{1, 2}, {1, 4}, {2, 2}, {2, 4}}) {
-        const Bytes pixels = RandomPixels(sampleBytes, samples, 4, 4, 3 + samples);
-        const Bytes half = Pixels(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, sampleBytes, samples, 4, 4), 2, 2, false));
+        const Bytes pixels = RandomPremultiplied(sampleBytes, samples, 4, 4, 3 + samples);
+        const Bytes half = Read(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, sampleBytes, samples, 4, 4), 2, 2, false));
         auto sample = [&](const Bytes& bytes, std::uint32_t width, std::uint32_t x, std::uint32_t y, std::uint32_t k) -> std::uint32_t {
             const std::size_t i = (std::size_t{y} * width + x) * samples + k;
             return sampleBytes == 1 ? bytes[i] : bytes[2 * i] | (std::uint32_t{bytes[2 * i + 1]} << 8);
@@ -103,8 +75,8 @@ TEST(ResampleTiledImage, HalvingAveragesEachBlockRoundedDown) {
 }
 
 TEST(ResampleTiledImage, AOnePixelWideSourceRepeatsItsColumn) {
-    const Bytes pixels = RandomPixels(1, 4, 1, 9, 21);
-    const Bytes wide = Pixels(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, 1, 4, 1, 9), 7, 9, false));
+    const Bytes pixels = RandomPremultiplied(1, 4, 1, 9, 21);
+    const Bytes wide = Read(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, 1, 4, 1, 9), 7, 9, false));
     for (std::uint32_t y = 0; y < 9; ++y)
         for (std::uint32_t x = 0; x < 7; ++x)
             EXPECT_EQ(std::memcmp(&wide[(std::size_t{y} * 7 + x) * 4], &pixels[std::size_t{y} * 4], 4), 0) << x << "," << y;
@@ -117,7 +89,7 @@ TEST(ResampleTiledImage, EnlargingKeepsPixelsValid) {
         Bytes pixels(std::size_t{4} * 4 * 4 * sampleBytes, 0);
         for (std::uint32_t y = 0; y < 4; ++y)
             std::memset(&pixels[(std::size_t{y} * 4) * 4 * sampleBytes], 0xFF, 2 * 4 * sampleBytes);  // left half white
-        const Bytes big = Pixels(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, sampleBytes, 4, 4, 4), 13, 11, false));
+        const Bytes big = Read(ResampleTiledImage(MakeTemporaryTiledImageFactory(), ImageOf(pixels, sampleBytes, 4, 4, 4), 13, 11, false));
         for (std::size_t p = 0; p < std::size_t{13} * 11; ++p) {
             std::uint32_t s[4];
             for (std::uint32_t k = 0; k < 4; ++k) {
@@ -195,7 +167,7 @@ private:
 TEST(ResampleTiledImage, ProgressStepsARowAndOnlyWhenAsked) {
     // 9 x 7 destination pixels of 4 bytes: one tile wide, so one mark a row.
     for (const bool bilinear : {true, false}) {
-        auto source = ImageOf(RandomPixels(1, 4, 20, bilinear ? 20 : 1, 5), 1, 4, 20, bilinear ? 20 : 1);
+        auto source = ImageOf(RandomPremultiplied(1, 4, 20, bilinear ? 20 : 1, 5), 1, 4, 20, bilinear ? 20 : 1);
         std::shared_ptr<ProgressWatchingImage> watched;
         const TiledImageFactory watching = [&](std::uint32_t b, std::uint32_t s, std::uint32_t w, std::uint32_t h) {
             watched = std::make_shared<ProgressWatchingImage>(MakeTemporaryTiledImageFactory()(b, s, w, h));
