@@ -3,6 +3,7 @@
 #include "../TilesTestSupport.h"
 
 #include "AllocationProbe.h"
+#include "CompressedTestData.h"
 #include "ExceptionText.h"
 #include "RegisteredSelfTests.h"
 
@@ -16,6 +17,8 @@
 #include <array>
 #include <optional>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,52 @@ TEST(PixelArchive, BytesAreLaidOutAsTheFormatSays) {
     file->SetPointer(File::kSeekBegin, 0);
     file->Read(bytes.data(), bytes.size());
     EXPECT_EQ(bytes, expected);
+}
+
+// The committed archives of data/make_archive_fixtures.py, written without our code: tile k
+// holds CompressedTestData::Input(1 + k % 3, k + 1, its size), stored with methods[k % size].
+TEST(PixelArchive, CommittedArchivesReadAndAreWrittenAgainByteForByte) {
+    struct Fixture {
+        const char* name;
+        Geometry g;
+        std::vector<std::uint8_t> methods;
+    };
+    const std::vector<Fixture> fixtures = {
+        {"rgba8", {8, 4, 40, 30, 16, 16}, {0, 1, 2}},
+        {"ga16", {16, 2, 20, 9, 8, 8}, {1}},
+        {"bits", {1, 1, 70, 5, 32, 4}, {2, 0}},  // the last column's rows round down to 0 bytes
+        {"single", {8, 2, 1, 1, 256, 256}, {1}},
+    };
+    for (const Fixture& f : fixtures) {
+        std::ifstream in(std::string(LUM_TEST_DATA_DIR "/") + f.name, std::ios::binary);
+        const Bytes committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(committed.empty()) << f.name;
+
+        PixelArchive archive(MemoryFile(committed));
+        ASSERT_TRUE(archive.IsReadable()) << f.name;
+        EXPECT_EQ(archive.ImageWidth(), f.g.imageWidth) << f.name;
+        EXPECT_EQ(archive.TileHeight(), f.g.tileHeight) << f.name;
+        auto file = File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"));
+        PixelArchiveWriter writer(file, f.g.bitsPerSample, f.g.samplesPerPixel, f.g.imageWidth, f.g.imageHeight, f.g.tileWidth,
+                                  f.g.tileHeight);
+        std::uint32_t k = 0;
+        for (std::uint32_t row = 0; row < archive.TilesHigh(); ++row) {
+            for (std::uint32_t column = 0; column < archive.TilesWide(); ++column, ++k) {
+                const Bytes pixels = CompressedTestData::Input(1 + static_cast<int>(k % 3), k + 1,
+                                                               TileSize(archive.TileDimensions(column, row)));
+                Bytes out;
+                EXPECT_EQ(ReadTile(archive, column, row, out), "no error") << f.name << " tile " << k;
+                EXPECT_EQ(out, pixels) << f.name << " tile " << k;
+                writer.SetCompressionMethod(f.methods[k % f.methods.size()]);
+                writer.WriteRows(pixels.data(), static_cast<std::uint32_t>(pixels.size()), column, row);
+            }
+        }
+        writer.Close();
+        Bytes written(file->GetSize());
+        file->SetPointer(File::kSeekBegin, 0);
+        file->Read(written.data(), written.size());
+        EXPECT_EQ(written, committed) << f.name;
+    }
 }
 
 TEST(PixelArchive, RoundTripsInEveryMethodAndShape) {

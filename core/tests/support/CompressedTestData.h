@@ -1,6 +1,7 @@
 #pragma once
-// The inputs of the compressed-format tests, made exactly as data/compressed_reference.py makes
-// them, and the hashes that script gives its results by.
+// The inputs of the compressed-format tests (compressed streams, LZJB blocks, pixel archives),
+// made exactly as core/tests/runtime/persist/data/compressed_reference.py makes them, and the
+// hashes that script gives its results by.
 
 #include <zlib.h>
 

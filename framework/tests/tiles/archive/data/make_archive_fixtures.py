@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Writes the seeds of the pixel archive fuzz target: small archives of the three tile methods
-(stored, LZJB block, zlib) laid out as the format says, the LZJB blocks made with the reference
-transcription beside the compressed-stream tests."""
+"""Writes small pixel archives of the three tile methods (stored, LZJB block, zlib at level 9),
+laid out as the format says, independently of the C++ writer: the LZJB blocks come from the
+reference transcription beside the compressed-stream tests. The archive tests read them and
+write the same bytes; the pixel archive fuzz target starts from them. Run with the system
+python3 from this folder's checkout."""
 import os
 import struct
 import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "../../core/tests/runtime/persist/data"))
+sys.path.insert(0, os.path.join(HERE, "../../../../../core/tests/runtime/persist/data"))
 import compressed_reference as ref  # noqa: E402
 
 SIGNATURE = bytes.fromhex("4fcec3153afd49d19c35103610ee8a5d")
@@ -46,7 +48,7 @@ def main():
         "single": archive(8, 2, 1, 1, 256, 256, [1]),
     }
     for name, data in seeds.items():
-        with open(os.path.join(HERE, "seeds-pixel-archive", name), "wb") as f:
+        with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)
 
 
