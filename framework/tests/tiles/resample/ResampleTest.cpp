@@ -137,31 +137,15 @@ TEST(ResampleTiledImage, RefusedSourcesAndFactoriesThatMakeNothing) {
 }
 
 // Notes the innermost progress step each time a tile is marked written.
-class ProgressWatchingImage final : public ITiledImage {
+class ProgressWatchingImage final : public ForwardingTiledImage {
 public:
-    explicit ProgressWatchingImage(std::shared_ptr<ITiledImage> inner) : fInner(std::move(inner)) {}
+    using ForwardingTiledImage::ForwardingTiledImage;
     std::vector<double> steps;
-    std::uint32_t BitsPerPixel() const override { return fInner->BitsPerPixel(); }
-    std::uint32_t BitsPerSample() const override { return fInner->BitsPerSample(); }
-    std::uint32_t SamplesPerPixel() const override { return fInner->SamplesPerPixel(); }
-    std::uint32_t Width() const override { return fInner->Width(); }
-    std::uint32_t Height() const override { return fInner->Height(); }
-    std::uint32_t TileWidth() const override { return fInner->TileWidth(); }
-    std::uint32_t TileHeight() const override { return fInner->TileHeight(); }
-    std::uint32_t TilesAcross() const override { return fInner->TilesAcross(); }
-    std::uint32_t TilesDown() const override { return fInner->TilesDown(); }
-    void RetainTile(void* tile) override { fInner->RetainTile(tile); }
-    void* GetTile(std::uint32_t index) override { return fInner->GetTile(index); }
-    void ReleaseTile(void* tile) override { fInner->ReleaseTile(tile); }
     void MarkTileChanged(std::uint32_t index) override {
         const Progress::Range* range = Progress::Innermost();
         steps.push_back(range ? range->currentLow : -1.0);
         fInner->MarkTileChanged(index);
     }
-    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fInner->TakeChangedTiles(); }
-
-private:
-    std::shared_ptr<ITiledImage> fInner;
 };
 
 TEST(ResampleTiledImage, ProgressStepsARowAndOnlyWhenAsked) {
