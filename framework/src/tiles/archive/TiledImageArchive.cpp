@@ -7,16 +7,15 @@
 
 #include <cmath>
 #include <optional>
-#include <source_location>
 #include <vector>
 
 namespace TiledImageUtils {
 
 namespace {
 
-// A precondition reported with its own expression text; true when it holds.
-bool Require(bool condition, const char* expression, std::source_location where = std::source_location::current()) {
-    if (!condition) AssertionFailed(where.file_name(), static_cast<int>(where.line()), expression);
+// A precondition reported with its own expression text and line; true when it holds.
+bool Require(bool condition, const char* expression, int line) {
+    if (!condition) AssertionFailed(__FILE__, line, expression);
     return condition;
 }
 
@@ -58,18 +57,19 @@ void LoadRegion(PixelArchive& reader, std::uint32_t sx, std::uint32_t sy, const 
     const std::uint64_t sx64 = sx, sy64 = sy, dx64 = dx, dy64 = dy;
     // The archive's side: going on past these would read outside the archive or copy pixels of
     // another size, so a broken one ends the load once all are reported.
-    bool source = Require(sx < reader.ImageWidth(), "sx < reader->ImageWidth()");
-    source &= Require(sy < reader.ImageHeight(), "sy < reader->ImageHeight()");
-    source &= Require(sx64 + width <= reader.ImageWidth(), "sx + width <= reader->ImageWidth()");
-    source &= Require(sy64 + height <= reader.ImageHeight(), "sy + height <= reader->ImageHeight()");
+    bool source = Require(sx < reader.ImageWidth(), "sx < reader->ImageWidth()", __LINE__);
+    source &= Require(sy < reader.ImageHeight(), "sy < reader->ImageHeight()", __LINE__);
+    source &= Require(sx64 + width <= reader.ImageWidth(), "sx + width <= reader->ImageWidth()", __LINE__);
+    source &= Require(sy64 + height <= reader.ImageHeight(), "sy + height <= reader->ImageHeight()", __LINE__);
     // The image's side: a rectangle outside it meets the transfer's own error.
-    Require(dx < image->Width(), "dx < image->GetPixelsWide()");
-    Require(dy < image->Height(), "dy < image->GetPixelsHigh()");
-    Require(dx64 + width <= image->Width(), "dx + width <= image->GetPixelsWide()");
-    Require(dy64 + height <= image->Height(), "dy + height <= image->GetPixelsHigh()");
-    source &= Require(reader.BitsPerSample() == image->BitsPerSample(), "reader->BitsPerSample() == image->GetBitsPerSample()");
+    Require(dx < image->Width(), "dx < image->GetPixelsWide()", __LINE__);
+    Require(dy < image->Height(), "dy < image->GetPixelsHigh()", __LINE__);
+    Require(dx64 + width <= image->Width(), "dx + width <= image->GetPixelsWide()", __LINE__);
+    Require(dy64 + height <= image->Height(), "dy + height <= image->GetPixelsHigh()", __LINE__);
+    source &= Require(reader.BitsPerSample() == image->BitsPerSample(), "reader->BitsPerSample() == image->GetBitsPerSample()",
+                      __LINE__);
     source &= Require(reader.SamplesPerPixel() == image->SamplesPerPixel(),
-                      "reader->SamplesPerPixel() == image->GetSamplesPerPixel()");
+                      "reader->SamplesPerPixel() == image->GetSamplesPerPixel()", __LINE__);
     if (!source) return;
 
     const std::uint32_t tw = reader.TileWidth(), th = reader.TileHeight();
