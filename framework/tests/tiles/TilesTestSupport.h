@@ -2,6 +2,7 @@
 // What the tests of the tiled image engine share: a file that can be made to fail or to stall
 // like a full or slow disk, the failed checks an action reports, and patterned tiles.
 
+#include "imaging/tiling/TiledImage.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/files/Folders.h"
 
@@ -67,4 +68,27 @@ public:
 
 private:
     std::uint64_t fHash = 0xCBF29CE484222325u;
+};
+
+// A tiled image that passes everything to another one: a test overrides what it watches.
+class ForwardingTiledImage : public ITiledImage {
+public:
+    explicit ForwardingTiledImage(std::shared_ptr<ITiledImage> inner) : fInner(std::move(inner)) {}
+    std::uint32_t BitsPerPixel() const override { return fInner->BitsPerPixel(); }
+    std::uint32_t BitsPerSample() const override { return fInner->BitsPerSample(); }
+    std::uint32_t SamplesPerPixel() const override { return fInner->SamplesPerPixel(); }
+    std::uint32_t Width() const override { return fInner->Width(); }
+    std::uint32_t Height() const override { return fInner->Height(); }
+    std::uint32_t TileWidth() const override { return fInner->TileWidth(); }
+    std::uint32_t TileHeight() const override { return fInner->TileHeight(); }
+    std::uint32_t TilesAcross() const override { return fInner->TilesAcross(); }
+    std::uint32_t TilesDown() const override { return fInner->TilesDown(); }
+    void RetainTile(void* tile) override { fInner->RetainTile(tile); }
+    void* GetTile(std::uint32_t index) override { return fInner->GetTile(index); }
+    void ReleaseTile(void* tile) override { fInner->ReleaseTile(tile); }
+    void MarkTileChanged(std::uint32_t index) override { fInner->MarkTileChanged(index); }
+    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fInner->TakeChangedTiles(); }
+
+protected:
+    std::shared_ptr<ITiledImage> fInner;
 };

@@ -23,28 +23,14 @@
 namespace {
 
 // A swapped image that counts the tiles it has locked and not yet unlocked.
-class CountingImage final : public ITiledImage {
+class CountingImage final : public ForwardingTiledImage {
 public:
-    explicit CountingImage(std::shared_ptr<ITiledImage> image) : fImage(std::move(image)) {}
-    std::uint32_t BitsPerPixel() const override { return fImage->BitsPerPixel(); }
-    std::uint32_t BitsPerSample() const override { return fImage->BitsPerSample(); }
-    std::uint32_t SamplesPerPixel() const override { return fImage->SamplesPerPixel(); }
-    std::uint32_t Width() const override { return fImage->Width(); }
-    std::uint32_t Height() const override { return fImage->Height(); }
-    std::uint32_t TileWidth() const override { return fImage->TileWidth(); }
-    std::uint32_t TileHeight() const override { return fImage->TileHeight(); }
-    std::uint32_t TilesAcross() const override { return fImage->TilesAcross(); }
-    std::uint32_t TilesDown() const override { return fImage->TilesDown(); }
-    void RetainTile(void* tile) override { ++held, fImage->RetainTile(tile); }
-    void* GetTile(std::uint32_t index) override { return ++held, ++locks, fImage->GetTile(index); }
-    void ReleaseTile(void* tile) override { --held, fImage->ReleaseTile(tile); }
-    void MarkTileChanged(std::uint32_t index) override { fImage->MarkTileChanged(index); }
-    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fImage->TakeChangedTiles(); }
+    using ForwardingTiledImage::ForwardingTiledImage;
+    void RetainTile(void* tile) override { ++held, fInner->RetainTile(tile); }
+    void* GetTile(std::uint32_t index) override { return ++held, ++locks, fInner->GetTile(index); }
+    void ReleaseTile(void* tile) override { --held, fInner->ReleaseTile(tile); }
     int held = 0;
     int locks = 0;
-
-private:
-    std::shared_ptr<ITiledImage> fImage;
 };
 
 std::shared_ptr<ITiledImage> NewImage(std::uint32_t bytesPerSample, std::uint32_t samples, std::uint32_t w, std::uint32_t h) {
