@@ -1,0 +1,121 @@
+#include "tiles/loading/LumRasterFormatLoader.h"
+
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "imaging/pixelformat/PixelConversions.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <std::uint32_t PixelBytes>
+void Copy(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+    std::memcpy(destination, source, std::size_t{pixels} * PixelBytes);
+}
+
+void Gray8(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+    PixelFormat::Gray8ToGrayAlpha8(destination, source, pixels, 0xFF);
+}
+
+void Gray16(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+    PixelFormat::Gray16ToGrayAlpha16(reinterpret_cast<std::uint16_t*>(destination), reinterpret_cast<const std::uint16_t*>(source),
+                                     pixels, 0xFFFF);
+}
+
+void RGB8(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+    PixelFormat::RGBToRGBA8(destination, source, pixels, 0xFF);
+}
+
+void RGB16(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+    PixelFormat::RGB16ToRGBA16(reinterpret_cast<std::uint16_t*>(destination), reinterpret_cast<const std::uint16_t*>(source),
+                               pixels, 0xFFFF);
+}
+
+[[noreturn]] void ReadError() { throw Formatting::Exception("Error while reading image data"); }
+
+}  // namespace
+
+LumRasterFormatLoader::LumRasterFormatLoader(LumRasterFormat::IImageReader* reader) : fReader(reader) {
+    const bool alpha = fReader->HasAlpha();
+    if (alpha) fReader->AcceptAlpha();
+    const LumRasterFormat::ColorSpace space = fReader->GetColorSpace();
+    if (space != LumRasterFormat::kGrayscaleSpace && space != LumRasterFormat::kRGBSpace) {
+        fStatus = UTF8String("Unsupported image color space");
+        return;
+    }
+    const std::uint32_t bits = fReader->BitsPerChannel();
+    if (bits != 8 && bits != 16) {
+        fStatus = UTF8String("Unsupported image bits per sample");
+        return;
+    }
+    const bool grey = space == LumRasterFormat::kGrayscaleSpace, wide = bits == 16;
+    fSamplesPerPixel = grey ? 2 : 4;
+    fBytesPerSample = wide ? 2 : 1;
+    if (alpha) {
+        switch (fSamplesPerPixel * fBytesPerSample) {
+        case 2: fConverter = Copy<2>; break;
+        case 4: fConverter = Copy<4>; break;
+        default: fConverter = Copy<8>; break;
+        }
+    } else {
+        fConverter = grey ? (wide ? Gray16 : Gray8) : (wide ? RGB16 : RGB8);
+    }
+    fOk = true;
+}
+
+void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination, std::uint32_t x0, std::uint32_t y0,
+                                 std::uint32_t x1, std::uint32_t y1, const ProgressCallback& progress) {
+    const std::uint32_t w = fReader->Width(), h = fReader->Height();
+    if (!fOk) throw Formatting::Exception(fStatus);
+    // The inclusive bounds are checked one by one, so that no sum below can wrap.
+    if (x0 >= w || x1 >= w || y1 >= h || y0 > y1)
+        throw Formatting::Exception("LumRasterFormatLoader cannot load a region larger than the source image");
+    const std::uint32_t rows = y1 - y0 + 1;
+    const std::uint32_t columns = x0 <= x1 ? x1 - x0 + 1 : (w - x0) + x1 + 1;
+    if (columns > w) throw Formatting::Exception("LumRasterFormatLoader cannot load a region larger than the source image");
+    if (columns != destination->Width() || rows != destination->Height())
+        throw Formatting::Exception("LumRasterFormatLoader destination image has incorrect size");
+    // The bands are made in the loader's format; another would be read past their end.
+    if (destination->BitsPerSample() != 8 * fBytesPerSample || destination->SamplesPerPixel() != fSamplesPerPixel)
+        throw Formatting::Exception("LumRasterFormatLoader destination image has incorrect format");
+
+    const std::uint32_t rowBytes = fReader->RowBytes();
+    const std::size_t sourcePixelBytes = rowBytes / w;
+    const std::size_t pixelBytes = std::size_t{fBytesPerSample} * fSamplesPerPixel;
+    const std::size_t destinationRowBytes = columns * pixelBytes;
+    constexpr std::uint32_t kBandRows = 32;
+    std::vector<unsigned char> row(rowBytes);
+    std::vector<unsigned char> band(destinationRowBytes * kBandRows);
+
+    CheckCancelled();
+    if (fReader->CanSeekRow()) {
+        fReader->SeekRow(y0);
+    } else {
+        for (std::uint32_t skipped = 0; skipped < y0; ++skipped)
+            if (!fReader->ReadRow(row.data())) ReadError();
+    }
+    ProgressFraction* fraction = CurrentProgress();
+    for (std::uint64_t b = y0; b <= y1; b += kBandRows) {
+        const auto bandEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(b + kBandRows, std::uint64_t{y1} + 1));
+        for (std::uint64_t y = b; y < bandEnd; ++y) {
+            const auto k = static_cast<std::uint32_t>(y - y0);
+            CheckCancelled();
+            if (fraction) fraction->store(static_cast<float>(k) / static_cast<float>(rows), std::memory_order_relaxed);
+            if (!fReader->ReadRow(row.data())) ReadError();
+            unsigned char* out = band.data() + (y - b) * destinationRowBytes;
+            if (x0 <= x1) {
+                fConverter(out, row.data() + x0 * sourcePixelBytes, columns);
+            } else {
+                fConverter(out, row.data() + x0 * sourcePixelBytes, w - x0);
+                fConverter(out + (w - x0) * pixelBytes, row.data(), x1 + 1);
+            }
+            if (progress) progress(k);
+        }
+        TiledImageUtils::CopyTile(destination, 0, static_cast<std::uint32_t>(b - y0), columns,
+                                  static_cast<std::uint32_t>(bandEnd - b), band.data(),
+                                  static_cast<std::int32_t>(destinationRowBytes));
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Loads a raster file, read row by row through the raster format library, into a tiled image.
+// On construction the loader decides which tile format holds the file's pixels (the decision
+// table below) and how each delivered row becomes tile pixels; Load then copies a rectangle of
+// the file, 32 rows at a time, into a tiled image of exactly the rectangle's size.
+//
+//   colour space   bits  alpha  -> samples per pixel, bytes per sample, row conversion
+//   Grayscale       8    no        2, 1   each grey byte followed by alpha 255
+//   Grayscale       8    yes       2, 1   copied
+//   Grayscale      16    no        2, 2   each 16-bit grey followed by alpha 65535
+//   Grayscale      16    yes       2, 2   copied
+//   RGB             8    no        4, 1   the three samples in order, then alpha 255
+//   RGB             8    yes       4, 1   copied
+//   RGB            16    no        4, 2   the three samples in order, then alpha 65535
+//   RGB            16    yes       4, 2   copied
+//   Grayscale or RGB of other bits: status "Unsupported image bits per sample"
+//   every other colour space:       status "Unsupported image color space"
+// Delivered samples are taken as they are: the library delivers colour premultiplied by alpha,
+// and 16-bit samples in the machine's order, which is the tiles' order.
+//
+// One loader serves one reader on one thread, for at most one Load, and goes before the reader.
+
+#include "imaging/tiling/TiledImage.h"
+#include "runtime/encoding/UTFString.h"
+
+#include "LumRasterFormat/IImageReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class LumRasterFormatLoader {
+public:
+    // Turns `pixels` delivered pixels into tile pixels.
+    using RowConverter = void (*)(unsigned char* destination, const unsigned char* source, std::uint32_t pixels);
+    // Told the number of each row loaded, counted from the region's first row.
+    using ProgressCallback = std::function<void(std::uint32_t row)>;
+
+    // Decides the format; asks the reader to deliver alpha when the file has it. Never throws for
+    // a file it cannot load: IsOk is then false and Status says why. `reader` is not owned.
+    explicit LumRasterFormatLoader(LumRasterFormat::IImageReader* reader);
+
+    bool IsOk() const noexcept { return fOk; }
+    // 1 or 2, and 2 (grey, alpha) or 4 (red, green, blue, alpha); meaningful when IsOk.
+    std::uint32_t BytesPerSample() const noexcept { return fBytesPerSample; }
+    std::uint32_t SamplesPerPixel() const noexcept { return fSamplesPerPixel; }
+    // Empty unless the file cannot be loaded.
+    UTF8String Status() const { return fStatus; }
+
+    // Copies source columns x0..x1 and rows y0..y1 (inclusive) into the whole of `destination`,
+    // which must be of the loader's format. With x1 < x0 the region wraps around the right edge:
+    // columns x0 to the last, then 0 to x1. Rows are read once each, in order (a reader that
+    // cannot seek reads and discards the rows above y0). Publishes row / rows into the calling
+    // thread's progress fraction and calls `progress` (may be empty) after each row.
+    // Errors (Formatting::Exception), before anything is read: the status text when !IsOk;
+    // "LumRasterFormatLoader cannot load a region larger than the source image" (also for x0,
+    // x1 or y1 outside the source, or y1 < y0); "LumRasterFormatLoader destination image has
+    // incorrect size", or "... incorrect format" for another format than the loader's. While
+    // loading: "Error while reading image data" for a row that cannot be read (bands already
+    // written stay); cancel_exception when the thread's cancel flag is set (tested before
+    // positioning and before every row); the transfers' errors.
+    void Load(const std::shared_ptr<ITiledImage>& destination, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+              std::uint32_t y1, const ProgressCallback& progress);
+
+private:
+    LumRasterFormat::IImageReader* fReader;
+    bool fOk = false;
+    std::uint32_t fBytesPerSample = 0;
+    std::uint32_t fSamplesPerPixel = 0;
+    UTF8String fStatus;
+    RowConverter fConverter = nullptr;
+};
