@@ -50,7 +50,8 @@ PlateCarreeRangeMap::PlateCarreeRangeMap(double north, double west, double south
     fMatrices[4] = !toMap;
     if (west > east) east += 2 * kPi;  // across the antimeridian
     fCentralLongitude = Angle::NormalizedRadians(west + kPi);
-    const double eastX = Angle::NormalizedRadians(east - fCentralLongitude);
+    // From the span itself: a whole turn must end at +pi, where wrapping could give -pi.
+    const double eastX = (east - west) - kPi;
     const Vector2 topLeft = Vector2(-kPi, north) * toMap, bottomRight = Vector2(eastX, south) * toMap;
     fX0 = topLeft.x;
     fY0 = topLeft.y;

@@ -41,6 +41,10 @@ TEST(PlateCarreeRangeMap, WorkedExamples) {
         // -180 to -160 degrees.
         {"across the antimeridian", 10, 170, -10, -170, s10, s10, -10, -1800, -1600, 200, 200},
         {"a hemisphere", 90, -90, -90, 90, s10, s10, 90, -1800, 0, 1800, 1800},
+        // West equal to east is the whole turn from any meridian, not an empty span; the turn
+        // from 90 E ends at x = +pi although pi + 3 pi/2 - pi/2 wraps to -pi.
+        {"the world from 90 E", 90, 90, -90, 90, s3600, 1800 / kPi, -90, -1800, 1800, 3600, 1800},
+        {"the world from 1 W", 90, -1, -90, -1, s3600, 1800 / kPi, 179, -1800, 1800, 3600, 1800},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,0 +1,65 @@
+#pragma once
+// The tasks of a reprojection job: each paints one rectangle of the destination image.
+// AliasedParts takes for every destination pixel on the map the one source pixel under the
+// point of the globe at its centre; AntialiasedParts averages the source pixels whose centres
+// fall near it.
+
+#include "rasterreprojection/job/ReprojectionJob.h"
+
+#include "runtime/threads/task_base.h"
+
+#include <cstdint>
+
+namespace Reprojection {
+
+// Where a part lies: destination columns firstColumn .. firstColumn + columns - 1 and rows
+// bottomRow - rows + 1 .. bottomRow (rows from the top); xStart, yStart the destination range
+// map's plane coordinates of its first column and bottom row, xStep and yStep the map's pixel
+// steps.
+struct PartGeometry {
+    std::int32_t bottomRow;
+    std::uint32_t rows;
+    std::int32_t firstColumn;
+    std::uint32_t columns;
+    double yStart, yStep, xStart, xStep;
+};
+
+class ReprojectionParts : public task_base {
+public:
+    ReprojectionParts(ResourcePool& pool, FirstError& errors, const PartGeometry& geometry)
+        : fPool(pool), fErrors(errors), fGeometry(geometry) {}
+    const PartGeometry& Geometry() const noexcept { return fGeometry; }
+
+protected:
+    // Borrows resources for `paint`, gives them back however it ends, and turns an error other
+    // than cancellation into the job's first error and the end of the job.
+    template <class Paint>
+    void WithResources(Paint&& paint);
+
+    ResourcePool& fPool;
+    FirstError& fErrors;
+    PartGeometry fGeometry;
+};
+
+class AliasedParts final : public ReprojectionParts {
+public:
+    using ReprojectionParts::ReprojectionParts;
+
+protected:
+    void run() override;
+};
+
+class AntialiasedParts final : public ReprojectionParts {
+public:
+    using ReprojectionParts::ReprojectionParts;
+
+protected:
+    void run() override;
+};
+
+// Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a
+// colour of the grey or RGB kind. PixelToColorError (code 1) for another format.
+void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
+                      bool hasAlpha);
+
+}  // namespace Reprojection
