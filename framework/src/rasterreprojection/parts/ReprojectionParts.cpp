@@ -6,8 +6,7 @@
 
 namespace Reprojection {
 
-template <class Paint>
-void ReprojectionParts::WithResources(Paint&& paint) {
+void ReprojectionParts::WithResources(const std::function<void(Resources&)>& paint) {
     CheckCancelled();
     std::shared_ptr<Resources> resources = fPool.Take();
     try {

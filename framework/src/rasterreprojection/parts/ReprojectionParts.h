@@ -9,6 +9,7 @@
 #include "runtime/threads/task_base.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Reprojection {
 
@@ -33,8 +34,7 @@ public:
 protected:
     // Borrows resources for `paint`, gives them back however it ends, and turns an error other
     // than cancellation into the job's first error and the end of the job.
-    template <class Paint>
-    void WithResources(Paint&& paint);
+    void WithResources(const std::function<void(Resources&)>& paint);
 
     ResourcePool& fPool;
     FirstError& fErrors;
