@@ -170,6 +170,7 @@ void RunJob(const ContextImpl& context) {
     if (!(xStep >= 1 && yStep >= 1))
         throw Formatting::Exception("The destination range map of a reprojection must have pixel steps of at least 1");
     if (width == 0 || height == 0) return;
+    CheckCancelled();
 
     const RangeTestsOn rangeTests(*context.destinationBase, *context.destinationBounded);
     thread_pool& pool = thread_pool::Instance();
