@@ -70,6 +70,14 @@ TEST(PlateCarreeRangeMap, WorkedExamples) {
     EXPECT_NEAR(odd->Coverage(3601u, 900u), 0.5, 1e-9);
     EXPECT_EQ(odd->Coverage(1u, 900u), 1.0);
     EXPECT_EQ(odd->Coverage(3602u, 900u), 0.0);
+    // The pixel grid's matrices name the same cells as the coverages, also when the rectangle's
+    // edge falls inside the first column.
+    for (const std::uint32_t column : {0u, 1u, 3600u, 3601u}) {
+        const Vector2 centre = Vector2(column, 900) * odd->GetMatrix(2, true);
+        EXPECT_EQ(odd->Coverage(centre), odd->Coverage(column, 900u)) << column;
+        const Vector2 back = centre * odd->GetMatrix(2, false);
+        EXPECT_NEAR(back.x, column, 1e-9);
+    }
 }
 
 TEST(PlateCarreeRangeMap, EdgesARoundingErrorFromAWholePixelLandOnIt) {

@@ -6,6 +6,7 @@
 
 #include "rasterreprojection/context/ReprojectionContext.h"
 
+#include "numerics/gridmap/GridLocale.h"
 #include "reprojection/cache/CachedPointTransform.h"
 
 #include "platform/Sync.h"
@@ -33,7 +34,8 @@ struct Resources {
     bool hasAlpha;
     std::int32_t mode;
     double radiusSquared, inverseRadiusSquared;
-    std::vector<std::pair<int, int>> cellStack;  // the flood fill's scratch
+    std::vector<GridLocale::Cell> cellStack;  // the flood fill's scratch
+    GridLocale::OverflowSet visited;
 };
 
 // The job's resources: parts take one at their start (a cancellable wait) and give it back at

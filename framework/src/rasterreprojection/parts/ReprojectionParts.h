@@ -57,6 +57,18 @@ protected:
     void run() override;
 };
 
+// The kernel weight of a source sample at squared distance d2 from the destination pixel's
+// centre, for a footprint of squared radius 1 / inverseRadiusSquared: the tabulated radial
+// profile (0.98408 at the centre), 0 from the radius on.
+double Weight(double d2, double inverseRadiusSquared) noexcept;
+
+// The contribution switch: while on, antialiased parts paint how many samples made each pixel
+// (the contribution palette) instead of its colour. Off at start.
+void SetVisualizeContributions(bool on) noexcept;
+bool VisualizeContributions() noexcept;
+// The palette's red, green and blue for a pixel made of `samples` samples (1 or more).
+void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept;
+
 // Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a
 // colour of the grey or RGB kind. PixelToColorError (code 1) for another format.
 void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
