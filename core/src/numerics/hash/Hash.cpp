@@ -31,16 +31,6 @@ void Mix(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) noexcept {
     c -= b; c ^= std::rotl(b, 4);  b += a;
 }
 
-void Final(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) noexcept {
-    c ^= b; c -= std::rotl(b, 14);
-    a ^= c; a -= std::rotl(c, 11);
-    b ^= a; b -= std::rotl(a, 25);
-    c ^= b; c -= std::rotl(b, 16);
-    a ^= c; a -= std::rotl(c, 4);
-    b ^= a; b -= std::rotl(a, 14);
-    c ^= b; c -= std::rotl(b, 24);
-}
-
 // The rounds and the tail; an empty input leaves the initial state as it is.
 void Run(const void* data, std::uint64_t length, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) noexcept {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -57,7 +47,7 @@ void Run(const void* data, std::uint64_t length, std::uint32_t& a, std::uint32_t
     a += Word(p, n);
     if (n > 4) b += Word(p + 4, n - 4);
     if (n > 8) c += Word(p + 8, n - 8);
-    Final(a, b, c);
+    Lookup3Final(a, b, c);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ PlateCarreeRangeMap::PlateCarreeRangeMap(double north, double west, double south
     fMatrices[4] = !toMap;
     if (west > east) east += 2 * kPi;  // across the antimeridian
     fCentralLongitude = Angle::NormalizedRadians(west + kPi);
-    const double eastX = Angle::NormalizedRadians(east - fCentralLongitude);
+    // From the span itself: a whole turn must end at +pi, where wrapping could give -pi.
+    const double eastX = (east - west) - kPi;
     const Vector2 topLeft = Vector2(-kPi, north) * toMap, bottomRight = Vector2(eastX, south) * toMap;
     fX0 = topLeft.x;
     fY0 = topLeft.y;
@@ -63,10 +64,12 @@ PlateCarreeRangeMap::PlateCarreeRangeMap(double north, double west, double south
     fWidth = Side(fRight - fLeft);
     fHeight = Side(fTop - fBottom);
 
-    const GraphicsMatrix kind2(1, 0, 0, -1, -0.5 - fX0, fY0 - 0.5);
+    // Pixels are the grid's cells, from its whole-pixel corner, also where the rectangle's edge
+    // falls inside the first column or row.
+    const GraphicsMatrix kind2(1, 0, 0, -1, -0.5 - fLeft, fTop - 0.5);
     fMatrices[2] = kind2;
-    fMatrices[5] = GraphicsMatrix(1, 0, 0, -1, fX0 + 0.5, fY0 - 0.5);
-    const GraphicsMatrix kind1(toMap[0].x, -toMap[0].y, toMap[1].x, -toMap[1].y, -0.5 - fX0, fY0 - 0.5);
+    fMatrices[5] = GraphicsMatrix(1, 0, 0, -1, fLeft + 0.5, fTop - 0.5);
+    const GraphicsMatrix kind1(toMap[0].x, -toMap[0].y, toMap[1].x, -toMap[1].y, -0.5 - fLeft, fTop - 0.5);
     fMatrices[0] = kind1;
     fMatrices[3] = !kind1;
 }

@@ -100,7 +100,8 @@ std::shared_ptr<Class> RangeMap::MakeForPlateCarree(double north, double west, d
         throw Error(Error::kIncoherentBoundary);
     west = Angle::NormalizedRadians(west);
     east = Angle::NormalizedRadians(east);
-    if (west == -kPi && east == west) east = kPi;  // a span that normalises to nothing is the whole globe
+    // A span that normalises to nothing is the whole globe, whichever meridian its west edge is.
+    if (east == west) east = west + 2 * kPi;
     return std::make_shared<PlateCarreeRangeMap>(north, west, south, east, toMap);
 }
 

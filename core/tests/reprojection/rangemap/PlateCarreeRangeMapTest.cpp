@@ -41,6 +41,10 @@ TEST(PlateCarreeRangeMap, WorkedExamples) {
         // -180 to -160 degrees.
         {"across the antimeridian", 10, 170, -10, -170, s10, s10, -10, -1800, -1600, 200, 200},
         {"a hemisphere", 90, -90, -90, 90, s10, s10, 90, -1800, 0, 1800, 1800},
+        // West equal to east is the whole turn from any meridian, not an empty span; the turn
+        // from 90 E ends at x = +pi although pi + 3 pi/2 - pi/2 wraps to -pi.
+        {"the world from 90 E", 90, 90, -90, 90, s3600, 1800 / kPi, -90, -1800, 1800, 3600, 1800},
+        {"the world from 1 W", 90, -1, -90, -1, s3600, 1800 / kPi, 179, -1800, 1800, 3600, 1800},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -66,6 +70,14 @@ TEST(PlateCarreeRangeMap, WorkedExamples) {
     EXPECT_NEAR(odd->Coverage(3601u, 900u), 0.5, 1e-9);
     EXPECT_EQ(odd->Coverage(1u, 900u), 1.0);
     EXPECT_EQ(odd->Coverage(3602u, 900u), 0.0);
+    // The pixel grid's matrices name the same cells as the coverages, also when the rectangle's
+    // edge falls inside the first column.
+    for (const std::uint32_t column : {0u, 1u, 3600u, 3601u}) {
+        const Vector2 centre = Vector2(column, 900) * odd->GetMatrix(2, true);
+        EXPECT_EQ(odd->Coverage(centre), odd->Coverage(column, 900u)) << column;
+        const Vector2 back = centre * odd->GetMatrix(2, false);
+        EXPECT_NEAR(back.x, column, 1e-9);
+    }
 }
 
 TEST(PlateCarreeRangeMap, EdgesARoundingErrorFromAWholePixelLandOnIt) {

@@ -1,0 +1,45 @@
+// A plate carrée RGB world (LUM_BENCH_SOURCE_WIDTH x half that, 21600 by default) reprojected
+// into a Mercator of LUM_BENCH_MERCATOR_WIDTH x half that (16384) and a transverse Mercator
+// square of LUM_BENCH_TM_WIDTH (16384), nearest (aliased) and antialiased, on the process-wide
+// pool (NUMBER_OF_PROCESSORS workers, 8 by default: run once more with 1 for the scaling), and
+// gdalwarp -multi -wo NUM_THREADS=ALL_CPUS with the same resampling on the same files when it
+// is installed. Reported: seconds per reprojection (real time) and megapixels a second.
+
+#include "bench/rasterreprojection/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+[[maybe_unused]] const int gWorkers = setenv("NUMBER_OF_PROCESSORS", "8", 0);
+
+void Ours(benchmark::State& state, const char* target, int mode) {
+    Bench::World& world = Bench::World::Get();
+    const Bench::Destination destination = Bench::MakeDestination(target);
+    for (auto _ : state) Bench::Reproject(world, destination, mode);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Gdalwarp(benchmark::State& state, const char* target, const char* resampling) {
+    Bench::World& world = Bench::World::Get();
+    const Bench::Destination destination = Bench::MakeDestination(target);
+    if (!Bench::HaveGdalwarp()) {
+        state.SkipWithError("gdalwarp is not installed");
+        return;
+    }
+    for (auto _ : state) Bench::RunGdalwarp(world, destination, resampling);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorNearest, "Mercator", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorAverage, "Mercator", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseNearest, "transverse", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseAverage, "transverse", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The tasks of a reprojection job: each paints one rectangle of the destination image.
+// AliasedParts takes for every destination pixel on the map the one source pixel under the
+// point of the globe at its centre; AntialiasedParts averages the source pixels whose centres
+// fall near it.
+
+#include "rasterreprojection/job/ReprojectionJob.h"
+
+#include "runtime/threads/task_base.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Reprojection {
+
+// Where a part lies: destination columns firstColumn .. firstColumn + columns - 1 and rows
+// bottomRow - rows + 1 .. bottomRow (rows from the top); xStart, yStart the destination range
+// map's plane coordinates of its first column and bottom row, xStep and yStep the map's pixel
+// steps.
+struct PartGeometry {
+    std::int32_t bottomRow;
+    std::uint32_t rows;
+    std::int32_t firstColumn;
+    std::uint32_t columns;
+    double yStart, yStep, xStart, xStep;
+};
+
+class ReprojectionParts : public task_base {
+public:
+    ReprojectionParts(ResourcePool& pool, FirstError& errors, const PartGeometry& geometry)
+        : fPool(pool), fErrors(errors), fGeometry(geometry) {}
+    const PartGeometry& Geometry() const noexcept { return fGeometry; }
+
+protected:
+    // Borrows resources for `paint`, gives them back however it ends, and turns an error other
+    // than cancellation into the job's first error and the end of the job.
+    void WithResources(const std::function<void(Resources&)>& paint);
+
+    ResourcePool& fPool;
+    FirstError& fErrors;
+    PartGeometry fGeometry;
+};
+
+class AliasedParts final : public ReprojectionParts {
+public:
+    using ReprojectionParts::ReprojectionParts;
+
+protected:
+    void run() override;
+};
+
+class AntialiasedParts final : public ReprojectionParts {
+public:
+    using ReprojectionParts::ReprojectionParts;
+
+protected:
+    void run() override;
+};
+
+// The kernel weight of a source sample at squared distance d2 from the destination pixel's
+// centre, for a footprint of squared radius 1 / inverseRadiusSquared: the tabulated radial
+// profile (0.98408 at the centre), 0 from the radius on.
+double Weight(double d2, double inverseRadiusSquared) noexcept;
+
+// The contribution switch: while on, antialiased parts paint how many samples made each pixel
+// (the contribution palette) instead of its colour. Off at start.
+void SetVisualizeContributions(bool on) noexcept;
+bool VisualizeContributions() noexcept;
+// The palette's red, green and blue for a pixel made of `samples` samples (1 or more).
+void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept;
+
+// Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a
+// colour of the grey or RGB kind. PixelToColorError (code 1) for another format.
+void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
+                      bool hasAlpha);
+
+}  // namespace Reprojection

@@ -1,0 +1,68 @@
+#pragma once
+// Sources and destinations for the reprojection tests: TIFF worlds written into a test root,
+// plate carrée projections and range maps, and RGBA destination images read back as pixels.
+
+#include "rasterreprojection/context/ReprojectionContext.h"
+
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "imaging/adapters/LumRasterFormatIOAdapter.h"
+#include "imaging/adapters/ReaderHolder.h"
+#include "imaging/color/ColorSpace.h"
+#include "imaging/model/ImageModelTiling.h"
+#include "numerics/units/DistanceUnitClasses.h"
+#include "reprojection/rangemap/RangeMap.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/files/FileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace ReprojectionTests {
+
+// Writes a width x height RGBA TIFF at 8 bits whose pixel (x, y) is pixel(x, y) (red in the low
+// byte).
+inline void WriteRGBATiff(const std::string& path, std::uint32_t width, std::uint32_t height,
+                          const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel) {
+    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kCreate));
+    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFWriter> writer(LumRasterFormat::TIFFWriterFactory(&io));
+    ASSERT_TRUE(writer && writer->SetFormat(LumRasterFormat::kRGBSpace, width, height, 8, 4, true));
+    std::vector<std::uint32_t> row(width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) row[x] = pixel(x, y);
+        ASSERT_TRUE(writer->WriteRow(row.data()));
+    }
+}
+
+inline std::shared_ptr<IFullProjection> Full(const char* name) {
+    const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    return FullProjection::Create(ProjectionManager::CreateByName(UTF8String(name), sphere, nullptr), sphere);
+}
+
+// The range map of a whole-world plate carrée image `width` pixels wide whose west edge lies
+// `westDegrees` east of the antimeridian.
+inline std::shared_ptr<IRangeMap::Class> WorldPlateCarreeMap(std::uint32_t width, double westDegrees = 0) {
+    const double scale = width / (2 * std::numbers::pi);
+    const double west = Angle::NormalizedRadians(-std::numbers::pi + westDegrees * std::numbers::pi / 180);
+    // East equal to west: the whole turn.
+    return IRangeMap::RangeMap::MakeForPlateCarree(std::numbers::pi / 2, west, -std::numbers::pi / 2, west,
+                                                   GraphicsMatrix(scale, 0, 0, scale, 0, 0));
+}
+
+inline std::shared_ptr<IImageModel> RGBAImage(std::uint32_t width, std::uint32_t height) {
+    return IImageModel::Create(width, height, ColorSpace::MakeRGB(), 8, {1, 1},
+                               DistanceUnits{std::make_shared<KilometerClass>(), 1});
+}
+
+// Pixel (x, y) of an RGBA image made by RGBAImage: red in the low byte.
+inline std::uint32_t PixelOf(const std::shared_ptr<IImageModel>& image, std::uint32_t x, std::uint32_t y) {
+    return static_cast<std::uint32_t>(ImageTiling::FromTiledImage<32, 1>(image)->GetPixel(x, y));
+}
+
+}  // namespace ReprojectionTests

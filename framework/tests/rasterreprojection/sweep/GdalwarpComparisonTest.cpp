@@ -1,0 +1,163 @@
+// Point-sampled reprojection against gdalwarp -r near (GDAL from the distribution): a world of
+// distinct pixels in plate carrée redrawn in several projections of the sphere; every interior
+// destination pixel must name the same source pixel, but for sampling ties (a centre that lands
+// on a source pixel's edge, where the two round differently), which are counted and shown.
+
+#include "../ReprojectionTestSupport.h"
+
+#include "rasterreprojection/context/ReprojectionContext.h"
+
+#include "TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ReprojectionTests;
+
+constexpr std::uint32_t kWidth = 720, kHeight = 360;
+constexpr double kRadius = 6371007.181;  // the GRS 1980 authalic sphere
+
+std::uint32_t Distinct(std::uint32_t x, std::uint32_t y) {
+    return (x & 0xff) | (y & 0xff) << 8 | ((x >> 8) | (y >> 8) << 4) << 16 | 0xffu << 24;
+}
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The RGB rows of a TIFF that gdalwarp wrote (3 bands, 8 bits).
+std::vector<std::uint8_t> ReadRGB(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
+    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kRead));
+    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFReader> reader(LumRasterFormat::TIFFReaderFactory(&io));
+    if (!reader) return {};
+    width = reader->Width();
+    height = reader->Height();
+    std::vector<std::uint8_t> rows(std::size_t{reader->RowBytes()} * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        if (!reader->ReadRow(rows.data() + std::size_t{y} * reader->RowBytes())) return {};
+    return rows;
+}
+
+struct Target {
+    const char* name;  // in the catalogue
+    const char* proj;  // for gdalwarp, on the same sphere
+    double xMax, yMax; // the box drawn, in units of the sphere's radius
+};
+
+TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
+    if (!Shell("command -v gdalwarp") || !Shell("command -v gdal_translate")) GTEST_SKIP() << "gdalwarp is not installed";
+    TestRoot root;
+    const std::string source = root.Temp() + "/source.tif", georeferenced = root.Temp() + "/source_geo.tif";
+    WriteRGBATiff(source, kWidth, kHeight, Distinct);
+    ASSERT_TRUE(Shell("gdal_translate -q -b 1 -b 2 -b 3 -a_srs '+proj=longlat +R=6371007.181 +no_defs' -a_ullr -180 90 180 -90 " +
+                    source + " " + georeferenced));
+    RasterDatabaseReader reader{UTF8String(source)};
+    ASSERT_TRUE(reader.IsReadable());
+
+    const Target targets[] = {
+        {"Mercator", "+proj=merc +R=6371007.181 +no_defs", std::numbers::pi, 2.4},
+        {"Lambert equal-area cylindric", "+proj=cea +R=6371007.181 +no_defs", std::numbers::pi, 1.0},
+        {"Behrmann equal-area", "+proj=cea +lat_ts=30 +R=6371007.181 +no_defs", 2.7206990463513265, 1.1547005383792515},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        const double scale = kWidth / (2 * t.xMax);  // pixels per radius
+        // A whole number of rows, so that both grids have the same pixel height.
+        const double yMax = std::floor(t.yMax * scale) / scale;
+        const auto projection = Full(t.name);
+        // The free range map puts its grid's top-left corner where the translation says.
+        const GraphicsMatrix toMap(scale, 0, 0, scale, -t.xMax * scale, yMax * scale);
+        const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap,
+                                                               Vector2(-t.xMax * scale, yMax * scale),
+                                                               Vector2(t.xMax * scale, -yMax * scale));
+
+        ASSERT_TRUE(map);
+        const std::uint32_t width = map->Width(), height = map->Height();
+        const auto image = RGBAImage(width, height);
+        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, 0)->Run();
+
+        const std::string warped = root.Temp() + "/warped.tif";
+        char box[256];
+        std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -t.xMax * kRadius, -yMax * kRadius,
+                      t.xMax * kRadius, yMax * kRadius, width, height);
+        std::remove(warped.c_str());
+        ASSERT_TRUE(Shell(std::string("gdalwarp -q -r near -t_srs '") + t.proj + "'" + box + georeferenced + " " + warped));
+        std::uint32_t gw = 0, gh = 0;
+        const std::vector<std::uint8_t> reference = ReadRGB(warped, gw, gh);
+        ASSERT_EQ(gw, width);
+        ASSERT_EQ(gh, height);
+
+        std::uint32_t compared = 0, differ = 0;
+        for (std::uint32_t y = 1; y + 1 < height; ++y)
+            for (std::uint32_t x = 1; x + 1 < width; ++x) {
+                const std::uint32_t ours = PixelOf(image, x, y);
+                if ((ours >> 24) != 0xff) continue;  // off the map
+                const std::uint8_t* g = reference.data() + (std::size_t{y} * width + x) * 3;
+                const std::uint32_t theirs = g[0] | g[1] << 8 | g[2] << 16 | 0xffu << 24;
+                ++compared;
+                if (ours != theirs) {
+                    if (++differ <= 5)
+                        std::printf("%s: pixel (%u, %u) ours %06x gdalwarp %06x\n", t.name, x, y, ours & 0xffffff, theirs & 0xffffff);
+                }
+            }
+        std::printf("%s: %u of %u interior pixels differ\n", t.name, differ, compared);
+        EXPECT_GT(compared, width * height / 3);
+        EXPECT_LE(differ, compared / 1000);
+    }
+}
+
+// The antialiased reprojection of a checkerboard of 6-pixel squares against gdalwarp's average
+// resampling at a scale that halves the source: both give mean greys; the mean absolute
+// difference over interior pixels is shown and bounded.
+TEST(GdalwarpComparison, AntialiasedCheckerboardIsCloseToGdalwarpAverage) {
+    if (!Shell("command -v gdalwarp") || !Shell("command -v gdal_translate")) GTEST_SKIP() << "gdalwarp is not installed";
+    TestRoot root;
+    const std::string source = root.Temp() + "/board.tif", georeferenced = root.Temp() + "/board_geo.tif";
+    WriteRGBATiff(source, kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) {
+        return ((x / 6 + y / 6) % 2 != 0) ? 0xffffffffu : 0xff000000u;
+    });
+    ASSERT_TRUE(Shell("gdal_translate -q -b 1 -b 2 -b 3 -a_srs '+proj=longlat +R=6371007.181 +no_defs' -a_ullr -180 90 180 -90 " +
+                      source + " " + georeferenced));
+    RasterDatabaseReader reader{UTF8String(source)};
+    const double scale = 360 / (2 * std::numbers::pi), yMax = std::floor(2.4 * scale) / scale;
+    const auto projection = Full("Mercator");
+    const GraphicsMatrix toMap(scale, 0, 0, scale, -std::numbers::pi * scale, yMax * scale);
+    const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap,
+                                                           Vector2(-std::numbers::pi * scale, yMax * scale),
+                                                           Vector2(std::numbers::pi * scale, -yMax * scale));
+    const std::uint32_t width = map->Width(), height = map->Height();
+    const std::string warped = root.Temp() + "/board_warped.tif";
+    char box[256];
+    std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -std::numbers::pi * kRadius, -yMax * kRadius,
+                  std::numbers::pi * kRadius, yMax * kRadius, width, height);
+    ASSERT_TRUE(Shell(std::string("gdalwarp -q -r average -t_srs '+proj=merc +R=6371007.181 +no_defs'") + box + georeferenced +
+                      " " + warped));
+    std::uint32_t gw = 0, gh = 0;
+    const std::vector<std::uint8_t> reference = ReadRGB(warped, gw, gh);
+    ASSERT_EQ(gw, width);
+    for (const int mode : {1, 2}) {
+        const auto image = RGBAImage(width, height);
+        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode)->Run();
+        double sum = 0;
+        std::uint32_t compared = 0;
+        for (std::uint32_t y = 1; y + 1 < height; ++y)
+            for (std::uint32_t x = 1; x + 1 < width; ++x) {
+                const std::uint32_t ours = PixelOf(image, x, y);
+                if ((ours >> 24) != 0xff) continue;
+                sum += std::abs(static_cast<int>(ours & 0xff) - reference[(std::size_t{y} * width + x) * 3]);
+                ++compared;
+            }
+        const double mean = sum / compared;
+        std::printf("antialiased mode %d against gdalwarp -r average: mean absolute difference %.2f of 255 over %u pixels\n",
+                    mode, mean, compared);
+        EXPECT_GT(compared, width * height / 2);
+        EXPECT_LT(mean, 40.0);
+    }
+}
+
+}  // namespace
