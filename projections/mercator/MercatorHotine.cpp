@@ -19,7 +19,7 @@ using lum::kPi;
 using lum::kHalfPi;
 using lum::kQuarterPi;
 // Half of 85°: the band of the map reaches the isometric latitude of 85°.
-constexpr double kHalf85Degrees = 0.7417649320975901;
+constexpr double kHalf85Degrees = 42.5 * lum::kRadiansPerDegree;
 
 double ClampUnit(double v) noexcept { return v < -1 ? -1 : v > 1 ? 1 : v; }
 

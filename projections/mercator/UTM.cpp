@@ -21,10 +21,10 @@ using lum::kRadiansPerDegree;
 constexpr double kFalseEasting = 500000;      // metres
 constexpr double kFalseNorthing = 10000000;   // metres, in the southern bands
 // Half a zone's width and half a degree more; a band's height and the half degrees on either side.
-constexpr double kHalfWidth = 0.061086523819801536;  // 3.5°
-constexpr double kBandHeight = 0.15707963267948966;  // 9°
-constexpr double kThreeDegrees = 0.05235987755982989;
-constexpr double kFourDegrees = 0.06981317007977318;
+constexpr double kHalfWidth = 3.5 * kRadiansPerDegree;
+constexpr double kBandHeight = 9 * kRadiansPerDegree;
+constexpr double kThreeDegrees = 3 * kRadiansPerDegree;
+constexpr double kFourDegrees = 4 * kRadiansPerDegree;
 constexpr std::uint32_t kBandV = 17;
 constexpr std::uint32_t kBandX = 19;
 

@@ -1,26 +1,33 @@
 #pragma once
 // The catalogue side of the projection kit: how a family describes its descriptors, its presets
-// and the rows of its catalogue, everything written as data with designated initializers. With
-// the aspect classes made by kit::Aspect (projection/kit/AspectKit.h), adding a projection to a
-// family is one file of formulas and one row in the family's catalogue:
+// and the rows of its catalogue, all as data written with designated initializers.
 //
-//   // projections/cylindric/Miller.h: the formulas and the class (see AspectKit.h)
-//   // projections/cylindric/CylindricCatalogue.cpp: the descriptor and its position
-//   class MillerDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
-//   std::unique_ptr<IProjectionDescriptor> MakeMillerDescriptor() {
-//       return Cylindric<MillerDescriptor>({.name = "Miller cylindric", .shortName = "Miller"},
-//                                          kit::AspectOf<MillerEquatorial>({.names = {{"Miller cylindric", "Miller"}},
-//                                                                           .properties = Projection::kHasInverse}));
-//   }
-//   ... kit::Register({..., {63, MakeMillerDescriptor}, ...});
+// Adding a projection to a family is one file and one row:
 //
-// A preset names a fixed form of another registered projection, its base:
+// 1. The projection's file, projections/<family>/<Name>.h: its formulas on the projection kit
+//    (projection/kit/AspectKit.h) and its class in one line, for example projections/cylindric/Miller.h.
 //
-//   class VetchDescriptor final : public kit::PresetDescriptor { using PresetDescriptor::PresetDescriptor; };
-//   std::unique_ptr<IProjectionDescriptor> MakeVetchDescriptor() {
-//       return kit::MakePreset<VetchDescriptor>({.name = "Vetch", .base = "central cylindric",
-//                                                .names = {{"Vetch", "Vetch"}}, .center = ProjectionCenter(0, 0, kHalfPi)});
-//   }
+// 2. Its row in the family's catalogue file (projections/<family>/<Family>Catalogue.cpp): the
+//    descriptor class, the creator that describes it, and its catalogue position:
+//
+//      class MillerDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+//      std::unique_ptr<IProjectionDescriptor> MakeMillerDescriptor() {
+//          return Describe<MillerDescriptor>(
+//              {.name = "Miller cylindric", .shortName = "Miller"},
+//              {kit::AspectOf<MillerEquatorial>({.names = {{"Miller cylindric", "Miller"}},
+//                                                .properties = Projection::kHasInverse})});
+//      }
+//      ... kit::Register({..., {63, MakeMillerDescriptor}, ...});
+//
+//    (Describe is the family's: kit::Describe with the family's projection class.) A preset names
+//    a fixed form of another registered projection, its base:
+//
+//      class VetchDescriptor final : public kit::PresetDescriptor { using PresetDescriptor::PresetDescriptor; };
+//      std::unique_ptr<IProjectionDescriptor> MakeVetchDescriptor() {
+//          return kit::MakePreset<VetchDescriptor>({.name = "Vetch", .base = "central cylindric",
+//                                                   .names = {{"Vetch", "Vetch"}},
+//                                                   .center = ProjectionCenter(0, 0, kHalfPi)});
+//      }
 
 #include "catalogue/registry/AddAspect.h"
 #include "catalogue/registry/ProjectionDescriptor.h"
