@@ -14,6 +14,19 @@ function(lum_object_library name dir)
   target_link_libraries(${name} PUBLIC lum_build_settings)
 endfunction()
 
+# lum_test_build_settings(TARGET)
+# Test code is compiled for a quick build rather than top speed: the code under test keeps its
+# own optimisation, the test bodies take -O1, and the headers every test includes are
+# precompiled once per program.
+function(lum_test_build_settings target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
+    <random> <stdexcept> <string> <vector>)
+endfunction()
+
 # lum_layer(NAME DIR [BELOW layer...] [LIBS lib...] [EXCLUDE regex])
 # One layer of the application: the OBJECT library lum_NAME_objects of every .cpp below DIR, and
 # the link interface lum_NAME, which carries those objects and the objects of every layer below.
@@ -41,8 +54,8 @@ endfunction()
 
 # lum_test_program(EXE DIR [LIBS lib...])
 # One GoogleTest program of every .cpp below DIR; it links LIBS (the layer it tests, which brings
-# every layer below it with their registrations), or the whole application (lumora_app). A test finds its area's committed data through
-# LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
+# every layer below it with their registrations), or the whole application (lumora_app). A test
+# finds its area's committed data through LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
 # area's own headers by plain name.
 function(lum_test_program exe dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -56,6 +69,7 @@ function(lum_test_program exe dir)
   file(GLOB support_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/core/tests/support/*.cpp")
   add_executable(${exe} ${tsrcs} ${support_srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  lum_test_build_settings(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/support)
   foreach(src ${tsrcs})
     get_filename_component(area ${src} DIRECTORY)
