@@ -25,6 +25,7 @@ std::shared_ptr<IProjectionFactory> Initialized(std::shared_ptr<IProjectionFacto
     else
         factory->InitializeFrom(version, aspectKind, *datum, d.parameters, std::move(names), std::move(labels), d.extent,
                                 aspectCode, d.center, d.properties, d.interruption, d.primeMeridian, d.parametricCenter);
+    if (d.injections) factory->SetParameterInjections(d.injections);
     return factory;
 }
 

@@ -54,6 +54,8 @@ struct AspectDeclaration {
     std::shared_ptr<const IInterruption::Base> interruption = IInterruption::MakeNil();
     double primeMeridian = 0;
     std::shared_ptr<const ParametricCenter> parametricCenter{};
+    // Installed on the factory after it is initialised (IProjectionFactory::SetParameterInjections).
+    std::shared_ptr<const ParameterInjections> injections{};
 };
 
 namespace AspectAdding {

@@ -88,8 +88,12 @@ public:
 };
 
 std::unique_ptr<IProjectionDescriptor> NeverValidSpec() {
-    auto d = SphereOnly<PlateCarree>("test spec never valid", 17);
-    d->GetAspectList()->At(0)->SetParameterInjections(std::make_shared<OneTooMany>());
+    auto d = std::make_unique<SpecTestDescriptor>("test spec never valid");
+    AddAspect<PlateCarree>(d->List(), {.parameters = None(),
+                                       .names = {{"test spec never valid", "test spec never valid"}},
+                                       .properties = 17,
+                                       .extent = nullptr,
+                                       .injections = std::make_shared<OneTooMany>()});
     return d;
 }
 
