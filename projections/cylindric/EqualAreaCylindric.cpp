@@ -20,13 +20,6 @@ EqualAreaOfEllipsoid::EqualAreaOfEllipsoid(const kit::Inputs& in) : moduli(in.da
     series6 = 761 * e6 / 45360;
 }
 
-double EqualAreaOfEllipsoid::OrdinateOfSine(double s) const noexcept {
-    const double e = moduli.GetK();
-    // ln((1 + e s)/(1 - e s)) / (2e), whose limit on the sphere is s.
-    const double logarithmic = e == 0 ? s : lum::LnOnePlusOverOneMinus(e * s) * oneOverTwoE;
-    return (logarithmic + s / (1 - e * e * s * s)) * kPrimeSquared * (oneOverK0 * 0.5);
-}
-
 double EqualAreaOfEllipsoid::LatitudeByNewton(double y) const noexcept {
     constexpr int kMaxSteps = 8;
     const double e2 = moduli.GetK() * moduli.GetK();

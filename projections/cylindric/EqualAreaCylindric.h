@@ -40,7 +40,12 @@ struct EqualAreaOfEllipsoid : Formulas {
     double GetK0() const noexcept { return k0; }
 
     double Ordinate(double phi) const noexcept { return OrdinateOfSine(lum::Sin(phi)); }
-    double OrdinateOfSine(double s) const noexcept;
+    double OrdinateOfSine(double s) const noexcept {
+        const double e = moduli.GetK();
+        // ln((1 + e s)/(1 - e s)) / (2e), whose limit on the sphere is s.
+        const double logarithmic = e == 0 ? s : lum::LnOnePlusOverOneMinus(e * s) * oneOverTwoE;
+        return (logarithmic + s / (1 - e * e * s * s)) * kPrimeSquared * (oneOverK0 * 0.5);
+    }
     // Newton's method from the series start; NaN where it does not settle.
     double LatitudeByNewton(double y) const noexcept;
 

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace Mercator {
 
@@ -33,20 +32,37 @@ inline bool InWorld(const Spherical& p) noexcept {
            p.height == p.height;
 }
 
-// asinh x, to a few units in the last place for every x: ln(1 + |x| + x^2 / (1 + sqrt(1 + x^2)))
-// with the sign of x, through Log1p (the plain ln(sqrt(x^2 + 1) + x) loses the digits of small
-// arguments, 1e-7 of them at 1e-10). Infinities and NaN come back as they are.
-inline double AsinhToLastBits(double x) noexcept {
-    const double a = std::fabs(x);
-    if (!(a < std::numeric_limits<double>::infinity())) return x;
-    return std::copysign(lum::Log1p(a + a * (a / (1 + lum::Sqrt(1 + a * a)))), x);
+namespace detail {
+
+// The series shared by the inverse Gudermannian and the Gudermannian:
+//   gd^-1(x) = asinh(tan x) = x + sum c_k x^(2k+1),  gd(x) = atan(sinh x) = x + sum (-1)^k c_k x^(2k+1),
+// c_k = |E_2k| / (2k + 1)! with E_2k the Euler numbers, k = 1 to 10: below |x| = 1/4 the terms
+// left out are under 2e-19 of the sum. `sign` is +1 for gd^-1, -1 for gd.
+inline double GudermannianSeries(double x, double sign) noexcept {
+    constexpr double c[] = {0.16666666666666666,   0.041666666666666664,  0.012103174603174604, 0.0038166887125220456,
+                            0.001265657567740901,  0.00043403821615627174, 0.00015245460634432195, 5.451840749278952e-05,
+                            1.9769638623820764e-05, 7.249253438951267e-06};
+    const double p = sign * x * x;
+    double sum = c[9];
+    for (int k = 8; k >= 0; --k) sum = sum * p + c[k];
+    return x + x * (p * sum);
 }
 
-// The spherical Mercator ordinate of a latitude, ln tan(pi/4 + phi/2) taken as asinh(tan phi),
-// which keeps its relative accuracy next to the equator; +-infinity at the poles.
-inline double SphericalOrdinate(double phi) noexcept { return AsinhToLastBits(lum::Tan(phi)); }
-// Its inverse, atan(sinh y).
-inline double SphericalLatitude(double y) noexcept { return lum::Atan(lum::Sinh(y)).ToScalar(); }
+}  // namespace detail
+
+// The spherical Mercator ordinate of a latitude, asinh(tan phi) = ln tan(pi/4 + phi/2), to a few
+// units in the last place: below |phi| = 1/4 by its series, which keeps the digits that the
+// logarithm loses next to the equator (ln tan(pi/4 + phi/2) kept only 1e-7 of phi at 1e-10),
+// above it by the logarithm. +-infinity at the poles.
+inline double SphericalOrdinate(double phi) noexcept {
+    if (std::fabs(phi) < 0.25) return detail::GudermannianSeries(phi, 1);
+    return lum::Ln(lum::Tan(phi / 2 + kQuarterPi));
+}
+// Its inverse, atan(sinh y) = 2 (atan(e^y) - pi/4), taken the same way.
+inline double SphericalLatitude(double y) noexcept {
+    if (std::fabs(y) < 0.25) return detail::GudermannianSeries(y, -1);
+    return 2 * (lum::Atan(lum::Exp(y)).ToScalar() - kQuarterPi);
+}
 
 // A new descriptor of class D of the cylindric projection class in the group "Mercator".
 template <class D>

@@ -19,7 +19,8 @@ std::shared_ptr<IProjectionAnalyzer> Normal::Analyzer(const Projection& projecti
 Vector2 NormalOfEllipsoid::Forward(double phi, double lambda) const noexcept {
     // The isometric latitude taken from φ directly: near the poles χ itself, close to ±π/2, keeps
     // too few digits of its distance from the pole (1e-9 of the ordinate is lost at 89.99°).
-    return {lambda, AsinhToLastBits(lum::Tan(phi)) - e * Atanh(e * lum::Sin(phi))};
+    // Its spherical part is the spherical Mercator's ordinate, to the last bits next to the equator.
+    return {lambda, SphericalOrdinate(phi) - e * Atanh(e * lum::Sin(phi))};
 }
 
 ::Spherical NormalOfEllipsoid::Inverse(const Vector2& xy) const noexcept {

@@ -2,8 +2,8 @@
 // The normal (equatorial) Mercator, on the sphere and on the ellipsoid.
 //
 //   forward  x = λ (unwrapped: a longitude carried past ±180° keeps growing)
-//            y = ln tan(π/4 + χ/2) = asinh(tan χ), χ the conformal latitude (φ itself on the
-//            sphere), to the last bits also next to the equator
+//            y = asinh(tan χ) = ln tan(π/4 + χ/2), χ the conformal latitude (φ itself on the
+//            sphere), to the last bits also next to the equator (SphericalOrdinate)
 //   inverse  χ = atan(sinh y), then φ of χ; λ = x, neither wrapped nor tested
 //
 // Plane units are the sphere's radius or the ellipsoid's semimajor axis. The poles go to

@@ -2,7 +2,7 @@
 // The Mercator of tiled web maps: the spherical Mercator's formulas applied to the geodetic
 // latitude and longitude of WGS 84, cut at 85° of latitude.
 //
-//   forward  x = λ (unwrapped), y = ln tan(π/4 + φ/2), taken as asinh(tan φ)
+//   forward  x = λ (unwrapped), y = ln tan(π/4 + φ/2) = asinh(tan φ) (SphericalOrdinate)
 //   inverse  φ = atan(sinh y), λ = x (the inverse does not clip at 85°)
 //
 // Plane units are the semimajor axis. The datum is always WGS 84 (its factory admits no other),

@@ -107,7 +107,10 @@ public:
     const F& GetFormulas() const noexcept { return *this; }
 
 protected:
-    Vector2 ForwardImpl(const Spherical& point) const final {
+    // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
+    // trigonometric kernels) are inlined whatever the number of projections a translation unit
+    // instantiates, as they were in a file of one projection.
+    [[gnu::flatten]] Vector2 ForwardImpl(const Spherical& point) const final {
         const F& f = GetFormulas();
         if constexpr (requires { f.Forward(point); })
             return f.Forward(point);
@@ -117,7 +120,7 @@ protected:
             return {f.Abscissa(point.latitude, WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
     }
 
-    Spherical InverseImpl(const Vector2& point) const final {
+    [[gnu::flatten]] Spherical InverseImpl(const Vector2& point) const final {
         const F& f = GetFormulas();
         if constexpr (requires { f.Inverse(point); }) {
             return f.Inverse(point);
