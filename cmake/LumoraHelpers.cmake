@@ -20,7 +20,9 @@ endfunction()
 # precompiled once per program.
 function(lum_test_build_settings target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O1)
+    # At -O1 g++ 12 reports string concatenations as out of bounds (-Warray-bounds, a known false
+    # report of that version's inliner), so that check is left to the optimised program code.
+    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds)
   endif()
   target_precompile_headers(${target} PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>

@@ -88,6 +88,18 @@ std::int64_t ReadSome(int fd, void* destination, std::size_t count) noexcept {
     }
 }
 
+std::int64_t ReadSomeAt(int fd, void* destination, std::size_t count, std::uint64_t offset) noexcept {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        errno = EINVAL;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t got = ::pread(fd, destination, count, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
+    }
+}
+
 bool WriteAll(int fd, const void* source, std::size_t count) noexcept {
     const char* p = static_cast<const char*>(source);
     while (count > 0) {

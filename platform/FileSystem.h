@@ -36,6 +36,10 @@ void CloseFile(int fd) noexcept;
 // or -1.
 std::int64_t ReadSome(int fd, void* destination, std::size_t count) noexcept;
 
+// Reads up to `count` bytes at `offset` without moving the file's position, so that several
+// threads may read one descriptor at once. Returns the bytes read (0 at the end) or -1.
+std::int64_t ReadSomeAt(int fd, void* destination, std::size_t count, std::uint64_t offset) noexcept;
+
 // Writes every byte, looping over short writes. False on failure.
 bool WriteAll(int fd, const void* source, std::size_t count) noexcept;
 

@@ -27,6 +27,16 @@ void DetachThread(ThreadHandle& handle);
 // Suspends the calling thread.
 void Sleep(std::uint32_t milliseconds);
 
+// Tells the processor that the calling thread spins, waiting for another: the other hardware
+// thread of the core runs meanwhile. A few tens of cycles.
+inline void SpinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Sleeping on a word of memory, the building block of conditions and events: WaitOnWord returns
 // at once when `word` does not hold `expected`, and otherwise sleeps until WakeWord wakes it,
 // `milliseconds` have passed (< 0: no limit) or for no reason at all; callers look again at what

@@ -99,6 +99,7 @@ const char* const kCoreTestsLanded[] = {
     "tan vs lum::Tan", "asin vs lum::Asin", "acos vs lum::Acos", "atan vs lum::Atan", "sinh vs lum::Sinh",
     "cosh vs lum::Cosh",
     "TestMakeUTF8BasedOnBOM",
+    "TestWKT",
 };
 
 // Class identifiers whose modules have landed; each must resolve to a factory.

@@ -1,6 +1,7 @@
 #include "earth/Datum.h"
 
 #include "earth/DatumError.h"
+
 #include "numerics/geometry/AngleValues.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "runtime/persist/PersistStream.h"
@@ -69,11 +70,10 @@ Datum Datum::FromStream(PersistIStream& stream) {
     r.fSemiMajorAxis = DistanceUnits::Read(stream);
     r.fSemiMinorAxis = DistanceUnits::Read(stream);
     // Both axes NaN: a record that was written unset, and is read back unset. Otherwise the axes
-    // must make an ellipsoid; a stream is outside input.
-    const double a = r.fSemiMajorAxis.GetValue(), b = r.fSemiMinorAxis.GetValue();
-    const bool unset = std::isnan(a) && std::isnan(b);
-    if (!unset && (!(std::isfinite(a) && a > 0) || std::isnan(b) || b < 0 || r.fSemiMajorAxis < r.fSemiMinorAxis))
-        throw DatumError(DatumError::kBadEllipsoid);
+    // must make an ellipsoid, by the test every record made in the program passes; a stream is
+    // outside input.
+    const bool unset = std::isnan(r.fSemiMajorAxis.GetValue()) && std::isnan(r.fSemiMinorAxis.GetValue());
+    if (!unset) Ellipsoid::CheckAxes(r.fSemiMajorAxis, r.fSemiMinorAxis);
     r.fFlattening = ReadDouble(stream);
     ReadDouble(stream);  // the eccentricity: rebuilt from e² below
     r.fEccentricitySquared = ReadDouble(stream);

@@ -15,6 +15,32 @@ bool SameRounded(double x, double y) { return Math::RoundHalfEvenToDouble(x) == 
 using lum::kDegreesPerRadian;
 constexpr double kSecondsPerRadian = 206264.80624709636;
 
+// A length of finite size in a unit of finite positive size: its number finite and not below 0.
+bool IsFiniteLength(const DistanceUnits& x) {
+    const double unit = x.GetUnits()->ToMeters(1);
+    return std::isfinite(unit) && unit > 0 && std::isfinite(x.GetValue()) && x.GetValue() >= 0 &&
+           std::isfinite(x.ToMeters());
+}
+
+// The number of b in the units of a, for axes that passed CheckAxes: finite, and not above the
+// number of a. (b itself in the units of b, a unit perhaps far from a's, could be anything.)
+double MinorInMajorUnits(const DistanceUnits& a, const DistanceUnits& b) {
+    DistanceUnits converted = a;
+    return converted.ConvertFrom(b).GetValue();
+}
+
+// b/a in [0, 1].
+double AxisRatio(const DistanceUnits& a, const DistanceUnits& b) { return MinorInMajorUnits(a, b) / a.GetValue(); }
+
+// 1 - (b·b)/(a·a) in the units of a, both numbers first scaled by the power of two that brings
+// a's near 1: the same bits as the plain quotient of squares wherever those neither overflow nor
+// underflow, and e² itself where they would (numbers beyond 1e154 or below 1e-154).
+double EccentricitySquared(const DistanceUnits& a, const DistanceUnits& b) {
+    const int scale = -std::ilogb(a.GetValue());
+    const double as = std::scalbn(a.GetValue(), scale), bs = std::scalbn(MinorInMajorUnits(a, b), scale);
+    return 1 - (bs * bs) / (as * as);
+}
+
 }  // namespace
 
 // ---- Ellipsoid ----
@@ -40,14 +66,13 @@ Ellipsoid Ellipsoid::FromAxes(const UTF8String& name, const DistanceUnits& a, co
     e.fSemiMajorAxis = a;
     e.fSemiMinorAxis = b;
     e.fEPSGCode = code;
-    if (std::isnan(a.GetValue()) || a < b) throw DatumError(DatumError::kBadEllipsoid);
+    CheckAxes(a, b);
     if (a == b) {
         e.fFlattening = 0.0;
         e.fEccentricitySquared = 0.0;
     } else {
-        const double ratio = b / a;
-        e.fFlattening = 1 - ratio;
-        e.fEccentricitySquared = 1 - (b * b) / (a * a);
+        e.fFlattening = 1 - AxisRatio(a, b);
+        e.fEccentricitySquared = EccentricitySquared(a, b);
     }
     e.fDefinedByFlattening = false;
     e.Finish();
@@ -61,6 +86,11 @@ Ellipsoid Ellipsoid::FromFlattening(const UTF8String& name, const DistanceUnits&
     e.fEPSGCode = code;
     e.fFlattening = f;
     e.fSemiMinorAxis.ConvertFrom(a * (1 - f));
+    // Through metres, b can come back a unit in the last place longer than a (f = 0 in feet):
+    // it is shortened to a's length, as the flattening means.
+    for (int step = 0; step < 4 && std::isfinite(e.fSemiMinorAxis.GetValue()) && a < e.fSemiMinorAxis; ++step)
+        e.fSemiMinorAxis = DistanceUnits(e.fSemiMinorAxis.GetUnits(), std::nextafter(e.fSemiMinorAxis.GetValue(), 0.0));
+    CheckAxes(a, e.fSemiMinorAxis);
     e.fEccentricitySquared = f * (2 - f);
     e.fDefinedByFlattening = true;
     e.Finish();
@@ -72,9 +102,13 @@ Ellipsoid Ellipsoid::FromEccentricitySquared(const UTF8String& name, const Dista
     return FromAxes(name, a, a * std::sqrt(1 - e2), code);
 }
 
+void Ellipsoid::CheckAxes(const DistanceUnits& a, const DistanceUnits& b) {
+    if (!(IsFiniteLength(a) && a.GetValue() > 0 && IsFiniteLength(b)) || a < b) throw DatumError(DatumError::kBadEllipsoid);
+}
+
 void Ellipsoid::Finish() {
     if (fSemiMajorAxis != fSemiMinorAxis) {
-        const double kPrime = fDefinedByFlattening ? 1 - fFlattening : fSemiMinorAxis / fSemiMajorAxis;
+        const double kPrime = fDefinedByFlattening ? 1 - fFlattening : AxisRatio(fSemiMajorAxis, fSemiMinorAxis);
         fModuli = Moduli(std::sqrt(fEccentricitySquared.Value()), kPrime);
     }
     fSet = true;

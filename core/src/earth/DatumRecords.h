@@ -30,14 +30,16 @@ public:
     // (converted through metres).
     Ellipsoid& operator=(const Ellipsoid& other);
 
-    // From both axes (each in its own units). DatumError 2 when the number of a is NaN or
-    // a < b; equal axes make a sphere (f = e² = 0); otherwise f = 1 - b/a and e² = 1 - (b/a)²,
-    // each of which must lie in [0, 1] (IntRangeError 0 below, 1 above: a negative b gives 1).
-    // Moduli::Error 1 when the pair (e, b/a) is incoherent.
+    // From both axes (each in its own units). DatumError 2 unless a is a finite positive length
+    // and b a length in [0, a] (see CheckAxes): whatever is made here can be stored and read
+    // back. Equal axes make a sphere (f = e² = 0); otherwise f = 1 - b/a and e² = 1 - (b/a)²,
+    // worked out without overflow or underflow at any size. Moduli::Error 1 when the pair
+    // (e, b/a) is incoherent.
     static Ellipsoid FromAxes(const UTF8String& name, const DistanceUnits& a, const DistanceUnits& b, std::int32_t code);
-    // From a and f: b = a (1 - f) in metres, e² = f (2 - f); k' = 1 - f.
+    // From a and f: b = a (1 - f) in metres (never longer than a), e² = f (2 - f); k' = 1 - f.
+    // DatumError 2 as FromAxes, also for f NaN or a b that has no finite length in metres.
     static Ellipsoid FromFlattening(const UTF8String& name, const DistanceUnits& a, UnitInterval f, std::int32_t code);
-    // From a and e²: b = a √(1 - e²) in the units of a, then as FromAxes.
+    // From a and e²: b = a √(1 - e²) in the units of a, then as FromAxes (e² NaN: DatumError 2).
     static Ellipsoid FromEccentricitySquared(const UTF8String& name, const DistanceUnits& a, UnitInterval e2,
                                              std::int32_t code);
     // The built-in ellipsoid of this name or EPSG ellipsoid code; DatumError 1 when there is none.
@@ -70,6 +72,10 @@ public:
 private:
     friend class Datum;
 
+    // DatumError 2 unless a's number is finite and positive, b's number is at least 0, both
+    // units have a finite positive size, both lengths are finite in metres and a is not shorter
+    // than b. The one test of every record made here and of every record read (Datum).
+    static void CheckAxes(const DistanceUnits& a, const DistanceUnits& b);
     // Works out the moduli from e² and 1 - f or b/a, and marks the record set.
     void Finish();
 

@@ -44,22 +44,81 @@ TEST(Ellipsoid, FromAxesRefusesWhatIsNoEllipsoid) {
         double a, b;
         const char* error;
     };
+    const double inf = std::numeric_limits<double>::infinity();
+    const char* bad = "DatumError: Ellipsoid definition is bad";
     const Case cases[] = {
-        {6378137, 6378138, "DatumError: Ellipsoid definition is bad"},  // b > a
-        {kNaN, 6378137, "DatumError: Ellipsoid definition is bad"},
-        {kNaN, kNaN, "DatumError: Ellipsoid definition is bad"},
-        {6378137, -1, "RangeError: rangeOverflow"},  // f above 1
-        {-5, -6, "RangeError: rangeUnderflow"},      // b/a above 1: f below 0
+        {6378137, 6378138, bad},  // b > a
+        {kNaN, 6378137, bad}, {kNaN, kNaN, bad}, {6378137, kNaN, bad},
+        {6378137, -1, bad}, {-5, -6, bad}, {-6, -5, bad}, {-1, -1, bad},  // negative lengths
+        {0, 0, bad}, {-0.0, -0.0, bad}, {inf, inf, bad}, {inf, 1, bad}, {1, -inf, bad},
         {6378137, 6356752.314245, "no error"},
-        {6378137, kNaN, "no error"},  // lets NaN moduli through, as set
+        {6378137, 0, "no error"}, {6378137, -0.0, "no error"},  // a flat disc: e² = 1
+        {5e-324, 5e-324, "no error"}, {1.7e308, 1e308, "no error"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(c.a), M(c.b), -1); }), c.error) << c.a << " " << c.b;
-    // b larger than a in other units.
+    // b larger than a in other units; a unit of no finite positive size.
     const DistanceUnits km(std::make_shared<KilometerClass>(), 6378.2);
-    EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(6378137), km, -1); }), "DatumError: Ellipsoid definition is bad");
+    EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(6378137), km, -1); }), bad);
+    for (const double length : {kNaN, 0.0, -1.0, inf}) {
+        const DistanceUnits odd(std::make_shared<EllipsoidalClass>(length), 1);
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", odd, M(1), -1); }), bad) << length;
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", M(1), odd, -1); }), bad) << length;
+    }
+    // A finite number of a unit whose metres overflow.
+    const DistanceUnits far(std::make_shared<LightyearClass>(), 1e300);
+    EXPECT_EQ(TextOf([&] { Ellipsoid::FromAxes("x", far, far, -1); }), bad);
     EXPECT_EQ(TextOf([] { Ellipsoid::FromFlattening("x", M(6378137), 1.5, -1); }), "RangeError: rangeOverflow");
     EXPECT_EQ(TextOf([] { Ellipsoid::FromEccentricitySquared("x", M(1), -0.1, -1); }), "RangeError: rangeUnderflow");
+}
+
+// The other two ways to make an ellipsoid refuse what FromAxes refuses: a, and the b they make.
+TEST(Ellipsoid, FromFlatteningAndEccentricityRefuseWhatIsNoEllipsoid) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const char* bad = "DatumError: Ellipsoid definition is bad";
+    for (const double a : {0.0, -0.0, -1.0, inf, -inf, kNaN}) {
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromFlattening("x", M(a), 0.003, -1); }), bad) << a;
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromFlattening("x", M(a), 0.0, -1); }), bad) << a;
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromEccentricitySquared("x", M(a), 0.0, -1); }), bad) << a;
+        EXPECT_EQ(TextOf([&] { Ellipsoid::FromEccentricitySquared("x", M(a), 0.5, -1); }), bad) << a;
+    }
+    EXPECT_EQ(TextOf([] { Ellipsoid::FromFlattening("x", M(1), kNaN, -1); }), bad);
+    EXPECT_EQ(TextOf([] { Ellipsoid::FromEccentricitySquared("x", M(1), kNaN, -1); }), bad);
+    // b is kept in metres: a length of lightyears whose b would overflow there.
+    const DistanceUnits far(std::make_shared<LightyearClass>(), 1e300);
+    EXPECT_EQ(TextOf([&] { Ellipsoid::FromFlattening("x", far, 0.5, -1); }), bad);
+    // The whole unit interval is accepted for an ordinary a: f = 1 is a flat disc.
+    EXPECT_EQ(Ellipsoid::FromFlattening("x", M(1), 1.0, -1).GetEccentricitySquared(), 1);
+    EXPECT_EQ(Ellipsoid::FromEccentricitySquared("x", M(1), 1.0, -1).GetSemiMinorAxis().GetValue(), 0);
+}
+
+// Where a·a or b·b leaves the doubles, e² still comes out right; elsewhere it is the same bits
+// as the plain quotient of squares.
+TEST(Ellipsoid, EccentricityAtEverySize) {
+    for (const double a : {1.35e154, 1e300, 1e-170, 3e-320, 6378137.0}) {
+        for (const double ratio : {0.963, 0.5, 1 - 1 / 298.257223563}) {
+            const Ellipsoid e = Ellipsoid::FromAxes("x", M(a), M(a * ratio), -1);
+            const double r = e.GetSemiMinorAxis().GetValue() / a;
+            EXPECT_NEAR(e.GetEccentricitySquared(), (1 - r) * (1 + r), 1e-15) << a << " " << ratio;
+            if (a == 6378137.0) {
+                EXPECT_EQ(e.GetEccentricitySquared(), 1 - (a * ratio * (a * ratio)) / (a * a));
+            }
+        }
+    }
+    // b in a unit of 1e-249 m, whose number (about 1e236) squares beyond the doubles: the axes
+    // are compared in a's units.
+    const DistanceUnits tinyUnits(std::make_shared<EllipsoidalClass>(1e-249), 0.5 * 6378137 / 1e-249);
+    const Ellipsoid half = Ellipsoid::FromAxes("x", M(6378137), tinyUnits, -1);
+    EXPECT_NEAR(half.GetFlattening(), 0.5, 1e-15);
+    EXPECT_NEAR(half.GetEccentricitySquared(), 0.75, 1e-15);
+    EXPECT_NEAR(half.GetModuli().GetKPrime(), 0.5, 1e-15);
+    // f = 0 in feet: b goes through metres and back, and is never longer than a.
+    for (double a = 6378137; a < 6378137 + 64; ++a) {
+        const DistanceUnits feet(std::make_shared<FootClass>(), a);
+        const Ellipsoid e = Ellipsoid::FromFlattening("x", feet, 0.0, -1);
+        EXPECT_FALSE(e.GetSemiMajorAxis() < e.GetSemiMinorAxis()) << a;
+        EXPECT_TRUE(e.IsSphere()) << a;
+    }
 }
 
 TEST(Ellipsoid, SphereFromEqualAxes) {
@@ -136,16 +195,13 @@ TEST(Ellipsoid, MatchesRoundsHalvesToEven) {
         {1.0, 1.125, 4, true},                     // 4 and 4.5 -> 4
         {1.25, 1.375, 4, false},                   // 5 and 5.5 -> 6
         {1.5, 1.375, 4, true},                     // 6 and 5.5 -> 6
-        {-1.125, -1.0, 4, true},                   // -4.5 -> -4
     };
     for (const Case& c : cases) {
         const Ellipsoid e1 = Ellipsoid::FromAxes("1", M(c.a1), M(c.a1), -1);
         const Ellipsoid e2 = Ellipsoid::FromAxes("2", M(c.a2), M(c.a2), -1);
         EXPECT_EQ(e1.Matches(e2, c.precision), c.match) << c.a1 << " " << c.a2;
     }
-    const Ellipsoid nanB = Ellipsoid::FromAxes("n", M(1), M(kNaN), -1);
-    EXPECT_FALSE(nanB.Matches(nanB, 10000));
-    EXPECT_FALSE(Ellipsoid().Matches(Ellipsoid(), 10000));
+    EXPECT_FALSE(Ellipsoid().Matches(Ellipsoid(), 10000));  // NaN axes never match
 }
 
 TEST(GeodeticDatum, PrimeMeridianTakesPart) {

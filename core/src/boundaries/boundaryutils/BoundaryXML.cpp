@@ -48,20 +48,6 @@ Path CarriedPath(const Path& path, const SphericalTransform& transform) {
     return out;
 }
 
-// East moved up by whole turns (360) until not below west; NaN when that cannot be done.
-double EastNotBelow(double west, double east) {
-    constexpr double kFewTurns = 4 * 360.0;
-    const double gap = east - west;
-    if (!std::isfinite(gap)) return kNaN;
-    if (gap < -kFewTurns) east = west + std::fmod(gap, 360.0);  // exact: the same angle
-    while (east < west) {
-        const double next = east + 360;
-        if (next == east) return kNaN;
-        east = next;
-    }
-    return east;
-}
-
 // ---- reading ----
 
 [[noreturn]] void Throw(const char* format, const std::string& a1 = {}, const std::string& a2 = {},
@@ -86,8 +72,20 @@ UTF8String BoundaryXMLText(const SphericalDegrees& inside, const std::vector<std
 }
 
 double MidLongitudeDegrees(double west, double east) {
-    if (std::isnan(west) || std::isnan(east)) return kNaN;
-    return Angle::NormalizedDegrees((EastNotBelow(west, east) + west) / 2);
+    if (!(std::isfinite(west) && std::isfinite(east))) return kNaN;
+    // East is moved up by whole turns until not below west, and the middle is half their sum,
+    // wrapped. Worked on the ends less their whole turns (exact at any size), so that no sum or
+    // difference of far values rounds turns away.
+    if (east < west) {
+        // West plus half the eastward gap, which lies in [0, 360): both ends reduced into
+        // [-180, 180), their difference lies within a turn either side of 0.
+        const double w = Angle::ReducedByTurns(west, 360);
+        double gap = Angle::ReducedByTurns(east, 360) - w;
+        if (gap < 0) gap += 360;
+        return Angle::NormalizedDegrees(w + gap / 2);
+    }
+    // East stays where it is: half the sum modulo one turn needs the ends modulo two turns.
+    return Angle::NormalizedDegrees((Angle::ReducedByTurns(east, 720) + Angle::ReducedByTurns(west, 720)) / 2);
 }
 
 void BoundaryXMLNode::CheckAttributes(const UTF8String& allowed) const {

@@ -26,9 +26,9 @@ struct BoundarySegment {
 UTF8String BoundaryXMLText(const SphericalDegrees& inside, const std::vector<std::vector<BoundarySegment>>& paths);
 
 // The longitude halfway along the eastward span from west to east, in degrees, wrapped into
-// [-180, 180]; NaN when either is NaN, or when the two are too far apart (or too large) for their
-// difference to be reduced by whole turns. Ends many turns apart lose whole turns in one exact
-// step.
+// [-180, 180]: east is moved up by whole turns until not below west (an east more than a turn
+// beyond west stays), and the middle is half their sum. Exact at any size up to the rounding of
+// the middle itself: the ends lose their whole turns first. NaN when either is NaN or infinite.
 double MidLongitudeDegrees(double west, double east);
 
 // The reader's view of one element of boundary XML.

@@ -8,26 +8,31 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace BoundingPlaneCurves {
 
 namespace {
 
 // The end longitude moved by whole turns until it lies beyond the start: above it eastward
-// (direction 1), below it westward. An end many turns on the wrong side is first brought near in
-// one step, so that absurd arguments cannot keep the loop going; non-finite longitudes are left
-// alone (they make a non-finite span).
+// (direction 1), below it westward. An end many turns on the wrong side is first brought within
+// a turn in one step, from both longitudes less their whole turns (exact at any size), so that
+// absurd arguments cannot keep the loop going. Non-finite longitudes are left alone (they make a
+// non-finite span), and so is a start whose last place exceeds a turn, where no end lies within a
+// turn beyond it: the end is NaN.
 double UnwrappedEnd(double start, double end, int direction) noexcept {
     if (!std::isfinite(start) || !std::isfinite(end)) return end;
     constexpr double kFar = 8 * Angle::kTwoPi;
-    if (direction == 1) {
-        if (end < start - kFar) end += (std::floor((start - end) * Angle::kOneOverTwoPi) - 1) * Angle::kTwoPi;
-        while (end <= start) end += Angle::kTwoPi;
-    } else {
-        if (end > start + kFar) end -= (std::floor((end - start) * Angle::kOneOverTwoPi) - 1) * Angle::kTwoPi;
-        while (end >= start) end -= Angle::kTwoPi;
+    const double sign = direction == 1 ? 1.0 : -1.0;
+    if (sign * (start - end) > kFar) {
+        // The offset of the end from the start, in (0, 2 pi] along the direction.
+        double offset = sign * (Angle::ReducedByTurns(end, Angle::kTwoPi) - Angle::ReducedByTurns(start, Angle::kTwoPi));
+        if (offset <= 0) offset += Angle::kTwoPi;
+        if (offset > Angle::kTwoPi) offset -= Angle::kTwoPi;
+        end = start + sign * offset;
     }
-    return end;
+    for (int turn = 0; turn < 4 && sign * (end - start) <= 0; ++turn) end += sign * Angle::kTwoPi;
+    return sign * (end - start) > 0 ? end : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::uint64_t LumRasterFormatIOAdapter::Read(void* buffer, std::uint64_t count) 
 std::uint64_t LumRasterFormatIOAdapter::Write(const void* buffer, std::uint64_t count) {
     // Read, not checked: the flag is left for the export code, and nothing is thrown through
     // the library.
-    if (CurrentCancelFlag()->load(std::memory_order_relaxed) != 0) return 0;
+    if (CancelRequested()) return 0;
     fSizeKnown = false;
     try {
         fFile->Write(buffer, count);

@@ -49,8 +49,10 @@ ImageModelRaster<Bits, Alpha>::ImageModelRaster(std::shared_ptr<PixelMap<32>> ma
     : fUnitLength(std::move(unitLength)),
       fUnitVector(unitVector),
       fColorSpace(std::move(space)),
-      fBitsPerSample(8),
-      fPixelMap(std::move(map)) {
+      fBitsPerSample(8) {
+    // Assigned in the body: clang instantiates this constructor for every explicitly
+    // instantiated layout, whatever its constraint says, and only this one can take the map.
+    if constexpr (Bits == 32) fPixelMap = std::move(map);
     if (!fColorSpace) throw ImageModelError(ImageModelError::kIncoherentColorModel);
     fKind = fColorSpace->GetKind();
     fSampleCount = SampleCount(*fColorSpace, Alpha);

@@ -2,6 +2,7 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -141,6 +142,166 @@ PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height)
     : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
       fLastWordMask(Layout::LastWordMask(width)) {
     if (!Allocate()) throw PixelMapError(PixelMapError::kCantAllocate);
+}
+
+template <unsigned N>
+void PixelMap<N>::MarkRun(std::int64_t first, std::int64_t last, std::uint32_t y) noexcept {
+    if (first > last) return;
+    for (std::uint64_t tx = static_cast<std::uint64_t>(first) / kTileWidth; tx <= static_cast<std::uint64_t>(last) / kTileWidth; ++tx)
+        MarkTile(tx, y / kTileHeight);
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::FillLeft(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
+    const Word fromWord = Replicate(from), toWord = Replicate(to);
+    const std::int64_t start = x;
+    bool blocked = false;
+    // Pixel by pixel to the start of x's word.
+    for (; x >= 0 && (x + 1) % kPixelsPerWord != 0; --x) {
+        Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        const unsigned lane = unsigned(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) {
+            blocked = true;
+            break;
+        }
+        *word = WithPixel(*word, lane, to);
+    }
+    // Whole words, a tile's stretch of the row at a time; then pixel by pixel in the word that
+    // stops the walk.
+    if (!blocked && x >= 0) {
+        std::int64_t index = x / kPixelsPerWord;  // x is its word's last pixel
+        while (index >= 0 && !blocked) {
+            Word* p = RowWord(std::uint64_t(index), y);
+            const std::int64_t ahead = index - index % kWordsPerTileRow - 2 * kWordsPerTileRow;
+            if (ahead >= 0) __builtin_prefetch(RowWord(std::uint64_t(ahead), y), 1);
+            const std::int64_t stop = index - index % kWordsPerTileRow;  // the stretch's first word
+            for (; index >= stop; --index, --p) {
+                if (*p != fromWord) {
+                    blocked = true;
+                    break;
+                }
+                *p = toWord;
+            }
+        }
+        x = (index + 1) * kPixelsPerWord - 1;
+        for (; x >= 0; --x) {
+            Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+            const unsigned lane = unsigned(x % kPixelsPerWord);
+            if (PixelOfWord(*word, lane) != from) break;
+            *word = WithPixel(*word, lane, to);
+        }
+    }
+    MarkRun(x + 1, start, y);
+    return x;
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::FillRight(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept {
+    const Word fromWord = Replicate(from), toWord = Replicate(to);
+    const std::int64_t start = x, width = Width();
+    const std::int64_t wholeWords = width / kPixelsPerWord;  // the words wholly inside the width
+    bool blocked = false;
+    for (; x < width && x % kPixelsPerWord != 0; ++x) {
+        Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        const unsigned lane = unsigned(x % kPixelsPerWord);
+        if (PixelOfWord(*word, lane) != from) {
+            blocked = true;
+            break;
+        }
+        *word = WithPixel(*word, lane, to);
+    }
+    if (!blocked && x < width) {
+        std::int64_t index = x / kPixelsPerWord;
+        while (index < wholeWords && !blocked) {
+            Word* p = RowWord(std::uint64_t(index), y);
+            // The row's next stretch lies in the next tile, a page away: fetch it meanwhile.
+            const std::int64_t ahead = index - index % kWordsPerTileRow + 2 * kWordsPerTileRow;
+            if (ahead < wholeWords) __builtin_prefetch(RowWord(std::uint64_t(ahead), y), 1);
+            const std::int64_t stop = std::min<std::int64_t>(wholeWords, index - index % kWordsPerTileRow + kWordsPerTileRow);
+            for (; index < stop; ++index, ++p) {
+                if (*p != fromWord) {
+                    blocked = true;
+                    break;
+                }
+                *p = toWord;
+            }
+        }
+        for (x = index * kPixelsPerWord; x < width; ++x) {
+            Word* word = RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+            const unsigned lane = unsigned(x % kPixelsPerWord);
+            if (PixelOfWord(*word, lane) != from) break;
+            *word = WithPixel(*word, lane, to);
+        }
+    }
+    MarkRun(start, x - 1, y);
+    return x;
+}
+
+template <unsigned N>
+std::int64_t PixelMap<N>::SkipOthers(std::int64_t x, std::int64_t last, std::uint32_t y, Word from) const noexcept {
+    const Word fromWord = Replicate(from);
+    while (x <= last) {
+        const Word word = *RowWord(std::uint64_t(x) / kPixelsPerWord, y);
+        // A whole word without a pixel of `from` is passed at once.
+        if (x % kPixelsPerWord == 0 && x + kPixelsPerWord - 1 <= last && !HasLane(word ^ fromWord)) {
+            x += kPixelsPerWord;
+            continue;
+        }
+        if (PixelOfWord(word, unsigned(x % kPixelsPerWord)) == from) return x;
+        ++x;
+    }
+    return x;
+}
+
+// The scanline seed fill: a run (left, right, row, direction) says that columns left..right
+// of `row` are filled and line row + direction is to be scanned below them. Runs are pushed
+// only when that line lies inside the map.
+template <unsigned N>
+void PixelMap<N>::FloodFill(Word value, std::uint32_t x, std::uint32_t y) {
+    if (x >= Width() || y >= Height()) throw PixelMapError(PixelMapError::kIllegalPoint);
+    const Word to = value & Layout::kPixelMask;
+    const Word from = GetPixel(x, y);
+    if (from == to) return;
+
+    struct Run {
+        std::int64_t left, right, row, direction;
+    };
+    const std::int64_t height = Height();
+    std::vector<Run> stack;
+    stack.reserve(std::max(Width(), Height()));
+    auto push = [&](std::int64_t left, std::int64_t right, std::int64_t row, std::int64_t direction) {
+        if (row + direction >= 0 && row + direction < height) stack.push_back({left, right, row, direction});
+    };
+    push(x, x, y, 1);
+    push(x, x, std::int64_t(y) + 1, -1);
+
+    while (!stack.empty()) {
+        const Run run = stack.back();
+        stack.pop_back();
+        const std::int64_t dy = run.direction;
+        const auto line = static_cast<std::uint32_t>(run.row + dy);
+        std::int64_t column = FillLeft(run.left, line, from, to);
+        std::int64_t left = column + 1;
+        bool filling = left <= run.left;
+        if (filling) {
+            if (left < run.left) push(left, run.left - 1, line, -dy);  // leaked round the left end
+            column = run.left + 1;
+        } else {
+            column = run.left;
+        }
+        for (;;) {
+            if (filling) {
+                column = FillRight(column, line, from, to);
+                push(left, column - 1, line, dy);
+                if (column > run.right + 1) push(run.right + 1, column - 1, line, -dy);  // leaked round the right end
+            }
+            // The next pixel of the parent run that still holds the old value starts a new run.
+            column = SkipOthers(column + 1, run.right, line, from);
+            if (column > run.right) break;
+            left = column;
+            filling = true;
+        }
+    }
 }
 
 template class PixelMap<2>;

@@ -18,15 +18,23 @@
 // every mark is reported by exactly one take.
 //
 // Pixel maps are held by shared pointers; size, tile table and tile addresses never change.
+//
+// Word access: every storage word of an image row can be read and written whole (GetWord,
+// SetWord, WordReference), walked along a row with a WordIterator (across tile borders, from
+// word 0 to WordsPerRow) or down a column with a ColumnIterator (row 0 to Height). FloodFill
+// fills a 4-connected region a word at a time where whole words belong to it.
 
 #include "imaging/pixelmap/ChangedTileSet.h"
 #include "imaging/pixelmap/PixelLayout.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // What every pixel map error has in common; PixelMap<N>::PixelMapError is one class per N.
@@ -142,6 +150,18 @@ public:
     static constexpr unsigned kBitsPerPixel = N;
     static constexpr std::uint32_t kTileWidth = Layout::kTileWidth;
     static constexpr std::uint32_t kTileHeight = Layout::kTileHeight;
+    static constexpr std::uint32_t kPixelsPerWord = Layout::kPixelsPerWord;
+    static constexpr std::uint32_t kWordsPerTileRow = Layout::kWordsPerTileRow;
+
+    class WordReference;
+    template <bool Writable>
+    class BasicWordIterator;
+    using ConstWordIterator = BasicWordIterator<false>;
+    using WordIterator = BasicWordIterator<true>;
+    template <bool Writable>
+    class BasicColumnIterator;
+    using ConstColumnIterator = BasicColumnIterator<false>;
+    using ColumnIterator = BasicColumnIterator<true>;
 
     // An all-zero map. Throws PixelMapError code 1 (CantAllocate) when the tiles or the table
     // cannot be had, at once for a map too large for the address space; std::bad_alloc when
@@ -150,6 +170,37 @@ public:
 
     Word FullWordMask() const noexcept { return Layout::kFullWordMask; }
     Word LastWordMask() const noexcept { return fLastWordMask; }
+    // (width, height).
+    std::pair<std::uint32_t, std::uint32_t> Size() const noexcept { return {Width(), Height()}; }
+
+    // ---- Word arithmetic, independent of any map; lane k counts pixels within a word. ----
+    static constexpr unsigned PixelShift(unsigned k) noexcept { return Layout::LaneShift(k); }
+    static constexpr Word PixelMask(unsigned k) noexcept { return Layout::kPixelMask << Layout::LaneShift(k); }
+    static constexpr Word PixelOfWord(Word word, unsigned k) noexcept {
+        return (word >> Layout::LaneShift(k)) & Layout::kPixelMask;
+    }
+    static constexpr Word WithPixel(Word word, unsigned k, Word value) noexcept {
+        return (word & ~PixelMask(k)) | ((value & Layout::kPixelMask) << Layout::LaneShift(k));
+    }
+    // The word whose every pixel holds the low N bits of `value`.
+    static constexpr Word Replicate(Word value) noexcept {
+        Word word = 0;
+        for (unsigned k = 0; k < Layout::kPixelsPerWord; ++k) word = WithPixel(word, k, value);
+        return word;
+    }
+
+    // ---- Tiles ----
+    // The tile (column, row) that holds pixel (x, y), and the index of its word in that tile.
+    static constexpr std::pair<std::uint32_t, std::uint32_t> TileOf(std::uint32_t x, std::uint32_t y) noexcept {
+        return {x / kTileWidth, y / kTileHeight};
+    }
+    static constexpr std::uint32_t WordIndexInTile(std::uint32_t x, std::uint32_t y) noexcept {
+        return (y % kTileHeight) * kWordsPerTileRow + (x % kTileWidth) / kPixelsPerWord;
+    }
+    // The words of tile (tx, ty): null in the table's extra column and row. Unchecked beyond.
+    Word* TileWords(std::uint64_t tx, std::uint64_t ty) const noexcept { return reinterpret_cast<Word*>(TileAt(tx, ty)); }
+    // Sets the tile's changed flag (a release OR, as every write does).
+    void MarkTileWritten(std::uint64_t tx, std::uint64_t ty) noexcept { MarkTile(tx, ty); }
 
     // The pixel at (x, y), shifted down to bit 0. Unchecked: x must lie below
     // TilesAcross x TileWidth and y below TilesDown x TileHeight.
@@ -176,13 +227,232 @@ public:
         MarkTile(x / kTileWidth, y / kTileHeight);
     }
 
+    // The whole storage word that holds pixel (x, y); storing one marks its tile. Unchecked.
+    Word GetWord(std::uint32_t x, std::uint32_t y) const noexcept { return *WordAt(x, y); }
+    void SetWord(Word word, std::uint32_t x, std::uint32_t y) noexcept {
+        *WordAt(x, y) = word;
+        MarkTile(x / kTileWidth, y / kTileHeight);
+    }
+    // A proxy of that word: reads give the word, assignment stores it as SetWord does.
+    WordReference WordRef(std::uint32_t x, std::uint32_t y) noexcept {
+        return WordReference(*this, WordAt(x, y), x / kTileWidth, y / kTileHeight);
+    }
+
+    // The words of row y from word 0 (RowBegin) to WordsPerRow (RowEnd); a column x = Width()
+    // also gives the end. Iterators of a row are valid while the map lives.
+    ConstWordIterator RowBegin(std::uint32_t y) const noexcept { return ConstWordIterator(*this, 0, y); }
+    ConstWordIterator RowEnd(std::uint32_t y) const noexcept { return ConstWordIterator(*this, Width(), y); }
+    WordIterator RowBegin(std::uint32_t y) noexcept { return WordIterator(*this, 0, y); }
+    WordIterator RowEnd(std::uint32_t y) noexcept { return WordIterator(*this, Width(), y); }
+    // The word holding pixel (x, y), as a row iterator.
+    ConstWordIterator WordsFrom(std::uint32_t x, std::uint32_t y) const noexcept { return ConstWordIterator(*this, x, y); }
+    WordIterator WordsFrom(std::uint32_t x, std::uint32_t y) noexcept { return WordIterator(*this, x, y); }
+    // The words holding column x, from row 0 (ColumnBegin) down to row Height (ColumnEnd).
+    ConstColumnIterator ColumnBegin(std::uint32_t x) const noexcept { return ConstColumnIterator(*this, x, 0); }
+    ConstColumnIterator ColumnEnd(std::uint32_t x) const noexcept { return ConstColumnIterator(*this, x, Height()); }
+    ColumnIterator ColumnBegin(std::uint32_t x) noexcept { return ColumnIterator(*this, x, 0); }
+    ColumnIterator ColumnEnd(std::uint32_t x) noexcept { return ColumnIterator(*this, x, Height()); }
+
+    // Calls f(word, index) for the words 0 .. WordsPerRow - 1 of row y, in order, a tile's stretch
+    // at a time: the fast form of a row walk for passes over whole maps. The writable form hands
+    // out references and does not mark tiles (the caller marks what it wrote, MarkTileWritten).
+    template <class F>
+    void ForEachWordOfRow(std::uint32_t y, F&& f) const {
+        ForEachStretch(y, [&](const Word* words, std::uint64_t first, std::uint64_t count) {
+            for (std::uint64_t k = 0; k < count; ++k) f(words[k], first + k);
+        });
+    }
+    template <class F>
+    void ForEachWordOfRow(std::uint32_t y, F&& f) {
+        ForEachStretch(y, [&](Word* words, std::uint64_t first, std::uint64_t count) {
+            for (std::uint64_t k = 0; k < count; ++k) f(words[k], first + k);
+        });
+    }
+
+    // Calls f(words, first index, count, y) for every row's stretch of words in every tile, tile
+    // by tile in table order (rows within a tile in order): each tile's memory is read straight
+    // through, which a walk row by row across all tiles is not. For passes whose order does not
+    // matter; the writable form does not mark tiles.
+    // Tile rows from firstTileRow up to (not including) endTileRow only, when given.
+    template <class F>
+    void ForEachTileStretch(F&& f, std::uint64_t firstTileRow = 0, std::uint64_t endTileRow = ~std::uint64_t(0)) const {
+        ForEachStretchInTiles(
+            [&](Word* words, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
+                f(static_cast<const Word*>(words), first, count, y);
+            },
+            firstTileRow, endTileRow);
+    }
+    template <class F>
+    void ForEachTileStretch(F&& f, std::uint64_t firstTileRow = 0, std::uint64_t endTileRow = ~std::uint64_t(0)) {
+        ForEachStretchInTiles(f, firstTileRow, endTileRow);
+    }
+
+    // Replaces by `value` (its low N bits) every pixel of the 4-connected region of pixels that
+    // hold the value of the seed (x, y), a word at a time where whole words belong to it; nothing
+    // changes when the seed already holds `value`. Scanline fill with an explicit stack of runs,
+    // so its depth never depends on the region's shape. Throws PixelMapError code 0
+    // (IllegalPoint) for a seed outside the map, an empty map included.
+    void FloodFill(Word value, std::uint32_t x, std::uint32_t y);
+
 private:
+    template <class F>
+    void ForEachStretchInTiles(F&& f, std::uint64_t firstTileRow, std::uint64_t endTileRow) const {
+        const std::uint64_t words = WordsPerRow();
+        for (std::uint64_t ty = firstTileRow; ty < std::min(endTileRow, TilesDown()); ++ty)
+            for (std::uint64_t tx = 0; tx < TilesAcross(); ++tx) {
+                Word* tile = reinterpret_cast<Word*>(TileAt(tx, ty));
+                const std::uint64_t first = tx * kWordsPerTileRow;
+                const std::uint64_t count = std::min<std::uint64_t>(kWordsPerTileRow, words - first);
+                const std::uint64_t rows = std::min<std::uint64_t>(kTileHeight, Height() - ty * kTileHeight);
+                for (std::uint64_t r = 0; r < rows; ++r)
+                    f(tile + r * kWordsPerTileRow, first, count, static_cast<std::uint32_t>(ty * kTileHeight + r));
+            }
+    }
+    // Calls f(words, first index, count) for each tile's stretch of row y.
+    template <class F>
+    void ForEachStretch(std::uint32_t y, F&& f) const {
+        const std::uint64_t words = WordsPerRow();
+        for (std::uint64_t first = 0; first < words; first += kWordsPerTileRow)
+            f(RowWord(first, y), first, std::min<std::uint64_t>(kWordsPerTileRow, words - first));
+    }
     Word* WordAt(std::uint32_t x, std::uint32_t y) const noexcept {
         Word* tile = reinterpret_cast<Word*>(TileAt(x / kTileWidth, y / kTileHeight));
-        return tile + (y % kTileHeight) * Layout::kWordsPerTileRow + (x % kTileWidth) / Layout::kPixelsPerWord;
+        return tile + WordIndexInTile(x, y);
+    }
+    // Word `index` of row y.
+    Word* RowWord(std::uint64_t index, std::uint32_t y) const noexcept {
+        Word* tile = reinterpret_cast<Word*>(TileAt(index / kWordsPerTileRow, y / kTileHeight));
+        return tile + (y % kTileHeight) * kWordsPerTileRow + index % kWordsPerTileRow;
+    }
+    // The flood fill's runs along row y: fill while the pixels hold `from`, from x leftwards
+    // (returns the first column not filled, -1 at the edge) or rightwards (returns the first
+    // column not filled, Width() at the edge); the tiles written are marked afterwards.
+    std::int64_t FillLeft(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept;
+    std::int64_t FillRight(std::int64_t x, std::uint32_t y, Word from, Word to) noexcept;
+    // The first column from x to `last` of row y whose pixel holds `from`; last + 1 when none.
+    std::int64_t SkipOthers(std::int64_t x, std::int64_t last, std::uint32_t y, Word from) const noexcept;
+    void MarkRun(std::int64_t first, std::int64_t last, std::uint32_t y) noexcept;
+    // Whether any lane of the word is zero.
+    static constexpr bool HasLane(Word word) noexcept {
+        for (unsigned k = 0; k < kPixelsPerWord; ++k)
+            if (PixelOfWord(word, k) == 0) return true;
+        return false;
     }
 
     Word fLastWordMask;
+};
+
+// A word of a map as an assignable value. Valid while the map lives.
+template <unsigned N>
+class PixelMap<N>::WordReference {
+public:
+    // The word at `word`, which lies in tile (tileX, tileY) of `map`.
+    WordReference(PixelMap& map, Word* word, std::uint64_t tileX, std::uint64_t tileY) noexcept
+        : fMap(&map), fWord(word), fTileX(tileX), fTileY(tileY) {}
+    operator Word() const noexcept { return *fWord; }  // NOLINT: reads as the word it stands for
+    WordReference& operator=(Word word) noexcept {
+        *fWord = word;
+        fMap->MarkTile(fTileX, fTileY);
+        return *this;
+    }
+    WordReference& operator=(const WordReference& other) noexcept { return *this = static_cast<Word>(other); }
+
+private:
+    PixelMap* fMap;
+    Word* fWord;
+    std::uint64_t fTileX;
+    std::uint64_t fTileY;
+};
+
+// Walks the words of one image row from left to right. Dereferencing gives the word (a
+// WordReference in the writable flavour); the end position (WordsPerRow) must not be
+// dereferenced, and stepping past it throws PixelMapError code 4 (IteratingOffEnd), as does
+// any use of a default-constructed iterator (code 2, UninitializedIterator).
+template <unsigned N>
+template <bool Writable>
+class PixelMap<N>::BasicWordIterator {
+public:
+    using MapType = std::conditional_t<Writable, PixelMap, const PixelMap>;
+
+    BasicWordIterator() noexcept = default;
+    // At the word holding column x of row y; x at or past the width gives the row's end.
+    BasicWordIterator(MapType& map, std::uint32_t x, std::uint32_t y) noexcept
+        : fMap(&map), fRow(y), fPosition(x < map.Width() ? x / kPixelsPerWord : map.WordsPerRow()), fEnd(map.WordsPerRow()),
+          fWord(fPosition < fEnd ? map.RowWord(fPosition, y) : nullptr) {}
+
+    auto operator*() const {
+        Check();
+        if constexpr (Writable) return WordReference(*fMap, fWord, fPosition / kWordsPerTileRow, fRow / kTileHeight);
+        else return *fWord;
+    }
+    BasicWordIterator& operator++() {
+        Check();
+        ++fPosition;
+        // Within a tile the next word follows; at a tile border it is the next tile's first.
+        fWord = fPosition % kWordsPerTileRow != 0 ? fWord + 1 : (fPosition < fEnd ? fMap->RowWord(fPosition, fRow) : nullptr);
+        return *this;
+    }
+    // Same map, same row, same position.
+    bool operator==(const BasicWordIterator& other) const noexcept {
+        return fMap == other.fMap && fRow == other.fRow && fPosition == other.fPosition;
+    }
+    std::uint64_t Position() const noexcept { return fPosition; }
+    std::uint32_t Row() const noexcept { return fRow; }
+
+private:
+    void Check() const {
+        if (fMap == nullptr) throw PixelMapError(PixelMapError::kUninitializedIterator);
+        if (fPosition >= fEnd) throw PixelMapError(PixelMapError::kIteratingOffEnd);
+    }
+
+    MapType* fMap = nullptr;
+    std::uint32_t fRow = 0;
+    std::uint64_t fPosition = 0;
+    std::uint64_t fEnd = 0;
+    std::conditional_t<Writable, Word*, const Word*> fWord = nullptr;
+};
+
+// Walks the words holding one pixel column from row 0 downwards, one row a step; the same
+// checks as the word iterator.
+template <unsigned N>
+template <bool Writable>
+class PixelMap<N>::BasicColumnIterator {
+public:
+    using MapType = std::conditional_t<Writable, PixelMap, const PixelMap>;
+
+    BasicColumnIterator() noexcept = default;
+    BasicColumnIterator(MapType& map, std::uint32_t x, std::uint32_t y) noexcept
+        : fMap(&map), fColumn(x), fRow(y), fWord(y < map.Height() ? map.WordAt(x, y) : nullptr) {}
+
+    auto operator*() const {
+        Check();
+        if constexpr (Writable) return WordReference(*fMap, fWord, fColumn / kTileWidth, fRow / kTileHeight);
+        else return *fWord;
+    }
+    BasicColumnIterator& operator++() {
+        Check();
+        ++fRow;
+        // Within a tile the next row's word lies a tile row further on; at a tile border the
+        // next tile down holds it.
+        if (fRow % kTileHeight != 0) fWord += kWordsPerTileRow;
+        else fWord = fRow < fMap->Height() ? fMap->WordAt(fColumn, fRow) : nullptr;
+        return *this;
+    }
+    bool operator==(const BasicColumnIterator& other) const noexcept {
+        return fMap == other.fMap && fColumn / kPixelsPerWord == other.fColumn / kPixelsPerWord && fRow == other.fRow;
+    }
+    std::uint32_t Row() const noexcept { return fRow; }
+
+private:
+    void Check() const {
+        if (fMap == nullptr) throw PixelMapError(PixelMapError::kUninitializedIterator);
+        if (fRow >= fMap->Height()) throw PixelMapError(PixelMapError::kIteratingOffEnd);
+    }
+
+    MapType* fMap = nullptr;
+    std::uint32_t fColumn = 0;
+    std::uint32_t fRow = 0;
+    std::conditional_t<Writable, Word*, const Word*> fWord = nullptr;
 };
 
 // Construction is compiled once, in PixelMap.cpp.

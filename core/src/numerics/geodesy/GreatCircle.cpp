@@ -6,6 +6,8 @@
 #include "numerics/methods/Elementary.h"
 #include "runtime/math/Constants.h"
 
+#include "runtime/angles/Angle.h"
+
 #include <cmath>
 
 namespace geodesy_detail {
@@ -31,11 +33,7 @@ void Components(double phi1, double lambda1, double phi2, double lambda2, double
 
 }  // namespace
 
-double WrapLongitude(double lambda) {
-    if (lambda >= -num::kPi && lambda <= num::kPi) return lambda;
-    // The remainder is exact, however many turns (a product of the turns and 2π would round).
-    return std::isinf(lambda) ? kNaN : std::remainder(lambda, 2 * num::kPi);
-}
+double WrapLongitude(double lambda) { return std::isinf(lambda) ? kNaN : Angle::NormalizedRadians(lambda); }
 
 void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
     if (!(std::fabs(hi) <= num::kPi)) {

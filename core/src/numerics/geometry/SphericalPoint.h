@@ -13,7 +13,7 @@ namespace SphericalPoint {
 // True when heights and latitudes are equal and the longitudes, each wrapped into [-180, 180],
 // are equal, or are 180 and -180, or the latitude is exactly +-90 and neither longitude is NaN.
 // NaN in a height or a latitude makes it false.
-inline constexpr bool Equals(const SphericalDegrees& p, const SphericalDegrees& q) noexcept {
+inline bool Equals(const SphericalDegrees& p, const SphericalDegrees& q) noexcept {
     const double lonP = Angle::NormalizedDegrees(p.longitude);
     const double lonQ = Angle::NormalizedDegrees(q.longitude);
     if (!(p.height == q.height) || !(p.latitude == q.latitude)) return false;
@@ -27,7 +27,7 @@ inline constexpr bool Equals(const SphericalDegrees& p, const SphericalDegrees& 
 // wrapped into [-pi, pi], are equal, or are both +-pi (either sign), or the latitude is exactly
 // +-pi/2 and neither longitude is NaN. Comparisons are exact; NaN in any coordinate makes the
 // points differ. The wrap count plays no part.
-inline constexpr bool SamePoint(const Spherical& p, const Spherical& q) noexcept {
+inline bool SamePoint(const Spherical& p, const Spherical& q) noexcept {
     const double lonP = Angle::NormalizedRadians(p.longitude);
     const double lonQ = Angle::NormalizedRadians(q.longitude);
     if (!(p.height == q.height) || !(p.latitude == q.latitude)) return false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,29 @@ public:
 private:
     std::int32_t fCode;
 };
+
+// Legacy character encodings by identifier: 0 Adobe standard Latin, 1 Mac OS Roman (older form),
+// 8 GBK (code page 936), 22 Big5 (code page 950), 35 Shift JIS (code page 932), 54 Unified Hangul
+// Code (code page 949). Single-byte codes are the byte, double-byte codes lead * 256 + trail.
+struct CodeInEncoding {
+    std::int32_t code;
+    std::int32_t encoding;
+};
+
+// Fills the lookup from the six static tables, in the order 35, 54, 22, 8, 0, 1, once: later
+// calls, from any thread, return at once; a call made meanwhile waits for the first.
+void LoadTables();
+
+// Every (code, encoding) stored for a code point: the tables' order, and within one table the
+// codes in increasing order. Empty for a code point no table holds. Loads the tables on first use.
+std::span<const CodeInEncoding> Lookup(std::uint32_t codePoint);
+
+// The codes of a code point in one encoding, in increasing order. An identifier that is none of
+// the six throws Error(0) ("EncodingsError: Unknown or unsupported encoding").
+std::vector<std::int32_t> Lookup(std::uint32_t codePoint, std::int32_t encoding);
+
+// The number of entries of one encoding's table; an unknown identifier throws Error(0).
+std::size_t EntryCount(std::int32_t encoding);
 
 }  // namespace Encodings
 

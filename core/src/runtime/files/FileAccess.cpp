@@ -57,6 +57,19 @@ void Win32FileAccess::FlushToDisk() {
     if (!platform::SyncFile(fHandle)) ThrowLastError();
 }
 
+void Win32FileAccess::ReadAt(std::uint64_t offset, void* destination, std::uint64_t count) {
+    auto* out = static_cast<unsigned char*>(destination);
+    while (count > 0) {
+        const std::uint64_t chunk = std::min(count, kMaxChunk);
+        const std::int64_t got = platform::ReadSomeAt(fHandle, out, chunk, offset);
+        if (got < 0) ThrowLastError();
+        if (got == 0) throw Exception(kErrorEndOfFile);
+        out += got;
+        offset += static_cast<std::uint64_t>(got);
+        count -= static_cast<std::uint64_t>(got);
+    }
+}
+
 std::uint64_t Win32FileAccess::GetSize() {
     const std::int64_t length = platform::FileLength(fHandle);
     if (length < 0) ThrowLastError();

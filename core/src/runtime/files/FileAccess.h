@@ -65,6 +65,9 @@ public:
 
     // Writes the file's data through to the storage device; a failure throws.
     void FlushToDisk();
+    // Exactly `count` bytes from `offset`, leaving the position alone: several threads may read
+    // one file at once this way. Fewer bytes there throw Exception(kErrorEndOfFile).
+    void ReadAt(std::uint64_t offset, void* destination, std::uint64_t count);
 
 private:
     int fHandle = -1;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string_view>
 
 namespace File {
 namespace {
@@ -142,10 +143,38 @@ bool Exist(const UTF8String& path) {
     return platform::PathExists(probe);
 }
 
+namespace {
+
+// The source tree that the build folder holding `programFolder` (the nearest folder above it with
+// a "CMakeCache.txt") was configured from, as its cache names it; empty when there is none.
+UTF8String ConfiguredSourceTree(const UTF8String& programFolder) {
+    for (UTF8String folder = programFolder, parent;; folder = parent) {
+        const UTF8String cache = Concat(folder, UTF8String("CMakeCache.txt"));
+        if (Exist(cache)) {
+            std::string text;
+            try {
+                ReadAll(cache, text);
+            } catch (const Exception&) {
+                return UTF8String();
+            }
+            static constexpr std::string_view kKey = "\nLumora_SOURCE_DIR:STATIC=";
+            const std::size_t at = text.find(kKey);
+            if (at == std::string::npos) return UTF8String();
+            const std::size_t from = at + kKey.size();
+            return UTF8String(text.substr(from, text.find('\n', from) - from));
+        }
+        if (!GetParentOf(folder, parent)) return UTF8String();
+    }
+}
+
+}  // namespace
+
 UTF8String TestfilesFolderFor(const UTF8String& program) {
     UTF8String programFolder;
     if (!GetParentOf(program, programFolder)) programFolder = UTF8String(".");
     const UTF8String name("Testfiles");
+    const UTF8String source = ConfiguredSourceTree(programFolder);
+    if (!source.empty() && Exist(Concat(source, name))) return Concat(source, name);
     for (UTF8String folder = programFolder, parent;; folder = parent) {
         const UTF8String candidate = Concat(folder, name);
         if (Exist(candidate)) return candidate;
@@ -251,13 +280,37 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix) {
     return base + Formatting::Printf("-%u-%u-%d.tmp", platform::ProcessId(), platform::TickCount(), n);
 }
 
-std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+namespace {
+
+// A new file of a fresh temporary name, created exclusively; its descriptor, and its name in `name`.
+int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8String& name) {
     for (;;) {
-        const UTF8String name = MakeTempName(folder, prefix);
+        name = MakeTempName(folder, prefix);
         const int fd = platform::CreateNewFile(SystemName(name));
-        if (fd >= 0) return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+        if (fd >= 0) return fd;
         if (platform::LastError() != EEXIST) ThrowLastError();
     }
+}
+
+}  // namespace
+
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
+}
+
+std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix) {
+    UTF8String name;
+    const int fd = CreateNewTempFile(folder, prefix, name);
+    // The open descriptor keeps the data; without a name nothing is left behind, however the
+    // process ends.
+    if (!platform::RemoveFile(SystemName(name))) {
+        const int error = platform::LastError();
+        platform::CloseFile(fd);
+        throw Exception(error);
+    }
+    return std::make_shared<Win32FileAccess>(fd, name, false);
 }
 
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix) {

@@ -53,9 +53,11 @@ bool IsRelativeTo(const UTF8String& path, const UTF8String& folder, UTF8String* 
 // root "/"; `parent` then stays untouched.
 bool GetParentOf(const UTF8String& path, UTF8String& parent);
 // Where the self-tests keep their files for the program at `program`: the "Testfiles" folder of
-// the nearest folder above the program that holds one (the project tree the program was built
-// in), else a "Testfiles" folder beside the program. Never a folder above both, so running the
-// program from anywhere creates nothing outside its own tree.
+// the source tree that the program's build folder was configured from (the nearest
+// "CMakeCache.txt" above the program names it), wherever that build folder lies; else the
+// "Testfiles" folder of the nearest folder above the program that holds one (the project tree the
+// program was built in); else a "Testfiles" folder beside the program. Never a folder above
+// both, so running the program from anywhere creates nothing outside its own tree and source.
 UTF8String TestfilesFolderFor(const UTF8String& program);
 
 // ---- file-system operations ----
@@ -93,6 +95,10 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix);
 // for reading and writing; another name is tried while the name is taken. With deleteOnClose the
 // file disappears when the returned object closes it.
 std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose);
+// A file created as CreateTempFile does and unlinked at once: it has no name while it is open
+// (GetName reports the one it was created under), so it disappears when the returned object
+// closes it and whenever the process ends, even by a crash.
+std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix);
 

@@ -174,6 +174,12 @@ bool Double(const UTF8String& text, double& value) {
     return n == s.size();
 }
 
+std::size_t LeadingReal(std::string_view text, double& value) {
+    const std::size_t n = RealLength(text);
+    if (n != 0) value = ConvertInCLocale(text.substr(0, n));
+    return n;
+}
+
 bool Float(const UTF8String& text, float& value) {
     double d;
     if (!Double(text, d)) return false;

@@ -12,6 +12,7 @@
 
 #include "runtime/encoding/UTFString.h"
 
+#include <string_view>
 #include <vector>
 
 namespace Parsing {
@@ -29,6 +30,10 @@ bool Unsigned(const UTF8String& text, unsigned& value);
 // A decimal real ("12", "12.", ".5", "1.3e-9") with an optional sign, converted to the nearest
 // double; or "∞" / "infinity" (any case) with an optional sign. No NaN, no "inf".
 bool Double(const UTF8String& text, double& value);
+// The decimal real at the very start of `text` by Double's grammar (no white space skipped, no
+// infinity words): its length in bytes, 0 when there is none. `value` receives it correctly
+// rounded (an overflow gives an infinity) and is written only when the length is not 0.
+std::size_t LeadingReal(std::string_view text, double& value);
 // Double, narrowed; the output is written only on success.
 bool Float(const UTF8String& text, float& value);
 // "1", "true", "yes", "y" or "0", "false", "no", "n" (words in any case); written only on success.

@@ -19,7 +19,7 @@ void PersistMemIStream::RaiseReadPastEnd() { throw Formatting::Exception("Read p
 
 void PersistMemIStream::ReadBytes(void* destination, std::size_t n) {
     if (n == 0) return;
-    if (n > BytesAvailable()) RaiseReadPastEnd();
-    std::memcpy(destination, fCurrent, n);
-    fCurrent += n;
+    if (n > static_cast<std::size_t>(fLimit - fNext)) RaiseReadPastEnd();
+    std::memcpy(destination, fNext, n);
+    fNext += n;
 }

@@ -20,15 +20,12 @@ private:
 // nothing.
 class PersistMemIStream : public PersistIStream {
 public:
-    explicit PersistMemIStream(const PersistMemIOBuffer& buffer)
-        : fBuffer(&buffer), fCurrent(buffer.fData), fEnd(buffer.fData + buffer.fSize) {}
+    explicit PersistMemIStream(const PersistMemIOBuffer& buffer) {
+        fNext = buffer.fData;
+        fLimit = buffer.fData + buffer.fSize;
+    }
     void ReadBytes(void* destination, std::size_t n) override;
-    bool AtEnd() override { return fCurrent >= fEnd; }
-    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fEnd - fCurrent); }
+    bool AtEnd() override { return fNext >= fLimit; }
+    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fLimit - fNext); }
     [[noreturn]] void RaiseReadPastEnd() override;
-
-private:
-    const PersistMemIOBuffer* fBuffer;
-    const std::uint8_t* fCurrent;
-    const std::uint8_t* fEnd;
 };

@@ -67,13 +67,6 @@ PersistOStream& WritePlain(PersistOStream& s, PersistTypeID tag, T value) {
     return s;
 }
 
-template <class T>
-PersistIStream& ReadPlain(PersistIStream& s, PersistTypeID tag, T& value) {
-    s.ExpectTypeTag(tag);
-    s.ReadBytes(&value, sizeof value);
-    return s;
-}
-
 }  // namespace
 
 PersistOStream& PersistOStream::WriteChar(char v) { return WritePlain(*this, PersistTag::kChar, v); }
@@ -192,31 +185,15 @@ void PersistIStream::CheckAvailable(std::uint64_t count, std::uint64_t minBytes)
     if (minBytes != 0 && count > available / minBytes) RaiseReadPastEnd();
 }
 
-PersistIStream& PersistIStream::ReadChar(char& v) { return ReadPlain(*this, PersistTag::kChar, v); }
-PersistIStream& PersistIStream::ReadUInt8(std::uint8_t& v) { return ReadPlain(*this, PersistTag::kUInt8, v); }
-PersistIStream& PersistIStream::ReadInt16(std::int16_t& v) { return ReadPlain(*this, PersistTag::kInt16, v); }
-PersistIStream& PersistIStream::ReadUInt16(std::uint16_t& v) { return ReadPlain(*this, PersistTag::kUInt16, v); }
-PersistIStream& PersistIStream::ReadInt32(std::int32_t& v) { return ReadPlain(*this, PersistTag::kInt32, v); }
-PersistIStream& PersistIStream::ReadUInt32(std::uint32_t& v) { return ReadPlain(*this, PersistTag::kUInt32, v); }
-PersistIStream& PersistIStream::ReadInt64(std::int64_t& v) { return ReadPlain(*this, PersistTag::kInt64, v); }
-PersistIStream& PersistIStream::ReadUInt64(std::uint64_t& v) { return ReadPlain(*this, PersistTag::kUInt64, v); }
-PersistIStream& PersistIStream::ReadFloat(float& v) { return ReadPlain(*this, PersistTag::kFloat, v); }
-PersistIStream& PersistIStream::ReadDouble(double& v) { return ReadPlain(*this, PersistTag::kDouble, v); }
 PersistIStream& PersistIStream::ReadBool(bool& v) {
     std::uint8_t byte = 0;
-    ReadPlain(*this, PersistTag::kBool, byte);
+    ReadValue(PersistTag::kBool, byte);
     v = byte != 0;
     return *this;
 }
-PersistIStream& PersistIStream::ReadVersion(PersistObjectVersion& v) { return ReadPlain(*this, PersistTag::kObjectVersion, v); }
-PersistObjectVersion PersistIStream::ReadVersion() {
-    PersistObjectVersion v = 0;
-    ReadVersion(v);
-    return v;
-}
 PersistIStream& PersistIStream::ReadTypeID(PersistTypeID& id) {
     std::uint32_t word = 0;
-    ReadPlain(*this, PersistTag::kTypeID, word);
+    ReadValue(PersistTag::kTypeID, word);
     id = static_cast<PersistTypeID>(word & 0xFFFF);
     return *this;
 }

@@ -12,6 +12,7 @@
 #include "runtime/persist/PersistMemIOBuffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -160,23 +161,30 @@ public:
 
     // Nothing when !fTyped; otherwise reads a tag and calls TypeMismatch when it is not `tag`.
     void ExpectTypeTag(PersistTypeID tag);
+    // Bytes wait in memory to be read (so AtEnd is false), told without a call: lets a loop over
+    // many small values ask AtEnd only when a buffer runs dry.
+    bool HasBufferedBytes() const { return fNext < fLimit; }
 
-    PersistIStream& ReadChar(char& value);
-    PersistIStream& ReadUInt8(std::uint8_t& value);
-    PersistIStream& ReadInt16(std::int16_t& value);
-    PersistIStream& ReadUInt16(std::uint16_t& value);
-    PersistIStream& ReadInt32(std::int32_t& value);
-    PersistIStream& ReadUInt32(std::uint32_t& value);
-    PersistIStream& ReadInt64(std::int64_t& value);
-    PersistIStream& ReadUInt64(std::uint64_t& value);
-    PersistIStream& ReadFloat(float& value);
-    PersistIStream& ReadDouble(double& value);
+    PersistIStream& ReadChar(char& v) { return ReadValue(PersistTag::kChar, v); }
+    PersistIStream& ReadUInt8(std::uint8_t& v) { return ReadValue(PersistTag::kUInt8, v); }
+    PersistIStream& ReadInt16(std::int16_t& v) { return ReadValue(PersistTag::kInt16, v); }
+    PersistIStream& ReadUInt16(std::uint16_t& v) { return ReadValue(PersistTag::kUInt16, v); }
+    PersistIStream& ReadInt32(std::int32_t& v) { return ReadValue(PersistTag::kInt32, v); }
+    PersistIStream& ReadUInt32(std::uint32_t& v) { return ReadValue(PersistTag::kUInt32, v); }
+    PersistIStream& ReadInt64(std::int64_t& v) { return ReadValue(PersistTag::kInt64, v); }
+    PersistIStream& ReadUInt64(std::uint64_t& v) { return ReadValue(PersistTag::kUInt64, v); }
+    PersistIStream& ReadFloat(float& v) { return ReadValue(PersistTag::kFloat, v); }
+    PersistIStream& ReadDouble(double& v) { return ReadValue(PersistTag::kDouble, v); }
     PersistIStream& ReadBool(bool& value);  // any byte but 0 is true
     // The identifier's version word must be 0x3000000 (else the version error).
     PersistIStream& ReadClassID(ClassID& id);
     // Reads a version word; judging it is the caller's business (RaiseUnexpectedVersion).
-    PersistIStream& ReadVersion(PersistObjectVersion& version);
-    PersistObjectVersion ReadVersion();
+    PersistIStream& ReadVersion(PersistObjectVersion& v) { return ReadValue(PersistTag::kObjectVersion, v); }
+    PersistObjectVersion ReadVersion() {
+        PersistObjectVersion v = 0;
+        ReadValue(PersistTag::kObjectVersion, v);
+        return v;
+    }
     PersistIStream& ReadTypeID(PersistTypeID& id);  // keeps the low 16 bits of the word
     PersistIStream& ReadUTF8String(UTF8String& value);
     PersistIStream& ReadUTF16String(UTF16String& value);
@@ -215,8 +223,34 @@ public:
 
 protected:
     std::map<std::string, std::string> fAttributes;
+    // Bytes the typed readers may take directly, without a call: [fNext, fLimit). A stream that
+    // holds its bytes in memory points these at them and advances fNext in its ReadBytes too;
+    // any other leaves them empty, and every value then goes through ReadBytes.
+    const std::uint8_t* fNext = nullptr;
+    const std::uint8_t* fLimit = nullptr;
 
 private:
+    // One typed value: its tag (while fTyped), then its bytes. Read in place when the whole value
+    // lies in [fNext, fLimit), else through ExpectTypeTag and ReadBytes, which report a wrong tag
+    // before a short stream.
+    template <class T>
+    PersistIStream& ReadValue(PersistTypeID tag, T& value) {
+        const std::size_t need = (fTyped ? sizeof(PersistTypeID) : 0) + sizeof(T);
+        if (static_cast<std::size_t>(fLimit - fNext) < need) {
+            ExpectTypeTag(tag);
+            ReadBytes(&value, sizeof value);
+            return *this;
+        }
+        if (fTyped) {
+            PersistTypeID found;
+            std::memcpy(&found, fNext, sizeof found);
+            fNext += sizeof found;
+            if (found != tag) TypeMismatch(found, tag);
+        }
+        std::memcpy(&value, fNext, sizeof value);
+        fNext += sizeof value;
+        return *this;
+    }
     template <class Unit> void ReadString(PersistTypeID tag, std::uint32_t& header, std::basic_string<Unit>& units);
     // Reads the container header; returns the count and whether elements carry tags.
     std::uint64_t ReadHeader(PersistTypeID containerTag, PersistTypeID elementTag, int valueTag, bool& elementsTagged);

@@ -4,7 +4,8 @@
 // Each thread reaches a cancel flag byte through a thread-local pointer: a thread object's own
 // flag on its thread, a task's flag while the task runs, otherwise a flag of the thread itself.
 // Long loops call CheckCancelled() at convenient points; it throws cancel_exception (after
-// clearing the flag) once cancellation has been requested.
+// clearing the flag) once cancellation has been requested, either through the current flag or
+// through the flag of a waiter on whose behalf the thread runs a task (see ScopedWaiterFlag).
 
 #include <atomic>
 #include <cstdint>
@@ -28,9 +29,14 @@ void SetCurrentCancelFlag(CancelFlag* flag) noexcept;
 // Clears the current flag, then throws cancel_exception.
 [[noreturn]] void ThrowCancelled();
 
-// The check that long-running code performs: throws when the current flag is set.
+// True when the current flag is set, or the flag of any waiter on whose behalf this thread is
+// running a task.
+bool CancelRequested() noexcept;
+
+// The check that long-running code performs: throws when CancelRequested(). Only the current
+// flag is cleared; a waiter's flag stays set for the waiter to see.
 inline void CheckCancelled() {
-    if (CurrentCancelFlag()->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+    if (CancelRequested()) ThrowCancelled();
 }
 
 // Binds the current cancel-flag pointer to `flag` for the life of the scope.
@@ -43,6 +49,26 @@ public:
 
 private:
     CancelFlag* fPrevious;
+};
+
+// A thread that waits for a job and runs the job's tasks meanwhile binds its own current flag as
+// a waiter's flag for the life of the scope: CheckCancelled in those tasks then also notices the
+// waiter's cancellation, which would otherwise wait until the task in hand ended. Scopes nest;
+// every enclosing waiter's flag counts, up to a scope made with kNone, in which none does (for
+// tasks of jobs that are not the waiter's own).
+class ScopedWaiterFlag {
+public:
+    enum NoWaiter { kNone };
+    ScopedWaiterFlag() noexcept;
+    explicit ScopedWaiterFlag(NoWaiter) noexcept;
+    ~ScopedWaiterFlag();
+    ScopedWaiterFlag(const ScopedWaiterFlag&) = delete;
+    ScopedWaiterFlag& operator=(const ScopedWaiterFlag&) = delete;
+
+private:
+    CancelFlag* fFlag;  // null: the flags of the enclosing scopes do not count
+    const ScopedWaiterFlag* fOuter;
+    friend bool CancelRequested() noexcept;
 };
 
 // A progress fraction 0..1, written by the working thread and read by the one that shows it.

@@ -33,7 +33,7 @@ bool condition::TimedWait(Ticket ticket, double seconds) noexcept {
 
 void condition::Notify(int sleepers) noexcept {
     fGeneration.fetch_add(1, std::memory_order_seq_cst);
-    if (fSleepers.load(std::memory_order_seq_cst) != 0) platform::WakeWord(fGeneration, sleepers);
+    if (sleepers > 0 && fSleepers.load(std::memory_order_seq_cst) != 0) platform::WakeWord(fGeneration, sleepers);
 }
 
 void condition::NotifyAll() noexcept { Notify(platform::kWakeAll); }

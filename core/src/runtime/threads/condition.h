@@ -29,9 +29,10 @@ public:
     // Wakes one sleeping waiter; waiters that registered and have not gone to sleep yet return
     // from their wait too. For work that one woken thread can pass on to the next.
     void NotifyOne() noexcept;
+    // As NotifyOne for up to `sleepers` sleeping waiters at once (0: only those not yet asleep).
+    void Notify(int sleepers) noexcept;
 
 private:
-    void Notify(int sleepers) noexcept;
 
     std::atomic<std::uint32_t> fGeneration{0};  // the number of notifications so far
     std::atomic<std::uint32_t> fSleepers{0};    // waiters asleep or about to sleep

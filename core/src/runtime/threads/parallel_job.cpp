@@ -1,6 +1,7 @@
 #include "runtime/threads/parallel_job.h"
 
 #include "platform/Threads.h"
+#include "runtime/threads/Outcome.h"
 #include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
@@ -17,29 +18,39 @@ parallel_job::~parallel_job() {
     Collect(true);
 }
 
-void parallel_job::AddTask(std::shared_ptr<task_base> task) { fTasks.push_back(std::move(task)); }
+void parallel_job::AddTask(std::shared_ptr<task_base> task) {
+    if (fFunction) throw std::logic_error("parallel_job: task objects added to a job of index tasks");
+    fTasks.push_back(std::move(task));
+}
+
+void parallel_job::AddTasks(std::size_t count, std::function<void(std::size_t index)> function) {
+    if (fFunction || !fTasks.empty()) throw std::logic_error("parallel_job: index tasks added to a job that has tasks");
+    if (count > kMaxTasks) throw std::length_error("parallel_job: too many tasks");
+    if (count == 0) return;
+    if (!function) throw std::invalid_argument("parallel_job: index tasks without a function");
+    fFunction = std::move(function);
+    fIndexFlags.reset(new CancelFlag[count]());
+    fIndexCount = count;
+}
 
 void parallel_job::Start() {
     if (fTasks.size() > kMaxTasks) throw std::length_error("parallel_job: too many tasks");
-    fTaskCount = fTasks.size();
+    fTaskCount = fFunction ? fIndexCount : fTasks.size();
+    // Index tasks: each claim takes a share of what is left, a share small enough that every
+    // thread that may take part (the workers and the waiter) gets about two blocks early on and
+    // the last blocks are single tasks, so that nobody finishes long before the others.
+    fBlockDivisor = fFunction ? 2 * (std::uint64_t{fPool.ThreadCount()} + 1) : 0;
     fWord.store(fTaskCount, std::memory_order_relaxed);  // no claims, every task outstanding
     fState.store(kRunning, std::memory_order_relaxed);
     fCompletion.store(kStarted, std::memory_order_relaxed);
-    {
-        // Everything above reaches the workers through the pool's lock.
-        std::lock_guard lock(fPool.fLock);
-        fPool.fJobs.push_back(this);
-        fListed = true;
-        fPool.fStarted.fetch_add(1, std::memory_order_release);
-    }
-    // After the lock: a worker woken here must not find it taken. No wake-up is lost, since
-    // idle workers register before they leave the lock. One worker wakes; each worker that takes
-    // a task while more are left wakes the next.
-    if (fTaskCount != 0) fPool.fCondition.NotifyOne();
     if (fTaskCount == 0) {
+        // Never listed: nothing will ever look for its tasks.
         fState.store(kDone, std::memory_order_relaxed);
         Complete();
+        return;
     }
+    fListed = true;
+    fPool.AddJob(this);
 }
 
 void parallel_job::Wait() {
@@ -56,16 +67,11 @@ void parallel_job::Wait() {
 
 void parallel_job::WaitCancellable() {
     try {
-        fPool.WaitForJob(*this);
+        fPool.WaitForJob(*this, true);
     } catch (...) {
         // Whatever ended the wait, no task may still be running on this job when Wait leaves.
-        while (CompletionNow() == kStarted) {
-            Cancel();
-            try {
-                fPool.WaitForJob(*this);
-            } catch (...) {
-            }
-        }
+        Cancel();
+        fPool.WaitForJob(*this, false);
         throw;
     }
 }
@@ -93,46 +99,100 @@ void parallel_job::AwaitCompletion() noexcept {
     while (!SleepUntilComplete(-1)) {}
 }
 
-task_base* parallel_job::NextTask() noexcept {
+std::uint64_t parallel_job::BlockSize(std::uint64_t remaining) const noexcept {
+    if (fBlockDivisor == 0) return 1;
+    const std::uint64_t share = remaining / fBlockDivisor;
+    return share > 1 ? share : 1;
+}
+
+parallel_job::Block parallel_job::Claim() noexcept {
+    std::uint64_t word = fWord.load(std::memory_order_relaxed);
     // Looking first keeps claims off a job that has nothing left.
-    if (Claims(fWord.load(std::memory_order_relaxed)) >= fTaskCount) return nullptr;
-    const std::uint64_t index = Claims(fWord.fetch_add(kOneClaim, std::memory_order_acq_rel));
-    return index < fTaskCount ? fTasks[index].get() : nullptr;
+    if (Claims(word) >= fTaskCount) return {};
+    if (fBlockDivisor == 0) {
+        const std::uint64_t index = Claims(fWord.fetch_add(kOneClaim, std::memory_order_acq_rel));
+        return index < fTaskCount ? Block{index, index + 1} : Block{};
+    }
+    for (;;) {
+        const std::uint64_t first = Claims(word);
+        if (first >= fTaskCount) return {};
+        const std::uint64_t size = BlockSize(fTaskCount - first);
+        if (fWord.compare_exchange_weak(word, word + size * kOneClaim, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
+            return {first, first + size};
+    }
 }
 
-void parallel_job::TaskFinished(task_base* task) noexcept {
-    BookOutcome(task);
-    Release(false);
+std::uint64_t parallel_job::RunBlock(Block block) noexcept {
+    if (!fFunction) {
+        task_base& task = *fTasks[block.first];
+        task.Execute();
+        BookOutcome(task.GetState());
+        return 1;
+    }
+    // One cancel flag serves the block's tasks one after another: the flag of its first index,
+    // which closing the job raises (after ending the job's state). A raised flag between two
+    // tasks means either that, and the rest of the block never starts, or a request that the
+    // previous task left set, which is not the next task's.
+    CancelFlag& flag = fIndexFlags[block.first];
+    std::uint64_t index = block.first;
+    auto work = [&] {
+        for (; index < block.end; ++index) {
+            if (flag.load(std::memory_order_relaxed) != 0) {
+                flag.exchange(0, std::memory_order_acquire);
+                if (fState.load(std::memory_order_relaxed) != kRunning) break;
+            }
+            fFunction(static_cast<std::size_t>(index));
+        }
+    };
+    std::uint32_t outcome;
+    {
+        ScopedCancelFlag bind(&flag);
+        outcome = RunReportingOutcome(work);
+    }
+    if (outcome == kWorkFinished) return index - block.first;
+    BookOutcome(outcome);
+    return index + 1 - block.first;  // the index that threw ran
 }
 
-void parallel_job::BookOutcome(task_base* task) noexcept {
-    const std::uint32_t outcome = task->GetState();
+parallel_job::Block parallel_job::Release(Block block, std::uint64_t ran, bool claimNext) noexcept {
+    if (fProgress != nullptr && ran != 0) {
+        // Before the tasks count as back: afterwards the job, and the fraction, may be gone. The
+        // thread that completes the job stores the exact final fraction last.
+        const std::uint64_t returned = fReturned.fetch_add(ran, std::memory_order_relaxed) + ran;
+        fProgress->store(static_cast<float>(returned) / static_cast<float>(fTaskCount), std::memory_order_relaxed);
+    }
+    // Read while the block still keeps the job alive: once it is booked back, another thread may
+    // complete the job and its owner reuse the memory, unless this same step claimed a block.
+    const std::uint64_t taskCount = fTaskCount;
+    const std::uint64_t back = block.end - block.first;
+    std::uint64_t before, size;
+    if (fBlockDivisor == 0) {
+        size = claimNext ? 1 : 0;  // a claim beyond the tasks is harmless: Claims only grows
+        before = fWord.fetch_add(size * kOneClaim - back, std::memory_order_acq_rel);
+    } else {
+        before = fWord.load(std::memory_order_relaxed);
+        do {
+            const std::uint64_t claims = Claims(before);
+            size = claimNext && claims < taskCount ? BlockSize(taskCount - claims) : 0;
+        } while (!fWord.compare_exchange_weak(before, before + size * kOneClaim - back, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed));
+    }
+    if (Outstanding(before) == back) {
+        Complete();  // these were the last tasks out, so nothing is left to claim either
+        return {};
+    }
+    if (size == 0 || Claims(before) >= taskCount) return {};
+    return {Claims(before), Claims(before) + size};
+}
+
+void parallel_job::BookOutcome(std::uint32_t outcome) noexcept {
     if (outcome == task_base::kFinished) return;
     // The first task that is cancelled or fails decides the job's state and stops it.
     std::int32_t running = kRunning;
     if (fState.compare_exchange_strong(running, outcome == task_base::kCancelled ? kCancelled : kFailed,
                                        std::memory_order_acq_rel))
         Close();
-}
-
-task_base* parallel_job::Release(bool claimNext) noexcept {
-    if (fProgress != nullptr) {
-        // Before the task counts as back: afterwards the job, and the fraction, may be gone. The
-        // thread that completes the job stores the exact final fraction last.
-        const std::uint64_t returned = fReturned.fetch_add(1, std::memory_order_relaxed) + 1;
-        fProgress->store(static_cast<float>(returned) / static_cast<float>(fTaskCount), std::memory_order_relaxed);
-    }
-    // Read while the task still keeps the job alive: once it is booked back, another thread may
-    // complete the job and its owner reuse the memory, unless this same step claimed a task.
-    const std::uint64_t taskCount = fTaskCount;
-    const std::uint64_t change = claimNext ? kOneClaim - 1 : ~std::uint64_t{0};  // -1 outstanding
-    const std::uint64_t before = fWord.fetch_add(change, std::memory_order_acq_rel);
-    if (Outstanding(before) == 1) {
-        Complete();  // this was the last task out, so nothing is left to claim either
-        return nullptr;
-    }
-    if (!claimNext || Claims(before) >= taskCount) return nullptr;
-    return fTasks[Claims(before)].get();
 }
 
 void parallel_job::Cancel() noexcept {
@@ -152,10 +212,15 @@ void parallel_job::Close() noexcept {
         after = (std::max(Claims(before), fTaskCount) << 32) | (Outstanding(before) - neverStarted);
     } while (!fWord.compare_exchange_weak(before, after, std::memory_order_acq_rel, std::memory_order_relaxed));
     // Tasks handed out and not yet returned are in flight. One that has returned but is not yet
-    // booked back gets a flag it never reads.
-    for (std::uint64_t i = 0; i < handedOut; ++i) {
-        task_base& task = *fTasks[i];
-        if (task.GetState() < task_base::kFinished) task.Cancel();
+    // booked back gets a flag it never reads; so does every index task that has run.
+    if (fFunction) {
+        // Released after the state: a runner that sees a raised flag sees the job ended.
+        for (std::uint64_t i = 0; i < handedOut; ++i) fIndexFlags[i].store(1, std::memory_order_release);
+    } else {
+        for (std::uint64_t i = 0; i < handedOut; ++i) {
+            task_base& task = *fTasks[i];
+            if (task.GetState() < task_base::kFinished) task.Cancel();
+        }
     }
     if (handedOut < fTaskCount && Outstanding(after) == 0) Complete();
 }

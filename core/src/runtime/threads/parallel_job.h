@@ -1,7 +1,8 @@
 #pragma once
 // A set of tasks run on a thread_pool and waited for as one. Every user keeps this order:
 //     parallel_job job(thread_pool::Instance());
-//     job.AddTask(...) for each task;  job.Start();  job.Wait();  then job.GetState()
+//     job.AddTask(...) for each task, or job.AddTasks(count, function) once;
+//     job.Start();  job.Wait();  then job.GetState()
 // and treats any state but kDone as a failure (a failed task has already reported its error).
 // Tasks start in the order added. The first task that is cancelled or fails ends the job: the
 // tasks in flight are cancelled and the rest never start. While the job runs, the creating
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,14 +36,38 @@ public:
 
     // Only before Start, on the creating thread.
     void AddTask(std::shared_ptr<task_base> task);
+    // Index tasks, for work that is a function over the indices 0 .. count-1 (rows, tiles,
+    // chunks): `count` tasks, the i-th of which calls function(i), e.g.
+    //     job.AddTasks(rows, [&](std::size_t row) { FillRow(image, row); });
+    // No object is made per task and nothing is allocated per index (one byte per index is, once).
+    // Each index task is a task like any other: it runs at most once, CheckCancelled in it sees a
+    // cancel flag of its own, cancel_exception cancels the job, any other exception is reported
+    // and fails the job, and no index starts once the job has ended. They differ in two ways.
+    // Consecutive indices are handed out together in blocks (large ones first, single indices
+    // towards the end), so a worker turns to a newer job only between blocks, and one index task
+    // must never wait for another of the same job. The progress fraction moves on as blocks come
+    // back. `function` is called from several threads at once, through one indirect call per
+    // index; the job keeps it until it is destroyed. A job holds task objects or one range of
+    // index tasks, never both (std::logic_error); only before Start, on the creating thread.
+    void AddTasks(std::size_t count, std::function<void(std::size_t index)> function);
     // The most tasks a job may hold; Start refuses more (std::length_error).
     static constexpr std::size_t kMaxTasks = 0x7fffffff;
-    // Hands the job to the pool; a job without tasks is done at once.
+    // Hands the job to the pool, waking as many sleeping workers as it has tasks (up to the
+    // pool's size) at once; a job without tasks is done at once.
     void Start();
-    // Returns once no task is in flight and none will start. A pool worker that waits runs tasks
-    // of this job and of newer jobs meanwhile; other threads sleep in slices of 0.1 s. When the
-    // calling thread's cancel flag is set at the start or while waiting, the job is cancelled,
-    // its tasks in flight are waited for, the flag is cleared and cancel_exception is thrown.
+    // Returns once no task is in flight and none will start. The waiting thread runs tasks
+    // meanwhile, unless the pool has a single worker and the thread is none of its workers:
+    //   - a worker of the job's pool (waiting inside a task for a nested job) runs this job's
+    //     tasks, then tasks of jobs started after it, never older ones;
+    //   - any other thread runs this job's tasks only, and only on a pool of two or more workers
+    //     (a one-worker pool runs one task at a time, in order).
+    // For its first few microseconds of running them the waiter has the job to itself, so that a
+    // job of tiny tasks costs no sharing; then idle workers join. Then it sleeps until the job
+    // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
+    // progress fraction and the job's pool as its current pool, as on a worker, and its
+    // CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
+    // flag is set at the start or while waiting, the job is cancelled, its tasks in flight are
+    // waited for, the flag is cleared and cancel_exception is thrown.
     void Wait();
     // The outcome; meaningful after Wait.
     std::int32_t GetState() const noexcept { return fState.load(std::memory_order_acquire); }
@@ -59,30 +85,49 @@ private:
     };
 
     // Tasks are handed out and booked back without the pool's lock, through one word:
-    //   bits 32-63  claims so far: a claim that draws an index below the task count hands out
-    //               that task; closing the job (the first failed or cancelled task, or Cancel)
-    //               raises it to the task count, so that nothing more is handed out
-    //   bits 0-31   tasks outstanding: the task count at Start, less one for each task that has
-    //               come back, and at closing less the tasks never handed out
+    //   bits 32-63  claims so far: the tasks below it have been handed out; closing the job (the
+    //               first failed or cancelled task, or Cancel) raises it to the task count, so
+    //               that nothing more is handed out
+    //   bits 0-31   tasks outstanding: the task count at Start, less the tasks that have come
+    //               back, and at closing less the tasks never handed out
     // The thread whose change brings the outstanding tasks to 0 completes the job, exactly once.
-    // A worker books a task back and claims its next one in a single change of the word.
+    // A runner books a block back and claims its next one in a single change of the word.
     static constexpr std::uint64_t kOneClaim = std::uint64_t{1} << 32;
     static constexpr std::uint64_t kOutstandingMask = 0xffffffffu;
     static std::uint64_t Claims(std::uint64_t word) noexcept { return word >> 32; }
     static std::uint64_t Outstanding(std::uint64_t word) noexcept { return word & kOutstandingMask; }
 
-    // The next task in order, now in flight; null once the job is closed. The caller must know
-    // the job alive: its owner, a thread holding one of its tasks, or one that found it in the
-    // pool's list under the pool's lock.
-    task_base* NextTask() noexcept;
-    // After a task handed out by NextTask has executed: books how it ended and takes it out of
-    // flight. The job may be complete, even destroyed, once this returns.
-    void TaskFinished(task_base* task) noexcept;
-    // The two halves of TaskFinished: books how the task ended (the job stays alive), then takes
-    // it out of flight and, with `claimNext`, hands out the next task in the same step. Without
-    // a next task the job may be gone once Release returns.
-    void BookOutcome(task_base* task) noexcept;
-    task_base* Release(bool claimNext) noexcept;
+    // Consecutive tasks [first, end) handed out together: always one task object, or a block of
+    // index tasks.
+    struct Block {
+        std::uint64_t first = 0;
+        std::uint64_t end = 0;
+        bool Empty() const noexcept { return first == end; }
+    };
+
+    // The next block in order, now in flight; empty once the job is closed or every task has
+    // been handed out. The caller must know the job alive: its owner, a thread holding one of
+    // its blocks, or one that found it in the pool's list under the pool's lock.
+    Block Claim() noexcept;
+    // Runs a block handed out by Claim on the calling thread and books how its tasks ended; the
+    // job stays alive. Returns how many tasks ran (index tasks left once the job has ended are
+    // skipped: they count as never handed out).
+    std::uint64_t RunBlock(Block block) noexcept;
+    // Takes the block out of flight and, with `claimNext`, hands out the next block in the same
+    // step. Without a next block the job may be gone once this returns.
+    Block Release(Block block, std::uint64_t ran, bool claimNext) noexcept;
+    // Runs `block` and the blocks after it while `more()` allows; the job may be gone afterwards.
+    template <class More>
+    void RunBlocks(Block block, More more) noexcept {
+        while (!block.Empty()) {
+            const std::uint64_t ran = RunBlock(block);
+            block = Release(block, ran, more());
+        }
+    }
+    // Tasks in a block when `remaining` tasks are not yet handed out.
+    std::uint64_t BlockSize(std::uint64_t remaining) const noexcept;
+    // Books how a task ended: the first that did not finish decides the state and closes the job.
+    void BookOutcome(std::uint32_t outcome) noexcept;
 
     // Cancels the job (owner only): state kCancelled unless it ended already, and no further
     // task starts.
@@ -95,7 +140,6 @@ private:
         return fCompletion.load(std::memory_order_acquire) & ~std::uint32_t{kSleeper};
     }
     bool IsComplete() const noexcept { return CompletionNow() >= kComplete; }
-    bool HasTasksLeft() const noexcept { return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount; }
     // Sleeps until the job is complete (true) or `milliseconds` have passed (< 0: no limit).
     bool SleepUntilComplete(std::int64_t milliseconds) noexcept;
     // Returns once the job has completed (at once for a job never started).
@@ -105,13 +149,22 @@ private:
 
     thread_pool& fPool;
     ProgressFraction* fProgress;
-    std::vector<std::shared_ptr<task_base>> fTasks;  // touched only by the creator before Start
-    std::uint64_t fTaskCount = 0;                   // fTasks.size(), fixed at Start
-    bool fListed = false;                            // in the pool's job list; creator only
+    // Touched only by the creator before Start: task objects, or the index function with a
+    // cancel flag per index.
+    std::vector<std::shared_ptr<task_base>> fTasks;
+    std::function<void(std::size_t)> fFunction;
+    std::unique_ptr<CancelFlag[]> fIndexFlags;
+    std::uint64_t fIndexCount = 0;
+    std::uint64_t fTaskCount = 0;      // fixed at Start
+    std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
+    bool fListed = false;              // in the pool's job list; creator only
 
     // Written by every hand-out and return: a cache line of its own.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fWord{0};
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fReturned{0};  // counted only for the progress fraction
     alignas(kCacheLineSize) std::atomic<std::int32_t> fState{kNew};
     std::atomic<std::uint32_t> fCompletion{kNotStarted};  // the waiter sleeps on it
+    // Until this moment (steady clock, ns) the waiter, which has begun running the job's tasks,
+    // has the job to itself (see thread_pool::FindWork); 0 until the waiter begins.
+    std::atomic<std::int64_t> fHeadStartEnd{0};
 };

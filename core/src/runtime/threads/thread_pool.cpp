@@ -1,15 +1,112 @@
 #include "runtime/threads/thread_pool.h"
 
+#include "platform/Threads.h"
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/RunOnce.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 constinit OnceFlag gInstanceOnce;
 thread_pool* gInstance = nullptr;
+
+using Clock = std::chrono::steady_clock;
+
+// How long an idle worker keeps looking for a new job before it sleeps, and how long a waiter
+// watches for its job's last tasks to come back before it sleeps: long enough to bridge the gap
+// between jobs started back to back and the tail of a job of small tasks, short against a wake-up
+// through the system (tens of microseconds). Counted in rounds of spinning rather than by the
+// clock, so that a thread the system preempts meanwhile does not fall asleep the moment it runs
+// again; every few rounds it yields, which lets the threads with work run on a busy machine.
+constexpr auto kWorkerSpin = std::chrono::microseconds(50);
+constexpr auto kWaiterSpin = std::chrono::microseconds(20);
+// A waiter that begins to run its job's tasks has the job to itself this long before others join,
+// so that a job of tiny tasks is done by its owner without the cost of sharing it (cache lines
+// passed to and fro, blocks held by a thread the system has just preempted), while any job of
+// more than a few microseconds of work is shared all the same. A job whose owner has not begun
+// waiting is open to all at once.
+constexpr auto kHeadStart = std::chrono::microseconds(3);
+
+std::int64_t Nanoseconds(Clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+constexpr int kPausesPerRound = 64;
+constexpr int kRoundsPerYield = 4;
+
+// Spins one round; true as soon as `done()`.
+template <class Done>
+bool SpinRound(Done& done) {
+    for (int i = 0; i < kPausesPerRound; ++i) {
+        if (done()) return true;
+        platform::SpinPause();
+    }
+    return false;
+}
+
+// Rounds of spinning that take about `limit` on this processor, measured once.
+int SpinRounds(std::chrono::microseconds limit) {
+    static const double kRoundsPerMicrosecond = [] {
+        const auto never = [] { return false; };
+        double best = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {  // the fastest is the least disturbed
+            const auto start = Clock::now();
+            for (int round = 0; round < 64; ++round) SpinRound(never);
+            const std::chrono::duration<double, std::micro> took = Clock::now() - start;
+            best = std::max(best, 64 / std::max(took.count(), 1e-3));
+        }
+        return best;
+    }();
+    return std::max(1, static_cast<int>(static_cast<double>(limit.count()) * kRoundsPerMicrosecond));
+}
+
+// Spins until `done()` or about `limit` of spinning; true when done.
+template <class Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit) {
+    const int rounds = SpinRounds(limit);
+    for (int round = 1; round <= rounds; ++round) {
+        if (SpinRound(done)) return true;
+        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+    }
+    return done();
+}
+
+// Spins until `done()` or `deadline` by the clock; true when done.
+template <class Done>
+bool SpinUntil(Done done, Clock::time_point deadline) {
+    for (int round = 1;; ++round) {
+        if (SpinRound(done)) return true;
+        if (Clock::now() >= deadline) return done();
+        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+    }
+}
+
+// While a waiter runs tasks, it stands in for a worker of `pool`: the tasks see no progress
+// fraction and the pool as the current pool (so that nested waits run tasks too), and the
+// cancellation checks of its own job's tasks also see the waiter's cancel flag.
+class ScopedHelping {
+public:
+    explicit ScopedHelping(thread_pool& pool) noexcept : fPool(CurrentThreadPool()), fProgress(CurrentProgress()) {
+        SetCurrentThreadPool(&pool);
+        SetCurrentProgress(nullptr);
+    }
+    ~ScopedHelping() {
+        SetCurrentThreadPool(fPool);
+        SetCurrentProgress(fProgress);
+    }
+    ScopedHelping(const ScopedHelping&) = delete;
+    ScopedHelping& operator=(const ScopedHelping&) = delete;
+
+private:
+    ScopedWaiterFlag fWaiter;
+    thread_pool* fPool;
+    ProgressFraction* fProgress;
+};
+
 }  // namespace
 
 thread_pool::thread_pool(unsigned workerCount) {
@@ -36,73 +133,128 @@ thread_pool& thread_pool::Instance() {
     return *gInstance;
 }
 
-thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt) {
+void thread_pool::AddJob(parallel_job* job) {
+    std::uint32_t idle;
+    {
+        // Everything the owner set up reaches the workers through the lock.
+        Lock lock(fLock);
+        fJobs.push_back(job);
+        fStarted.fetch_add(1, std::memory_order_release);
+        idle = fIdleAwake.load(std::memory_order_relaxed);
+    }
+    // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
+    // worker registers for its sleep, and stops counting as idle, before it leaves the lock.
+    const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkers.size());
+    if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
+}
+
+thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
+    retryAt = 0;
+    std::int64_t now = 0;
     for (auto job = fJobs.rbegin(); job != fJobs.rend() && *job != stopAt; ++job) {
-        if (task_base* task = (*job)->NextTask()) return {*job, task};
+        if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
+            if (now == 0) now = Nanoseconds(Clock::now());
+            if (now < end) {
+                if (retryAt == 0 || end < retryAt) retryAt = end;
+                continue;
+            }
+        }
+        const parallel_job::Block block = (*job)->Claim();
+        if (!block.Empty()) return {*job, block};
     }
     return {};
 }
 
-bool thread_pool::WaitForWork(Lock& lock, Work& work) {
-    while (!fStopping.load(std::memory_order_relaxed)) {
-        work = FindWork(nullptr);
-        if (work.task != nullptr) return true;
+bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
+    fIdleAwake.fetch_add(1, std::memory_order_relaxed);
+    for (;;) {
+        std::int64_t retryAt;
+        {
+            Lock lock(fLock);
+            if (fStopping.load(std::memory_order_relaxed)) {
+                fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+                return false;
+            }
+            work = FindWork(nullptr, retryAt);
+            started = fStarted.load(std::memory_order_relaxed);
+            if (work.job != nullptr) {
+                fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+                return true;
+            }
+        }
+        // Nothing now: watch for a job to start (or the pool to stop) before sleeping, and look
+        // again when a job's owner has had its head start.
+        const std::uint64_t seen = started;
+        const auto changed = [&] {
+            return fStarted.load(std::memory_order_acquire) != seen || fStopping.load(std::memory_order_relaxed);
+        };
+        if (retryAt != 0) {
+            SpinUntil(changed, Clock::time_point(std::chrono::nanoseconds(retryAt)));
+            continue;
+        }
+        if (SpinUntil(changed, kWorkerSpin)) continue;
+        Lock lock(fLock);
+        if (fStarted.load(std::memory_order_relaxed) != seen || fStopping.load(std::memory_order_relaxed)) continue;
         const auto ticket = fCondition.BeginWait();
+        fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
         lock.unlock();
         fCondition.EndWait(ticket);
-        lock.lock();
+        fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     }
-    return false;
 }
 
 void thread_pool::RunWorker() {
     Work work;
     std::uint64_t started = 0;  // fStarted when this worker last walked the job list
-    for (;;) {
-        if (work.task == nullptr) {
-            {
-                Lock lock(fLock);
-                if (!WaitForWork(lock, work)) return;
-                started = fStarted.load(std::memory_order_relaxed);
-            }
-            // Pass the wake-up on while the job has tasks left for another sleeping worker.
-            if (work.job->HasTasksLeft()) fCondition.NotifyOne();
-        }
-        work.task->Execute();
-        work.job->BookOutcome(work.task);
-        // The job's next task is this worker's next task too, unless a newer job has started
+    while (AcquireWork(work, started)) {
+        // The job's next block is this worker's next block too, unless a newer job has started
         // since (that one comes first) or the pool stops; it is taken in the same step that books
-        // the task just run back.
-        const bool stay =
-            fStarted.load(std::memory_order_acquire) == started && !fStopping.load(std::memory_order_relaxed);
-        work.task = work.job->Release(stay);
+        // the block just run back.
+        work.job->RunBlocks(work.block, [&] {
+            return fStarted.load(std::memory_order_acquire) == started && !fStopping.load(std::memory_order_relaxed);
+        });
     }
 }
 
-void thread_pool::WaitForJob(parallel_job& job) {
-    CheckCancelled();
+void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
+    if (cancellable) CheckCancelled();
     if (job.CompletionNow() == parallel_job::kNotStarted) return;
-    const bool helping = CurrentThreadPool() == this;
-    const auto run = [](parallel_job& owner, task_base* task) {
-        task->Execute();
-        owner.TaskFinished(task);
-        CheckCancelled();
-    };
+    // A worker of this pool (waiting inside a task) serves newer jobs too; another thread only
+    // its own job, and on a one-worker pool none, which therefore runs its tasks one at a time.
+    const bool worker = CurrentThreadPool() == this;
+    const bool helps = worker || fWorkers.size() >= 2;
+    // After a cancellation the wait only lets the tasks in flight come back, helping all the same:
+    // they may be waiting for nested jobs that only this thread is free to run.
+    const auto goOn = [&] { return !cancellable || !CancelRequested(); };
     for (;;) {
-        CheckCancelled();
-        if (helping) {
-            while (task_base* task = job.NextTask()) run(job, task);
-            // Then newer jobs only: older ones may be waiting for this very job.
-            while (!job.IsComplete()) {
-                Work work;
-                {
-                    Lock lock(fLock);
-                    work = FindWork(&job);
+        if (cancellable) CheckCancelled();
+        if (helps && !job.IsComplete()) {
+            {
+                ScopedHelping helping(*this);
+                if (job.fHeadStartEnd.load(std::memory_order_relaxed) == 0)
+                    job.fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
+                job.RunBlocks(job.Claim(), goOn);
+                // Then newer jobs only: older ones may be waiting for this very job.
+                while (worker && !job.IsComplete() && goOn()) {
+                    Work work;
+                    std::uint64_t started;
+                    std::int64_t retryAt;
+                    {
+                        Lock lock(fLock);
+                        work = FindWork(&job, retryAt);
+                        started = fStarted.load(std::memory_order_relaxed);
+                    }
+                    if (work.job == nullptr) break;
+                    // Someone else's job: this waiter's cancellation is none of its business.
+                    const ScopedWaiterFlag notOurs(ScopedWaiterFlag::kNone);
+                    work.job->RunBlocks(work.block, [&] {
+                        return goOn() && !job.IsComplete() && fStarted.load(std::memory_order_acquire) == started;
+                    });
                 }
-                if (work.task == nullptr) break;
-                run(*work.job, work.task);
             }
+            if (!goOn()) continue;  // throws at the top
         }
+        if (SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin)) return;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
         if (job.SleepUntilComplete(100)) return;
     }

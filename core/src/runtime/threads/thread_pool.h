@@ -1,12 +1,16 @@
 #pragma once
-// Worker threads that run the tasks of parallel_jobs, newest job first. Workers sleep while there
-// is nothing to do; a busy worker takes task after task of its job without the pool's lock. A
-// task may start and wait for a nested job on the same pool: the worker that waits runs the
-// nested job's tasks (and those of newer jobs) itself, never older work, so a pool of any size,
-// even one worker, cannot deadlock on nesting.
+// Worker threads that run the tasks of parallel_jobs, newest job first. Starting a job wakes as
+// many sleeping workers as it has tasks, up to the pool's size, in one step; a worker that runs
+// out of work looks for new jobs a little while (about 50 µs) before it sleeps, so that jobs
+// started back to back find it awake. A busy worker takes task after task (or block after block
+// of index tasks) of its job without the pool's lock. The thread that waits for a job runs its
+// tasks too (see parallel_job::Wait). A task may start and wait for a nested job on the same
+// pool: the worker that waits runs the nested job's tasks (and those of newer jobs) itself, never
+// older work, so a pool of any size, even one worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
+#include "runtime/threads/parallel_job.h"
 #include "runtime/threads/thread_base.h"
 
 #include <atomic>
@@ -41,16 +45,21 @@ private:
 
     struct Work {
         parallel_job* job = nullptr;
-        task_base* task = nullptr;
+        parallel_job::Block block;
     };
 
-    // With the lock held: the newest job's next task, walking the job list from the newest job
-    // towards `stopAt` (excluded; null walks the whole list).
-    Work FindWork(const parallel_job* stopAt);
-    // With the lock held: waits for work; false once the pool is stopping.
-    bool WaitForWork(Lock& lock, Work& work);
-    // Without the lock: the wait of parallel_job::Wait.
-    void WaitForJob(parallel_job& job);
+    // Lists a started job and wakes the sleeping workers it needs.
+    void AddJob(parallel_job* job);
+    // With the lock held: a block of the newest job that has one, walking the job list from the
+    // newest job towards `stopAt` (excluded; null walks the whole list). Jobs within their
+    // waiter's head start are passed over, as being served; `retryAt` receives the first moment one of them will
+    // be open to others (0: none).
+    Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
+    // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
+    // the pool is stopping. `started` receives fStarted as of the look that found the work.
+    bool AcquireWork(Work& work, std::uint64_t& started);
+    // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
+    void WaitForJob(parallel_job& job, bool cancellable);
     // With the lock held.
     void RemoveJob(const parallel_job* job);
     void RunWorker();
@@ -60,10 +69,13 @@ private:
     condition fCondition;              // idle workers sleep here
     std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
     // Jobs started so far, counted under the lock. A worker that finds it unchanged since it last
-    // walked the job list knows that no newer job has appeared, so it may take the next task of
-    // the job it is working on without the lock.
+    // walked the job list knows that no newer job has appeared, so it may take the next block of
+    // the job it is working on without the lock; an idle worker watches it for new jobs.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
     std::atomic<bool> fStopping{false};
+    // Workers awake without work (looking or about to sleep), changed under the lock when they go
+    // to sleep: a starting job wakes sleepers only for the tasks these will not take.
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
 };
 
 // One worker of a thread_pool.

@@ -166,9 +166,17 @@ TEST(BoundaryXML, MidLongitude) {
     EXPECT_NEAR(MidLongitudeDegrees(0, -1e300), Angle::NormalizedDegrees(std::fmod(-1e300, 360.0) + 360) / 2, 1e-9);
     EXPECT_TRUE(std::isnan(MidLongitudeDegrees(0, -kInf)));
     EXPECT_TRUE(std::isnan(MidLongitudeDegrees(kInf, 0)));
-    // Values beyond the resolution of a turn give some longitude, promptly.
-    EXPECT_FALSE(std::isinf(MidLongitudeDegrees(1e300, -1e300)));
-    EXPECT_FALSE(std::isinf(MidLongitudeDegrees(1e300, 0)));
+    // Values beyond the resolution of a turn keep their angle exactly: the ends lose their whole
+    // turns before they are added. Half of -4.7585086100917034e92 + 1.45e-47 is 48 modulo 360
+    // (the ends 96 apart modulo 720); 1e300 and -1e300 are opposite angles, whose sum is 0.
+    EXPECT_EQ(MidLongitudeDegrees(-4.7585086100917034e+92, 1.4516382459046576e-47), 48);
+    EXPECT_EQ(MidLongitudeDegrees(-1.4516382459046576e-47, 4.7585086100917034e+92), -48);
+    EXPECT_EQ(MidLongitudeDegrees(-1e300, 1e300), 0);
+    EXPECT_EQ(MidLongitudeDegrees(1e300, -1e300), 0);
+    EXPECT_EQ(MidLongitudeDegrees(1e300, 10), 5);  // 1e300 is a whole number of turns
+    // East moved up by whole turns: 540 and 180 are one meridian, -180.
+    EXPECT_EQ(MidLongitudeDegrees(540, 180), -180);
+    EXPECT_EQ(MidLongitudeDegrees(0, 540), -90);  // an east beyond a turn stays there
 }
 
 // The coordinate as the writer prints it: degrees to radians and back.

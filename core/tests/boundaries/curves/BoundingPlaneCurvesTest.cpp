@@ -78,6 +78,18 @@ TEST(BoundingPlaneCurves, ParallelSpansAndWrapping) {
     EXPECT_NEAR(across->Evaluate(1).x, -170 * kPi / 180, 1e-15);
     EXPECT_NEAR(std::fabs(across->Evaluate(0.5).x), kPi, 1e-15);
     EXPECT_NEAR(across->Evaluate(0.75).x, -175 * kPi / 180, 1e-15);
+    // Huge longitudes end promptly. An end on the wrong side comes within a turn of the start by
+    // the exact angles (1e300 radians is 0.7234267005270212 short of a whole number of turns); on
+    // the right side it stays; where the start's last place exceeds a turn, the span is NaN.
+    const double far = 1e300, farAngle = -0.7234267005270212;
+    EXPECT_NEAR(Parallel(t, 0, 0.5, -far, 1).GetSpan(), -farAngle - 0.5, 1e-15);
+    EXPECT_NEAR(Parallel(t, 0, 0.5, far, 0).GetSpan(), farAngle - 0.5, 1e-15);
+    EXPECT_EQ(Parallel(t, 0, 0.5, far, 1).GetSpan(), far - 0.5);
+    for (const int direction : {1, 0}) {
+        EXPECT_TRUE(std::isnan(Parallel(t, 0, direction == 1 ? far : -far, 0.5, direction).GetSpan())) << direction;
+        EXPECT_TRUE(std::isnan(Parallel(t, 0, 1e17, 1e17, direction).GetSpan())) << direction;
+    }
+    EXPECT_NEAR(Parallel(t, 0, 1e15, 1e15, 1).GetSpan(), 2 * kPi, 0.125);  // a turn still shows
     // Non-finite ends give a NaN curve instead of looping for ever.
     EXPECT_TRUE(std::isnan(Parallel(t, 0, 0, kNaN, 1).GetSpan()));
     EXPECT_FALSE(std::isfinite(Parallel(t, 0, 0, std::numeric_limits<double>::infinity(), 0).GetSpan()));

@@ -38,6 +38,41 @@ TEST(NormalizeDegrees, Table) {
     }
 }
 
+// Every finite angle lands in range, however many turns it holds: the turns come off exactly
+// (the answers are the exact remainders, beyond 2^53 turns too), and NaN and infinities are left.
+TEST(NormalizeAngles, HugeAnglesLoseTheirTurnsExactly) {
+    struct Row { double in, degrees, radians; };
+    const Row rows[] = {
+        {1e308, -64, -0.5623268197904849},
+        {-1e308, 64, 0.5623268197904849},
+        {1.7976931348623157e308, 128, 0.5806531521201137},
+        {-1.7976931348623157e308, -128, -0.5806531521201137},
+        {4.7585086100917034e92, -96, -0.3837316436506413},
+        {-4.7585086100917034e92, 96, 0.3837316436506413},
+        {1e22, -80, 1.0634318162761502},
+        {1e16, -80, 2.637242432414304},
+        {1152921504606846976.0, 136, -1.2007557997541483},  // 2^60
+        {6333186975989940.0, -180, -2.1852222794815646},    // 180 (2^45 + 1): half a turn on
+        {720, 0, -2.5663103256524167},
+        {-720, 0, 2.5663103256524167},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Angle::NormalizedDegrees(r.in), r.degrees) << r.in;
+        EXPECT_EQ(Angle::NormalizedRadians(r.in), r.radians) << r.in;
+    }
+    EXPECT_FALSE(std::signbit(Angle::NormalizedDegrees(-720)));  // a whole number of turns is +0
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Angle::NormalizedDegrees(-inf), -inf);
+    EXPECT_TRUE(std::isnan(Angle::NormalizedDegrees(kNaN)));
+    // The points' normalising wraps the same way.
+    Spherical p(0.5, 1e308, 0);
+    p.Normalize();
+    EXPECT_EQ(p.longitude, -0.5623268197904849);
+    SphericalDegrees q(10, -1e308, 0);
+    q.Normalize();
+    EXPECT_EQ(q.longitude, 64);
+}
+
 TEST(RoundHalfEven, Table) {
     struct Row { double in; std::int64_t out; };
     const Row rows[] = {

@@ -89,8 +89,31 @@ TEST_F(FoldersTest, TestfilesIsTheNearestProjectFolderAndNeverAboveTheProgram) {
     for (const Case& c : cases) EXPECT_EQ(File::TestfilesFolderFor(UTF8String(c.program)).s, c.expected) << c.program;
     EXPECT_FALSE(fs::exists(fs::path(fRoot.Path()) / "Testfiles"));
     EXPECT_FALSE(fs::exists(fs::path(fRoot.Path()) / "loose" / "Testfiles"));  // finding creates nothing
+}
 
-    // The running test program was built inside this project, whose tree holds the folder.
+// A build folder anywhere (cmake -S clone -B elsewhere): its cache names the clone, whose folder
+// is used, also over a "Testfiles" folder nearer the program. A cache of another project, or one
+// naming a tree without the folder, leaves the rules above.
+TEST_F(FoldersTest, TestfilesOfAnOutOfTreeBuildIsTheConfiguredSourcesFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fRoot.Path();
+    const fs::path clone = root / "clone", gone = root / "gone";
+    fs::create_directories(clone / "Testfiles");
+    const auto build = [&](const char* folder, const std::string& cache) {
+        fs::create_directories(root / folder / "core");
+        File::WriteAll(UTF8String((root / folder / "CMakeCache.txt").string()), cache);
+        return (root / folder / "core" / "test_runtime").string();
+    };
+    const std::string elsewhere = build("elsewhere", "# cache\nLumora_SOURCE_DIR:STATIC=" + clone.string() + "\nX:BOOL=ON\n");
+    fs::create_directories(root / "elsewhere" / "Testfiles");  // a stray folder from older runs
+    const std::string other = build("other", "# cache\nOther_SOURCE_DIR:STATIC=" + clone.string() + "\n");
+    const std::string stale = build("stale", "# cache\nLumora_SOURCE_DIR:STATIC=" + gone.string() + "\n");
+    EXPECT_EQ(File::TestfilesFolderFor(UTF8String(elsewhere)).s, (clone / "Testfiles").string());
+    EXPECT_EQ(File::TestfilesFolderFor(UTF8String(other)).s, (root / "other" / "core" / "Testfiles").string());
+    EXPECT_EQ(File::TestfilesFolderFor(UTF8String(stale)).s, (root / "stale" / "core" / "Testfiles").string());
+    EXPECT_FALSE(fs::exists(gone));
+
+    // The running test program's folder is its project's, wherever its build folder lies.
     const std::string found = File::GetFolderPath(File::kTestfilesFolder).s;
     EXPECT_EQ(fs::path(found).filename(), "Testfiles");
     EXPECT_TRUE(fs::exists(fs::path(found).parent_path() / "CMakeLists.txt")) << found;
@@ -191,6 +214,27 @@ TEST_F(FoldersTest, DeleteOnCloseSparesAFileThatReplacedIt) {
     File::WriteAll(name, "someone else's");
     file.reset();
     EXPECT_TRUE(File::Exist(name));
+}
+
+TEST_F(FoldersTest, AnAnonymousTempFileWorksButLeavesNoNameBehind) {
+    const auto entries = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(fRoot.Temp())) ++n;
+        return n;
+    };
+    auto file = File::CreateAnonymousTempFile(UTF8String(), "lumtmp");
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_EQ(File::NameWithoutPath(file->GetName()).s.rfind("lumtmp-", 0), 0u);
+    EXPECT_FALSE(File::Exist(file->GetName()));
+    file->Write("data", 4);
+    file->SetPointer(File::kSeekBegin, 0);
+    char back[4] = {};
+    file->Read(back, 4);
+    EXPECT_EQ(std::string(back, 4), "data");
+    EXPECT_EQ(file->GetSize(), 4u);
+    file.reset();
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_THROW(File::CreateAnonymousTempFile(File::Concat(fRoot.Temp(), "missing"), "x"), File::Exception);
 }
 
 void SetCustomTempFolder(const std::string& path) {

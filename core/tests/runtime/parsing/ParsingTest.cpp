@@ -103,6 +103,22 @@ TEST(Double, Table) {
     }
 }
 
+TEST(LeadingReal, LengthOfTheNumberAtTheStart) {
+    struct Row { const char* text; std::size_t length; double value; };
+    const Row rows[] = {
+        {"12]", 2, 12}, {"-1.5e-3,", 7, -1.5e-3}, {"+.5)", 3, 0.5}, {"7.x", 2, 7}, {"1e", 0, 0}, {"1e+", 0, 0},
+        {".", 0, 0}, {" 1", 0, 0}, {"-", 0, 0}, {"infinity", 0, 0}, {"0.1000000000000000055511151231257827", 36, 0.1},
+    };
+    for (const Row& r : rows) {
+        double v = -999;
+        EXPECT_EQ(Parsing::LeadingReal(r.text, v), r.length) << r.text;
+        EXPECT_EQ(v, r.length ? r.value : -999) << r.text;
+    }
+    double v = 0;
+    EXPECT_EQ(Parsing::LeadingReal("1e999", v), 5u);
+    EXPECT_TRUE(std::isinf(v));
+}
+
 TEST(Float, StoresOnlyOnSuccess) {
     float f = 3;
     EXPECT_FALSE(Parsing::Float("12x", f));

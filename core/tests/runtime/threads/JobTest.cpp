@@ -21,29 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using threadtest::DrainErrors;
+using threadtest::ScopedHelper;
+using threadtest::ScopedProgress;
 using threadtest::Signal;
 
 struct Thrown {};  // not a std::exception
-
-// Binds the calling thread's progress fraction for the life of the scope.
-class ScopedProgress {
-public:
-    explicit ScopedProgress(ProgressFraction* progress) : fPrevious(CurrentProgress()) { SetCurrentProgress(progress); }
-    ~ScopedProgress() { SetCurrentProgress(fPrevious); }
-
-private:
-    ProgressFraction* fPrevious;
-};
-
-// Makes the calling thread count as a worker of `pool` (so that it helps with the jobs it waits for).
-class ScopedHelper {
-public:
-    explicit ScopedHelper(thread_pool& pool) : fPrevious(CurrentThreadPool()) { SetCurrentThreadPool(&pool); }
-    ~ScopedHelper() { SetCurrentThreadPool(fPrevious); }
-
-private:
-    thread_pool* fPrevious;
-};
 
 // ---- tasks
 
@@ -373,70 +355,53 @@ TEST(ThreadsJob, ManyOwnersFailuresCancellationsAndNesting) {
     thread_pool pool(4);
     std::atomic<int> problems{0};
     std::atomic<int> failures{0};
-    {
-        std::vector<std::jthread> owners;
-        for (int t = 0; t < 4; ++t) {
-            owners.emplace_back([&, t] {
-                ScopedHelper helper(pool);  // owners help, as workers waiting for nested jobs do
-                std::uint64_t seed = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(t + 1);
-                const auto next = [&seed](std::uint64_t n) {
-                    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-                    return (seed >> 33) % n;
-                };
-                for (int round = 0; round < 150; ++round) {
-                    const int count = static_cast<int>(next(60));
-                    const int bad = count > 0 && next(3) == 0 ? static_cast<int>(next(static_cast<std::uint64_t>(count))) : -1;
-                    const bool badFails = next(2) == 0;
-                    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
-                    ProgressFraction progress{-1};
-                    ScopedProgress bound(&progress);
-                    parallel_job job(pool);
-                    for (int i = 0; i < count; ++i) {
-                        const bool nests = next(10) == 0;
-                        job.AddTask(MakeFunctionalTask([&, i, nests] {
-                            ++runs[static_cast<std::size_t>(i)];
-                            if (nests) {
-                                // A nested job reports into its creator's fraction, which is the
-                                // owner's when the owner runs this task itself.
-                                ScopedProgress none(nullptr);
-                                std::atomic<int> leaves{0};
-                                parallel_job nested(pool);
-                                for (int k = 0; k < 5; ++k) nested.AddTask(MakeFunctionalTask([&] { ++leaves; }));
-                                nested.Start();
-                                nested.Wait();
-                                if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
-                            }
-                            if (i == bad) {
-                                if (badFails) throw std::runtime_error("bad task");
-                                throw cancel_exception();
-                            }
-                        }));
+    threadtest::RunTogether(4, [&](int t) {
+        ScopedHelper helper(pool);  // owners help, as workers waiting for nested jobs do
+        threadtest::StressRandom next(0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(t + 1));
+        for (int round = 0; round < 150; ++round) {
+            const int count = static_cast<int>(next(60));
+            const int bad = count > 0 && next(3) == 0 ? static_cast<int>(next(static_cast<std::uint64_t>(count))) : -1;
+            const bool badFails = next(2) == 0;
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+            ProgressFraction progress{-1};
+            ScopedProgress bound(&progress);
+            parallel_job job(pool);
+            for (int i = 0; i < count; ++i) {
+                const bool nests = next(10) == 0;
+                job.AddTask(MakeFunctionalTask([&, i, nests] {
+                    ++runs[static_cast<std::size_t>(i)];
+                    if (nests) {
+                        // A nested job reports into its creator's fraction, which is the
+                        // owner's when the owner runs this task itself.
+                        ScopedProgress none(nullptr);
+                        std::atomic<int> leaves{0};
+                        parallel_job nested(pool);
+                        for (int k = 0; k < 5; ++k) nested.AddTask(MakeFunctionalTask([&] { ++leaves; }));
+                        nested.Start();
+                        nested.Wait();
+                        if (nested.GetState() != parallel_job::kDone || leaves != 5) ++problems;
                     }
-                    job.Start();
-                    job.Wait();
-                    int ran = 0;
-                    bool prefix = true;
-                    for (int i = 0; i < count; ++i) {
-                        const int r = runs[static_cast<std::size_t>(i)].load();
-                        if (r > 1 || (r == 1 && ran != i)) prefix = false;
-                        ran += r;
+                    if (i == bad) {
+                        if (badFails) throw std::runtime_error("bad task");
+                        throw cancel_exception();
                     }
-                    const std::int32_t expected =
-                        bad < 0 ? parallel_job::kDone : badFails ? parallel_job::kFailed : parallel_job::kCancelled;
-                    if (bad >= 0 && badFails) ++failures;
-                    const bool ok = prefix && job.GetState() == expected && (bad >= 0 ? ran > bad : ran == count) &&
-                                    (count == 0 ? progress.load() == -1
-                                                : progress.load() == static_cast<float>(ran) / static_cast<float>(count));
-                    if (!ok) {
-                        ++problems;
-                        ADD_FAILURE() << "owner " << t << " round " << round << ": " << count << " tasks, bad " << bad
-                                      << ", ran " << ran << ", state " << job.GetState() << ", progress "
-                                      << progress.load();
-                    }
-                }
-            });
+                }));
+            }
+            job.Start();
+            job.Wait();
+            int ran = 0;
+            bool prefix = true;
+            for (int i = 0; i < count; ++i) {
+                const int r = runs[static_cast<std::size_t>(i)].load();
+                if (r > 1 || (r == 1 && ran != i)) prefix = false;
+                ran += r;
+            }
+            if (bad >= 0 && badFails) ++failures;
+            if (!threadtest::CheckStressRound(t, round, count, bad, badFails, prefix && (bad < 0 || ran > bad), ran,
+                                              job.GetState(), progress.load()))
+                ++problems;
         }
-    }
+    });
     EXPECT_EQ(problems.load(), 0);
     EXPECT_EQ(DrainErrors().size(), static_cast<std::size_t>(failures.load()));  // each failure reported once
 }

@@ -1,6 +1,8 @@
 #include "ThreadTestSupport.h"
 
+#include "platform/Threads.h"
 #include "runtime/threads/Cores.h"
+#include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/RunOnce.h"
 #include "runtime/threads/SpinLock.h"
 #include "runtime/threads/condition.h"
@@ -9,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <cstdlib>
 #include <latch>
 #include <optional>
@@ -125,6 +130,94 @@ TEST(ThreadsSpinLock, ReleaseUndoesWhicheverLockWasTaken) {
     }
     SpinLock again;  // would spin for ever if the writer flag had stayed up
     again.LockExclusiveOn(readers);
+}
+
+// ---- cancellation seen through waiters
+
+// A task that a waiter runs sees the waiter's flag, and those of the waiters around it, up to a
+// cut; a check that throws clears only the task's own flag.
+TEST(ThreadsCancel, WaitersFlagsCountUpToACut) {
+    CancelFlag outer{0}, inner{0}, task{0};
+    ScopedCancelFlag onOuter(&outer);
+    const ScopedWaiterFlag outerWaits;
+    ScopedCancelFlag onInner(&inner);
+    const ScopedWaiterFlag innerWaits;
+    ScopedCancelFlag onTask(&task);
+    EXPECT_FALSE(CancelRequested());
+    outer.store(1);
+    EXPECT_TRUE(CancelRequested());
+    EXPECT_THROW(CheckCancelled(), cancel_exception);
+    EXPECT_EQ(outer.load(), 1);  // for the outer waiter to see
+    {
+        const ScopedWaiterFlag cut(ScopedWaiterFlag::kNone);
+        EXPECT_FALSE(CancelRequested());
+        task.store(1);
+        EXPECT_THROW(CheckCancelled(), cancel_exception);
+        EXPECT_EQ(task.load(), 0);
+    }
+    outer.store(0);
+    inner.store(1);
+    EXPECT_TRUE(CancelRequested());
+}
+
+// ---- padded lock
+
+// Plain counters kept equal under the lock by threads that contend for it, some holding it long
+// enough (a sleep) for the others to go to sleep on it rather than spin: a lost wake-up hangs,
+// a lapse of exclusion shows as a lost increment (or, under ThreadSanitizer, a race).
+TEST(ThreadsPaddedLock, ExcludesAndWakesSleepers) {
+    PaddedLock lock;
+    long first = 0, second = 0;
+    constexpr int kThreads = 6, kRounds = 3000;
+    threadtest::RunTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kRounds; ++i) {
+            if (i % 3 == 0 && lock.try_lock()) {
+                ++first;
+                ++second;
+                lock.unlock();
+                continue;
+            }
+            std::lock_guard held(lock);
+            ++first;
+            if ((i + t) % 500 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++second;
+        }
+    });
+    EXPECT_EQ(first, kThreads * kRounds);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(lock.try_lock());
+}
+
+// ---- sleeping on a word
+
+// The system service under the pool's sleeps: a wait returns at once on a changed word, at its
+// limit when nobody wakes it, and when woken; a wake without sleepers is harmless.
+TEST(ThreadsWordWait, ReturnsOnAChangedWordAtTheLimitOrWhenWoken) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<std::uint32_t> word{1};
+    const auto took = [](auto&& wait) {
+        const auto start = Clock::now();
+        wait();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_LT(took([&] { platform::WaitOnWord(word, 0, 10000); }), 5000);  // not the expected value
+    EXPECT_GE(took([&] { platform::WaitOnWord(word, 1, 30); }), 29);        // nobody wakes it
+    platform::WakeWord(word, platform::kWakeAll);
+
+    std::atomic<bool> asleep{false};
+    std::int64_t slept = 0;
+    std::thread sleeper([&] {
+        slept = took([&] {
+            asleep = true;
+            while (word.load() == 1) platform::WaitOnWord(word, 1, 10000);
+        });
+    });
+    while (!asleep.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // most likely in the system by now
+    word.store(2);
+    platform::WakeWord(word, 1);
+    sleeper.join();
+    EXPECT_LT(slept, 5000);
 }
 
 // ---- condition

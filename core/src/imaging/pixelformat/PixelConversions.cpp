@@ -1,0 +1,176 @@
+#include "imaging/pixelformat/PixelConversions.h"
+
+#include "imaging/pixelformat/PixelFormat.h"
+#include "runtime/errors/Assertion.h"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
+
+namespace PixelFormat {
+
+namespace {
+
+constexpr std::uint16_t Widen(std::uint8_t v) noexcept { return static_cast<std::uint16_t>(v * 257u); }
+constexpr std::uint8_t High(std::uint16_t v) noexcept { return static_cast<std::uint8_t>(v >> 8); }
+
+}  // namespace
+
+void GrayAlpha8ToBGRA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 2) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
+}
+
+void RGBA8ToBGRA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    // As little-endian words: bytes 0 and 2 exchanged by shifts and masks, four pixels a step.
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i swapped = _mm_or_si128(_mm_and_si128(w, keep),
+                                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), low), _mm_slli_epi32(_mm_and_si128(w, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), swapped);
+    }
+#endif
+    for (; i < n; ++i, d += 4, s += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, s, 4);
+        w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+        std::memcpy(d, &w, 4);
+    }
+}
+
+void GrayAlpha16ToBGRA8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 2) d[0] = d[1] = d[2] = High(s[0]), d[3] = High(s[1]);
+}
+
+void RGBA16ToBGRA8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) d[0] = High(s[2]), d[1] = High(s[1]), d[2] = High(s[0]), d[3] = High(s[3]);
+}
+
+void CopyRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    if (n != 0) std::memmove(d, s, std::size_t{n} * 4);
+}
+
+void CopyRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    if (n != 0) std::memmove(d, s, std::size_t{n} * 8);
+}
+
+void Gray16To8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i) d[i] = High(s[i]);
+}
+
+void RGBA16ToRGBA8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) d[0] = High(s[0]), d[1] = High(s[1]), d[2] = High(s[2]), d[3] = High(s[3]);
+}
+
+void GrayAlpha8ToRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 2) d[0] = d[1] = d[2] = Widen(s[0]), d[3] = Widen(s[1]);
+}
+
+void RGBA8ToRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) d[0] = Widen(s[0]), d[1] = Widen(s[1]), d[2] = Widen(s[2]), d[3] = Widen(s[3]);
+}
+
+void GrayAlpha16ToRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 2) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
+}
+
+void BGRA8ToGrayAlpha8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2, s += 4) d[0] = s[1], d[1] = s[3];
+}
+
+void BGRA8ToRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept { RGBA8ToBGRA8(d, s, n); }
+
+void BGRA8ToGrayAlpha16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2, s += 4) d[0] = Widen(s[1]), d[1] = Widen(s[3]);
+}
+
+void BGRA8ToRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) d[0] = Widen(s[2]), d[1] = Widen(s[1]), d[2] = Widen(s[0]), d[3] = Widen(s[3]);
+}
+
+namespace {
+
+// Converts the BGRA8 run into the tile's format through a 4096-byte buffer, then composites it.
+template <class Sample, unsigned SPP, void (*Convert)(Sample*, const std::uint8_t*, std::uint32_t) noexcept,
+          void (*Composite)(Sample*, const Sample*, std::uint32_t) noexcept>
+void CompositeBGRA8Over(Sample* destination, const std::uint8_t* source, std::uint32_t pixels) noexcept {
+    Sample buffer[4096 / sizeof(Sample)];
+    constexpr std::uint32_t kMaxPixels = sizeof(buffer) / (sizeof(Sample) * SPP);
+    if (!(sizeof(Sample) * SPP * std::uint64_t{pixels} <= sizeof(buffer)))
+        AssertionFailed(__FILE__, __LINE__, "sizeof (ST) * SPP * pixels <= sizeof (buffer)");
+    while (pixels > 0) {
+        const std::uint32_t n = pixels < kMaxPixels ? pixels : kMaxPixels;
+        Convert(buffer, source, n);
+        Composite(destination, buffer, n);
+        destination += std::size_t{n} * SPP;
+        source += std::size_t{n} * 4;
+        pixels -= n;
+    }
+}
+
+}  // namespace
+
+void CompositeBGRA8OverGrayAlpha8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    CompositeBGRA8Over<std::uint8_t, 2, BGRA8ToGrayAlpha8, CompositeGrayAlpha8>(d, s, n);
+}
+void CompositeBGRA8OverRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    CompositeBGRA8Over<std::uint8_t, 4, BGRA8ToRGBA8, CompositeOver8>(d, s, n);
+}
+void CompositeBGRA8OverGrayAlpha16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    CompositeBGRA8Over<std::uint16_t, 2, BGRA8ToGrayAlpha16, CompositeGrayAlpha16>(d, s, n);
+}
+void CompositeBGRA8OverRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    CompositeBGRA8Over<std::uint16_t, 4, BGRA8ToRGBA16, CompositeOver16>(d, s, n);
+}
+
+void RGBAToGrayAlpha8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2, s += 4) {
+        d[0] = static_cast<std::uint8_t>((s[0] * 77u + s[1] * 151u + s[2] * 28u) >> 8);
+        d[1] = s[3];
+    }
+}
+
+void RGBAToGrayAlpha16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2, s += 4) {
+        d[0] = static_cast<std::uint16_t>((s[0] * 77u + s[1] * 151u + s[2] * 28u) >> 8);
+        d[1] = s[3];
+    }
+}
+
+void RGBToRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::uint8_t alpha) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = alpha;
+}
+
+void RGB16ToRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n, std::uint16_t alpha) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = alpha;
+}
+
+void Gray8ToGrayAlpha8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::uint8_t alpha) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2) d[0] = s[i], d[1] = alpha;
+}
+
+void Gray16ToGrayAlpha16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n, std::uint16_t alpha) noexcept {
+    for (std::uint32_t i = 0; i < n; ++i, d += 2) d[0] = s[i], d[1] = alpha;
+}
+
+template <class Sample, unsigned SPP>
+void PlanarToInterleaved(Sample* interleaved, const Sample* planes, std::uint32_t count) noexcept {
+    for (unsigned k = 0; k < SPP; ++k) {
+        const Sample* plane = planes + std::size_t{k} * count;
+        for (std::uint32_t i = 0; i < count; ++i) interleaved[std::size_t{i} * SPP + k] = plane[i];
+    }
+}
+
+template void PlanarToInterleaved<std::uint8_t, 2>(std::uint8_t*, const std::uint8_t*, std::uint32_t) noexcept;
+template void PlanarToInterleaved<std::uint8_t, 4>(std::uint8_t*, const std::uint8_t*, std::uint32_t) noexcept;
+template void PlanarToInterleaved<std::uint16_t, 2>(std::uint16_t*, const std::uint16_t*, std::uint32_t) noexcept;
+template void PlanarToInterleaved<std::uint16_t, 4>(std::uint16_t*, const std::uint16_t*, std::uint32_t) noexcept;
+
+}  // namespace PixelFormat

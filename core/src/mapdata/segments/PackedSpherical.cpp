@@ -1,0 +1,39 @@
+#include "mapdata/segments/PackedSpherical.h"
+
+#include "runtime/angles/Angle.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kLatitudeStep = Angle::kPi / 1073741823.0;
+constexpr double kLongitudeStep = Angle::kTwoPi / 2147483647.0;
+
+}  // namespace
+
+PackedSpherical PackedSpherical::PackArcMinutes(std::int32_t latitude, std::int32_t longitude) noexcept {
+    if (longitude >= 10800) longitude = -10800;
+    return Compose(Field(latitude * 9.259259259259259e-05 + 0.5, kLatitudeMax),
+                   Field(longitude * 4.6296296296296294e-05 + 0.5, kLongitudeMax));
+}
+
+Spherical PackedSpherical::Unpack(PackedSpherical packed) noexcept {
+    const std::uint64_t w = packed.fWord;
+    if (w >= 1 && w <= 7) {
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        return Spherical(nan, nan, 0.0);
+    }
+    const double latitude = static_cast<double>(w >> 34) * kLatitudeStep - kHalfPi;
+    const double longitude = static_cast<double>((w >> 3) & kLongitudeMax) * kLongitudeStep - Angle::kPi;
+    return Spherical(latitude, longitude, 0.0);
+}
+
+PackedSpherical PackedSpherical::Quantize(PackedSpherical packed, double angle) noexcept {
+    const auto n = static_cast<std::uint32_t>(ClampUnit(angle / Angle::kTwoPi) * static_cast<double>(kLongitudeMax));
+    if (n == 0) return packed;
+    const int k = std::bit_width(static_cast<std::uint32_t>(2 * n - 1));
+    const std::uint64_t m = ((0xFFFFFFFFull << k) & 0xFFFFFFFFull) & 0x7FFFFFFFull;
+    return PackedSpherical(packed.fWord & ((m << 35) | (m << 3) | 7));
+}

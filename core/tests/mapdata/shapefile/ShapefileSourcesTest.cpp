@@ -1,0 +1,90 @@
+// The four shapefile sources on patched fixtures: the order records are read in, Null records,
+// records without parts, index files without records, points past a pole.
+
+#include "ShapefileFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::size_t> Sizes(const std::vector<Yield>& yields) {
+    std::vector<std::size_t> sizes;
+    for (const Yield& y : yields) sizes.push_back(y.result == NextSegment::kNullShape ? 99999 : y.points.size());
+    return sizes;
+}
+
+constexpr std::size_t kNull = 99999;
+
+TEST(ShapefileSources, PartsOfPolylinesInFileOrderThenTheNextRecord) {
+    // Record 1: parts of 4, 2 and 5 points; record 2: Null; record 3: one part of 3.
+    EXPECT_EQ(Sizes(Files::Fixture("pyshp-lines").Segments()), (std::vector<std::size_t>{4, 2, 5, kNull, 3}));
+    EXPECT_EQ(Sizes(Files::Fixture("pyshp-polygons").Segments()), (std::vector<std::size_t>{5, 5, 5, 5, 5, kNull}));
+    EXPECT_EQ(Sizes(Files::Fixture("pyshp-multipoints").Segments()), (std::vector<std::size_t>{5, 1}));
+    EXPECT_EQ(Sizes(Files::Fixture("pyshp-points").Segments()), (std::vector<std::size_t>{1, 1, 1, 1, kNull, 1}));
+}
+
+TEST(ShapefileSources, PolylinesFollowTheIndexPointsTheFile) {
+    Files lines = Files::Fixture("pyshp-lines");
+    // The index lists the third record first and the first last: records are read at the
+    // offsets it gives, and their numbers must then follow the index's order.
+    std::string swapped = lines.index;
+    swapped.replace(100, 8, lines.index.substr(116, 8));
+    swapped.replace(116, 8, lines.index.substr(100, 8));
+    lines.index = swapped;
+    EXPECT_EQ(lines.Error(), Shapefile::Error::kIncoherentData);
+    PutBigEndian32(lines.main, 2 * GetBigEndian32(lines.index, 100), 1);
+    PutBigEndian32(lines.main, 2 * GetBigEndian32(lines.index, 116), 3);
+    EXPECT_EQ(Sizes(lines.Segments()), (std::vector<std::size_t>{3, kNull, 4, 2, 5}));
+
+    // Point records come one after the other from byte 100, whatever the index's offsets say.
+    Files points = Files::Fixture("pyshp-points");
+    for (std::size_t entry = 100; entry < points.index.size(); entry += 8) PutBigEndian32(points.index, entry, 0xFFFFFFF0u);
+    EXPECT_EQ(Sizes(points.Segments()), (std::vector<std::size_t>{1, 1, 1, 1, kNull, 1}));
+}
+
+TEST(ShapefileSources, RecordsWithoutPartsOrPointsYieldEmptySegments) {
+    Files lines = Files::Fixture("pyshp-lines");
+    PutLittleEndian32(lines.main, 144, 0);  // no parts: the points are never read
+    EXPECT_EQ(Sizes(lines.Segments()), (std::vector<std::size_t>{0, kNull, 3}));
+    Files polygons = Files::Fixture("pyshp-polygons");
+    PutLittleEndian32(polygons.main, 144, 0);
+    EXPECT_EQ(Sizes(polygons.Segments()), (std::vector<std::size_t>{0, 5, 5, 5, kNull}));
+    Files multipoints = Files::Fixture("pyshp-multipoints");
+    PutLittleEndian32(multipoints.main, 144, 0);
+    // The points left unread make the next record's header: its number is wrong.
+    EXPECT_EQ(multipoints.Error(), Shapefile::Error::kIncoherentData);
+}
+
+TEST(ShapefileSources, IndexWithoutRecordsEndsAtOnce) {
+    for (const char* fixture : {"pyshp-points", "pyshp-lines", "pyshp-multipoints", "pyshp-polygons"}) {
+        Files files = Files::Fixture(fixture);
+        PutBigEndian32(files.index, 24, 50);
+        files.index.resize(100);
+        EXPECT_TRUE(files.Segments().empty()) << fixture;
+    }
+}
+
+TEST(ShapefileSources, HeadersAreNotComparedTheMainFileChooses) {
+    Files lines = Files::Fixture("pyshp-lines");
+    PutLittleEndian32(lines.index, 32, 5);  // the index says Polygon
+    EXPECT_EQ(Sizes(lines.Segments()), (std::vector<std::size_t>{4, 2, 5, kNull, 3}));
+}
+
+TEST(ShapefileSources, PointsPastAPoleAreKeptAsInvalid) {
+    Files points = Files::Fixture("pyshp-points");
+    PutDouble(points.main, 100 + 20, 95.0);  // Y of the first point
+    const auto segments = points.Segments();
+    ASSERT_FALSE(segments.empty());
+    ASSERT_EQ(segments[0].points.size(), 1u);
+    EXPECT_EQ(segments[0].points[0], PackedSpherical::kInvalid);
+    // Without a .prj the coordinates are degrees.
+    points.hasPrj = false;
+    PutDouble(points.main, 100 + 20, 10.0);
+    PutDouble(points.main, 100 + 12, 190.0);
+    EXPECT_EQ(points.Segments().at(0).points.at(0), PackedSpherical::Pack(10 * 0.017453292519943295, -170 * 0.017453292519943295));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Range maps of real catalogue projections against brute force: every pixel supersampled under
+// the projection itself (RangeMapTestSupport.h). The committed test runs small maps; the sweep
+// below runs maps of benchmark size when asked for (tools/reprojection/rangemap-sweep.sh).
+
+#include "RangeMapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace RangeMapTest;
+
+// The outline of the ellipsoidal transverse Mercator dips to a cusp at the top and the bottom of
+// its map, the tip of a notch of the exterior narrower than a pixel, which a range map (whose
+// thinning makes a boundary pixel without an exterior neighbour interior) cannot hold.
+std::vector<Vector2> CuspsOf(const Subject& subject, bool sphere, const IFullProjection& projection) {
+    if (sphere || std::string(subject.label) != "transverse Mercator") return {};
+    const auto outline = projection.GetBoundary();
+    std::vector<Vector2> cusps;
+    for (const auto& path : *outline) {
+        const auto end = path->End();
+        for (auto it = path->Begin(); !it->Equals(*end); it->Next()) {
+            const Vector2 start = it->Current()->Evaluate(0);
+            if (std::fabs(start.x) < 1e-9) cusps.push_back(start);
+        }
+    }
+    return cusps;
+}
+
+// Spherical Mercator turned off its normal aspect loses digits towards the class's poles: the
+// rotation before the class takes the latitude from an arc sine, whose error there the Mercator
+// ordinate multiplies by sec^2 of the latitude (5e-6 units at y = 13.4). Its samples there do not
+// map back within 1e-9 of a pixel, which is the projection's failing, not the range map's.
+bool LosesDigitsTowardsPoles(const Subject& subject, bool sphere, bool oblique) {
+    const std::string label = subject.label;
+    if (label == "Mercator") return oblique;
+    return label == "transverse Mercator" && sphere;
+}
+
+struct Case {
+    std::string name;
+    std::shared_ptr<IRangeMap::Class> map;
+    IRangeMap::SharedProjection projection;
+    std::vector<Vector2> cusps;
+};
+
+// The map of a subject's whole range, its larger side about `side` pixels.
+Case Build(const Subject& subject, bool sphere, bool oblique, double side) {
+    Case c;
+    c.name = std::string(subject.label) + (sphere ? " on the sphere" : " on WGS 84") + (oblique ? ", oblique" : "") +
+             ", " + std::to_string(int(side)) + " pixels";
+    c.projection = Make(subject, sphere, oblique);
+    c.cusps = CuspsOf(subject, sphere, *c.projection);
+    Vector2 topLeft, bottomRight;
+    IRangeMap::RangeMap::MeasureForProjection(c.projection, c.projection, nullptr, Matrix22(1, 0, 0, 1), topLeft, bottomRight);
+    const double s = side / std::max(bottomRight.x - topLeft.x, topLeft.y - bottomRight.y);
+    c.map = IRangeMap::RangeMap::MakeForProjection(c.projection, c.projection, nullptr, Matrix22(s, 0, 0, s), topLeft,
+                                                   bottomRight);
+    return c;
+}
+
+TEST(RangeMapBruteForce, SmallMapsOfCylindricProjectionsAgreeWithTheirImages) {
+    for (const Subject& subject : Subjects())
+        for (bool sphere : {true, false})
+            for (bool oblique : {false, true})
+                for (double side : {16.0, 28.0, 40.0}) {
+                    const Case c = Build(subject, sphere, oblique, side);
+                    SCOPED_TRACE(c.name);
+                    BruteForceOptions options;
+                    options.cusps = c.cusps;
+                    // The arches of the ellipsoidal transverse Mercator's outline curve with radii of
+                    // a few pixels on maps this small, where the chords of the coverage's polylines
+                    // cut off up to 1/4 R of a pixel; from about 128 pixels on (the sweep) they hold
+                    // 1/64.
+                    if (!c.cusps.empty()) options.coverageTolerance = 1.0 / 12;
+                    const BruteForceReport report = BruteForce(*c.map, c.projection, options);
+                    EXPECT_TRUE(report.GeometryClean()) << report.Summary();
+                    if (!LosesDigitsTowardsPoles(subject, sphere, oblique)) {
+                        EXPECT_TRUE(report.PrecisionClean()) << report.Summary();
+                    }
+                    EXPECT_GT(report.interior, 0u);
+                    EXPECT_GT(report.boundary, 0u);
+                    EXPECT_GT(report.exterior, 0u);
+                }
+}
+
+// The same at larger sizes, with figures: LUM_RANGEMAP_SWEEP names the sides (pixels,
+// comma-separated), LUM_RANGEMAP_THREADS the threads. Run by tools/reprojection/rangemap-sweep.sh.
+TEST(RangeMapBruteForce, DISABLED_SweepAtBenchmarkSizes) {
+    const char* sides = std::getenv("LUM_RANGEMAP_SWEEP");
+    const char* threads = std::getenv("LUM_RANGEMAP_THREADS");
+    std::vector<double> list;
+    for (std::string text = sides ? sides : "256,512,1024"; !text.empty();) {
+        const std::size_t comma = text.find(',');
+        list.push_back(std::stod(text.substr(0, comma)));
+        text = comma == std::string::npos ? "" : text.substr(comma + 1);
+    }
+    for (const Subject& subject : Subjects())
+        for (bool sphere : {true, false})
+            for (bool oblique : {false, true})
+                for (double side : list) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const Case c = Build(subject, sphere, oblique, side);
+                    const double built = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    BruteForceOptions options;
+                    if (threads) options.threads = std::max(1, std::atoi(threads));
+                    options.cusps = c.cusps;
+                    const BruteForceReport r = BruteForce(*c.map, c.projection, options);
+                    const double checked = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    std::printf("%-52s %6u x %-6u built %7.2f s, checked %8.1f s: %s", c.name.c_str(), c.map->Width(),
+                                c.map->Height(), built, checked - built, r.Summary().c_str());
+                    std::fflush(stdout);
+                    EXPECT_TRUE(r.GeometryClean()) << c.name;
+                }
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The thread that waits for its job runs the job's tasks: as a worker would, once each, without
+// changing which job the workers serve first, and still cancellable.
+
+#include "ThreadTestSupport.h"
+
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/task_base.h"
+#include "runtime/threads/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using threadtest::Meeting;
+using threadtest::ScopedHelper;
+using threadtest::ScopedProgress;
+using threadtest::Signal;
+
+// Which thread ran which task, in the order each thread ran them.
+class Record {
+public:
+    void Add(const std::string& task) {
+        std::lock_guard lock(fLock);
+        fByThread[std::this_thread::get_id()].push_back(task);
+        ++fRuns[task];
+    }
+    std::vector<std::string> Of(std::thread::id thread) {
+        std::lock_guard lock(fLock);
+        return fByThread[thread];
+    }
+    std::map<std::thread::id, std::vector<std::string>> ByThread() {
+        std::lock_guard lock(fLock);
+        return fByThread;
+    }
+    std::map<std::string, int> Runs() {
+        std::lock_guard lock(fLock);
+        return fRuns;
+    }
+
+private:
+    std::mutex fLock;
+    std::map<std::thread::id, std::vector<std::string>> fByThread;
+    std::map<std::string, int> fRuns;
+};
+
+// Two workers and a helping owner each hold one of the older job's first three tasks when a newer
+// job starts. Each worker then takes a task of the newer job, though the older one has tasks
+// left, while the owner goes on with its own job only.
+TEST(ThreadsHelpingOwner, NewerJobsAreStillServedFirst) {
+    thread_pool pool(2);
+    Record record;
+    Meeting oldHeld(4), newHeld(2);  // three tasks and the newer owner
+    std::atomic<bool> timedOut{false};
+    Signal newerStarted, newerRan;
+    constexpr int kOlder = 40;
+
+    const std::thread::id owner = std::this_thread::get_id();
+    parallel_job older(pool);
+    for (int i = 0; i < kOlder; ++i) {
+        older.AddTask(MakeFunctionalTask([&, i] {
+            record.Add("old" + std::to_string(i));
+            if (i < 3) {
+                if (!oldHeld.ArriveAndWait()) timedOut = true;
+                newerStarted.Wait();
+                // The owner stays out of the way, so that the older job still has tasks to hand
+                // out when the workers look for their next.
+                if (std::this_thread::get_id() == owner && !newerRan.WaitFor(10s)) timedOut = true;
+            }
+        }));
+    }
+    std::thread newerOwner([&] {
+        parallel_job newer(pool);
+        for (int i = 0; i < 2; ++i) {
+            newer.AddTask(MakeFunctionalTask([&, i] {
+                record.Add("new" + std::to_string(i));
+                if (!newHeld.ArriveAndWait()) timedOut = true;  // both workers at once
+                if (i == 1) newerRan.Raise();
+            }));
+        }
+        if (!oldHeld.ArriveAndWait()) timedOut = true;  // the fourth: all three hold an older task
+        newer.Start();
+        newerStarted.Raise();
+        // Not waiting yet, so that this owner runs none of the newer tasks itself.
+        if (!newerRan.WaitFor(10s)) timedOut = true;
+        newer.Wait();
+        EXPECT_EQ(newer.GetState(), parallel_job::kDone);
+    });
+    older.Start();
+    older.Wait();
+    newerOwner.join();
+    ASSERT_FALSE(timedOut.load()) << "the owner did not take one of the first three tasks";
+    EXPECT_EQ(older.GetState(), parallel_job::kDone);
+
+    const auto runs = record.Runs();
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(kOlder + 2));
+    for (const auto& [task, count] : runs) EXPECT_EQ(count, 1) << task;
+    const std::vector<std::string> ownerRan = record.Of(owner);
+    ASSERT_FALSE(ownerRan.empty());
+    for (const auto& task : ownerRan) EXPECT_EQ(task.substr(0, 3), "old") << "the owner ran " << task;
+    int workers = 0;
+    for (const auto& [thread, tasks] : record.ByThread()) {
+        if (thread == owner) continue;
+        ++workers;
+        ASSERT_GE(tasks.size(), 2u);
+        EXPECT_EQ(tasks[0].substr(0, 3), "old");
+        EXPECT_EQ(tasks[1].substr(0, 3), "new") << "a worker went back to the older job first";
+    }
+    EXPECT_EQ(workers, 2);
+}
+
+// With both workers held by another job, the owner runs every task of its job itself, in a
+// worker's surroundings: no progress fraction, the pool as the current pool.
+TEST(ThreadsHelpingOwner, OwnerRunsItsTasksAsAWorkerWould) {
+    thread_pool pool(2);
+    threadtest::HeldWorkers held(pool);
+    ASSERT_TRUE(held.Held());
+
+    ProgressFraction progress{0};
+    ScopedProgress bound(&progress);
+    Record record;
+    std::atomic<int> surroundingsWrong{0};
+    std::atomic<int> nestedLeaves{0};
+    parallel_job job(pool);
+    job.AddTasks(50, [&](std::size_t i) {
+        record.Add(std::to_string(i));
+        if (CurrentProgress() != nullptr || CurrentThreadPool() != &pool) ++surroundingsWrong;
+        if (i == 7) {  // a nested wait here runs its tasks too: the workers are still held
+            parallel_job nested(pool);
+            nested.AddTasks(4, [&](std::size_t) { ++nestedLeaves; });
+            nested.Start();
+            nested.Wait();
+        }
+    });
+    job.Start();
+    job.Wait();
+    EXPECT_EQ(job.GetState(), parallel_job::kDone);
+    EXPECT_EQ(progress.load(), 1.0f);
+    EXPECT_EQ(CurrentProgress(), &progress);  // surroundings restored
+    EXPECT_EQ(CurrentThreadPool(), nullptr);
+    EXPECT_EQ(surroundingsWrong.load(), 0);
+    EXPECT_EQ(nestedLeaves.load(), 4);
+    EXPECT_EQ(record.Of(std::this_thread::get_id()).size(), 50u);
+    for (const auto& [task, count] : record.Runs()) EXPECT_EQ(count, 1) << task;
+}
+
+// Tasks that end only when cancelled, one of them in the hands of their owner: cancelling the
+// owner reaches that task too, so the wait ends with cancel_exception.
+TEST(ThreadsHelpingOwner, CancellingTheOwnerStopsTheTaskItRuns) {
+    for (bool indexTasks : {false, true}) {
+        thread_pool pool(2);
+        Meeting allRunning(4);
+        std::atomic<bool> timedOut{false};
+        std::atomic<int> cancelled{0};
+        std::atomic<bool> ownerRanOne{false};
+        const std::thread::id owner = std::this_thread::get_id();
+        const auto spin = [&] {
+            if (std::this_thread::get_id() == owner) ownerRanOne = true;
+            if (!allRunning.ArriveAndWait()) timedOut = true;
+            const auto giveUp = std::chrono::steady_clock::now() + 10s;
+            try {
+                while (std::chrono::steady_clock::now() < giveUp) CheckCancelled();
+            } catch (const cancel_exception&) {
+                ++cancelled;
+                throw;
+            }
+            timedOut = true;  // never cancelled
+        };
+        parallel_job job(pool);
+        if (indexTasks) {
+            job.AddTasks(3, [&](std::size_t) { spin(); });
+        } else {
+            for (int i = 0; i < 3; ++i) job.AddTask(MakeFunctionalTask(spin));
+        }
+        CancelFlag flag{0};
+        ScopedCancelFlag bound(&flag);
+        std::thread canceller([&] {
+            if (!allRunning.ArriveAndWait()) timedOut = true;
+            flag.store(1);
+        });
+        job.Start();
+        EXPECT_THROW(job.Wait(), cancel_exception) << indexTasks;
+        canceller.join();
+        EXPECT_FALSE(timedOut.load()) << indexTasks;
+        EXPECT_TRUE(ownerRanOne.load()) << indexTasks;
+        EXPECT_EQ(flag.load(), 0) << indexTasks;
+        EXPECT_EQ(job.GetState(), parallel_job::kCancelled) << indexTasks;
+        EXPECT_EQ(cancelled.load(), 3) << indexTasks;
+    }
+}
+
+// A waiter that runs a task of somebody else's (newer) job while it waits does not pass its own
+// cancellation on to that task.
+TEST(ThreadsHelpingOwner, WaitersCancellationStaysOutOfOtherJobs) {
+    thread_pool pool(1);
+    Signal ownTaskStarted, releaseOwnTask, otherStarted, otherFinish, otherStartedOnWaiter;
+    std::atomic<bool> otherCancelled{false};
+    CancelFlag waiterFlag{0};
+    std::thread waiter([&] {
+        ScopedHelper helper(pool);  // waits as a worker of the pool would, serving newer jobs too
+        ScopedCancelFlag bound(&waiterFlag);
+        parallel_job own(pool);
+        own.AddTask(MakeFunctionalTask([&] {
+            ownTaskStarted.Raise();
+            releaseOwnTask.Wait();
+        }));
+        own.Start();
+        ownTaskStarted.Wait();  // the only worker has it
+        otherStarted.Wait();
+        EXPECT_THROW(own.Wait(), cancel_exception);
+    });
+    ownTaskStarted.Wait();
+    parallel_job other(pool);  // started by a thread that is no worker: it waits without helping
+    other.AddTask(MakeFunctionalTask([&] {
+        otherStartedOnWaiter.Raise();
+        try {
+            while (!otherFinish.Raised()) CheckCancelled();
+        } catch (const cancel_exception&) {
+            otherCancelled = true;
+            throw;
+        }
+    }));
+    other.Start();
+    otherStarted.Raise();
+    ASSERT_TRUE(otherStartedOnWaiter.WaitFor(10s));
+    waiterFlag.store(1);
+    std::this_thread::sleep_for(20ms);  // time for the task to notice, if it wrongly did
+    otherFinish.Raise();
+    other.Wait();
+    EXPECT_EQ(other.GetState(), parallel_job::kDone);
+    EXPECT_FALSE(otherCancelled.load());
+    releaseOwnTask.Raise();
+    waiter.join();
+}
+
+}  // namespace

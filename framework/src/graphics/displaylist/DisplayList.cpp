@@ -1,0 +1,165 @@
+#include "graphics/displaylist/DisplayList.h"
+
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/Folders.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Reads the recording from the backing file through a buffer of its own, at positions of its
+// own, so that readers on several threads never meet. Holds the file, so it stays readable even
+// if the list went first.
+class RecordingReadStream final : public PersistIStream {
+public:
+    static constexpr std::size_t kBufferSize = 65536;
+
+    RecordingReadStream(std::shared_ptr<File::Win32FileAccess> file, std::uint64_t size)
+        : fFile(std::move(file)), fSize(size), fBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize))) {}
+
+    void ReadBytes(void* destination, std::size_t n) override {
+        if (n > BytesAvailable()) RaiseReadPastEnd();
+        auto* out = static_cast<std::uint8_t*>(destination);
+        const auto buffered = std::min(n, static_cast<std::size_t>(fLimit - fNext));
+        if (buffered > 0) {
+            std::memcpy(out, fNext, buffered);
+            fNext += buffered;
+            out += buffered;
+            n -= buffered;
+        }
+        if (n == 0) return;
+        if (n >= fBuffer.size()) {  // large pieces go straight from the file
+            fFile->ReadAt(fOffset, out, n);
+            fOffset += n;
+            return;
+        }
+        const auto amount = static_cast<std::size_t>(std::min<std::uint64_t>(fBuffer.size(), fSize - fOffset));
+        fFile->ReadAt(fOffset, fBuffer.data(), amount);
+        fOffset += amount;
+        std::memcpy(out, fBuffer.data(), n);
+        fNext = fBuffer.data() + n;
+        fLimit = fBuffer.data() + amount;
+    }
+    bool AtEnd() override { return fNext == fLimit && fOffset == fSize; }
+    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fLimit - fNext) + (fSize - fOffset); }
+    [[noreturn]] void RaiseReadPastEnd() override { throw Formatting::Exception("Read past end of memory stream"); }
+
+private:
+    std::shared_ptr<File::Win32FileAccess> fFile;
+    std::uint64_t fSize;
+    std::uint64_t fOffset = 0;  // the file position of the first byte not yet buffered
+    std::vector<std::uint8_t> fBuffer;
+};
+
+// Copies exactly `count` bytes, at most 64 KiB at a time.
+void CopyBytes(PersistIStream& in, PersistOStream& out, std::uint64_t count) {
+    constexpr std::uint64_t kPiece = 65536;
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min(kPiece, count)));
+    while (count > 0) {
+        const auto n = static_cast<std::size_t>(std::min(kPiece, count));
+        in.ReadBytes(scratch.data(), n);
+        out.WriteBytes(scratch.data(), n);
+        count -= n;
+    }
+}
+
+}  // namespace
+
+DisplayList::DisplayList() : fFile(File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
+
+DisplayList::~DisplayList() {
+    // Waits for whoever is inside an operation on another thread.
+    std::lock_guard lock(fLock);
+}
+
+std::shared_ptr<PersistOStream> DisplayList::AcquireWriteStream() {
+    std::lock_guard lock(fLock);
+    if (fWriteStream) throw std::runtime_error("You may not acquire multiple outstanding DisplayList write streams");
+    if (!fReadStreams.empty())
+        throw std::runtime_error("You may not acquire a DisplayList write stream while there are outstanding read streams");
+    fFile->SetPointer(File::kSeekEnd, 0);
+    fWriteStream = std::make_shared<PersistFileOStream>(fFile, false);
+    return fWriteStream;
+}
+
+void DisplayList::ReleaseWriteStream(std::shared_ptr<PersistOStream> stream) noexcept {
+    {
+        std::lock_guard lock(fLock);
+        if (fWriteStream) {
+            // The bytes go into the file before the list counts as idle: a reader that gets in
+            // next must find them there, and must not have the file's position moved under it.
+            try {
+                fWriteStream->Flush();
+            } catch (const cancel_exception&) {
+                fWriteStream->Discard();
+            } catch (const std::exception& e) {
+                ErrorMessages::ReportException(e);
+                fWriteStream->Discard();
+            }
+        }
+        fWriteStream.reset();
+    }
+    stream.reset();
+}
+
+std::shared_ptr<PersistIStream> DisplayList::AcquireReadStream() {
+    std::lock_guard lock(fLock);
+    if (fWriteStream)
+        throw std::runtime_error("You may not acquire a DisplayList read stream while there is an outstanding write stream");
+    auto stream = std::make_shared<RecordingReadStream>(fFile, fFile->GetSize());
+    fReadStreams.insert(stream);
+    return stream;
+}
+
+void DisplayList::ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noexcept {
+    {
+        std::lock_guard lock(fLock);
+        fReadStreams.erase(stream);
+    }
+    stream.reset();
+}
+
+void DisplayList::Save(PersistOStream& out) {
+    std::lock_guard lock(fLock);
+    if (fWriteStream) throw std::runtime_error("You may not save a DisplayList while there is an outstanding write stream");
+    const std::uint64_t size = fFile->GetSize();
+    PersistFileIStream in(fFile, false);
+    out.WriteTypeTag(PersistTag::kDisplayList);
+    out.WriteVersion(kPersistVersion);
+    out.WriteUInt64(size);
+    CopyBytes(in, out, size);
+}
+
+void DisplayList::Load(PersistIStream& in) {
+    std::lock_guard lock(fLock);
+    if (fWriteStream)
+        throw std::runtime_error("You may not (re)initialize a DisplayList while there is an outstanding write stream");
+    if (!fReadStreams.empty())
+        throw std::runtime_error("You may not (re)initialize a DisplayList while there are outstanding reads streams");
+    PersistFileOStream out(fFile, true);
+    try {
+        in.ExpectTypeTag(PersistTag::kDisplayList);
+        if (const PersistObjectVersion version = in.ReadVersion(); version != kPersistVersion)
+            PersistIStream::RaiseUnexpectedVersion(version);
+        std::uint64_t length = 0;
+        in.ReadUInt64(length);
+        // A damaged length is refused before anything is copied.
+        if (length > in.BytesAvailable()) in.RaiseReadPastEnd();
+        CopyBytes(in, out, length);
+        out.Flush();
+    } catch (...) {
+        // What was copied stays (the earlier content is gone either way); the error is the
+        // caller's, so the stream must not report it again when it closes.
+        try {
+            out.Flush();
+        } catch (...) {
+        }
+        out.Discard();
+        throw;
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Records every call it receives into a DisplayList, and plays a list back into any port.
+//
+// The record format is stored inside documents byte for byte, so it never changes. A record is a
+// u16 opcode (tag 8) followed by the call's arguments, every value a typed persist value (its u16
+// tag, then the value, little-endian); no header, count or terminator around the records:
+//    2 set_source_rgba  4 floats                              28 bytes
+//    3 set_line_width   float                                 10
+//    4 move_to          2 doubles                             24
+//    5 line_to          2 doubles                             24
+//    6 curve_to         6 doubles                             64
+//    8 stroke                                                  4
+//    9 transform        flags u8, then the elements not implied by the flags, as doubles
+//                                                              7 + 10 per element
+//   10 save                                                    4
+//   11 restore                                                 4
+//   12 show_text        2 doubles, UTF8String                 46 + text bytes
+//   13 set_dashes       float vector, float offset            29 + 4 per length
+//   14 set_font_size    float                                 10
+//   15 set_font_face    UTF8String                            26 + name bytes
+//   16 fill                                                    4
+//   17 begin_transparency_group  float                       10
+//   18 end_transparency_group                                  4
+//   19 set_tracking     float                                 10
+// The transform flags, one bit per exact comparison (-0 counts as 0, NaN never matches):
+// 0x80 a = 1, 0x40 d = 1, 0x20 a = 0, 0x10 b = 0, 0x08 c = 0, 0x04 d = 0, 0x02 tx = 0, 0x01 ty = 0.
+// Then follow a (unless 0x80 or 0x20), b (unless 0x10), c (unless 0x08), d (unless 0x40 or 0x04),
+// tx (unless 0x02), ty (unless 0x01). The identity is flags 0xDB alone.
+// set_defaults and circle have no opcode: they arrive, and are recorded, as the calls they make.
+
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/port/IGraphicsPort.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Plays one record: reads its arguments from `in` (positioned after the opcode), then makes the
+// call on `target`. Every argument is read before the call is made.
+using DisplayListPlayer = void (*)(PersistIStream& in, const std::shared_ptr<IGraphicsPort>& target);
+
+class GraphicsPortRecorder : public IGraphicsPort {
+public:
+    // Holds the list's write stream from now on; a list that refuses it (another writer, or
+    // readers) throws its refusal and no recorder exists.
+    explicit GraphicsPortRecorder(std::shared_ptr<DisplayList> list);
+    // Gives the write stream back, its bytes written into the list.
+    ~GraphicsPortRecorder() override;
+    GraphicsPortRecorder(const GraphicsPortRecorder&) = delete;
+    GraphicsPortRecorder& operator=(const GraphicsPortRecorder&) = delete;
+
+    // Each writes its record and nothing else; no argument is checked or changed.
+    void set_source_rgba(float red, float green, float blue, float alpha) override;
+    void set_line_width(float width) override;
+    void move_to(double x, double y) override;
+    void line_to(double x, double y) override;
+    void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
+    void stroke() override;
+    void transform(const GraphicsMatrix& matrix) override;
+    void save() override;
+    void restore() override;
+    void begin_transparency_group(float alpha) override;
+    void end_transparency_group() override;
+    void show_text(double x, double y, const UTF8String& text) override;
+    void set_font_face(const UTF8String& face) override;
+    void set_font_size(float size) override;
+    void set_tracking(float tracking) override;
+    void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
+    void fill() override;
+
+    // The process-wide player table, filled by static registration before main and only read
+    // afterwards. A later registration of an opcode replaces the earlier one.
+    static void RegisterPlayer(std::uint16_t opcode, DisplayListPlayer player);
+    // The player of an opcode, or null when it has none.
+    static DisplayListPlayer FindPlayer(std::uint16_t opcode) {
+        return opcode < sPlayers.size() ? sPlayers[opcode] : nullptr;
+    }
+
+    // Plays the whole list into `target`, record by record in recorded order, passing the values
+    // on unchecked (production code plays through an optimizing port). Stops with:
+    //   the list's refusal when a write stream is outstanding;
+    //   Formatting::Exception "Unknown operation in display list.  You may need a newer version of
+    //   Lumora to use this file." at an opcode without a player;
+    //   "Read past end of memory stream" at a record cut short, the type-mismatch or
+    //   unexpected-version error of the persist streams at damaged bytes;
+    //   cancel_exception when the thread's cancel flag is set (tested before and after each record);
+    //   whatever the target throws.
+    // The calls made before the failure have reached the target; no call is made for a record
+    // that did not read whole.
+    static void DangerousReplay(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target);
+
+    // The opcodes of the record format.
+    enum Opcode : std::uint16_t {
+        kSetSourceRGBA = 2, kSetLineWidth = 3, kMoveTo = 4, kLineTo = 5, kCurveTo = 6, kStroke = 8,
+        kTransform = 9, kSave = 10, kRestore = 11, kShowText = 12, kSetDashes = 13, kSetFontSize = 14,
+        kSetFontFace = 15, kFill = 16, kBeginTransparencyGroup = 17, kEndTransparencyGroup = 18,
+        kSetTracking = 19,
+    };
+
+    // The transform record's flag bits.
+    enum TransformFlag : std::uint8_t {
+        kAIsOne = 0x80, kDIsOne = 0x40, kAIsZero = 0x20, kBIsZero = 0x10,
+        kCIsZero = 0x08, kDIsZero = 0x04, kTxIsZero = 0x02, kTyIsZero = 0x01,
+    };
+
+private:
+    // Indexed by opcode; empty entries have no player. Constant-initialised, so registrations
+    // from any translation unit's static initialisers find it ready.
+    static inline std::vector<DisplayListPlayer> sPlayers;
+
+    std::shared_ptr<DisplayList> fList;
+    DisplayList::WriteStream fWrite;
+    PersistOStream* fStream;
+};

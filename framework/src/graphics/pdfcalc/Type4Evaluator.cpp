@@ -1,0 +1,512 @@
+#include "graphics/pdfcalc/Type4Evaluator.h"
+
+#include "graphics/pdfcalc/Type4Program.h"
+#include "graphics/pdfcalc/Type4Tokenizer.h"
+#include "runtime/angles/Rounding.h"
+#include "runtime/math/Elementary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace PDFParser {
+
+namespace {
+
+// The working stack keeps numbers and booleans unboxed while a program runs, sparing an
+// allocation per operator; only what is left at the end becomes operands again. Each place is a
+// value and a tag: the address of the operand handle the place stands for (none for a value
+// computed here) with the place's kind in the low bits, which handles, being 8-aligned, leave
+// free. Values and tags stand in two arrays, so every access is one machine word.
+using Tag = std::uintptr_t;
+enum : Tag { kRealTag = 0, kBoolTag = 1, kProcTag = 2, kOperator4Tag = 3, kOtherTag = 4, kKindBits = 7 };
+static_assert(alignof(OperandPtr) >= 8);
+
+Tag KindOf(Tag tag) noexcept { return tag & kKindBits; }
+const OperandPtr* HandleOf(Tag tag) noexcept { return reinterpret_cast<const OperandPtr*>(tag & ~Tag{kKindBits}); }
+Tag TagOf(const OperandPtr& handle, Tag kind) noexcept { return reinterpret_cast<Tag>(&handle) | kind; }
+
+// The place an operand takes, and its value.
+Tag Adopt(const OperandPtr& operand, double& value) noexcept {
+    value = 0;
+    if (!operand) return TagOf(operand, kOtherTag);  // a hole: no operator but the stack's accepts it
+    switch (operand->Kind()) {
+    case OperandKind::Real: value = static_cast<const TReal&>(*operand).Value(); return TagOf(operand, kRealTag);
+    case OperandKind::Bool: value = static_cast<const TBool&>(*operand).Value(); return TagOf(operand, kBoolTag);
+    case OperandKind::Expression: return TagOf(operand, kProcTag);
+    case OperandKind::Operator4: return TagOf(operand, kOperator4Tag);
+    default: return TagOf(operand, kOtherTag);
+    }
+}
+
+const OperandPtr& SharedBool(bool value) {
+    static const OperandPtr trueOperand = MakeBool(true);
+    static const OperandPtr falseOperand = MakeBool(false);
+    return value ? trueOperand : falseOperand;
+}
+
+std::int32_t Trunc32(double x) noexcept { return Math::Truncate(x); }
+
+// Through a signed 64-bit integer; values beyond it are whole already and NaN stays NaN.
+double Ceiling(double x) noexcept {
+    const double whole = Math::TruncateToDouble(x);
+    return (x > 0 && x != whole) ? whole + 1 : whole;
+}
+
+double InverseLn10() {
+    static const double factor = 1 / std::log(10.0);
+    return factor;
+}
+
+double Bitshift(double a, double b) noexcept {
+    const std::int32_t value = Trunc32(a);
+    const std::int32_t shift = Trunc32(b);
+    // Shifts of 32 places or more empty the word (to its sign, going right).
+    if (shift >= 0) {
+        return shift >= 32 ? 0.0 : static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << shift));
+    }
+    return shift <= -32 ? (value < 0 ? -1.0 : 0.0) : static_cast<double>(value >> -shift);
+}
+
+// A count of "copy", "index" or "roll" must be a real, neither negative nor NaN. Counts from
+// 2^64 up (an infinity among them) come back as the largest count, which no stack can satisfy.
+enum class CountFault { kNone, kKind, kSign };
+CountFault ReadCount(Tag tag, double value, std::uint64_t& count) noexcept {
+    if (KindOf(tag) != kRealTag) return CountFault::kKind;
+    if (!(value >= 0)) return CountFault::kSign;
+    count = value >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(value);
+    return CountFault::kNone;
+}
+
+// One instruction per element, its tag made once: the element's place in the procedure never
+// moves while the procedure lives.
+const Type4Program& ProgramOf(const TExpression& procedure) {
+    if (const Type4Program* program = procedure.Program()) return *program;
+    auto program = std::make_unique<Type4Program>();
+    program->instructions.reserve(procedure.Elements().size());
+    for (const OperandPtr& element : procedure.Elements()) {
+        Type4Instruction instruction{0, 0, Type4Instruction::kRefuseUnknown};
+        if (element) {
+            switch (element->Kind()) {
+            case OperandKind::Real:
+                instruction = {static_cast<const TReal&>(*element).Value(), TagOf(element, kRealTag), Type4Instruction::kPushReal};
+                break;
+            case OperandKind::Bool:
+                instruction = {static_cast<const TBool&>(*element).Value() ? 1.0 : 0.0, TagOf(element, kBoolTag),
+                               Type4Instruction::kPushBool};
+                break;
+            case OperandKind::Expression:
+                instruction = {0, TagOf(element, kProcTag), Type4Instruction::kPushProcedure};
+                break;
+            case OperandKind::Operator4: {
+                const int code = static_cast<const TOperator4&>(*element).Code();
+                if (code >= 0 && code < kType4OperatorCount) instruction.op = code;
+                break;
+            }
+            case OperandKind::String:
+            case OperandKind::Array:
+            case OperandKind::Dictionary:
+            case OperandKind::Operator:
+                instruction.op = Type4Instruction::kRefuseGeneral;
+                break;
+            default:
+                break;
+            }
+        }
+        program->instructions.push_back(instruction);
+    }
+    return *procedure.KeepProgram(std::move(program));
+}
+
+// Turns a group of N places by `right` toward the top. Groups this small are what functions roll
+// all the time; a fixed size lets the compiler lay the moves out without a library call.
+template <std::size_t N>
+void TurnSmall(double* value, Tag* tag, std::size_t right) noexcept {
+    double values[N];
+    Tag tags[N];
+    for (std::size_t i = 0; i < N; ++i) {
+        values[i] = value[i];
+        tags[i] = tag[i];
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t to = i + right;
+        if (to >= N) to -= N;
+        value[to] = values[i];
+        tag[to] = tags[i];
+    }
+}
+
+void Turn(double* value, Tag* tag, std::size_t n, std::size_t right) noexcept {
+    switch (n) {
+    case 2: TurnSmall<2>(value, tag, right); return;
+    case 3: TurnSmall<3>(value, tag, right); return;
+    case 4: TurnSmall<4>(value, tag, right); return;
+    case 5: TurnSmall<5>(value, tag, right); return;
+    case 6: TurnSmall<6>(value, tag, right); return;
+    default:
+        std::rotate(value, value + n - right, value + n);
+        std::rotate(tag, tag + n - right, tag + n);
+    }
+}
+
+struct Scratch {
+    std::vector<double> values;
+    std::vector<Tag> tags;
+    OperandStack tail;
+};
+
+class Machine {
+public:
+    Machine(OperandStack& stack, Scratch& scratch) : fStack(stack), fScratch(scratch) {
+        const std::size_t capacity = std::max(kType4StackLimit, stack.size());
+        if (fScratch.values.size() < capacity) {
+            fScratch.values.resize(capacity);
+            fScratch.tags.resize(capacity);
+        }
+        fValues = fScratch.values.data();
+        fTags = fScratch.tags.data();
+        for (const OperandPtr& operand : stack) {
+            fTags[fTop] = Adopt(operand, fValues[fTop]);
+            ++fTop;
+        }
+    }
+
+    void Run(const TExpression& procedure, int depth);
+    // Puts the working stack back into the caller's.
+    void WriteBack();
+
+private:
+    // Whether the operands at `at` and `at + 1`, of one kind, are equal; none for kinds that
+    // cannot be compared.
+    std::optional<bool> Equal(std::size_t at) const;
+
+    OperandStack& fStack;
+    Scratch& fScratch;
+    double* fValues = nullptr;
+    Tag* fTags = nullptr;
+    std::size_t fTop = 0;   // kept in Run's locals while it runs, stored here around calls and throws
+    std::size_t fWork = 0;
+};
+
+std::optional<bool> Machine::Equal(std::size_t at) const {
+    const Tag a = fTags[at], b = fTags[at + 1];
+    switch (KindOf(a)) {
+    case kRealTag:
+    case kBoolTag:
+        return fValues[at] == fValues[at + 1];
+    case kOperator4Tag:
+        return (*HandleOf(a))->Operator4() == (*HandleOf(b))->Operator4();
+    case kProcTag: {
+        // The same elements, object for object: a procedure equals itself, not its twin.
+        const OperandSequence& x = (*HandleOf(a))->Expression();
+        const OperandSequence& y = (*HandleOf(b))->Expression();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
+            [](const OperandPtr& p, const OperandPtr& q) { return p.get() == q.get(); });
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void Machine::Run(const TExpression& procedure, int depth) {
+    double* const value = fValues;
+    Tag* const tag = fTags;
+    std::size_t top = fTop;
+    std::size_t work = fWork;
+
+    // Every way out stores the depth first, so that an error leaves the stack as far as the
+    // program got.
+    const auto fail = [&](const auto& error) {
+        fTop = top;
+        fWork = work;
+        throw error;
+    };
+    const auto need = [&](std::size_t count, int code) {
+        if (top < count) fail(StackViolation(std::string(Type4OperatorName(code))));
+    };
+    const auto push = [&](double v, Tag t) {
+        if (top >= kType4StackLimit) fail(StackViolation("operand stack overflow"));
+        value[top] = v;
+        tag[top] = t;
+        ++top;
+    };
+    const auto addWork = [&](std::size_t units) {
+        work += units;
+        if (work > kType4WorkLimit) fail(std::logic_error("PDF FunctionType 4 evaluation exceeds its work limit"));
+    };
+    // Operands read as reals, the top first and popped once read.
+    const auto unary = [&](int code, auto f) {
+        need(1, code);
+        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
+        value[top - 1] = f(value[top - 1]);
+        tag[top - 1] = kRealTag;
+    };
+    const auto binary = [&](int code, auto f) {
+        need(2, code);
+        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
+        --top;
+        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
+        const auto result = f(value[top - 1], value[top]);
+        value[top - 1] = result;
+        tag[top - 1] = std::is_same_v<decltype(result), const bool> ? kBoolTag : kRealTag;
+    };
+    // "and", "or", "xor": both operands popped, then judged.
+    const auto bitwise = [&](int code, auto bits, auto logic) {
+        need(2, code);
+        top -= 2;
+        const Tag a = KindOf(tag[top]), b = KindOf(tag[top + 1]);
+        if (a != b) fail(WrongOpTypeProvided("logical bitwise has mismatched operands"));
+        if (a == kRealTag) {
+            value[top] = static_cast<double>(bits(Trunc32(value[top]), Trunc32(value[top + 1])));
+        } else if (a == kBoolTag) {
+            value[top] = logic(value[top] != 0, value[top + 1] != 0);
+        } else {
+            fail(WrongOpTypeProvided("logical bitwise must be number or boolean"));
+        }
+        tag[top] = a;
+        ++top;
+    };
+    const auto nested = [&](Tag procedure, int depthNow) {
+        if (depthNow >= kType4NestingLimit) fail(StackViolation("procedure nesting"));
+        fTop = top;
+        fWork = work;
+        Run(static_cast<const TExpression&>(**HandleOf(procedure)), depthNow + 1);
+        top = fTop;
+        work = fWork;
+    };
+
+    // A run counts its elements as work at the start, so that the loop carries no count.
+    const std::vector<Type4Instruction>& instructions = ProgramOf(procedure).instructions;
+    addWork(instructions.size());
+    for (const Type4Instruction& instruction : instructions) {
+        const int code = instruction.op;
+        switch (code) {
+        case Type4Instruction::kPushReal:
+        case Type4Instruction::kPushBool:
+        case Type4Instruction::kPushProcedure:
+            push(instruction.value, instruction.tag);
+            break;
+        case Type4Instruction::kRefuseGeneral:
+            fail(WrongOpTypeProvided("no general operators, strings, or collections allowed in FunctionType 4"));
+            break;
+        case Type4Instruction::kRefuseUnknown:
+            fail(WrongOpTypeRequested("unknown operator in FunctionType 4"));
+            break;
+        case kOpAbs: unary(code, [](double a) { return std::fabs(a); }); break;
+        case kOpAdd: binary(code, [](double a, double b) { return a + b; }); break;
+        case kOpAtan:
+            binary(code, [](double num, double den) { return lum::Atan2(num, den).ToScalar() * 57.29577951308232; });
+            break;
+        case kOpCeiling: unary(code, Ceiling); break;
+        case kOpCos: unary(code, [](double a) { return lum::Cos(a * 0.017453292519943295); }); break;
+        case kOpCvi:
+        case kOpCvr: unary(code, [](double a) { return a; }); break;
+        case kOpDiv: binary(code, [](double a, double b) { return a / b; }); break;
+        case kOpExp: binary(code, [](double base, double exponent) { return std::exp(std::log(base) * exponent); }); break;
+        case kOpFloor: unary(code, Math::Floor); break;
+        case kOpIdiv:
+        case kOpMod: {
+            need(2, code);
+            if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
+            --top;
+            if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
+            // In 64 bits, so that -2147483648 idiv -1 is 2147483648 rather than an overflow.
+            const std::int64_t x = Trunc32(value[top - 1]);
+            const std::int64_t y = Trunc32(value[top]);
+            if (y == 0) {
+                fail(std::invalid_argument(code == kOpIdiv ? "PDF idiv operator’s divisor must be nonzero"
+                                                           : "PDF mod operator’s divisor must be nonzero"));
+            }
+            value[top - 1] = static_cast<double>(code == kOpIdiv ? x / y : x % y);
+            tag[top - 1] = kRealTag;
+            break;
+        }
+        case kOpLn: unary(code, [](double a) { return std::log(a); }); break;
+        case kOpLog: unary(code, [](double a) { return std::log(a) * InverseLn10(); }); break;
+        case kOpMul: binary(code, [](double a, double b) { return a * b; }); break;
+        case kOpNeg: unary(code, [](double a) { return -a; }); break;
+        case kOpRound: unary(code, Math::RoundHalfEvenToDouble); break;
+        case kOpSin: unary(code, [](double a) { return lum::Sin(a * 0.017453292519943295); }); break;
+        case kOpSqrt: unary(code, [](double a) { return lum::Sqrt(a); }); break;
+        case kOpSub: binary(code, [](double a, double b) { return a - b; }); break;
+        case kOpTruncate: unary(code, [](double a) { return static_cast<double>(Trunc32(a)); }); break;
+
+        case kOpAnd:
+            bitwise(code, [](std::int32_t a, std::int32_t b) { return a & b; }, [](bool a, bool b) { return a && b; });
+            break;
+        case kOpOr:
+            bitwise(code, [](std::int32_t a, std::int32_t b) { return a | b; }, [](bool a, bool b) { return a || b; });
+            break;
+        case kOpXor:
+            bitwise(code, [](std::int32_t a, std::int32_t b) { return a ^ b; }, [](bool a, bool b) { return a != b; });
+            break;
+        case kOpBitshift: binary(code, Bitshift); break;
+        case kOpEq:
+        case kOpNe: {
+            need(2, code);
+            top -= 2;
+            if (KindOf(tag[top]) != KindOf(tag[top + 1])) fail(WrongOpTypeProvided("== has mismatched operands"));
+            const std::optional<bool> equal = Equal(top);
+            if (!equal) fail(std::logic_error("Illegal operand found in PDF FunctionType 4 evaluation"));
+            value[top] = code == kOpEq ? *equal : !*equal;
+            tag[top] = kBoolTag;
+            ++top;
+            break;
+        }
+        case kOpFalse: push(0, kBoolTag); break;
+        case kOpTrue: push(1, kBoolTag); break;
+        case kOpGe: binary(code, [](double a, double b) { return a >= b; }); break;
+        case kOpGt: binary(code, [](double a, double b) { return a > b; }); break;
+        case kOpLe: binary(code, [](double a, double b) { return a <= b; }); break;
+        case kOpLt: binary(code, [](double a, double b) { return a < b; }); break;
+        case kOpNot:
+            need(1, code);
+            if (KindOf(tag[top - 1]) == kRealTag) {
+                value[top - 1] = static_cast<double>(~Trunc32(value[top - 1]));
+                tag[top - 1] = kRealTag;
+            } else if (KindOf(tag[top - 1]) == kBoolTag) {
+                value[top - 1] = value[top - 1] == 0;
+                tag[top - 1] = kBoolTag;
+            } else {
+                --top;
+                fail(WrongOpTypeProvided("logical not must be number or boolean"));
+            }
+            break;
+
+        case kOpIf: {
+            need(2, code);
+            top -= 2;
+            if (KindOf(tag[top + 1]) != kProcTag || KindOf(tag[top]) != kBoolTag) {
+                fail(WrongOpTypeProvided("if then requires bool and expression"));
+            }
+            if (value[top] != 0) nested(tag[top + 1], depth);
+            break;
+        }
+        case kOpIfelse: {
+            need(3, code);
+            top -= 3;
+            if (KindOf(tag[top + 2]) != kProcTag || KindOf(tag[top + 1]) != kProcTag || KindOf(tag[top]) != kBoolTag) {
+                fail(WrongOpTypeProvided("if then else requires boolean, expression, expression"));
+            }
+            nested(value[top] != 0 ? tag[top + 1] : tag[top + 2], depth);
+            break;
+        }
+
+        case kOpCopy: {
+            if (top == 0) fail(StackViolation("copy count"));
+            --top;
+            std::uint64_t n = 0;
+            const CountFault fault = ReadCount(tag[top], value[top], n);
+            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("copy count"));
+            if (fault == CountFault::kSign) fail(std::invalid_argument("PDF copy operator’s count must be nonnegative"));
+            if (n == 0) break;
+            if (n > top) fail(StackViolation("copy count"));
+            if (top + n > kType4StackLimit) fail(StackViolation("operand stack overflow"));
+            addWork(n);
+            for (std::size_t from = top - n, end = top; from < end; ++from, ++top) {
+                value[top] = value[from];
+                tag[top] = tag[from];
+            }
+            break;
+        }
+        case kOpDup:
+            if (top == 0) fail(StackViolation("dup"));
+            push(value[top - 1], tag[top - 1]);
+            break;
+        case kOpExch:
+            if (top < 2) fail(StackViolation("exch"));
+            std::swap(value[top - 1], value[top - 2]);
+            std::swap(tag[top - 1], tag[top - 2]);
+            break;
+        case kOpIndex: {
+            if (top == 0) fail(StackViolation("index"));
+            --top;
+            std::uint64_t n = 0;
+            const CountFault fault = ReadCount(tag[top], value[top], n);
+            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("index count"));
+            if (fault == CountFault::kSign) fail(std::invalid_argument("PDF index operator’s count must be nonnegative"));
+            if (n >= top) fail(StackViolation("index count"));
+            push(value[top - 1 - n], tag[top - 1 - n]);
+            break;
+        }
+        case kOpPop:
+            if (top == 0) fail(StackViolation("pop"));
+            --top;
+            break;
+        case kOpRoll: {
+            if (top < 2) fail(StackViolation("roll"));
+            --top;
+            if (KindOf(tag[top]) != kRealTag) fail(WrongOpTypeProvided("roll count"));
+            const std::int32_t j = Trunc32(value[top]);
+            --top;
+            std::uint64_t n = 0;
+            const CountFault fault = ReadCount(tag[top], value[top], n);
+            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("roll element count"));
+            if (fault == CountFault::kSign) {
+                fail(std::invalid_argument("PDF roll operator’s element count must be nonnegative"));
+            }
+            if (n > top) fail(StackViolation("roll"));
+            if (n == 0) break;
+            addWork(n);
+            // A positive shift moves the group toward the top, the top wrapping round to the
+            // bottom: the group turns `right` places. The group fits the stack, so 32-bit
+            // division serves whenever the stack does.
+            std::int64_t right = n <= 0x7FFFFFFF ? j % static_cast<std::int32_t>(n) : j % static_cast<std::int64_t>(n);
+            if (right < 0) right += static_cast<std::int64_t>(n);
+            if (right == 0) break;
+            Turn(value + top - n, tag + top - n, n, static_cast<std::size_t>(right));
+            break;
+        }
+        default:
+            fail(WrongOpTypeRequested("unknown operator in FunctionType 4"));
+        }
+    }
+    fTop = top;
+    fWork = work;
+}
+
+void Machine::WriteBack() {
+    // The bottom of the caller's stack that the program left alone stays as it is.
+    std::size_t keep = 0;
+    const std::size_t common = std::min(fTop, fStack.size());
+    while (keep < common && HandleOf(fTags[keep]) == &fStack[keep]) ++keep;
+
+    // The rest is gathered before the caller's stack changes, since its places may hold operands
+    // of the caller's that moved.
+    OperandStack& tail = fScratch.tail;
+    tail.clear();
+    for (std::size_t i = keep; i < fTop; ++i) {
+        const OperandPtr* handle = HandleOf(fTags[i]);
+        if (handle) tail.push_back(*handle);
+        else if (KindOf(fTags[i]) == kBoolTag) tail.push_back(SharedBool(fValues[i] != 0));
+        else tail.push_back(MakeReal(fValues[i]));
+    }
+    fStack.erase(fStack.begin() + static_cast<std::ptrdiff_t>(keep), fStack.end());
+    fStack.insert(fStack.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+    tail.clear();
+}
+
+}  // namespace
+
+void EvaluateType4(const OperandPtr& procedure, OperandStack& stack) {
+    if (!procedure || procedure->Kind() != OperandKind::Expression) {
+        throw WrongOpTypeProvided("expression is required for FunctionType 4 evaluation");
+    }
+    // The working stack of this thread, kept between calls: one allocation for the thread's life.
+    thread_local Scratch scratch;
+    Machine machine(stack, scratch);
+    try {
+        machine.Run(static_cast<const TExpression&>(*procedure), 0);
+    } catch (...) {
+        machine.WriteBack();
+        throw;
+    }
+    machine.WriteBack();
+}
+
+}  // namespace PDFParser

@@ -1,0 +1,331 @@
+#include "tiles/cache/TileCache.h"
+
+#include "tiles/backing/TileBackingFile.h"
+
+#include "runtime/errors/Assertion.h"
+#include "runtime/persist/PreferenceStore.h"
+#include "runtime/threads/RunOnce.h"
+
+#include <bit>
+#include <new>
+
+const char* TileCache::Error::what() const noexcept {
+    return "TileCache::Error: every slot of the tile cache is locked";
+}
+
+// ---- the process-wide cache -------------------------------------------------------------------
+
+std::int32_t TileCache::ConfiguredMegabytes() {
+    // The integer preference, read the way the preference pane stores it (a 32-bit value of type
+    // uint32); another stored type gives the default.
+    std::int32_t megabytes = kDefaultMegabytes;
+    PreferenceStore::GetRecord(UTF8String("tileCacheMegabytes"), PersistTag::kUInt32, [&](PersistIStream& stream) {
+        std::uint32_t value = 0;
+        stream.ReadUInt32(value);
+        megabytes = static_cast<std::int32_t>(value);
+    });
+    return megabytes;
+}
+
+TileCache* TileCache::Instance() {
+    // Never destroyed: backing files that die during the program's exit still find it.
+    static TileCache* instance = nullptr;
+    static OnceFlag once;
+    RunOnce(once, [] { instance = new TileCache(std::uint64_t{ClampedMegabytes(ConfiguredMegabytes())} * 1048576u); });
+    return instance;
+}
+
+std::uint32_t TileCache::ClampedMegabytes(std::int32_t configured) noexcept {
+    const auto megabytes = static_cast<std::uint32_t>(configured);
+    return megabytes < kMinMegabytes ? kMinMegabytes : megabytes > kMaxMegabytes ? kMaxMegabytes : megabytes;
+}
+
+// ---- construction -----------------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t SlotsFor(std::uint64_t bytes) {
+    const std::uint64_t slots = bytes / TileCache::kSlotBytes;
+    // One more slot pays for the alignment, and the slot numbers are 32-bit.
+    if (slots >= 0xFFFFFFFFu) throw std::bad_alloc();
+    return static_cast<std::uint32_t>(slots);
+}
+
+}  // namespace
+
+TileCache::TileCache(std::uint64_t bytes)
+    : fSlotCount(SlotsFor(bytes)),
+      fSlots(fSlotCount),
+      fBuckets(std::bit_ceil(std::uint64_t{fSlotCount} > 0 ? std::uint64_t{fSlotCount} : 1), kNone),
+      fBucketMask(static_cast<std::uint32_t>(fBuckets.size() - 1)),
+      // Not value-initialised: pages are touched only when slots are first used.
+      fBlock(new unsigned char[(std::size_t{fSlotCount} + 1) * kSlotBytes]) {
+    const auto address = reinterpret_cast<std::uintptr_t>(fBlock.get());
+    fBase = fBlock.get() + (kPageAlignment - address % kPageAlignment) % kPageAlignment;
+    // Slot 0 ends at the back, so that it is the first taken.
+    for (std::uint32_t s = 0; s < fSlotCount; ++s) PushFront(fUnusedList, s);
+}
+
+TileCache::~TileCache() = default;
+
+// ---- lists and index --------------------------------------------------------------------------
+
+void TileCache::PushFront(List& list, std::uint32_t s) noexcept {
+    Slot& slot = fSlots[s];
+    slot.fPrev = kNone;
+    slot.fNext = list.fFront;
+    if (list.fFront != kNone) fSlots[list.fFront].fPrev = s; else list.fBack = s;
+    list.fFront = s;
+    ++list.fCount;
+}
+
+void TileCache::PushBack(List& list, std::uint32_t s) noexcept {
+    Slot& slot = fSlots[s];
+    slot.fNext = kNone;
+    slot.fPrev = list.fBack;
+    if (list.fBack != kNone) fSlots[list.fBack].fNext = s; else list.fFront = s;
+    list.fBack = s;
+    ++list.fCount;
+}
+
+void TileCache::Remove(List& list, std::uint32_t s) noexcept {
+    Slot& slot = fSlots[s];
+    if (slot.fPrev != kNone) fSlots[slot.fPrev].fNext = slot.fNext; else list.fFront = slot.fNext;
+    if (slot.fNext != kNone) fSlots[slot.fNext].fPrev = slot.fPrev; else list.fBack = slot.fPrev;
+    slot.fPrev = slot.fNext = kNone;
+    --list.fCount;
+}
+
+std::uint32_t TileCache::PopBack(List& list) noexcept {
+    const std::uint32_t s = list.fBack;
+    Remove(list, s);
+    return s;
+}
+
+std::uint32_t TileCache::Bucket(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept {
+    // The file's identity mixed, plus the id: the consecutive tiles of an image fall into
+    // consecutive buckets, so that walking an image walks the index in order.
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(file);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h + logical_tid) & fBucketMask;
+}
+
+std::uint32_t TileCache::Find(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept {
+    for (std::uint32_t s = fBuckets[Bucket(file, logical_tid)]; s != kNone; s = fSlots[s].fBucketNext)
+        if (fSlots[s].fFile == file && fSlots[s].fTile == logical_tid) return s;
+    return kNone;
+}
+
+void TileCache::Index(std::uint32_t s) noexcept {
+    std::uint32_t& head = fBuckets[Bucket(fSlots[s].fFile, fSlots[s].fTile)];
+    fSlots[s].fBucketNext = head;
+    head = s;
+}
+
+void TileCache::Unindex(std::uint32_t s) noexcept {
+    std::uint32_t* link = &fBuckets[Bucket(fSlots[s].fFile, fSlots[s].fTile)];
+    while (*link != s) link = &fSlots[*link].fBucketNext;
+    *link = fSlots[s].fBucketNext;
+    fSlots[s].fBucketNext = kNone;
+}
+
+std::uint32_t TileCache::SlotOf(const void* tile) const noexcept {
+    return static_cast<std::uint32_t>((static_cast<const unsigned char*>(tile) - fBase) / kSlotBytes);
+}
+
+// ---- operations -------------------------------------------------------------------------------
+
+std::uint32_t TileCache::TakeSlot(std::unique_lock<std::mutex>& lock, bool& released) {
+    for (;;) {
+        if (fUnusedList.fCount > 0) {
+            const std::uint32_t s = PopBack(fUnusedList);
+            fSlots[s].fState = SlotState::kReserved;
+            ++fInTransit;
+            return s;
+        }
+        if (fVictimList.fCount > 0) {
+            const std::uint32_t s = PopBack(fVictimList);
+            Slot& slot = fSlots[s];
+            if (!slot.fDirty) {
+                Unindex(s);
+                slot.fFile = nullptr;
+                slot.fState = SlotState::kReserved;
+                ++fInTransit;
+                return s;
+            }
+            // Written back without the lock; whoever asks for this tile meanwhile waits.
+            slot.fState = SlotState::kWriting;
+            ++fInTransit;
+            TileBackingFile* file = slot.fFile;
+            const std::uint32_t tid = slot.fTile;
+            released = true;
+            lock.unlock();
+            try {
+                file->WriteTile(tid, Address(s));
+            } catch (...) {
+                lock.lock();
+                slot.fState = SlotState::kVictim;
+                PushBack(fVictimList, s);
+                --fInTransit;
+                fSlotSettled.notify_all();
+                throw;
+            }
+            lock.lock();
+            slot.fDirty = false;
+            Unindex(s);
+            slot.fFile = nullptr;
+            slot.fState = SlotState::kReserved;
+            fSlotSettled.notify_all();
+            return s;
+        }
+        // Only slots on their way back to a list can still free one; without them every slot
+        // is locked, and waiting would wait for the caller's own locks.
+        if (fInTransit == 0) throw Error();
+        released = true;
+        fSlotSettled.wait(lock);
+    }
+}
+
+void TileCache::GiveBack(std::uint32_t s) noexcept {
+    fSlots[s].fState = SlotState::kUnused;
+    PushBack(fUnusedList, s);
+    --fInTransit;
+    fSlotSettled.notify_all();
+}
+
+void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) {
+    std::unique_lock lock(fMutex);
+    std::uint32_t reserved = kNone;
+    for (;;) {
+        const std::uint32_t s = Find(&file, logical_tid);
+        if (s != kNone) {
+            Slot& slot = fSlots[s];
+            if (slot.fState == SlotState::kLoading || slot.fState == SlotState::kWriting) {
+                fSlotSettled.wait(lock);
+                continue;
+            }
+            // Another thread brought the tile in while this one freed a slot: the slot goes
+            // back where it is taken next.
+            if (reserved != kNone) GiveBack(reserved);
+            if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
+            slot.fState = SlotState::kLocked;
+            ++slot.fLockCount;
+            return Address(s);
+        }
+        if (reserved != kNone) break;
+        bool released = false;
+        reserved = TakeSlot(lock, released);
+        // While the lock was let go the tile may have come in: look again.
+        if (!released) break;
+    }
+    Slot& slot = fSlots[reserved];
+    slot.fFile = &file;
+    slot.fTile = logical_tid;
+    slot.fLockCount = 1;
+    slot.fDirty = false;
+    slot.fState = SlotState::kLoading;
+    Index(reserved);
+    --fInTransit;
+    lock.unlock();
+    try {
+        file.ReadTile(logical_tid, Address(reserved));
+    } catch (...) {
+        lock.lock();
+        Unindex(reserved);
+        slot.fFile = nullptr;
+        slot.fLockCount = 0;
+        slot.fState = SlotState::kUnused;
+        PushBack(fUnusedList, reserved);
+        fSlotSettled.notify_all();
+        throw;
+    }
+    lock.lock();
+    slot.fState = SlotState::kLocked;
+    fSlotSettled.notify_all();
+    return Address(reserved);
+}
+
+void TileCache::RetainTile(void* tile) {
+    std::lock_guard lock(fMutex);
+    ++fSlots[SlotOf(tile)].fLockCount;
+}
+
+void TileCache::UnlockTile(void* tile) {
+    std::lock_guard lock(fMutex);
+    const std::uint32_t s = SlotOf(tile);
+    Slot& slot = fSlots[s];
+    if (--slot.fLockCount != 0) return;
+    if (slot.fOrphan) {
+        slot.fOrphan = false;
+        slot.fDirty = false;
+        slot.fState = SlotState::kUnused;
+        PushFront(fUnusedList, s);
+        return;
+    }
+    slot.fState = SlotState::kVictim;
+    PushFront(fVictimList, s);
+}
+
+void TileCache::MarkDirty(void* tile) {
+    std::lock_guard lock(fMutex);
+    fSlots[SlotOf(tile)].fDirty = true;
+}
+
+void TileCache::MarkDirty(TileBackingFile& file, std::uint32_t logical_tid) {
+    std::lock_guard lock(fMutex);
+    const std::uint32_t s = Find(&file, logical_tid);
+    if (s != kNone && fSlots[s].fState != SlotState::kWriting) fSlots[s].fDirty = true;
+}
+
+void TileCache::Forget(std::uint32_t s) noexcept {
+    Slot& slot = fSlots[s];
+    Unindex(s);
+    slot.fFile = nullptr;
+    slot.fDirty = false;
+    if (slot.fState == SlotState::kLocked) {
+        // A caller error: the file goes while a tile of it is locked. The slot stays with its
+        // holder and comes free at the last unlock.
+        AssertionFailed(__FILE__, __LINE__, "tiles of a forgotten backing file are unlocked");
+        slot.fOrphan = true;
+        return;
+    }
+    Remove(fVictimList, s);
+    slot.fState = SlotState::kUnused;
+    PushFront(fUnusedList, s);
+}
+
+void TileCache::ForgetFile(TileBackingFile& file) {
+    // Read before the cache's lock: the file's own lock may be held across a write-back.
+    const std::uint32_t tiles = file.TileCount();
+    std::unique_lock lock(fMutex);
+    for (;;) {
+        bool busy = false;
+        const auto visit = [&](std::uint32_t s) {
+            const SlotState state = fSlots[s].fState;
+            if (state == SlotState::kLoading || state == SlotState::kWriting) busy = true;
+            else Forget(s);
+        };
+        // Whichever is shorter: the file's ids through the index, or every slot.
+        if (tiles < fSlotCount) {
+            for (std::uint32_t tid = 0; tid < tiles; ++tid)
+                if (const std::uint32_t s = Find(&file, tid); s != kNone) visit(s);
+        } else {
+            for (std::uint32_t s = 0; s < fSlotCount; ++s)
+                if (fSlots[s].fFile == &file) visit(s);
+        }
+        if (!busy) return;
+        fSlotSettled.wait(lock);
+    }
+}
+
+std::uint32_t TileCache::UnusedCount() {
+    std::lock_guard lock(fMutex);
+    return fUnusedList.fCount;
+}
+
+std::uint32_t TileCache::VictimCount() {
+    std::lock_guard lock(fMutex);
+    return fVictimList.fCount;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// TileCache: the one place in the process where tile contents live in memory. One page-aligned
+// buffer cut into slots of 4096 bytes holds one tile each. Locking a tile returns its slot's
+// address (reading it from its backing file on a miss); the address and its content stay put
+// until the matching unlock. Unlocked tiles stay cached and are evicted least recently unlocked
+// first; a changed (dirty) tile is written back to its backing file before its slot is reused.
+// The cache holds at most SlotCount() tiles, whatever images they belong to.
+//
+// Concurrency: one lock guards the lists, the index and every slot's bookkeeping, and no file
+// I/O ever happens under it. A miss reserves its slot, lets go of the lock while the tile is
+// read (or while a dirty victim is written back), and publishes the slot afterwards; another
+// thread that asks for that very tile meanwhile waits for it, all others carry on. Nothing in
+// the cache takes a backing file's lock while holding its own. Pixels of a locked tile are read
+// and written by its holders without any lock; the cache does not order two writers of a tile.
+//
+// Hits, unlocks and evictions allocate nothing: slot records, the index and the buffer are
+// allocated once.
+
+#include "runtime/threads/PaddedLock.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TileBackingFile;
+
+class TileCache {
+public:
+    static constexpr std::size_t kPageAlignment = 4096;
+    static constexpr std::size_t kSlotBytes = 4096;
+    // Limits of the process-wide cache, in MiB, and the preference's default.
+    static constexpr std::uint32_t kMinMegabytes = 10;
+    static constexpr std::uint32_t kMaxMegabytes = 16384;
+    static constexpr std::int32_t kDefaultMegabytes = 200;
+
+    // "TileCache::Error: every slot of the tile cache is locked": a miss found no slot that
+    // could be freed (more tiles locked at once than the cache holds).
+    class Error : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    // The process-wide cache, created on the first call with clamp(ConfiguredMegabytes(), 10,
+    // 16384) MiB, both comparisons unsigned (a negative preference counts as too large).
+    static TileCache* Instance();
+    // The integer preference "tileCacheMegabytes" (default 200), unclamped; read anew each call.
+    static std::int32_t ConfiguredMegabytes();
+    // The size the process-wide cache takes for a configured size: within 10 .. 16384, compared
+    // unsigned.
+    static std::uint32_t ClampedMegabytes(std::int32_t configured) noexcept;
+
+    // A cache of bytes / 4096 slots (at least one). std::bad_alloc when the buffer or the
+    // records cannot be allocated.
+    explicit TileCache(std::uint64_t bytes);
+    ~TileCache();
+    TileCache(const TileCache&) = delete;
+    TileCache& operator=(const TileCache&) = delete;
+
+    // The tile's 4096 bytes, locked once more. File::Exception when the read of a miss, or the
+    // write-back of the dirty victim whose slot it takes, fails (the victim stays cached and
+    // dirty); Error when every slot is locked.
+    void* LockTile(TileBackingFile& file, std::uint32_t logical_tid);
+    // One more lock on a locked tile's address.
+    void RetainTile(void* tile);
+    // One lock less; at none the tile becomes the most recent eviction candidate.
+    void UnlockTile(void* tile);
+    // Marks a locked tile changed, by its address or by its file and id (nothing when the tile
+    // is not cached), so that it is written back before its slot is reused.
+    void MarkDirty(void* tile);
+    void MarkDirty(TileBackingFile& file, std::uint32_t logical_tid);
+    // Drops every cached tile of the file without writing anything back; waits for reads and
+    // write-backs of the file's tiles in progress. Called when the file goes; none of its tiles
+    // may be locked then.
+    void ForgetFile(TileBackingFile& file);
+
+    std::uint32_t SlotCount() const noexcept { return fSlotCount; }
+    // Slots that hold no tile, and unlocked tiles waiting for eviction.
+    std::uint32_t UnusedCount();
+    std::uint32_t VictimCount();
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    enum class SlotState : std::uint8_t {
+        kUnused,    // on the unused list, holds nothing
+        kReserved,  // taken by a miss, on no list, not indexed yet
+        kLoading,   // indexed, its tile being read in without the lock; finders wait
+        kLocked,    // indexed, lock count >= 1, on no list
+        kVictim,    // indexed, lock count 0, on the victim list
+        kWriting,   // indexed, being written back without the lock; finders wait
+    };
+
+    struct Slot {
+        TileBackingFile* fFile = nullptr;
+        std::uint32_t fTile = 0;
+        std::uint32_t fLockCount = 0;
+        SlotState fState = SlotState::kUnused;
+        bool fDirty = false;
+        bool fOrphan = false;  // forgotten while locked: goes to the unused list at its last unlock
+        std::uint32_t fPrev = kNone;  // list links
+        std::uint32_t fNext = kNone;
+        std::uint32_t fBucketNext = kNone;  // index chain
+    };
+
+    struct List {
+        std::uint32_t fFront = kNone;
+        std::uint32_t fBack = kNone;
+        std::uint32_t fCount = 0;
+    };
+
+    void PushFront(List& list, std::uint32_t slot) noexcept;
+    void PushBack(List& list, std::uint32_t slot) noexcept;
+    void Remove(List& list, std::uint32_t slot) noexcept;
+    std::uint32_t PopBack(List& list) noexcept;
+
+    std::uint32_t Bucket(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept;
+    std::uint32_t Find(const TileBackingFile* file, std::uint32_t logical_tid) const noexcept;
+    void Index(std::uint32_t slot) noexcept;
+    void Unindex(std::uint32_t slot) noexcept;
+
+    // A slot for a miss, reserved for the caller: unused first, then the least recently
+    // unlocked tile (written back first when dirty, without the lock). `released` is set when
+    // the lock was let go meanwhile, so that the caller must look its tile up again.
+    std::uint32_t TakeSlot(std::unique_lock<std::mutex>& lock, bool& released);
+    // A reserved slot that is not needed after all, back at the end of the unused list.
+    void GiveBack(std::uint32_t slot) noexcept;
+    std::uint32_t SlotOf(const void* tile) const noexcept;
+    unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
+    void Forget(std::uint32_t slot) noexcept;
+
+    const std::uint32_t fSlotCount;
+    std::vector<Slot> fSlots;
+    std::vector<std::uint32_t> fBuckets;
+    std::uint32_t fBucketMask;
+    std::unique_ptr<unsigned char[]> fBlock;
+    unsigned char* fBase;
+    List fUnusedList;
+    List fVictimList;
+    // Slots that will come back to a list without anyone's unlock: being written back, or
+    // reserved by a miss that may give them up.
+    std::uint32_t fInTransit = 0;
+
+    alignas(kCacheLineSize) std::mutex fMutex;
+    std::condition_variable fSlotSettled;  // a loading or writing slot settled
+    char fPadding[kCacheLineSize];
+};

@@ -1,0 +1,257 @@
+#include "tiles/mipmap/TiledMipMappedImage.h"
+
+#include "tiles/decimation/TileDecimation.h"
+#include "tiles/transfer/StoredTiledImage.h"
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "runtime/errors/Assertion.h"
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/PaddedLock.h"
+
+#include <boost/dynamic_bitset.hpp>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+template <class Sample, unsigned SPP>
+class TiledMipMappedImage final : public ITiledMipMappedImage {
+    using Swapped = SwappedTiledImage<Sample, SPP>;
+
+public:
+    static constexpr std::uint32_t kBytesPerPixel = sizeof(Sample) * SPP;
+    static constexpr std::uint32_t kTileRowBytes = Swapped::kTileWidth * kBytesPerPixel;
+
+    TiledMipMappedImage(std::shared_ptr<ITiledImage> base, std::shared_ptr<TileBackingFile> backingFile)
+        : fBackingFile(std::move(backingFile)) {
+        BuildLevels(std::move(base));
+    }
+
+    void SetRect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, const void* pixels,
+                 std::int32_t rowBytes) override {
+        TiledImageUtils::CopyTile(GetBaseImage(), x, y, width, height, pixels, rowBytes);
+    }
+
+    std::uint32_t GetSamplesPerPixel() const override { return SPP; }
+    std::uint32_t GetBytesPerSample() const override { return sizeof(Sample); }
+    std::uint32_t GetBytesPerPixel() const override { return kBytesPerPixel; }
+    std::uint32_t GetTileWidth() const override { return Swapped::kTileWidth; }
+    std::uint32_t GetTileHeight() const override { return Swapped::kTileHeight; }
+
+    std::uint32_t GetLevelCount() override {
+        std::lock_guard lock(fLevelsLock);
+        return static_cast<std::uint32_t>(fLevels.size());
+    }
+    std::shared_ptr<ITiledImage> GetBaseImage() override { return GetLevel(0); }
+    std::shared_ptr<ITiledImage> GetLevel(std::uint32_t level) override {
+        std::lock_guard lock(fLevelsLock);
+        return fLevels[level];
+    }
+    std::uint32_t GetLevelPixelsWide(std::uint32_t level) override {
+        std::lock_guard lock(fLevelsLock);
+        return fLevels[level]->Width();
+    }
+    std::uint32_t GetLevelPixelsHigh(std::uint32_t level) override {
+        std::lock_guard lock(fLevelsLock);
+        return fLevels[level]->Height();
+    }
+
+    void GetRect(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                 void* buffer, std::int32_t rowBytes) override {
+        TiledImageUtils::GetRect(GetLevel(level), x, y, width, height, buffer, rowBytes);
+    }
+    void GetRectBGRA8(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      void* buffer, std::int32_t rowBytes) override {
+        TiledImageUtils::TransferRectSetA(GetLevel(level), x, y, width, height, buffer, rowBytes);
+    }
+    void GetRectRGBA8(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      void* buffer, std::int32_t rowBytes) override {
+        TiledImageUtils::TransferRectSetB(GetLevel(level), x, y, width, height, buffer, rowBytes);
+    }
+    void GetRectRGBA16(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                       void* buffer, std::int32_t rowBytes) override {
+        TiledImageUtils::TransferRectSetC(GetLevel(level), x, y, width, height, buffer, rowBytes);
+    }
+
+    TileSets TakeNeedsPaintingTiles() override {
+        // The fresh sets are made before the lock; under it only pointers are exchanged.
+        TileSets sets;
+        sets.reserve(fTileCounts.size());
+        for (std::size_t count : fTileCounts) sets.push_back(std::make_shared<ChangedTileSet>(count));
+        std::lock_guard lock(fNeedsPaintingLock);
+        sets.swap(fNeedsPainting);
+        return sets;
+    }
+
+    std::shared_ptr<RectList> GetNeedsPaintingRects(std::uint32_t level, TileSets sets, std::uint32_t x, std::uint32_t y,
+                                                    std::uint32_t width, std::uint32_t height) override {
+        auto rects = std::make_shared<RectList>();
+        const std::uint32_t tw = Swapped::kTileWidth, th = Swapped::kTileHeight;
+        const std::uint32_t across = fTilesAcross[level];
+        const ChangedTileSet& marked = *sets[level];
+        const std::uint64_t clipRight = std::uint64_t{x} + width, clipBottom = std::uint64_t{y} + height;
+        for (std::size_t f = marked.find_first(); f != ChangedTileSet::npos; f = marked.find_next(f)) {
+            const auto tx = static_cast<std::uint32_t>(f % across * tw), ty = static_cast<std::uint32_t>(f / across * th);
+            // Closed intervals: a tile that only touches the clip rectangle is kept.
+            if (tx > clipRight || x > std::uint64_t{tx} + tw || ty > clipBottom || y > std::uint64_t{ty} + th) continue;
+            if (!rects->empty() && rects->back().y == ty && rects->back().x + rects->back().width == tx)
+                rects->back().width += tw;
+            else
+                rects->push_back({tx, ty, tw, th});
+        }
+        return rects;
+    }
+
+    void UpdateReducedLevels() override {
+        const std::uint32_t levels = GetLevelCount();
+        for (std::uint32_t i = 0; i < levels; ++i) {
+            CheckCancelled();
+            const std::shared_ptr<ITiledImage> source = GetLevel(i);
+            const std::shared_ptr<ChangedTileSet> changed = source->TakeChangedTiles();
+            {
+                std::lock_guard lock(fNeedsPaintingLock);
+                *fNeedsPainting[i] |= *changed;
+            }
+            if (i + 1 < levels) Reduce(*source, *changed, *GetLevel(i + 1));
+        }
+    }
+
+    void SwapOutBaseImage() override {
+        const std::shared_ptr<ITiledImage> base = GetBaseImage();
+        if (SwappedTiledImages::IsSwapped(*base, sizeof(Sample), SPP)) return;
+        auto swapped = std::make_shared<Swapped>(base->Width(), base->Height(), BackingFile());
+        const std::uint32_t tiles = base->TilesAcross() * base->TilesDown();
+        ProgressFraction* progress = CurrentProgress();
+        for (std::uint32_t t = 0; t < tiles; ++t) {
+            CheckCancelled();
+            if (progress != nullptr) progress->store(float(t) / float(tiles), std::memory_order_relaxed);
+            TileLock from(*base, t);
+            TileLock to(*swapped, t);
+            std::memcpy(to.Pixels(), from.Pixels(), TileBackingFile::kTileBytes);
+            swapped->MarkTileChanged(t);
+        }
+        std::lock_guard lock(fLevelsLock);
+        fLevels[0] = std::move(swapped);
+    }
+
+private:
+    const std::shared_ptr<TileBackingFile>& BackingFile() {
+        std::lock_guard lock(fLevelsLock);
+        if (!fBackingFile) fBackingFile = std::make_shared<TileBackingFile>(0);
+        return fBackingFile;
+    }
+
+    void BuildLevels(std::shared_ptr<ITiledImage> base) {
+        std::uint32_t w = base->Width(), h = base->Height();
+        fLevels.push_back(std::move(base));
+        for (;;) {
+            const ITiledImage& last = *fLevels.back();
+            if (last.TilesAcross() < 2 || last.TilesDown() < 2) break;
+            w /= 2, h /= 2;
+            if (std::uint64_t{w} * h * kBytesPerPixel < 65536) break;
+            if (!fBackingFile) fBackingFile = std::make_shared<TileBackingFile>(0);
+            fLevels.push_back(std::make_shared<Swapped>(w, h, fBackingFile));
+        }
+        for (const auto& level : fLevels) {
+            fTilesAcross.push_back(level->TilesAcross());
+            fTileCounts.push_back(std::size_t{level->TilesAcross()} * level->TilesDown());
+            fNeedsPainting.push_back(std::make_shared<ChangedTileSet>(fTileCounts.back()));
+        }
+    }
+
+    // Halves every changed tile of `source` into its quarter of the tile below it in
+    // `destination`. The changed tiles of one destination tile are done together, under one lock
+    // and one mark of it; `changed` is used up on the way.
+    void Reduce(ITiledImage& source, ChangedTileSet& changed, ITiledImage& destination) {
+        const std::uint32_t across = source.TilesAcross(), down = source.TilesDown();
+        const std::uint32_t destinationAcross = destination.TilesAcross(), destinationDown = destination.TilesDown();
+        for (std::size_t f = changed.find_first(); f != ChangedTileSet::npos; f = changed.find_next(f)) {
+            CheckCancelled();
+            const auto column = static_cast<std::uint32_t>(f % across), row = static_cast<std::uint32_t>(f / across);
+            if (column / 2 >= destinationAcross || row / 2 >= destinationDown) continue;
+            const std::uint32_t target = column / 2 + (row / 2) * destinationAcross;
+            TileLock to(destination, target);
+            for (std::uint32_t sourceRow = row & ~1u; sourceRow <= (row | 1u) && sourceRow < down; ++sourceRow)
+                for (std::uint32_t sourceColumn = column & ~1u; sourceColumn <= (column | 1u) && sourceColumn < across; ++sourceColumn) {
+                    const std::size_t index = sourceColumn + std::size_t{sourceRow} * across;
+                    // Tiles of the group before f were done with the group's first tile.
+                    if (index < f || !changed.test(index)) continue;
+                    if (index != f) changed.reset(index);
+                    TileLock from(source, static_cast<std::uint32_t>(index));
+                    unsigned char* quarter = to.Pixels() + TileBackingFile::kTileBytes / 2 * (sourceRow % 2) +
+                                             kTileRowBytes / 2 * (sourceColumn % 2);
+                    TileDecimation::DecimateSSE2<Sample, SPP>(quarter, kTileRowBytes, from.Pixels(), kTileRowBytes,
+                                                              kTileRowBytes, Swapped::kTileHeight);
+                }
+            destination.MarkTileChanged(target);
+        }
+    }
+
+    std::shared_ptr<TileBackingFile> fBackingFile;
+    std::vector<std::uint32_t> fTilesAcross;  // per level, fixed
+    std::vector<std::size_t> fTileCounts;     // per level, fixed
+    PaddedLock fLevelsLock;
+    std::vector<std::shared_ptr<ITiledImage>> fLevels;
+    PaddedLock fNeedsPaintingLock;
+    TileSets fNeedsPainting;
+};
+
+template <class Sample, unsigned SPP>
+std::shared_ptr<ITiledMipMappedImage> Make(std::shared_ptr<ITiledImage> base, std::shared_ptr<TileBackingFile> backingFile) {
+    return std::make_shared<TiledMipMappedImage<Sample, SPP>>(std::move(base), std::move(backingFile));
+}
+
+// The instance for the format over `base`, or empty (after the failed check for 1- and 2-byte
+// samples with another sample count).
+std::shared_ptr<ITiledMipMappedImage> MakeFor(std::uint32_t bytesPerSample, std::uint32_t samples,
+                                              std::shared_ptr<ITiledImage> base, std::shared_ptr<TileBackingFile> backingFile) {
+    if (bytesPerSample != 1 && bytesPerSample != 2) return nullptr;
+    if (samples != 2 && samples != 4) {
+        AssertionFailed(__FILE__, __LINE__, "Unsupported format");
+        return nullptr;
+    }
+    if (!base) return nullptr;
+    if (bytesPerSample == 1) return samples == 2 ? Make<std::uint8_t, 2>(base, backingFile) : Make<std::uint8_t, 4>(base, backingFile);
+    return samples == 2 ? Make<std::uint16_t, 2>(base, backingFile) : Make<std::uint16_t, 4>(base, backingFile);
+}
+
+}  // namespace
+
+namespace TiledMipMappedImages {
+
+std::shared_ptr<ITiledMipMappedImage> Create(std::uint32_t bytesPerSample, std::uint32_t samplesPerPixel,
+                                             std::uint32_t width, std::uint32_t height) {
+    if (bytesPerSample != 1 && bytesPerSample != 2) return nullptr;
+    if (samplesPerPixel != 2 && samplesPerPixel != 4) return MakeFor(bytesPerSample, samplesPerPixel, nullptr, nullptr);
+    auto backingFile = std::make_shared<TileBackingFile>(0);
+    auto base = SwappedTiledImages::Create(backingFile, bytesPerSample, samplesPerPixel, width, height);
+    return MakeFor(bytesPerSample, samplesPerPixel, std::move(base), std::move(backingFile));
+}
+
+std::shared_ptr<ITiledMipMappedImage> CreateLike(std::shared_ptr<ITiledImage> base) {
+    if (!base) return nullptr;
+    const std::uint32_t bytesPerSample = base->BitsPerSample() / 8, samples = base->SamplesPerPixel();
+    if (base->BitsPerSample() % 8 != 0) return nullptr;
+    return MakeFor(bytesPerSample, samples, std::move(base), nullptr);
+}
+
+}  // namespace TiledMipMappedImages
+
+namespace TiledMipMappedImageUtils {
+
+void WriteImage(const std::shared_ptr<ITiledMipMappedImage>& image, PersistOStream& stream) {
+    stream.WriteVersion(kImageVersion);
+    TiledImageUtils::WriteTiledImage(image->GetBaseImage(), stream);
+}
+
+std::shared_ptr<ITiledMipMappedImage> ReadImage(PersistIStream& stream) {
+    if (const PersistObjectVersion version = stream.ReadVersion(); version != kImageVersion)
+        PersistIStream::RaiseUnexpectedVersion(version);
+    std::shared_ptr<ITiledMipMappedImage> image =
+        TiledMipMappedImages::CreateLike(TiledImageUtils::ReadTiledImage(MakeTemporaryTiledImageFactory(), stream));
+    image->UpdateReducedLevels();
+    return image;
+}
+
+}  // namespace TiledMipMappedImageUtils

@@ -1,0 +1,195 @@
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "tiles/image/SwappedTiledImage.h"
+
+#include "imaging/pixelformat/PixelConversions.h"
+#include "imaging/pixelformat/PixelFormat.h"
+#include "runtime/errors/Assertion.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace TiledImageUtils {
+
+namespace {
+
+template <std::uint32_t PixelBytes>
+void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+              unsigned char* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage) {
+    const std::uint32_t tw = image.TileWidth(), th = image.TileHeight(), across = image.TilesAcross();
+    const std::uint32_t tileRowBytes = tw * PixelBytes;
+    const std::uint64_t right = std::uint64_t{x} + width, bottom = std::uint64_t{y} + height;
+    const std::uint32_t firstColumn = x / tw, lastColumn = static_cast<std::uint32_t>((right - 1) / tw);
+    CheckCancelled();
+    // One tile locked at a time: however wide the rectangle, the transfer never needs more than
+    // one slot of the tile cache.
+    for (std::uint64_t row = y / th; row * th < bottom; ++row) {
+        CheckCancelled();
+        const std::uint64_t top = std::max<std::uint64_t>(y, row * th);
+        const std::uint64_t end = std::min<std::uint64_t>((row + 1) * th, bottom);
+        for (std::uint32_t column = firstColumn; column <= lastColumn; ++column) {
+            CheckCancelled();
+            const auto index = static_cast<std::uint32_t>(column + row * across);
+            TileLock tile(image, index);
+            const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
+            const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{column + 1} * tw, right) - left);
+            unsigned char* tileRun = tile.Pixels() + (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
+            unsigned char* bufferRun = buffer + static_cast<std::int64_t>(top - y) * cbotnr + (left - x) * cbpp;
+            for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
+                kernel(bufferRun, tileRun, pixels);
+            if (toImage) image.MarkTileChanged(index);
+        }
+    }
+}
+
+}  // namespace
+
+void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage) {
+    if (std::uint64_t{x} + width > image.Width() || std::uint64_t{y} + height > image.Height())
+        throw Formatting::Exception(
+            Formatting::Printf("Error: TransferRectImpl (x=%u, y=%u, width=%u, height=%u, cbotnr=%d, cbpp=%u, d=%s) image "
+                               "pixelsWide=%u pixelsHigh=%u",
+                               x, y, width, height, cbotnr, cbpp, toImage ? "true" : "false", image.Width(), image.Height())
+                .s.c_str());
+    if (width == 0 || height == 0) return;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    switch (image.BitsPerPixel()) {
+    case 8: return Transfer<1>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
+    case 16: return Transfer<2>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
+    case 32: return Transfer<4>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
+    case 64: return Transfer<8>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
+    default: AssertionFailed(__FILE__, __LINE__, "Unsupported format");
+    }
+}
+
+int FormatIndex(const ITiledImage& image) {
+    const std::uint32_t bytesPerSample = image.BitsPerSample() / 8, samples = image.SamplesPerPixel();
+    if ((bytesPerSample != 1 && bytesPerSample != 2) || (samples != 2 && samples != 4)) {
+        AssertionFailed(__FILE__, __LINE__, "Unsupported format");
+        return -1;
+    }
+    return (samples == 4 ? 1 : 0) + (bytesPerSample == 2 ? 2 : 0);
+}
+
+namespace {
+
+// The kernels of PixelConversions.h in the engine's (buffer, tile, pixels) form.
+template <class Destination, class Source, void (*Kernel)(Destination*, const Source*, std::uint32_t) noexcept>
+void ToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    Kernel(reinterpret_cast<Destination*>(buffer), reinterpret_cast<const Source*>(tile), pixels);
+}
+
+template <class Destination, class Source, void (*Kernel)(Destination*, const Source*, std::uint32_t) noexcept>
+void ToTile(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    Kernel(reinterpret_cast<Destination*>(tile), reinterpret_cast<const Source*>(buffer), pixels);
+}
+
+template <std::uint32_t PixelBytes>
+void CopyToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    std::memcpy(buffer, tile, std::size_t{pixels} * PixelBytes);
+}
+
+#if defined(__SSE2__)
+// The plain read of a rectangle too large to stay in the processor's caches: whole 16-byte
+// blocks go to memory past the caches (no read of the destination lines first), as memcpy does
+// for large copies; the rest as memcpy.
+template <std::uint32_t PixelBytes>
+void StreamToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    std::size_t bytes = std::size_t{pixels} * PixelBytes;
+    while (bytes > 0 && reinterpret_cast<std::uintptr_t>(buffer) % 16 != 0) *buffer++ = *tile++, --bytes;
+    for (; bytes >= 16; bytes -= 16, buffer += 16, tile += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
+    std::memcpy(buffer, tile, bytes);
+}
+#endif
+
+template <std::uint32_t PixelBytes>
+void CopyToTile(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    std::memcpy(tile, buffer, std::size_t{pixels} * PixelBytes);
+}
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+
+// Sets in the order GA8, RGBA8, GA16, RGBA16.
+constexpr RunKernel kGetRect[4] = {CopyToBuffer<2>, CopyToBuffer<4>, CopyToBuffer<4>, CopyToBuffer<8>};
+#if defined(__SSE2__)
+constexpr RunKernel kGetRectStreaming[4] = {StreamToBuffer<2>, StreamToBuffer<4>, StreamToBuffer<4>, StreamToBuffer<8>};
+#endif
+// Rectangles from this many bytes on are read past the caches.
+constexpr std::uint64_t kStreamingBytes = std::uint64_t{16} << 20;
+constexpr RunKernel kCopyTile[4] = {CopyToTile<2>, CopyToTile<4>, CopyToTile<4>, CopyToTile<8>};
+constexpr RunKernel kSetA[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::RGBA8ToBGRA8>,
+                                ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
+constexpr RunKernel kSetB[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::CopyRGBA8>,
+                                ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToRGBA8>};
+constexpr RunKernel kSetC[4] = {ToBuffer<u16, u8, PixelFormat::GrayAlpha8ToRGBA16>, ToBuffer<u16, u8, PixelFormat::RGBA8ToRGBA16>,
+                                ToBuffer<u16, u16, PixelFormat::GrayAlpha16ToRGBA16>, ToBuffer<u16, u16, PixelFormat::CopyRGBA16>};
+constexpr RunKernel kFromBGRA8[4] = {ToTile<u8, u8, PixelFormat::BGRA8ToGrayAlpha8>, ToTile<u8, u8, PixelFormat::BGRA8ToRGBA8>,
+                                     ToTile<u16, u8, PixelFormat::BGRA8ToGrayAlpha16>, ToTile<u16, u8, PixelFormat::BGRA8ToRGBA16>};
+constexpr RunKernel kCompositeBGRA8[4] = {
+    ToTile<u8, u8, PixelFormat::CompositeBGRA8OverGrayAlpha8>, ToTile<u8, u8, PixelFormat::CompositeBGRA8OverRGBA8>,
+    ToTile<u16, u8, PixelFormat::CompositeBGRA8OverGrayAlpha16>, ToTile<u16, u8, PixelFormat::CompositeBGRA8OverRGBA16>};
+
+constexpr std::uint32_t kPixelBytes[4] = {2, 4, 4, 8};
+
+void Run(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+         const void* buffer, std::int32_t cbotnr, const RunKernel (&set)[4], std::uint32_t cbpp, bool toImage) {
+    const int index = FormatIndex(*image);
+    if (index < 0) return;
+    TransferRectImpl(*image, x, y, width, height, const_cast<void*>(buffer), cbotnr, cbpp != 0 ? cbpp : kPixelBytes[index],
+                     set[index], toImage);
+}
+
+}  // namespace
+
+void CopyTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+              std::uint32_t height, const void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kCopyTile, 0, true);
+}
+
+void GetRect(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+             std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+#if defined(__SSE2__)
+    if (std::uint64_t{width} * height * (image->BitsPerPixel() / 8) >= kStreamingBytes) {
+        Run(image, x, y, width, height, buffer, cbotnr, kGetRectStreaming, 0, false);
+        _mm_sfence();  // the streamed stores are seen before anything the caller does next
+        return;
+    }
+#endif
+    Run(image, x, y, width, height, buffer, cbotnr, kGetRect, 0, false);
+}
+
+void TransferRectSetA(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kSetA, 4, false);
+}
+
+void TransferRectSetB(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kSetB, 4, false);
+}
+
+void TransferRectSetC(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kSetC, 8, false);
+}
+
+void CopyTileOver(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                  std::uint32_t height, const void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kFromBGRA8, 4, true);
+}
+
+void CompositeTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                   std::uint32_t height, const void* buffer, std::int32_t cbotnr) {
+    Run(image, x, y, width, height, buffer, cbotnr, kCompositeBGRA8, 4, true);
+}
+
+}  // namespace TiledImageUtils

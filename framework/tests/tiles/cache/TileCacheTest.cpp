@@ -1,0 +1,285 @@
+#include "tiles/cache/TileCache.h"
+
+#include "tiles/backing/TileBackingFile.h"
+
+#include "../TilesTestSupport.h"
+
+#include "runtime/persist/PreferenceStore.h"
+
+#include "AllocationProbe.h"
+#include "RegisteredSelfTests.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kTileBytes = TileBackingFile::kTileBytes;
+
+// Writes `value` into every byte of a locked tile and marks it by file and id.
+void WriteTile(TileCache& cache, TileBackingFile& file, std::uint32_t id, unsigned char value) {
+    void* tile = cache.LockTile(file, id);
+    std::memset(tile, value, kTileBytes);
+    cache.MarkDirty(file, id);
+    cache.UnlockTile(tile);
+}
+
+// The tile's first byte when all its bytes are equal, else -1.
+int ValueOf(const void* tile) {
+    const auto* bytes = static_cast<const unsigned char*>(tile);
+    for (std::size_t i = 1; i < kTileBytes; ++i)
+        if (bytes[i] != bytes[0]) return -1;
+    return bytes[0];
+}
+
+int CachedValue(TileCache& cache, TileBackingFile& file, std::uint32_t id) {
+    void* tile = cache.LockTile(file, id);
+    const int value = ValueOf(tile);
+    cache.UnlockTile(tile);
+    return value;
+}
+
+TEST(TileCache, RegisteredSelfTestPasses) { ExpectRegisteredSelfTestsPass({"TestTileCache"}); }
+
+TEST(TileCache, EvictsTheTileUnlockedLongestAgo) {
+    TileCache cache(3 * kTileBytes);
+    TileBackingFile file(0);
+    file.NewTiles(6);
+    void* t[3];
+    for (std::uint32_t i = 0; i < 3; ++i) t[i] = cache.LockTile(file, i);
+    for (std::uint32_t i : {1u, 0u, 2u}) cache.UnlockTile(t[i]);
+    // A tile locked and unlocked again is the most recent.
+    cache.UnlockTile(cache.LockTile(file, 1));
+    void* t3 = cache.LockTile(file, 3);
+    void* t4 = cache.LockTile(file, 4);
+    void* t5 = cache.LockTile(file, 5);
+    EXPECT_EQ(t3, t[0]);
+    EXPECT_EQ(t4, t[2]);
+    EXPECT_EQ(t5, t[1]);
+    for (void* tile : {t3, t4, t5}) cache.UnlockTile(tile);
+}
+
+TEST(TileCache, AnExhaustedCacheIsAnErrorNotADeadlock) {
+    TileCache cache(2 * kTileBytes);
+    TileBackingFile file(0);
+    file.NewTiles(3);
+    void* a = cache.LockTile(file, 0);
+    void* b = cache.LockTile(file, 1);
+    EXPECT_THROW(cache.LockTile(file, 2), TileCache::Error);
+    EXPECT_EQ(cache.LockTile(file, 0), a);  // hits still work
+    cache.UnlockTile(a);
+    cache.UnlockTile(a);
+    void* c = cache.LockTile(file, 2);
+    EXPECT_EQ(c, a);
+    cache.UnlockTile(b);
+    cache.UnlockTile(c);
+    TileCache empty(kTileBytes - 1);
+    EXPECT_EQ(empty.SlotCount(), 0u);
+    EXPECT_THROW(empty.LockTile(file, 0), TileCache::Error);
+}
+
+TEST(TileCache, AFullDiskDuringWriteBackLosesNoTile) {
+    TileCache cache(4 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(12);
+    // Varied bytes, so that write-backs reach the file.
+    const auto write = [&](std::uint32_t id) {
+        auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+        for (std::size_t i = 0; i < kTileBytes; ++i) tile[i] = static_cast<unsigned char>(id * 31 + i);
+        cache.MarkDirty(file, id);
+        cache.UnlockTile(tile);
+    };
+    const auto holds = [&](std::uint32_t id) {
+        auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+        bool same = true;
+        for (std::size_t i = 0; i < kTileBytes; ++i) same = same && tile[i] == static_cast<unsigned char>(id * 31 + i);
+        cache.UnlockTile(tile);
+        return same;
+    };
+    for (std::uint32_t id = 0; id < 4; ++id) write(id);
+    disk->full = true;
+    for (std::uint32_t id = 4; id < 8; ++id) EXPECT_THROW(cache.LockTile(file, id), File::Exception) << id;
+    EXPECT_EQ(cache.VictimCount(), 4u);
+    // Every dirty tile is still cached, and reads back without the disk.
+    for (std::uint32_t id = 0; id < 4; ++id) EXPECT_TRUE(holds(id)) << id;
+    disk->full = false;
+    for (std::uint32_t id = 4; id < 12; ++id) write(id);
+    for (std::uint32_t id = 0; id < 12; ++id) EXPECT_TRUE(holds(id)) << id;
+}
+
+TEST(TileCache, NoFileIOUnderTheCachesLock) {
+    TileCache cache(3 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(4);
+    auto* a = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    a[5] = 1;  // not uniform: the write-back reaches the disk
+    cache.MarkDirty(a);
+    cache.UnlockTile(a);
+    void* b = cache.LockTile(file, 1);
+    void* c = cache.LockTile(file, 2);
+    disk->delayMilliseconds = 400;
+    // The miss evicts tile 0 and writes it back for 400 ms.
+    std::thread evictor([&] { cache.UnlockTile(cache.LockTile(file, 3)); });
+    while (disk->writes == 0 && cache.VictimCount() != 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+        cache.UnlockTile(cache.LockTile(file, 1));
+        cache.RetainTile(c);
+        cache.UnlockTile(c);
+    }
+    const auto spent = std::chrono::steady_clock::now() - start;
+    evictor.join();
+    EXPECT_LT(spent, std::chrono::milliseconds(200));
+    EXPECT_EQ(disk->writes.load(), 1);
+    // The tile written back comes in again from the file.
+    disk->delayMilliseconds = 0;
+    cache.UnlockTile(b);
+    auto* again = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    EXPECT_EQ(again[5], 1);
+    cache.UnlockTile(again);
+    cache.UnlockTile(c);
+}
+
+TEST(TileCache, ATileAskedForWhileItIsWrittenBackArrivesWithItsContent) {
+    TileCache cache(3 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(4);
+    auto* a = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    std::memset(a, 0, kTileBytes);
+    a[100] = 42;
+    cache.MarkDirty(a);
+    cache.UnlockTile(a);
+    void* b = cache.LockTile(file, 1);
+    void* c = cache.LockTile(file, 2);
+    disk->delayMilliseconds = 200;
+    std::thread evictor([&] { cache.UnlockTile(cache.LockTile(file, 3)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cache.UnlockTile(b);  // a slot for tile 0 once it is written back
+    auto* back = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    EXPECT_EQ(back[100], 42);
+    cache.UnlockTile(back);
+    evictor.join();
+    cache.UnlockTile(c);
+}
+
+TEST(TileCache, HitsUnlocksAndEvictionsAllocateNothing) {
+    TileCache cache(2 * kTileBytes);
+    TileBackingFile file(0);
+    file.NewTiles(8);
+    WriteTile(cache, file, 0, 3);
+    const std::size_t allocations = AllocationProbe::CountDuring([&] {
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            void* tile = cache.LockTile(file, i);
+            cache.RetainTile(tile);
+            cache.UnlockTile(tile);
+            cache.MarkDirty(tile);
+            cache.UnlockTile(tile);
+            cache.UnlockTile(cache.LockTile(file, i));
+        }
+    });
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST(TileCache, ForgettingAFileDropsItsChanges) {
+    TileCache cache(4 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk), other(0);
+    file.NewTiles(3);
+    other.NewTiles(1);
+    for (std::uint32_t id = 0; id < 3; ++id) {
+        auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+        tile[7] = 1;
+        cache.MarkDirty(tile);
+        cache.UnlockTile(tile);
+    }
+    WriteTile(cache, other, 0, 9);
+    cache.ForgetFile(file);
+    EXPECT_EQ(cache.UnusedCount(), 3u);
+    EXPECT_EQ(cache.VictimCount(), 1u);
+    EXPECT_EQ(disk->writes.load(), 0);
+    EXPECT_EQ(CachedValue(cache, file, 1), 0);
+    EXPECT_EQ(CachedValue(cache, other, 0), 9);
+}
+
+TEST(TileCache, ThePreferenceSetsTheSize) {
+    const auto saved = PreferenceStore::Get();
+    PreferenceStore::Install(std::make_shared<PreferenceStore>());
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), 200);
+    PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), -5);
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), -5);
+    PreferenceStore::SetBool(UTF8String("tileCacheMegabytes"), true);  // not an integer: the default
+    EXPECT_EQ(TileCache::ConfiguredMegabytes(), 200);
+    PreferenceStore::Install(saved);
+    const struct {
+        std::int32_t configured;
+        std::uint32_t megabytes;
+    } cases[] = {{200, 200}, {0, 10}, {9, 10}, {10, 10}, {16384, 16384}, {16385, 16384}, {-1, 16384}, {-200, 16384}};
+    for (const auto& c : cases) EXPECT_EQ(TileCache::ClampedMegabytes(c.configured), c.megabytes) << c.configured;
+    EXPECT_EQ(TileCache::Instance(), TileCache::Instance());
+}
+
+// Writers lock, fill and mark tiles of their own through a 64-slot cache while readers read
+// tiles nobody writes: every miss, eviction and write-back races with the others. Run under
+// ThreadSanitizer in CI.
+TEST(TileCacheStress, NoWriteIsLostThroughASixtyFourSlotCache) {
+    TileCache cache(64 * kTileBytes);
+    TileBackingFile file(0);
+    constexpr std::uint32_t kWriters = 4, kReaders = 4, kTilesPerWriter = 48, kReadTiles = 64, kRounds = 40;
+    file.NewTiles(kWriters * kTilesPerWriter + kReadTiles);
+    const std::uint32_t firstRead = kWriters * kTilesPerWriter;
+    for (std::uint32_t i = 0; i < kReadTiles; ++i) WriteTile(cache, file, firstRead + i, static_cast<unsigned char>(i));
+    std::vector<std::vector<int>> last(kWriters, std::vector<int>(kTilesPerWriter, 0));
+    std::atomic<int> badReads{0};
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> threads;
+    for (std::uint32_t w = 0; w < kWriters; ++w)
+        threads.emplace_back([&, w] {
+            for (std::uint32_t round = 1; round <= kRounds; ++round)
+                for (std::uint32_t t = 0; t < kTilesPerWriter; ++t) {
+                    const std::uint32_t id = w * kTilesPerWriter + (t * 7 + round) % kTilesPerWriter;
+                    const auto value = static_cast<unsigned char>((round * 13 + id) % 251 + 1);
+                    void* tile = cache.LockTile(file, id);
+                    // Uniform and varied contents alike: uniform tiles never reach the file.
+                    std::memset(tile, value, kTileBytes);
+                    if (round % 2 == 0) static_cast<unsigned char*>(tile)[kTileBytes - 1] = value;
+                    else static_cast<unsigned char*>(tile)[kTileBytes - 1] = static_cast<unsigned char>(value + 1);
+                    cache.MarkDirty(file, id);
+                    cache.UnlockTile(tile);
+                    last[w][id - w * kTilesPerWriter] = value;
+                }
+        });
+    for (std::uint32_t r = 0; r < kReaders; ++r)
+        threads.emplace_back([&, r] {
+            std::uint32_t i = r;
+            while (writing) {
+                const std::uint32_t id = firstRead + (i++ * 5) % kReadTiles;
+                void* tile = cache.LockTile(file, id);
+                if (ValueOf(tile) != static_cast<int>(id - firstRead)) ++badReads;
+                cache.UnlockTile(tile);
+            }
+        });
+    for (std::uint32_t w = 0; w < kWriters; ++w) threads[w].join();
+    writing = false;
+    for (std::size_t t = kWriters; t < threads.size(); ++t) threads[t].join();
+    EXPECT_EQ(badReads.load(), 0);
+    int lost = 0;
+    for (std::uint32_t w = 0; w < kWriters; ++w)
+        for (std::uint32_t t = 0; t < kTilesPerWriter; ++t) {
+            auto* tile = static_cast<unsigned char*>(cache.LockTile(file, w * kTilesPerWriter + t));
+            const int value = last[w][t];
+            const bool even = tile[kTileBytes - 1] == value;
+            if (tile[0] != value || tile[kTileBytes / 2] != value || !(even || tile[kTileBytes - 1] == ((value + 1) & 0xFF))) ++lost;
+            cache.UnlockTile(tile);
+        }
+    EXPECT_EQ(lost, 0);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "tiles/mipmap/TiledMipMappedImage.h"
+
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "../TilesTestSupport.h"
+
+#include "imaging/pixelmap/PixelMap.h"
+#include "imaging/tiling/ImageTiling.h"
+#include "numerics/random/SmallPRNG.h"
+#include "runtime/persist/PersistMemStream.h"
+
+#include <boost/dynamic_bitset.hpp>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Sizes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using Rects = ITiledMipMappedImage::RectList;
+
+Sizes LevelSizes(ITiledMipMappedImage& image) {
+    Sizes sizes;
+    for (std::uint32_t i = 0; i < image.GetLevelCount(); ++i) sizes.emplace_back(image.GetLevelPixelsWide(i), image.GetLevelPixelsHigh(i));
+    return sizes;
+}
+
+std::vector<std::size_t> Bits(const ChangedTileSet& set) {
+    std::vector<std::size_t> bits;
+    for (std::size_t b = set.find_first(); b != ChangedTileSet::npos; b = set.find_next(b)) bits.push_back(b);
+    return bits;
+}
+
+std::vector<unsigned char> LevelPixels(ITiledMipMappedImage& image, std::uint32_t level) {
+    const std::uint32_t w = image.GetLevelPixelsWide(level), h = image.GetLevelPixelsHigh(level), b = image.GetBytesPerPixel();
+    std::vector<unsigned char> pixels(std::size_t{w} * h * b);
+    image.GetRect(level, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * b));
+    return pixels;
+}
+
+// The next level made from `above` directly: each sample the 2 x 2 mean rounded down.
+std::vector<unsigned char> Halved(const std::vector<unsigned char>& above, std::uint32_t w, std::uint32_t bytesPerSample,
+                                  std::uint32_t samples) {
+    const std::uint32_t h = static_cast<std::uint32_t>(above.size() / (std::size_t{w} * bytesPerSample * samples));
+    const std::uint32_t hw = w / 2, hh = h / 2, pixelBytes = bytesPerSample * samples;
+    std::vector<unsigned char> out(std::size_t{hw} * hh * pixelBytes);
+    const auto sample = [&](std::uint32_t x, std::uint32_t y, std::uint32_t s) -> std::uint32_t {
+        const unsigned char* p = &above[(std::size_t{y} * w + x) * pixelBytes + s * bytesPerSample];
+        return bytesPerSample == 1 ? p[0] : p[0] | p[1] << 8;
+    };
+    for (std::uint32_t y = 0; y < hh; ++y)
+        for (std::uint32_t x = 0; x < hw; ++x)
+            for (std::uint32_t s = 0; s < samples; ++s) {
+                const std::uint32_t mean =
+                    (sample(2 * x, 2 * y, s) + sample(2 * x + 1, 2 * y, s) + sample(2 * x, 2 * y + 1, s) + sample(2 * x + 1, 2 * y + 1, s)) >> 2;
+                unsigned char* q = &out[(std::size_t{y} * hw + x) * pixelBytes + s * bytesPerSample];
+                q[0] = static_cast<unsigned char>(mean);
+                if (bytesPerSample == 2) q[1] = static_cast<unsigned char>(mean >> 8);
+            }
+    return out;
+}
+
+TEST(TiledMipMappedImage, LevelCounts) {
+    const struct {
+        std::uint32_t bytesPerSample, samples, w, h;
+        Sizes levels;
+    } cases[] = {
+        {1, 4, 1000, 1000, {{1000, 1000}, {500, 500}, {250, 250}}},
+        {2, 2, 1000, 1000, {{1000, 1000}, {500, 500}, {250, 250}}},
+        {2, 4, 1000, 1000, {{1000, 1000}, {500, 500}, {250, 250}, {125, 125}}},
+        {1, 2, 4000, 3000, {{4000, 3000}, {2000, 1500}, {1000, 750}, {500, 375}, {250, 187}}},
+        {2, 4, 4000, 3000, {{4000, 3000}, {2000, 1500}, {1000, 750}, {500, 375}, {250, 187}, {125, 93}}},
+        {1, 2, 256, 256, {{256, 256}}},
+        {1, 4, 256, 256, {{256, 256}, {128, 128}}},
+        {1, 2, 4096, 32, {{4096, 32}}},  // a single tile row
+        {1, 2, 1024, 64, {{1024, 64}}},
+        {1, 4, 1024, 64, {{1024, 64}, {512, 32}}},
+        {2, 4, 0, 0, {{0, 0}}},
+    };
+    for (const auto& c : cases) {
+        auto image = TiledMipMappedImages::Create(c.bytesPerSample, c.samples, c.w, c.h);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(LevelSizes(*image), c.levels) << c.bytesPerSample << "x" << c.samples << " " << c.w << "x" << c.h;
+        EXPECT_EQ(image->GetBytesPerPixel(), c.bytesPerSample * c.samples);
+    }
+}
+
+TEST(TiledMipMappedImage, UnsupportedFormatsGiveNoImage) {
+    std::shared_ptr<ITiledMipMappedImage> image;
+    EXPECT_TRUE(Mentions(FailedChecksDuring([&] { image = TiledMipMappedImages::Create(1, 3, 10, 10); }), "Unsupported format"));
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(FailedChecksDuring([&] { image = TiledMipMappedImages::Create(4, 4, 10, 10); }).empty());
+    EXPECT_FALSE(image);
+}
+
+TEST(TiledMipMappedImage, OnePixelMarksOneTilePerLevel) {
+    auto image = TiledMipMappedImages::Create(1, 4, 1000, 1000);  // tiles of 32 x 32
+    const unsigned char pixel[4] = {1, 2, 3, 4};
+    image->SetRect(100, 70, 1, 1, pixel, 4);
+    image->UpdateReducedLevels();
+    const auto sets = image->TakeNeedsPaintingTiles();
+    ASSERT_EQ(sets.size(), 3u);
+    // Tile (3, 2) of 32 across, then (1, 1) of 16, then (0, 0) of 8.
+    EXPECT_EQ(Bits(*sets[0]), (std::vector<std::size_t>{3 + 2 * 32}));
+    EXPECT_EQ(Bits(*sets[1]), (std::vector<std::size_t>{1 + 1 * 16}));
+    EXPECT_EQ(Bits(*sets[2]), (std::vector<std::size_t>{0}));
+    for (const auto& set : image->TakeNeedsPaintingTiles()) EXPECT_TRUE(set->none());
+}
+
+TEST(TiledMipMappedImage, AChangeWithoutADestinationTileStopsThere) {
+    // 129 x 1024 grey: 3 tile columns (the last one pixel wide) over a level 64 wide, 1 column.
+    auto image = TiledMipMappedImages::Create(1, 2, 129, 1024);
+    ASSERT_EQ(image->GetLevelCount(), 2u);
+    const unsigned char pixel[2] = {9, 9};
+    image->SetRect(128, 0, 1, 1, pixel, 2);
+    image->UpdateReducedLevels();
+    const auto sets = image->TakeNeedsPaintingTiles();
+    EXPECT_EQ(Bits(*sets[0]), (std::vector<std::size_t>{2}));
+    EXPECT_TRUE(sets[1]->none());
+}
+
+TEST(TiledMipMappedImage, NeedsPaintingRectanglesMergeAlongTileRows) {
+    auto image = TiledMipMappedImages::Create(1, 4, 320, 320);  // 10 x 10 tiles of 32
+    const auto sets = [](std::vector<std::size_t> bits) {
+        auto set = std::make_shared<ChangedTileSet>(100);
+        for (std::size_t b : bits) set->set(b);
+        return ITiledMipMappedImage::TileSets{set};
+    };
+    const struct {
+        std::vector<std::size_t> marked;
+        std::uint32_t x, y, w, h;
+        Rects expected;
+    } cases[] = {
+        {{0, 1, 2}, 0, 0, 320, 320, {{0, 0, 96, 32}}},
+        {{0, 2}, 0, 0, 320, 320, {{0, 0, 32, 32}, {64, 0, 32, 32}}},
+        {{5, 15}, 0, 0, 320, 320, {{160, 0, 32, 32}, {160, 32, 32, 32}}},
+        {{9, 19, 18}, 0, 0, 320, 320, {{288, 0, 32, 32}, {256, 32, 64, 32}}},
+        // Touching the clip rectangle's edge or corner counts; beyond it does not.
+        {{0, 1, 2, 11}, 64, 32, 10, 10, {{32, 0, 64, 32}, {32, 32, 32, 32}}},
+        {{0, 1, 2}, 96, 0, 0, 0, {{64, 0, 32, 32}}},
+        {{0, 1, 2}, 97, 33, 5, 5, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(*image->GetNeedsPaintingRects(0, sets(c.marked), c.x, c.y, c.w, c.h), c.expected) << c.x << "," << c.y;
+}
+
+// Random edits with updates in between leave every level equal to one made afresh from the base.
+TEST(TiledMipMappedImage, UpdatesEqualAFreshBuildOfEveryLevel) {
+    SmallPRNG random(21);
+    for (const auto& [bytesPerSample, samples] : {std::pair{1u, 2u}, {1u, 4u}, {2u, 2u}, {2u, 4u}}) {
+        const std::uint32_t w = 700, h = 530, pixelBytes = bytesPerSample * samples;
+        auto image = TiledMipMappedImages::Create(bytesPerSample, samples, w, h);
+        ASSERT_GE(image->GetLevelCount(), 2u);
+        for (int round = 0; round < 12; ++round) {
+            const std::uint32_t x = random.Next() % w, y = random.Next() % h;
+            const std::uint32_t rw = 1 + random.Next() % (w - x), rh = 1 + random.Next() % (h - y);
+            std::vector<unsigned char> pixels(std::size_t{rw} * rh * pixelBytes);
+            random.Fill(pixels.data(), pixels.size());
+            image->SetRect(x, y, rw, rh, pixels.data(), static_cast<std::int32_t>(rw * pixelBytes));
+            if (round % 3 != 1) image->UpdateReducedLevels();
+        }
+        image->UpdateReducedLevels();
+        std::vector<unsigned char> expected = LevelPixels(*image, 0);
+        for (std::uint32_t level = 1; level < image->GetLevelCount(); ++level) {
+            expected = Halved(expected, image->GetLevelPixelsWide(level - 1), bytesPerSample, samples);
+            EXPECT_EQ(LevelPixels(*image, level), expected) << bytesPerSample << "x" << samples << " level " << level;
+        }
+    }
+}
+
+TEST(TiledMipMappedImage, SwappingOutTheBase) {
+    auto created = TiledMipMappedImages::Create(1, 4, 300, 300);
+    const auto before = created->GetBaseImage();
+    created->SwapOutBaseImage();
+    EXPECT_EQ(created->GetBaseImage(), before);
+
+    auto map = std::make_shared<PixelMap<32>>(300, 200);
+    std::shared_ptr<ITiledImage> memory = ImageTiling::MakeForImage<32>(4, map);
+    std::vector<unsigned char> pixels(300u * 200 * 4);
+    SmallPRNG(4).Fill(pixels.data(), pixels.size());
+    TiledImageUtils::CopyTile(memory, 0, 0, 300, 200, pixels.data(), 1200);
+    memory->TakeChangedTiles();
+    auto adopted = TiledMipMappedImages::CreateLike(memory);
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(adopted->GetBaseImage(), memory);
+    adopted->SwapOutBaseImage();
+    const auto swapped = adopted->GetBaseImage();
+    EXPECT_NE(swapped, memory);
+    EXPECT_TRUE(SwappedTiledImages::IsSwapped(*swapped, 1, 4));
+    EXPECT_EQ(LevelPixels(*adopted, 0), pixels);
+    EXPECT_EQ(swapped->TakeChangedTiles()->count(), std::size_t{swapped->TilesAcross()} * swapped->TilesDown());
+}
+
+TEST(TiledMipMappedImage, StoredAndReadBackWithEveryTileMarked) {
+    auto image = TiledMipMappedImages::Create(2, 2, 600, 400);
+    std::vector<unsigned char> pixels(600u * 400 * 4);
+    SmallPRNG(8).Fill(pixels.data(), pixels.size());
+    image->SetRect(0, 0, 600, 400, pixels.data(), 2400);
+    PersistMemIOBuffer buffer;
+    {
+        PersistMemOStream out(buffer);
+        TiledMipMappedImageUtils::WriteImage(image, out);
+    }
+    PersistMemIStream in(buffer);
+    auto back = TiledMipMappedImageUtils::ReadImage(in);
+    EXPECT_EQ(LevelPixels(*back, 0), pixels);
+    EXPECT_EQ(LevelSizes(*back), LevelSizes(*image));
+    const auto sets = back->TakeNeedsPaintingTiles();
+    for (std::uint32_t level = 0; level < back->GetLevelCount(); ++level) EXPECT_TRUE(sets[level]->all()) << level;
+    // The reduced levels are filled too.
+    image->UpdateReducedLevels();
+    EXPECT_EQ(LevelPixels(*back, 1), LevelPixels(*image, 1));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "tiles/image/SwappedTiledImage.h"
+
+#include "../TilesTestSupport.h"
+
+#include "ExceptionText.h"
+
+#include "imaging/pixelmap/PixelMap.h"
+#include "imaging/tiling/ImageTiling.h"
+#include "numerics/random/SmallPRNG.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <boost/dynamic_bitset.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A swapped image that counts the tiles it has locked and not yet unlocked.
+class CountingImage final : public ITiledImage {
+public:
+    explicit CountingImage(std::shared_ptr<ITiledImage> image) : fImage(std::move(image)) {}
+    std::uint32_t BitsPerPixel() const override { return fImage->BitsPerPixel(); }
+    std::uint32_t BitsPerSample() const override { return fImage->BitsPerSample(); }
+    std::uint32_t SamplesPerPixel() const override { return fImage->SamplesPerPixel(); }
+    std::uint32_t Width() const override { return fImage->Width(); }
+    std::uint32_t Height() const override { return fImage->Height(); }
+    std::uint32_t TileWidth() const override { return fImage->TileWidth(); }
+    std::uint32_t TileHeight() const override { return fImage->TileHeight(); }
+    std::uint32_t TilesAcross() const override { return fImage->TilesAcross(); }
+    std::uint32_t TilesDown() const override { return fImage->TilesDown(); }
+    void RetainTile(void* tile) override { ++held, fImage->RetainTile(tile); }
+    void* GetTile(std::uint32_t index) override { return ++held, ++locks, fImage->GetTile(index); }
+    void ReleaseTile(void* tile) override { --held, fImage->ReleaseTile(tile); }
+    void MarkTileChanged(std::uint32_t index) override { fImage->MarkTileChanged(index); }
+    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fImage->TakeChangedTiles(); }
+    int held = 0;
+    int locks = 0;
+
+private:
+    std::shared_ptr<ITiledImage> fImage;
+};
+
+std::shared_ptr<ITiledImage> NewImage(std::uint32_t bytesPerSample, std::uint32_t samples, std::uint32_t w, std::uint32_t h) {
+    return MakeTemporaryTiledImageFactory()(bytesPerSample, samples, w, h);
+}
+
+struct KernelRun {
+    std::ptrdiff_t buffer;  // from the buffer's start
+    std::uint32_t pixels;
+    bool operator==(const KernelRun&) const = default;
+};
+
+std::vector<KernelRun>* gRuns = nullptr;
+unsigned char* gBufferStart = nullptr;
+
+void RecordRun(unsigned char* buffer, unsigned char*, std::uint32_t pixels) { gRuns->push_back({buffer - gBufferStart, pixels}); }
+
+std::vector<KernelRun> RunsOf(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                        std::int32_t cbotnr, std::vector<unsigned char>& buffer, std::ptrdiff_t origin = 0) {
+    std::vector<KernelRun> runs;
+    gRuns = &runs;
+    gBufferStart = buffer.data();
+    TiledImageUtils::TransferRectImpl(image, x, y, w, h, buffer.data() + origin, cbotnr, 4, RecordRun, false);
+    gRuns = nullptr;
+    std::sort(runs.begin(), runs.end(), [](const KernelRun& a, const KernelRun& b) { return a.buffer < b.buffer; });
+    return runs;
+}
+
+TEST(Transfers, RunsEndAtTileBoundaries) {
+    auto image = NewImage(1, 4, 200, 70);  // tiles of 32 x 32
+    std::vector<unsigned char> buffer(1 << 20);
+    const struct {
+        std::uint32_t x, y, w, h;
+        std::vector<std::uint32_t> runsPerRow;
+    } cases[] = {
+        {30, 0, 100, 1, {2, 32, 32, 32, 2}},
+        {33, 5, 20, 2, {20}},  // inside one tile: one run a row
+        {0, 31, 64, 2, {32, 32}},
+        {199, 69, 1, 1, {1}},
+        {0, 0, 200, 1, {32, 32, 32, 32, 32, 32, 8}},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t stride = 1000;
+        const std::vector<KernelRun> runs = RunsOf(*image, c.x, c.y, c.w, c.h, stride, buffer);
+        std::vector<KernelRun> expected;
+        for (std::uint32_t row = 0; row < c.h; ++row) {
+            std::ptrdiff_t at = std::ptrdiff_t{row} * stride;
+            for (std::uint32_t n : c.runsPerRow) expected.push_back({at, n}), at += 4 * n;
+        }
+        EXPECT_EQ(runs, expected) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+}
+
+TEST(Transfers, RowStridesNegativeAndZero) {
+    auto image = NewImage(1, 4, 64, 64);
+    std::vector<unsigned char> buffer(1 << 16);
+    // Bottom-up: the first rectangle row at the given address, each further one 256 bytes lower.
+    const std::vector<KernelRun> up = RunsOf(*image, 0, 0, 2, 3, -256, buffer, 4096);
+    EXPECT_EQ(up, (std::vector<KernelRun>{{4096 - 512, 2}, {4096 - 256, 2}, {4096, 2}}));
+    // Stride 0 writes one buffer row into every rectangle row.
+    std::vector<unsigned char> row(4 * 40);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i);
+    TiledImageUtils::CopyTile(image, 10, 20, 40, 30, row.data(), 0);
+    std::vector<unsigned char> out(4 * 40 * 30);
+    TiledImageUtils::GetRect(image, 10, 20, 40, 30, out.data(), 4 * 40);
+    for (std::uint32_t y = 0; y < 30; ++y) EXPECT_EQ(0, std::memcmp(out.data() + 4 * 40 * y, row.data(), row.size())) << y;
+}
+
+TEST(Transfers, EmptyRectanglesLockNothingAndOutsideOnesThrowFirst) {
+    auto counting = std::make_shared<CountingImage>(NewImage(2, 2, 100, 50));
+    std::vector<unsigned char> buffer(4096);
+    TiledImageUtils::CopyTile(counting, 5, 5, 0, 10, buffer.data(), 400);
+    TiledImageUtils::GetRect(counting, 5, 5, 10, 0, buffer.data(), 400);
+    TiledImageUtils::GetRect(counting, 100, 50, 0, 0, buffer.data(), 400);
+    EXPECT_EQ(counting->locks, 0);
+    EXPECT_EQ(TextOf([&] { TiledImageUtils::CopyTile(counting, 1, 2, 100, 3, buffer.data(), -400); }),
+              "Error: TransferRectImpl (x=1, y=2, width=100, height=3, cbotnr=-400, cbpp=4, d=true) image pixelsWide=100 "
+              "pixelsHigh=50");
+    EXPECT_EQ(TextOf([&] { TiledImageUtils::TransferRectSetC(counting, 0, 40, 1, 11, buffer.data(), 8); }),
+              "Error: TransferRectImpl (x=0, y=40, width=1, height=11, cbotnr=8, cbpp=8, d=false) image pixelsWide=100 "
+              "pixelsHigh=50");
+    // A width that would wrap around 32 bits is outside too.
+    EXPECT_THROW(TiledImageUtils::GetRect(counting, 10, 0, 0xFFFFFFFFu, 1, buffer.data(), 0), Formatting::Exception);
+    EXPECT_EQ(counting->locks, 0);
+}
+
+TEST(Transfers, OnlyWrittenTilesAreMarked) {
+    auto image = NewImage(1, 2, 300, 100);  // tiles of 64 x 32: 5 x 4
+    std::vector<unsigned char> buffer(2 * 300 * 100, 7);
+    image->TakeChangedTiles();
+    TiledImageUtils::GetRect(image, 0, 0, 300, 100, buffer.data(), 600);
+    EXPECT_TRUE(image->TakeChangedTiles()->none());
+    // Columns 60..130 are tiles 0..2, rows 30..33 tile rows 0 and 1.
+    TiledImageUtils::CopyTile(image, 60, 30, 71, 4, buffer.data(), 600);
+    const auto marked = image->TakeChangedTiles();
+    std::vector<std::size_t> bits;
+    for (std::size_t b = marked->find_first(); b != ChangedTileSet::npos; b = marked->find_next(b)) bits.push_back(b);
+    EXPECT_EQ(bits, (std::vector<std::size_t>{0, 1, 2, 5, 6, 7}));
+}
+
+TEST(Transfers, KernelSetsConvertAsSpecified) {
+    auto rgba16 = NewImage(2, 4, 3, 3);
+    const std::uint16_t pixel[4] = {0x1234, 0x5678, 0x9abc, 0xdef0};
+    TiledImageUtils::CopyTile(rgba16, 1, 1, 1, 1, pixel, 8);
+    unsigned char bgra[4];
+    TiledImageUtils::TransferRectSetA(rgba16, 1, 1, 1, 1, bgra, 4);
+    EXPECT_EQ(std::vector<unsigned char>(bgra, bgra + 4), (std::vector<unsigned char>{0x9a, 0x56, 0x12, 0xde}));
+    unsigned char rgba[4];
+    TiledImageUtils::TransferRectSetB(rgba16, 1, 1, 1, 1, rgba, 4);
+    EXPECT_EQ(std::vector<unsigned char>(rgba, rgba + 4), (std::vector<unsigned char>{0x12, 0x56, 0x9a, 0xde}));
+
+    auto ga8 = NewImage(1, 2, 3, 3);
+    const unsigned char blueGreenRedAlpha[4] = {10, 20, 30, 40};
+    TiledImageUtils::CopyTileOver(ga8, 0, 0, 1, 1, blueGreenRedAlpha, 4);
+    unsigned char ga[2];
+    TiledImageUtils::GetRect(ga8, 0, 0, 1, 1, ga, 2);
+    EXPECT_EQ(ga[0], 20);
+    EXPECT_EQ(ga[1], 40);
+    const unsigned char white[2] = {0xff, 0xff};
+    TiledImageUtils::CopyTile(ga8, 1, 0, 1, 1, white, 2);
+    std::uint16_t wide[4];
+    TiledImageUtils::TransferRectSetC(ga8, 1, 0, 1, 1, wide, 8);
+    EXPECT_EQ(std::vector<std::uint16_t>(wide, wide + 4), (std::vector<std::uint16_t>{0xffff, 0xffff, 0xffff, 0xffff}));
+
+    // Compositing: black at half alpha over opaque white.
+    auto rgba8 = NewImage(1, 4, 2, 1);
+    const unsigned char opaqueWhite[4] = {255, 255, 255, 255}, halfBlack[4] = {0, 0, 0, 128};
+    TiledImageUtils::CopyTile(rgba8, 0, 0, 1, 1, opaqueWhite, 4);
+    TiledImageUtils::CompositeTile(rgba8, 0, 0, 1, 1, halfBlack, 4);
+    TiledImageUtils::GetRect(rgba8, 0, 0, 1, 1, rgba, 4);
+    EXPECT_EQ(std::vector<unsigned char>(rgba, rgba + 4), (std::vector<unsigned char>{127, 127, 127, 255}));
+}
+
+TEST(Transfers, OtherFormatsAreRefusedByEveryEntryPoint) {
+    for (std::uint32_t samples : {1u, 3u}) {
+        auto map = std::make_shared<PixelMap<24>>(10, 10);
+        std::shared_ptr<ITiledImage> image = ImageTiling::MakeForImage<24>(samples, map);
+        unsigned char buffer[1024] = {};
+        using Entry = void (*)(const std::shared_ptr<ITiledImage>&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                               void*, std::int32_t);
+        const Entry reads[] = {TiledImageUtils::GetRect, TiledImageUtils::TransferRectSetA, TiledImageUtils::TransferRectSetB,
+                               TiledImageUtils::TransferRectSetC};
+        for (Entry entry : reads) {
+            const auto texts = FailedChecksDuring([&] { entry(image, 0, 0, 2, 2, buffer, 64); });
+            EXPECT_TRUE(Mentions(texts, "Unsupported format")) << samples;
+        }
+        using WriteEntry = void (*)(const std::shared_ptr<ITiledImage>&, std::uint32_t, std::uint32_t, std::uint32_t,
+                                    std::uint32_t, const void*, std::int32_t);
+        for (WriteEntry entry : {TiledImageUtils::CopyTile, TiledImageUtils::CopyTileOver, TiledImageUtils::CompositeTile}) {
+            const auto texts = FailedChecksDuring([&] { entry(image, 0, 0, 2, 2, buffer, 64); });
+            EXPECT_TRUE(Mentions(texts, "Unsupported format")) << samples;
+        }
+        EXPECT_TRUE(image->TakeChangedTiles()->none());
+    }
+}
+
+TEST(Transfers, CancellationReleasesEveryLock) {
+    auto counting = std::make_shared<CountingImage>(NewImage(1, 4, 100, 100));
+    std::vector<unsigned char> buffer(4 * 100 * 100);
+    CancelFlag flag{1};
+    ScopedCancelFlag bound(&flag);
+    EXPECT_THROW(TiledImageUtils::CopyTile(counting, 0, 0, 100, 100, buffer.data(), 400), cancel_exception);
+    EXPECT_EQ(counting->held, 0);
+    EXPECT_EQ(flag.load(), 0);
+}
+
+// Random rectangles written and read in every format agree with a plain array image, and the
+// swapped image agrees with an in-memory image of the same format tile for tile.
+TEST(Transfers, RandomRectanglesAgreeWithAPlainImage) {
+    SmallPRNG random(11);
+    for (const auto& [bytesPerSample, samples] : {std::pair{1u, 2u}, {1u, 4u}, {2u, 2u}, {2u, 4u}}) {
+        const std::uint32_t w = 150, h = 77, pixelBytes = bytesPerSample * samples;
+        auto image = NewImage(bytesPerSample, samples, w, h);
+        std::vector<unsigned char> plain(std::size_t{w} * h * pixelBytes, 0);
+        for (int round = 0; round < 60; ++round) {
+            const std::uint32_t x = random.Next() % w, y = random.Next() % h;
+            const std::uint32_t rw = random.Next() % (w - x + 1), rh = random.Next() % (h - y + 1);
+            std::vector<unsigned char> pixels(std::size_t{rw} * rh * pixelBytes + 1);
+            random.Fill(pixels.data(), pixels.size());
+            if (round % 2 == 0) {
+                TiledImageUtils::CopyTile(image, x, y, rw, rh, pixels.data(), static_cast<std::int32_t>(rw * pixelBytes));
+                for (std::uint32_t r = 0; r < rh; ++r)
+                    std::memcpy(&plain[(std::size_t{y + r} * w + x) * pixelBytes], &pixels[std::size_t{r} * rw * pixelBytes],
+                                std::size_t{rw} * pixelBytes);
+            } else {
+                TiledImageUtils::GetRect(image, x, y, rw, rh, pixels.data(), static_cast<std::int32_t>(rw * pixelBytes));
+                for (std::uint32_t r = 0; r < rh; ++r)
+                    ASSERT_EQ(0, std::memcmp(&plain[(std::size_t{y + r} * w + x) * pixelBytes],
+                                             &pixels[std::size_t{r} * rw * pixelBytes], std::size_t{rw} * pixelBytes))
+                        << bytesPerSample << "x" << samples << " round " << round;
+            }
+        }
+    }
+}
+
+}  // namespace

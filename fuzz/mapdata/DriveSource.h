@@ -1,0 +1,29 @@
+#pragma once
+// Reads a segment source to its end the way the map's vector layer does. Every call must make
+// progress through the input, so more calls than twice its size (plus a few) is a hang: trap.
+// The format's own errors are expected and end the reading.
+
+#include "mapdata/segments/NextSegment.h"
+
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+namespace MapDataFuzz {
+
+inline void DriveSource(NextSegment& source, std::size_t inputSize) {
+    std::vector<DBSegment> points;
+    const std::size_t limit = 2 * inputSize + 16;
+    try {
+        for (std::size_t calls = 0;; ++calls) {
+            if (calls > limit) __builtin_trap();
+            points = std::vector<DBSegment>();  // a fresh vector each time, as the layer allocates
+            int count = 0;
+            Path coverage = Path::Intern("Coverage/Unspecified");
+            if (source.Next(points, count, coverage) == NextSegment::kEndOfData) return;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace MapDataFuzz
