@@ -47,7 +47,7 @@ public:
                                    .names = {{"test second aspect", "second"}},
                                    .properties = 19,
                                    .flags = AspectFlags::AllFree(*defaults)});
-            AddAspectVersion<TestAspects::PlateCarree>(*GetAspectList(), index, 768,
+            AddAspectVersion<TestAspects::PlateCarree>(*GetAspectList(), index, IProjectionFactory::kSecondForm,
                                                        {.datum = AspectDatum::kEllipsoid,
                                                         .parameters = defaults,
                                                         .names = {{"test second form", "second form"}},
@@ -70,10 +70,10 @@ public:
         const std::shared_ptr<ProjectionParameterArray> values = factory->GetDefaultValues()->Clone();
         dynamic_cast<ScalarParameterValue&>(*values->Value(0)).SetValue(50);
         const std::shared_ptr<const Aspect> aspect = factory->GetAspect();
-        factory->Initialize(768, aspect->GetKind(), *aspect->GetAspectDatum(), values, MakeProjectionNameList({name}),
-                            MakeProjectionNameList({name}), AspectFlags::AllFixed(*values), factory->GetExtentSpec(),
-                            factory->GetAspectCode(), factory->GetDefaultCenter(), 8, factory->GetDefaultInterruption(),
-                            factory->GetPrimeMeridian(), factory->GetParametricCenter());
+        factory->Initialize(IProjectionFactory::kSecondForm, aspect->GetKind(), *aspect->GetAspectDatum(), values,
+                            MakeProjectionNameList({name}), MakeProjectionNameList({name}), AspectFlags::AllFixed(*values),
+                            factory->GetExtentSpec(), factory->GetAspectCode(), factory->GetDefaultCenter(), 8,
+                            factory->GetDefaultInterruption(), factory->GetPrimeMeridian(), factory->GetParametricCenter());
         return std::make_unique<TestPresetDescriptor>(name, *base, factory);
     }
 };

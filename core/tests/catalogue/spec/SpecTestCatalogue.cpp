@@ -131,7 +131,7 @@ std::unique_ptr<IProjectionDescriptor> AlternativeSpec() {
     auto d = std::make_unique<SpecTestDescriptor>("test spec alternative");
     const std::uint32_t index = AddAspect<EquatorialPlateCarree>(
         d->List(), {.parameters = None(), .names = {{"test spec alternative", "alternative"}}, .properties = 17, .extent = nullptr});
-    AddAspectVersion<Mercator>(d->List(), index, 768,
+    AddAspectVersion<Mercator>(d->List(), index, IProjectionFactory::kSecondForm,
                                {.parameters = None(),
                                 .names = {{"test spec alternative form", "alternative form"}},
                                 .properties = 5,
