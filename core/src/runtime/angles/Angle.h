@@ -49,7 +49,7 @@ inline double Wrap(double& a, double half, double turn, double oneOverTurn, doub
     return a;
 }
 // The double 2 pi as 31 leading bits and the 16 bits after them.
-inline constexpr double kTwoPiHi = lum::kTwoPiHead33, kTwoPiLo = lum::kTwoPi - lum::kTwoPiHead33;  // exact difference
+inline constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430837753308879e-10;
 }  // namespace detail
 
 // Wraps radians into [-pi, pi]: an angle already there (both ends included) and NaN are left
