@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Mercator {
 
@@ -50,18 +51,21 @@ inline double GudermannianSeries(double x, double sign) noexcept {
 
 }  // namespace detail
 
-// The spherical Mercator ordinate of a latitude, asinh(tan phi) = ln tan(pi/4 + phi/2), to a few
-// units in the last place: below |phi| = 1/4 by its series, which keeps the digits that the
-// logarithm loses next to the equator (ln tan(pi/4 + phi/2) kept only 1e-7 of phi at 1e-10),
-// above it by the logarithm. +-infinity at the poles.
+// The spherical Mercator ordinate of a latitude, asinh(tan phi) = ln tan(pi/4 + phi/2), within
+// about 2 units in the last place: below |phi| = 1/4 by its series, which keeps the digits that
+// ln tan(pi/4 + phi/2) loses next to the equator (only 1e-7 of phi at 1e-10), above it as
+// ln(1 + t + t^2 / (1 + sqrt(1 + t^2))) of t = |tan phi| through Log1p (ln tan, 9 units off
+// there, is not used). +-infinity at the poles.
 inline double SphericalOrdinate(double phi) noexcept {
     if (std::fabs(phi) < 0.25) return detail::GudermannianSeries(phi, 1);
-    return lum::Ln(lum::Tan(phi / 2 + kQuarterPi));
+    const double t = std::fabs(lum::Tan(phi));
+    if (!(t < std::numeric_limits<double>::infinity())) return std::copysign(t, phi);  // the poles, NaN
+    return std::copysign(lum::Log1p(t + t * (t / (1 + lum::Sqrt(1 + t * t)))), phi);
 }
-// Its inverse, atan(sinh y) = 2 (atan(e^y) - pi/4), taken the same way.
+// Its inverse atan(sinh y), taken the same way (2 (atan(e^y) - pi/4) would lose 9 units).
 inline double SphericalLatitude(double y) noexcept {
     if (std::fabs(y) < 0.25) return detail::GudermannianSeries(y, -1);
-    return 2 * (lum::Atan(lum::Exp(y)).ToScalar() - kQuarterPi);
+    return lum::Atan(lum::Sinh(y)).ToScalar();
 }
 
 // A new descriptor of class D of the cylindric projection class in the group "Mercator".

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -97,6 +98,33 @@ TEST(NormalMercator, OrdinatesNextToTheEquatorKeepTheirDigits) {
             EXPECT_NEAR(m->Inverse(Vector2(0.0, y)).latitude, phi, 4e-16 * std::fabs(phi)) << c.name << " " << phi;
         }
     }
+}
+
+// Up to 1.2 rad of latitude the spherical ordinate and its inverse stay within 5 units in
+// the last place of asinh(tan phi) and atan(sinh y) in long double: ln tan(pi/4 + phi/2) and
+// 2 (atan(e^y) - pi/4) were up to 9 units off above 1/4 rad, and the series below it, with the
+// switch between the two, must match both. (Closer to the poles the tangent itself loses digits
+// of its argument's distance from pi/2.)
+TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
+    const auto m = Make("Mercator", UnitSphere());
+    const auto ulps = [](double got, long double want) {
+        const double w = std::fabs(static_cast<double>(want));
+        return static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
+    };
+    double worstOrdinate = 0, worstLatitude = 0;
+    for (int i = 1; i < 20000; ++i) {
+        // Half the points evenly in latitude, half spread over the decades next to the equator
+        // and the switch at 1/4.
+        const double phi = i % 2 ? (i * 1.2 / 20000) : std::ldexp(1.0 + (i % 997) / 997.0, -1 - i % 40);
+        const double y = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+        worstOrdinate = std::max(worstOrdinate, ulps(y, std::asinh(std::tan(static_cast<long double>(phi)))));
+        const double back = m->Inverse(Vector2(0.0, phi)).latitude;
+        worstLatitude = std::max(worstLatitude, ulps(back, std::atan(std::sinh(static_cast<long double>(phi)))));
+        EXPECT_EQ(m->Forward(Spherical(-phi, 0.0, 0.0)).y, -y) << phi;
+    }
+    EXPECT_LE(worstOrdinate, 5);
+    EXPECT_LE(worstLatitude, 5);
+    std::printf("spherical Mercator: ordinate within %.2f, latitude within %.2f units in the last place\n", worstOrdinate, worstLatitude);
 }
 
 TEST(NormalMercator, EllipsoidalWorkedExamples) {
