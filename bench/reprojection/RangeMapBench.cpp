@@ -12,6 +12,7 @@
 #include "core/tests/reprojection/rangemap/RangeMapTestSupport.h"
 #include "projection/object/Projection.h"
 #include "reprojection/rangemap/RangeMap.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
 
 // The pool's size, read when the pool is first made.
 [[maybe_unused]] const int gWorkers = setenv("NUMBER_OF_PROCESSORS", "8", 0);

@@ -118,8 +118,10 @@ struct ReferenceRow {
 
 // A committed table of the area's data folder.
 inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
+    std::string path = LUM_TEST_DATA_DIR "/";
+    path += name;
     std::vector<ReferenceRow> rows;
-    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name)) {
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {
         const std::vector<double> v = ReferenceTable::Numbers(cells);
         rows.push_back({v.at(0), v.at(1), std::vector<double>(v.begin() + 2, v.end())});
     }

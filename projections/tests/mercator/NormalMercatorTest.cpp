@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -75,6 +76,55 @@ TEST(NormalMercator, SphericalWorkedExamples) {
     EXPECT_FALSE(m->IsForwardDefined(Spherical(kNaN, 0.1, 0.0)));
     EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, kNaN, 0.0)));
     EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
+}
+
+// Next to the equator the ordinate is the latitude itself to the last bits (y = phi + O(phi^3),
+// on the ellipsoid (1 - e^2) phi + O(phi^3)): ln tan(pi/4 + phi/2) kept only 1e-7 of phi at
+// 1e-10, the sum pi/4 + phi/2 having rounded most of phi away; asinh(tan phi) keeps every bit,
+// and so does the inverse atan(sinh y).
+TEST(NormalMercator, OrdinatesNextToTheEquatorKeepTheirDigits) {
+    const double e2 = Wgs84()->GetEccentricitySquared();
+    const struct {
+        const char* name;
+        std::shared_ptr<const Datum> datum;
+        double slope;  // dy/dphi at the equator
+    } cases[] = {{"Mercator", UnitSphere(), 1}, {"Web maps Mercator", Wgs84(), 1}, {"ellipsoidal Mercator", Wgs84(), 1 - e2}};
+    for (const auto& c : cases) {
+        const auto m = Make(c.name, c.datum);
+        for (double phi : {1e-10, -3e-9, 2.5e-16, 1e-300}) {
+            const double y = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+            const double want = c.slope * phi;  // the cubic term is below 2e-18 of it
+            EXPECT_NEAR(y, want, 4e-16 * std::fabs(want)) << c.name << " " << phi;
+            EXPECT_NEAR(m->Inverse(Vector2(0.0, y)).latitude, phi, 4e-16 * std::fabs(phi)) << c.name << " " << phi;
+        }
+    }
+}
+
+// Up to 1.2 rad of latitude the spherical ordinate and its inverse stay within 5 units in
+// the last place of asinh(tan phi) and atan(sinh y) in long double: ln tan(pi/4 + phi/2) and
+// 2 (atan(e^y) - pi/4) were up to 9 units off above 1/4 rad, and the series below it, with the
+// switch between the two, must match both. (Closer to the poles the tangent itself loses digits
+// of its argument's distance from pi/2.)
+TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
+    const auto m = Make("Mercator", UnitSphere());
+    const auto ulps = [](double got, long double want) {
+        const double w = std::fabs(static_cast<double>(want));
+        return static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
+    };
+    double worstOrdinate = 0, worstLatitude = 0;
+    for (int i = 1; i < 20000; ++i) {
+        // Half the points evenly in latitude, half spread over the decades next to the equator
+        // and the switch at 1/4.
+        const double phi = i % 2 ? (i * 1.2 / 20000) : std::ldexp(1.0 + (i % 997) / 997.0, -1 - i % 40);
+        const double y = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+        worstOrdinate = std::max(worstOrdinate, ulps(y, std::asinh(std::tan(static_cast<long double>(phi)))));
+        const double back = m->Inverse(Vector2(0.0, phi)).latitude;
+        worstLatitude = std::max(worstLatitude, ulps(back, std::atan(std::sinh(static_cast<long double>(phi)))));
+        EXPECT_EQ(m->Forward(Spherical(-phi, 0.0, 0.0)).y, -y) << phi;
+    }
+    EXPECT_LE(worstOrdinate, 5);
+    EXPECT_LE(worstLatitude, 5);
+    std::printf("spherical Mercator: ordinate within %.2f, latitude within %.2f units in the last place\n", worstOrdinate, worstLatitude);
 }
 
 TEST(NormalMercator, EllipsoidalWorkedExamples) {

@@ -7,6 +7,7 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ public:
     friend constexpr bool operator==(PackedSpherical a, PackedSpherical b) noexcept { return a.fWord == b.fWord; }
 
 private:
-    static constexpr double kHalfPi = 1.5707963267948966;
+    static constexpr double kHalfPi = lum::kHalfPi;
     static constexpr std::uint64_t kLatitudeMax = 1073741823;   // 2^30 - 1
     static constexpr std::uint64_t kLongitudeMax = 2147483647;  // 2^31 - 1
 

@@ -1,6 +1,7 @@
 #include "mapdata/shapefile/ProjectionFile.h"
 
 #include "mapdata/wkt/WKTParser.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <string>
@@ -9,7 +10,7 @@ namespace Shapefile {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr double kDegreeTolerance = 1e-7;
 // A factor this close to a degree's is a degree written with a rounded pi/180 (most files say
 // 0.0174532925199433, a little more than pi/180): taken as pi/180 itself, so that a latitude of

@@ -3,10 +3,9 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/kit/Outline.h"
 #include "projectionbase/AngleFromDMS.h"
 #include "runtime/math/Constants.h"
-
-#include <initializer_list>
 
 namespace {
 
@@ -15,16 +14,6 @@ using lum::kHalfPi;
 // The eastern edges of the world outlines, eight and four units of 2^-53 inside pi.
 constexpr double kE8 = kPi - 8 * 0x1p-53;
 constexpr double kE4 = kPi - 4 * 0x1p-53;
-
-// One finished path of the curves, in order, as the only path of a new outline.
-IProjection::Boundary OnePath(std::initializer_list<std::shared_ptr<IParametricCurve>> curves) {
-    const std::shared_ptr<IPlanePath::IWritable> path = IPlanePath::NewWritable();
-    for (const std::shared_ptr<IParametricCurve>& curve : curves) path->AddCurve(curve);
-    path->Finish();
-    auto paths = std::make_shared<std::vector<std::shared_ptr<IPlanePath::IWritable>>>();
-    paths->push_back(path);
-    return IPlanePath::ToReadable(paths);
-}
 
 }  // namespace
 
@@ -78,27 +67,27 @@ void Projection::BuildInverter() const {
 
 IProjection::Boundary Projection::MakeOutlinePointPoles(const ForwardTransformation& projection) {
     using namespace BoundingPlaneCurves;
-    return OnePath({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeMeridian(projection, kE8, kHalfPi, -kHalfPi)});
+    return kit::OutlineOf({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeMeridian(projection, kE8, kHalfPi, -kHalfPi)});
 }
 
 IProjection::Boundary Projection::MakeOutlineLinePoles(const ForwardTransformation& projection) {
     using namespace BoundingPlaneCurves;
-    return OnePath({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeParallel(projection, kHalfPi, -kPi, kE8, 1),
+    return kit::OutlineOf({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeParallel(projection, kHalfPi, -kPi, kE8, 1),
                     MakeMeridian(projection, kE8, kHalfPi, -kHalfPi), MakeParallel(projection, -kHalfPi, kE8, -kPi, 0)});
 }
 
 IProjection::Boundary Projection::MakeOutlineSouthLine(const ForwardTransformation& projection) {
     using namespace BoundingPlaneCurves;
-    return OnePath({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeMeridian(projection, kE8, kHalfPi, -kHalfPi),
+    return kit::OutlineOf({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeMeridian(projection, kE8, kHalfPi, -kHalfPi),
                     MakeParallel(projection, -kHalfPi, kE8, -kPi, 0)});
 }
 
 IProjection::Boundary Projection::MakeOutlineNorthLine(const ForwardTransformation& projection) {
     using namespace BoundingPlaneCurves;
-    return OnePath({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeParallel(projection, kHalfPi, -kPi, kPi, 1),
+    return kit::OutlineOf({MakeMeridian(projection, -kPi, -kHalfPi, kHalfPi), MakeParallel(projection, kHalfPi, -kPi, kPi, 1),
                     MakeMeridian(projection, kE4, kHalfPi, -kHalfPi)});
 }
 
 IProjection::Boundary Projection::MakeOutlineSouthCircle(const ForwardTransformation& projection) {
-    return OnePath({BoundingPlaneCurves::MakeParallel(projection, -kHalfPi, AngleFromDMS(180, 0, 0), AngleFromDMS(-180, 0, 0), 0)});
+    return kit::OutlineOf({BoundingPlaneCurves::MakeParallel(projection, -kHalfPi, AngleFromDMS(180, 0, 0), AngleFromDMS(-180, 0, 0), 0)});
 }

@@ -2,6 +2,7 @@
 // continued records and the records that run past the end.
 
 #include "mapdata/native/NextSegmentS.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+constexpr double kRadian = lum::kRadiansPerDegree;
 
 struct Point { float longitude, southLatitude; };
 

@@ -5,6 +5,7 @@
 #include "mapdata/segments/VectorDatabaseError.h"
 
 #include "AllocationProbe.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+constexpr double kRadian = lum::kRadiansPerDegree;
 
 struct Result {
     std::vector<std::vector<PackedSpherical>> segments;

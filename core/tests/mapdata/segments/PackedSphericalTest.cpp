@@ -5,6 +5,7 @@
 #include "mapdata/segments/PackedSpherical.h"
 
 #include "ReferenceTable.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = kPi / 2;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::uint64_t Hex(const std::string& cell) { return std::stoull(cell, nullptr, 16); }

@@ -6,6 +6,7 @@
 #include "mapdata/wkt/WKTModel.h"
 
 #include "ShapefileFiles.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 
 std::string Geographic(const std::string& unit, const std::string& tail = "", const std::string& primeMeridian = "0") {
     return "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563],"

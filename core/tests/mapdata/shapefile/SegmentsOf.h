@@ -3,6 +3,7 @@
 // view of a file as ogr-segments.py prints it.
 
 #include "mapdata/segments/NextSegment.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,8 @@ inline std::vector<OgrSegment> ParseOgrSegments(const std::string& text) {
 // Whether a packed point is (x, y) degrees, longitude and latitude, within half a packing step
 // (and the rounding of the degree-to-radian product); a latitude past a pole must be invalid.
 inline bool PacksAs(PackedSpherical p, double x, double y) {
-    constexpr double kRadian = 0.017453292519943295;
-    constexpr double kPi = 3.141592653589793;
+    constexpr double kRadian = lum::kRadiansPerDegree;
+    constexpr double kPi = lum::kPi;
     const double halfLat = kPi / 1073741823.0 / 2 + 1e-15, halfLon = 2 * kPi / 2147483647.0 / 2 + 1e-15;
     if (std::fabs(y) > 90) return p == PackedSpherical::kInvalid;
     const Spherical s = PackedSpherical::Unpack(p);

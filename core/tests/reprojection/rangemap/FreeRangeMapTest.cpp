@@ -5,6 +5,7 @@
 #include "reprojection/rangemap/FreeRangeMap.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/settings/SpecialSettings.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using namespace IRangeMap;
 using namespace RangeMapTest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 std::int32_t ErrorCode(const std::function<void()>& f) {
     try {

@@ -2,6 +2,7 @@
 
 #include "reprojection/rangemap/PlateCarreeRangeMap.h"
 #include "reprojection/rangemap/RangeMap.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace {
 
 using namespace IRangeMap;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::shared_ptr<PlateCarreeRangeMap> Make(double north, double west, double south, double east, const GraphicsMatrix& m) {

@@ -13,6 +13,7 @@
 #include "catalogue/factories/IProjectionFactory.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "reprojection/rangemap/RangeMap.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@
 
 namespace RangeMapTest {
 
-inline constexpr double kDegree = 0.017453292519943295;
+inline constexpr double kDegree = lum::kRadiansPerDegree;
 
 using TestProjections::Sphere;
 using TestProjections::WGS84;

@@ -2,6 +2,7 @@
 // ThreadSanitizer as well.
 
 #include "RangeMapTestSupport.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(RangeMapThreads, LargeMapsAreBuiltOnTheWorkers) {
                                                            GraphicsMatrix(s, 0, 0, s, topLeft.x, topLeft.y), topLeft, bottomRight);
     ASSERT_GT(map->Width() * map->Height(), 512u * 128 * 64);
     const GraphicsMatrix toPlane = map->GetMatrix(1, true);
-    const double xEdge = 3.141592653589793 * s, yEdge = 1.5707963267948966 * s;  // in pixels of the plane
+    const double xEdge = lum::kPi * s, yEdge = lum::kHalfPi * s;  // in pixels of the plane
     std::uint64_t wrong = 0, boundary = 0;
     for (std::uint32_t row = 0; row < map->Height(); ++row)
         for (std::uint32_t column = 0; column < map->Width(); ++column) {

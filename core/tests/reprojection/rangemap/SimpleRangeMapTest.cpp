@@ -8,6 +8,7 @@
 #include "boundaries/boundaryutils/UserPath.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
 using namespace IRangeMap;
 using RangeMapTest::Circle;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
 
 const SimpleRangeMap& AsSimple(const IRegionMap::Map& region) { return dynamic_cast<const SimpleRangeMap&>(region); }
 

@@ -4,6 +4,7 @@
 #include "BoxRecorder.h"
 
 #include "reprojection/regionmap/IRegionMap.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace {
 
 using IRegionMap::Spans;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr double kEastLimit = kPi - 0x1p-50;
 
 // Cells of `step` degrees from (north, west), rows southwards (or northwards when `step` of the

@@ -1,0 +1,78 @@
+#pragma once
+// What the Mercator family's projections share, on the projection kit (projection/kit/AspectKit.h
+// and catalogue/kit/FamilyKit.h). Its descriptors are made and registered in MercatorCatalogue.cpp
+// and MercatorDescriptors.cpp.
+
+#include "catalogue/kit/FamilyKit.h"
+#include "projection/kit/AspectKit.h"
+#include "projection/kit/Outline.h"
+#include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Mercator {
+
+using lum::kHalfPi;
+using lum::kPi;
+using lum::kQuarterPi;
+
+// The aspect kinds of the family's classes.
+inline constexpr std::int32_t kEquatorial = 1;
+inline constexpr std::int32_t kTransverse = 2;
+inline constexpr std::int32_t kCentreFromUser = 4;  // the centre taken whole from the user
+
+// The label of the oblique and transverse aspects' scale on their central line.
+inline constexpr const char* kScaleFactorLabel = "Scale factor along central meridian";
+
+// Latitude in [-pi/2, pi/2], longitude in [-pi, pi], height a number.
+inline bool InWorld(const Spherical& p) noexcept {
+    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
+           p.height == p.height;
+}
+
+namespace detail {
+
+// The series shared by the inverse Gudermannian and the Gudermannian:
+//   gd^-1(x) = asinh(tan x) = x + sum c_k x^(2k+1),  gd(x) = atan(sinh x) = x + sum (-1)^k c_k x^(2k+1),
+// c_k = |E_2k| / (2k + 1)! with E_2k the Euler numbers, k = 1 to 10: below |x| = 1/4 the terms
+// left out are under 2e-19 of the sum. `sign` is +1 for gd^-1, -1 for gd.
+inline double GudermannianSeries(double x, double sign) noexcept {
+    constexpr double c[] = {0.16666666666666666,   0.041666666666666664,  0.012103174603174604, 0.0038166887125220456,
+                            0.001265657567740901,  0.00043403821615627174, 0.00015245460634432195, 5.451840749278952e-05,
+                            1.9769638623820764e-05, 7.249253438951267e-06};
+    const double p = sign * x * x;
+    double sum = c[9];
+    for (int k = 8; k >= 0; --k) sum = sum * p + c[k];
+    return x + x * (p * sum);
+}
+
+}  // namespace detail
+
+// The spherical Mercator ordinate of a latitude, asinh(tan phi) = ln tan(pi/4 + phi/2), within
+// about 2 units in the last place: below |phi| = 1/4 by its series, which keeps the digits that
+// ln tan(pi/4 + phi/2) loses next to the equator (only 1e-7 of phi at 1e-10), above it as
+// ln(1 + t + t^2 / (1 + sqrt(1 + t^2))) of t = |tan phi| through Log1p (ln tan, 9 units off
+// there, is not used). +-infinity at the poles.
+inline double SphericalOrdinate(double phi) noexcept {
+    if (std::fabs(phi) < 0.25) return detail::GudermannianSeries(phi, 1);
+    const double t = std::fabs(lum::Tan(phi));
+    if (!(t < std::numeric_limits<double>::infinity())) return std::copysign(t, phi);  // the poles, NaN
+    return std::copysign(lum::Log1p(t + t * (t / (1 + lum::Sqrt(1 + t * t)))), phi);
+}
+// Its inverse atan(sinh y), taken the same way (2 (atan(e^y) - pi/4) would lose 9 units).
+inline double SphericalLatitude(double y) noexcept {
+    if (std::fabs(y) < 0.25) return detail::GudermannianSeries(y, -1);
+    return lum::Atan(lum::Sinh(y)).ToScalar();
+}
+
+// A new descriptor of class D of the cylindric projection class in the group "Mercator".
+template <class D>
+std::unique_ptr<IProjectionDescriptor> Describe(kit::DescriptorNames names, std::initializer_list<kit::AspectEntry> aspects) {
+    names.group = "Mercator";
+    return kit::Describe<D>(names, ProjectionClass::MakeCylindric(), aspects);
+}
+
+}  // namespace Mercator
