@@ -57,8 +57,8 @@ endfunction()
 # lum_test_program(EXE DIR [LIBS lib...])
 # One GoogleTest program of every .cpp below DIR; it links LIBS (the layer it tests, which brings
 # every layer below it with their registrations), or the whole application (lumora_app). A test
-# finds its area's committed data through LUM_TEST_DATA_DIR (<area>/data, relative to the checkout, the folder the tests run in) and its
-# area's own headers by plain name.
+# finds its area's committed data through LUM_TEST_DATA_DIR (<area>/data, relative to the
+# checkout, the folder the tests run in) and its area's own headers by plain name.
 function(lum_test_program exe dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   if(NOT ARG_LIBS)

@@ -5,7 +5,7 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/methods/NumericalMethods.h"
-#include "projections/cylindric/CylindricFamily.h"
+#include "projection/kit/Outline.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 
@@ -27,8 +27,6 @@ constexpr double kNearEquator = 1e-12;
 // takes over, whose first neglected terms are below 1e-19 there.
 constexpr double kNearMeridian = 1e-3;
 constexpr double kRootTolerance = 1e-12;
-
-Spherical NaNPoint() { return {std::nan(""), std::nan(""), 0}; }
 
 // The foot latitude of the perpendicular geodesic through (phi, lambda): a root of the longitude
 // offset less the point's longitude.
@@ -102,35 +100,11 @@ double CassiniPerpendicularDistance(const CassiniEllipsoid& ellipsoid, double ph
 
 // ---- the projection ----
 
-PlateCarreeCassini::PlateCarreeCassini(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                                       const ProjectionCenter& center2,
-                                       std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
-    : Projection(std::move(datum), center, center2, std::move(parameters), flags),
-      fModuli(GetDatum()->GetModuli()),
-      fEllipsoid(fModuli),
-      fRectifying(fModuli) {
-    Setup();
-}
-
-PlateCarreeCassini::PlateCarreeCassini(const PlateCarreeCassini& source)
-    : IProjection(source), Projection(source), fModuli(GetDatum()->GetModuli()), fEllipsoid(fModuli), fRectifying(fModuli) {
-    Setup();
-}
-
-void PlateCarreeCassini::Setup() {
-    fF0 = CassiniEquatorDistance(fEllipsoid, 0);
-    BuildBoundary();
-}
-
-std::shared_ptr<IProjection> PlateCarreeCassini::Clone() const { return std::make_shared<PlateCarreeCassini>(*this); }
-
-bool PlateCarreeCassini::IsForwardDefined(const Spherical& point) const { return InWorld(point); }
-
-Vector2 PlateCarreeCassini::FoldedForward(double phi, double lambda) const {
-    const double m = fRectifying.QuarterMeridian();
+Vector2 CylindricFamily::Cassini::FoldedForward(double phi, double lambda) const {
+    const double m = rectifying.QuarterMeridian();
     // The foot point is the pole: the geodesic is the meridian lambda = pi/2, or the point is the
     // pole itself.
-    if (lambda == kHalfPi) return {-m, m - fRectifying.MeridianArc(phi)};
+    if (lambda == kHalfPi) return {-m, m - rectifying.MeridianArc(phi)};
     if (phi == kHalfPi) return {-m, 0};
     if (phi > kNearEquator && lambda < kNearMeridian) return NearMeridian(phi, lambda);
     if (phi > kNearEquator) {
@@ -140,12 +114,12 @@ Vector2 PlateCarreeCassini::FoldedForward(double phi, double lambda) const {
         // latitudes). The root, to 1e-12 first, is then taken to the last digits of phi1, which y
         // depends on.
         const double start = std::fmax(phi, lum::Atan2(lum::Tan(phi), lum::Cos(lambda)).ToScalar());
-        const LambdaDifference difference(fEllipsoid, phi, lambda);
+        const LambdaDifference difference(ellipsoid, phi, lambda);
         double phi1 = NumericalMethods::FindRoot(phi, start, kHalfPi, kRootTolerance, difference);
         if (phi1 == phi1)
             phi1 = NumericalMethods::FindRoot(std::fmax(phi, phi1 - kRootTolerance), phi1, std::fmin(kHalfPi, phi1 + kRootTolerance),
                                               4.5e-16 * phi1, difference);
-        return {-fRectifying.MeridianArc(phi1), CassiniPerpendicularDistance(fEllipsoid, phi, phi1)};
+        return {-rectifying.MeridianArc(phi1), CassiniPerpendicularDistance(ellipsoid, phi, phi1)};
     }
     // Next to the equator: through two rows above it and the equator's own image (0, lambda).
     const Vector2 row4 = FoldedForward(4 * kNearEquator, lambda), row2 = FoldedForward(2 * kNearEquator, lambda);
@@ -158,24 +132,24 @@ Vector2 PlateCarreeCassini::FoldedForward(double phi, double lambda) const {
     return v;
 }
 
-Vector2 PlateCarreeCassini::NearMeridian(double phi, double lambda) const {
+Vector2 CylindricFamily::Cassini::NearMeridian(double phi, double lambda) const {
     // The classic expansion in A = lambda cos phi (T = tan^2 phi, C = e'^2 cos^2 phi, N the
     // transverse radius), written in sin and cos so that it holds up to the pole:
     //   easting  = N (A - T A^3/6 - (8 - T + 8C) T A^5/120)
     //   northing = m(phi) + N tan phi (A^2/2 + (5 - T + 6C) A^4/24)
-    const double e2 = fEllipsoid.e2, ePrime2 = e2 / (1 - e2);
+    const double e2 = ellipsoid.e2, ePrime2 = e2 / (1 - e2);
     double s, c;
     lum::SinCos(phi, s, c);
     const double n = 1 / lum::Sqrt(1 - e2 * s * s);
     const double l2 = lambda * lambda, c2 = c * c, s2 = s * s;
     const double easting = n * lambda * c * (1 - s2 * l2 / 6 - (8 * c2 - s2 + 8 * ePrime2 * c2 * c2) * s2 * l2 * l2 / 120);
-    const double northing = fRectifying.MeridianArc(phi) + n * s * c * l2 * (0.5 + (5 * c2 - s2 + 6 * ePrime2 * c2 * c2) * l2 / 24);
+    const double northing = rectifying.MeridianArc(phi) + n * s * c * l2 * (0.5 + (5 * c2 - s2 + 6 * ePrime2 * c2 * c2) * l2 / 24);
     return {-northing, easting};
 }
 
-Vector2 PlateCarreeCassini::ForwardImpl(const Spherical& point) const {
+Vector2 CylindricFamily::Cassini::Forward(const Spherical& point) const {
     if (!InWorld(point)) return Vector2::NaN();
-    const double m = fRectifying.QuarterMeridian();
+    const double m = rectifying.QuarterMeridian();
     const double phi = point.latitude;
     const double lambda = Angle::NormalizedRadians(point.longitude);
     double g = std::fabs(lambda);
@@ -190,28 +164,28 @@ Vector2 PlateCarreeCassini::ForwardImpl(const Spherical& point) const {
     return v;
 }
 
-Spherical PlateCarreeCassini::InverseImpl(const Vector2& point) const {
-    const double m = fRectifying.QuarterMeridian();
+Spherical CylindricFamily::Cassini::Inverse(const Vector2& point) const {
+    const double m = rectifying.QuarterMeridian();
     const double x = point.x, y = point.y;
-    if (!(std::fabs(x) < 2 * m) || y != y) return NaNPoint();
+    if (!(std::fabs(x) < 2 * m) || y != y) return kit::kNoPoint;
     // The central meridian's own line holds the equator, where the integrals collapse.
-    if (x == 0) return std::fabs(y) < kHalfPi ? Spherical(0, y, 0) : NaNPoint();
+    if (x == 0) return std::fabs(y) < kHalfPi ? Spherical(0, y, 0) : kit::kNoPoint;
     double d = -std::fabs(x);
     const bool farSide = d < -m;
     if (farSide) d = -2 * m - d;
-    const double phi1 = fRectifying.Inverse(-d * (kHalfPi / m));
+    const double phi1 = rectifying.Inverse(-d * (kHalfPi / m));
     const double t = std::fabs(y);
     double phi, lambda;
     if (phi1 == kHalfPi) {
         // The foot point is the pole: the point lies on the meridian pi/2.
-        if (t > m) return NaNPoint();
-        phi = fRectifying.LatitudeFromMeridianArc(m - t);
+        if (t > m) return kit::kNoPoint;
+        phi = rectifying.LatitudeFromMeridianArc(m - t);
         lambda = kHalfPi;
     } else {
-        const double equator = CassiniEquatorDistance(fEllipsoid, phi1);
-        if (t > equator) return NaNPoint();
+        const double equator = CassiniEquatorDistance(ellipsoid, phi1);
+        if (t > equator) return kit::kNoPoint;
         // Along the perpendicular geodesic, due east from the foot point.
-        const Spherical p = Geodesics::Destination({phi1, 0, 0}, t, kHalfPi, fModuli);
+        const Spherical p = Geodesics::Destination({phi1, 0, 0}, t, kHalfPi, moduli);
         phi = t == equator ? 0 : p.latitude;
         lambda = p.longitude;
     }
@@ -221,17 +195,10 @@ Spherical PlateCarreeCassini::InverseImpl(const Vector2& point) const {
     return {phi, lambda, 0};
 }
 
-void PlateCarreeCassini::BuildBoundary() {
-    const double m = fRectifying.QuarterMeridian();
-    const std::shared_ptr<IPlanePath::IWritable> path = IPlanePath::NewWritable();
-    path->AddCurve(LineCurve::Create({-2 * m, -fF0}, {-2 * m, fF0}));
-    path->AddCurve(std::make_shared<CassiniBound>(1, fEllipsoid, fRectifying));
-    path->AddCurve(LineCurve::Create({2 * m, fF0}, {2 * m, -fF0}));
-    path->AddCurve(std::make_shared<CassiniBound>(-1, fEllipsoid, fRectifying));
-    path->Finish();
-    auto paths = std::make_shared<std::vector<std::shared_ptr<IPlanePath::IWritable>>>();
-    paths->push_back(path);
-    StoreBoundary(IPlanePath::ToReadable(paths));
+IProjection::Boundary CylindricFamily::Cassini::Outline(const ForwardTransformation&) const {
+    const double m = rectifying.QuarterMeridian();
+    return kit::OutlineOf({LineCurve::Create({-2 * m, -f0}, {-2 * m, f0}), std::make_shared<CassiniBound>(1, ellipsoid, rectifying),
+                           LineCurve::Create({2 * m, f0}, {2 * m, -f0}), std::make_shared<CassiniBound>(-1, ellipsoid, rectifying)});
 }
 
 // ---- the outline's long edges ----

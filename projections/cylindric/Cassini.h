@@ -24,10 +24,7 @@
 
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
-#include "projection/object/Projection.h"
-
-#include <cstdint>
-#include <memory>
+#include "projections/cylindric/CylindricFamily.h"
 
 // The constants of the ellipsoid that the geodesic integrals take.
 struct CassiniEllipsoid {
@@ -49,39 +46,40 @@ double CassiniPerpendicularDistance(const CassiniEllipsoid& ellipsoid, double ph
 // the perpendicular geodesic.
 double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, double phi);
 
-class PlateCarreeCassini final : public Projection {
-public:
+namespace CylindricFamily {
+
+struct Cassini : Formulas {
     static constexpr std::int32_t kAspectKind = 2;
-    static constexpr std::int32_t kBoundaryMode = 0;
 
-    PlateCarreeCassini(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                       std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    PlateCarreeCassini(const PlateCarreeCassini& source);
+    explicit Cassini(const kit::Inputs& in)
+        : moduli(in.datum.GetModuli()), ellipsoid(moduli), rectifying(moduli), f0(CassiniEquatorDistance(ellipsoid, 0)) {}
 
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-
-    double GetQuarterMeridian() const noexcept { return fRectifying.QuarterMeridian(); }
-    // CassiniEquatorDistance(0), the half width of the map at x = 0 and +-2M.
-    double GetF0() const noexcept { return fF0; }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+    // (NaN, NaN) outside the domain.
+    Vector2 Forward(const Spherical& point) const;
+    Spherical Inverse(const Vector2& point) const;
     // The segment x = -2M, the upper edge (a CassiniBound), the segment x = 2M, the lower edge.
-    void BuildBoundary() override;
+    IProjection::Boundary Outline(const ForwardTransformation&) const;
 
-private:
-    void Setup();
+    double GetQuarterMeridian() const noexcept { return rectifying.QuarterMeridian(); }
+    // CassiniEquatorDistance(0), the half width of the map at x = 0 and +-2M.
+    double GetF0() const noexcept { return f0; }
+
     // The forward of a point folded into 0 <= phi, 0 <= lambda <= pi/2.
     Vector2 FoldedForward(double phi, double lambda) const;
     // The same by a series in lambda, for lambda below 1e-3.
     Vector2 NearMeridian(double phi, double lambda) const;
 
-    Moduli fModuli;  // (0, 1) until Setup
-    CassiniEllipsoid fEllipsoid;
-    RectifyingLatitude fRectifying;
-    double fF0 = 0;
+    Moduli moduli;
+    CassiniEllipsoid ellipsoid;
+    RectifyingLatitude rectifying;
+    double f0;
+};
+
+}  // namespace CylindricFamily
+
+class PlateCarreeCassini final : public kit::Aspect<PlateCarreeCassini, CylindricFamily::Cassini> {
+public:
+    using Aspect::Aspect;
 };
 
 // One long edge of the Cassini map, side +1 the upper (y >= 0) run from (-2M, f0) through

@@ -1,116 +1,59 @@
 #pragma once
-// Three projections whose x is the longitude itself (the unwrapped longitude lambda):
-//
-//   plate carrée       sphere: x = lambda, y = phi; ellipsoid: x = lambda, y = the meridian arc
-//                      m(phi) (units of the semimajor axis, poles at +-M, M the quarter
-//                      meridian); both with closed-form inverses and exact partial derivatives.
-//                      Its third aspect, Cassini-Soldner, is PlateCarreeCassini (Cassini.h).
-//   geographic         x = lambda, y = phi with the centre fixed but for its longitude; the
-//                      inverse takes the half-open rectangle [-pi, pi) x [-pi/2, pi/2].
-//   Urmayev III        x = lambda, y = 0.92813 phi + 0.37142 phi^3 (poles at +-2.897447105),
-//                      inverted numerically (its latitude by a one-dimensional root search).
-//
-// NaN in gives NaN out; nothing throws while evaluating.
+// The plate carrée, x = lambda: on the sphere y = phi, on the ellipsoid y = the meridian arc
+// m(phi) (units of the semimajor axis, poles at +-M, M the quarter meridian); both with
+// closed-form inverses and exact partial derivatives (their own analyzers). Its third aspect,
+// Cassini-Soldner, is PlateCarreeCassini (Cassini.h).
 
-#include "catalogue/registry/ProjectionDescriptor.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/object/Projection.h"
+#include "projections/cylindric/CylindricFamily.h"
 
-#include <cstdint>
-#include <memory>
+namespace CylindricFamily {
 
-class PlateCarreeEquatorial final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 1;
-    static constexpr std::int32_t kBoundaryMode = 0;
+struct PlateCarree : Formulas {
     // How far beyond the edges of the map the inverse still answers (with the edge).
     static constexpr double kInverseTolerance = 1e-12;
 
-    PlateCarreeEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                          std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    PlateCarreeEquatorial(const PlateCarreeEquatorial& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
+    static Vector2 Forward(double phi, double lambda) { return {lambda, phi}; }
     // (phi, lambda) = (y, x) on [-pi, pi] x [-pi/2, pi/2]; a coordinate less than 1e-12 beyond an
     // edge is set onto it, one further out gives NaN.
-    Spherical InverseImpl(const Vector2& point) const override;
-    void BuildBoundary() override;
-    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
+    static Spherical Inverse(const Vector2& p);
+    static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
 };
 
-class PlateCarreeEllipsoidalEquatorial final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 1;
-    static constexpr std::int32_t kBoundaryMode = 0;
+struct PlateCarreeOfEllipsoid : Formulas {
+    explicit PlateCarreeOfEllipsoid(const kit::Inputs& in)
+        : moduli(in.datum.GetModuli()), rectifying(moduli), kPrimeSquared(moduli.GetKPrime() * moduli.GetKPrime()),
+          piOverTwoM(kHalfPi / rectifying.QuarterMeridian()) {}
 
-    PlateCarreeEllipsoidalEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                                     const ProjectionCenter& center2,
-                                     std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    PlateCarreeEllipsoidalEquatorial(const PlateCarreeEllipsoidalEquatorial& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-    double GetQuarterMeridian() const noexcept { return fRectifying.QuarterMeridian(); }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
+    Vector2 Forward(double phi, double lambda) const { return {lambda, rectifying.MeridianArc(phi)}; }
     // On [-pi, pi) x [-M, M], else NaN.
-    Spherical InverseImpl(const Vector2& point) const override;
+    Spherical Inverse(const Vector2& p) const {
+        const double m = rectifying.QuarterMeridian();
+        if (!(p.y >= -m && p.y <= m) || !(p.x >= -kPi && p.x < kPi)) return kit::kNoPoint;
+        return {rectifying.Inverse(p.y * piOverTwoM), p.x, 0};
+    }
     // The rectangle [-pi, pi] x [-M, M] of four straight segments, as a testable path.
-    void BuildBoundary() override;
-    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
+    IProjection::Boundary Outline(const ForwardTransformation&) const;
+    std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection) const;
+    double GetQuarterMeridian() const noexcept { return rectifying.QuarterMeridian(); }
 
-private:
-    Moduli fModuli;
-    RectifyingLatitude fRectifying;
-    double fKPrimeSquared = 1;
-    double fPiOverTwoM = 1;
+    Moduli moduli;
+    RectifyingLatitude rectifying;
+    double kPrimeSquared, piOverTwoM;
 };
 
-class GeographicProjection final : public Projection {
+}  // namespace CylindricFamily
+
+class PlateCarreeEquatorial final : public kit::Aspect<PlateCarreeEquatorial, CylindricFamily::PlateCarree> {
 public:
-    static constexpr std::int32_t kAspectKind = 1;
-    static constexpr std::int32_t kBoundaryMode = 0;
-
-    GeographicProjection(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                         std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    GeographicProjection(const GeographicProjection& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    // On [-pi, pi) x [-pi/2, pi/2], else NaN.
-    Spherical InverseImpl(const Vector2& point) const override;
-    void BuildBoundary() override;
+    using Aspect::Aspect;
 };
 
-class UrmayevIIIEquatorial final : public Projection {
+class PlateCarreeEllipsoidalEquatorial final
+    : public kit::Aspect<PlateCarreeEllipsoidalEquatorial, CylindricFamily::PlateCarreeOfEllipsoid> {
 public:
-    static constexpr std::int32_t kAspectKind = 1;
-    static constexpr std::int32_t kBoundaryMode = 0;
-
-    UrmayevIIIEquatorial(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                         std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    UrmayevIIIEquatorial(const UrmayevIIIEquatorial& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    // Its inverse is a one-dimensional search as exact as the forward.
-    bool InvertsDirectly() const override { return true; }
-    bool IsForwardDefined(const Spherical& point) const override;
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    // Numeric: the latitude whose ordinate is y (LatitudeAtOrdinate), the longitude from x; NaN
-    // for both beyond the poles' ordinates.
-    Spherical InverseImpl(const Vector2& point) const override;
-    void BuildBoundary() override;
+    using Aspect::Aspect;
 };
 
 // The spherical plate carrée's partial derivatives, exact: x_phi 0, x_lambda 1, y_phi 1,
@@ -150,23 +93,3 @@ private:
     double fE;
     double fKPrimeSquared;
 };
-
-class PlateCarreeDescriptor final : public ProjectionDescriptor {
-public:
-    PlateCarreeDescriptor();
-};
-
-// The geographic projection: its centre is fixed but for its longitude.
-class GetGeographicDescriptor final : public ProjectionDescriptor {
-public:
-    GetGeographicDescriptor();
-};
-
-class UrmayevIIIDescriptor final : public ProjectionDescriptor {
-public:
-    UrmayevIIIDescriptor();
-};
-
-std::unique_ptr<IProjectionDescriptor> MakePlateCarreeDescriptor();
-std::unique_ptr<IProjectionDescriptor> MakeGeographicDescriptor();
-std::unique_ptr<IProjectionDescriptor> MakeUrmayevIIIDescriptor();

@@ -1,15 +1,5 @@
 #include "projections/mercator/MercatorDescriptors.h"
 
-#include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/factories/ProjectionNameList.h"
-#include "catalogue/registry/AddAspect.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
-#include "evaluation/interruption/IInterruption.h"
-#include "projection/classes/ProjectionClass.h"
-#include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projections/mercator/MercatorFilters.h"
@@ -19,28 +9,17 @@
 #include "projections/mercator/TransverseVariants.h"
 #include "projections/mercator/UTM.h"
 #include "projections/mercator/WebmapsMercator.h"
-#include "runtime/math/Constants.h"
-#include "runtime/math/Elementary.h"
-
-#include <optional>
 
 namespace Mercator {
 
 namespace {
 
-using lum::kPi;
-using lum::kHalfPi;
-using lum::kQuarterPi;
 using lum::kDegreesPerRadian;
 using lum::kRadiansPerDegree;
-constexpr const char* kScaleFactorLabel = "Scale factor along central meridian";
-// The property bytes of the family's aspects.
-constexpr std::uint8_t kInverseAnalyzerConformal = 7;
-constexpr std::uint8_t kInverseConformal = 5;
-constexpr std::uint8_t kConformal = 4;
-constexpr std::uint8_t kInverse = 1;
 
-std::shared_ptr<ProjectionParameterArray> NoParameters() { return std::make_shared<ProjectionParameterArray>(); }
+// The property bytes of the family's aspects.
+constexpr std::uint8_t kInverseAnalyzerConformal = Projection::kHasInverse | Projection::kFlag1 | Projection::kConformal;
+constexpr std::uint8_t kInverseConformal = Projection::kHasInverse | Projection::kConformal;
 
 // The oblique and transverse aspects' scale on their central line: 1, filtered by the nominal
 // scale filter; each aspect has its own array.
@@ -52,143 +31,119 @@ std::shared_ptr<ProjectionParameterArray> ScaleFactorParameter() {
     return parameters;
 }
 
-// The restrictions of the aspects whose centre may move only along the equator.
-AspectFlags CenterFixedButLongitude(const std::shared_ptr<const ProjectionParameterArray>& parameters) {
-    return AspectFlags::Make(false, true, false, parameters, AspectFlags::Mask(parameters->Count(), false));
+// The restrictions of the aspects without parameters whose centre may move only along the equator.
+AspectFlags CenterFixedButLongitude(std::uint64_t parameters = 0) {
+    return AspectFlags::Make(false, true, false, nullptr, AspectFlags::Mask(parameters, false));
 }
 
 // The latitude whose spherical Mercator ordinate is π, in degrees (about 85.05113): the default
 // map of the spherical Mercator is a square.
 double SquareLatitude() { return (2 * lum::Atan(lum::Exp(kPi)).ToScalar() - kHalfPi) * kDegreesPerRadian; }
 
-const ProjectionCenter kNormalCenter(0, 0, 0);
 const ProjectionCenter kTransverseCenter(0, 0, kHalfPi);
 
 }  // namespace
 
-// Every AddAspect below gives the names twice: first the full names, under which the registry
-// files the aspect, then the names menus show for them, one for one.
+// Each class adds nothing but its name; the constructors it inherits are public as the base's are.
+class MercatorDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class UTMDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class WebmapsMercatorDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class Wallis1Descriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class Wallis2Descriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class ThompsonDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class GaussSchreiberDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 
-MercatorDescriptor::MercatorDescriptor()
-    : ProjectionDescriptor(UTF8String("Mercator"), UTF8String("Mercator"), UTF8String("Mercator"),
-                           ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    AspectList& aspects = *GetAspectList();
+std::unique_ptr<IProjectionDescriptor> MakeMercatorDescriptor() {
     const double B = SquareLatitude();
-    AddAspect<MercatorEquatorial>(aspects, AspectDatum(AspectDatum::kSphere), NoParameters(),
-                                  MakeProjectionNameList({"Mercator", "Wright"}), MakeProjectionNameList({"Mercator", "Wright"}),
-                                  std::nullopt, std::make_shared<CornersUserPathSpec>(B, -B, -180, 180), kNormalCenter,
-                                  kInverseAnalyzerConformal, IInterruption::MakeNil());
-    AddAspect<MercatorEllipsoidal>(aspects, AspectDatum(AspectDatum::kEllipsoid), NoParameters(),
-                                   MakeProjectionNameList({"ellipsoidal Mercator"}),
-                                   MakeProjectionNameList({"ellipsoidal Mercator"}), std::nullopt,
-                                   std::make_shared<CornersUserPathSpec>(88, -88, -180, 180), kNormalCenter, kInverseConformal,
-                                   IInterruption::MakeNil());
-    AddAspect<MercatorHotine>(aspects, AspectDatum(AspectDatum::kEllipsoid), ScaleFactorParameter(),
-                              MakeProjectionNameList({"Hotine", "ellipsoidal oblique Mercator", "rectified skew orthomorphic",
-                                                      "oblique cylindric orthomorphic"}),
-                              MakeProjectionNameList({"Hotine", "ellipsoidal oblique Mercator", "rectified skew orthomorphic",
-                                                      "oblique orthomorphic"}),
-                              std::nullopt, std::make_shared<GlobalUserPathSpec>(), ProjectionCenter(kQuarterPi, 0, kQuarterPi),
-                              kConformal, IInterruption::MakeNil());
-    AddAspect<MercatorTransverseEllipsoidal>(
-        aspects, AspectDatum(AspectDatum::kEllipsoid), ScaleFactorParameter(),
-        MakeProjectionNameList({"ellipsoidal transverse Mercator", "Gauss-Krüger", "Gauss conformal", "Gauss Hannover",
-                                "transverse cylindric orthomorphic"}),
-        MakeProjectionNameList({"ellipsoidal transverse Mercator", "Gauss-Krüger", "Gauss conformal", "Gauss Hannover",
-                                "transverse orthomorphic"}),
-        std::nullopt, std::make_shared<GlobalUserPathSpec>(), kTransverseCenter, kInverseAnalyzerConformal,
-        IInterruption::MakeNil());
+    return Describe<MercatorDescriptor>(
+        {.name = "Mercator"},
+        {kit::AspectOf<MercatorEquatorial>({.names = {{"Mercator", "Mercator"}, {"Wright", "Wright"}},
+                                            .properties = kInverseAnalyzerConformal,
+                                            .extent = std::make_shared<CornersUserPathSpec>(B, -B, -180, 180)}),
+         kit::AspectOf<MercatorEllipsoidal>({.datum = AspectDatum::kEllipsoid,
+                                             .names = {{"ellipsoidal Mercator", "ellipsoidal Mercator"}},
+                                             .properties = kInverseConformal,
+                                             .extent = std::make_shared<CornersUserPathSpec>(88, -88, -180, 180)}),
+         kit::AspectOf<MercatorHotine>({.datum = AspectDatum::kEllipsoid,
+                                        .parameters = ScaleFactorParameter(),
+                                        .names = {{"Hotine", "Hotine"},
+                                                  {"ellipsoidal oblique Mercator", "ellipsoidal oblique Mercator"},
+                                                  {"rectified skew orthomorphic", "rectified skew orthomorphic"},
+                                                  {"oblique cylindric orthomorphic", "oblique orthomorphic"}},
+                                        .properties = Projection::kConformal,
+                                        .center = {kQuarterPi, 0, kQuarterPi}}),
+         kit::AspectOf<MercatorTransverseEllipsoidal>({.datum = AspectDatum::kEllipsoid,
+                                                       .parameters = ScaleFactorParameter(),
+                                                       .names = {{"ellipsoidal transverse Mercator", "ellipsoidal transverse Mercator"},
+                                                                 {"Gauss-Krüger", "Gauss-Krüger"},
+                                                                 {"Gauss conformal", "Gauss conformal"},
+                                                                 {"Gauss Hannover", "Gauss Hannover"},
+                                                                 {"transverse cylindric orthomorphic", "transverse orthomorphic"}},
+                                                       .properties = kInverseAnalyzerConformal,
+                                                       .center = kTransverseCenter})});
 }
 
-MercatorDescriptor::~MercatorDescriptor() = default;
-
-UTMDescriptor::UTMDescriptor()
-    : ProjectionDescriptor(UTF8String("UTM"), UTF8String("UTM"), UTF8String("Mercator"), ProjectionClass::MakeCylindric(),
-                           std::make_shared<AspectList>()) {
+std::unique_ptr<IProjectionDescriptor> MakeUTMDescriptor() {
     auto parameters = std::make_shared<ProjectionParameterArray>();
     parameters->Append(std::make_shared<StringParameterValue>(UTF8String("UTM Zone"), UTF8String(MercatorZoneFilter::kDefaultZone),
                                                               std::make_shared<MercatorZoneFilter>()),
                        1, 1);
     // The centre of zone 10, where "10T" lies.
-    const ProjectionCenter zone10(0, -2.1467549799530254, kHalfPi);
-    AddAspect<UTM>(*GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), parameters,
-                   MakeProjectionNameList({"UTM", "Universal Transverse Mercator"}),
-                   MakeProjectionNameList({"UTM", "Universal Transverse Mercator"}), CenterFixedButLongitude(parameters),
-                   std::make_shared<GlobalUserPathSpec>(), zone10, kInverseConformal, IInterruption::MakeNil());
+    return Describe<UTMDescriptor>(
+        {.name = "UTM"},
+        {kit::AspectOf<UTM>({.datum = AspectDatum::kEllipsoid,
+                             .parameters = parameters,
+                             .names = {{"UTM", "UTM"}, {"Universal Transverse Mercator", "Universal Transverse Mercator"}},
+                             .properties = kInverseConformal,
+                             .center = {0, -2.1467549799530254, kHalfPi},
+                             .flags = CenterFixedButLongitude(1)})});
 }
 
-UTMDescriptor::~UTMDescriptor() = default;
-
-WebmapsMercatorDescriptor::WebmapsMercatorDescriptor()
-    : ProjectionDescriptor(UTF8String("Web maps Mercator"), UTF8String("Web maps Mercator"), UTF8String("Mercator"),
-                           ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    const auto parameters = NoParameters();
-    const CustomAspectDatum wgs84(std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84"))));
-    AddAspect<WebmapsMercator>(*GetAspectList(), wgs84, parameters, MakeProjectionNameList({"Web maps Mercator"}),
-                               MakeProjectionNameList({"Web maps Mercator"}),
-                               AspectFlags::Make(true, true, true, parameters, AspectFlags::Mask()),
-                               std::make_shared<GlobalUserPathSpec>(), kNormalCenter, kInverse, IInterruption::MakeNil());
+std::unique_ptr<IProjectionDescriptor> MakeWebmapsMercatorDescriptor() {
+    return Describe<WebmapsMercatorDescriptor>(
+        {.name = "Web maps Mercator"},
+        {kit::AspectOf<WebmapsMercator>({.datum = DatumRequirement(std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84")))),
+                                         .names = {{"Web maps Mercator", "Web maps Mercator"}},
+                                         .properties = Projection::kHasInverse,
+                                         .flags = AspectFlags::Make(true, true, true, nullptr, AspectFlags::Mask())})});
 }
 
-WebmapsMercatorDescriptor::~WebmapsMercatorDescriptor() = default;
-
-Wallis1Descriptor::Wallis1Descriptor()
-    : ProjectionDescriptor(UTF8String("complex latitude plane"), UTF8String("complex latitude plane"), UTF8String("Mercator"),
-                           ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    const auto parameters = NoParameters();
-    AddAspect<Wallis1TransverseMercator>(*GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), parameters,
-                                         MakeProjectionNameList({"complex latitude plane", "Wallis 1 transverse Mercator"}),
-                                         MakeProjectionNameList({"complex latitude plane", "Wallis 1"}),
-                                         CenterFixedButLongitude(parameters), std::make_shared<GlobalUserPathSpec>(),
-                                         kTransverseCenter, kInverseConformal, IInterruption::MakeNil());
+std::unique_ptr<IProjectionDescriptor> MakeWallis1Descriptor() {
+    return Describe<Wallis1Descriptor>(
+        {.name = "complex latitude plane"},
+        {kit::AspectOf<Wallis1TransverseMercator>(
+            {.datum = AspectDatum::kEllipsoid,
+             .names = {{"complex latitude plane", "complex latitude plane"}, {"Wallis 1 transverse Mercator", "Wallis 1"}},
+             .properties = kInverseConformal,
+             .center = kTransverseCenter,
+             .flags = CenterFixedButLongitude()})});
 }
 
-Wallis1Descriptor::~Wallis1Descriptor() = default;
-
-Wallis2Descriptor::Wallis2Descriptor()
-    : ProjectionDescriptor(UTF8String("Wallis 2 transverse Mercator"), UTF8String("Wallis 2 transverse Mercator"),
-                           UTF8String("Mercator"), ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    const auto parameters = NoParameters();
-    AddAspect<Wallis2TransverseMercator>(*GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), parameters,
-                                         MakeProjectionNameList({"Wallis 2 transverse Mercator"}),
-                                         MakeProjectionNameList({"Wallis 2"}), CenterFixedButLongitude(parameters),
-                                         std::make_shared<GlobalUserPathSpec>(), kTransverseCenter, kInverseConformal,
-                                         IInterruption::MakeNil());
+std::unique_ptr<IProjectionDescriptor> MakeWallis2Descriptor() {
+    return Describe<Wallis2Descriptor>({.name = "Wallis 2 transverse Mercator"},
+                                       {kit::AspectOf<Wallis2TransverseMercator>({.datum = AspectDatum::kEllipsoid,
+                                                                                  .names = {{"Wallis 2 transverse Mercator", "Wallis 2"}},
+                                                                                  .properties = kInverseConformal,
+                                                                                  .center = kTransverseCenter,
+                                                                                  .flags = CenterFixedButLongitude()})});
 }
 
-Wallis2Descriptor::~Wallis2Descriptor() = default;
-
-ThompsonDescriptor::ThompsonDescriptor()
-    : ProjectionDescriptor(UTF8String("Thompson transverse Mercator"), UTF8String("Thompson transverse Mercator"),
-                           UTF8String("Mercator"), ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    const auto parameters = NoParameters();
-    AddAspect<ThompsonTransverseMercator>(*GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), parameters,
-                                          MakeProjectionNameList({"Thompson transverse Mercator"}),
-                                          MakeProjectionNameList({"Thompson"}), CenterFixedButLongitude(parameters),
-                                          std::make_shared<GlobalUserPathSpec>(), kTransverseCenter, kInverseConformal,
-                                          IInterruption::MakeNil());
+std::unique_ptr<IProjectionDescriptor> MakeThompsonDescriptor() {
+    return Describe<ThompsonDescriptor>({.name = "Thompson transverse Mercator"},
+                                        {kit::AspectOf<ThompsonTransverseMercator>({.datum = AspectDatum::kEllipsoid,
+                                                                                    .names = {{"Thompson transverse Mercator", "Thompson"}},
+                                                                                    .properties = kInverseConformal,
+                                                                                    .center = kTransverseCenter,
+                                                                                    .flags = CenterFixedButLongitude()})});
 }
 
-ThompsonDescriptor::~ThompsonDescriptor() = default;
-
-GaussSchreiberDescriptor::GaussSchreiberDescriptor()
-    : ProjectionDescriptor(UTF8String("Gauss-Schreiber"), UTF8String("Gauss-Schreiber"), UTF8String("Mercator"),
-                           ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
-    AddAspect<GaussSchreiber>(*GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), NoParameters(),
-                              MakeProjectionNameList({"Gauss-Schreiber"}), MakeProjectionNameList({"Gauss-Schreiber"}),
-                              std::nullopt, std::make_shared<GlobalUserPathSpec>(), kTransverseCenter, kInverseConformal,
-                              IInterruption::MakeNil());
+std::unique_ptr<IProjectionDescriptor> MakeGaussSchreiberDescriptor() {
+    return Describe<GaussSchreiberDescriptor>({.name = "Gauss-Schreiber"},
+                                              {kit::AspectOf<GaussSchreiber>({.datum = AspectDatum::kEllipsoid,
+                                                                              .names = {{"Gauss-Schreiber", "Gauss-Schreiber"}},
+                                                                              .properties = kInverseConformal,
+                                                                              .center = kTransverseCenter})});
 }
-
-GaussSchreiberDescriptor::~GaussSchreiberDescriptor() = default;
-
-std::unique_ptr<IProjectionDescriptor> MakeGaussSchreiberDescriptor() { return std::make_unique<GaussSchreiberDescriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeThompsonDescriptor() { return std::make_unique<ThompsonDescriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeWebmapsMercatorDescriptor() { return std::make_unique<WebmapsMercatorDescriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeWallis1Descriptor() { return std::make_unique<Wallis1Descriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeWallis2Descriptor() { return std::make_unique<Wallis2Descriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeUTMDescriptor() { return std::make_unique<UTMDescriptor>(); }
-std::unique_ptr<IProjectionDescriptor> MakeMercatorDescriptor() { return std::make_unique<MercatorDescriptor>(); }
 
 // ---- UTM zones ----
 

@@ -1,14 +1,17 @@
 #pragma once
-// The registered projections of the Mercator family: one descriptor class per catalogue entry,
-// each declaring its aspects (the factories' names, datum requirements, parameters, default
-// centres and extents, property bytes and restrictions), and the creators that the catalogue
-// calls once when the registry is built. Also the two helpers of the UTM zones: the zone's
-// transverse Mercator made through the registry, and the reading of a zone designator.
-//
-// Property bytes: bit 0 closed-form inverse, bit 1 own analyzer, bit 2 conformal, bit 3
-// equal-area, bit 4 equidistant.
+// The creators of the Mercator family's catalogue entries (positions 113 to 119, registered by
+// MercatorCatalogue.cpp), each declaring its descriptor's aspects:
+//   "Mercator": the spherical Mercator ("Mercator", "Wright"), the ellipsoidal Mercator, the
+//       Hotine oblique Mercator and the ellipsoidal transverse Mercator ("Gauss-Krüger", ...), in
+//       that order; twelve registered names;
+//   "UTM", "Universal Transverse Mercator": one zone, parameter "UTM Zone" (default "10T");
+//   "Web maps Mercator", on the datum "WGS 84" only, at the centre (0, 0, 0) only;
+//   "complex latitude plane", "Wallis 1 transverse Mercator"; "Wallis 2 transverse Mercator";
+//   "Thompson transverse Mercator"; "Gauss-Schreiber".
+// Also the two helpers of the UTM zones: the zone's transverse Mercator made through the
+// registry, and the reading of a zone designator.
 
-#include "catalogue/registry/ProjectionDescriptor.h"
+#include "catalogue/registry/IProjectionDescriptor.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,57 +21,6 @@ class IProjection;
 class ProjectionParameterArray;
 
 namespace Mercator {
-
-// "Mercator": the spherical Mercator ("Mercator", "Wright"), the ellipsoidal Mercator, the
-// Hotine oblique Mercator and the ellipsoidal transverse Mercator ("Gauss-Krüger", ...), in that
-// order; twelve registered names.
-class MercatorDescriptor final : public ProjectionDescriptor {
-public:
-    MercatorDescriptor();
-    ~MercatorDescriptor() override;
-};
-
-// "UTM", "Universal Transverse Mercator": one zone, parameter "UTM Zone" (default "10T").
-class UTMDescriptor final : public ProjectionDescriptor {
-public:
-    UTMDescriptor();
-    ~UTMDescriptor() override;
-};
-
-// "Web maps Mercator", on the datum "WGS 84" only, at the centre (0, 0, 0) only.
-class WebmapsMercatorDescriptor final : public ProjectionDescriptor {
-public:
-    WebmapsMercatorDescriptor();
-    ~WebmapsMercatorDescriptor() override;
-};
-
-// "complex latitude plane", "Wallis 1 transverse Mercator".
-class Wallis1Descriptor final : public ProjectionDescriptor {
-public:
-    Wallis1Descriptor();
-    ~Wallis1Descriptor() override;
-};
-
-// "Wallis 2 transverse Mercator".
-class Wallis2Descriptor final : public ProjectionDescriptor {
-public:
-    Wallis2Descriptor();
-    ~Wallis2Descriptor() override;
-};
-
-// "Thompson transverse Mercator".
-class ThompsonDescriptor final : public ProjectionDescriptor {
-public:
-    ThompsonDescriptor();
-    ~ThompsonDescriptor() override;
-};
-
-// "Gauss-Schreiber".
-class GaussSchreiberDescriptor final : public ProjectionDescriptor {
-public:
-    GaussSchreiberDescriptor();
-    ~GaussSchreiberDescriptor() override;
-};
 
 // The creators, in the catalogue's order.
 std::unique_ptr<IProjectionDescriptor> MakeGaussSchreiberDescriptor();

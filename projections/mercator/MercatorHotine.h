@@ -3,59 +3,52 @@
 // (a great circle of the aposphere) through the centre point (φc, λc) with azimuth αc there.
 //
 // The projection centre gives φc, λc and the rotation ρ, with αc = ρ + π/2 wrapped into [−π, π];
-// parameter 0 is k0 (1 when it is not a real value). The plane point is the unrectified skew
-// pair: x = u − uc along the central line, the centre at u = 0; y = −v across it. The map is the
-// band |v| ≤ vmax, vmax = ln tan(π/4 + 42.5°), the isometric latitude of 85°; farther points and
-// those where U = ±1 give NaN, and u is wrapped once into [−umax, umax], umax = (A/B)·π.
+// the parameter "Scale factor along central meridian" is k0. The plane point is the unrectified
+// skew pair: x = u − uc along the central line, the centre at u = 0; y = −v across it. The map is
+// the band |v| ≤ vmax, vmax = ln tan(π/4 + 42.5°), the isometric latitude of 85°; farther points
+// and those where U = ±1 give NaN, and u is wrapped once into [−umax, umax], umax = (A/B)·π.
 //
 // No closed-form inverse (the generic numeric one inverts the forward). Immutable after
 // construction; nothing throws or allocates per point.
 
-#include "projection/object/Projection.h"
-
-#include <cstdint>
-#include <memory>
+#include "projections/mercator/MercatorFamily.h"
 
 namespace Mercator {
 
-class MercatorHotine final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 4;    // the centre taken whole from the user
+struct Hotine {
+    static constexpr std::int32_t kAspectKind = kCentreFromUser;
     static constexpr std::int32_t kBoundaryMode = 1;  // the default extent moves with the centre
 
-    MercatorHotine(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                   std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    MercatorHotine(const MercatorHotine& source);
+    explicit Hotine(const kit::Inputs& in);
 
-    std::shared_ptr<IProjection> Clone() const override;
+    Vector2 Forward(const Spherical& point) const;
+    // The rectangle [−umax, umax] × [−vmax, vmax] of four segments.
+    IProjection::Boundary Outline(const ForwardTransformation&) const;
 
     // The constants of the set-up, for inspection.
-    double GetUC() const noexcept { return fUC; }
-    double GetUMax() const noexcept { return fUMax; }
-    double GetVMax() const noexcept { return fVMax; }
-    double GetScaleFactor() const noexcept { return fK0; }
+    double GetUC() const noexcept { return uC; }
+    double GetUMax() const noexcept { return uMax; }
+    double GetVMax() const noexcept { return vMax; }
+    double GetScaleFactor() const noexcept { return k0; }
 
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    // The rectangle [−umax, umax] × [−vmax, vmax] of four segments.
-    void BuildBoundary() override;
+    double e = 0;
+    double k0 = 1;
+    double b = 0;
+    double aOverB = 0;  // A/B
+    double a = 0;
+    double h = 0;
+    double sinGamma0 = 0;
+    double cosGamma0 = 0;
+    double gamma0 = 0;
+    double lambda0 = 0;
+    double uC = 0;
+    double uMax = 0;
+    double vMax = 0;
+};
 
-private:
-    void Setup();
-
-    double fE = 0;
-    double fK0 = 1;
-    double fB = 0;
-    double fAOverB = 0;  // A/B
-    double fA = 0;
-    double fH = 0;
-    double fSinGamma0 = 0;
-    double fCosGamma0 = 0;
-    double fGamma0;   // NaN until set up
-    double fLambda0;  // NaN until set up
-    double fUC;       // NaN until set up
-    double fUMax = 0;
-    double fVMax = 0;
+class MercatorHotine final : public kit::Aspect<MercatorHotine, Hotine> {
+public:
+    using Aspect::Aspect;
 };
 
 }  // namespace Mercator

@@ -3,8 +3,9 @@
 // "Gauss-Krüger"), for the whole ellipsoid, far side included; also the map inside every UTM zone.
 //
 // Plane frame: x along the central meridian, minus the northing (north towards −x); y the
-// easting; units of the semimajor axis times the central scale k0 (parameter 0, filtered by its
-// own filter: with the nominal-scale filter a scale that is not positive becomes 1). The pole
+// easting; units of the semimajor axis times the central scale k0 (the parameter "Scale factor
+// along central meridian" passed through its own filter: with the nominal-scale filter a scale
+// that is not positive becomes 1). The pole
 // lies at x = −k0·E(e), the far side's equator at x = ∓2k0·E(e).
 //
 // Near the central meridian of ellipsoids with e < 0.1 the sixth-order Krüger series (forward
@@ -18,39 +19,23 @@
 // nothing throws or allocates per point.
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/object/Projection.h"
+#include "projections/mercator/MercatorFamily.h"
 #include "projections/mercator/TransverseMercatorCore.h"
-
-#include <cstdint>
-#include <memory>
 
 namespace Mercator {
 
-class MercatorTransverseEllipsoidal final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 2;  // transverse
+struct TransverseOfEllipsoid : TransverseMercatorCore {
+    static constexpr std::int32_t kAspectKind = kTransverse;
     static constexpr std::int32_t kBoundaryMode = 0;
 
-    MercatorTransverseEllipsoidal(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                                  const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,
-                                  std::uint8_t flags);
-    MercatorTransverseEllipsoidal(const MercatorTransverseEllipsoidal& source);
+    explicit TransverseOfEllipsoid(const kit::Inputs& in);
 
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-
-    const TransverseMercatorCore& GetCore() const noexcept { return fCore; }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+    bool InDomain(const Spherical& p) const noexcept { return IsInDomain(p); }
     // One closed path: the parallels just north and south of the equator between the branch
     // longitudes ±(1 − e)·π/2 and ±(1 + e)·π/2, joined by the far side's equator images.
-    void BuildBoundary() override;
-    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
-
-private:
-    TransverseMercatorCore fCore;
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
+    std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection) const;
+    const TransverseMercatorCore& GetCore() const noexcept { return *this; }
 };
 
 // The transverse Mercator's scale and first partials in closed form, from its own copies of e,
@@ -77,6 +62,11 @@ private:
     double fKPrime;
     double fK0;
     LatitudePlane fPlane;
+};
+
+class MercatorTransverseEllipsoidal final : public kit::Aspect<MercatorTransverseEllipsoidal, TransverseOfEllipsoid> {
+public:
+    using Aspect::Aspect;
 };
 
 }  // namespace Mercator

@@ -25,7 +25,7 @@ constexpr double kSeriesEccentricity = 0.1;
 // The forward series runs while sin(λ/2)·cos φ stays below this ...
 constexpr double kSeriesForwardLimit = 0.55;
 // ... and the inverse while |y|/k0 stays below 20 × 4°, in radians.
-constexpr double kSeriesInverseLimit = 20 * 0.06981317007977318;
+constexpr double kSeriesInverseLimit = 20 * (4 * lum::kRadiansPerDegree);
 
 // The point on which the largest easting is measured: just north of the equator, a quarter turn
 // from the central meridian (the equator itself is outside the domain there).

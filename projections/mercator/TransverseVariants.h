@@ -13,119 +13,80 @@
 // Outside the domain, and off the map in the plane, the results are NaN. Immutable after
 // construction; nothing throws or allocates per point.
 
-#include "projection/object/Projection.h"
 #include "projections/mercator/GaussSchreiberCore.h"
+#include "projections/mercator/MercatorFamily.h"
 #include "projections/mercator/ThompsonCore.h"
 #include "projections/mercator/WallisCores.h"
 
-#include <cstdint>
-#include <memory>
-
 namespace Mercator {
+
+// The transverse aspect of a core of the family (Forward, Inverse, IsInDomain) made from the
+// datum's moduli.
+template <class Core>
+struct TransverseOf : Core {
+    static constexpr std::int32_t kAspectKind = kTransverse;
+    static constexpr std::int32_t kBoundaryMode = 0;
+
+    explicit TransverseOf(const kit::Inputs& in) : Core(in.datum.GetModuli()) {}
+    bool InDomain(const Spherical& p) const noexcept { return this->IsInDomain(p); }
+};
 
 // Domain: the sphere's ranges; on the equator |λ| ≤ (1 − e)·π/2; nowhere within
 // 2·asin(√3e-7) = 0.0010954451697825953 rad of the four branch points (0, ±(1 ∓ e)·π/2). The
 // inverse serves |x| ≤ π.
-class Wallis1TransverseMercator final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 2;
-    static constexpr std::int32_t kBoundaryMode = 0;
-
-    Wallis1TransverseMercator(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                              const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,
-                              std::uint8_t flags);
-    Wallis1TransverseMercator(const Wallis1TransverseMercator& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+struct Wallis1 : TransverseOf<Wallis1Core> {
+    using TransverseOf::TransverseOf;
     // Twelve pieces: the parallels just off the equator and small arcs around the branch points.
-    void BuildBoundary() override;
-
-private:
-    Wallis1Core fCore;
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };
 
 // Domain: the sphere's ranges; on the equator |λ| ≤ (1 − e)·π/2. The inverse serves |x| ≤ π and
 // |y| up to the easting of (0+, 90°).
-class Wallis2TransverseMercator final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 2;
-    static constexpr std::int32_t kBoundaryMode = 0;
-
-    Wallis2TransverseMercator(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                              const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,
-                              std::uint8_t flags);
-    Wallis2TransverseMercator(const Wallis2TransverseMercator& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-    double GetYMax() const noexcept { return fCore.GetYMax(); }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+struct Wallis2 : TransverseOf<Wallis2Core> {
+    using TransverseOf::TransverseOf;
     // The parallels just north and south of the equator beyond ±(1 − e)·π/2, closed by the
     // meridians there.
-    void BuildBoundary() override;
-
-private:
-    Wallis2Core fCore;
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };
 
 // Domain: the sphere's ranges. The map fills |x| ≤ 2K, |y| < K'; (0, π) maps to (2K, 0). The
-// inverse serves |x| < 2K, |y| < K' (strict).
-class ThompsonTransverseMercator final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 2;
-    static constexpr std::int32_t kBoundaryMode = 0;
-
-    ThompsonTransverseMercator(std::shared_ptr<const Datum> datum, const ProjectionCenter& center,
-                               const ProjectionCenter& center2, std::shared_ptr<const ProjectionParameterArray> parameters,
-                               std::uint8_t flags);
-    ThompsonTransverseMercator(const ThompsonTransverseMercator& source);
-
-    std::shared_ptr<IProjection> Clone() const override;
-    bool IsForwardDefined(const Spherical& point) const override;
-    // K = F(π/2, e) and K' = F(π/2, k').
-    double GetK() const noexcept { return fCore.GetK(); }
-    double GetKPrime() const noexcept { return fCore.GetKPrime(); }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+// inverse serves |x| < 2K, |y| < K' (strict). K = F(π/2, e) and K' = F(π/2, k').
+struct Thompson : TransverseOf<ThompsonCore> {
+    using TransverseOf::TransverseOf;
     // The parallels just north and south of the equator beyond ±(1 − e)·π/2, joined by
     // segments across the branch points' images.
-    void BuildBoundary() override;
-
-private:
-    ThompsonCore fCore;
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };
 
 // Defined wherever its forward gives two numbers (the equator at λ = ±π/2 goes to y = ±∞). The
 // inverse serves |x| ≤ π and |y| ≤ ln tan(π/4 + 42.5°) = 3.131301331471645 (each with 1e-13 to
 // spare), which is also its outline.
-class GaussSchreiber final : public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 2;
+struct GaussSchreiberOf : GaussSchreiberCore {
+    static constexpr std::int32_t kAspectKind = kTransverse;
     static constexpr std::int32_t kBoundaryMode = 0;
 
-    GaussSchreiber(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-                   std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    GaussSchreiber(const GaussSchreiber& source);
+    explicit GaussSchreiberOf(const kit::Inputs& in) : GaussSchreiberCore(in.datum.GetModuli()) {}
+    IProjection::Boundary Outline(const ForwardTransformation&) const;
+};
 
-    std::shared_ptr<IProjection> Clone() const override;
+class Wallis1TransverseMercator final : public kit::Aspect<Wallis1TransverseMercator, Wallis1> {
+public:
+    using Aspect::Aspect;
+};
 
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
-    void BuildBoundary() override;
+class Wallis2TransverseMercator final : public kit::Aspect<Wallis2TransverseMercator, Wallis2> {
+public:
+    using Aspect::Aspect;
+};
 
-private:
-    GaussSchreiberCore fCore;
+class ThompsonTransverseMercator final : public kit::Aspect<ThompsonTransverseMercator, Thompson> {
+public:
+    using Aspect::Aspect;
+};
+
+class GaussSchreiber final : public kit::Aspect<GaussSchreiber, GaussSchreiberOf> {
+public:
+    using Aspect::Aspect;
 };
 
 }  // namespace Mercator

@@ -6,7 +6,9 @@
 // 0.9996 on the zone's central meridian λ0 = (6·zone index − 177)°, shifted by the false easting
 // of 500 000 m and, in the southern bands C to M, the false northing of 10 000 000 m:
 //   x = easting, y = northing, in units of the semimajor axis a (the metres divided by a).
-// The centres a factory passes are ignored: the zone's centre (0, λ0, π/2) is both.
+// The centres a factory passes are ignored: the zone's centre (0, λ0, π/2) is both. The zone is
+// read with ParseZoneDesignator, as the Part of the zones says: a designator the grammar refuses
+// reads as "10T".
 //
 // The domain is the zone's 6° × 8° cell (12° tall in band X, wider or narrower where the grid's
 // exceptions at 31V, 32V and 31X to 37X say so), widened by half a degree on every side; points
@@ -15,13 +17,8 @@
 // never throws. Immutable after construction.
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/object/Projection.h"
+#include "projections/mercator/MercatorFamily.h"
 #include "projections/mercator/TransverseMercatorCore.h"
-
-#include <cstdint>
-#include <memory>
-
-class ProjectionParameterArray;
 
 namespace Mercator {
 
@@ -42,48 +39,41 @@ protected:
     std::uint32_t fBand;
 };
 
-class UTM final : public UTMBase, public Projection {
-public:
-    static constexpr std::int32_t kAspectKind = 4;
+struct UTMZone : UTMBase {
+    static constexpr std::int32_t kAspectKind = kCentreFromUser;
     static constexpr std::int32_t kBoundaryMode = 0;
 
-    UTM(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
-        std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags);
-    UTM(const UTM& source);
+    explicit UTMZone(const kit::Inputs& in);
+    // The zone's centre (0, λ0, π/2), whatever centres the factory passes.
+    static ProjectionCenter ImposedCenter(const ProjectionParameterArray& parameters);
 
-    std::shared_ptr<IProjection> Clone() const override;
+    Vector2 Forward(const Spherical& point) const;
+    Spherical Inverse(const Vector2& point) const;
     // The sphere's ranges, south ≤ φ ≤ north, and the wrapped longitude within the zone's range
     // taken eastward from its west limit to its east limit.
-    bool IsForwardDefined(const Spherical& point) const override;
-
-    // λ0 and the limits of the zone's area, in radians.
-    double GetCentralMeridian() const noexcept { return fLambda0; }
-    double GetSouth() const noexcept { return fSouth; }
-    double GetNorth() const noexcept { return fNorth; }
-    double GetWest() const noexcept { return fWest; }
-    double GetEast() const noexcept { return fEast; }
-    // 1/a, a in metres.
-    double GetUnit() const noexcept { return fUnit; }
-    const IProjection& GetZoneProjection() const noexcept { return *fZoneProjection; }
-
-protected:
-    Vector2 ForwardImpl(const Spherical& point) const override;
-    Spherical InverseImpl(const Vector2& point) const override;
+    bool InDomain(const Spherical& point) const;
     // The zone's area: its west meridian up, north parallel east, east meridian down, south
     // parallel west.
-    void BuildBoundary() override;
-    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const override;
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
+    std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection) const;
 
-private:
-    void Setup();
+    // λ0 and the limits of the zone's area, in radians.
+    double GetCentralMeridian() const noexcept { return lambda0; }
+    double GetSouth() const noexcept { return south; }
+    double GetNorth() const noexcept { return north; }
+    double GetWest() const noexcept { return west; }
+    double GetEast() const noexcept { return east; }
+    // 1/a, a in metres.
+    double GetUnit() const noexcept { return unit; }
+    const IProjection& GetZoneProjection() const noexcept { return *zoneProjection; }
 
-    double fUnit;
-    double fLambda0;
-    double fSouth, fNorth, fWest, fEast;
-    std::shared_ptr<const IProjection> fZoneProjection;
+    double unit;
+    double lambda0;
+    double south, north, west, east;
+    std::shared_ptr<const IProjection> zoneProjection;
     // The zone projection's own map when it is the ellipsoidal transverse Mercator (always, from
     // the registry's "Gauss-Krüger"): called directly, it spares two virtual calls per point.
-    const TransverseMercatorCore* fZoneCore = nullptr;
+    const TransverseMercatorCore* zoneCore = nullptr;
 };
 
 // The generic numeric analyzer of a UTM projection.
@@ -92,6 +82,11 @@ public:
     using ProjectionAnalyzer::ProjectionAnalyzer;
     UTMAnalyzer(const UTMAnalyzer&) noexcept = default;
     std::shared_ptr<IProjectionAnalyzer> Clone() const override;
+};
+
+class UTM final : public kit::Aspect<UTM, UTMZone> {
+public:
+    using Aspect::Aspect;
 };
 
 }  // namespace Mercator

@@ -11,10 +11,13 @@
 //   7  "ProjectionFactoryError: This projection center is not allowed for this projection."
 //   any other code: "ProjectionFactoryError: unknown error"
 // Codes 1 and 2 mean an inconsistent descriptor (raised while it is built); 3 to 7 are the
-// refusals of ValidateParameters; 0 is raised by the builder of full projections.
+// refusals of ValidateParameters; 0 is raised by the builder of full projections. A projection
+// that refuses one of its parameters (3 to 5) names it: the message ends in the parameter's label
+// in parentheses, "... supplied. (Standard parallel)".
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 class ProjectionFactoryError : public std::exception {
 public:
@@ -28,9 +31,14 @@ public:
     static constexpr std::int32_t kCenterNotAllowed = 7;
 
     explicit ProjectionFactoryError(std::int32_t code) noexcept : fCode(code) {}
+    ProjectionFactoryError(std::int32_t code, const std::string& label);
     std::int32_t Code() const noexcept { return fCode; }
+    // The label of the parameter refused; empty when the error names none.
+    const std::string& Label() const noexcept { return fLabel; }
     const char* what() const noexcept override;
 
 private:
     std::int32_t fCode;
+    std::string fLabel;
+    std::string fMessage;  // the fixed text with the label, when there is one
 };

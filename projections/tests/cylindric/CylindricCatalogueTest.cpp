@@ -14,12 +14,21 @@
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
+#include "projections/cylindric/Braun.h"
+#include "projections/cylindric/BSAM.h"
 #include "projections/cylindric/Cassini.h"
+#include "projections/cylindric/CentralCylindric.h"
+#include "projections/cylindric/CylindricCatalogue.h"
 #include "projections/cylindric/EqualAreaCylindric.h"
 #include "projections/cylindric/Equirectangular.h"
-#include "projections/cylindric/ParameterlessCylindrics.h"
-#include "projections/cylindric/PerspectiveCylindrics.h"
+#include "projections/cylindric/GallStereographic.h"
+#include "projections/cylindric/Geographic.h"
+#include "projections/cylindric/KarchenkoShabanova.h"
+#include "projections/cylindric/Miller.h"
+#include "projections/cylindric/Patterson.h"
+#include "projections/cylindric/Pavlov.h"
 #include "projections/cylindric/PlateCarree.h"
+#include "projections/cylindric/UrmayevIII.h"
 
 #include <gtest/gtest.h>
 

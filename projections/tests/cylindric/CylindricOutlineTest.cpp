@@ -7,7 +7,9 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projections/cylindric/Cassini.h"
+#include "projections/cylindric/Geographic.h"
 #include "projections/cylindric/PlateCarree.h"
+#include "projections/cylindric/UrmayevIII.h"
 
 #include <gtest/gtest.h>
 

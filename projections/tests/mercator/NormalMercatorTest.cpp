@@ -77,6 +77,28 @@ TEST(NormalMercator, SphericalWorkedExamples) {
     EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
 }
 
+// Next to the equator the ordinate is the latitude itself to the last bits (y = phi + O(phi^3),
+// on the ellipsoid (1 - e^2) phi + O(phi^3)): ln tan(pi/4 + phi/2) kept only 1e-7 of phi at
+// 1e-10, the sum pi/4 + phi/2 having rounded most of phi away; asinh(tan phi) keeps every bit,
+// and so does the inverse atan(sinh y).
+TEST(NormalMercator, OrdinatesNextToTheEquatorKeepTheirDigits) {
+    const double e2 = Wgs84()->GetEccentricitySquared();
+    const struct {
+        const char* name;
+        std::shared_ptr<const Datum> datum;
+        double slope;  // dy/dphi at the equator
+    } cases[] = {{"Mercator", UnitSphere(), 1}, {"Web maps Mercator", Wgs84(), 1}, {"ellipsoidal Mercator", Wgs84(), 1 - e2}};
+    for (const auto& c : cases) {
+        const auto m = Make(c.name, c.datum);
+        for (double phi : {1e-10, -3e-9, 2.5e-16, 1e-300}) {
+            const double y = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+            const double want = c.slope * phi;  // the cubic term is below 2e-18 of it
+            EXPECT_NEAR(y, want, 4e-16 * std::fabs(want)) << c.name << " " << phi;
+            EXPECT_NEAR(m->Inverse(Vector2(0.0, y)).latitude, phi, 4e-16 * std::fabs(phi)) << c.name << " " << phi;
+        }
+    }
+}
+
 TEST(NormalMercator, EllipsoidalWorkedExamples) {
     const auto m = Make("ellipsoidal Mercator", Wgs84());
     EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);

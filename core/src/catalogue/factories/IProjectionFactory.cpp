@@ -1,5 +1,4 @@
-// What every projection factory holds and does. It lives with the catalogue because it makes the
-// aspects of the evaluation layer, which itself stands above the factory interface.
+// What every projection factory holds and does.
 
 #include "catalogue/factories/IProjectionFactory.h"
 

@@ -8,8 +8,7 @@
 // factory and initialises the clone again.
 //
 // IProjectionFactory holds everything and does everything but create and copy, which
-// ProjectionFactory<T> adds for an aspect class T. Its operations are defined with the catalogue
-// (catalogue/registry/IProjectionFactory.cpp), which stands above the aspects it makes.
+// ProjectionFactory<T> adds for an aspect class T.
 //
 // A factory is initialised while its descriptor is built and only read afterwards: Create,
 // ValidateParameters, ConstrainCenter and the accessors change nothing and may run on any number
@@ -47,6 +46,11 @@ public:
     // The aspect kinds Initialize makes aspects for (as Aspect's kind codes).
     static constexpr std::int32_t kCustomAspect = 5;
     static constexpr std::int32_t kParametricAspect = 6;
+    // The version of the factories that aspects declare: the current form.
+    static constexpr std::uint16_t kCurrentForm = 0;
+    // The version of a preset's factory and of an aspect's second form, which an aspect list
+    // files as an alternative of an entry; a map records it as the version it was built with.
+    static constexpr std::uint16_t kSecondForm = 0x300;
 
     virtual ~IProjectionFactory();
     IProjectionFactory& operator=(const IProjectionFactory&) = delete;

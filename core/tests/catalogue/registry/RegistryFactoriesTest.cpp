@@ -36,20 +36,22 @@ public:
     TestCylindricDescriptor(const char* name, bool twoAspects = false)
         : ProjectionDescriptor(name, name, "", ProjectionClass::MakeCylindric(), std::make_shared<AspectList>()) {
         const auto defaults = Array({DegreesValue("standard parallel", 0)});
-        AddAspect<TestAspects::CylindricEqualArea>(*GetAspectList(), AspectDatum(AspectDatum::kSphere), defaults,
-                                                   MakeProjectionNameList({name, "Hufnagel/test form"}),
-                                                   MakeProjectionNameList({"plain", "form"}), std::nullopt,
-                                                   std::make_shared<GlobalUserPathSpec>(), {0.5, 0.25, 0.125}, 9,
-                                                   IInterruption::MakeNil());
+        AddAspect<TestAspects::CylindricEqualArea>(*GetAspectList(), {.parameters = defaults,
+                                                                      .names = {{name, "plain"}, {"Hufnagel/test form", "form"}},
+                                                                      .properties = 9,
+                                                                      .center = {0.5, 0.25, 0.125}});
         if (twoAspects) {
             const std::uint32_t index = AddAspect<TestAspects::EquatorialPlateCarree>(
-                *GetAspectList(), AspectDatum(AspectDatum::kEllipsoid), defaults, MakeProjectionNameList({"test second aspect"}),
-                MakeProjectionNameList({"second"}), AspectFlags::AllFree(*defaults), std::make_shared<GlobalUserPathSpec>(),
-                {0, 0, 0}, 19, IInterruption::MakeNil());
-            AddAspectVersion<TestAspects::PlateCarree>(*GetAspectList(), index, 768, AspectDatum(AspectDatum::kEllipsoid), defaults,
-                                                       MakeProjectionNameList({"test second form"}),
-                                                       MakeProjectionNameList({"second form"}), std::nullopt, nullptr,
-                                                       {0, 0, 0}, 0, IInterruption::MakeNil());
+                *GetAspectList(), {.datum = AspectDatum::kEllipsoid,
+                                   .parameters = defaults,
+                                   .names = {{"test second aspect", "second"}},
+                                   .properties = 19,
+                                   .flags = AspectFlags::AllFree(*defaults)});
+            AddAspectVersion<TestAspects::PlateCarree>(*GetAspectList(), index, 768,
+                                                       {.datum = AspectDatum::kEllipsoid,
+                                                        .parameters = defaults,
+                                                        .names = {{"test second form", "second form"}},
+                                                        .extent = nullptr});
         }
     }
 };
@@ -162,11 +164,10 @@ public:
 TEST(RegistryFactories, CreateByNameTakesTheCentreTheParametersImply) {
     Registry registry({{1, [] {
                             auto list = std::make_shared<AspectList>();
-                            AddAspect<TestAspects::PlateCarree>(*list, AspectDatum(0), Array({RealValue("w", 0.5)}),
-                                                                MakeProjectionNameList({"test two-point"}),
-                                                                MakeProjectionNameList({"two-point"}), std::nullopt, nullptr,
-                                                                {0, 0, 0}, 0, IInterruption::MakeNil(), 0,
-                                                                std::make_shared<HalfParameter>());
+                            AddAspect<TestAspects::PlateCarree>(*list, {.parameters = Array({RealValue("w", 0.5)}),
+                                                                        .names = {{"test two-point", "two-point"}},
+                                                                        .extent = nullptr,
+                                                                        .parametricCenter = std::make_shared<HalfParameter>()});
                             return std::make_unique<ProjectionDescriptor>(UTF8String("test two-point"), UTF8String(""),
                                                                           UTF8String(), ProjectionClass::MakeAzimuthal(), list);
                         }}});
@@ -196,13 +197,11 @@ protected:
 TEST(RegistryFactories, AnAspectClassDeclaresTheAspectCodeItsFactoriesStore) {
     AspectList list;
     for (const std::optional<AspectFlags>& flags : {std::optional<AspectFlags>(), std::optional<AspectFlags>(AspectFlags::AllFree(*Array({})))}) {
-        const auto following = list.At(AddAspect<FollowingPlateCarree>(list, AspectDatum(0), Array({}), MakeProjectionNameList({"a"}),
-                                                                       MakeProjectionNameList({"a"}), flags, nullptr, {0, 0, 0}, 0,
-                                                                       IInterruption::MakeNil()));
+        const auto following = list.At(AddAspect<FollowingPlateCarree>(
+            list, {.parameters = Array({}), .names = {{"a", "a"}}, .extent = nullptr, .flags = flags}));
         EXPECT_EQ(following->GetAspectCode(), 1);
-        const auto plain = list.At(AddAspect<TestAspects::EquatorialPlateCarree>(list, AspectDatum(0), Array({}), MakeProjectionNameList({"b"}),
-                                                                                 MakeProjectionNameList({"b"}), flags, nullptr, {0, 0, 0}, 0,
-                                                                                 IInterruption::MakeNil()));
+        const auto plain = list.At(AddAspect<TestAspects::EquatorialPlateCarree>(
+            list, {.parameters = Array({}), .names = {{"b", "b"}}, .extent = nullptr, .flags = flags}));
         EXPECT_EQ(plain->GetAspectCode(), 0);
     }
 }

@@ -35,34 +35,38 @@ public:
 std::unique_ptr<IProjectionDescriptor> PlateCarreeSpec() {
     auto d = std::make_unique<SpecTestDescriptor>("test spec plate carree");
     const auto defaults = WeightAndParallel();
-    AddAspect<EquatorialPlateCarree>(d->List(), AspectDatum(AspectDatum::kSphere), defaults,
-                                     MakeProjectionNameList({"test spec plate carree", "test spec equirectangular"}),
-                                     MakeProjectionNameList({"plate carree", "equirectangular"}),
-                                     AspectFlags::Make(false, false, false, defaults, {false, true}), nullptr, {0, 0, 0}, 17,
-                                     IInterruption::MakeNil());
+    AddAspect<EquatorialPlateCarree>(
+        d->List(), {.parameters = defaults,
+                    .names = {{"test spec plate carree", "plate carree"}, {"test spec equirectangular", "equirectangular"}},
+                    .properties = 17,
+                    .extent = nullptr,
+                    .flags = AspectFlags::Make(false, false, false, defaults, {false, true})});
     return d;
 }
 
 template <class T>
 std::unique_ptr<IProjectionDescriptor> SphereOnly(const char* name, std::uint8_t properties) {
     auto d = std::make_unique<SpecTestDescriptor>(name);
-    AddAspect<T>(d->List(), AspectDatum(AspectDatum::kSphere), None(), MakeProjectionNameList({name}),
-                 MakeProjectionNameList({name}), std::nullopt, nullptr, {0, 0, 0}, properties, IInterruption::MakeNil());
+    AddAspect<T>(d->List(), {.parameters = None(), .names = {{name, name}}, .properties = properties, .extent = nullptr});
     return d;
 }
 
 void AddEllipsoidalMercator(AspectList& list, const char* name) {
-    AddAspect<Mercator>(list, AspectDatum(AspectDatum::kEllipsoid), None(), MakeProjectionNameList({name}),
-                        MakeProjectionNameList({name}), AspectFlags::Make(true, false, false, None(), {}), nullptr, {0, 0, 0},
-                        5, IInterruption::MakeNil());
+    AddAspect<Mercator>(list, {.datum = AspectDatum::kEllipsoid,
+                               .parameters = None(),
+                               .names = {{name, name}},
+                               .properties = 5,
+                               .extent = nullptr,
+                               .flags = AspectFlags::Make(true, false, false, None(), {})});
 }
 
 std::unique_ptr<IProjectionDescriptor> EllipsoidalSpec() {
     auto d = std::make_unique<SpecTestDescriptor>("test spec ellipsoidal");
-    AddAspect<EquatorialPlateCarree>(d->List(), AspectDatum(AspectDatum::kSphere), None(),
-                                     MakeProjectionNameList({"test spec ellipsoidal", "test spec spherical form"}),
-                                     MakeProjectionNameList({"ellipsoidal", "spherical form"}), std::nullopt, nullptr,
-                                     {0, 0, 0}, 17, IInterruption::MakeNil());
+    AddAspect<EquatorialPlateCarree>(
+        d->List(), {.parameters = None(),
+                    .names = {{"test spec ellipsoidal", "ellipsoidal"}, {"test spec spherical form", "spherical form"}},
+                    .properties = 17,
+                    .extent = nullptr});
     AddEllipsoidalMercator(d->List(), "test spec ellipsoidal form");
     return d;
 }
@@ -91,10 +95,12 @@ std::unique_ptr<IProjectionDescriptor> NeverValidSpec() {
 
 std::unique_ptr<IProjectionDescriptor> FixedCentreSpec() {
     auto d = std::make_unique<SpecTestDescriptor>("test spec fixed centre");
-    AddAspect<PlateCarree>(d->List(), AspectDatum(AspectDatum::kSphere), None(),
-                           MakeProjectionNameList({"test spec fixed centre"}), MakeProjectionNameList({"fixed"}),
-                           AspectFlags::Make(false, true, true, None(), {}), nullptr, {0.2, 0.3, 0.4}, 17,
-                           IInterruption::MakeNil());
+    AddAspect<PlateCarree>(d->List(), {.parameters = None(),
+                                       .names = {{"test spec fixed centre", "fixed"}},
+                                       .properties = 17,
+                                       .center = {0.2, 0.3, 0.4},
+                                       .extent = nullptr,
+                                       .flags = AspectFlags::Make(false, true, true, None(), {})});
     return d;
 }
 
@@ -120,12 +126,12 @@ private:
 std::unique_ptr<IProjectionDescriptor> AlternativeSpec() {
     auto d = std::make_unique<SpecTestDescriptor>("test spec alternative");
     const std::uint32_t index = AddAspect<EquatorialPlateCarree>(
-        d->List(), AspectDatum(AspectDatum::kSphere), None(), MakeProjectionNameList({"test spec alternative"}),
-        MakeProjectionNameList({"alternative"}), std::nullopt, nullptr, {0, 0, 0}, 17, IInterruption::MakeNil());
-    AddAspectVersion<Mercator>(d->List(), index, 768, AspectDatum(AspectDatum::kSphere), None(),
-                               MakeProjectionNameList({"test spec alternative form"}),
-                               MakeProjectionNameList({"alternative form"}), std::nullopt, nullptr, {0, 0, 0}, 5,
-                               IInterruption::MakeNil());
+        d->List(), {.parameters = None(), .names = {{"test spec alternative", "alternative"}}, .properties = 17, .extent = nullptr});
+    AddAspectVersion<Mercator>(d->List(), index, 768,
+                               {.parameters = None(),
+                                .names = {{"test spec alternative form", "alternative form"}},
+                                .properties = 5,
+                                .extent = nullptr});
     return d;
 }
 

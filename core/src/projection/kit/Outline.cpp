@@ -1,8 +1,8 @@
-#include "projections/mercator/MercatorOutline.h"
+#include "projection/kit/Outline.h"
 
 #include <vector>
 
-namespace Mercator {
+namespace kit {
 
 IProjection::Boundary OutlineOf(std::initializer_list<std::shared_ptr<IParametricCurve>> curves) {
     const std::shared_ptr<IPlanePath::IWritable> path = IPlanePath::NewWritable();
@@ -13,4 +13,4 @@ IProjection::Boundary OutlineOf(std::initializer_list<std::shared_ptr<IParametri
     return IPlanePath::ToReadable(paths);
 }
 
-}  // namespace Mercator
+}  // namespace kit

@@ -1,0 +1,59 @@
+#include "catalogue/kit/FamilyKit.h"
+
+#include "projection/kit/ParameterReader.h"
+#include "projection/parameters/ScalarParameterValues.h"
+
+namespace kit {
+
+Descriptor::Descriptor(const DescriptorNames& names, std::shared_ptr<IProjectionClass> projectionClass)
+    : ProjectionDescriptor(UTF8String(names.name), UTF8String(names.shortName ? names.shortName : names.name),
+                           UTF8String(names.group), std::move(projectionClass), std::make_shared<AspectList>()) {}
+
+namespace {
+
+// The base's value labelled `label`, cloned, holding `value`.
+std::shared_ptr<ProjectionParameterValue> WithValue(const ProjectionParameterArray& parameters, const PresetValue& preset) {
+    for (std::uint64_t i = 0; i < parameters.Count(); ++i) {
+        if (parameters.Value(i)->GetLabel().s != preset.label) continue;
+        std::shared_ptr<ProjectionParameterValue> value = parameters.Value(i)->Clone();
+        auto* number = dynamic_cast<ScalarParameterValue*>(value.get());
+        if (!number) ParameterReader::Refuse(4, preset.label);
+        if (!number->SetValue(preset.value)) ParameterReader::Refuse(5, preset.label);
+        return value;
+    }
+    ParameterReader::Refuse(3, preset.label);
+}
+
+}  // namespace
+
+std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescriptor& base, const PresetDeclaration& preset) {
+    const std::shared_ptr<IProjectionFactory> baseFactory = base.GetDefaultAspect();
+    std::shared_ptr<ProjectionParameterArray> parameters = baseFactory->GetDefaultValues()->Clone();
+    for (const PresetValue& value : preset.values) {
+        std::shared_ptr<ProjectionParameterValue> fixed = WithValue(*parameters, value);
+        for (std::uint64_t i = 0; i < parameters->Count(); ++i)
+            if (parameters->Value(i)->GetLabel().s == value.label) parameters->Value(i) = fixed;
+    }
+    auto names = std::make_shared<NameList>();
+    auto labels = std::make_shared<NameList>();
+    for (const AspectName& n : preset.names) {
+        names->push_back(UTF8String(n.name));
+        labels->push_back(UTF8String(n.label));
+    }
+    const AspectFlags flags = preset.flags ? *preset.flags : AspectFlags::AllFixed(*parameters);
+    const std::shared_ptr<IProjectionFactory> factory = baseFactory->Clone();
+    const std::shared_ptr<const Aspect> aspect = baseFactory->GetAspect();
+    factory->Initialize(IProjectionFactory::kSecondForm, aspect->GetKind(), *aspect->GetAspectDatum(), std::move(parameters),
+                        std::move(names), std::move(labels), flags, baseFactory->GetExtentSpec(), baseFactory->GetAspectCode(),
+                        preset.center ? *preset.center : baseFactory->GetDefaultCenter(), preset.properties,
+                        baseFactory->GetDefaultInterruption(), baseFactory->GetPrimeMeridian(),
+                        baseFactory->GetParametricCenter());
+    return factory;
+}
+
+bool Register(std::initializer_list<CatalogueRow> rows) {
+    for (const CatalogueRow& row : rows) RegisterProjectionCreator(row.position, row.create);
+    return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,166 @@
+#pragma once
+// The kit an aspect class of any projection family is made with. A projection's own file holds
+// its formulas as a plain struct F (its named constants, the values made from its parameters,
+// its forward and inverse side by side, its domain and its outline) and names its class in one
+// line:
+//
+//   struct Miller : CylindricFamily::Formulas {
+//       static double Ordinate(double phi) { return 1.25 * lum::Ln(lum::Tan(0.4 * phi + kQuarterPi)); }
+//       Spherical Inverse(const Vector2& p) const { ... }
+//   };
+//   class MillerEquatorial final : public kit::Aspect<MillerEquatorial, Miller> { using Aspect::Aspect; };
+//
+// kit::Aspect supplies what the projection does not own: the constructor of Part-given shape
+// (datum, centre, second centre, parameters, property byte) and the copy constructor, both of
+// which make F afresh from the datum, the centres and the parameters (decoded once, by name and
+// kind: kit::ParameterReader) and then build the outline; Clone; and Projection's operations,
+// routed to F. What F declares picks the shape:
+//
+//   forward   Forward(const Spherical&), or Forward(phi, lambda) of the unwrapped longitude, or
+//             Ordinate(phi) with Abscissa(phi, lambda): y of the latitude alone;
+//   inverse   Inverse(const Vector2&): a closed form (or an exact method of F's own);
+//             without it, Ordinate(phi) with Longitude(x, phi): the one-dimensional search
+//             (kit::LatitudeAtOrdinate), exact to the last bits;
+//             with neither: the generic numeric inverse of Projection;
+//   domain    InDomain(const Spherical&) for IsForwardDefined (else both coordinates numbers);
+//   outline   Outline(const ForwardTransformation&), required;
+//   analyzer  Analyzer(const Projection&) where F gives its distortion in closed form;
+//   version   Version() where the projection reports another version than 768;
+//   aspect    kAspectKind and kBoundaryMode, read by the factory (AddAspect);
+//   centre    ImposedCenter(parameters) where the parameters decide the centre, whatever centres
+//             the factory passes (both centres become it);
+//   kInvertsDirectly = true where an exact inverse of F's own serves although the property byte
+//             declares none (a closed form declares it, the search needs nothing).
+// F is made from kit::Inputs when it has such a constructor, else default-constructed. Every
+// forward of every kit projection passes through Aspect::ForwardImpl, the one place for a check
+// that all projections share.
+
+#include "earth/Datum.h"
+#include "projection/kit/LatitudeSearch.h"
+#include "projection/kit/ParameterReader.h"
+#include "projection/object/Projection.h"
+#include "projectionbase/WrappedLongitude.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace kit {
+
+// What a projection's formulas are made from: the projection they are made for (whose datum,
+// centres and parameters these are), and its parameters' reader.
+struct Inputs {
+    const Projection& projection;
+    const Datum& datum;
+    const ProjectionCenter& center;
+    const ProjectionCenter& center2;
+    ParameterReader parameters;
+};
+
+// The result of an inverse that has no point: latitude and longitude NaN, height 0.
+inline constexpr Spherical kNoPoint{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+
+template <class Self, class F>
+class Aspect : public Projection, public F {
+public:
+    static constexpr std::int32_t kAspectKind = F::kAspectKind;
+    static constexpr std::int32_t kBoundaryMode = F::kBoundaryMode;
+
+    Aspect(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
+           std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
+        : Projection(std::move(datum), Imposed(center, *parameters), Imposed(center2, *parameters), parameters, flags),
+          F(Make(*this)) {
+        BuildBoundary();
+    }
+    // Shares the source's datum and parameters; F is made again from them, never copied.
+    Aspect(const Aspect& source) : IProjection(source), Projection(source), F(Make(*this)) { BuildBoundary(); }
+
+    // The operations of the projection, not the formulas' own of the same names.
+    using Projection::Forward;
+    using Projection::Inverse;
+
+    std::shared_ptr<IProjection> Clone() const final { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
+
+    std::uint16_t GetVersion() const final {
+        if constexpr (requires(const F& f) { f.Version(); })
+            return GetFormulas().Version();
+        else
+            return Projection::GetVersion();
+    }
+
+    bool InvertsDirectly() const final {
+        if constexpr (requires { F::kInvertsDirectly; })
+            return F::kInvertsDirectly;
+        else if constexpr (kSearched)
+            return true;
+        else
+            return HasInverse();
+    }
+
+    bool IsForwardDefined(const Spherical& point) const final {
+        if constexpr (requires(const F& f) { f.InDomain(point); })
+            return GetFormulas().InDomain(point);
+        else
+            return Projection::IsForwardDefined(point);
+    }
+
+    const F& GetFormulas() const noexcept { return *this; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& point) const final {
+        const F& f = GetFormulas();
+        if constexpr (requires { f.Forward(point); })
+            return f.Forward(point);
+        else if constexpr (requires { f.Forward(0.0, 0.0); })
+            return f.Forward(point.latitude, WrappedLongitude::Value(point));
+        else
+            return {f.Abscissa(point.latitude, WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
+    }
+
+    Spherical InverseImpl(const Vector2& point) const final {
+        const F& f = GetFormulas();
+        if constexpr (requires { f.Inverse(point); }) {
+            return f.Inverse(point);
+        } else if constexpr (kSearched) {
+            const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
+            return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
+        } else {
+            return Projection::InverseImpl(point);
+        }
+    }
+
+    void BuildBoundary() final { StoreBoundary(GetFormulas().Outline(*this)); }
+
+    std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const final {
+        if constexpr (requires(const F& f, const Projection& p) { f.Analyzer(p); })
+            return GetFormulas().Analyzer(*this);
+        else
+            return Projection::CreateAnalyzer();
+    }
+
+private:
+    // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
+    // inverse of its own.
+    static constexpr bool kSearched =
+        !requires(const F& f, const Vector2& p) { f.Inverse(p); } &&
+        requires(const F& f) {
+            f.Ordinate(0.0);
+            f.Longitude(0.0, 0.0);
+        };
+
+    static F Make(const Projection& self) {
+        if constexpr (std::is_constructible_v<F, const Inputs&>)
+            return F(Inputs{self, *self.GetDatum(), self.GetCenter(), self.GetCenter2(), ParameterReader(*self.GetParameters())});
+        else
+            return F();
+    }
+
+    static ProjectionCenter Imposed(const ProjectionCenter& center, const ProjectionParameterArray& parameters) {
+        if constexpr (requires { F::ImposedCenter(parameters); })
+            return F::ImposedCenter(parameters);
+        else
+            return center;
+    }
+};
+
+}  // namespace kit

@@ -1,0 +1,117 @@
+#include "projection/kit/ParameterReader.h"
+
+#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/parameters/IntegerParameterValues.h"
+#include "projection/parameters/ScalarParameterValues.h"
+#include "projection/parameters/SimpleParameterValues.h"
+#include "projectionbase/ProjectionFactoryError.h"
+
+namespace kit {
+
+namespace {
+
+using Kind = ProjectionParameterValue::Kind;
+
+bool Labelled(const ProjectionParameterValue& value, const char* label) { return value.GetLabel().s == label; }
+
+}  // namespace
+
+void ParameterReader::Refuse(std::int32_t code, const char* label) { throw ProjectionFactoryError(code, label); }
+
+const ProjectionParameterValue* ParameterReader::Search(std::int32_t kind, const char* label) const noexcept {
+    const ProjectionParameterValue* only = nullptr;
+    std::uint64_t ofKind = 0;
+    for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+        const ProjectionParameterValue* value = fParameters.Value(i).get();
+        if (!value || value->GetKind() != kind) continue;
+        if (Labelled(*value, label)) return value;
+        only = value;
+        ++ofKind;
+    }
+    return ofKind == 1 ? only : nullptr;
+}
+
+const ProjectionParameterValue& ParameterReader::Locate(std::int32_t kind, const char* label) const {
+    if (const ProjectionParameterValue* value = Search(kind, label)) return *value;
+    for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+        const ProjectionParameterValue* value = fParameters.Value(i).get();
+        if (value && Labelled(*value, label)) Refuse(4, label);
+    }
+    Refuse(3, label);
+}
+
+bool ParameterReader::Has(std::int32_t kind, const char* label) const { return Search(kind, label) != nullptr; }
+
+namespace {
+
+template <class V>
+double DegreesOf(const ParameterReader& reader, std::int32_t kind, const char* label) {
+    const V& value = reader.Find<V>(kind, label);
+    if (!value.GetFilter()->IsValid(lum::Degrees(value.GetValue()))) ParameterReader::Refuse(5, label);
+    return value.GetValue();
+}
+
+}  // namespace
+
+double ParameterReader::Degrees(const char* label) const { return DegreesOf<DegreesParameterValue>(*this, Kind::kDegrees, label); }
+double ParameterReader::Latitude(const char* label) const {
+    return DegreesOf<LatitudeParameterValue>(*this, Kind::kLatitude, label);
+}
+double ParameterReader::Longitude(const char* label) const {
+    return DegreesOf<LongitudeParameterValue>(*this, Kind::kLongitude, label);
+}
+double ParameterReader::ArcDistance(const char* label) const {
+    return DegreesOf<ArcDistanceParameterValue>(*this, Kind::kArcDistance, label);
+}
+
+double ParameterReader::Radians(const char* label) const {
+    const auto& value = Find<RadiansParameterValue>(Kind::kRadians, label);
+    Check(*value.GetFilter(), lum::Radians(value.GetValue()), label);
+    return value.GetValue();
+}
+
+double ParameterReader::Real(const char* label) const {
+    const auto& value = Find<RealParameterValue>(Kind::kReal, label);
+    Check(*value.GetFilter(), value.GetValue(), label);
+    return value.GetValue();
+}
+
+double ParameterReader::FilteredReal(const char* label) const {
+    const auto& value = Find<RealParameterValue>(Kind::kReal, label);
+    double filtered = value.GetValue();
+    value.GetFilter()->Filter(filtered, filtered);
+    return filtered;
+}
+
+std::uint16_t ParameterReader::Choice(const char* label) const {
+    const auto& value = Find<EnumerationParameterValue>(Kind::kEnumeration, label);
+    // A selection read from a stream is kept as it is, whether or not it names a choice.
+    if (!(value.GetSelection() < value.ChoiceCount())) Refuse(5, label);
+    return value.GetSelection();
+}
+
+UTF8String ParameterReader::Text(const char* label) const {
+    const auto& value = Find<StringParameterValue>(Kind::kString, label);
+    Check(*value.GetFilter(), value.GetValue(), label);
+    return value.GetValue();
+}
+
+bool ParameterReader::Boolean(const char* label) const {
+    const auto& value = Find<BooleanParameterValue>(Kind::kBoolean, label);
+    Check(*value.GetFilter(), value.GetValue(), label);
+    return value.GetValue();
+}
+
+std::uint32_t ParameterReader::Whole(const char* label) const {
+    const auto& value = Find<WholeParameterValue>(Kind::kWhole, label);
+    Check(*value.GetFilter(), value.GetValue(), label);
+    return value.GetValue();
+}
+
+std::int32_t ParameterReader::Integer(const char* label) const {
+    const auto& value = Find<IntegerParameterValue>(Kind::kInteger, label);
+    Check(*value.GetFilter(), value.GetValue(), label);
+    return value.GetValue();
+}
+
+}  // namespace kit

@@ -1,0 +1,117 @@
+// The shapes of the projection kit: what the formulas declare decides the inverse, the domain, the
+// version and the centre; both constructors make the formulas afresh from the parameters; a clone
+// is of the declaring class.
+
+#include "core/tests/projection/support/TestProjections.h"
+
+#include "projection/kit/AspectKit.h"
+#include "projection/parameters/ScalarParameterValues.h"
+#include "runtime/math/Elementary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using TestProjections::Sphere;
+using lum::kHalfPi;
+using lum::kPi;
+
+// x = lambda k, y = sin phi / k, k the parameter "k"; the parameters made from: counted.
+int gMade = 0;
+
+struct Base {
+    static constexpr std::int32_t kAspectKind = 1;
+    static constexpr std::int32_t kBoundaryMode = 0;
+    explicit Base(const kit::Inputs& in) : k(in.parameters.Real("k")) { ++gMade; }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) {
+        return Projection::MakeOutlineLinePoles(projection);
+    }
+    Vector2 Forward(double phi, double lambda) const { return {lambda * k, lum::Sin(phi) / k}; }
+    double k;
+};
+
+struct Closed : Base {
+    using Base::Base;
+    Spherical Inverse(const Vector2& p) const { return {lum::Asin(p.y * k).ToScalar(), p.x / k, 0}; }
+};
+struct Searched : Base {
+    using Base::Base;
+    double Ordinate(double phi) const { return lum::Sin(phi) / k; }
+    double Longitude(double x, double) const { return x / k; }
+};
+struct Numeric : Base {
+    using Base::Base;
+    static bool InDomain(const Spherical& p) { return std::fabs(p.latitude) <= 1; }
+    static std::uint16_t Version() { return 769; }
+    static ProjectionCenter ImposedCenter(const ProjectionParameterArray&) { return {0.5, 0.25, 0}; }
+};
+
+class ClosedClass final : public kit::Aspect<ClosedClass, Closed> {
+public:
+    using Aspect::Aspect;
+};
+class SearchedClass final : public kit::Aspect<SearchedClass, Searched> {
+public:
+    using Aspect::Aspect;
+};
+class NumericClass final : public kit::Aspect<NumericClass, Numeric> {
+public:
+    using Aspect::Aspect;
+};
+
+std::shared_ptr<const ProjectionParameterArray> K(double k) {
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    parameters->Append(std::make_shared<RealParameterValue>(UTF8String("k"), k), 1, 1);
+    return parameters;
+}
+
+template <class T>
+std::shared_ptr<T> Made(std::uint8_t flags, double k = 2) {
+    return std::make_shared<T>(Sphere(), ProjectionCenter(0, 0, 0), ProjectionCenter(0, 0, 0), K(k), flags);
+}
+
+TEST(AspectKit, TheFormulasDeclaredPickTheInverse) {
+    const Vector2 xy(0.5, 0.3);
+    const auto closed = Made<ClosedClass>(Projection::kHasInverse);
+    EXPECT_TRUE(closed->InvertsDirectly());
+    EXPECT_FALSE(Made<ClosedClass>(0)->InvertsDirectly());  // a closed form the property byte withholds
+    EXPECT_EQ(closed->Inverse(xy).latitude, lum::Asin(0.6).ToScalar());
+    const auto searched = Made<SearchedClass>(0);
+    EXPECT_TRUE(searched->InvertsDirectly());
+    EXPECT_NEAR(searched->Inverse(xy).latitude, std::asin(0.6), 1e-15);
+    EXPECT_EQ(searched->Inverse(xy).longitude, 0.25);
+    const auto numeric = Made<NumericClass>(0);
+    EXPECT_FALSE(numeric->InvertsDirectly());
+    EXPECT_NEAR(numeric->Inverse(numeric->Forward({0.5, 0.25, 0})).latitude, 0.5, 1e-7);
+}
+
+TEST(AspectKit, DomainVersionAndCentreFollowTheFormulas) {
+    const auto closed = Made<ClosedClass>(0);
+    const auto numeric = Made<NumericClass>(0);
+    EXPECT_TRUE(closed->IsForwardDefined({1.5, 0, 0}));  // both coordinates numbers
+    EXPECT_FALSE(numeric->IsForwardDefined({1.5, 0, 0}));
+    EXPECT_EQ(closed->GetVersion(), Projection::kVersion);
+    EXPECT_EQ(numeric->GetVersion(), 769);
+    EXPECT_TRUE(closed->GetCenter().Equals({0, 0, 0}));
+    EXPECT_TRUE(numeric->GetCenter().Equals({0.5, 0.25, 0}));
+    EXPECT_TRUE(numeric->GetCenter2().Equals({0.5, 0.25, 0}));
+    EXPECT_EQ(closed->GetBoundary()->size(), 1u);
+}
+
+TEST(AspectKit, CopiesAndClonesMakeTheFormulasAgainFromTheParameters) {
+    const auto closed = Made<ClosedClass>(Projection::kHasInverse, 4);
+    gMade = 0;
+    const ClosedClass copy(*closed);
+    const std::shared_ptr<IProjection> clone = closed->Clone();
+    EXPECT_EQ(gMade, 2);
+    EXPECT_NE(dynamic_cast<const ClosedClass*>(clone.get()), nullptr);
+    EXPECT_EQ(copy.GetFormulas().k, 4);
+    EXPECT_EQ(clone->Forward({0.5, 1, 0}), closed->Forward({0.5, 1, 0}));
+    EXPECT_EQ(clone->GetParameters(), closed->GetParameters());
+    EXPECT_NE(clone->GetBoundary(), closed->GetBoundary());  // its own outline, over itself
+}
+
+}  // namespace
