@@ -53,8 +53,11 @@ inline Vector2 AtDistance(double rho, double lambda) noexcept {
 // The direction about the centre of a plane point, in [-pi, pi]; 0 at the centre.
 inline double DirectionOf(const Vector2& p) noexcept { return lum::Atan2(p.x, -p.y).ToScalar(); }
 
-// The distance of a plane point from the centre.
-inline double DistanceOf(const Vector2& p) noexcept { return std::hypot(p.x, p.y); }
+// The distance of a plane point from the centre; NaN for an infinite or NaN coordinate, which is
+// no point's image (hypot would answer infinity, and an inverse the antipode or the horizon).
+inline double DistanceOf(const Vector2& p) noexcept {
+    return std::isfinite(p.x) && std::isfinite(p.y) ? std::hypot(p.x, p.y) : lum::kNaN;
+}
 
 inline double Dot(const Vector3& a, const Vector3& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vector3 Cross(const Vector3& a, const Vector3& b) noexcept {

@@ -89,7 +89,10 @@ struct ReferenceRow {
 
 inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
     std::vector<ReferenceRow> rows;
-    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name)) {
+    std::string path = LUM_TEST_DATA_DIR;
+    path += '/';
+    path += name;
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {
         const std::vector<double> v = ReferenceTable::Numbers(cells);
         rows.push_back({v.at(0), v.at(1), std::vector<double>(v.begin() + 2, v.end())});
     }
