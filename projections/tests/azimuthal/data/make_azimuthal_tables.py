@@ -28,31 +28,18 @@
 import math
 import os
 import random
-import subprocess
+import sys
 
 import mpmath
 
 mpmath.mp.dps = 40
 
 here = os.path.dirname(os.path.abspath(__file__))
+# The decimals the tools read and the way to run them, shared with the cylindric family's tables.
+sys.path.insert(0, os.path.join(here, "..", "..", "cylindric", "data"))
+from make_cylindric_tables import run, text  # noqa: E402
 RANDOM_ROWS = 100
 CENTRES = [(90.0, 0.0), (-90.0, 0.0), (0.0, 0.0), (0.0, -150.0), (40.0, -100.0), (-33.5, 151.25), (89.99, 30.0)]
-
-
-def text(x):
-    """A decimal the tool reads as it is: fixed notation, never an exponent ('e' reads as east)."""
-    s = repr(float(x))
-    if "e" in s or "E" in s:
-        s = ("%.25f" % x).rstrip("0").rstrip(".")
-    return s
-
-
-def run(command, lines):
-    out = subprocess.run(command, input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-    rows = out.stdout.strip("\n").split("\n")
-    if len(rows) != len(lines):
-        raise RuntimeError("%s answered %d rows for %d" % (command, len(rows), len(lines)))
-    return rows
 
 
 def distance(lat0, lon0, lat, lon):
