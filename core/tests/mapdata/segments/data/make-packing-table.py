@@ -12,6 +12,7 @@ Rows (all doubles and words as hexadecimal bit patterns):
 Usage: make-packing-table.py > packing.csv
 """
 import math
+from fractions import Fraction
 import random
 import struct
 
@@ -39,10 +40,13 @@ def clamp_unit(x):
 
 
 def normalize_radians(a):
-    # [-pi, pi] stays; anything else loses whole turns, by multiplying with 1/(2 pi).
+    # [-pi, pi] stays; anything else loses the nearest whole number of turns of the double 2 pi,
+    # exactly (the remainder of two doubles is a double), landing in [-pi, pi).
     if -PI <= a <= PI:
         return a
-    return a - math.floor((a + PI) * ONE_OVER_TWO_PI) * TWO_PI
+    turn = Fraction(TWO_PI)
+    r = Fraction(a) - math.floor(Fraction(a) / turn + Fraction(1, 2)) * turn
+    return float(r) + 0.0
 
 
 def field(fraction, maximum):
