@@ -1,6 +1,6 @@
 // The families' filter classes: identifiers, stored bodies byte for byte, read rules with their
 // refusals, and that those without a range of their own accept and store as their base filter
-// does (the Mercator family's ranges are tested with its projections).
+// does (the Mercator and azimuthal families' ranges are tested with their projections).
 
 #include "projections/azimuthal/AzimuthalFilters.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
@@ -244,21 +244,10 @@ TEST(FamilyFilters, UrmayevFiltersMarkTheOlderFormAndRefuseOthers) {
 }
 
 TEST(FamilyFilters, FilterAsTheirBaseFilters) {
+    // (The azimuthal family's ranges are tested with its projections.)
     double real = 7;
-    EXPECT_FALSE(FisheyeMagnificationFilter().Filter(std::nan(""), real));
-    EXPECT_EQ(real, 0);
     EXPECT_TRUE(VessikFittingFilter(0.963, 1.35, 2.0).Filter(-3.5, real));
     EXPECT_EQ(real, -3.5);
-
-    lum::Degrees degrees(0);
-    EXPECT_TRUE(AiryRadiusFilter().Filter(lum::Degrees(540), degrees));
-    EXPECT_EQ(degrees.ToScalar(), -180);
-    EXPECT_TRUE(MillerEastWestFilter().Filter(lum::Degrees(181), degrees));
-    EXPECT_EQ(degrees.ToScalar(), -179);
-
-    std::uint32_t whole = 0;
-    EXPECT_TRUE(PolygonFilter().Filter(100000, whole));
-    EXPECT_EQ(whole, 100000u);
 }
 
 TEST(FamilyFilters, KindsAreTheirOwnClassesAndThoseDerivedFromThem) {

@@ -62,8 +62,9 @@ Spherical RotationTransform::Apply(const Spherical& point) const noexcept {
     lum::SinCos(point.latitude, sinPhi, cosPhi);
     lum::SinCos(point.longitude, sinLambda, cosLambda);
     const Vector3 r = Vector3(cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi) * M;
-    const double z = r.z > 1 ? 1 : (r.z < -1 ? -1 : r.z);  // NaN passes
-    result.latitude = lum::Asin(z).ToScalar();
+    // The latitude from atan2, not from the arc sine of z: next to a pole z rounds to 1 while x
+    // and y still hold the distance from it, which the arc sine would lose to half the digits.
+    result.latitude = lum::Atan2(r.z, std::hypot(r.x, r.y)).ToScalar();
     result.longitude = lum::Atan2(r.x, -r.y).ToScalar();
     return result;
 }

@@ -19,7 +19,8 @@ class RotationTransform : public SphericalTransform {
 public:
     // Identity: the point unchanged, bit for bit. A pure polar-axis turn: the longitude moved by
     // the offset and wrapped into [-pi, pi]. Otherwise the point turned by the matrix (latitude
-    // from the arc sine of the clamped z, longitude from atan2). Height and wrap count are copied.
+    // and longitude from atan2, so no digits are lost next to a pole). Height and wrap count are
+    // copied.
     Spherical Apply(const Spherical& point) const noexcept final;
     bool IsIdentity() const noexcept final { return fIsIdentity; }
 

@@ -44,7 +44,7 @@ std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescripto
     const std::shared_ptr<IProjectionFactory> factory = baseFactory->Clone();
     const std::shared_ptr<const Aspect> aspect = baseFactory->GetAspect();
     factory->Initialize(IProjectionFactory::kSecondForm, aspect->GetKind(), *aspect->GetAspectDatum(), std::move(parameters),
-                        std::move(names), std::move(labels), flags, baseFactory->GetExtentSpec(), baseFactory->GetAspectCode(),
+                        std::move(names), std::move(labels), flags, preset.extent ? preset.extent : baseFactory->GetExtentSpec(), baseFactory->GetAspectCode(),
                         preset.center ? *preset.center : baseFactory->GetDefaultCenter(), preset.properties,
                         baseFactory->GetDefaultInterruption(), baseFactory->GetPrimeMeridian(),
                         baseFactory->GetParametricCenter());

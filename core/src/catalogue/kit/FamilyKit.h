@@ -85,7 +85,7 @@ struct PresetValue {
 
 // A preset: a registered name for one form of the base projection, whose default factory it
 // clones and initialises again as IProjectionFactory::kSecondForm with the preset's names, values,
-// centre, restrictions and property byte. Kind, datum requirement, extent, aspect code,
+// centre, extent, restrictions and property byte. Kind, datum requirement, aspect code,
 // interruption, prime meridian and parametric centre stay the base's.
 struct PresetDeclaration {
     const char* name = nullptr;
@@ -97,6 +97,8 @@ struct PresetDeclaration {
     std::vector<PresetValue> values{};
     // None: the base factory's default centre.
     std::optional<ProjectionCenter> center{};
+    // None: the base factory's default extent.
+    std::shared_ptr<const UserPathSpec> extent{};
     // None: every parameter fixed, the centre fixed but for its longitude, the datum restricted
     // (AspectFlags::AllFixed).
     std::optional<AspectFlags> flags{};

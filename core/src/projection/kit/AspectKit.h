@@ -41,6 +41,7 @@
 #include "projection/object/Projection.h"
 #include "projectionbase/WrappedLongitude.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -59,6 +60,8 @@ struct Inputs {
 
 // The result of an inverse that has no point: latitude and longitude NaN, height 0.
 inline constexpr Spherical kNoPoint{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+// The result of a forward that has no image: both coordinates NaN.
+inline constexpr Vector2 kNoImage = Vector2::NaN();
 
 template <class Self, class F>
 class Aspect : public Projection, public F {
@@ -111,6 +114,9 @@ protected:
     // trigonometric kernels) are inlined whatever the number of projections a translation unit
     // instantiates, as they were in a file of one projection.
     [[gnu::flatten]] Vector2 ForwardImpl(const Spherical& point) const final {
+        // An infinite or NaN angle has no image in any projection, so no formula sees one and no
+        // map gets an infinity from one.
+        if (!(std::isfinite(point.latitude) && std::isfinite(point.longitude))) return kNoImage;
         const F& f = GetFormulas();
         if constexpr (requires { f.Forward(point); })
             return f.Forward(point);

@@ -83,6 +83,13 @@ double ParameterReader::FilteredReal(const char* label) const {
     return filtered;
 }
 
+double ParameterReader::FilteredDegrees(const char* label) const {
+    const auto& value = Find<DegreesParameterValue>(Kind::kDegrees, label);
+    lum::Degrees filtered(value.GetValue());
+    value.GetFilter()->Filter(filtered, filtered);
+    return filtered.ToScalar();
+}
+
 std::uint16_t ParameterReader::Choice(const char* label) const {
     const auto& value = Find<EnumerationParameterValue>(Kind::kEnumeration, label);
     // A selection read from a stream is kept as it is, whether or not it names a choice.

@@ -32,6 +32,8 @@ public:
     // The real value passed through its own filter, which puts its substitute in place of a value
     // it refuses (no error 5).
     double FilteredReal(const char* label) const;
+    // The angle in degrees passed through its own filter in the same way.
+    double FilteredDegrees(const char* label) const;
     // The selected choice of an enumeration (error 5 when it names no choice).
     std::uint16_t Choice(const char* label) const;
     UTF8String Text(const char* label) const;

@@ -95,6 +95,26 @@ TEST(CoordinateRotation, CarriesPointsToTheOrigin) {
     EXPECT_NEAR(tilted.longitude, -kHalfPi, 1e-15);
 }
 
+TEST(CoordinateRotation, KeepsTheDistanceOfPointsNextToTheNewPole) {
+    // A map centred on (phi0, lambda0) sees its centre at the north pole: a point a hair away must
+    // keep its distance to the last digits (an arc sine of z near 1 would keep only half of them;
+    // the point itself is only as exact as its latitude, to 4e-16).
+    const ProjectionCenter pole(kHalfPi, 0, 0);
+    const struct {
+        double latitude, longitude, rotation;
+    } centres[] = {{0.7, -1.7, 0}, {-0.58, 2.64, 0.3}, {0, 0, 0}};
+    for (const auto& centre : centres) {
+        const CoordinateRotation rotation(pole, ProjectionCenter(centre.latitude, centre.longitude, centre.rotation));
+        for (const double step : {1e-4, 1e-7, 1e-9, 1e-12}) {
+            const Spherical near = rotation.Apply(Point(centre.latitude + step, centre.longitude));
+            EXPECT_NEAR(kHalfPi - near.latitude, step, step * 1e-6 + 4e-16) << step;
+            // And the antipode's neighbourhood at the south pole.
+            const Spherical far = rotation.Apply(Point(-centre.latitude - step, centre.longitude + kPi));
+            EXPECT_NEAR(far.latitude + kHalfPi, step, step * 1e-6 + 4e-16) << step;
+        }
+    }
+}
+
 TEST(CoordinateRotation, CentresAndTheirInverse) {
     const ProjectionCenter centres[] = {{0.5, 0.3, 0.4}, {-0.7, 2.0, -1.1}, {1.2, -3.0, 2.5}, {0, 0, 0},
                                         {kHalfPi, 0.5, 0.2}, {-0.2, kPi, 0}, {0.9, -0.4, 0}};

@@ -1,0 +1,62 @@
+#pragma once
+// The azimuthal equidistant projection (distances from the centre are true: rho = z) and Airy's
+// minimum-error azimuthal projection, on the unit sphere.
+//
+// Airy: with beta the radius of the region of least error (degrees, 0 <= beta < 179, else 90) and
+// a = beta/2 in radians, C = -ln(cos a)/tan^2 a (a series below a = 0.001) and, with h = z/2,
+// rho = 2 (C tan h - ln(cos h)/tan h) (a series below h = 0.001). The antipode runs off to
+// infinity. For beta up to about 168 degrees rho grows all the way to the antipode; beyond, rho
+// turns back before it (the map folds over near the antipode) and the inverse answers the nearer
+// point, on the part where rho still grows.
+
+#include "projections/azimuthal/AzimuthalFamily.h"
+
+namespace AzimuthalFamily {
+
+struct AzimuthalEquidistant : Formulas {
+    static Vector2 Forward(const Spherical& p) noexcept { return AtDistance(kHalfPi - p.latitude, p.longitude); }
+    // Points farther than pi from the centre answer latitudes below -pi/2, which the inverse domain
+    // test refuses.
+    static Spherical Inverse(const Vector2& p) noexcept { return {kHalfPi - DistanceOf(p), DirectionOf(p), 0}; }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
+};
+
+struct Airy : Formulas {
+    static constexpr std::int32_t kBoundaryMode = 1;
+    static constexpr bool kInvertsDirectly = true;
+    static constexpr const char* kRadius = "Radius of minimum error 0 ≤ β << 180°";
+
+    explicit Airy(const kit::Inputs& in);
+
+    // Airy's constant for a region of minimum error of radius beta (degrees, as filtered).
+    static double Constant(double betaDegrees) noexcept;
+    // rho at half the distance from the centre, h = z/2 in [0, pi/2]; +infinity at pi/2.
+    double Radius(double h) const noexcept;
+
+    // No image at the antipode (nor where half its distance rounds to pi/2).
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double rho = Radius((kHalfPi - p.latitude) * 0.5);
+        return std::isfinite(rho) ? AtDistance(rho, p.longitude) : kit::kNoImage;
+    }
+    Spherical Inverse(const Vector2& p) const noexcept;
+    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && (kHalfPi - p.latitude) * 0.5 < kHalfPi; }
+    static IProjection::Boundary Outline(const ForwardTransformation&) { return FarCircle(); }
+    double GetConstant() const noexcept { return c; }
+    // The half distance up to which rho grows (pi/2 unless the map folds).
+    double GetFold() const noexcept { return hFold; }
+
+    double c;
+    double hFold;
+};
+
+}  // namespace AzimuthalFamily
+
+class AzimuthalEquidistantPolar final : public kit::Aspect<AzimuthalEquidistantPolar, AzimuthalFamily::AzimuthalEquidistant> {
+public:
+    using Aspect::Aspect;
+};
+
+class AiryPolar final : public kit::Aspect<AiryPolar, AzimuthalFamily::Airy> {
+public:
+    using Aspect::Aspect;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Lambert's azimuthal equal-area projection of the sphere: rho = 2 sin(z/2), the whole sphere in a
+// disc of radius 2 (the antipode is its rim). "Lorgna" is the same class fixed to the north pole.
+
+#include "projections/azimuthal/AzimuthalFamily.h"
+
+namespace AzimuthalFamily {
+
+struct LambertAzimuthal : Formulas {
+    // Exact for the presets too, which declare no inverse.
+    static constexpr bool kInvertsDirectly = true;
+
+    static Vector2 Forward(const Spherical& p) noexcept {
+        return AtDistance(2 * lum::Sin((kHalfPi - p.latitude) * 0.5), p.longitude);
+    }
+    // No point beyond the rim.
+    static Spherical Inverse(const Vector2& p) noexcept {
+        const double rho = DistanceOf(p);
+        if (rho > 2) return kit::kNoPoint;
+        return {kHalfPi - 2 * lum::Asin(rho * 0.5).ToScalar(), DirectionOf(p), 0};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
+};
+
+}  // namespace AzimuthalFamily
+
+class LambertAzimuthalPolar final : public kit::Aspect<LambertAzimuthalPolar, AzimuthalFamily::LambertAzimuthal> {
+public:
+    using Aspect::Aspect;
+};

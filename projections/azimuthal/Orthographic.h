@@ -1,0 +1,32 @@
+#pragma once
+// The orthographic projection of the sphere: the hemisphere about the centre seen from infinitely
+// far away, rho = sin z = cos phi for phi > 0 (the equator itself is not shown), inside the unit
+// circle.
+
+#include "projections/azimuthal/AzimuthalFamily.h"
+
+namespace AzimuthalFamily {
+
+struct Orthographic : Formulas {
+    static Vector2 Forward(const Spherical& p) noexcept {
+        if (!(p.latitude > 0)) return kit::kNoImage;
+        return AtDistance(lum::Sin(kHalfPi - p.latitude), p.longitude);
+    }
+    // The closed unit disc; its rim gives latitude 0. The latitude as acos rho keeps its digits
+    // next to the rim, where pi/2 - asin rho would lose them.
+    static Spherical Inverse(const Vector2& p) noexcept {
+        const double d = p.x * p.x + p.y * p.y;
+        if (!(d <= 1)) return kit::kNoPoint;
+        return {lum::Acos(lum::Sqrt(d)).ToScalar(), DirectionOf(p), 0};
+    }
+    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && p.latitude > 0; }
+    // The unit circle, clockwise from (1, 0).
+    static IProjection::Boundary Outline(const ForwardTransformation&) { return PlaneCircle(1, -1); }
+};
+
+}  // namespace AzimuthalFamily
+
+class OrthographicPolar final : public kit::Aspect<OrthographicPolar, AzimuthalFamily::Orthographic> {
+public:
+    using Aspect::Aspect;
+};

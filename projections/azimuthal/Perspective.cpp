@@ -1,0 +1,75 @@
+#include "projections/azimuthal/Perspective.h"
+
+#include "earth/Datum.h"
+#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/parameters/ScalarParameterValues.h"
+
+namespace AzimuthalFamily {
+
+View View::Of(double a) noexcept {
+    View v;
+    v.a = a;
+    v.p = a + 1;
+    v.oneOverP = 1 / v.p;
+    v.oneOverA = 1 / a;
+    v.a2 = a * a;
+    v.rhoH = lum::Sqrt(1 - v.oneOverP * v.oneOverP) * a / (a + 1 - v.oneOverP);
+    double phi = lum::Asin(v.oneOverP).ToScalar();
+    // NaN (a viewpoint inside the globe) stays NaN: every comparison with it fails.
+    while (lum::Sin(phi) < v.oneOverP) phi += lum::Pow2(lum::Exponent(phi) - 52);
+    v.phiMin = phi + lum::Pow2(lum::Exponent(phi) - 52);
+    return v;
+}
+
+double View::Radius(double s, double c, double z) const noexcept {
+    if (z < 0.0001) {
+        const double z2 = z * z;
+        return z * (1 + oneOverA * z2 * (z2 * ((a + 3) * oneOverA / 12 + a / 120 + 0.041666666666666664) - (a / 6 + 0.5)));
+    }
+    return a * c / (p - s);
+}
+
+double View::Distance(double rho) const noexcept {
+    if (!(rho * rho <= rhoH * rhoH)) return lum::kNaN;
+    const double absA = std::fabs(a);
+    const double d = a2 - rho * rho * a * (p + 1);
+    const double tau = rho * absA / (absA + lum::Sqrt(d > 0 ? d : 0));
+    return 2 * lum::Atan(tau).ToScalar();
+}
+
+Perspective::Perspective(const kit::Inputs& in) {
+    const ProjectionParameterArray& parameters = in.parameters.Array();
+    const auto* real = parameters.Count() > 0 ? dynamic_cast<const RealParameterValue*>(parameters.Value(0).get()) : nullptr;
+    double a = -2.4;
+    if (real && real->GetLabel().s == kCentreDistance)
+        a = -real->GetValue() - 1;
+    else if (real)
+        a = real->GetValue() * 1000 / in.datum.GetSemiMajorAxis().ToMeters();
+    static_cast<View&>(*this) = View::Of(a);
+}
+
+Vector2 Perspective::Forward(const Spherical& q) const noexcept {
+    double s, c;
+    lum::SinCos(q.latitude, s, c);
+    if (!(s >= oneOverP)) return kit::kNoImage;
+    return AtDistance(Radius(s, c, kHalfPi - q.latitude), q.longitude);
+}
+
+Spherical Perspective::Inverse(const Vector2& q) const noexcept {
+    const double z = Distance(DistanceOf(q));
+    if (z != z) return kit::kNoPoint;
+    return {kHalfPi - z, DirectionOf(q), 0};
+}
+
+std::shared_ptr<const ProjectionParameterArray> JamesDistance(const ProjectionParameterArray& parameters) {
+    double distance = 1.368;
+    if (parameters.Count() == 1) {
+        const auto* variant = dynamic_cast<const EnumerationParameterValue*>(parameters.Value(0).get());
+        if (variant && variant->GetSelection() == 0) distance = 1.5;
+    }
+    auto converted = std::make_shared<ProjectionParameterArray>();
+    converted->Append(std::make_shared<RealParameterValue>(UTF8String(Perspective::kCentreDistance), distance), 1, 1);
+    return converted;
+}
+
+}  // namespace AzimuthalFamily

@@ -1,0 +1,79 @@
+#pragma once
+// The globe seen from a point on the axis through the projection centre, at P radii from the
+// globe's centre: above the centre (P > 1, the vertical perspective, given by the height above
+// the surface in kilometres) or beyond the antipode (P < -1, the far-side perspective, given by
+// the distance from the centre in radii, seen through the globe). With a = P - 1 the picture is
+// rho = a cos phi / (P - sin phi) (a series within 1e-4 of the centre), shown down to the horizon
+// sin phi = 1/P, which is the circle of radius a sqrt(1 - 1/P^2) / (a + 1 - 1/P). Scale 1 at the
+// centre.
+//
+// The inverse takes tau = tan(z/2) as the root nearer the centre of rho (P + 1) tau^2 - 2 a tau +
+// rho a = 0, tau = rho |a| / (|a| + sqrt(a^2 - rho^2 a (P + 1))): exact next to the centre, where
+// asin of the root in sin phi would lose half the digits.
+
+#include "projections/azimuthal/AzimuthalFamily.h"
+
+namespace AzimuthalFamily {
+
+// The view from P = a + 1 radii, shared with the tilted perspective.
+struct View {
+    // Its constants for a (P = a + 1); the lowest drawn latitude is asin(1/P) raised to the first
+    // double whose sine reaches 1/P, and one unit in the last place more.
+    static View Of(double a) noexcept;
+
+    // The untilted picture's rho at (sin phi, cos phi, z = pi/2 - phi).
+    double Radius(double s, double c, double z) const noexcept;
+    // z of the point at rho (within the horizon circle; NaN outside).
+    double Distance(double rho) const noexcept;
+
+    double phiMin;
+    double p;
+    double oneOverP;
+    double a;
+    double oneOverA;
+    double a2;
+    double rhoH;
+};
+
+struct Perspective : Formulas, View {
+    static constexpr std::int32_t kBoundaryMode = 1;
+    static constexpr bool kInvertsDirectly = true;
+    static constexpr const char* kCentreDistance = "Distance from center in multiples of radius";
+    static constexpr const char* kSurfaceHeight = "Distance from surface in kms";
+
+    // The first parameter decides: a real labelled kCentreDistance is the far-side distance v
+    // (a = -v - 1), any other real the height above the surface in kilometres (a = 1000 v / R,
+    // R the datum's semi-major axis in metres), anything else a = -2.4. The value is taken as
+    // stored, not filtered again.
+    explicit Perspective(const kit::Inputs& in);
+
+    Vector2 Forward(const Spherical& p) const noexcept;
+    Spherical Inverse(const Vector2& p) const noexcept;
+    bool InDomain(const Spherical& p) const noexcept { return InSphere(p) && p.latitude >= phiMin; }
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const { return HorizonOutline(projection, phiMin); }
+};
+
+// The parameters a James far-side perspective is made from: one real labelled kCentreDistance,
+// 1.5 when `parameters` is exactly one enumeration with its first choice selected, else 1.368.
+std::shared_ptr<const ProjectionParameterArray> JamesDistance(const ProjectionParameterArray& parameters);
+
+}  // namespace AzimuthalFamily
+
+class PerspectivePolar final : public kit::Aspect<PerspectivePolar, AzimuthalFamily::Perspective> {
+public:
+    using Aspect::Aspect;
+};
+
+class FarsidePerspectivePolar final : public kit::Aspect<FarsidePerspectivePolar, AzimuthalFamily::Perspective> {
+public:
+    using Aspect::Aspect;
+};
+
+// Keeps the converted parameters as its own (GetParameters answers the distance).
+class JamesPerspectivePolar final : public kit::Aspect<JamesPerspectivePolar, AzimuthalFamily::Perspective> {
+public:
+    JamesPerspectivePolar(std::shared_ptr<const Datum> datum, const ProjectionCenter& center, const ProjectionCenter& center2,
+                          std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
+        : Aspect(std::move(datum), center, center2, AzimuthalFamily::JamesDistance(*parameters), flags) {}
+    JamesPerspectivePolar(const JamesPerspectivePolar&) = default;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The stereographic projection of the sphere, from the antipode of the centre: rho = 2 tan(z/2),
+// the equator on the circle of radius 2, the antipode at infinity (not shown).
+//
+// rho is taken as 2 cos phi / (1 + sin phi) on the near hemisphere and 2 (1 - sin phi) / cos phi
+// on the far one: equal to 2 tan(pi/4 - phi/2), without its loss of digits next to the antipode,
+// where the angle rounds towards pi/2.
+
+#include "projections/azimuthal/AzimuthalFamily.h"
+
+namespace AzimuthalFamily {
+
+struct Stereographic : Formulas {
+    static constexpr std::int32_t kBoundaryMode = 1;
+    static constexpr bool kInvertsDirectly = true;
+
+    static double Radius(double phi) noexcept {
+        double s, c;
+        lum::SinCos(phi, s, c);
+        return s >= 0 ? 2 * c / (1 + s) : 2 * (1 - s) / c;
+    }
+    static Vector2 Forward(const Spherical& p) noexcept {
+        const double rho = Radius(p.latitude);
+        return std::isfinite(rho) ? AtDistance(rho, p.longitude) : kit::kNoImage;
+    }
+    static Spherical Inverse(const Vector2& p) noexcept {
+        return {kHalfPi - 2 * lum::Atan(DistanceOf(p) * 0.5).ToScalar(), DirectionOf(p), 0};
+    }
+    static bool InDomain(const Spherical& p) noexcept {
+        return InSphere(p) && p.latitude != -kHalfPi && std::isfinite(Radius(p.latitude));
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation&) { return FarCircle(); }
+};
+
+}  // namespace AzimuthalFamily
+
+class StereographicPolar final : public kit::Aspect<StereographicPolar, AzimuthalFamily::Stereographic> {
+public:
+    using Aspect::Aspect;
+};
