@@ -3,6 +3,7 @@
 // piecewise forms, Lanczos and Kaiser as products of sincs and windows.
 
 #include "numerics/signalfilter/SignalFilter.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using lum::kPi;
 
 double Sinc(double x) { return x == 0 ? 1 : std::sin(kPi * x) / (kPi * x); }
 

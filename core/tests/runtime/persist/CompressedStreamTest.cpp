@@ -82,16 +82,22 @@ private:
 
 // A memory input stream that fails (like a broken network share) once `failAfter` bytes have
 // been read.
-class FailingInput : public PersistMemIStream {
+// Every byte passes through its ReadBytes, which fails once `failAfter` bytes are read. It wraps
+// a memory stream rather than deriving from one: a memory stream hands typed values out of its
+// buffer without calling ReadBytes.
+class FailingInput : public PersistIStream {
 public:
-    FailingInput(const PersistMemIOBuffer& buffer, std::size_t failAfter) : PersistMemIStream(buffer), fFailAfter(failAfter) {}
+    FailingInput(const PersistMemIOBuffer& buffer, std::size_t failAfter) : fInner(buffer), fFailAfter(failAfter) {}
     void ReadBytes(void* destination, std::size_t n) override {
         if (fRead + n > fFailAfter) throw std::runtime_error("share gone");
         fRead += n;
-        PersistMemIStream::ReadBytes(destination, n);
+        fInner.ReadBytes(destination, n);
     }
+    bool AtEnd() override { return fInner.AtEnd(); }
+    std::uint64_t BytesAvailable() override { return fInner.BytesAvailable(); }
 
 private:
+    PersistMemIStream fInner;
     std::size_t fFailAfter;
     std::size_t fRead = 0;
 };
