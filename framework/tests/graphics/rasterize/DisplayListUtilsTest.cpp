@@ -378,7 +378,9 @@ TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
     EXPECT_TRUE(cancelled.load());
     EXPECT_EQ(thread->GetState(), thread_base::kCancelled);
     EXPECT_GE(seen, 1);
-    EXPECT_LE(done, seen + 1);
+    // Two threads draw chunks: the pool's worker and the waiting caller, which helps; each
+    // finishes at most the chunk it is in.
+    EXPECT_LE(done, seen + 2);
     EXPECT_EQ(utils.Pool().InUse(), 0u);
 }
 
