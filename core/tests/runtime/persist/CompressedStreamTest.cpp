@@ -14,12 +14,14 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +39,20 @@ std::size_t ProcessThreads() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
+}
+
+// The count before a test's streams: after one thread has come and gone, so that a helper thread
+// a sanitizer starts with the first thread is counted already.
+std::size_t ThreadsAtRest() {
+    std::thread([] {}).join();
+    return ProcessThreads();
+}
+
+// Whether the count comes back to `expected`: a worker that has finished its last task may take a
+// moment to leave the system's list, more so under a sanitizer; one that never ends fails.
+bool ThreadsReturnTo(std::size_t expected) {
+    for (int i = 0; i < 500 && ProcessThreads() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ProcessThreads() == expected;
 }
 
 // `data` through a compressed stream of `method` with `workers`, over a typed or untyped memory
@@ -366,7 +382,7 @@ TEST(CompressedStream, CountsInsideTheStreamAreJudgedBeforeAllocating) {
 class CompressedStreamFailure : public DrainedErrorQueue {};
 
 TEST_F(CompressedStreamFailure, AWriteThatFailsPartWayStopsTheWorkers) {
-    const std::size_t before = ProcessThreads();
+    const std::size_t before = ThreadsAtRest();
     const Bytes data = CompressedTestData::Input(0, 4, 5 * kMiB);  // incompressible: 5 MiB stored
     for (const std::size_t failAfter : {std::size_t{3}, std::size_t{100}, kMiB / 3, 3 * kMiB}) {
         PersistMemIOBuffer buffer;
@@ -377,7 +393,7 @@ TEST_F(CompressedStreamFailure, AWriteThatFailsPartWayStopsTheWorkers) {
             compressed.Close();
         });
         EXPECT_EQ(error, "disk full") << failAfter;
-        EXPECT_EQ(ProcessThreads(), before) << failAfter;
+        EXPECT_TRUE(ThreadsReturnTo(before)) << failAfter;
     }
     // A writer that failed and is destroyed without a close reports nothing more.
     {
@@ -388,7 +404,7 @@ TEST_F(CompressedStreamFailure, AWriteThatFailsPartWayStopsTheWorkers) {
         EXPECT_EQ(TextOf([&] { compressed.WriteBytes(data.data(), 1); }), "Error while compressing stream");
     }
     EXPECT_TRUE(ErrorMessages::IsEmpty());
-    EXPECT_EQ(ProcessThreads(), before);
+    EXPECT_TRUE(ThreadsReturnTo(before));
 }
 
 TEST_F(CompressedStreamFailure, ABlockThatFailsToCompressFailsTheWriter) {
@@ -425,7 +441,7 @@ TEST_F(CompressedStreamFailure, TheDestructorClosesAndReportsAFailedClose) {
 }
 
 TEST_F(CompressedStreamFailure, AReadThatFailsPartWayStopsTheWorkers) {
-    const std::size_t before = ProcessThreads();
+    const std::size_t before = ThreadsAtRest();
     const Bytes data = CompressedTestData::Input(1, 4, 3 * kMiB);
     const PersistMemIOBuffer buffer = Compressed(data, CompressedStreams::kMethodLZJB, 2);
     for (const std::size_t failAfter : {std::size_t{2}, std::size_t{40}, buffer.fSize / 2, buffer.fSize - 3}) {
@@ -437,14 +453,14 @@ TEST_F(CompressedStreamFailure, AReadThatFailsPartWayStopsTheWorkers) {
             compressed.AtEnd();
         });
         EXPECT_EQ(error, "share gone") << failAfter;
-        EXPECT_EQ(ProcessThreads(), before) << failAfter;
+        EXPECT_TRUE(ThreadsReturnTo(before)) << failAfter;
     }
 }
 
 TEST_F(CompressedStreamFailure, CancellingTheCallingThreadEndsTheWaitForBlocks) {
     // Two workers, two batches of two: writing 5 MiB waits for the first batch at the fourth MiB;
     // reading waits for the first batch.
-    const std::size_t before = ProcessThreads();
+    const std::size_t before = ThreadsAtRest();
     const Bytes data = CompressedTestData::Input(1, 4, 5 * kMiB);
     const PersistMemIOBuffer buffer = Compressed(data, CompressedStreams::kMethodZlib, 2);
     CancelFlag flag{0};
@@ -464,7 +480,7 @@ TEST_F(CompressedStreamFailure, CancellingTheCallingThreadEndsTheWaitForBlocks) 
         char c;
         EXPECT_EQ(TextOf([&] { compressed.ReadBytes(&c, 1); }), cancel_exception().what());
     }
-    EXPECT_EQ(ProcessThreads(), before);
+    EXPECT_TRUE(ThreadsReturnTo(before));
     EXPECT_TRUE(ErrorMessages::IsEmpty());
 }
 
