@@ -19,9 +19,10 @@ namespace {
 
 using namespace AzimuthalTest;
 
-constexpr double kScaleTolerance = 1e-8;  // relative
-// omega comes from b' = sqrt(h^2 + k^2 - 2 s), where a conformal point cancels to roundoff: the
-// square root keeps half the digits, 2e-8 rad.
+// The table is within 1e-9 of the exact factors; the analyzer's difference quotients are closer.
+// omega comes from b' = sqrt(h^2 + k^2 - 2 s), which cancels to roundoff at a conformal point:
+// the square root keeps half the digits there, 2e-8 rad.
+constexpr double kScaleTolerance = 2e-9;  // relative
 constexpr double kOmegaTolerance = 5e-8;  // radians
 
 TEST(AzimuthalDistortion, ScaleFactorsAndAngularDeformationAgainstPROJ) {
