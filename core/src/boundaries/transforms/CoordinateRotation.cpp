@@ -64,7 +64,8 @@ Spherical RotationTransform::Apply(const Spherical& point) const noexcept {
     const Vector3 r = Vector3(cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi) * M;
     // The latitude from atan2, not from the arc sine of z: next to a pole z rounds to 1 while x
     // and y still hold the distance from it, which the arc sine would lose to half the digits.
-    result.latitude = lum::Atan2(r.z, std::hypot(r.x, r.y)).ToScalar();
+    // r is a unit vector, so its squares neither overflow nor underflow: no need of hypot's scaling.
+    result.latitude = lum::Atan2(r.z, lum::Sqrt(r.x * r.x + r.y * r.y)).ToScalar();
     result.longitude = lum::Atan2(r.x, -r.y).ToScalar();
     return result;
 }

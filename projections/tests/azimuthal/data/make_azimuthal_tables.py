@@ -24,7 +24,19 @@
 # distance z and azimuth A from the centre, rho(z), x = rho sin A, y = rho cos A; the two-point
 # equidistant from its triangle), and where the tool is more than 1e-11 away from mpmath the row
 # holds mpmath's image; the run prints how many rows that was.
-# Run: /usr/bin/python3 make_azimuthal_tables.py (needs proj-bin and python3-mpmath)
+# Distortion, <name>_factors.csv for aeqd, laea, stere, gnom and ortho on the unit sphere: latitude,
+# longitude, centre latitude and longitude (degrees), then PROJ's scale factors h (along the
+# meridian) and k (along the parallel) and its angular deformation omega (radians): the factors
+# `proj -V` prints, read through the library's proj_factors at full precision, since -V rounds
+# omega to a thousandth of a degree. The tool differentiates numerically, with errors up to 1e-7
+# where the scales are large (next to the antipode); every row is therefore also computed with
+# mpmath from rho(z) (scales rho' along the great circle from the centre, rho / sin z across it),
+# and where the tool is more than 1e-9 away the row holds mpmath's factors. Points: random over the map's domain and rings about the
+# centre out to the antipode or the horizon, at polar, equatorial and oblique centres; none within
+# 0.001 degrees of a pole, where the tool moves the point before differentiating. About 1,000 rows
+# each.
+# Run: /usr/bin/python3 make_azimuthal_tables.py (needs proj-bin, libproj25 and python3-mpmath)
+import ctypes
 import math
 import os
 import random
@@ -152,6 +164,84 @@ def table(rng, name, definition, configs, keep, rings, exact=None):
             f.write(",".join(r) + "\n")
 
 
+class _Coord(ctypes.Structure):
+    _fields_ = [("v", ctypes.c_double * 4)]
+
+
+class _Factors(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_double) for n in "h k s omega theta alpha a b dx_dlam dx_dphi dy_dlam dy_dphi".split()]
+
+
+def proj_factors(definition):
+    """PROJ's factors at (lat, lon) in degrees for `definition`: a function giving (h, k, omega)."""
+    lib = ctypes.CDLL("libproj.so.25")
+    lib.proj_create.restype = ctypes.c_void_p
+    lib.proj_create.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    lib.proj_factors.restype = _Factors
+    lib.proj_factors.argtypes = [ctypes.c_void_p, _Coord]
+    pj = lib.proj_create(None, definition.encode())
+    if not pj:
+        raise RuntimeError("PROJ refused " + definition)
+
+    def at(lat, lon):
+        c = _Coord()
+        c.v[0], c.v[1] = math.radians(lon), math.radians(lat)
+        f = lib.proj_factors(pj, c)
+        return f.h, f.k, f.omega
+    return at
+
+
+FACTOR_ROWS = 200
+FACTOR_CENTRES = [(90.0, 0.0), (0.0, 0.0), (40.0, -100.0), (-33.5, 151.25), (-90.0, 0.0)]
+
+
+def azimuthal_factors(radius, lat0, lon0, lat, lon):
+    """h, k and omega of the azimuthal projection rho = radius(z) at (lat, lon), mpmath: the scales
+    are rho'(z) along the great circle from the centre and rho / sin z across it, and that circle
+    meets the meridian at the point's azimuth towards the centre."""
+    z, _ = polar(lat0, lon0, lat, lon)
+    psi = polar(lat, lon, lat0, lon0)[1]
+    radial, across = mpmath.diff(radius, z), radius(z) / mpmath.sin(z)
+    h = mpmath.sqrt((radial * mpmath.cos(psi)) ** 2 + (across * mpmath.sin(psi)) ** 2)
+    k = mpmath.sqrt((radial * mpmath.sin(psi)) ** 2 + (across * mpmath.cos(psi)) ** 2)
+    a, b = max(radial, across), min(radial, across)
+    return h, k, 2 * mpmath.asin((a - b) / (a + b))
+
+
+def factors_table(rng, name, definition, reach, rings, radius):
+    """PROJ's h, k, omega at points less than `reach` degrees from each centre; where the tool is
+    more than 1e-9 (relative for h and k) from the factors of rho = radius(z) in mpmath, the row
+    holds mpmath's."""
+    rows = []
+    replaced = 0
+    for lat0, lon0 in FACTOR_CENTRES:
+        at = proj_factors(definition.format(lat0=text(lat0), lon0=text(lon0)))
+        # Uniform over the cap within `reach` of the centre; about a pole, rings along its meridians.
+        pts = [(math.copysign(90 - d, lat0), az + 11.25) if abs(lat0) == 90 else destination(lat0, lon0, az + 11.25, d)
+               for d in rings for az in range(-180, 180, 45)]
+        top = math.cos(math.radians(reach))
+        pts += [destination(lat0, lon0, rng.uniform(-180, 180), math.degrees(math.acos(rng.uniform(top, 1))))
+                for _ in range(FACTOR_ROWS)]
+        pts = [(float(text(lat)), float(text(lon))) for lat, lon in pts]
+        for lat, lon in pts:
+            if abs(lat) > 90 - 1e-3 or distance(lat0, lon0, lat, lon) >= reach:
+                continue
+            h, k, omega = at(lat, lon)
+            if not all(math.isfinite(v) for v in (h, k, omega)):
+                continue
+            exact = azimuthal_factors(radius, lat0, lon0, lat, lon)
+            if max(abs(h - exact[0]) / exact[0], abs(k - exact[1]) / exact[1], abs(omega - exact[2])) > 1e-9:
+                replaced += 1
+                h, k, omega = (float(v) for v in exact)
+            rows.append([text(lat), text(lon), text(lat0), text(lon0), repr(h), repr(k), repr(omega)])
+    print("%-18s %5d rows, %d from mpmath" % (name, len(rows), replaced))
+    with open(os.path.join(here, name), "w") as f:
+        f.write("# latitude, longitude, centre latitude, centre longitude (degrees), h, k, omega (radians); PROJ's factors of %s\n"
+                % definition)
+        for r in rows:
+            f.write(",".join(r) + "\n")
+
+
 def everywhere(lat0, lon0, p1, p2, p3, lat, lon):
     return distance(lat0, lon0, lat, lon) < 180 - 1e-5
 
@@ -213,6 +303,13 @@ def main():
                (-60.0, 20.0, 70.0, -30.0, 0.0), (10.0, 10.0, 10.5, 10.2, 0.0), (80.0, 0.0, 80.0, 179.0, 0.0)]
     table(rng, "tpeqd.csv", "+proj=tpeqd +R=1 +lat_1={lat0} +lon_1={lon0} +lat_2={p1} +lon_2={p2}", anchors,
           lambda a, b, c, d, e, lat, lon: True, lambda p1, p2, p3: (1.0, 30.0, 179.0), two_point)
+
+    far = (1.0, 45.0, 90.0, 150.0, 178.0, 178.9)
+    near = (1.0, 30.0, 60.0, 85.0, 88.9)
+    for name, reach, rings, radius in (("aeqd", 179, far, lambda z: z), ("laea", 179, far, lambda z: 2 * mpmath.sin(z / 2)),
+                                       ("stere", 179, far, lambda z: 2 * mpmath.tan(z / 2)), ("gnom", 89, near, mpmath.tan),
+                                       ("ortho", 89, near, mpmath.sin)):
+        factors_table(rng, name + "_factors.csv", "+proj=%s +R=1 +lat_0={lat0} +lon_0={lon0}" % name, reach, rings, radius)
 
 
 if __name__ == "__main__":
