@@ -11,6 +11,7 @@
 #include "runtime/files/Folders.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/Cores.h"
+#include "runtime/threads/WaitForEvent.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
 #include "runtime/threads/thread_pool.h"
@@ -127,7 +128,7 @@ void DisplayListUtils::ChunkBufferPool::Reserve(std::uint32_t count, std::uint64
 }
 
 DisplayListUtils::ChunkBufferPool::Buffer DisplayListUtils::ChunkBufferPool::Acquire() {
-    fAvailable.AcquireCancellable();
+    Thread::WaitForEvent(fAvailable);
     std::uint64_t bytes = 0;
     {
         std::lock_guard<PaddedLock> lock(fLock);

@@ -29,9 +29,9 @@
 #include "graphics/port/IGraphicsPort.h"
 #include "imaging/tiling/TiledImage.h"
 #include "numerics/geometry/Vector2.h"
+#include "platform/Sync.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/threads/PaddedLock.h"
-#include "runtime/threads/Semaphore.h"
 
 #include <cstdint>
 #include <memory>
@@ -120,7 +120,7 @@ public:
         std::uint32_t fAllocated = 0;
         std::uint32_t fReserved = 0;  // places not yet allocated
         std::uint64_t fReservedBytes = 0;
-        Semaphore fAvailable{0};
+        platform::Semaphore fAvailable{0};
     };
 
     // The process-wide utilities, with the pool shaped for this machine (GetNumberOfCores and
