@@ -19,11 +19,10 @@ namespace {
 
 using namespace AzimuthalTest;
 
-// The table is within 1e-9 of the exact factors; the analyzer's difference quotients are closer.
-// omega comes from b' = sqrt(h^2 + k^2 - 2 s), which cancels to roundoff at a conformal point:
-// the square root keeps half the digits there, 2e-8 rad.
+// The table is within 1e-9 of the exact factors; the analyzer's difference quotients are closer,
+// and so is omega, also at the stereographic's conformal points.
 constexpr double kScaleTolerance = 2e-9;  // relative
-constexpr double kOmegaTolerance = 5e-8;  // radians
+constexpr double kOmegaTolerance = 2e-9;  // radians
 
 TEST(AzimuthalDistortion, ScaleFactorsAndAngularDeformationAgainstPROJ) {
     const std::pair<const char*, const char*> cases[] = {{"aeqd_factors.csv", "azimuthal equidistant"},

@@ -319,9 +319,13 @@ double ProjectionAnalyzer::TissotAPrimeImpl(const Spherical& p) {
 }
 
 double ProjectionAnalyzer::TissotBPrimeImpl(const Spherical& p) {
-    Partials(p);
-    const double radicand = ScaleHSquared(p) + ScaleKSquared(p) - 2 * ArealScale(p);
-    return lum::Sqrt(radicand >= 0 ? radicand : 0);
+    // b'^2 = h^2 + k^2 - 2s cancels to nothing where the map is conformal, leaving only rounding;
+    // written as a sum of two squares of the scaled partials it keeps its digits there.
+    const FirstOrder d = Partials(p);
+    const double m = MeridianRadius(p), r = ParallelRadius(p);
+    const double across = d.phi.x / m + d.lambda.y / r;
+    const double along = d.phi.y / m - d.lambda.x / r;
+    return lum::Sqrt(across * across + along * along);
 }
 
 IProjectionAnalyzer::Primes ProjectionAnalyzer::TissotPrimesImpl(const Spherical& p) {
@@ -345,13 +349,16 @@ IProjectionAnalyzer::Axes ProjectionAnalyzer::TissotABImpl(const Spherical& p) {
 }
 
 double ProjectionAnalyzer::TissotAzimuthImpl(const Spherical& p) {
-    const double h2 = ScaleHSquared(p);
-    const Axes axes = TissotABImpl(p);
+    // The azimuth whose tangent squared is (a^2 - h^2)/(h^2 - b^2) divides two differences that
+    // both vanish along a meridian or parallel that is an axis; taken as half the direction of
+    // (h^2 - k^2, 2 u.v), with u and v the partials per unit length north and east, it is the
+    // same angle and keeps its digits there.
     const FirstOrder d = Partials(p);
-    if (h2 == axes.b * axes.b) return kHalfPi;
-    const auto clamped = [](double v) { return v < 0 ? 0 : v; };  // NaN stays
-    const double sign = Dot(d.phi, d.lambda) < 0 ? -1 : 1;
-    return Reduced(sign * lum::Atan(lum::Sqrt(clamped(axes.a * axes.a - h2) / clamped(h2 - axes.b * axes.b))).ToScalar());
+    const double m = MeridianRadius(p), r = ParallelRadius(p);
+    const double ux = d.phi.x / m, uy = d.phi.y / m, vx = d.lambda.x / r, vy = d.lambda.y / r;
+    if (TissotBPrime(p) == 0) return kHalfPi;  // a circle: every direction is an axis
+    const double twice = lum::Atan2(2 * (ux * vx + uy * vy), (ux * ux + uy * uy) - (vx * vx + vy * vy)).ToScalar();
+    return Reduced(twice / 2);
 }
 
 double ProjectionAnalyzer::SinHalfAngularDeformationImpl(const Spherical& p) {

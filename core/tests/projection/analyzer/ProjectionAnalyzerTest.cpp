@@ -126,6 +126,20 @@ TEST(ProjectionAnalyzer, RadiiOnTheSphereAndTheEllipsoid) {
     EXPECT_NEAR(ellipsoid.ParallelRadiusSquared(p), c * c / w, 1e-15);
 }
 
+TEST(ProjectionAnalyzer, AngularDeformationVanishesWhereTheMapIsConformal) {
+    // Where h = k and the graticule is square the indicatrix is a circle; b' must come out as
+    // small as the partials' own error, not as the square root of a roundoff.
+    const Mercator merc, mercE(kWGS84());
+    for (const Transformation* t : {static_cast<const Transformation*>(&merc), static_cast<const Transformation*>(&mercE)}) {
+        ProjectionAnalyzer analyzer(*t, t->e2);
+        for (double lat = -80; lat <= 80; lat += 2.5) {
+            const Spherical p = Point(lat, 33);
+            EXPECT_LE(analyzer.AngularDeformation(p), 1e-9) << lat << " e2 " << t->e2;
+            EXPECT_LE(analyzer.TissotBPrime(p), 1e-9 * analyzer.TissotAPrime(p)) << lat << " e2 " << t->e2;
+        }
+    }
+}
+
 TEST(ProjectionAnalyzer, PlateCarreeClosedForms) {
     const PlateCarree t;
     for (double lat : {-70.0, -20.0, 0.0, 15.0, 55.0, 80.0}) {
