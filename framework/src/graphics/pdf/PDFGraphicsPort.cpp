@@ -1,0 +1,166 @@
+#include "graphics/pdf/PDFGraphicsPort.h"
+
+#include "graphics/fonts/Fonts.h"
+#include "runtime/formatting/Formatting.h"
+
+#include <podofo/podofo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace PoDoFo;
+
+namespace {
+
+GStateTracker::State PortDefaults() {
+    GStateTracker::State state;
+    GStateTracker::ResetState(state);
+    return state;
+}
+
+// "[4.0 2.5] 0.0": one digit after the point, as the dash operator takes it.
+std::string DashText(const std::vector<float>& dashes, float offset) {
+    std::string text = "[";
+    char number[64];
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        std::snprintf(number, sizeof number, i ? " %.1f" : "%.1f", static_cast<double>(dashes[i]));
+        text += number;
+    }
+    std::snprintf(number, sizeof number, "] %.1f", static_cast<double>(offset));
+    return text + number;
+}
+
+}  // namespace
+
+PDFGraphicsPortImpl::PDFGraphicsPortImpl(const GStateTracker* tracker, PdfDocument* document,
+                                         std::shared_ptr<PdfPainter> pagePainter, PdfFont* defaultFont,
+                                         CachedPDFFontMap* fontMap, bool flipText)
+    : fTracker(tracker), fFlipText(flipText), fDocument(document), fDefaultFont(defaultFont), fFontMap(fontMap) {
+    fPainters.push_back(std::move(pagePainter));
+    InitializePainter();
+}
+
+PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
+    // Painters of open groups are dropped unfinished, so their content never reaches the page.
+    fForms.clear();
+    fPainters.clear();
+}
+
+void PDFGraphicsPortImpl::InitializePainter() {
+    PdfPainter& painter = Painter();
+    painter.SetFont(fDefaultFont);
+    painter.SetLineJoinStyle(ePdfLineJoinStyle_Miter);
+    // Joins sharper than about 113 degrees are bevelled, as on the raster port.
+    painter.SetMiterLimit(1.2);
+    painter.SetLineCapStyle(ePdfLineCapStyle_Butt);
+}
+
+void PDFGraphicsPortImpl::set_source_rgba(float red, float green, float blue, float) {
+    Painter().SetStrokingColor(red, green, blue);
+    Painter().SetColor(red, green, blue);
+}
+
+void PDFGraphicsPortImpl::set_line_width(float width) { Painter().SetStrokeWidth(width); }
+void PDFGraphicsPortImpl::move_to(double x, double y) { Painter().MoveTo(x, y); }
+void PDFGraphicsPortImpl::line_to(double x, double y) { Painter().LineTo(x, y); }
+void PDFGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+    Painter().CubicBezierTo(x1, y1, x2, y2, x3, y3);
+}
+void PDFGraphicsPortImpl::stroke() { Painter().Stroke(); }
+void PDFGraphicsPortImpl::fill() { Painter().Fill(false); }
+
+void PDFGraphicsPortImpl::transform(const GraphicsMatrix& m) {
+    Painter().SetTransformationMatrix(m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y);
+}
+
+void PDFGraphicsPortImpl::save() { Painter().Save(); }
+void PDFGraphicsPortImpl::restore() { Painter().Restore(); }
+
+void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
+    const PdfRect canvas = Painter().GetPage()->GetPageSize();
+    // The form's box is the current canvas in user space. The tracker already holds this group's
+    // entry, a copy of the state it was begun in.
+    const GraphicsMatrix inverse = !fTracker->Current().matrix;
+    const Vector2 a = GraphicsMatrix::Transform(Vector2(0, 0), inverse);
+    const Vector2 b = GraphicsMatrix::Transform(Vector2(canvas.GetWidth(), canvas.GetHeight()), inverse);
+    const PdfRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+
+    Painter().Save();
+    auto painter = std::make_shared<PdfPainter>();
+    fPainters.push_back(painter);
+    fForms.push_back(std::make_unique<PdfXObject>(box, fDocument));
+    painter->SetPage(fForms.back().get());
+    InitializePainter();
+    PdfExtGState state(fDocument);
+    state.SetStrokeOpacity(alpha);
+    state.SetFillOpacity(alpha);
+    state.SetBlendMode(ePdfBlendMode_Normal);
+    painter->SetExtGState(&state);
+}
+
+void PDFGraphicsPortImpl::end_transparency_group() {
+    PdfXObject* form = fForms.back().get();
+    fPainters.back()->FinishPage();
+    fPainters.pop_back();
+    Painter().DrawXObject(0, 0, form, 1.0, 1.0);
+    Painter().Restore();
+    fForms.pop_back();
+}
+
+CachedPDFFont* PDFGraphicsPortImpl::GetCachedFont(const UTF8String& faceName) {
+    return ::GetCachedFont(*fFontMap, faceName);
+}
+
+void PDFGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {
+    if (!fFlipText) {
+        ShowTextAt(text, x, y);
+        return;
+    }
+    Painter().Save();
+    // Mirrored about the baseline: the glyphs read upright where user space reverses the page.
+    Painter().SetTransformationMatrix(1, 0, 0, -1, 0, 0);
+    ShowTextAt(text, x, -y);
+    Painter().Restore();
+}
+
+void PDFGraphicsPortImpl::ShowTextAt(const UTF8String& text, double x, double y) {
+    const GStateTracker::State& state = fTracker->Current();
+    CachedPDFFont* cached = GetCachedFont(state.fontFace);
+    if (!cached) throw Formatting::Exception("Cannot find font named '^1'", state.fontFace);
+    const PdfEncoding* encoding = cached->kind == CachedPDFFont::kSFNT && cached->embeddable
+                                      ? PdfEncodingFactory::GlobalIdentityEncodingInstance()
+                                      : PdfEncodingFactory::GlobalMacRomanEncodingInstance();
+    const UTF8String path = Fonts::LookupFont(cached->faceName);
+    PdfFont* font = CreateUsableFont(fDocument, cached->face, cached->fullName, path, encoding, cached->subset,
+                                     cached->embeddable, cached->bold, cached->italic);
+    // Fonts are shared between texts and ports: size and spacing are set anew for each text.
+    font->SetFontSize(state.fontSize);
+    Painter().SetFont(font);
+    font->SetFontCharSpace(state.tracking);
+    Painter().BeginText(x, y);
+    Painter().AddText(PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str())));
+    Painter().EndText();
+}
+
+void PDFGraphicsPortImpl::set_dashes(const std::vector<float>& dashes, float offset) {
+    if (dashes.empty()) {
+        Painter().SetStrokeStyle(ePdfStrokeStyle_Solid, nullptr, false, 1.0, false);
+        return;
+    }
+    const std::string custom = DashText(dashes, offset);
+    Painter().SetStrokeStyle(ePdfStrokeStyle_Custom, custom.c_str(), false, 1.0, false);
+}
+
+PDFGraphicsPort::PDFGraphicsPort(PdfDocument* document, std::shared_ptr<PdfPainter> pagePainter, PdfFont* defaultFont,
+                                 CachedPDFFontMap* fontMap, bool flipText)
+    : fTracker(PortDefaults()),
+      fWriter(std::make_unique<PDFGraphicsPortImpl>(&fTracker, document, std::move(pagePainter), defaultFont,
+                                                    fontMap, flipText)) {
+    Add(&fTracker);
+    Add(fWriter.get());
+}
+
+PDFGraphicsPort::~PDFGraphicsPort() {
+    fWriter.reset();
+}
