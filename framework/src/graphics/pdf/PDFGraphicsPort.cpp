@@ -42,7 +42,17 @@ PDFGraphicsPortImpl::PDFGraphicsPortImpl(const GStateTracker* tracker, PdfDocume
 }
 
 PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
-    // Painters of open groups are dropped unfinished, so their content never reaches the page.
+    // The forms of groups still open are never drawn, so their content does not reach the page;
+    // their streams are still closed, since the document already holds the form objects and a
+    // stream left open would be written without its length.
+    while (fPainters.size() > 1) {
+        try {
+            fPainters.back()->FinishPage();
+        } catch (const PdfError&) {
+            // Nothing more can be done for a form that will not be drawn anyway.
+        }
+        fPainters.pop_back();
+    }
     fForms.clear();
     fPainters.clear();
 }

@@ -28,7 +28,7 @@ public:
     PDFGraphicsPortImpl(const GStateTracker* tracker, PoDoFo::PdfDocument* document,
                         std::shared_ptr<PoDoFo::PdfPainter> pagePainter, PoDoFo::PdfFont* defaultFont,
                         CachedPDFFontMap* fontMap, bool flipText);
-    // Drops the forms of groups still open, writing nothing for them.
+    // Closes the forms of groups still open without drawing them: nothing of them reaches the page.
     ~PDFGraphicsPortImpl() override;
     PDFGraphicsPortImpl(const PDFGraphicsPortImpl&) = delete;
     PDFGraphicsPortImpl& operator=(const PDFGraphicsPortImpl&) = delete;
