@@ -106,19 +106,25 @@ PdfFont* CreateUsableFont(PdfDocument* document, FT_Face face, const UTF8String&
     std::lock_guard<std::mutex> guard(table.lock);
     if (const auto found = table.fonts.find(key); found != table.fonts.end()) return found->second;
 
-    // A font the PDF library cannot make comes back as null, and the fallbacks follow; its own
-    // errors pass through.
+    // This PDF library reports a font it cannot make (an unreadable file, outlines it cannot
+    // subset) by an error rather than a null font; either way the fallbacks follow.
     PdfFont* font = nullptr;
     const char* file = path.empty() ? nullptr : path.c_str();
-    if (subset) {
-        font = document->CreateFontSubset(name.c_str(), bold, italic, false, encoding, file);
-    } else if (embed) {
-        font = document->CreateFont(name.c_str(), bold, italic, false, encoding,
-                                    PdfFontCache::eFontCreationFlags_None, true, file);
-    } else if (face) {
-        // The PDF library releases the face it is given; it gets a reference of its own.
-        FT_Reference_Face(face);
-        font = document->CreateFont(face, false, encoding, false);
+    try {
+        if (subset) {
+            font = document->CreateFontSubset(name.c_str(), bold, italic, false, encoding, file);
+        } else if (embed) {
+            font = document->CreateFont(name.c_str(), bold, italic, false, encoding,
+                                        PdfFontCache::eFontCreationFlags_None, true, file);
+        } else if (face && file) {
+            // Referred to, not embedded: only the face's metrics go into the file. This PDF
+            // library cannot make a font from an open FreeType face (it builds a name from a null
+            // file name), so it reads the face's own file instead.
+            font = document->CreateFont(name.c_str(), bold, italic, false, encoding,
+                                        PdfFontCache::eFontCreationFlags_None, false, file);
+        }
+    } catch (const PdfError&) {
+        font = nullptr;
     }
     if (!font) {
         font = document->CreateFont("Helvetica", bold, italic, false,

@@ -61,8 +61,8 @@ using CachedPDFFontMap = std::map<std::string, std::shared_ptr<CachedPDFFont>>;
 CachedPDFFont* GetCachedFont(CachedPDFFontMap& map, const UTF8String& faceName);
 
 // The PDF font of the document for the name, encoding and mode, made once per document: a subset
-// from the file, an embedded font from the file, or (neither mode, with a face) a font from the
-// FreeType face, not embedded. When that fails or is not asked for, "Helvetica" (standard,
+// from the file, an embedded font from the file, or (neither mode, with a face) a font referred to
+// by the face's metrics, not embedded. When that fails or is not asked for, "Helvetica" (standard,
 // Mac Roman) and then "Arial" (Win ANSI) stand in; the font is remembered under the requested key.
 // Never null: throws Formatting::Exception "PDF export error: Cannot create usable font" when no
 // font at all can be made. The font belongs to the document.
