@@ -54,6 +54,7 @@ PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
         fPainters.pop_back();
     }
     fForms.clear();
+    fOpacities.clear();
     fPainters.clear();
 }
 
@@ -88,34 +89,54 @@ void PDFGraphicsPortImpl::save() { Painter().Save(); }
 void PDFGraphicsPortImpl::restore() { Painter().Restore(); }
 
 void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
-    const PdfRect canvas = Painter().GetPage()->GetPageSize();
-    // The form's box is the current canvas in user space. The tracker already holds this group's
-    // entry, a copy of the state it was begun in.
+    // The form's box is the page as seen from the current user space: everything that can show.
+    // All four corners are mapped, so a rotated space still sees the whole page, and the page
+    // rather than an enclosing form's box is used, so a group inside a group whose box does not
+    // start at the origin loses nothing.
+    const PdfRect page = fPainters.front()->GetPage()->GetPageSize();
     const GraphicsMatrix inverse = !fTracker->Current().matrix;
-    const Vector2 a = GraphicsMatrix::Transform(Vector2(0, 0), inverse);
-    const Vector2 b = GraphicsMatrix::Transform(Vector2(canvas.GetWidth(), canvas.GetHeight()), inverse);
-    const PdfRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    const double left = page.GetLeft(), bottom = page.GetBottom();
+    const double right = left + page.GetWidth(), top = bottom + page.GetHeight();
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Vector2 corner : {Vector2(left, bottom), Vector2(right, bottom), Vector2(left, top), Vector2(right, top)}) {
+        const Vector2 p = GraphicsMatrix::Transform(corner, inverse);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const PdfRect box(x0, y0, x1 - x0, y1 - y0);
 
     Painter().Save();
     auto painter = std::make_shared<PdfPainter>();
     fPainters.push_back(painter);
     fForms.push_back(std::make_unique<PdfXObject>(box, fDocument));
+    fOpacities.push_back(alpha);
+    // A transparency group: what is drawn inside is composited as one layer before the opacity
+    // applies, so overlapping marks inside (crossing graticule lines) do not darken each other,
+    // and a group inside a group multiplies the opacities, as on the raster port.
+    PdfDictionary group;
+    group.AddKey(PdfName("S"), PdfName("Transparency"));
+    fForms.back()->GetObject()->GetDictionary().AddKey(PdfName("Group"), group);
     painter->SetPage(fForms.back().get());
     InitializePainter();
-    PdfExtGState state(fDocument);
-    state.SetStrokeOpacity(alpha);
-    state.SetFillOpacity(alpha);
-    state.SetBlendMode(ePdfBlendMode_Normal);
-    painter->SetExtGState(&state);
 }
 
 void PDFGraphicsPortImpl::end_transparency_group() {
     PdfXObject* form = fForms.back().get();
+    const float alpha = fOpacities.back();
     fPainters.back()->FinishPage();
     fPainters.pop_back();
+    // The opacity applies to the form as a whole, inside the save of the begin.
+    PdfExtGState state(fDocument);
+    state.SetStrokeOpacity(alpha);
+    state.SetFillOpacity(alpha);
+    state.SetBlendMode(ePdfBlendMode_Normal);
+    Painter().SetExtGState(&state);
     Painter().DrawXObject(0, 0, form, 1.0, 1.0);
     Painter().Restore();
     fForms.pop_back();
+    fOpacities.pop_back();
 }
 
 CachedPDFFont* PDFGraphicsPortImpl::GetCachedFont(const UTF8String& faceName) {
@@ -147,7 +168,10 @@ void PDFGraphicsPortImpl::ShowTextAt(const UTF8String& text, double x, double y)
     // Fonts are shared between texts and ports: size and spacing are set anew for each text.
     font->SetFontSize(state.fontSize);
     Painter().SetFont(font);
-    font->SetFontCharSpace(state.tracking);
+    // The PDF library takes character spacing as a percentage of the font size and writes size x
+    // spacing / 100 as Tc; tracking is an advance in user-space units, which is what Tc means, so
+    // it is handed over as that percentage and arrives unchanged.
+    font->SetFontCharSpace(state.fontSize != 0 ? state.tracking * 100 / state.fontSize : 0);
     Painter().BeginText(x, y);
     Painter().AddText(PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str())));
     Painter().EndText();

@@ -1,8 +1,8 @@
 #pragma once
 // The port through which PDF export writes a page item into a PDF page: every call becomes the
 // matching content-stream operators of a PDF painter. Opacity lives only in transparency groups,
-// which become form XObjects whose content starts with an extended graphics state carrying the
-// opacity; the alpha of set_source_rgba never reaches the page. Text is shown in the PDF fonts
+// which become form XObjects marked as transparency groups, drawn under an extended graphics
+// state carrying the opacity; the alpha of set_source_rgba never reaches the page. Text is shown in the PDF fonts
 // of PDFFonts.h.
 //
 // The export owns everything drawn into: the document, the page painter (already set on its page),
@@ -68,6 +68,7 @@ private:
     const GStateTracker* fTracker;
     std::vector<std::shared_ptr<PoDoFo::PdfPainter>> fPainters;
     std::vector<std::unique_ptr<PoDoFo::PdfXObject>> fForms;
+    std::vector<float> fOpacities;  // of the open groups, innermost last
     bool fFlipText;
     PoDoFo::PdfDocument* fDocument;
     PoDoFo::PdfFont* fDefaultFont;

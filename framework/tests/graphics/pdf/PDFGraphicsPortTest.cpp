@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 
 using pdftest::ExpandedStreams;
@@ -111,20 +113,33 @@ TEST(PDFGraphicsPort, GroupsBecomeFormsWithTheirOpacity) {
     }
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 1);
+    // Each form starts with the starting state and is a transparency group; the opacity is set
+    // where the form is drawn, just before its Do, inside the save of the begin.
+    auto endsWith = [](const std::string& line, const std::string& tail) {
+        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    auto drawnUnderState = [&](const std::vector<std::string>& lines) {
+        int found = 0;
+        for (std::size_t i = 0; i + 3 < lines.size(); ++i)
+            found += endsWith(lines[i], " gs") && lines[i + 1] == "q" && endsWith(lines[i + 3], " Do") && lines[i + 4] == "Q" &&
+                     lines[i + 5] == "Q";
+        return found;
+    };
+    int drawnInsideForm = 0;
     for (const auto* form : forms) {
         const auto lines = Lines(form->data);
-        ASSERT_GE(lines.size(), 4u);
+        ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
                   (std::vector<std::string>{"0 j", "1.200 M", "0 J"}));
-        EXPECT_EQ(lines[3].substr(lines[3].size() - 3), " gs");
+        EXPECT_NE(form->dictionary.find("/Group <<\n    /S /Transparency\n  >>"), std::string::npos) << form->dictionary;
+        drawnInsideForm += drawnUnderState(lines);
     }
+    EXPECT_EQ(drawnInsideForm, 1);  // the inner group, drawn in the outer form
     const auto page = PageContent(streams);
+    EXPECT_EQ(drawnUnderState(page), 1);
     EXPECT_TRUE(InOrder(page, {"1.000000000000000 0.000000000000000 0.000000000000000 -1.000000000000000 "
                                "0.000000000000000 800.000000000000000 cm",
-                               "q", "q"}));
-    int draws = 0;
-    for (const auto& line : page) draws += line.size() > 3 && line.substr(line.size() - 3) == " Do";
-    EXPECT_EQ(draws, 1);
+                               "q"}));
     EXPECT_EQ(page.back(), "Q");
     // Both opacities as graphics states of normal blending, one per group.
     int half = 0, whole = 0;
@@ -154,6 +169,35 @@ TEST(PDFGraphicsPort, GroupsBecomeFormsWithTheirOpacity) {
     EXPECT_EQ(whole, 0);
 }
 
+TEST(PDFGraphicsPort, AGroupsBoxHoldsTheWholePageSeenFromARotatedSpace) {
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const GraphicsMatrix rotation(c, s, -s, c, 100, -50);
+    const auto streams = Drawn("rotated.pdf", false, [&](IGraphicsPort& port) {
+        port.transform(rotation);
+        port.begin_transparency_group(0.5f);
+        port.move_to(0, 0);
+        port.line_to(1, 1);
+        port.stroke();
+        port.end_transparency_group();
+    });
+    const auto forms = Forms(streams);
+    ASSERT_EQ(forms.size(), 1u);
+    const std::string& d = forms[0]->dictionary;
+    const std::size_t at = d.find("/BBox [");
+    ASSERT_NE(at, std::string::npos);
+    double box[4];
+    std::istringstream numbers(d.substr(at + 7));
+    for (double& v : box) numbers >> v;
+    const GraphicsMatrix inverse = !rotation;
+    for (const Vector2 corner : {Vector2(0, 0), Vector2(600, 0), Vector2(0, 800), Vector2(600, 800)}) {
+        const Vector2 p = GraphicsMatrix::Transform(corner, inverse);
+        EXPECT_GE(p.x, box[0] - 1e-3);
+        EXPECT_GE(p.y, box[1] - 1e-3);
+        EXPECT_LE(p.x, box[2] + 1e-3);
+        EXPECT_LE(p.y, box[3] + 1e-3);
+    }
+}
+
 TEST(PDFGraphicsPort, TextIsOneTextObjectWithSizeTrackingAndAFlipWhereAsked) {
     const auto flipped = Drawn("text-flipped.pdf", true, [](IGraphicsPort& port) {
         port.set_font_face(UTF8String("DejaVuSans"));
@@ -167,7 +211,7 @@ TEST(PDFGraphicsPort, TextIsOneTextObjectWithSizeTrackingAndAFlipWhereAsked) {
     EXPECT_TRUE(InOrder(lines, {"q",
                                 "1.000000000000000 0.000000000000000 0.000000000000000 -1.000000000000000 "
                                 "0.000000000000000 0.000000000000000 cm",
-                                "BT", "0.200 Tc",
+                                "BT", "2.000 Tc",
                                 "10.000 -20.000 Td", "ET", "Q", "BT", "0.000 Tc", "ET"}));
     int sized = 0;
     for (const auto& line : lines) sized += line.size() > 10 && line.substr(line.size() - 10) == " 10.000 Tf";
