@@ -6,6 +6,7 @@
 #include <podofo/podofo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -44,7 +45,9 @@ PDFGraphicsPortImpl::PDFGraphicsPortImpl(const GStateTracker* tracker, PdfDocume
 PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
     // The forms of groups still open are never drawn, so their content does not reach the page;
     // their streams are still closed, since the document already holds the form objects and a
-    // stream left open would be written without its length.
+    // stream left open would be written without its length. A path never painted is dropped: a
+    // path must end in a painting operator.
+    fPath.clear();
     while (fPainters.size() > 1) {
         try {
             fPainters.back()->FinishPage();
@@ -73,10 +76,46 @@ void PDFGraphicsPortImpl::set_source_rgba(float red, float green, float blue, fl
 }
 
 void PDFGraphicsPortImpl::set_line_width(float width) { Painter().SetStrokeWidth(width); }
-void PDFGraphicsPortImpl::move_to(double x, double y) { Painter().MoveTo(x, y); }
-void PDFGraphicsPortImpl::line_to(double x, double y) { Painter().LineTo(x, y); }
+PdfPainter& PDFGraphicsPortImpl::Painter() {
+    if (!fPath.empty()) {
+        fPainters.back()->GetCanvas()->Append(fPath);
+        fPath.clear();
+    }
+    return *fPainters.back();
+}
+
+void PDFGraphicsPortImpl::AppendNumber(double value) {
+    // Fixed notation with three digits after the point, exactly as the painter writes numbers.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    if (result.ec == std::errc()) fPath.append(text, result.ptr);
+    else fPath += "0.000";  // beyond any page: not reached by finite coordinates of a drawing
+    fPath += ' ';
+}
+
+void PDFGraphicsPortImpl::AppendPathOperator(const double* values, int count, char op) {
+    if (!fPainters.back()->GetCanvas()) {
+        // No page to draw on: the painter's own error.
+        fPainters.back()->MoveTo(values[0], values[1]);
+        return;
+    }
+    for (int i = 0; i < count; ++i) AppendNumber(values[i]);
+    fPath += op;
+    fPath += '\n';
+    if (fPath.size() >= kPathBufferBytes) Painter();
+}
+
+void PDFGraphicsPortImpl::move_to(double x, double y) {
+    const double values[] = {x, y};
+    AppendPathOperator(values, 2, 'm');
+}
+void PDFGraphicsPortImpl::line_to(double x, double y) {
+    const double values[] = {x, y};
+    AppendPathOperator(values, 2, 'l');
+}
 void PDFGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-    Painter().CubicBezierTo(x1, y1, x2, y2, x3, y3);
+    const double values[] = {x1, y1, x2, y2, x3, y3};
+    AppendPathOperator(values, 6, 'c');
 }
 void PDFGraphicsPortImpl::stroke() { Painter().Stroke(); }
 void PDFGraphicsPortImpl::fill() { Painter().Fill(false); }
@@ -125,7 +164,7 @@ void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
 void PDFGraphicsPortImpl::end_transparency_group() {
     PdfXObject* form = fForms.back().get();
     const float alpha = fOpacities.back();
-    fPainters.back()->FinishPage();
+    Painter().FinishPage();
     fPainters.pop_back();
     // The opacity applies to the form as a whole, inside the save of the begin.
     PdfExtGState state(fDocument);

@@ -14,6 +14,7 @@
 #include "graphics/port/GStateTracker.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace PoDoFo {
@@ -62,13 +63,22 @@ public:
     void ShowTextAt(const UTF8String& text, double x, double y);
 
 private:
+    // Path segments are formatted here and reach the painter's content in pieces (formatting
+    // numbers through the painter's stream costs more than all the rest of writing a map).
+    static constexpr std::size_t kPathBufferBytes = 1 << 16;
+
     void InitializePainter();
-    PoDoFo::PdfPainter& Painter() { return *fPainters.back(); }
+    // The current painter, with the path formatted so far written to its content first: every
+    // painter call goes through here, so the content keeps the order of the calls.
+    PoDoFo::PdfPainter& Painter();
+    void AppendNumber(double value);
+    void AppendPathOperator(const double* values, int count, char op);
 
     const GStateTracker* fTracker;
     std::vector<std::shared_ptr<PoDoFo::PdfPainter>> fPainters;
     std::vector<std::unique_ptr<PoDoFo::PdfXObject>> fForms;
     std::vector<float> fOpacities;  // of the open groups, innermost last
+    std::string fPath;  // path operators not yet written to the current painter's content
     bool fFlipText;
     PoDoFo::PdfDocument* fDocument;
     PoDoFo::PdfFont* fDefaultFont;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -83,6 +84,26 @@ TEST(PDFGraphicsPort, WritesTheStartingStateAndEachCallAsItsOperator) {
     // The alpha leaves no trace: no graphics state, no opacity.
     for (const auto& line : lines) EXPECT_EQ(line.find("gs"), std::string::npos) << line;
     EXPECT_TRUE(Forms(streams).empty());
+}
+
+TEST(PDFGraphicsPort, LongPathsKeepEverySegmentInOrder) {
+    constexpr int kSegments = 20000;  // several pieces of formatted path
+    const auto lines = PageContent(Drawn("long.pdf", false, [](IGraphicsPort& port) {
+        port.move_to(-0.0004, 1e6);
+        for (int i = 1; i <= kSegments; ++i) port.line_to(i * 0.0125, -i * 0.5);
+        port.stroke();
+        port.set_line_width(2);
+    }));
+    std::vector<std::string> expected = {"-0.000 1000000.000 m"};
+    char text[64];
+    for (int i = 1; i <= kSegments; ++i) {
+        std::snprintf(text, sizeof text, "%.3f %.3f l", i * 0.0125, -i * 0.5);
+        expected.push_back(text);
+    }
+    expected.push_back("S");
+    expected.push_back("2.000 w");
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
 }
 
 TEST(PDFGraphicsPort, GroupsBecomeFormsWithTheirOpacity) {
