@@ -181,12 +181,12 @@ TEST_F(PDFFonts, ADocumentAtAnEarlierDocumentsAddressGetsFontsOfItsOwn) {
     PoDoFo::PdfFont* first = nullptr;
     {
         auto* document = new (storage) PoDoFo::PdfMemDocument();
-        UsableFontsOfDocument release(document);
-        first = CreateUsableFont(document, nullptr, UTF8String("Default"), UTF8String(), macRoman, false, false, false,
-                                 false);
-        ASSERT_NE(first, nullptr);
-        release.~UsableFontsOfDocument();
-        new (&release) UsableFontsOfDocument(nullptr);
+        {
+            UsableFontsOfDocument release(document);
+            first = CreateUsableFont(document, nullptr, UTF8String("Default"), UTF8String(), macRoman, false, false,
+                                     false, false);
+            ASSERT_NE(first, nullptr);
+        }
         document->~PdfMemDocument();
     }
     auto* document = new (storage) PoDoFo::PdfMemDocument();
