@@ -17,7 +17,8 @@ namespace {
 std::string FontData(const char* name) { return std::string("framework/tests/graphics/fonts/data/") + name; }
 
 Fonts::CatalogueEntry Entry(const char* postScript, const std::string& file, const char* fullName,
-                            const char* family, std::int32_t weight = 400) {
+                            const char* family, std::int32_t weight = 400,
+                            Fonts::CatalogueEntry::FaceType type = Fonts::CatalogueEntry::kTrueType) {
     Fonts::CatalogueEntry entry;
     entry.postScriptName = UTF8String(postScript);
     entry.fullName = UTF8String(fullName);
@@ -25,7 +26,7 @@ Fonts::CatalogueEntry Entry(const char* postScript, const std::string& file, con
     entry.familyName = UTF8String(family);
     entry.filePath = UTF8String(file);
     entry.weight = weight;
-    entry.type = Fonts::CatalogueEntry::kTrueType;
+    entry.type = type;
     return entry;
 }
 
@@ -43,6 +44,8 @@ protected:
                   "Lumtest Restricted"),
             Entry("LumtestCFF-Regular", FontData("lumtest-cff.otf"), "Lumtest CFF Regular", "Lumtest CFF"),
             Entry("LumtestPair-Two", FontData("lumtest-collection.ttc"), "Lumtest Pair Two", "Lumtest Pair"),
+            Entry("LumtestCIDJapan-Regular", FontData("lumtest-cid-japan1.cff"), "Lumtest CID Japan Regular",
+                  "Lumtest CID Japan", 400, Fonts::CatalogueEntry::kCFF),
             Entry("Lumtest-Helvetica", fLarge, "Lumtest Helvetica", "Helvetica"),
         };
         Fonts::RebuildFrom([entries] { return entries; });
@@ -82,6 +85,8 @@ TEST_F(PDFFonts, CachedFontsClassifyFacesForEmbedding) {
         EXPECT_EQ(GetCachedFont(map, UTF8String(c.face)), font);  // once per export
     }
     EXPECT_EQ(map.size(), 4u);
+    // A face without a Unicode character map (a bare CID-keyed program) cannot show text.
+    EXPECT_EQ(GetCachedFont(map, UTF8String("LumtestCIDJapan-Regular")), nullptr);
     // A file over the size limit yields no face, and the failure is not remembered.
     EXPECT_EQ(GetCachedFont(map, UTF8String("Lumtest-Helvetica")), nullptr);
     EXPECT_EQ(map.size(), 4u);
