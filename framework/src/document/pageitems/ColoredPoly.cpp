@@ -75,7 +75,7 @@ UTF8String ColoredPoly::Description(Vector2, const GraphicsMatrix&) { return For
 
 void ColoredPoly::DrawGDI(const DrawContext& context) {
     if (!context.device || fPoints.empty()) return;
-    IGraphicsPort& port = *context.device;
+    IGraphicsPort& port = *context.device.port;
     std::vector<Vector2> corners;
     corners.reserve(fPoints.size());
     for (Vector2 point : fPoints) {

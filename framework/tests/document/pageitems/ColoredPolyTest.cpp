@@ -123,7 +123,9 @@ TEST_F(ColoredPolys, DrawsAFilledAndOutlinedPolygonInViewUnitsAndPutsTheDeviceBa
     std::vector<std::string> lines;
     LoggingGraphicsPort port([&](const UTF8String& line) { lines.push_back(line.s); });
     // Twice as large, shifted by (0.3, 100.5): each corner rounds to the nearest whole unit.
-    const DrawContext context{&port, GraphicsMatrix(2, 0, 0, 2, 0.3, 100.5)};
+    DrawContext context;
+    context.device.port = &port;
+    context.documentToViewMatrix = GraphicsMatrix(2, 0, 0, 2, 0.3, 100.5);
     poly->DrawGDI(context);
     const std::vector<std::string> path = {"move_to (2.000000, 105.000000)", "line_to (7.000000, 93.000000)",
                                            "line_to (0.000000, 121.000000)", "line_to (2.000000, 105.000000)"};

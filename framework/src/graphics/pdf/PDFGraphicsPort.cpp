@@ -1,0 +1,239 @@
+#include "graphics/pdf/PDFGraphicsPort.h"
+
+#include "graphics/fonts/Fonts.h"
+#include "runtime/formatting/Formatting.h"
+
+#include <podofo/podofo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+using namespace PoDoFo;
+
+namespace {
+
+GStateTracker::State PortDefaults() {
+    GStateTracker::State state;
+    GStateTracker::ResetState(state);
+    return state;
+}
+
+// "[4.0 2.5] 0.0": one digit after the point, as the dash operator takes it.
+std::string DashText(const std::vector<float>& dashes, float offset) {
+    std::string text = "[";
+    char number[64];
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        std::snprintf(number, sizeof number, i ? " %.1f" : "%.1f", static_cast<double>(dashes[i]));
+        text += number;
+    }
+    std::snprintf(number, sizeof number, "] %.1f", static_cast<double>(offset));
+    return text + number;
+}
+
+}  // namespace
+
+PDFGraphicsPortImpl::PDFGraphicsPortImpl(const GStateTracker* tracker, PdfDocument* document,
+                                         std::shared_ptr<PdfPainter> pagePainter, PdfFont* defaultFont,
+                                         CachedPDFFontMap* fontMap, bool flipText)
+    : fTracker(tracker), fFlipText(flipText), fDocument(document), fDefaultFont(defaultFont), fFontMap(fontMap) {
+    fPainters.push_back(std::move(pagePainter));
+    InitializePainter();
+}
+
+PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
+    // The forms of groups still open are never drawn, so their content does not reach the page;
+    // their streams are still closed, since the document already holds the form objects and a
+    // stream left open would be written without its length. A path never painted is dropped: a
+    // path must end in a painting operator.
+    fPath.clear();
+    while (fPainters.size() > 1) {
+        try {
+            fPainters.back()->FinishPage();
+        } catch (const PdfError&) {
+            // Nothing more can be done for a form that will not be drawn anyway.
+        }
+        fPainters.pop_back();
+    }
+    fForms.clear();
+    fOpacities.clear();
+    fPainters.clear();
+}
+
+void PDFGraphicsPortImpl::InitializePainter() {
+    PdfPainter& painter = Painter();
+    painter.SetFont(fDefaultFont);
+    painter.SetLineJoinStyle(ePdfLineJoinStyle_Miter);
+    // Joins sharper than about 113 degrees are bevelled, as on the raster port.
+    painter.SetMiterLimit(1.2);
+    painter.SetLineCapStyle(ePdfLineCapStyle_Butt);
+}
+
+void PDFGraphicsPortImpl::set_source_rgba(float red, float green, float blue, float) {
+    Painter().SetStrokingColor(red, green, blue);
+    Painter().SetColor(red, green, blue);
+}
+
+void PDFGraphicsPortImpl::set_line_width(float width) { Painter().SetStrokeWidth(width); }
+PdfPainter& PDFGraphicsPortImpl::Painter() {
+    if (!fPath.empty()) {
+        fPainters.back()->GetCanvas()->Append(fPath);
+        fPath.clear();
+    }
+    return *fPainters.back();
+}
+
+void PDFGraphicsPortImpl::AppendNumber(double value) {
+    // Fixed notation with three digits after the point, exactly as the painter writes numbers.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    if (result.ec == std::errc()) fPath.append(text, result.ptr);
+    else fPath += "0.000";  // beyond any page: not reached by finite coordinates of a drawing
+    fPath += ' ';
+}
+
+void PDFGraphicsPortImpl::AppendPathOperator(const double* values, int count, char op) {
+    if (!fPainters.back()->GetCanvas()) {
+        // No page to draw on: the painter's own error.
+        fPainters.back()->MoveTo(values[0], values[1]);
+        return;
+    }
+    for (int i = 0; i < count; ++i) AppendNumber(values[i]);
+    fPath += op;
+    fPath += '\n';
+    if (fPath.size() >= kPathBufferBytes) Painter();
+}
+
+void PDFGraphicsPortImpl::move_to(double x, double y) {
+    const double values[] = {x, y};
+    AppendPathOperator(values, 2, 'm');
+}
+void PDFGraphicsPortImpl::line_to(double x, double y) {
+    const double values[] = {x, y};
+    AppendPathOperator(values, 2, 'l');
+}
+void PDFGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+    const double values[] = {x1, y1, x2, y2, x3, y3};
+    AppendPathOperator(values, 6, 'c');
+}
+void PDFGraphicsPortImpl::stroke() { Painter().Stroke(); }
+void PDFGraphicsPortImpl::fill() { Painter().Fill(false); }
+
+void PDFGraphicsPortImpl::transform(const GraphicsMatrix& m) {
+    Painter().SetTransformationMatrix(m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y);
+}
+
+void PDFGraphicsPortImpl::save() { Painter().Save(); }
+void PDFGraphicsPortImpl::restore() { Painter().Restore(); }
+
+void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
+    // The form's box is the page as seen from the current user space: everything that can show.
+    // All four corners are mapped, so a rotated space still sees the whole page, and the page
+    // rather than an enclosing form's box is used, so a group inside a group whose box does not
+    // start at the origin loses nothing.
+    const PdfRect page = fPainters.front()->GetPage()->GetPageSize();
+    const GraphicsMatrix inverse = !fTracker->Current().matrix;
+    const double left = page.GetLeft(), bottom = page.GetBottom();
+    const double right = left + page.GetWidth(), top = bottom + page.GetHeight();
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Vector2 corner : {Vector2(left, bottom), Vector2(right, bottom), Vector2(left, top), Vector2(right, top)}) {
+        const Vector2 p = GraphicsMatrix::Transform(corner, inverse);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const PdfRect box(x0, y0, x1 - x0, y1 - y0);
+
+    Painter().Save();
+    auto painter = std::make_shared<PdfPainter>();
+    fPainters.push_back(painter);
+    fForms.push_back(std::make_unique<PdfXObject>(box, fDocument));
+    fOpacities.push_back(alpha);
+    // A transparency group: what is drawn inside is composited as one layer before the opacity
+    // applies, so overlapping marks inside (crossing graticule lines) do not darken each other,
+    // and a group inside a group multiplies the opacities, as on the raster port.
+    PdfDictionary group;
+    group.AddKey(PdfName("S"), PdfName("Transparency"));
+    fForms.back()->GetObject()->GetDictionary().AddKey(PdfName("Group"), group);
+    painter->SetPage(fForms.back().get());
+    InitializePainter();
+}
+
+void PDFGraphicsPortImpl::end_transparency_group() {
+    PdfXObject* form = fForms.back().get();
+    const float alpha = fOpacities.back();
+    Painter().FinishPage();
+    fPainters.pop_back();
+    // The opacity applies to the form as a whole, inside the save of the begin.
+    PdfExtGState state(fDocument);
+    state.SetStrokeOpacity(alpha);
+    state.SetFillOpacity(alpha);
+    state.SetBlendMode(ePdfBlendMode_Normal);
+    Painter().SetExtGState(&state);
+    Painter().DrawXObject(0, 0, form, 1.0, 1.0);
+    Painter().Restore();
+    fForms.pop_back();
+    fOpacities.pop_back();
+}
+
+CachedPDFFont* PDFGraphicsPortImpl::GetCachedFont(const UTF8String& faceName) {
+    return ::GetCachedFont(*fFontMap, faceName);
+}
+
+void PDFGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {
+    if (!fFlipText) {
+        ShowTextAt(text, x, y);
+        return;
+    }
+    Painter().Save();
+    // Mirrored about the baseline: the glyphs read upright where user space reverses the page.
+    Painter().SetTransformationMatrix(1, 0, 0, -1, 0, 0);
+    ShowTextAt(text, x, -y);
+    Painter().Restore();
+}
+
+void PDFGraphicsPortImpl::ShowTextAt(const UTF8String& text, double x, double y) {
+    const GStateTracker::State& state = fTracker->Current();
+    CachedPDFFont* cached = GetCachedFont(state.fontFace);
+    if (!cached) throw Formatting::Exception("Cannot find font named '^1'", state.fontFace);
+    const PdfEncoding* encoding = cached->kind == CachedPDFFont::kSFNT && cached->embeddable
+                                      ? PdfEncodingFactory::GlobalIdentityEncodingInstance()
+                                      : PdfEncodingFactory::GlobalMacRomanEncodingInstance();
+    const UTF8String path = Fonts::LookupFont(cached->faceName);
+    PdfFont* font = CreateUsableFont(fDocument, cached->face, cached->fullName, path, encoding, cached->subset,
+                                     cached->embeddable, cached->bold, cached->italic);
+    // Fonts are shared between texts and ports: size and spacing are set anew for each text.
+    font->SetFontSize(state.fontSize);
+    Painter().SetFont(font);
+    // The PDF library takes character spacing as a percentage of the font size and writes size x
+    // spacing / 100 as Tc; tracking is an advance in user-space units, which is what Tc means, so
+    // it is handed over as that percentage and arrives unchanged.
+    font->SetFontCharSpace(state.fontSize != 0 ? state.tracking * 100 / state.fontSize : 0);
+    Painter().BeginText(x, y);
+    Painter().AddText(PdfString(reinterpret_cast<const pdf_utf8*>(text.c_str())));
+    Painter().EndText();
+}
+
+void PDFGraphicsPortImpl::set_dashes(const std::vector<float>& dashes, float offset) {
+    if (dashes.empty()) {
+        Painter().SetStrokeStyle(ePdfStrokeStyle_Solid, nullptr, false, 1.0, false);
+        return;
+    }
+    const std::string custom = DashText(dashes, offset);
+    Painter().SetStrokeStyle(ePdfStrokeStyle_Custom, custom.c_str(), false, 1.0, false);
+}
+
+PDFGraphicsPort::PDFGraphicsPort(PdfDocument* document, std::shared_ptr<PdfPainter> pagePainter, PdfFont* defaultFont,
+                                 CachedPDFFontMap* fontMap, bool flipText)
+    : fTracker(PortDefaults()),
+      fWriter(std::make_unique<PDFGraphicsPortImpl>(&fTracker, document, std::move(pagePainter), defaultFont,
+                                                    fontMap, flipText)) {
+    Add(&fTracker);
+    Add(fWriter.get());
+}
+
+PDFGraphicsPort::~PDFGraphicsPort() {
+    fWriter.reset();
+}
