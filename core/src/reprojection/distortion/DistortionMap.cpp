@@ -137,7 +137,7 @@ public:
 private:
     double Quantise(double v, double a, double b) const noexcept {
         const double g = std::sqrt(a * b);
-        if (std::isnan(v) || !(g != 0)) return kNaN;
+        if (std::isnan(v) || !(g > 0)) return kNaN;
         const double k = std::trunc(v * fN);
         const double level = k / fN, upper = (k + 1) / fN;
         const double w = fW0 / g;
