@@ -6,6 +6,9 @@
 //   ns/pixel       wall time of one drawing on eight workers / pixels
 //   ns/pixel 1     the same on one worker
 //   speedup        ns/pixel 1 / ns/pixel (the goal: at least 6 on eight otherwise idle cores)
+//   cpu ns/pixel   processor time of all threads / pixels, on eight workers and (cpu ns/pixel 1)
+//                  on one: their ratio (work ratio) shows what the threads cost beyond the work
+//                  itself, whatever else the machine is running
 
 #include "core/tests/reprojection/rangemap/RangeMapTestSupport.h"
 #include "imaging/color/ColorSpace.h"
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,6 +62,13 @@ const Subject& TransverseMercator() {
     return subject;
 }
 
+// The processor time of the whole process so far.
+double ProcessSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 double DrawSeconds(const Subject& subject, const std::shared_ptr<IImageModel>& image, thread_pool& pool) {
     const DistortionMap::ExpressionList transfer = {
         DistortionMap::MakeGradationMapper(DistortionMap::MakeLogarithmic(0, 1, 10), 8u, subject.matrix)};
@@ -74,10 +85,14 @@ void DrawAreal(benchmark::State& state, const Subject& (*subjectOf)()) {
                                            DistanceUnits(std::make_shared<KilometerClass>(), 1));
     static thread_pool one(1), eight(8);
     const double pixels = double(kWidth) * kHeight;
+    const double cpuStart = ProcessSeconds();
     const double single = DrawSeconds(subject, image, one);
-    double seconds = 0;
+    const double singleCpu = ProcessSeconds() - cpuStart;
+    double seconds = 0, cpu = 0;
     for (auto _ : state) {
+        const double before = ProcessSeconds();
         const double s = DrawSeconds(subject, image, eight);
+        cpu += ProcessSeconds() - before;
         state.SetIterationTime(s);
         seconds += s;
     }
@@ -85,6 +100,9 @@ void DrawAreal(benchmark::State& state, const Subject& (*subjectOf)()) {
     state.counters["ns/pixel"] = perPixel;
     state.counters["ns/pixel 1"] = single * 1e9 / pixels;
     state.counters["speedup"] = single * 1e9 / pixels / perPixel;
+    state.counters["cpu ns/pixel"] = cpu * 1e9 / pixels / state.iterations();
+    state.counters["cpu ns/pixel 1"] = singleCpu * 1e9 / pixels;
+    state.counters["work ratio"] = cpu / state.iterations() / singleCpu;
 }
 
 BENCHMARK_CAPTURE(DrawAreal, lowry_4096x2048, &Lowry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
