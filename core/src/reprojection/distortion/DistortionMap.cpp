@@ -42,7 +42,7 @@ public:
 
 class LinearAngular final : public AxesExpression {
 public:
-    LinearAngular(double lo, double hi) : fLo(lo), fHi(hi), fK(1 / (hi - lo)) {}
+    LinearAngular(double lo, double hi) : fLo(lo), fK(1 / (hi - lo)) {}
     double EvaluateAxes(double a, double b) const override {
         a = std::fabs(a);
         b = std::fabs(b);
@@ -53,7 +53,7 @@ public:
     std::int32_t Kind() const override { return kAngular; }
 
 private:
-    double fLo, fHi, fK;
+    double fLo, fK;
 };
 
 class LinearAreal final : public AxesExpression {
@@ -96,7 +96,7 @@ double LogArgument(std::int32_t mode, double inverseLo, double s, double r) noex
 class FiniteLogarithmic final : public ArealRatioExpression {
 public:
     FiniteLogarithmic(std::int32_t mode, double lo, double hi)
-        : fMode(mode), fInverseLo(1 / lo), fHi(hi), fK(1 / std::log(hi / lo)) {}
+        : fMode(mode), fInverseLo(1 / lo), fK(1 / std::log(hi / lo)) {}
     double EvaluateArealRatio(double s, double r) const override {
         return Clamp01(std::fabs(std::log(LogArgument(fMode, fInverseLo, s, r))) * fK);
     }
@@ -104,7 +104,7 @@ public:
 
 private:
     std::int32_t fMode;
-    double fInverseLo, fHi, fK;
+    double fInverseLo, fK;
 };
 
 class InfiniteLogarithmic final : public ArealRatioExpression {
@@ -301,7 +301,7 @@ struct PixelPlacer::Colours {
 PixelPlacer::PixelPlacer(std::shared_ptr<IFullProjection> projection, const ExpressionList& transfer,
                          std::shared_ptr<IImageModel> image, double scale, std::uint16_t scheme)
     : fProjection(std::move(projection)), fAnalyzer(fProjection->GetAnalyzer()), fTransfer(transfer),
-      fImage(std::move(image)), fScale(scale), fInverseScale(1 / scale),
+      fImage(std::move(image)), fInverseScale(1 / scale),
       fE2(fProjection->GetDatum()->GetEccentricitySquared()), fConformal(fProjection->IsConformal()),
       fEqualArea(fProjection->IsEqualArea()), fScheme(scheme), fColours(std::make_unique<Colours>()) {
     fColours->labSpace = ColorSpace::MakeCIELab();

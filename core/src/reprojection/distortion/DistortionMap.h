@@ -132,7 +132,6 @@ private:
     std::shared_ptr<IProjectionAnalyzer> fAnalyzer;
     ExpressionList fTransfer;
     std::shared_ptr<IImageModel> fImage;
-    double fScale;
     double fInverseScale;
     double fE2;
     bool fConformal;

@@ -161,7 +161,10 @@ TEST(DistortionClosedForms, PlateCarreeScalesUpToThePolesWhereTheAnalyzerTakesOv
 // The transverse Mercator's scale factor k at 1000 pixel centres of a 100 x 240 map at 100
 // pixels per unit, from the reference tool (data/make_tmerc_scales.py).
 void CheckTransverseMercator(const Map& map, const std::string& table) {
-    const auto rows = ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + table, 1);
+    std::string path = LUM_TEST_DATA_DIR;
+    path += '/';
+    path += table;
+    const auto rows = ReferenceTable::Read(path, 1);
     ASSERT_EQ(rows.size(), 1000u);
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();

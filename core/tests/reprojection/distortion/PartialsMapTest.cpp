@@ -114,7 +114,7 @@ TEST(PartialsMapThreads, TheInverseGridIsThePerPixelInverseAndEveryPixelIsPlaced
             } else if (Spherical::IsValid(r.point)) {
                 // A pixel off the map takes a neighbour's point and partials, but keeps its coverage.
                 bool neighbour = false;
-                for (const auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, -1}, {0, 1}}) {
+                for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, -1}, {0, 1}}) {
                     const std::int64_t c = std::int64_t{column} + dc, w = std::int64_t{row} + dr;
                     if (c < 0 || w < 0 || c >= map.width || w >= map.height) continue;
                     const Record& n = recorder->At(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(w));
