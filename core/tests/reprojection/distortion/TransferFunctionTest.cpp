@@ -1,6 +1,7 @@
 // Transfer functions, the gradation mapper and the scalar distortion: values at their defining
 // points and limits, and the bounds their makers refuse.
 
+#include "ReferenceTable.h"
 #include "reprojection/distortion/DistortionMap.h"
 #include "runtime/math/Constants.h"
 
@@ -46,6 +47,26 @@ TEST(ScalarDistortion, KnownValuesScalingAndTheQuadratureOfItsIntegral) {
         const double reference = 2 / kPi * CelByQuadrature(1 / ratio, ratio * ratio, ratio * ratio, 1);
         EXPECT_NEAR(ScalarDistortion(ratio, 1), reference, 1e-9 * reference) << "ratio " << ratio;
     }
+}
+
+TEST(ScalarDistortion, AgreesWithTheDefiningIntegralOverTwoThousandPairs) {
+    // data/make_scalar_distortion.py: mpmath's quadrature at 40 digits, ratios 1 .. 1e8 and a
+    // hair above 1, magnitudes 1e-6 .. 1e6, both orders and signs.
+    std::string path = LUM_TEST_DATA_DIR;
+    path += "/scalar_distortion.csv";
+    const auto rows = ReferenceTable::Read(path, 1);
+    ASSERT_EQ(rows.size(), 2000u);
+    double worst = 0;
+    std::string where;
+    for (const auto& cells : rows) {
+        const auto v = ReferenceTable::Numbers(cells);
+        const double error = std::fabs(ScalarDistortion(v[0], v[1]) - v[2]) / v[2];
+        if (!(error <= worst)) {
+            worst = error;
+            where = cells[0] + ", " + cells[1];
+        }
+    }
+    EXPECT_LT(worst, 1e-13) << where;
 }
 
 std::int32_t ErrorCode(void (*make)()) {
