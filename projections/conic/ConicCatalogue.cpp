@@ -8,6 +8,8 @@
 #include "projections/conic/AlbersConic.h"
 #include "projections/conic/EquidistantConic.h"
 #include "projections/conic/LambertConformalConic.h"
+#include "projections/conic/PerspectiveConic.h"
+#include "projections/conic/SmallConics.h"
 
 using namespace ConicFamily;
 
@@ -39,6 +41,32 @@ class LambertEAConicDescriptor final : public kit::PresetDescriptor { using Pres
 class VessikBipolarObliqueDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 
 // ---- creators ----
+
+std::unique_ptr<IProjectionDescriptor> MakeTissotConicDescriptor() {
+    // 24 deg 34' and 49 deg 25'.
+    return Describe<TissotConicDescriptor>(
+        {.name = "Tissot conic", .shortName = "Tissot"},
+        {kit::AspectOf<TissotConicEquatorial>({.parameters = LatitudeParameters({{kSouthernLimit, 24 + 34 / 60.0},
+                                                                                 {kNorthernLimit, 49 + 25 / 60.0}}),
+                                               .names = {{"Tissot equal-area conic", "Tissot"},
+                                                         {"périgonale equal-area conic", "périgonale equal-area"},
+                                                         {"optimized Albers", "optimized Albers"}},
+                                               .properties = Projection::kEqualArea})});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeBraunConicDescriptor() {
+    return Describe<BraunConicDescriptor>({.name = "Braun stereographic conic", .shortName = "Braun"},
+                                          {kit::AspectOf<BraunConicEquatorial>({.names = {{"Braun stereographic conic", "Braun"}}})});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakePerspectiveConicDescriptor() {
+    return Describe<PerspectiveConicDescriptor>(
+        {.name = "perspective conic", .shortName = "perspective"},
+        {kit::AspectOf<PerspectiveConicEquatorial>({.parameters = ConeParameters(40, 20, 60),
+                                                    .names = {{"perspective conic", "perspective"}},
+                                                    .properties = kInverse,
+                                                    .extent = NorthCircle(100)})});
+}
 
 std::unique_ptr<IProjectionDescriptor> MakeHerschelDescriptor() {
     // asin(1/3) in degrees: the cone of n = 1/3.
@@ -111,7 +139,10 @@ std::unique_ptr<IProjectionDescriptor> MakeAlbersDescriptor() {
 namespace {
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
+    {51, MakeTissotConicDescriptor},
+    {53, MakeBraunConicDescriptor},
     {54, MakeHerschelDescriptor},
+    {55, MakePerspectiveConicDescriptor},
     {56, MakeLambertEAConicDescriptor},
     {57, MakeLambertDescriptor},
     {58, MakeEquidistantConicDescriptor},

@@ -6,7 +6,10 @@
 
 #include <memory>
 
+std::unique_ptr<IProjectionDescriptor> MakeTissotConicDescriptor();
+std::unique_ptr<IProjectionDescriptor> MakeBraunConicDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeHerschelDescriptor();
+std::unique_ptr<IProjectionDescriptor> MakePerspectiveConicDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeLambertEAConicDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeLambertDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeEquidistantConicDescriptor();

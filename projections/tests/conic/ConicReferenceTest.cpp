@@ -112,3 +112,39 @@ TEST(ConicReference, AlbersAgainstPROJ) { Sweep("aea.csv", "Albers equal-area co
 TEST(ConicReference, EquidistantConicAgainstPROJ) { Sweep("eqdc.csv", "equidistant conic", "equidistant conic"); }
 
 }  // namespace
+
+namespace {
+
+// The perspective conic on the unit sphere: images within 1e-9 (relative to their size, which
+// grows without bound towards the limit parallel), the tool's images inverted and our own round
+// trips as for the other cones.
+TEST(ConicReference, PerspectiveConicAgainstPROJ) {
+    const auto rows = LoadConicTable("pconic.csv");
+    EXPECT_GT(rows.size(), 2000u);
+    std::map<std::tuple<double, double, double>, std::shared_ptr<IFullProjection>> made;
+    double worst = 0, worstTrip = 0;
+    for (const ReferenceRow& row : rows) {
+        auto& full = made[{row.values[0], row.values[1], row.values[2]}];
+        if (!full)
+            full = Full("perspective conic", ProjectionCenter(0, 0, 0),
+                        Parameters("perspective conic", Cone(row.values[0], row.values[1], row.values[2])));
+        const Spherical p = row.Point();
+        const Vector2 want{row.values[3], row.values[4]}, got = full->Forward(p);
+        const double size = std::fmax(1.0, std::hypot(want.x, want.y));
+        const double error = std::hypot(got.x - want.x, got.y - want.y) / size;
+        // tan(phi - phim) carries the roundoff of its argument magnified by u / (sin u cos u),
+        // millions of times next to the quarter turn where the images run off.
+        const double u = (row.values[1] + row.values[2]) * 0.5 * kDegree - p.latitude;
+        const double conditioning = std::fabs(u) / std::fabs(std::sin(u) * std::cos(u));
+        EXPECT_LE(error, kSphereTolerance + 4e-16 * (u == 0 ? 1 : conditioning)) << row.latitude << ", " << row.longitude << " cone " << row.values[0] << ","
+                                           << row.values[1] << "," << row.values[2];
+        worst = std::fmax(worst, error != error ? 1.0 : error);
+        const double resolution = Resolution(*full, p, got);
+        const double trip = AngularError(full->Inverse(got), p);
+        EXPECT_LE(trip, std::fmax(kRoundTrip, 4 * resolution)) << row.latitude << ", " << row.longitude;
+        worstTrip = std::fmax(worstTrip, trip != trip ? 1.0 : trip);
+    }
+    std::printf("pconic.csv %6zu rows  forward %.2e  round trip %.2e rad\n", rows.size(), worst, worstTrip);
+}
+
+}  // namespace

@@ -17,7 +17,11 @@
 #   apply (alpha <= |theta| in the cone's own terms, computed here as the projection defines them).
 # <name>_factors.csv for lcc, aea, eqdc on WGS 84: latitude, longitude, latitude of origin and the
 #   standard parallels, then PROJ's h, k and omega (radians) from the library's proj_factors (the
-#   numbers `proj -V` prints, at full precision), 1,000 rows each.
+#   numbers `proj -V` prints, at full precision), 1,000 rows each. The tool differentiates
+#   numerically, with errors up to 4e-9 where the scales are large; every row is therefore also
+#   computed with mpmath from the cones' own scales (along the parallel k = n rho / m(phi); along
+#   the meridian h = k for lcc, 1 / k for aea, 1 for eqdc; omega = 2 asin(|h - k| / (h + k))), and
+#   where the tool is more than 1e-9 away (relative) the row holds mpmath's factors.
 # Next to a pole that is the apex of an Albers cone the tool's rho = sqrt(C - n q) / n keeps only
 # half its digits (C - n q cancels); every aea row is therefore also computed with mpmath at 40
 # digits from the textbook formulas (q, m, n, C, rho; the cylinder's x = k lambda, y = q / 2k),
@@ -237,7 +241,44 @@ class _Factors(ctypes.Structure):
     _fields_ = [(n, ctypes.c_double) for n in "h k s omega theta alpha a b dx_dlam dx_dphi dy_dlam dy_dphi".split()]
 
 
+def exact_factors(proj, cone, lat):
+    e2 = eccentricity_squared(1)
+    e = mpmath.sqrt(e2)
+    lat0, lat1, lat2 = (mpmath.radians(mpmath.mpf(v)) for v in cone)
+    p = mpmath.radians(mpmath.mpf(lat))
+
+    def m(phi):
+        return mpmath.cos(phi) / mpmath.sqrt(1 - e2 * mpmath.sin(phi) ** 2)
+
+    if proj == "lcc":
+        def t(phi):
+            s = mpmath.sin(phi)
+            return mpmath.tan(mpmath.pi / 4 - phi / 2) / ((1 - e * s) / (1 + e * s)) ** (e / 2)
+        n = mpmath.sin(lat1) if cone[1] == cone[2] else mpmath.log(m(lat1) / m(lat2)) / mpmath.log(t(lat1) / t(lat2))
+        f = m(lat1) / (n * t(lat1) ** n)
+        k = n * f * t(p) ** n / m(p)
+        h = k
+    elif proj == "aea":
+        def q(phi):
+            s = mpmath.sin(phi)
+            return (1 - e2) * (s / (1 - e2 * s * s) + mpmath.atanh(e * s) / e)
+        n = mpmath.sin(lat1) if cone[1] == cone[2] else (m(lat1) ** 2 - m(lat2) ** 2) / (q(lat2) - q(lat1))
+        c = m(lat1) ** 2 + n * q(lat1)
+        k = mpmath.sqrt(c - n * q(p)) / m(p)
+        h = 1 / k
+    else:
+        def arc(phi):
+            return mpmath.quad(lambda x: (1 - e2) / (1 - e2 * mpmath.sin(x) ** 2) ** 1.5, [0, phi])
+        n = mpmath.sin(lat1) if cone[1] == cone[2] else (m(lat1) - m(lat2)) / (arc(lat2) - arc(lat1))
+        g = m(lat1) / n + arc(lat1)
+        k = n * (g - arc(p)) / m(p)
+        h = mpmath.mpf(1)
+    k, h = abs(k), abs(h)
+    return h, k, 2 * mpmath.asin(abs(h - k) / (h + k))
+
+
 def factors_table(rng, proj):
+    replaced = 0
     lib = ctypes.CDLL("libproj.so.25")
     lib.proj_create.restype = ctypes.c_void_p
     lib.proj_create.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
@@ -253,7 +294,13 @@ def factors_table(rng, proj):
             f = lib.proj_factors(pj, c)
             if not all(math.isfinite(v) for v in (f.h, f.k, f.omega)):
                 continue
-            rows.append([text(lat), text(lon), text(cone[0]), text(cone[1]), text(cone[2]), repr(f.h), repr(f.k), repr(f.omega)])
+            h, k, omega = f.h, f.k, f.omega
+            eh, ek, eo = (float(v) for v in exact_factors(proj, cone, lat))
+            if abs(h - eh) > 1e-9 * eh or abs(k - ek) > 1e-9 * ek or abs(omega - eo) > 1e-9:
+                replaced += 1
+                h, k, omega = eh, ek, eo
+            rows.append([text(lat), text(lon), text(cone[0]), text(cone[1]), text(cone[2]), repr(h), repr(k), repr(omega)])
+    print("%s factors from mpmath: %d" % (proj, replaced))
     write(proj + "_factors.csv", rows, "latitude, longitude, latitude of origin, standard parallels, h, k, omega; PROJ proj_factors on WGS 84")
 
 
