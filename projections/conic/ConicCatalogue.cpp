@@ -6,6 +6,7 @@
 #include "projections/conic/ConicCatalogue.h"
 
 #include "projections/conic/AlbersConic.h"
+#include "projections/conic/BipolarOblique.h"
 #include "projections/conic/EquidistantConic.h"
 #include "projections/conic/LambertConformalConic.h"
 #include "projections/conic/PerspectiveConic.h"
@@ -52,6 +53,15 @@ std::unique_ptr<IProjectionDescriptor> MakeTissotConicDescriptor() {
                                                          {"périgonale equal-area conic", "périgonale equal-area"},
                                                          {"optimized Albers", "optimized Albers"}},
                                                .properties = Projection::kEqualArea})});
+}
+
+std::unique_ptr<IProjectionDescriptor> MakeBipolarObliqueDescriptor() {
+    // The centre: 17 deg 14' 50.9201" N, 73 deg 02' 11.7341" W.
+    return Describe<BipolarObliqueDescriptor>(
+        {.name = "bipolar oblique conic conformal", .shortName = "bipolar oblique conformal"},
+        {kit::AspectOf<BipolarOblique>({.names = {{"bipolar oblique conic conformal", "bipolar oblique conformal"}},
+                                        .properties = Projection::kConformal,
+                                        .center = {0.30102527537159085, -1.274729018895347, 0}})});
 }
 
 std::unique_ptr<IProjectionDescriptor> MakeBraunConicDescriptor() {
@@ -140,6 +150,7 @@ namespace {
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
     {51, MakeTissotConicDescriptor},
+    {52, MakeBipolarObliqueDescriptor},
     {53, MakeBraunConicDescriptor},
     {54, MakeHerschelDescriptor},
     {55, MakePerspectiveConicDescriptor},

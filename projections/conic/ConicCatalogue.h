@@ -7,6 +7,7 @@
 #include <memory>
 
 std::unique_ptr<IProjectionDescriptor> MakeTissotConicDescriptor();
+std::unique_ptr<IProjectionDescriptor> MakeBipolarObliqueDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeBraunConicDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeHerschelDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakePerspectiveConicDescriptor();

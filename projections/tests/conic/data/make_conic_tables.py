@@ -13,8 +13,9 @@
 #   +proj=pconic +R=1 +lat_0 +lat_1 +lat_2 (points the tool maps, inside our domain).
 # bipc.csv: latitude, longitude, x, y of +proj=bipc +ns +R=1 for points inside the fixed outline
 #   of the Americas and outside the band along the junction of the two cones, where each picture
-#   adjusts its radius in its own way: a point is kept where the junction's adjustment does not
-#   apply (alpha <= |theta| in the cone's own terms, computed here as the projection defines them).
+#   adjusts its radius in its own way: a point is kept where neither picture's adjustment applies
+#   (alpha <= |theta| in the cone's own terms, computed here as the projection defines them and as
+#   the tool does, whose band is wider).
 # <name>_factors.csv for lcc, aea, eqdc on WGS 84: latitude, longitude, latitude of origin and the
 #   standard parallels, then PROJ's h, k and omega (radians) from the library's proj_factors (the
 #   numbers `proj -V` prints, at full precision), 1,000 rows each. The tool differentiates
@@ -211,8 +212,11 @@ def bipolar_junction_free(lat, lon):
     if zAB - z <= 0:
         return True
     alpha = math.acos(min(1.0, (math.tan(z / 2) ** n + math.tan((zAB - z) / 2) ** n) / T))
-    # A margin about the band, where the two pictures' rounding of the comparison may differ.
-    return alpha + 1e-6 < abs(theta)
+    # The tool's own band is wider: its test raises the half distance itself to the power n where
+    # the projection raises its tangent. A point is kept outside both, with a margin where the two
+    # pictures' rounding of the comparison may differ.
+    tool_alpha = math.acos(min(1.0, (math.tan(z / 2) ** n + ((zAB - z) / 2) ** n) / T))
+    return max(alpha, tool_alpha) + 1e-6 < abs(theta)
 
 
 def bipc_table(rng):
