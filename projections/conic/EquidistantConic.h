@@ -31,12 +31,20 @@ struct EquidistantCone : Formulas {
     Spherical Inverse(const Vector2& p) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return WorldOutline(projection, poleParallel); }
 
-    double Arc(double phi) const noexcept { return arcs ? arcs->MeridianArc(phi) : phi; }
+    double Arc(double phi) const noexcept;
     // The latitude of the arc m; m up to `tolerance` beyond a pole's arc is the pole.
     double LatitudeOfArc(double m, double tolerance) const noexcept;
 
     double e;
-    std::optional<RectifyingLatitude> arcs;  // none on the sphere
+    // Ellipsoids of the Earth's flattening take the meridian arc from its series in the third
+    // flattening to n^6 (within 1e-18 of the integral on WGS 84, 3e-17 at f = 1/150), and its
+    // inverse from the inverse series to n^5; flatter ones the integral.
+    bool bySeries = false;
+    double seriesLinear = 1;      // the coefficient of phi
+    double seriesSine[6] = {};    // of sin 2k phi, k = 1..6
+    double inverseSine[5] = {};   // of sin 2k mu in the latitude of the rectifying latitude mu
+    double e2 = 0;
+    std::optional<RectifyingLatitude> arcs;  // the ellipsoid's integral (none on the sphere)
     double n, invN;       // k = m(phi1) for the cylinder
     double G;
     double rho0;          // M(phi0) for the cylinder

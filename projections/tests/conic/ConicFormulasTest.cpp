@@ -321,3 +321,25 @@ TEST(ConicFormulas, FactoriesRefuseWrongParameterArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ellipsoidal equidistant conic's meridian arc by its series agrees with the integral, and
+// its inverse with the series, over the whole meridian, on the Earth's ellipsoids.
+TEST(ConicFormulas, MeridianArcSeriesAgreesWithTheIntegral) {
+    for (int datum = 1; datum <= 3; ++datum) {
+        const auto p = Make("equidistant conic", {}, 1, TableDatum(datum));
+        const auto& f = dynamic_cast<const EllipsoidalEquidistantConicEquatorial&>(*p).GetFormulas();
+        ASSERT_TRUE(f.bySeries);
+        double worstArc = 0, worstInverse = 0;
+        for (int i = -1000; i <= 1000; ++i) {
+            const double phi = i * 0.0015707963267948966;
+            worstArc = std::fmax(worstArc, std::fabs(f.Arc(phi) - f.arcs->MeridianArc(phi)));
+            worstInverse = std::fmax(worstInverse, std::fabs(f.LatitudeOfArc(f.Arc(phi), 0) - phi));
+        }
+        EXPECT_LT(worstArc, 1.5e-15) << datum;  // a few units of roundoff of arcs up to pi/2
+        EXPECT_LT(worstInverse, 1e-15) << datum;
+    }
+}
+
+}  // namespace
