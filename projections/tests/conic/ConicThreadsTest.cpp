@@ -1,7 +1,7 @@
 // Conic maps shared between threads: one full projection of each (the bipolar oblique's numeric
 // inverter built on first use, by whichever thread comes first) forwarding and inverting the same
-// points on every thread at once, bit for bit as on one thread (the numeric inverse, whose searches stop within 1e-12 rad of the point, to 2e-12 rad).
-// Run under ThreadSanitizer in CI.
+// points on every thread at once, bit for bit as on one thread (the numeric inverse, whose
+// searches stop within 1e-12 rad of the point, to 2e-12 rad). Run under ThreadSanitizer in CI.
 
 #include "ConicTestSupport.h"
 
