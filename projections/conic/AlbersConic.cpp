@@ -114,8 +114,12 @@ Spherical AlbersCone::Inverse(const Vector2& p) const noexcept {
     const double theta = ConeAngle(p, n, rho0);
     const double r = ConeRadius(p, n, rho0) * n;
     const double t = r * r;
+    const double q = (C - t) * invN;
+    // Within 30 degrees of the equator the sphere's latitude is asin(q / 2) directly, as
+    // precise there as from the pole and a square root cheaper.
+    if (e == 0 && std::fabs(q) <= 1) return {lum::Asin(q * 0.5).ToScalar(), theta * invN, 0};
     // n q = C - t, measured from the nearer pole.
-    const bool south = (C - t) * invN < 0;
+    const bool south = q < 0;
     const double a = south ? (kSouth - t) * invN : (t - kNorth) * invN;
     const double tolerance = 8 * kEpsilon * (std::fabs(C) + t) * std::fabs(invN);
     return {LatitudeFromPole(a, south, tolerance), theta * invN, 0};
