@@ -61,6 +61,12 @@ double LambertConformalCone::LatitudeOfPsi(double psi) const noexcept {
 Vector2 LambertConformalCone::Forward(const Spherical& p) const noexcept {
     if (!InWorld(p)) return kit::kNoImage;
     if (n == 0) return {p.longitude * F, (Psi(p.latitude) - rho0) * F};
+    if (e == 0) {
+        // On the sphere exp(-n psi) is tan(pi/4 - phi/2)^n, from one sine and cosine.
+        double s, c;
+        lum::SinCos(p.latitude * 0.5 + kQuarterPi, s, c);
+        return OnCone(lum::Exp(lum::Ln(c / s) * n) * F, n * p.longitude, rho0);
+    }
     return OnCone(F * lum::Exp(-n * Psi(p.latitude)), n * p.longitude, rho0);
 }
 
