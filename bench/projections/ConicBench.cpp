@@ -1,0 +1,162 @@
+// The conic family against PROJ: per-point forward and inverse through the full projection a map
+// builds (centre 0, 0) with the aspect's default cone, beside PROJ's proj_trans_generic on the
+// same points, in one run. The points are a grid of 64 latitudes by 128 longitudes over the map
+// (latitudes -80 to 85, longitudes -179 to 179); the inverses start from the forward images of
+// the same points. Compare items_per_second of the Lumora and PROJ rows of a case; each Lumora
+// inverse row is labelled "closed" or "numeric" by how the full projection inverts.
+//
+//   Lambert conformal conic   lcc  (0, 30, 60)        sphere +R=1 and WGS 84 +a=1 +rf
+//   Albers equal-area conic   aea  (0, 29.5, 45.5)    sphere and WGS 84
+//   equidistant conic         eqdc (0, 20, 60) on the sphere, (0, 32.5, 47.5) on WGS 84
+
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "catalogue/spec/ProjectionSpec.h"
+#include "earth/Datum.h"
+#include "evaluation/full/IFullProjection.h"
+#include "evaluation/interruption/IInterruption.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "runtime/math/Constants.h"
+
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kDegree = lum::kRadiansPerDegree;
+
+struct Case {
+    const char* label;
+    const char* name;  // registered
+    bool ellipsoid;
+    const char* proj;  // PROJ's definition of the same map
+};
+
+const Case kCases[] = {
+    {"lcc", "Lambert conformal conic", false, "+proj=lcc +lat_0=0 +lat_1=30 +lat_2=60 +R=1"},
+    {"lcc, WGS 84", "ellipsoidal Lambert conformal conic", true, "+proj=lcc +lat_0=0 +lat_1=30 +lat_2=60 +a=1 +rf=298.257223563"},
+    {"aea", "Albers equal-area conic", false, "+proj=aea +lat_0=0 +lat_1=29.5 +lat_2=45.5 +R=1"},
+    {"aea, WGS 84", "Albers equal-area conic", true, "+proj=aea +lat_0=0 +lat_1=29.5 +lat_2=45.5 +a=1 +rf=298.257223563"},
+    {"eqdc", "equidistant conic", false, "+proj=eqdc +lat_0=0 +lat_1=20 +lat_2=60 +R=1"},
+    {"eqdc, WGS 84", "equidistant conic", true, "+proj=eqdc +lat_0=0 +lat_1=32.5 +lat_2=47.5 +a=1 +rf=298.257223563"},
+};
+
+std::shared_ptr<const Datum> DatumOf(const Case& c) {
+    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
+    return c.ellipsoid ? wgs84 : sphere;
+}
+
+std::vector<Spherical> Points() {
+    std::vector<Spherical> points;
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 128; ++j) points.emplace_back((-80 + 165.0 * i / 63) * kDegree, (-179 + 358.0 * j / 127) * kDegree, 0);
+    return points;
+}
+
+// The full projection a map of that name builds on the case's datum, with the default parameters
+// of the aspect that datum picks.
+std::shared_ptr<IFullProjection> Made(const Case& c) {
+    const auto entry = ProjectionManager::FindEntry(UTF8String(c.name));
+    const auto list = entry->descriptor->GetAspectList();
+    ProjectionSpec spec;
+    spec.fProjectionName = UTF8String(c.name);
+    spec.fDatum = DatumOf(c);
+    spec.fParameters = list->At(c.ellipsoid && list->Count() > 1 ? 1 : entry->aspects.front())->GetDefaultValues()->Clone();
+    spec.fCenter = ProjectionCenter(0, 0, 0);
+    spec.fInterruption = IInterruption::MakeNil();
+    spec.BuildFullProjection();
+    return spec.fFullProjection;
+}
+
+// PROJ's operation and our full projection agree on every 97th point, else the benchmark would
+// compare different maps.
+bool Agree(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
+    for (std::size_t k = 0; k < points.size(); k += 97) {
+        const Spherical& p = points[k];
+        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
+        const Vector2 v = full.Forward(p);
+        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
+    }
+    return true;
+}
+
+void LumoraForward(benchmark::State& state, const Case* c) {
+    const auto full = Made(*c);
+    const std::vector<Spherical> points = Points();
+    std::vector<Vector2> out(points.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full->Forward(points[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
+}
+
+void LumoraInverse(benchmark::State& state, const Case* c) {
+    const auto full = Made(*c);
+    std::vector<Vector2> images;
+    for (const Spherical& p : Points()) images.push_back(full->Forward(p));
+    std::vector<Spherical> out(images.size());
+    out[0] = full->Inverse(images[0]);  // a numeric inverter is built on first use
+    state.SetLabel(full->InvertsDirectly() ? "closed" : "numeric");
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full->Inverse(images[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
+}
+
+// PROJ over the same points: longitude and latitude in radians in, plane coordinates out, in place.
+void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
+    const std::vector<Spherical> points = Points();
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* pj = proj_create(context, c->proj);
+    if (!pj || !Agree(pj, *Made(*c), points)) {
+        state.SkipWithError("PROJ's operation is missing or does not match");
+        if (pj) proj_destroy(pj);
+        proj_context_destroy(context);
+        return;
+    }
+    std::vector<double> x, y;
+    for (const Spherical& p : points) {
+        x.push_back(p.longitude);
+        y.push_back(p.latitude);
+    }
+    const std::size_t n = x.size();
+    if (direction == PJ_INV) proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+    std::vector<double> wx(n), wy(n);
+    for (auto _ : state) {
+        wx = x;
+        wy = y;
+        proj_trans_generic(pj, direction, wx.data(), sizeof(double), n, wy.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(wx.data());
+        benchmark::DoNotOptimize(wy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    proj_destroy(pj);
+    proj_context_destroy(context);
+}
+
+[[maybe_unused]] const bool gRegistered = [] {
+    for (const Case& c : kCases) {
+        const std::string label = c.label;
+        benchmark::RegisterBenchmark(("Conic/forward/" + label + "/Lumora").c_str(), LumoraForward, &c);
+        benchmark::RegisterBenchmark(("Conic/forward/" + label + "/PROJ").c_str(),
+                                     [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_FWD); }, &c);
+        benchmark::RegisterBenchmark(("Conic/inverse/" + label + "/Lumora").c_str(), LumoraInverse, &c);
+        benchmark::RegisterBenchmark(("Conic/inverse/" + label + "/PROJ").c_str(),
+                                     [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_INV); }, &c);
+    }
+    return true;
+}();
+
+}  // namespace
