@@ -109,6 +109,24 @@ void StreamToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pi
         _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
     std::memcpy(buffer, tile, bytes);
 }
+
+// PixelFormat::RGBA8ToBGRA8 for a rectangle too large for the caches: the same swap, with whole
+// 16-byte blocks stored past the caches, so that the destination is not read first.
+void StreamRGBA8ToBGRA8(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer) % 16;
+    if (misalignment % 4 != 0) return PixelFormat::RGBA8ToBGRA8(buffer, tile, pixels);
+    const std::uint32_t lead = std::min<std::uint32_t>(pixels, static_cast<std::uint32_t>((16 - misalignment) % 16 / 4));
+    PixelFormat::RGBA8ToBGRA8(buffer, tile, lead);
+    buffer += 4 * lead, tile += 4 * lead, pixels -= lead;
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; pixels >= 4; pixels -= 4, buffer += 16, tile += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile));
+        const __m128i swapped =
+            _mm_or_si128(_mm_and_si128(w, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), low), _mm_slli_epi32(_mm_and_si128(w, low), 16)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), swapped);
+    }
+    PixelFormat::RGBA8ToBGRA8(buffer, tile, pixels);
+}
 #endif
 
 template <std::uint32_t PixelBytes>
@@ -129,6 +147,11 @@ constexpr std::uint64_t kStreamingBytes = std::uint64_t{16} << 20;
 constexpr RunKernel kCopyTile[4] = {CopyToTile<2>, CopyToTile<4>, CopyToTile<4>, CopyToTile<8>};
 constexpr RunKernel kSetA[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::RGBA8ToBGRA8>,
                                 ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
+#if defined(__SSE2__)
+constexpr RunKernel kSetAStreaming[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, StreamRGBA8ToBGRA8,
+                                         ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>,
+                                         ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
+#endif
 constexpr RunKernel kSetB[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::CopyRGBA8>,
                                 ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToRGBA8>};
 constexpr RunKernel kSetC[4] = {ToBuffer<u16, u8, PixelFormat::GrayAlpha8ToRGBA16>, ToBuffer<u16, u8, PixelFormat::RGBA8ToRGBA16>,
@@ -172,6 +195,13 @@ void GetRect(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::ui
 
 void TransferRectSetA(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                       std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+#if defined(__SSE2__)
+    if (std::uint64_t{width} * height * 4 >= kStreamingBytes) {
+        Run(image, x, y, width, height, buffer, cbotnr, kSetAStreaming, 4, false);
+        _mm_sfence();
+        return;
+    }
+#endif
     Run(image, x, y, width, height, buffer, cbotnr, kSetA, 4, false);
 }
 

@@ -166,6 +166,35 @@ TEST(Transfers, OnlyTilesCoveredWholeByAReplacingWriteAreTakenForOverwriting) {
     }
 }
 
+// Rectangles of 16 MiB and more are read with stores past the caches: the pixels are those of
+// the plain kernels, into buffers at every alignment of a pixel and off it, with odd widths that
+// leave runs of every length.
+TEST(Transfers, LargeRectanglesReadAsSmallOnes) {
+    const std::uint32_t w = 2053, h = 2049;  // a little over 16 MiB of RGBA8
+    auto image = NewImage(1, 4, w, h);
+    std::vector<unsigned char> pixels(std::size_t{w} * h * 4);
+    SmallPRNG random(3);
+    random.Fill(pixels.data(), pixels.size());
+    TiledImageUtils::CopyTile(image, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * 4));
+    std::vector<unsigned char> swapped(pixels);
+    for (std::size_t i = 0; i < swapped.size(); i += 4) std::swap(swapped[i], swapped[i + 2]);
+    const std::size_t bytes = pixels.size(), stride = std::size_t{w} * 4 + 4;
+    std::vector<unsigned char> out(stride * h + 32);
+    for (const std::size_t shift : {0, 4, 8, 12, 1, 6}) {
+        unsigned char* first = out.data() + (16 - reinterpret_cast<std::uintptr_t>(out.data()) % 16) % 16 + shift;
+        const auto compare = [&](const std::vector<unsigned char>& expected, const char* what) {
+            for (std::uint32_t r = 0; r < h; ++r)
+                ASSERT_EQ(0, std::memcmp(first + r * stride, &expected[std::size_t{r} * w * 4], std::size_t{w} * 4))
+                    << what << " row " << r << " shift " << shift;
+        };
+        TiledImageUtils::GetRect(image, 0, 0, w, h, first, static_cast<std::int32_t>(stride));
+        compare(pixels, "GetRect");
+        TiledImageUtils::TransferRectSetA(image, 0, 0, w, h, first, static_cast<std::int32_t>(stride));
+        compare(swapped, "TransferRectSetA");
+    }
+    ASSERT_GE(bytes, std::size_t{16} << 20);
+}
+
 TEST(Transfers, KernelSetsConvertAsSpecified) {
     auto rgba16 = NewImage(2, 4, 3, 3);
     const std::uint16_t pixel[4] = {0x1234, 0x5678, 0x9abc, 0xdef0};
