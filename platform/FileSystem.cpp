@@ -118,6 +118,29 @@ bool WriteAll(int fd, const void* source, std::size_t count) noexcept {
     return true;
 }
 
+bool WriteAllAt(int fd, const void* source, std::size_t count, std::uint64_t offset) noexcept {
+    const char* p = static_cast<const char*>(source);
+    while (count > 0) {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) - count) {
+            errno = EINVAL;
+            return false;
+        }
+        const ssize_t put = ::pwrite(fd, p, count, static_cast<off_t>(offset));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += put;
+        offset += static_cast<std::uint64_t>(put);
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept { return ::lseek(fd, offset, whence); }
 
 std::int64_t FileLength(int fd) noexcept {

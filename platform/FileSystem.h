@@ -43,6 +43,10 @@ std::int64_t ReadSomeAt(int fd, void* destination, std::size_t count, std::uint6
 // Writes every byte, looping over short writes. False on failure.
 bool WriteAll(int fd, const void* source, std::size_t count) noexcept;
 
+// Writes every byte at `offset` without moving the file's position, so that several threads may
+// write distinct ranges of one descriptor at once. False on failure.
+bool WriteAllAt(int fd, const void* source, std::size_t count, std::uint64_t offset) noexcept;
+
 // Moves the position: whence is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position or -1.
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept;
 

@@ -5,6 +5,7 @@
 // made directly through the cairo port on one cairo image surface of the whole size (no list, no
 // chunks, no copy into tiles). Compare the 1-worker time with the peer's, and the 8-worker time
 // with the 1-worker time; on a busy machine compare the processor seconds of the process too.
+// Both are timed in their steady state: the chunk buffers and the peer's pixels exist already.
 
 #include "graphics/cairo/CairoFonts.h"
 #include "graphics/cairo/CairoGraphicsPort.h"
@@ -124,6 +125,9 @@ void BM_RasterizeInChunks(benchmark::State& state) {
     DisplayListUtils utils(DisplayListUtils::ShapeFor(workers, platform::PhysicalMemoryBytes()));
     auto image = ImageTiling::MakeForImage<32>(4, std::make_shared<PixelMap<32>>(kWidth, kHeight));
     const auto anchored = std::make_shared<AnchoredDisplayList>(list, Vector2(-180, 90), Vector2(180, -90));
+    // Once before timing: the chunk buffers are allocated at their first use and kept, as the
+    // peer's surface memory is touched before its timing starts.
+    utils.RasterizeToTiledImage(anchored, image, true, &pool);
     const double start = ProcessSeconds();
     for (auto _ : state) utils.RasterizeToTiledImage(anchored, image, true, &pool);
     state.counters["process CPU s"] = benchmark::Counter(ProcessSeconds() - start, benchmark::Counter::kAvgIterations);

@@ -7,6 +7,9 @@
 //     and `gzip -d` over the same bytes in a temporary file (read from the page cache), output
 //     to /dev/null, timed around the command.
 // Bytes per second count the raw bytes throughout. The tools are skipped when not installed.
+// "CPU s" is the processor time of one iteration, all threads: the streams' from the process's
+// own use, the tools' from what the finished child processes used. On a busy machine compare
+// those as well as the times.
 
 #include "MapLikePixels.h"
 
@@ -14,6 +17,8 @@
 #include "runtime/persist/PersistMemStream.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +34,19 @@ namespace {
 constexpr std::uint32_t kSide = 16384;
 constexpr std::size_t kBytes = std::size_t{kSide} * kSide * 4;
 constexpr unsigned kWorkers = 8;
+
+// Processor seconds used so far, user and system, by this process (RUSAGE_SELF) or by its
+// waited-for children (RUSAGE_CHILDREN).
+double ProcessorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void CountProcessorSeconds(benchmark::State& state, int who, double start) {
+    state.counters["CPU s"] = benchmark::Counter(ProcessorSeconds(who) - start, benchmark::Counter::kAvgIterations);
+}
 
 const std::vector<std::uint8_t>& Pixels() {
     static const std::vector<std::uint8_t> pixels = [] {
@@ -61,6 +79,7 @@ const PersistMemIOBuffer& Stored(int method) {
 void Compress(benchmark::State& state, int method) {
     const auto& pixels = Pixels();
     std::size_t stored = 0;
+    const double start = ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         CountingStream out;
         CompressedOStream stream(out, method, kWorkers);
@@ -68,6 +87,7 @@ void Compress(benchmark::State& state, int method) {
         stream.Close();
         stored = out.bytes;
     }
+    CountProcessorSeconds(state, RUSAGE_SELF, start);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
     state.counters["ratio"] = static_cast<double>(stored) / kBytes;
 }
@@ -75,12 +95,14 @@ void Compress(benchmark::State& state, int method) {
 void Expand(benchmark::State& state, int method) {
     const PersistMemIOBuffer& stored = Stored(method);
     std::vector<std::uint8_t> out(std::size_t{1} << 20);
+    const double start = ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         PersistMemIStream in(stored);
         CompressedIStream stream(in, kWorkers);
         for (std::size_t done = 0; done < kBytes; done += out.size()) stream.ReadBytes(out.data(), out.size());
         benchmark::DoNotOptimize(out.data());
     }
+    CountProcessorSeconds(state, RUSAGE_SELF, start);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 
@@ -116,11 +138,13 @@ void Tool(benchmark::State& state, const char* tool, const std::string& argument
         return;
     }
     const std::string command = std::string(tool) + " " + arguments + " > /dev/null";
+    const double start = ProcessorSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto begin = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
+    CountProcessorSeconds(state, RUSAGE_CHILDREN, start);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 

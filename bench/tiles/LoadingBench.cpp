@@ -7,13 +7,17 @@
 //   LoadIntoTiles: LumRasterFormatLoader into a new swapped tiled image, from opening the file;
 //   LoadIntoSameTiles: the same into one image loaded once before timing, so that with a cache
 //     that holds the whole image (LUM_BENCH_CACHE_MB=1200) only the loader's own work is timed.
-// Bytes per second count the decoded RGB bytes. djpeg is skipped when not installed.
+// Bytes per second count the decoded RGB bytes. djpeg is skipped when not installed. djpeg's
+// "CPU s" is the processor time its process used per run, to set beside the CPU column of the
+// loader's single-threaded runs on a busy machine.
 
 #include "JpegLoading.h"
 
 #include "runtime/persist/PreferenceStore.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +37,13 @@ const std::string& Path() {
     return jpeg.path;
 }
 
+double ChildrenProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void Djpeg(benchmark::State& state) {
     if (std::system("command -v djpeg > /dev/null") != 0) {
         state.SkipWithError("djpeg is not installed");
@@ -40,11 +51,13 @@ void Djpeg(benchmark::State& state) {
     }
     const std::string command =
         std::string("djpeg ") + (state.range(0) != 0 ? "-dct float " : "") + "-outfile /dev/null " + Path();
+    const double cpu = ChildrenProcessorSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["CPU s"] = benchmark::Counter(ChildrenProcessorSeconds() - cpu, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * kRgbBytes);
 }
 

@@ -26,13 +26,17 @@ public:
     std::atomic<bool> full{false};
     std::atomic<int> delayMilliseconds{0};
     std::atomic<int> writes{0};
+    std::atomic<int> reads{0};
 
     UTF8String GetName() const override { return fFile->GetName(); }
     std::uint64_t GetSize() override { return fFile->GetSize(); }
     std::uint64_t GetPointer() override { return fFile->GetPointer(); }
     void SetSize(std::uint64_t size) override { fFile->SetSize(size); }
     void SetPointer(std::int32_t origin, std::int64_t offset) override { fFile->SetPointer(origin, offset); }
-    void Read(void* destination, std::uint64_t count) override { fFile->Read(destination, count); }
+    void Read(void* destination, std::uint64_t count) override {
+        ++reads;
+        fFile->Read(destination, count);
+    }
     void Write(const void* source, std::uint64_t count) override {
         if (int ms = delayMilliseconds.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         if (full) throw File::Exception(28);  // ENOSPC
@@ -85,6 +89,7 @@ public:
     std::uint32_t TilesDown() const override { return fInner->TilesDown(); }
     void RetainTile(void* tile) override { fInner->RetainTile(tile); }
     void* GetTile(std::uint32_t index) override { return fInner->GetTile(index); }
+    void* GetTileForOverwrite(std::uint32_t index) override { return fInner->GetTileForOverwrite(index); }
     void ReleaseTile(void* tile) override { fInner->ReleaseTile(tile); }
     void MarkTileChanged(std::uint32_t index) override { fInner->MarkTileChanged(index); }
     std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fInner->TakeChangedTiles(); }

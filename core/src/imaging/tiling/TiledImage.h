@@ -47,4 +47,8 @@ public:
     // The tiles marked since the previous take, in a set of TilesAcross x TilesDown bits that
     // belongs to the caller alone; the marks are cleared.
     virtual std::shared_ptr<ChangedTileSet> TakeChangedTiles() = 0;
+    // GetTile for a caller that writes every byte of the tile before releasing it: an image may
+    // skip bringing in the tile's present pixels. Until written its bytes are unspecified, but
+    // never another tile's or image's.
+    virtual void* GetTileForOverwrite(std::uint32_t index) { return GetTile(index); }
 };

@@ -70,6 +70,17 @@ void Win32FileAccess::ReadAt(std::uint64_t offset, void* destination, std::uint6
     }
 }
 
+void Win32FileAccess::WriteAt(std::uint64_t offset, const void* source, std::uint64_t count) {
+    const auto* in = static_cast<const unsigned char*>(source);
+    while (count > 0) {
+        const std::uint64_t chunk = std::min(count, kMaxChunk);
+        if (!platform::WriteAllAt(fHandle, in, chunk, offset)) ThrowLastError();
+        in += chunk;
+        offset += chunk;
+        count -= chunk;
+    }
+}
+
 std::uint64_t Win32FileAccess::GetSize() {
     const std::int64_t length = platform::FileLength(fHandle);
     if (length < 0) ThrowLastError();

@@ -68,6 +68,9 @@ public:
     // Exactly `count` bytes from `offset`, leaving the position alone: several threads may read
     // one file at once this way. Fewer bytes there throw Exception(kErrorEndOfFile).
     void ReadAt(std::uint64_t offset, void* destination, std::uint64_t count);
+    // Exactly `count` bytes at `offset`, leaving the position alone (the file grows as a Write
+    // past its end would): several threads may write distinct ranges at once.
+    void WriteAt(std::uint64_t offset, const void* source, std::uint64_t count);
 
 private:
     int fHandle = -1;

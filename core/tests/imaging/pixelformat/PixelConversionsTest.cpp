@@ -15,6 +15,25 @@ using u16 = std::uint16_t;
 using V8 = std::vector<u8>;
 using V16 = std::vector<u16>;
 
+// Whole runs of RGB into RGBA, every length from 0 to 41 pixels and unaligned starts, against
+// the byte-by-byte definition; the bytes after the run stay untouched.
+TEST(PixelConversions, RGBToRGBA8OverRunsOfEveryLength) {
+    std::mt19937 random(5);
+    for (std::uint32_t n = 0; n <= 41; ++n)
+        for (std::size_t offset = 0; offset < 3; ++offset) {
+            V8 rgb(offset + 3 * std::size_t{n});
+            for (u8& v : rgb) v = static_cast<u8>(random());
+            const u8 alpha = static_cast<u8>(random());
+            V8 rgba(offset + 4 * std::size_t{n} + 4, 0xEE), expected = rgba;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                for (int k = 0; k < 3; ++k) expected[offset + 4 * i + k] = rgb[offset + 3 * i + k];
+                expected[offset + 4 * i + 3] = alpha;
+            }
+            PixelFormat::RGBToRGBA8(rgba.data() + offset, rgb.data() + offset, n, alpha);
+            ASSERT_EQ(rgba, expected) << n << " pixels from offset " << offset;
+        }
+}
+
 TEST(PixelConversions, ReadKernels) {
     V8 bgra(4);
     PixelFormat::GrayAlpha16ToBGRA8(bgra.data(), V16{0x12FF, 0xFF00}.data(), 1);

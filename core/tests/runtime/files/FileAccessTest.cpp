@@ -83,6 +83,22 @@ TEST_F(FileAccessTest, SetSizeLeavesThePositionAtTheNewEnd) {
     EXPECT_EQ(CodeOf([&] { file->SetPointer(7, 0); }), 87);
 }
 
+// Positioned reads and writes leave the position alone; a write past the end grows the file with
+// zeros before it, and a read past the end fails with 38.
+TEST_F(FileAccessTest, PositionedWritesAndReadsLeaveThePositionAlone) {
+    File::Win32FileAccess file(Name("p"), File::kCreate);
+    file.Write("abc", 3);
+    file.WriteAt(6, "xy", 2);
+    file.WriteAt(1, "B", 1);
+    EXPECT_EQ(file.GetPointer(), 3u);
+    EXPECT_EQ(file.GetSize(), 8u);
+    char back[8] = {};
+    file.ReadAt(0, back, 8);
+    EXPECT_EQ(std::string(back, 8), std::string("aBc\0\0\0xy", 8));
+    EXPECT_EQ(file.GetPointer(), 3u);
+    EXPECT_EQ(CodeOf([&] { file.ReadAt(7, back, 2); }), 38);
+}
+
 TEST_F(FileAccessTest, ReadAllAndWriteAllRoundTripBinaryAndLargeContent) {
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);

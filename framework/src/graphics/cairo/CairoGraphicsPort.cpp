@@ -4,12 +4,27 @@
 #include "graphics/cairo/CairoStatus.h"
 #include "runtime/errors/ErrorMessages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+
+namespace {
+
+// Device pixels added around a path's ink: antialiasing touches the pixels that the ink's edge
+// crosses, and cairo rounds coordinates to 1/256 pixel.
+constexpr double kAntialiasMargin = 2;
+
+}  // namespace
 
 CairoGraphicsPortImpl::CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText)
-    : fTracker(tracker), fContext(context), fFlipText(flipText) {}
+    : fTracker(tracker), fContext(context), fFlipText(flipText) {
+    ForgetHeldPath();
+}
 
 CairoGraphicsPortImpl::~CairoGraphicsPortImpl() {
+    // A path never drawn stays in the context, as cairo would have it.
+    PassHeldPath();
     try {
         CheckCairoStatus(cairo_status(fContext));
     } catch (const std::exception& e) {
@@ -23,35 +38,139 @@ void CairoGraphicsPortImpl::set_source_rgba(float red, float green, float blue, 
 
 void CairoGraphicsPortImpl::set_line_width(float width) { cairo_set_line_width(fContext, width); }
 
-void CairoGraphicsPortImpl::move_to(double x, double y) { cairo_move_to(fContext, x, y); }
-
-void CairoGraphicsPortImpl::line_to(double x, double y) { cairo_line_to(fContext, x, y); }
-
-void CairoGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
-    cairo_curve_to(fContext, x1, y1, x2, y2, x3, y3);
+void CairoGraphicsPortImpl::ForgetHeldPath() noexcept {
+    fOps.clear();
+    fPoints.clear();
+    fMinX = fMinY = std::numeric_limits<double>::infinity();
+    fMaxX = fMaxY = -std::numeric_limits<double>::infinity();
+    fPassed = false;
 }
 
-void CairoGraphicsPortImpl::stroke() { cairo_stroke(fContext); }
+void CairoGraphicsPortImpl::Hold(PathOp op, const double* xy, int points) {
+    fOps.push_back(op);
+    for (int i = 0; i < points; ++i) {
+        const double x = xy[2 * i], y = xy[2 * i + 1];
+        fPoints.push_back(x);
+        fPoints.push_back(y);
+        // A curve lies inside its control points' hull, so the bounds of all points hold it.
+        fMinX = std::min(fMinX, x), fMaxX = std::max(fMaxX, x);
+        fMinY = std::min(fMinY, y), fMaxY = std::max(fMaxY, y);
+    }
+}
 
-void CairoGraphicsPortImpl::fill() { cairo_fill(fContext); }
+void CairoGraphicsPortImpl::PassHeldPath() {
+    const double* p = fPoints.data();
+    for (const PathOp op : fOps) {
+        switch (op) {
+        case PathOp::kMove: cairo_move_to(fContext, p[0], p[1]), p += 2; break;
+        case PathOp::kLine: cairo_line_to(fContext, p[0], p[1]), p += 2; break;
+        case PathOp::kCurve: cairo_curve_to(fContext, p[0], p[1], p[2], p[3], p[4], p[5]), p += 6; break;
+        }
+    }
+    const bool any = !fOps.empty() || fPassed;
+    ForgetHeldPath();
+    fPassed = any;
+}
+
+bool CairoGraphicsPortImpl::HeldPathMissesClip(bool stroke) const {
+    // A path that went on in part, or that starts without a move (from cairo's current point,
+    // which the port does not know), is drawn.
+    if (fPassed || fOps.empty() || fOps.front() != PathOp::kMove) return false;
+    // Only over an image surface are the clip's extents the area that can change.
+    if (cairo_surface_get_type(cairo_get_group_target(fContext)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double reach = 0;
+    if (stroke) {
+        // The pen reaches half the line width from the path; a square cap sqrt(2) times that,
+        // and a miter join at most the miter limit times that.
+        const double half = cairo_get_line_width(fContext) / 2;
+        reach = half * std::max({1.0, std::sqrt(2.0), cairo_get_miter_limit(fContext)});
+    }
+    const double ux[2] = {fMinX - reach, fMaxX + reach}, uy[2] = {fMinY - reach, fMaxY + reach};
+    double dMinX = std::numeric_limits<double>::infinity(), dMinY = dMinX, dMaxX = -dMinX, dMaxY = -dMinX;
+    for (const double x : ux)
+        for (const double y : uy) {
+            double dx = x, dy = y;
+            cairo_user_to_device(fContext, &dx, &dy);
+            dMinX = std::min(dMinX, dx), dMaxX = std::max(dMaxX, dx);
+            dMinY = std::min(dMinY, dy), dMaxY = std::max(dMaxY, dy);
+        }
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    cairo_clip_extents(fContext, &cx1, &cy1, &cx2, &cy2);
+    double clipMinX = std::numeric_limits<double>::infinity(), clipMinY = clipMinX, clipMaxX = -clipMinX, clipMaxY = -clipMinX;
+    for (const double x : {cx1, cx2})
+        for (const double y : {cy1, cy2}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(fContext, &dx, &dy);
+            clipMinX = std::min(clipMinX, dx), clipMaxX = std::max(clipMaxX, dx);
+            clipMinY = std::min(clipMinY, dy), clipMaxY = std::max(clipMaxY, dy);
+        }
+    // Every comparison with a NaN is false: such a path is drawn.
+    if (!(std::isfinite(dMinX) && std::isfinite(dMaxX) && std::isfinite(dMinY) && std::isfinite(dMaxY))) return false;
+    return dMaxX + kAntialiasMargin < clipMinX || dMinX - kAntialiasMargin > clipMaxX ||
+           dMaxY + kAntialiasMargin < clipMinY || dMinY - kAntialiasMargin > clipMaxY;
+}
+
+bool CairoGraphicsPortImpl::DrawsHeldPath(bool stroke) {
+    if (HeldPathMissesClip(stroke)) {
+        ForgetHeldPath();
+        // cairo would have drawn nothing and ended the path; a current point left by text goes too.
+        cairo_new_path(fContext);
+        return false;
+    }
+    PassHeldPath();
+    fPassed = false;
+    return true;
+}
+
+void CairoGraphicsPortImpl::move_to(double x, double y) {
+    const double xy[2] = {x, y};
+    Hold(PathOp::kMove, xy, 1);
+}
+
+void CairoGraphicsPortImpl::line_to(double x, double y) {
+    const double xy[2] = {x, y};
+    Hold(PathOp::kLine, xy, 1);
+}
+
+void CairoGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+    const double xy[6] = {x1, y1, x2, y2, x3, y3};
+    Hold(PathOp::kCurve, xy, 3);
+}
+
+void CairoGraphicsPortImpl::stroke() {
+    if (DrawsHeldPath(true)) cairo_stroke(fContext);
+}
+
+void CairoGraphicsPortImpl::fill() {
+    if (DrawsHeldPath(false)) cairo_fill(fContext);
+}
 
 void CairoGraphicsPortImpl::transform(const GraphicsMatrix& matrix) {
+    PassHeldPath();
     cairo_matrix_t m;
     cairo_matrix_init(&m, matrix[0].x, matrix[0].y, matrix[1].x, matrix[1].y, matrix[2].x, matrix[2].y);
     cairo_transform(fContext, &m);
 }
 
-void CairoGraphicsPortImpl::save() { cairo_save(fContext); }
+void CairoGraphicsPortImpl::save() {
+    PassHeldPath();
+    cairo_save(fContext);
+}
 
-void CairoGraphicsPortImpl::restore() { cairo_restore(fContext); }
+void CairoGraphicsPortImpl::restore() {
+    PassHeldPath();
+    cairo_restore(fContext);
+}
 
 void CairoGraphicsPortImpl::begin_transparency_group(float alpha) {
+    PassHeldPath();
     fGroupOpacities.push_back(alpha);
     cairo_save(fContext);
     if (alpha != 1) cairo_push_group_with_content(fContext, CAIRO_CONTENT_COLOR_ALPHA);
 }
 
 void CairoGraphicsPortImpl::end_transparency_group() {
+    PassHeldPath();
     if (fGroupOpacities.empty()) return;
     const float alpha = fGroupOpacities.back();
     if (alpha != 1) {
@@ -78,6 +197,7 @@ void CairoGraphicsPortImpl::DrawText(const UTF8String& text) {
 }
 
 void CairoGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {
+    PassHeldPath();
     cairo_move_to(fContext, x, y);
     if (!fFlipText) {
         DrawText(text);

@@ -7,6 +7,14 @@
 // The port is a composite of a state tracker, which sees each call first and refuses bad
 // nesting of save, restore and groups before cairo is called, and the cairo implementation,
 // which reads the tracking of shown text from the tracker.
+//
+// Paths are held by the port until they are stroked or filled, and one whose ink cannot reach
+// the clip of an image surface (its bounds widened by the pen, the joins and caps and a margin
+// for antialiasing) is dropped without reaching cairo: a display list drawn in bands pays
+// cairo's path building only for the paths that touch each band. Pixels are the same as if
+// every path were drawn (the drawing operator is always over, which leaves pixels outside the
+// ink alone). A call that may change how cairo reads coordinates (transform, save, restore,
+// groups, text) first passes the held part of the path on, and that path is then drawn.
 
 #include "graphics/port/CompositeGraphicsPort.h"
 #include "graphics/port/GStateTracker.h"
@@ -51,12 +59,28 @@ public:
     void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
 
 private:
+    enum class PathOp : unsigned char { kMove, kLine, kCurve };
+
     void DrawText(const UTF8String& text);
+    void Hold(PathOp op, const double* xy, int points);
+    // Passes the held path on to cairo (it will be drawn whatever its bounds).
+    void PassHeldPath();
+    // Whether the held path, drawn by `stroke` or filled, cannot change a pixel of the clip.
+    bool HeldPathMissesClip(bool stroke) const;
+    // Ends the held path: passes it on, or drops it when it misses the clip.
+    bool DrawsHeldPath(bool stroke);
+    void ForgetHeldPath() noexcept;
 
     const GStateTracker* fTracker;
     cairo_t* fContext;
     bool fFlipText;
     std::vector<float> fGroupOpacities;
+    // The held path: its operations, their points (x, y pairs), and its bounds in user space.
+    std::vector<PathOp> fOps;
+    std::vector<double> fPoints;
+    double fMinX, fMinY, fMaxX, fMaxY;
+    // Part of the current path already went to cairo: the rest goes too.
+    bool fPassed = false;
 };
 
 class CairoGraphicsPort : public CompositeGraphicsPort {

@@ -22,7 +22,7 @@ TileBackingFile::TileBackingFile(std::uint64_t fillValue)
     : TileBackingFile(fillValue, File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
 
 TileBackingFile::TileBackingFile(std::uint64_t fillValue, std::shared_ptr<File::IFileAccess> file)
-    : fFillValue(fillValue), fFile(std::move(file)) {}
+    : fFillValue(fillValue), fFile(std::move(file)), fPositioned(dynamic_cast<File::Win32FileAccess*>(fFile.get())) {}
 
 TileBackingFile::~TileBackingFile() { TileCache::Instance()->ForgetFile(*this); }
 
@@ -49,7 +49,7 @@ std::uint32_t TileBackingFile::NewTiles(std::uint64_t count) {
 }
 
 void TileBackingFile::ReadTile(std::uint32_t logical_tid, void* tile) {
-    std::lock_guard lock(fLock);
+    std::unique_lock lock(fLock);
     if (!(logical_tid < fTiles)) {
         AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
         std::memset(tile, 0, kTileBytes);
@@ -62,25 +62,36 @@ void TileBackingFile::ReadTile(std::uint32_t logical_tid, void* tile) {
             std::memset(tile, 0, kTileBytes);
             return;
         }
-        fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(Offset(physical_section, logical_tid)));
+        const std::uint64_t offset = Offset(physical_section, logical_tid);
+        if (fPositioned != nullptr) {
+            // The place of a stored tile never changes, and the cache never reads a tile while
+            // it writes it: the read needs none of the bookkeeping, so other tiles go on.
+            lock.unlock();
+            fPositioned->ReadAt(offset, tile, kTileBytes);
+            return;
+        }
+        fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(offset));
         fFile->Read(tile, kTileBytes);
         return;
     }
-    const std::uint64_t word = fUniformValues[logical_tid];
+    FillWords(tile, fUniformValues[logical_tid]);
+}
+
+void TileBackingFile::FillWords(void* tile, std::uint64_t word) noexcept {
     auto* words = static_cast<std::uint64_t*>(tile);
     for (std::uint32_t i = 0; i < kWordsPerTile; ++i) words[i] = word;
 }
 
 void TileBackingFile::WriteTile(std::uint32_t logical_tid, const void* tile) {
-    std::lock_guard lock(fLock);
-    if (!(logical_tid < fTiles)) {
-        AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
-        return;
-    }
     const auto* words = static_cast<const std::uint64_t*>(tile);
     const std::uint64_t first = words[0];
     std::uint32_t i = 1;
     while (i < kWordsPerTile && words[i] == first) ++i;
+    std::unique_lock lock(fLock);
+    if (!(logical_tid < fTiles)) {
+        AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
+        return;
+    }
     if (i == kWordsPerTile) {
         fUniformValues[logical_tid] = first;
         fStoredTiles.reset(logical_tid);
@@ -88,11 +99,18 @@ void TileBackingFile::WriteTile(std::uint32_t logical_tid, const void* tile) {
     }
     std::uint32_t& section = fLogicalToPhysicalSectionIndex[logical_tid / kTilesPerSection];
     if (section == kUnmappedIndex) section = fPhysicalSections++;
+    const std::uint64_t offset = Offset(section, logical_tid);
     // The bit is set only once the bytes are in the file, so that a failed write leaves a tile
     // that was uniform reading as it did; a section mapped for it stays mapped (file space is
     // never reused by another section).
-    fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(Offset(section, logical_tid)));
-    fFile->Write(tile, kTileBytes);
+    if (fPositioned != nullptr) {
+        lock.unlock();
+        fPositioned->WriteAt(offset, tile, kTileBytes);
+        lock.lock();
+    } else {
+        fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(offset));
+        fFile->Write(tile, kTileBytes);
+    }
     fStoredTiles.set(logical_tid);
 }
 

@@ -9,9 +9,13 @@
 // logical sections first need it, and never taken back: a tile always returns to the same place
 // when it becomes non-uniform again. Bookkeeping per tile: one bit and one 64-bit word.
 //
-// Every operation takes the object's own lock for its whole length, file I/O included; the tile
-// cache calls ReadTile and WriteTile without holding its own lock. Held by shared pointer by the
-// images that allocate from it; all its tiles must be unlocked in the tile cache when it dies.
+// Every operation takes the object's own lock for its bookkeeping. Over a file of the operating
+// system the tile's bytes move by positioned reads and writes outside that lock, so that threads
+// writing back or reading distinct tiles do not wait for each other; over any other file the
+// lock also covers the file I/O. One tile is never read and written at once (the tile cache sees
+// to that: it calls ReadTile and WriteTile without holding its own lock, one operation per tile
+// at a time). Held by shared pointer by the images that allocate from it; all its tiles must be
+// unlocked in the tile cache when it dies.
 
 #include "runtime/files/FileAccess.h"
 #include "runtime/threads/PaddedLock.h"
@@ -64,6 +68,8 @@ public:
     void WriteTile(std::uint32_t logical_tid, const void* tile);
 
     std::uint64_t FillValue() const noexcept { return fFillValue; }
+    // Writes `word` into all 512 words of `tile` (8-byte aligned).
+    static void FillWords(void* tile, std::uint64_t word) noexcept;
     std::uint32_t TileCount();
     // Logical sections (ceil(tiles / 256)) and physical sections given out so far.
     std::uint32_t LogicalSections();
@@ -84,5 +90,6 @@ private:
     std::vector<std::uint32_t> fLogicalToPhysicalSectionIndex;
     std::uint32_t fPhysicalSections = 0;
     std::shared_ptr<File::IFileAccess> fFile;
+    File::Win32FileAccess* fPositioned;  // fFile when it offers positioned I/O, else null
     PaddedLock fLock;
 };

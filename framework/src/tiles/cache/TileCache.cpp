@@ -187,7 +187,13 @@ void TileCache::GiveBack(std::uint32_t s) noexcept {
     fSlotSettled.notify_all();
 }
 
-void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) {
+void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) { return Lock(file, logical_tid, false); }
+
+void* TileCache::LockTileForOverwrite(TileBackingFile& file, std::uint32_t logical_tid) {
+    return Lock(file, logical_tid, true);
+}
+
+void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite) {
     std::unique_lock lock(fMutex);
     std::uint32_t reserved = kNone;
     for (;;) {
@@ -220,6 +226,13 @@ void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) {
     slot.fState = SlotState::kLoading;
     Index(reserved);
     --fInTransit;
+    if (overwrite) {
+        // Nothing to read: the slot only loses what it held before, which belongs to another
+        // tile and must not show through if the caller's writing is seen before it is done.
+        TileBackingFile::FillWords(Address(reserved), file.FillValue());
+        slot.fState = SlotState::kLocked;
+        return Address(reserved);
+    }
     lock.unlock();
     try {
         file.ReadTile(logical_tid, Address(reserved));

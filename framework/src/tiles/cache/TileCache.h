@@ -64,6 +64,11 @@ public:
     // write-back of the dirty victim whose slot it takes, fails (the victim stays cached and
     // dirty); Error when every slot is locked.
     void* LockTile(TileBackingFile& file, std::uint32_t logical_tid);
+    // The same for a caller that writes all 4096 bytes of the tile before unlocking it and marks
+    // it dirty: a miss does not read the tile from its file (its bytes are the file's fill value
+    // until the caller writes them, never another tile's), so that only a dirty victim's
+    // write-back can touch the file. A cached tile is returned as LockTile returns it.
+    void* LockTileForOverwrite(TileBackingFile& file, std::uint32_t logical_tid);
     // One more lock on a locked tile's address.
     void RetainTile(void* tile);
     // One lock less; at none the tile becomes the most recent eviction candidate.
@@ -131,6 +136,7 @@ private:
     std::uint32_t SlotOf(const void* tile) const noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
     void Forget(std::uint32_t slot) noexcept;
+    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite);
 
     const std::uint32_t fSlotCount;
     std::vector<Slot> fSlots;

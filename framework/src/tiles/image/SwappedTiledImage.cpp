@@ -45,6 +45,12 @@ void* SwappedTiledImage<Sample, SPP>::GetTile(std::uint32_t index) {
 }
 
 template <class Sample, unsigned SPP>
+void* SwappedTiledImage<Sample, SPP>::GetTileForOverwrite(std::uint32_t index) {
+    if (index >= fTileCount) return nullptr;
+    return TileCache::Instance()->LockTileForOverwrite(*fBackingFile, fFirstTile + index);
+}
+
+template <class Sample, unsigned SPP>
 void SwappedTiledImage<Sample, SPP>::ReleaseTile(void* tile) {
     if (tile != nullptr) TileCache::Instance()->UnlockTile(tile);
 }

@@ -48,6 +48,8 @@ public:
     // The tile locked in the tile cache; null for an index past the last tile. Throws what the
     // cache throws (File::Exception, TileCache::Error).
     void* GetTile(std::uint32_t index) override;
+    // A miss costs no read of the backing file (see TileCache::LockTileForOverwrite).
+    void* GetTileForOverwrite(std::uint32_t index) override;
     void ReleaseTile(void* tile) override;
     void MarkTileChanged(std::uint32_t index) override;
     std::shared_ptr<ChangedTileSet> TakeChangedTiles() override;
@@ -94,6 +96,9 @@ class TileLock {
 public:
     TileLock() = default;
     TileLock(ITiledImage& image, std::uint32_t index) : fImage(&image), fIndex(index), fPixels(image.GetTile(index)) {}
+    // With `overwrite` the holder writes every byte of the tile (ITiledImage::GetTileForOverwrite).
+    TileLock(ITiledImage& image, std::uint32_t index, bool overwrite)
+        : fImage(&image), fIndex(index), fPixels(overwrite ? image.GetTileForOverwrite(index) : image.GetTile(index)) {}
     ~TileLock() { Release(); }
     TileLock(const TileLock&) = delete;
     TileLock& operator=(const TileLock&) = delete;

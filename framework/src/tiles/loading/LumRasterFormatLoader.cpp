@@ -6,30 +6,32 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
 
 template <std::uint32_t PixelBytes>
-void Copy(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+void Copy(unsigned char* source, unsigned char* destination, std::uint32_t pixels) {
     std::memcpy(destination, source, std::size_t{pixels} * PixelBytes);
 }
 
-void Gray8(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+void Gray8(unsigned char* source, unsigned char* destination, std::uint32_t pixels) {
     PixelFormat::Gray8ToGrayAlpha8(destination, source, pixels, 0xFF);
 }
 
-void Gray16(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+void Gray16(unsigned char* source, unsigned char* destination, std::uint32_t pixels) {
     PixelFormat::Gray16ToGrayAlpha16(reinterpret_cast<std::uint16_t*>(destination), reinterpret_cast<const std::uint16_t*>(source),
                                      pixels, 0xFFFF);
 }
 
-void RGB8(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+void RGB8(unsigned char* source, unsigned char* destination, std::uint32_t pixels) {
     PixelFormat::RGBToRGBA8(destination, source, pixels, 0xFF);
 }
 
-void RGB16(unsigned char* destination, const unsigned char* source, std::uint32_t pixels) {
+void RGB16(unsigned char* source, unsigned char* destination, std::uint32_t pixels) {
     PixelFormat::RGB16ToRGBA16(reinterpret_cast<std::uint16_t*>(destination), reinterpret_cast<const std::uint16_t*>(source),
                                pixels, 0xFFFF);
 }
@@ -83,19 +85,20 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
         throw Formatting::Exception("LumRasterFormatLoader destination image has incorrect format");
 
     const std::uint32_t rowBytes = fReader->RowBytes();
-    const std::size_t sourcePixelBytes = rowBytes / w;
-    const std::size_t pixelBytes = std::size_t{fBytesPerSample} * fSamplesPerPixel;
-    const std::size_t destinationRowBytes = columns * pixelBytes;
+    const std::uint32_t sourcePixelBytes = rowBytes / w;
+    if (rowBytes > static_cast<std::uint32_t>(INT32_MAX)) throw std::bad_alloc();
     constexpr std::uint32_t kBandRows = 32;
-    std::vector<unsigned char> row(rowBytes);
-    std::vector<unsigned char> band(destinationRowBytes * kBandRows);
+    // Delivered rows, whole, as the reader gives them: the transfer converts them into the tiles,
+    // so that the pixels are written once.
+    std::vector<unsigned char> band(std::size_t{rowBytes} * kBandRows);
+    const auto stride = static_cast<std::int32_t>(rowBytes);
 
     CheckCancelled();
     if (fReader->CanSeekRow()) {
         fReader->SeekRow(y0);
     } else {
         for (std::uint32_t skipped = 0; skipped < y0; ++skipped)
-            if (!fReader->ReadRow(row.data())) ReadError();
+            if (!fReader->ReadRow(band.data())) ReadError();
     }
     ProgressFraction* fraction = CurrentProgress();
     for (std::uint64_t b = y0; b <= y1; b += kBandRows) {
@@ -104,18 +107,19 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
             const auto k = static_cast<std::uint32_t>(y - y0);
             CheckCancelled();
             if (fraction) fraction->store(static_cast<float>(k) / static_cast<float>(rows), std::memory_order_relaxed);
-            if (!fReader->ReadRow(row.data())) ReadError();
-            unsigned char* out = band.data() + (y - b) * destinationRowBytes;
-            if (x0 <= x1) {
-                fConverter(out, row.data() + x0 * sourcePixelBytes, columns);
-            } else {
-                fConverter(out, row.data() + x0 * sourcePixelBytes, w - x0);
-                fConverter(out + (w - x0) * pixelBytes, row.data(), x1 + 1);
-            }
+            if (!fReader->ReadRow(band.data() + (y - b) * rowBytes)) ReadError();
             if (progress) progress(k);
         }
-        TiledImageUtils::CopyTile(destination, 0, static_cast<std::uint32_t>(b - y0), columns,
-                                  static_cast<std::uint32_t>(bandEnd - b), band.data(),
-                                  static_cast<std::int32_t>(destinationRowBytes));
+        const auto top = static_cast<std::uint32_t>(b - y0), bandRows = static_cast<std::uint32_t>(bandEnd - b);
+        unsigned char* first = band.data() + std::size_t{x0} * sourcePixelBytes;
+        if (x0 <= x1) {
+            TiledImageUtils::TransferRectImpl(*destination, 0, top, columns, bandRows, first, stride, sourcePixelBytes,
+                                              fConverter, true, true);
+        } else {
+            TiledImageUtils::TransferRectImpl(*destination, 0, top, w - x0, bandRows, first, stride, sourcePixelBytes,
+                                              fConverter, true, true);
+            TiledImageUtils::TransferRectImpl(*destination, w - x0, top, x1 + 1, bandRows, band.data(), stride,
+                                              sourcePixelBytes, fConverter, true, true);
+        }
     }
 }

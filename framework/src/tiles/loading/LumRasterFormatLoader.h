@@ -2,7 +2,8 @@
 // Loads a raster file, read row by row through the raster format library, into a tiled image.
 // On construction the loader decides which tile format holds the file's pixels (the decision
 // table below) and how each delivered row becomes tile pixels; Load then copies a rectangle of
-// the file, 32 rows at a time, into a tiled image of exactly the rectangle's size.
+// the file, 32 rows at a time, into a tiled image of exactly the rectangle's size, converting
+// the delivered rows straight into the tiles (tiles the band covers whole are not read first).
 //
 //   colour space   bits  alpha  -> samples per pixel, bytes per sample, row conversion
 //   Grayscale       8    no        2, 1   each grey byte followed by alpha 255
@@ -31,8 +32,9 @@
 
 class LumRasterFormatLoader {
 public:
-    // Turns `pixels` delivered pixels into tile pixels.
-    using RowConverter = void (*)(unsigned char* destination, const unsigned char* source, std::uint32_t pixels);
+    // Turns `pixels` delivered pixels at `source` into tile pixels at `destination` (source
+    // first, as the transfer engine's kernels take them).
+    using RowConverter = void (*)(unsigned char* source, unsigned char* destination, std::uint32_t pixels);
     // Told the number of each row loaded, counted from the region's first row.
     using ProgressCallback = std::function<void(std::uint32_t row)>;
 

@@ -21,7 +21,7 @@ namespace {
 
 template <std::uint32_t PixelBytes>
 void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-              unsigned char* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage) {
+              unsigned char* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces) {
     const std::uint32_t tw = image.TileWidth(), th = image.TileHeight(), across = image.TilesAcross();
     const std::uint32_t tileRowBytes = tw * PixelBytes;
     const std::uint64_t right = std::uint64_t{x} + width, bottom = std::uint64_t{y} + height;
@@ -36,9 +36,10 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
         for (std::uint32_t column = firstColumn; column <= lastColumn; ++column) {
             CheckCancelled();
             const auto index = static_cast<std::uint32_t>(column + row * across);
-            TileLock tile(image, index);
             const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
             const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{column + 1} * tw, right) - left);
+            const bool wholeTile = replaces && pixels == tw && top == row * th && end - top == th;
+            TileLock tile(image, index, wholeTile);
             unsigned char* tileRun = tile.Pixels() + (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
             unsigned char* bufferRun = buffer + static_cast<std::int64_t>(top - y) * cbotnr + (left - x) * cbpp;
             for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
@@ -51,7 +52,7 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
 }  // namespace
 
 void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage) {
+                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces) {
     if (std::uint64_t{x} + width > image.Width() || std::uint64_t{y} + height > image.Height())
         throw Formatting::Exception(
             Formatting::Printf("Error: TransferRectImpl (x=%u, y=%u, width=%u, height=%u, cbotnr=%d, cbpp=%u, d=%s) image "
@@ -61,10 +62,10 @@ void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std:
     if (width == 0 || height == 0) return;
     auto* bytes = static_cast<unsigned char*>(buffer);
     switch (image.BitsPerPixel()) {
-    case 8: return Transfer<1>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
-    case 16: return Transfer<2>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
-    case 32: return Transfer<4>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
-    case 64: return Transfer<8>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage);
+    case 8: return Transfer<1>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
+    case 16: return Transfer<2>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
+    case 32: return Transfer<4>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
+    case 64: return Transfer<8>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
     default: AssertionFailed(__FILE__, __LINE__, "Unsupported format");
     }
 }
@@ -108,6 +109,24 @@ void StreamToBuffer(unsigned char* buffer, unsigned char* tile, std::uint32_t pi
         _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
     std::memcpy(buffer, tile, bytes);
 }
+
+// PixelFormat::RGBA8ToBGRA8 for a rectangle too large for the caches: the same swap, with whole
+// 16-byte blocks stored past the caches, so that the destination is not read first.
+void StreamRGBA8ToBGRA8(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer) % 16;
+    if (misalignment % 4 != 0) return PixelFormat::RGBA8ToBGRA8(buffer, tile, pixels);
+    const std::uint32_t lead = std::min<std::uint32_t>(pixels, static_cast<std::uint32_t>((16 - misalignment) % 16 / 4));
+    PixelFormat::RGBA8ToBGRA8(buffer, tile, lead);
+    buffer += 4 * lead, tile += 4 * lead, pixels -= lead;
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; pixels >= 4; pixels -= 4, buffer += 16, tile += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile));
+        const __m128i swapped =
+            _mm_or_si128(_mm_and_si128(w, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), low), _mm_slli_epi32(_mm_and_si128(w, low), 16)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(buffer), swapped);
+    }
+    PixelFormat::RGBA8ToBGRA8(buffer, tile, pixels);
+}
 #endif
 
 template <std::uint32_t PixelBytes>
@@ -128,6 +147,11 @@ constexpr std::uint64_t kStreamingBytes = std::uint64_t{16} << 20;
 constexpr RunKernel kCopyTile[4] = {CopyToTile<2>, CopyToTile<4>, CopyToTile<4>, CopyToTile<8>};
 constexpr RunKernel kSetA[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::RGBA8ToBGRA8>,
                                 ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
+#if defined(__SSE2__)
+constexpr RunKernel kSetAStreaming[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, StreamRGBA8ToBGRA8,
+                                         ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>,
+                                         ToBuffer<u8, u16, PixelFormat::RGBA16ToBGRA8>};
+#endif
 constexpr RunKernel kSetB[4] = {ToBuffer<u8, u8, PixelFormat::GrayAlpha8ToBGRA8>, ToBuffer<u8, u8, PixelFormat::CopyRGBA8>,
                                 ToBuffer<u8, u16, PixelFormat::GrayAlpha16ToBGRA8>, ToBuffer<u8, u16, PixelFormat::RGBA16ToRGBA8>};
 constexpr RunKernel kSetC[4] = {ToBuffer<u16, u8, PixelFormat::GrayAlpha8ToRGBA16>, ToBuffer<u16, u8, PixelFormat::RGBA8ToRGBA16>,
@@ -140,19 +164,21 @@ constexpr RunKernel kCompositeBGRA8[4] = {
 
 constexpr std::uint32_t kPixelBytes[4] = {2, 4, 4, 8};
 
+// `replaces`: the set's kernels write whole tile pixels without reading them.
 void Run(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-         const void* buffer, std::int32_t cbotnr, const RunKernel (&set)[4], std::uint32_t cbpp, bool toImage) {
+         const void* buffer, std::int32_t cbotnr, const RunKernel (&set)[4], std::uint32_t cbpp, bool toImage,
+         bool replaces = false) {
     const int index = FormatIndex(*image);
     if (index < 0) return;
     TransferRectImpl(*image, x, y, width, height, const_cast<void*>(buffer), cbotnr, cbpp != 0 ? cbpp : kPixelBytes[index],
-                     set[index], toImage);
+                     set[index], toImage, replaces);
 }
 
 }  // namespace
 
 void CopyTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
               std::uint32_t height, const void* buffer, std::int32_t cbotnr) {
-    Run(image, x, y, width, height, buffer, cbotnr, kCopyTile, 0, true);
+    Run(image, x, y, width, height, buffer, cbotnr, kCopyTile, 0, true, true);
 }
 
 void GetRect(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
@@ -169,6 +195,13 @@ void GetRect(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::ui
 
 void TransferRectSetA(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                       std::uint32_t height, void* buffer, std::int32_t cbotnr) {
+#if defined(__SSE2__)
+    if (std::uint64_t{width} * height * 4 >= kStreamingBytes) {
+        Run(image, x, y, width, height, buffer, cbotnr, kSetAStreaming, 4, false);
+        _mm_sfence();
+        return;
+    }
+#endif
     Run(image, x, y, width, height, buffer, cbotnr, kSetA, 4, false);
 }
 
@@ -184,7 +217,7 @@ void TransferRectSetC(const std::shared_ptr<ITiledImage>& image, std::uint32_t x
 
 void CopyTileOver(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                   std::uint32_t height, const void* buffer, std::int32_t cbotnr) {
-    Run(image, x, y, width, height, buffer, cbotnr, kFromBGRA8, 4, true);
+    Run(image, x, y, width, height, buffer, cbotnr, kFromBGRA8, 4, true, true);
 }
 
 void CompositeTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,

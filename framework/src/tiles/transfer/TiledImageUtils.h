@@ -30,9 +30,13 @@ namespace TiledImageUtils {
 using RunKernel = void (*)(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels);
 
 // The engine: `cbpp` bytes per buffer pixel; `toImage` true writes the image (and marks tiles).
-// Images of 8, 16, 32 or 64 bits per pixel; others are "Unsupported format".
+// `replaces` (with toImage) says that the kernel writes every byte of the tile pixels it is given
+// without reading them: a tile that the rectangle covers whole is then taken for overwriting, and
+// its old pixels are not brought in. Images of 8, 16, 32 or 64 bits per pixel; others are
+// "Unsupported format".
 void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage);
+                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage,
+                      bool replaces = false);
 
 void CopyTile(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,
               std::uint32_t height, const void* buffer, std::int32_t cbotnr);

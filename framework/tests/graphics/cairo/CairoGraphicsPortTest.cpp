@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -278,6 +280,85 @@ TEST(CairoGraphicsPort, AnErrorLeftInTheContextIsPostedWhenThePortGoes) {
     }
     ASSERT_TRUE(ErrorMessages::Pop(text));
     EXPECT_EQ(text.s.rfind("Cairo error " + std::to_string(CAIRO_STATUS_INVALID_DASH) + ": ", 0), 0u) << text.s;
+}
+
+}  // namespace
+
+namespace {
+
+// Paths around and beyond the canvas's edges, drawn through the port (which drops those whose
+// ink cannot reach the canvas) and with cairo directly: the pixels agree after every path. Wide
+// pens, square caps, long miters, curves bulging in from control points outside, turned and
+// scaled spaces, and paths that begin at text's current point.
+TEST(CairoGraphicsPort, PathsAroundTheEdgesDrawAsCairoDrawsThem) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> unit(0, 1);
+    Canvas viaPort, direct;
+    CairoGraphicsPort port(viaPort.context(), false);
+    cairo_t* cr = direct.context();
+    int mismatches = 0;
+    for (int round = 0; round < 400; ++round) {
+        const double width = round % 5 == 0 ? 40 * unit(random) : 6 * unit(random);
+        const double miter = 1 + 9 * unit(random);
+        const auto cap = static_cast<cairo_line_cap_t>(round % 3);
+        const double angle = round % 4 == 0 ? 6.3 * unit(random) : 0, scale = 0.5 + 2 * unit(random);
+        for (cairo_t* context : {viaPort.context(), cr}) {
+            cairo_set_miter_limit(context, miter);
+            cairo_set_line_cap(context, cap);
+        }
+        port.save();
+        cairo_save(cr);
+        const GraphicsMatrix matrix(scale * std::cos(angle), scale * std::sin(angle), -scale * std::sin(angle),
+                                    scale * std::cos(angle), kWidth / 2.0, kHeight / 2.0);
+        port.transform(matrix);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, matrix[0].x, matrix[0].y, matrix[1].x, matrix[1].y, matrix[2].x, matrix[2].y);
+        cairo_transform(cr, &m);
+        port.set_line_width(static_cast<float>(width));
+        cairo_set_line_width(cr, static_cast<float>(width));
+        const float red = static_cast<float>(unit(random)), alpha = 0.3f + 0.7f * static_cast<float>(unit(random));
+        port.set_source_rgba(red, 0.5f, 0.2f, alpha);
+        cairo_set_source_rgba(cr, red, 0.5f, 0.2f, alpha);
+        // A corner of the path somewhere around the canvas, in the canvas's own units.
+        const double reach = 1.6 * std::max(kWidth, kHeight) / scale;
+        const double x = (unit(random) - 0.5) * reach, y = (unit(random) - 0.5) * reach;
+        const bool afterText = round % 17 == 0;
+        if (afterText) {
+            port.show_text(x, y, UTF8String("A"));
+            cairo_move_to(cr, x, y);
+            cairo_show_text(cr, "A");
+        } else {
+            port.move_to(x, y);
+            cairo_move_to(cr, x, y);
+        }
+        double px = x, py = y;
+        const int segments = 1 + static_cast<int>(6 * unit(random));
+        for (int s = 0; s < segments; ++s) {
+            const double nx = px + (unit(random) - 0.5) * 60, ny = py + (unit(random) - 0.5) * 60;
+            if (s % 3 == 2) {
+                const double c1x = px + (unit(random) - 0.5) * 200, c1y = py + (unit(random) - 0.5) * 200;
+                const double c2x = nx + (unit(random) - 0.5) * 200, c2y = ny + (unit(random) - 0.5) * 200;
+                port.curve_to(c1x, c1y, c2x, c2y, nx, ny);
+                cairo_curve_to(cr, c1x, c1y, c2x, c2y, nx, ny);
+            } else {
+                port.line_to(nx, ny);
+                cairo_line_to(cr, nx, ny);
+            }
+            px = nx, py = ny;
+        }
+        if (round % 2 == 0) {
+            port.stroke();
+            cairo_stroke(cr);
+        } else {
+            port.fill();
+            cairo_fill(cr);
+        }
+        port.restore();
+        cairo_restore(cr);
+        if (viaPort.Pixels() != direct.Pixels()) ++mismatches;
+        ASSERT_EQ(mismatches, 0) << "round " << round;
+    }
+    EXPECT_GT(direct.Inked(), 0);
 }
 
 }  // namespace

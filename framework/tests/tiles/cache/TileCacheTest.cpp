@@ -170,6 +170,51 @@ TEST(TileCache, ATileAskedForWhileItIsWrittenBackArrivesWithItsContent) {
     cache.UnlockTile(c);
 }
 
+// A tile taken for overwriting is not read from the file on a miss, and what the slot held before
+// (another tile's pixels) never shows: until written it reads as the file's fill value. A cached
+// tile comes as it is.
+TEST(TileCache, ATileTakenForOverwritingReadsNothingAndShowsNoStalePixels) {
+    TileCache cache(kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    const std::uint64_t fill = 0x0707070707070707u;
+    TileBackingFile file(fill, disk);
+    file.NewTiles(2);
+    const auto pattern = [](unsigned char* tile, unsigned char seed) {
+        for (std::size_t i = 0; i < kTileBytes; ++i) tile[i] = static_cast<unsigned char>(seed + i * 3);
+    };
+    auto* a = static_cast<unsigned char*>(cache.LockTileForOverwrite(file, 0));
+    EXPECT_EQ(ValueOf(a), 7);
+    pattern(a, 1);
+    cache.MarkDirty(a);
+    cache.UnlockTile(a);
+    // Tile 0 is written back to free the one slot; tile 1 must not show its pixels.
+    auto* b = static_cast<unsigned char*>(cache.LockTileForOverwrite(file, 1));
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(disk->writes.load(), 1);
+    EXPECT_EQ(ValueOf(b), 7);
+    pattern(b, 2);
+    cache.MarkDirty(b);
+    cache.UnlockTile(b);
+    // Tile 0 is stored now: taking it for overwriting still reads nothing.
+    auto* again = static_cast<unsigned char*>(cache.LockTileForOverwrite(file, 0));
+    EXPECT_EQ(disk->reads.load(), 0);
+    EXPECT_EQ(ValueOf(again), 7);
+    // Released unwritten and unmarked, it is dropped clean: its stored pixels stay in the file.
+    cache.UnlockTile(again);
+    auto* one = static_cast<unsigned char*>(cache.LockTile(file, 1));
+    EXPECT_EQ(one[5], static_cast<unsigned char>(2 + 15));
+    cache.UnlockTile(one);
+    auto* zero = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    EXPECT_EQ(disk->reads.load(), 2);
+    EXPECT_EQ(zero[5], static_cast<unsigned char>(1 + 15));
+    // A hit is the cached tile, as it is.
+    zero[9] = 99;
+    EXPECT_EQ(cache.LockTileForOverwrite(file, 0), zero);
+    EXPECT_EQ(zero[9], 99);
+    cache.UnlockTile(zero);
+    cache.UnlockTile(zero);
+}
+
 TEST(TileCache, HitsUnlocksAndEvictionsAllocateNothing) {
     TileCache cache(2 * kTileBytes);
     TileBackingFile file(0);
@@ -227,8 +272,9 @@ TEST(TileCache, ThePreferenceSetsTheSize) {
 }
 
 // Writers lock, fill and mark tiles of their own through a 64-slot cache while readers read
-// tiles nobody writes: every miss, eviction and write-back races with the others. Run under
-// ThreadSanitizer in CI.
+// tiles nobody writes: every miss, eviction and write-back races with the others. Half the
+// writers take their tiles for overwriting (they write every byte). Run under ThreadSanitizer
+// in CI.
 TEST(TileCacheStress, NoWriteIsLostThroughASixtyFourSlotCache) {
     TileCache cache(64 * kTileBytes);
     TileBackingFile file(0);
@@ -246,7 +292,7 @@ TEST(TileCacheStress, NoWriteIsLostThroughASixtyFourSlotCache) {
                 for (std::uint32_t t = 0; t < kTilesPerWriter; ++t) {
                     const std::uint32_t id = w * kTilesPerWriter + (t * 7 + round) % kTilesPerWriter;
                     const auto value = static_cast<unsigned char>((round * 13 + id) % 251 + 1);
-                    void* tile = cache.LockTile(file, id);
+                    void* tile = w % 2 == 0 ? cache.LockTile(file, id) : cache.LockTileForOverwrite(file, id);
                     // Uniform and varied contents alike: uniform tiles never reach the file.
                     std::memset(tile, value, kTileBytes);
                     if (round % 2 == 0) static_cast<unsigned char*>(tile)[kTileBytes - 1] = value;

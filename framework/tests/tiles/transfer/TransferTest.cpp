@@ -28,9 +28,13 @@ public:
     using ForwardingTiledImage::ForwardingTiledImage;
     void RetainTile(void* tile) override { ++held, fInner->RetainTile(tile); }
     void* GetTile(std::uint32_t index) override { return ++held, ++locks, fInner->GetTile(index); }
+    void* GetTileForOverwrite(std::uint32_t index) override {
+        return ++held, ++overwrites, fInner->GetTileForOverwrite(index);
+    }
     void ReleaseTile(void* tile) override { --held, fInner->ReleaseTile(tile); }
     int held = 0;
     int locks = 0;
+    int overwrites = 0;
 };
 
 std::shared_ptr<ITiledImage> NewImage(std::uint32_t bytesPerSample, std::uint32_t samples, std::uint32_t w, std::uint32_t h) {
@@ -129,6 +133,66 @@ TEST(Transfers, OnlyWrittenTilesAreMarked) {
     std::vector<std::size_t> bits;
     for (std::size_t b = marked->find_first(); b != ChangedTileSet::npos; b = marked->find_next(b)) bits.push_back(b);
     EXPECT_EQ(bits, (std::vector<std::size_t>{0, 1, 2, 5, 6, 7}));
+}
+
+// Only replacing writes take a tile for overwriting, and only a tile that the rectangle covers
+// whole; every other tile, the image's partial edge tiles included, is brought in first.
+TEST(Transfers, OnlyTilesCoveredWholeByAReplacingWriteAreTakenForOverwriting) {
+    enum Entry { kCopy, kCopyOver, kComposite, kGet };
+    const struct {
+        Entry entry;
+        std::uint32_t x, y, w, h;
+        int overwrites, locks;
+    } cases[] = {
+        // An RGBA8 image of 100 x 70 pixels: tiles 32 x 32, the last column 4 wide, the last row 6 high.
+        {kCopy, 0, 0, 64, 32, 2, 0},     {kCopy, 0, 0, 64, 31, 0, 2},    {kCopy, 0, 1, 64, 32, 0, 4},
+        {kCopy, 1, 0, 64, 32, 1, 2},     {kCopy, 96, 64, 4, 6, 0, 1},    {kCopy, 0, 0, 100, 70, 6, 6},
+        {kCopyOver, 32, 32, 32, 32, 1, 0}, {kComposite, 32, 32, 32, 32, 0, 1}, {kGet, 0, 0, 64, 64, 0, 4},
+    };
+    for (const auto& c : cases) {
+        auto counting = std::make_shared<CountingImage>(NewImage(1, 4, 100, 70));
+        const std::shared_ptr<ITiledImage> image = counting;
+        std::vector<unsigned char> buffer(std::size_t{c.w} * c.h * 4, 0x55);
+        const auto stride = static_cast<std::int32_t>(c.w * 4);
+        switch (c.entry) {
+        case kCopy: TiledImageUtils::CopyTile(image, c.x, c.y, c.w, c.h, buffer.data(), stride); break;
+        case kCopyOver: TiledImageUtils::CopyTileOver(image, c.x, c.y, c.w, c.h, buffer.data(), stride); break;
+        case kComposite: TiledImageUtils::CompositeTile(image, c.x, c.y, c.w, c.h, buffer.data(), stride); break;
+        case kGet: TiledImageUtils::GetRect(image, c.x, c.y, c.w, c.h, buffer.data(), stride); break;
+        }
+        EXPECT_EQ(counting->overwrites, c.overwrites) << c.entry << " " << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_EQ(counting->locks, c.locks) << c.entry << " " << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_EQ(counting->held, 0);
+    }
+}
+
+// Rectangles of 16 MiB and more are read with stores past the caches: the pixels are those of
+// the plain kernels, into buffers at every alignment of a pixel and off it, with odd widths that
+// leave runs of every length.
+TEST(Transfers, LargeRectanglesReadAsSmallOnes) {
+    const std::uint32_t w = 2053, h = 2049;  // a little over 16 MiB of RGBA8
+    auto image = NewImage(1, 4, w, h);
+    std::vector<unsigned char> pixels(std::size_t{w} * h * 4);
+    SmallPRNG random(3);
+    random.Fill(pixels.data(), pixels.size());
+    TiledImageUtils::CopyTile(image, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * 4));
+    std::vector<unsigned char> swapped(pixels);
+    for (std::size_t i = 0; i < swapped.size(); i += 4) std::swap(swapped[i], swapped[i + 2]);
+    const std::size_t bytes = pixels.size(), stride = std::size_t{w} * 4 + 4;
+    std::vector<unsigned char> out(stride * h + 32);
+    for (const std::size_t shift : {0, 4, 8, 12, 1, 6}) {
+        unsigned char* first = out.data() + (16 - reinterpret_cast<std::uintptr_t>(out.data()) % 16) % 16 + shift;
+        const auto compare = [&](const std::vector<unsigned char>& expected, const char* what) {
+            for (std::uint32_t r = 0; r < h; ++r)
+                ASSERT_EQ(0, std::memcmp(first + r * stride, &expected[std::size_t{r} * w * 4], std::size_t{w} * 4))
+                    << what << " row " << r << " shift " << shift;
+        };
+        TiledImageUtils::GetRect(image, 0, 0, w, h, first, static_cast<std::int32_t>(stride));
+        compare(pixels, "GetRect");
+        TiledImageUtils::TransferRectSetA(image, 0, 0, w, h, first, static_cast<std::int32_t>(stride));
+        compare(swapped, "TransferRectSetA");
+    }
+    ASSERT_GE(bytes, std::size_t{16} << 20);
 }
 
 TEST(Transfers, KernelSetsConvertAsSpecified) {
