@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -194,6 +195,33 @@ bool SyncFolder(const std::string& path) noexcept {
     bool synced = SyncFile(fd) || errno == EINVAL || errno == ENOTSUP;
     CloseKeepingError(fd);
     return synced;
+}
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask(2) can only set it, which
+// would race with other threads creating files); 022 when the system does not tell.
+mode_t CreationMask() noexcept {
+    int fd;
+    do fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return 022;
+    char text[4096];
+    const std::int64_t got = ReadSome(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 022;
+    text[got] = 0;
+    const char* line = std::strstr(text, "Umask:");
+    if (!line) return 022;
+    return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+}
+
+}  // namespace
+
+bool MatchPermissions(int fd, const std::string& like) noexcept {
+    struct stat info {};
+    const mode_t mode = ::stat(like.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CreationMask());
+    return ::fchmod(fd, mode) == 0;
 }
 
 bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept {

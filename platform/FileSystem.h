@@ -73,6 +73,11 @@ bool SyncFile(int fd) noexcept;
 // system that cannot do this for folders counts as done.
 bool SyncFolder(const std::string& path) noexcept;
 
+// Gives the open file the permission bits of the file `like`; when `like` does not exist, those
+// a new file gets under the process's file-creation mask (read and write for whom it allows).
+// For a file written under a temporary name that will replace `like`.
+bool MatchPermissions(int fd, const std::string& like) noexcept;
+
 // Renames; with replace false it fails with EEXIST when `to` exists.
 bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept;
 
