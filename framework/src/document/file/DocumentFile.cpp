@@ -6,6 +6,7 @@
 
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/FileException.h"
 #include "runtime/files/SafeReplace.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/CompressedStream.h"
@@ -24,6 +25,8 @@ constexpr const char* kNotADocument = "Not a valid Lumora document file";
 // Thrown when the body's thread did not succeed: its error is already reported (or it was
 // cancelled), and the streams must be abandoned as they unwind, not closed.
 struct BodyAbandoned {};
+
+std::shared_ptr<Model> ReadWholeFile(PersistIStream& file, bool withProgress);
 
 }  // namespace
 
@@ -81,6 +84,18 @@ bool WriteDocumentFile(const std::shared_ptr<Model>& model, PersistOStream& file
 }
 
 std::shared_ptr<Model> ReadDocumentFile(PersistIStream& file, bool withProgress) {
+    try {
+        return ReadWholeFile(file, withProgress);
+    } catch (const File::Exception& e) {
+        // A file that ends before its head does was cut short: not a document.
+        if (e.GetErrorCode() == File::kErrorEndOfFile) throw Formatting::Exception(kNotADocument);
+        throw;
+    }
+}
+
+namespace {
+
+std::shared_ptr<Model> ReadWholeFile(PersistIStream& file, bool withProgress) {
     std::array<std::uint8_t, kSignature.size()> signature{};
     try {
         PersistIStream::TypeTagGuard raw(file, true);
@@ -110,6 +125,8 @@ std::shared_ptr<Model> ReadDocumentFile(PersistIStream& file, bool withProgress)
     if (model && !file.AtEnd()) throw Formatting::Exception(kNotADocument);
     return model;
 }
+
+}  // namespace
 
 bool SaveDocument(const std::shared_ptr<Model>& model, const UTF8String& path) {
     try {

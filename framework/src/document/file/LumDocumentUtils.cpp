@@ -7,6 +7,7 @@
 #include "document/undo/ModelTransactionManager.h"
 
 #include "runtime/appinfo/AppInfo.h"
+#include "runtime/files/FileException.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/parsing/Parsing.h"
 #include "runtime/persist/PreferenceStore.h"
@@ -222,6 +223,16 @@ void PersistDocumentToStreamThread::run() {
 std::size_t PersistDocumentToStreamThread::StackSize() const { return kBodyThreadStackSize; }
 
 void ReconstituteDocumentFromStreamThread::run() {
+    try {
+        Reconstitute();
+    } catch (const File::Exception& e) {
+        // A file that ends before its document does was cut short: not a document.
+        if (e.GetErrorCode() == File::kErrorEndOfFile) throw Formatting::Exception("Not a valid Lumora document file");
+        throw;
+    }
+}
+
+void ReconstituteDocumentFromStreamThread::Reconstitute() {
     const PersistObjectVersion version = fStream->ReadVersion();
     auto model = std::make_shared<Model>();
     model->Initialize();

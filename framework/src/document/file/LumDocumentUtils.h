@@ -168,6 +168,8 @@ protected:
     std::size_t StackSize() const override;
 
 private:
+    void Reconstitute();
+
     PersistIStream* fStream;
     std::shared_ptr<Model> fResult;
 };
