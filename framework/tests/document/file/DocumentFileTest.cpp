@@ -6,6 +6,7 @@
 #include "DocumentFileTestSupport.h"
 
 #include "DrainedErrorQueue.h"
+#include "StreamFixture.h"
 
 #include "document/file/ProgressDialog.h"
 #include "document/pageitems/ColoredPoly.h"
@@ -437,6 +438,24 @@ TEST_F(DocumentFiles, SaveKeepsTheReplacedFilesPermissions) {
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     ASSERT_TRUE(Utils::SaveDocument(SampleDocument(2), UTF8String(path)));
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+// Files this version writes, committed: they must keep opening, and this version must keep writing
+// them byte for byte (LUM_WRITE_FIXTURES=1 writes them anew). The fuzzer starts from them too.
+TEST_F(DocumentFiles, CommittedFilesOpenAndAreWrittenAlike) {
+    const auto model = SampleDocument(4, 3, 4);
+    const char* names[] = {"sample-uncompressed.lum3", "sample-lzjb.lum3", "sample-zlib.lum3"};
+    for (const int method : {0, 1, 2}) {
+        SCOPED_TRACE(names[method]);
+        const PersistMemIOBuffer written = FileBytes(model, method);
+        const std::vector<std::uint8_t> bytes(written.fData, written.fData + written.fSize);
+        const std::vector<std::uint8_t> committed =
+            Committed(std::string(LUM_TEST_DATA_DIR "/") + names[method], bytes);
+        EXPECT_EQ(committed, bytes);
+        const auto opened = ReadFileBytes(PersistMemIOBuffer(committed.data(), committed.data() + committed.size()));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(Fingerprint(opened), Fingerprint(model));
+    }
 }
 
 // The framework's registrations that exist so far, as the static initialisers leave them.
