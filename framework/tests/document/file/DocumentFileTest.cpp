@@ -84,6 +84,24 @@ TEST_F(DocumentFiles, PreferencesAccessorIsEmptyWhenTheSecondChildIsAnotherClass
     EXPECT_EQ(DocumentPreferences::Get(model), nullptr);
 }
 
+TEST_F(DocumentFiles, DetachingAGroupLeavesItAndEveryMemberWithoutOwner) {
+    const auto model = SampleDocument(2);
+    const auto top = Utils::GetTopGroup(model);
+    const auto inner = top->GetChild(top->ChildCount() - 1);
+    ASSERT_EQ(inner->TypeName(), "Group");
+    const auto members = inner->GetChildren();
+    ASSERT_EQ(members.size(), 2u);
+    DocumentTest::Commit(model, [&] { Utils::DetachRecursively({inner}); });
+    EXPECT_EQ(inner->GetOwner(), nullptr);
+    EXPECT_EQ(inner->ChildCount(), 0u);
+    for (const auto& member : members) EXPECT_EQ(member->GetOwner(), nullptr);
+    EXPECT_FALSE(top->IndexOfChild(inner.get()));
+    // One transaction: undo puts the whole group back.
+    model->GetTransactionManager().Undo();
+    EXPECT_EQ(inner->GetOwner(), top);
+    EXPECT_EQ(inner->GetChildren(), members);
+}
+
 TEST_F(DocumentFiles, PageSizeIsUndoneAndAnUnsetSizeTravelsAsNaN) {
     const auto model = Utils::NewDocument({});
     auto& document = dynamic_cast<LumDocument&>(*model->GetRoot());
@@ -416,6 +434,13 @@ TEST_F(DocumentFiles, CancelledSaveKeepsTheOldFileAndCancelledOpenGivesNothingQu
         EXPECT_EQ(Utils::OpenDocument(UTF8String(path)), nullptr);
     }
     EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(DocumentFiles, SizeToContentMarginIsAPreferenceWithDefault36) {
+    EXPECT_EQ(Utils::SizeToContentMargin(), 36.0);
+    Utils::SetSizeToContentMargin(12.5);
+    EXPECT_EQ(Utils::SizeToContentMargin(), 12.5);
+    EXPECT_EQ(PreferenceStore::GetDouble(UTF8String("sizeDocumentToContentMargin"), 0), 12.5);
 }
 
 TEST_F(DocumentFiles, TemporaryFilesOfKilledSavesGoWithTheNextOpenOrSave) {
