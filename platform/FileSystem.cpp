@@ -218,6 +218,25 @@ mode_t CreationMask() noexcept {
 
 }  // namespace
 
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    // A bounded walk: a cycle of links ends it with the path as given.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target[0] != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = target;
+    }
+    return path;
+}
+
 bool MatchPermissions(int fd, const std::string& like) noexcept {
     struct stat info {};
     const mode_t mode = ::stat(like.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CreationMask());

@@ -76,10 +76,12 @@ void RemoveLeftoverTemporaries(const UTF8String& path) noexcept {
     }
 }
 
-SafeReplacement::SafeReplacement(const UTF8String& path) : fPath(path), fFolder(FolderOf(path)) {
+SafeReplacement::SafeReplacement(const UTF8String& path)
+    // Through a symbolic link the file it leads to is replaced, and the link stays.
+    : fPath(UTF8String(platform::FollowLinks(SystemName(path)))), fFolder(FolderOf(fPath)) {
     // First, so that the space of earlier leftovers is free for this replacement.
-    RemoveLeftoverTemporaries(path);
-    const UTF8String prefix = NameWithoutPath(path);
+    RemoveLeftoverTemporaries(fPath);
+    const UTF8String prefix = NameWithoutPath(fPath);
     for (;;) {
         fName = MakeTempName(fFolder, prefix);
         {

@@ -8,7 +8,8 @@
 // The temporary files of replacements that were killed are removed by the next replacement of the
 // same file, and by RemoveLeftoverTemporaries, which readers call before opening: those of
 // processes that have ended, and this process's own that no running replacement owns. A file
-// someone holds open is never removed.
+// someone holds open is never removed. A path that is a symbolic link replaces the file the link
+// leads to, so the link stays a link.
 
 #include "runtime/encoding/UTFString.h"
 #include "runtime/files/FileAccess.h"

@@ -483,6 +483,20 @@ TEST_F(DocumentFiles, CommittedFilesOpenAndAreWrittenAlike) {
     }
 }
 
+TEST_F(DocumentFiles, SavingThroughASymbolicLinkReplacesItsTarget) {
+    const std::string target = folder.Path("real.lum3");
+    const std::string link = folder.Path("link.lum3");
+    ASSERT_TRUE(Utils::SaveDocument(SampleDocument(1), UTF8String(target)));
+    std::filesystem::create_symlink("real.lum3", link);
+    const auto model = SampleDocument(2);
+    ASSERT_TRUE(Utils::SaveDocument(model, UTF8String(link)));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const auto opened = Utils::OpenDocument(UTF8String(target));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Fingerprint(opened), Fingerprint(model));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.lum3", "real.lum3"}));
+}
+
 // The framework's registrations that exist so far, as the static initialisers leave them.
 TEST(FrameworkRegistrations, TypeNamesInOrderAndPlayersByOpcode) {
     std::vector<std::string> names;
