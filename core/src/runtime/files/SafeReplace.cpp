@@ -57,8 +57,10 @@ UTF8String FolderOf(const UTF8String& path) {
 
 void RemoveLeftoverTemporaries(const UTF8String& path) noexcept {
     try {
-        const UTF8String folder = FolderOf(path);
-        const UTF8String prefix = NameWithoutPath(path);
+        // Where a replacement through a link writes its temporary files.
+        const UTF8String target(platform::FollowLinks(SystemName(path)));
+        const UTF8String folder = FolderOf(target);
+        const UTF8String prefix = NameWithoutPath(target);
         const std::uint32_t self = platform::ProcessId();
         for (const std::string& name : platform::ListFolder(folder.s, "*.tmp", false)) {
             const auto saver = SaverOf(name, prefix.s);

@@ -495,6 +495,14 @@ TEST_F(DocumentFiles, SavingThroughASymbolicLinkReplacesItsTarget) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(Fingerprint(opened), Fingerprint(model));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.lum3", "real.lum3"}));
+    // The leftovers of a killed save through the link lie beside the target; opening through the
+    // link removes them.
+    const Folder elsewhere;
+    const std::string farLink = elsewhere.Path("far.lum3");
+    std::filesystem::create_symlink(target, farLink);
+    WriteWholeFile(folder.Path("real.lum3-4294967294-1-1.tmp"), "half a document");
+    ASSERT_NE(Utils::OpenDocument(UTF8String(farLink)), nullptr);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.lum3", "real.lum3"}));
 }
 
 // The framework's registrations that exist so far, as the static initialisers leave them.
