@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -217,6 +218,52 @@ bool SyncFolder(const std::string& path) noexcept {
     bool synced = SyncFile(fd) || errno == EINVAL || errno == ENOTSUP;
     CloseKeepingError(fd);
     return synced;
+}
+
+namespace {
+
+// The process's file-creation mask, read without changing it (umask(2) can only set it, which
+// would race with other threads creating files); 022 when the system does not tell.
+mode_t CreationMask() noexcept {
+    int fd;
+    do fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return 022;
+    char text[4096];
+    const std::int64_t got = ReadSome(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 022;
+    text[got] = 0;
+    const char* line = std::strstr(text, "Umask:");
+    if (!line) return 022;
+    return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    // A bounded walk: a cycle of links ends it with the path as given.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target[0] != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = target;
+    }
+    return path;
+}
+
+bool MatchPermissions(int fd, const std::string& like) noexcept {
+    struct stat info {};
+    const mode_t mode = ::stat(like.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CreationMask());
+    return ::fchmod(fd, mode) == 0;
 }
 
 bool RenamePath(const std::string& from, const std::string& to, bool replace) noexcept {

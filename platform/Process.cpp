@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <sys/types.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace platform {
@@ -61,6 +62,15 @@ std::int64_t PerformanceCounter() {
 }
 
 std::int64_t PerformanceFrequency() { return 1000000000; }
+
+std::optional<OperatingSystem> RunningOperatingSystem() {
+    struct utsname names {};
+    if (::uname(&names) != 0) return std::nullopt;
+    OperatingSystem system{names.sysname, names.release, names.machine};
+    for (char& c : system.name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return system;
+}
 
 std::uint64_t PhysicalMemoryBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -32,6 +32,13 @@ std::uint32_t TickCount();
 std::int64_t PerformanceCounter();
 std::int64_t PerformanceFrequency();
 
+// The running operating system: its name, release and machine, lower-cased names as the kernel
+// reports them ("linux", "6.1.0-13-amd64", "x86_64"); nothing when the system does not tell.
+struct OperatingSystem {
+    std::string name, release, machine;
+};
+std::optional<OperatingSystem> RunningOperatingSystem();
+
 // The machine's physical memory in bytes; 0 when the system does not tell.
 std::uint64_t PhysicalMemoryBytes();
 

@@ -2,6 +2,7 @@
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/Folders.h"
+#include "runtime/files/SafeReplace.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistFileStream.h"
 #include "runtime/persist/PersistMemStream.h"
@@ -25,113 +26,6 @@ std::shared_ptr<PreferenceStore> gCurrent;
 std::shared_ptr<PreferenceStore> Current() {
     std::lock_guard<std::mutex> hold(gCurrentLock);
     return gCurrent;
-}
-
-// The temporary files of the saves running in this process: of the files that carry this
-// process's identifier, the only ones a clean-up must leave alone.
-std::mutex gSavingLock;
-std::set<std::string> gSaving;
-
-// The number at the start of `text`, which then begins after it; nothing unless digits are there.
-std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data()) return std::nullopt;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return value;
-}
-
-bool TakeText(std::string_view& text, std::string_view expected) {
-    if (text.substr(0, expected.size()) != expected) return false;
-    text.remove_prefix(expected.size());
-    return true;
-}
-
-// The identifier of the process that made the temporary file `name` for a save of `prefix`
-// ("<prefix>-<process>-<tick>-<counter>.tmp", the counter possibly negative, as
-// File::MakeTempName makes them); nothing for a name of any other form.
-std::optional<std::uint32_t> SaverOf(std::string_view name, std::string_view prefix) {
-    if (!TakeText(name, prefix) || !TakeText(name, "-")) return std::nullopt;
-    const auto process = TakeNumber(name);
-    if (!process || *process > 0xffffffffu || !TakeText(name, "-") || !TakeNumber(name) || !TakeText(name, "-"))
-        return std::nullopt;
-    TakeText(name, "-");
-    if (!TakeNumber(name) || name != ".tmp") return std::nullopt;
-    return static_cast<std::uint32_t>(*process);
-}
-
-// Removes the temporary files that earlier saves to `folder`/`prefix` left behind when they were
-// killed or crashed: those of processes that have ended, and this process's own that no running
-// save owns. A file someone holds open for writing stays, whoever it is. Failures only leave
-// clutter, so they are ignored.
-void RemoveLeftoverTemporaries(const UTF8String& folder, const UTF8String& prefix) noexcept {
-    try {
-        const std::uint32_t self = platform::ProcessId();
-        for (const std::string& name : platform::ListFolder(folder.s, "*.tmp", false)) {
-            const auto saver = SaverOf(name, prefix.s);
-            if (!saver) continue;
-            const UTF8String path = File::Concat(folder, UTF8String(name));
-            if (*saver == self) {
-                std::lock_guard hold(gSavingLock);
-                if (gSaving.count(path.s)) continue;
-            } else if (platform::ProcessExists(*saver)) {
-                continue;
-            }
-            platform::RemoveFileNobodyHolds(path.s);
-        }
-    } catch (const std::exception&) {
-    }
-}
-
-// The temporary file of one save, created exclusively beside the file it will replace and known
-// to the clean-up as this process's own while it exists. Unless Renamed, it is removed at the end.
-class SaveTemporary {
-public:
-    SaveTemporary(const UTF8String& folder, const UTF8String& prefix) {
-        for (;;) {
-            fName = File::MakeTempName(folder, prefix);
-            {
-                std::lock_guard hold(gSavingLock);
-                gSaving.insert(fName.s);
-            }
-            const int fd = platform::CreateNewFile(File::SystemName(fName));
-            if (fd >= 0) {
-                fFile = std::make_shared<File::Win32FileAccess>(fd, fName);
-                return;
-            }
-            const File::Exception error(platform::LastError());
-            Forget();
-            if (error.GetErrorCode() != EEXIST) throw error;
-        }
-    }
-    ~SaveTemporary() {
-        fFile.reset();
-        if (!fRenamed) platform::RemoveFile(fName.s);
-        Forget();
-    }
-    SaveTemporary(const SaveTemporary&) = delete;
-    SaveTemporary& operator=(const SaveTemporary&) = delete;
-
-    const UTF8String& Name() const { return fName; }
-    const std::shared_ptr<File::Win32FileAccess>& Access() const { return fFile; }
-    void Close() { fFile.reset(); }
-    void Renamed() { fRenamed = true; }
-
-private:
-    void Forget() noexcept {
-        std::lock_guard hold(gSavingLock);
-        gSaving.erase(fName.s);
-    }
-
-    UTF8String fName;
-    std::shared_ptr<File::Win32FileAccess> fFile;
-    bool fRenamed = false;
-};
-
-UTF8String FolderOf(const UTF8String& path) {
-    UTF8String folder = path;
-    if (!File::GetParentOf(path, folder)) folder = UTF8String(".");
-    return folder;
 }
 
 }  // namespace
@@ -215,7 +109,7 @@ UTF8String PreferenceStore::FilePath() {
 
 void PreferenceStore::Load() {
     const UTF8String path = FilePath();
-    RemoveLeftoverTemporaries(FolderOf(path), File::NameWithoutPath(path));
+    File::RemoveLeftoverTemporaries(path);
     if (!File::Exist(path)) return;
     try {
         Install(ReadFile(path));
@@ -235,13 +129,9 @@ std::shared_ptr<PreferenceStore> PreferenceStore::ReadFile(const UTF8String& pat
 }
 
 void PreferenceStore::WriteFile(PreferenceStore& store, const UTF8String& path) {
-    const UTF8String folder = FolderOf(path);
-    const UTF8String prefix = File::NameWithoutPath(path);
-    // First, so that the space of earlier leftovers is free for this save.
-    RemoveLeftoverTemporaries(folder, prefix);
-    SaveTemporary temporary(folder, prefix);
+    File::SafeReplacement replacement(path);
     {
-        PersistFileOStream stream(temporary.Access(), true);
+        PersistFileOStream stream(replacement.Access(), true);
         try {
             stream.WriteVersion(kPersistVersion);
             store.Write(stream);
@@ -251,13 +141,7 @@ void PreferenceStore::WriteFile(PreferenceStore& store, const UTF8String& path) 
             throw;
         }
     }
-    // On the device before it replaces the old file, and the replacement itself after it: a
-    // crash at any point leaves the old file or the new one, whole.
-    temporary.Access()->FlushToDisk();
-    temporary.Close();
-    if (!platform::RenamePath(temporary.Name().s, path.s, true)) File::ThrowLastError();
-    temporary.Renamed();
-    if (!platform::SyncFolder(folder.s)) File::ThrowLastError();
+    replacement.Commit();
 }
 
 void PreferenceStore::SaveIfChanged() {

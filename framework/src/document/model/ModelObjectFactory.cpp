@@ -24,6 +24,12 @@ std::shared_ptr<ModelObject> ModelObjectFactory::Create(const std::shared_ptr<Mo
     return found->second(model);
 }
 
+std::vector<std::string> ModelObjectFactory::RegisteredNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, function] : Table()) names.push_back(name);
+    return names;
+}
+
 void ModelObjectFactory::Bind(ModelObject& object, const std::shared_ptr<Model>& model, const std::string& typeName) {
     object.fModel = model;
     object.fTypeName = typeName;

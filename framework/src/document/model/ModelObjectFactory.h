@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ModelObjectFactory {
 public:
@@ -18,6 +19,8 @@ public:
     static void Register(const std::string& typeName, CreationFunction function);
     // What the name's function returns; an empty pointer, and no error, for an unknown name.
     static std::shared_ptr<ModelObject> Create(const std::shared_ptr<Model>& model, const std::string& typeName);
+    // Every registered type name, in byte order.
+    static std::vector<std::string> RegisteredNames();
 
     // The pattern of every creation function: construct T, hold it by a shared pointer, bind it
     // to `model` and give it `typeName`. The new object has no owner; nothing is recorded.
