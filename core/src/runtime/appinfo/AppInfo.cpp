@@ -29,6 +29,7 @@ UTF8String OSDescription() {
     return UTF8String(system->name + "." + system->release + "." + system->machine);
 }
 
-UTF8String WebSite() { return UTF8String("http://www.quillfen.com/lumora"); }
+// The product site; a reserved name until the maker has one.
+UTF8String WebSite() { return UTF8String("http://www.lumora.example"); }
 
 }  // namespace AppInfo
