@@ -1,8 +1,8 @@
 #pragma once
 // The parameter filters of the conformal world family, stored in documents under their
 // identifiers. Each body is the version word 0x3000000 alone, and reading refuses any other word.
-// Until the family's projections give them their ranges they accept and store as their base
-// filters do.
+// The modular angle accepts and stores as its base filter does; the Lagrange pair has a range of
+// its own.
 
 #include "projection/parameters/FamilyFilter.h"
 
@@ -14,10 +14,18 @@ public:
     explicit EllipticModularFilter(PersistIStream& stream) : FamilyFilter(stream) {}
 };
 
-// The bounding meridian of the Lagrange projection, in degrees.
+// The Lagrange projection's pair of meridians that form one circle, in degrees: 0 < v <= 180,
+// kept as it is; anything else (NaN included) becomes 180.
 class LagrangeMeridianFilter : public FamilyFilter<LagrangeMeridianFilter, DegreesFilter> {
 public:
     static constexpr const char* kClassID = "LagrangeMeridianFilter";
     LagrangeMeridianFilter() = default;
     explicit LagrangeMeridianFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+
+    bool IsValid(const lum::Degrees& proposed) const override { return proposed.ToScalar() > 0 && proposed.ToScalar() <= 180; }
+    bool Filter(const lum::Degrees& proposed, lum::Degrees& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : lum::Degrees(180);
+        return valid;
+    }
 };

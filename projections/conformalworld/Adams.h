@@ -1,0 +1,102 @@
+#pragma once
+// Adams's conformal maps into a square, on the incomplete elliptic integral of the first kind F
+// with modulus k = 1/sqrt 2 (K = F(pi/2) = Gamma(1/4)^2 / (4 sqrt pi)). Each forward splits the
+// point into two amplitudes a and b whose integrals are the square's coordinates along its
+// diagonals. No closed inverse: maps invert them numerically. Scale 1 at (0, 0), the origin.
+//
+//   hemisphere   longitudes -90..90 in a square on one vertex: poles at (0, +-A), the equator's
+//                ends at (+-A, 0), A = 2 q K (q = sqrt 1/2)
+//   world I      the globe in an upright square of half-side 2K: poles at (0, +-2K), the
+//                equator's ends (+-180) at (+-2K, 0)
+//   world II     the globe in a square on one vertex, A = 4 q K: poles at (0, +-A), +-180 at (+-A, 0)
+
+#include "numerics/elliptic/EllipticIntegrals.h"
+#include "projections/conformalworld/ConformalWorldFamily.h"
+#include "runtime/angles/Angle.h"
+
+namespace ConformalWorldFamily {
+
+// The modulus 1/sqrt 2 shared by the maps on a square: k and k' balanced to k^2 + k'^2 = 1.
+struct SquareModulus {
+    double q = lum::Sqrt(0.5);
+    Moduli moduli{q, q};
+    double K = EllipticIntegrals::F(moduli, kHalfPi);
+
+    double F(double amplitude) const noexcept { return EllipticIntegrals::F(moduli, amplitude); }
+};
+
+// The forwards below are the published ones rewritten without their cancellations. Each forms
+// two sines l = sin A and m = sin B and then sqrt(1 -+ cos(A +- B)) from l m + 1 - sqrt(1 - l^2)
+// sqrt(1 - m^2); next to the map's axes those differences of numbers near 1 lose half the digits
+// (1e-8 in the coordinates, which bends the map's right angles by as much). Here the same values
+// come from the angles as sqrt 2 |sin((A +- B)/2)|, with the signs the published forms give them.
+
+// asin(sqrt 2 sin(half)): the amplitude whose integral is a coordinate along a diagonal.
+inline double Amplitude(double half) noexcept { return lum::Asin(Clamp(-1, lum::Sqrt(2.0) * lum::Sin(half), 1)).ToScalar(); }
+inline double Arcsine(double x) noexcept { return lum::Asin(Clamp(-1, x, 1)).ToScalar(); }
+
+struct AdamsHemisphereFormulas : Formulas, SquareModulus {
+    // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is not tested.
+    static bool InDomain(const Spherical& p) noexcept {
+        return std::fabs(Angle::NormalizedRadians(p.longitude)) <= kHalfPi;
+    }
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double lambda = Angle::NormalizedRadians(p.longitude);
+        if (!(std::fabs(lambda) <= kHalfPi)) return kit::kNoImage;
+        const double phi = Clamp(-kHalfPi, p.latitude, kHalfPi);
+        // gamma: the point's angle from the central meridian's plane.
+        const double gamma = Arcsine(lum::Sin(lambda) * lum::Cos(phi));
+        const double Fa = F(Amplitude((phi + gamma) * 0.5)), Fb = F(Amplitude((phi - gamma) * 0.5));
+        return {(Fa - Fb) * q, (Fb + Fa) * q};
+    }
+    IProjection::Boundary Outline(const ForwardTransformation&) const {
+        const double A = q * 2 * K;
+        return Polygon({{-A, 0}, {0, A}, {A, 0}, {0, -A}});
+    }
+};
+
+struct AdamsWorldIFormulas : Formulas, SquareModulus {
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double phi = p.latitude;
+        const double lambda = Angle::NormalizedRadians(p.longitude);
+        if (std::fabs(phi) == kHalfPi) return {0, 2 * std::copysign(K, phi)};
+        const double t = Clamp(-1, lum::Tan(phi * 0.5), 1);
+        const double g = lum::Sqrt(1 - t * t);
+        const double e = lum::Sin(lambda * 0.5);
+        const double A = Arcsine((g * e - t) * q), B = Arcsine((g * e + t) * q);
+        return {2 * F(Amplitude((A + B) * 0.5)), 2 * F(Amplitude((B - A) * 0.5))};
+    }
+    IProjection::Boundary Outline(const ForwardTransformation&) const {
+        const double X = K * 2;
+        return Polygon({{-X, -X}, {-X, X}, {X, X}, {X, -X}});
+    }
+};
+
+struct AdamsWorldIIFormulas : Formulas, SquareModulus {
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double lambda = Angle::NormalizedRadians(p.longitude);
+        const double psi = Arcsine(lum::Tan(p.latitude * 0.5));
+        const double delta = Arcsine(lum::Cos(psi) * lum::Sin(lambda * 0.5));
+        const double Fa = F(Amplitude((psi + delta) * 0.5)), Fb = F(Amplitude((psi - delta) * 0.5));
+        return {(2 * Fa - 2 * Fb) * q, (2 * Fb + 2 * Fa) * q};
+    }
+    IProjection::Boundary Outline(const ForwardTransformation&) const {
+        const double A = K * 4 * q;
+        return Polygon({{-A, 0}, {0, A}, {A, 0}, {0, -A}});
+    }
+};
+
+}  // namespace ConformalWorldFamily
+
+class AdamsHemisphere final : public kit::Aspect<AdamsHemisphere, ConformalWorldFamily::AdamsHemisphereFormulas> {
+public:
+    using Aspect::Aspect;
+};
+class AdamsWorldI final : public kit::Aspect<AdamsWorldI, ConformalWorldFamily::AdamsWorldIFormulas> {
+public:
+    using Aspect::Aspect;
+};
+class AdamsWorldII final : public kit::Aspect<AdamsWorldII, ConformalWorldFamily::AdamsWorldIIFormulas> {
+public:
+    using Aspect::Aspect;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// What the conformal world maps share, on the projection kit (projection/kit/AspectKit.h and
+// catalogue/kit/FamilyKit.h).
+//
+// The maps take the whole sphere (most of them) onto a square, a rectangle, a disc or an
+// epicycloid by elliptic integrals and complex polynomials. Their formulas derive from
+// ConformalWorldFamily::Formulas: the equatorial aspect, the whole world as domain. Each forward
+// pins the arguments of its square roots and arc sines into their domains, so that rounding never
+// turns a point of the globe into NaN; a NaN or infinite coordinate gives NaN (the kit's forward
+// refuses it before any formula runs). Plane coordinates are in units of the sphere's radius.
+//
+// The family's descriptors are made and registered in ConformalWorldCatalogue.cpp.
+
+#include "catalogue/kit/FamilyKit.h"
+#include "numerics/geodesy/MathRange.h"
+#include "numerics/geometry/Spherical.h"
+#include "numerics/geometry/Vector2.h"
+#include "projection/kit/AspectKit.h"
+#include "projection/kit/Outline.h"
+#include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
+#include "runtime/math/Scalar.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace ConformalWorldFamily {
+
+using lum::kHalfPi;
+using lum::kPi;
+using lum::kQuarterPi;
+using lum::kRadiansPerDegree;
+using Math::Clamp;
+
+// The domain of the maps of the whole world: latitude in [-pi/2, pi/2], longitude in [-pi, pi]
+// and a height that is a number (NaN coordinates fail every comparison).
+inline bool InWorld(const Spherical& p) noexcept {
+    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
+           p.height == p.height;
+}
+
+// -1 when v < 0, else +1 (0 and NaN included).
+inline double SignOf(double v) noexcept { return v < 0 ? -1.0 : 1.0; }
+
+// The square root of x pinned into [0, 1] first.
+inline double UnitSqrt(double x) noexcept { return lum::Sqrt(Clamp(0, x, 1)); }
+
+struct Formulas {
+    static constexpr std::int32_t kAspectKind = 1;
+    static constexpr std::int32_t kBoundaryMode = 0;
+
+    static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
+};
+
+// The closed polygon through the given corners, in order, back to the first.
+IProjection::Boundary Polygon(std::initializer_list<Vector2> corners);
+
+// A new descriptor of class D of the miscellaneous projection class, with its aspects.
+template <class D>
+std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe<D>(names, ProjectionClass::MakeMiscellaneous(), aspects);
+}
+
+}  // namespace ConformalWorldFamily
