@@ -1,15 +1,17 @@
 #pragma once
-// What the conformal world maps share, on the projection kit (projection/kit/AspectKit.h and
-// catalogue/kit/FamilyKit.h).
+// What the conformal world family's projections share, on the projection kit
+// (projection/kit/AspectKit.h and catalogue/kit/FamilyKit.h): the equatorial aspect of the whole
+// world and the family's projection class. An aspect's formulas derive from
+// ConformalWorldFamily::Formulas and state what differs.
 //
 // The maps take the whole sphere (most of them) onto a square, a rectangle, a disc or an
-// epicycloid by elliptic integrals and complex polynomials. Their formulas derive from
-// ConformalWorldFamily::Formulas: the equatorial aspect, the whole world as domain. Each forward
-// pins the arguments of its square roots and arc sines into their domains, so that rounding never
-// turns a point of the globe into NaN; a NaN or infinite coordinate gives NaN (the kit's forward
-// refuses it before any formula runs). Plane coordinates are in units of the sphere's radius.
+// epicycloid by elliptic integrals and complex polynomials. Each forward pins the arguments of its
+// square roots and arc sines into their domains, so that rounding never turns a point of the
+// globe into NaN; a NaN or infinite coordinate gives NaN (the kit's forward refuses it before any
+// formula runs). Plane coordinates are in units of the sphere's radius.
 //
-// The family's descriptors are made and registered in ConformalWorldCatalogue.cpp.
+// The family's descriptors are made and registered in ConformalWorldCatalogue.cpp; its filter
+// classes in ConformalWorldFilters.cpp.
 
 #include "catalogue/kit/FamilyKit.h"
 #include "numerics/geodesy/MathRange.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace ConformalWorldFamily {
@@ -33,8 +36,8 @@ using lum::kQuarterPi;
 using lum::kRadiansPerDegree;
 using Math::Clamp;
 
-// The domain of the maps of the whole world: latitude in [-pi/2, pi/2], longitude in [-pi, pi]
-// and a height that is a number (NaN coordinates fail every comparison).
+// Latitude in [-pi/2, pi/2], longitude in [-pi, pi] and a height that is a number (NaN
+// coordinates fail every comparison).
 inline bool InWorld(const Spherical& p) noexcept {
     return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
            p.height == p.height;
@@ -46,6 +49,7 @@ inline double SignOf(double v) noexcept { return v < 0 ? -1.0 : 1.0; }
 // The square root of x pinned into [0, 1] first.
 inline double UnitSqrt(double x) noexcept { return lum::Sqrt(Clamp(0, x, 1)); }
 
+// The equatorial aspect of the whole world.
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
     static constexpr std::int32_t kBoundaryMode = 0;
