@@ -40,6 +40,9 @@ struct LagrangeFormulas : Formulas {
         if (std::fabs(phi) == kHalfPi) return {0, std::copysign(2.0, phi) * s};
         const double sphi = lum::Sin(phi);
         const double A = std::exp(std::log((1 + sphi) / (1 - sphi)) * (n * 0.5)) * C;
+        // Within rounding of a pole sin phi is +-1 and A is 0 or infinite, where the quotients
+        // below would be NaN: the pole's image, which is their limit.
+        if (A == 0 || std::isinf(A)) return {0, (A == 0 ? -2.0 : 2.0) * s};
         const double u = n * lambda;
         const double D = lum::Cos(u) + (1 / A + A) * 0.5;
         return {2 * lum::Sin(u) / D * s, (A - 1 / A) / D * s};

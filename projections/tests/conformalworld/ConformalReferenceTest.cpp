@@ -1,0 +1,121 @@
+// The conformal world maps against PROJ, from the committed tables of
+// data/make_conformal_tables.py (the tests never run the tool), through the conventions that the
+// script states. Every row goes through the map's own forward (the aspect object the catalogue
+// makes) and must agree with the tool's picture within the row's tolerance: 1e-9 on the unit
+// sphere where the tool computes in closed form (August, Lagrange, GS50), 1 mm on Clarke 1866.
+// The tool's integrals of the first kind for the square maps (Adams, Peirce, Guyou) are a
+// truncated series good to about 1e-7 (its north pole of Guyou lies at 1.85407, K is
+// 1.8540746773): those are held to 2e-7 here and to 1e-12 against mpmath (data/*_mp.csv).
+
+#include "../azimuthal/AzimuthalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace AzimuthalTest;
+
+const double K = 1.8540746773013719;
+
+struct Row {
+    Spherical point;
+    std::vector<double> values;  // the columns after latitude and longitude
+};
+
+// This folder's table (not LoadTable of the shared header, whose data folder is the one of the
+// file that instantiated it first).
+std::vector<Row> Load(const std::string& name) {
+    std::vector<Row> rows;
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name)) {
+        const std::vector<double> v = ReferenceTable::Numbers(cells);
+        rows.push_back({{v.at(0) * kDegree, v.at(1) * kDegree, 0}, std::vector<double>(v.begin() + 2, v.end())});
+    }
+    return rows;
+}
+
+struct Figures {
+    int rows = 0;
+    double worst = 0;
+};
+
+// `ours` of each row against the tool's picture turned into ours.
+Figures Compare(const char* table, const std::function<Vector2(const Row&)>& ours, const std::function<Vector2(const Row&)>& want,
+                double tolerance, const std::function<bool(const Row&)>& skip = nullptr) {
+    Figures figures;
+    for (const Row& row : Load(table)) {
+        if (skip && skip(row)) continue;
+        const Vector2 got = ours(row), expected = want(row);
+        const double error = std::hypot(got.x - expected.x, got.y - expected.y);
+        EXPECT_LE(error, tolerance) << table << " at " << row.point.latitude / kDegree << ", " << row.point.longitude / kDegree << ": "
+                                    << got << " for " << expected;
+        figures.worst = std::fmax(figures.worst, error != error ? 1.0 : error);
+        ++figures.rows;
+    }
+    EXPECT_GT(figures.rows, 2500) << table;
+    std::printf("%-16s %5d rows  worst %.2e\n", table, figures.rows, figures.worst);
+    return figures;
+}
+
+std::function<Vector2(const Row&)> Through(const std::shared_ptr<IProjection>& map) {
+    return [map](const Row& row) { return map->Forward(row.point); };
+}
+
+// The last two columns times a factor.
+std::function<Vector2(const Row&)> Scaled(double factor) {
+    return [factor](const Row& row) {
+        const std::size_t n = row.values.size();
+        return Vector2(row.values[n - 2] * factor, row.values[n - 1] * factor);
+    };
+}
+
+TEST(ConformalReference, AdamsAgainstPROJ) {
+    Compare("adams_hemi.csv", Through(Make("Adams hemisphere in a square")), Scaled(1), 2e-7);
+    Compare("adams_ws1.csv", Through(Make("Adams world in a square I")), Scaled(2), 2e-7);
+    Compare("adams_ws2.csv", Through(Make("Adams world in a square II")), Scaled(2), 2e-7);
+}
+
+TEST(ConformalReference, PeirceAndGuyouAgainstPROJ) {
+    Compare("peirce_q.csv", Through(Make("Peirce quincuncial")),
+            Scaled(1), 2e-7, [](const Row& row) {
+                // The cuts between the southern corners: either side's image is right.
+                return row.point.latitude < 0 && std::fmod(std::fabs(row.point.longitude / kDegree), 90.0) == 0;
+            });
+    Compare("guyou.csv", Through(Make("Guyou")),
+            [](const Row& row) {
+                const double shift = row.point.longitude >= 0 ? K : -K;
+                return Vector2(row.values[1] + shift, row.values[2]);
+            },
+            2e-7, [](const Row& row) {
+                // The tool puts the poles, and points within 1e-10 of them, at a rounded 1.85407
+                // of its own, 5e-6 off K.
+                return std::fabs(row.point.latitude) > kHalfPi - 1e-10;
+            });
+}
+
+TEST(ConformalReference, AugustAndLagrangeAgainstPROJ) {
+    Compare("august.csv", Through(Make("August epicycloidal")), Scaled(1), 1e-9);
+    std::map<std::pair<double, double>, std::shared_ptr<IProjection>> made;
+    Compare("lagrng.csv",
+            [&made](const Row& row) {
+                auto& map = made[{row.values[0], row.values[1]}];
+                if (!map) map = Make("Lagrange", {{"Parallel shown straight", row.values[0]}, {"Circular longitude pair", row.values[1]}});
+                return map->Forward(row.point);
+            },
+            [](const Row& row) { return Scaled(2 * row.values[1] / 180)(row); }, 1e-9);
+}
+
+TEST(ConformalReference, GS50AgainstPROJOnTheSphereAndClarke1866) {
+    Compare("gs50.csv", Through(Make("GS50")), Scaled(1 / 6370997.0), 1e-9);
+    // Clarke 1866 in metres: within a millimetre. The tool fixes the ellipsoid at a = 6378206.4,
+    // e^2 = 0.00676866 (ours, from the axes, is 0.0067686580): its ellipsoid is given here.
+    const double a = 6378206.4, b = a * std::sqrt(1 - 0.00676866);
+    const auto clarke = Make("GS50", {}, 1,
+                             std::make_shared<const Datum>(Datum::FromEllipsoid(
+                                 Ellipsoid::FromAxes(UTF8String(), DistanceUnits::Meters(a), DistanceUnits::Meters(b), -1))));
+    Compare("gs50_clrk66.csv", [clarke](const Row& row) { return clarke->Forward(row.point) * 6378206.4; }, Scaled(1), 1e-3);
+}
+
+}  // namespace
