@@ -29,11 +29,15 @@ struct SquareModulus {
 // two sines l = sin A and m = sin B and then sqrt(1 -+ cos(A +- B)) from l m + 1 - sqrt(1 - l^2)
 // sqrt(1 - m^2); next to the map's axes those differences of numbers near 1 lose half the digits
 // (1e-8 in the coordinates, which bends the map's right angles by as much). Here the same values
-// come from the angles as sqrt 2 |sin((A +- B)/2)|, with the signs the published forms give them.
+// come from the angles as sqrt 2 |sin((A +- B)/2)|, with the signs the published forms give them,
+// and the angles A and B by arc tangents of their sines and cosines wherever the sine can near 1
+// (next to a vertex of the square, where an arc sine would lose half the digits again).
 
 // asin(sqrt 2 sin(half)): the amplitude whose integral is a coordinate along a diagonal.
 inline double Amplitude(double half) noexcept { return lum::Asin(Clamp(-1, lum::Sqrt(2.0) * lum::Sin(half), 1)).ToScalar(); }
 inline double Arcsine(double x) noexcept { return lum::Asin(Clamp(-1, x, 1)).ToScalar(); }
+// The angle in [-pi/2, pi/2] of sine s and cosine c >= 0 (not necessarily of unit length).
+inline double AngleOf(double s, double c) noexcept { return lum::Atan2(s, c).ToScalar(); }
 
 struct AdamsHemisphereFormulas : Formulas, SquareModulus {
     // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is not tested.
@@ -44,8 +48,11 @@ struct AdamsHemisphereFormulas : Formulas, SquareModulus {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         if (!(std::fabs(lambda) <= kHalfPi)) return kit::kNoImage;
         const double phi = Clamp(-kHalfPi, p.latitude, kHalfPi);
-        // gamma: the point's angle from the central meridian's plane.
-        const double gamma = Arcsine(lum::Sin(lambda) * lum::Cos(phi));
+        // gamma: the point's angle from the central meridian's plane, asin(sin lambda cos phi).
+        double sphi, cphi, sl, cl;
+        lum::SinCos(phi, sphi, cphi);
+        lum::SinCos(lambda, sl, cl);
+        const double gamma = AngleOf(sl * cphi, std::hypot(sphi, cl * cphi));
         const double Fa = F(Amplitude((phi + gamma) * 0.5)), Fb = F(Amplitude((phi - gamma) * 0.5));
         return {(Fa - Fb) * q, (Fb + Fa) * q};
     }
@@ -75,8 +82,13 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
-        const double psi = Arcsine(lum::Tan(p.latitude * 0.5));
-        const double delta = Arcsine(lum::Cos(psi) * lum::Sin(lambda * 0.5));
+        // psi = asin(tan(phi/2)), delta = asin(cos psi sin(lambda/2)).
+        double sh, ch, sl, cl;
+        lum::SinCos(p.latitude * 0.5, sh, ch);
+        lum::SinCos(lambda * 0.5, sl, cl);
+        const double cpsi = lum::Sqrt(std::fmax(lum::Cos(p.latitude), 0.0)) / ch, spsi = sh / ch;
+        const double psi = AngleOf(sh, lum::Sqrt(std::fmax(lum::Cos(p.latitude), 0.0)));
+        const double delta = AngleOf(cpsi * sl, std::hypot(spsi, cpsi * cl));
         const double Fa = F(Amplitude((psi + delta) * 0.5)), Fb = F(Amplitude((psi - delta) * 0.5));
         return {(2 * Fa - 2 * Fb) * q, (2 * Fb + 2 * Fa) * q};
     }

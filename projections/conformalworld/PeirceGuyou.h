@@ -16,16 +16,18 @@
 
 namespace ConformalWorldFamily {
 
-// The hemisphere about a pole in a square on one vertex, from e = cos phi' cos lambda' and
-// f = cos phi' sin lambda' of the point seen from that pole: the integrals P, Q of the amplitudes
+// The hemisphere about a pole in a square on one vertex, from e = cos phi' cos lambda',
+// f = cos phi' sin lambda' and g = sin phi' of the point seen from that pole (e^2 + f^2 + g^2 = 1,
+// so that the arc sines of e and f come as arc tangents, exact next to the vertices where e or f
+// nears +-1): the integrals P, Q of the amplitudes
 // asin(sqrt 2 sin((E + F)/2)) and asin(sqrt 2 sin((F - E)/2)), E = asin e, F = asin f (the
 // cancellation-free form of the published sqrt(f e + 1 - sqrt(1 - e^2) sqrt(1 - f^2)), see
 // Adams.h). P and Q are the coordinates along the square's diagonals.
 struct DiagonalIntegrals {
     double P, Q;
 };
-inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, double f) noexcept {
-    const double E = Arcsine(e), Fv = Arcsine(f);
+inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, double f, double g) noexcept {
+    const double E = AngleOf(e, std::hypot(g, f)), Fv = AngleOf(f, std::hypot(g, e));
     return {m.F(Amplitude((E + Fv) * 0.5)), m.F(Amplitude((Fv - E) * 0.5))};
 }
 
@@ -34,13 +36,13 @@ struct PeirceFormulas : Formulas, SquareModulus {
 
     // The longitude enters unreduced: the sines and cosines reduce it by whole turns.
     Vector2 Forward(const Spherical& p) const noexcept {
-        const double cphi = lum::Cos(p.latitude);
-        double s, c;
+        double sphi, cphi, s, c;
+        lum::SinCos(p.latitude, sphi, cphi);
         lum::SinCos(p.longitude + kQuarterPi, s, c);
         // cos phi cos lambda and cos phi sin lambda, formed through lambda + pi/4.
         const double e = Clamp(-1, (s + c) * cphi * q, 1);
         const double f = Clamp(-1, (s - c) * cphi * q, 1);
-        auto [P, Q] = HemisphereInSquare(*this, e, f);
+        auto [P, Q] = HemisphereInSquare(*this, e, f, sphi);
         if (p.latitude < 0) {
             // The southern hemisphere: one of the two integrals reflected in the square's edge.
             double s2, c2;
@@ -72,8 +74,8 @@ struct GuyouFormulas : Formulas, SquareModulus {
         double Z, cphi, sl, cl;
         lum::SinCos(phi, Z, cphi);
         lum::SinCos(std::fabs(lambda), sl, cl);
-        const double X = cphi * cl;
-        const auto [P, Q] = HemisphereInSquare(*this, -(X + Z) * q, (Z - X) * q);
+        const double X = cphi * cl, Y = cphi * sl;
+        const auto [P, Q] = HemisphereInSquare(*this, -(X + Z) * q, (Z - X) * q, Y);
         return {east ? K + P : -(K + P), Q};
     }
     // The rectangle 4K by 2K, edges included.

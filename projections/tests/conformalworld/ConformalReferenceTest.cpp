@@ -119,3 +119,57 @@ TEST(ConformalReference, GS50AgainstPROJOnTheSphereAndClarke1866) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// The square maps against their published formulas evaluated by mpmath at 40 digits
+// (data/make_conformal_mp.py), at the very doubles handed to the maps: within 1e-10 on the unit
+// sphere (the worst rows lie within 1e-9 degrees of a square's edge, where the amplitude's arc sine
+// spreads the last bit of an angle over 1e-11), and within 1e-7 next to a vertex (closer than 1e-6
+// rad to its preimage), where the map goes as the square root (or the fourth root) of the
+// distance. The poles themselves are left out: the pole as a double lies 6e-17 off pi/2, whose
+// image is up to 4e-4 from the vertex (world II), while the maps give the pole the vertex itself
+// (checked with the worked examples).
+TEST(ConformalReference, SquareMapsAgainstMpmath) {
+    struct Case {
+        const char* table;
+        const char* name;
+        // The points where the map is singular (degrees): the preimages of the square's vertices,
+        // and the poles where they lie on a side (the whole turn about them spread over a half).
+        std::vector<std::pair<double, double>> vertices;
+        // Peirce: the cuts between the southern corners, where either side's image is right.
+        bool cuts = false;
+    };
+    const Case cases[] = {
+        {"adams_hemi_mp.csv", "Adams hemisphere in a square", {{90, 0}, {-90, 0}, {0, 90}, {0, -90}}},
+        {"adams_ws1_mp.csv", "Adams world in a square I", {{90, 0}, {-90, 0}, {0, 90}, {0, -90}, {0, 180}, {45, 180}, {-45, 180}}},
+        {"adams_ws2_mp.csv", "Adams world in a square II", {{90, 0}, {-90, 0}, {0, 180}, {0, -180}}},
+        {"peirce_q_mp.csv", "Peirce quincuncial", {{0, 0}, {0, 90}, {0, 180}, {0, -90}, {-90, 0}}, true},
+        {"guyou_mp.csv", "Guyou", {{90, 0}, {-90, 0}, {45, 0}, {-45, 0}, {45, 180}, {-45, 180}, {0, 180}}},
+    };
+    for (const Case& c : cases) {
+        const auto map = Make(c.name);
+        double worst = 0, worstNear = 0;
+        int rows = 0;
+        for (const Row& row : Load(c.table)) {
+            if (std::fabs(row.point.latitude) == kHalfPi) continue;
+            if (c.cuts && row.point.latitude < 0 && std::fmod(std::fabs(row.point.longitude / kDegree), 90.0) == 0) continue;
+            bool near = false;
+            for (const auto& [lat, lon] : c.vertices)
+                near = near || DistanceFrom(lat * kDegree, lon * kDegree, row.point) < 1e-6;
+            const Vector2 got = map->Forward(row.point);
+            const double error = std::hypot(got.x - row.values[0], got.y - row.values[1]);
+            const double tolerance = near ? 1e-7 : 1e-10;
+            EXPECT_LE(error, tolerance) << c.name << " at " << row.point.latitude / kDegree << ", " << row.point.longitude / kDegree
+                                        << ": " << got << " for " << Vector2(row.values[0], row.values[1]);
+            (near ? worstNear : worst) = std::fmax(near ? worstNear : worst, error != error ? 1.0 : error);
+            ++rows;
+        }
+        EXPECT_GT(rows, 2100) << c.table;
+        std::printf("%-18s %5d rows  worst %.2e (at a vertex %.2e)\n", c.table, rows, worst, worstNear);
+    }
+}
+
+}  // namespace
