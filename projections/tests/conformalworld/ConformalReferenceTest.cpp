@@ -20,6 +20,24 @@ using namespace AzimuthalTest;
 
 const double K = 1.8540746773013719;
 
+// The points where a square map is singular (degrees): the preimages of the square's vertices,
+// and the poles where they lie on a side (the whole turn about them spread over a half). Within
+// 1e-6 rad of them the tool's series loses up to 1e-5; the mpmath tables check ours there.
+std::vector<std::pair<double, double>> SingularPoints(const std::string& name) {
+    if (name == "Adams hemisphere in a square") return {{90, 0}, {-90, 0}, {0, 90}, {0, -90}};
+    if (name == "Adams world in a square I") return {{90, 0}, {-90, 0}, {0, 90}, {0, -90}, {0, 180}, {45, 180}, {-45, 180}};
+    if (name == "Adams world in a square II") return {{90, 0}, {-90, 0}, {0, 180}, {0, -180}};
+    if (name == "Peirce quincuncial") return {{0, 0}, {0, 90}, {0, 180}, {0, -90}, {-90, 0}};
+    if (name == "Guyou") return {{90, 0}, {-90, 0}, {45, 0}, {-45, 0}, {45, 180}, {-45, 180}, {0, 180}};
+    return {};
+}
+
+bool NearSingular(const std::string& name, const Spherical& point) {
+    for (const auto& [lat, lon] : SingularPoints(name))
+        if (DistanceFrom(lat * kDegree, lon * kDegree, point) < 1e-6) return true;
+    return false;
+}
+
 struct Row {
     Spherical point;
     std::vector<double> values;  // the columns after latitude and longitude
@@ -63,6 +81,10 @@ std::function<Vector2(const Row&)> Through(const std::shared_ptr<IProjection>& m
     return [map](const Row& row) { return map->Forward(row.point); };
 }
 
+std::function<bool(const Row&)> AwayFromSingular(const std::string& name) {
+    return [name](const Row& row) { return NearSingular(name, row.point); };
+}
+
 // The last two columns times a factor.
 std::function<Vector2(const Row&)> Scaled(double factor) {
     return [factor](const Row& row) {
@@ -72,16 +94,18 @@ std::function<Vector2(const Row&)> Scaled(double factor) {
 }
 
 TEST(ConformalReference, AdamsAgainstPROJ) {
-    Compare("adams_hemi.csv", Through(Make("Adams hemisphere in a square")), Scaled(1), 2e-7);
-    Compare("adams_ws1.csv", Through(Make("Adams world in a square I")), Scaled(2), 2e-7);
-    Compare("adams_ws2.csv", Through(Make("Adams world in a square II")), Scaled(2), 2e-7);
+    Compare("adams_hemi.csv", Through(Make("Adams hemisphere in a square")), Scaled(1), 2e-7,
+            AwayFromSingular("Adams hemisphere in a square"));
+    Compare("adams_ws1.csv", Through(Make("Adams world in a square I")), Scaled(2), 2e-7, AwayFromSingular("Adams world in a square I"));
+    Compare("adams_ws2.csv", Through(Make("Adams world in a square II")), Scaled(2), 2e-7, AwayFromSingular("Adams world in a square II"));
 }
 
 TEST(ConformalReference, PeirceAndGuyouAgainstPROJ) {
     Compare("peirce_q.csv", Through(Make("Peirce quincuncial")),
             Scaled(1), 2e-7, [](const Row& row) {
                 // The cuts between the southern corners: either side's image is right.
-                return row.point.latitude < 0 && std::fmod(std::fabs(row.point.longitude / kDegree), 90.0) == 0;
+                return (row.point.latitude < 0 && std::fmod(std::fabs(row.point.longitude / kDegree), 90.0) == 0) ||
+                       NearSingular("Peirce quincuncial", row.point);
             });
     Compare("guyou.csv", Through(Make("Guyou")),
             [](const Row& row) {
@@ -91,7 +115,7 @@ TEST(ConformalReference, PeirceAndGuyouAgainstPROJ) {
             2e-7, [](const Row& row) {
                 // The tool puts the poles, and points within 1e-10 of them, at a rounded 1.85407
                 // of its own, 5e-6 off K.
-                return std::fabs(row.point.latitude) > kHalfPi - 1e-10;
+                return std::fabs(row.point.latitude) > kHalfPi - 1e-10 || NearSingular("Guyou", row.point);
             });
 }
 
@@ -136,18 +160,13 @@ TEST(ConformalReference, SquareMapsAgainstMpmath) {
     struct Case {
         const char* table;
         const char* name;
-        // The points where the map is singular (degrees): the preimages of the square's vertices,
-        // and the poles where they lie on a side (the whole turn about them spread over a half).
-        std::vector<std::pair<double, double>> vertices;
         // Peirce: the cuts between the southern corners, where either side's image is right.
         bool cuts = false;
     };
     const Case cases[] = {
-        {"adams_hemi_mp.csv", "Adams hemisphere in a square", {{90, 0}, {-90, 0}, {0, 90}, {0, -90}}},
-        {"adams_ws1_mp.csv", "Adams world in a square I", {{90, 0}, {-90, 0}, {0, 90}, {0, -90}, {0, 180}, {45, 180}, {-45, 180}}},
-        {"adams_ws2_mp.csv", "Adams world in a square II", {{90, 0}, {-90, 0}, {0, 180}, {0, -180}}},
-        {"peirce_q_mp.csv", "Peirce quincuncial", {{0, 0}, {0, 90}, {0, 180}, {0, -90}, {-90, 0}}, true},
-        {"guyou_mp.csv", "Guyou", {{90, 0}, {-90, 0}, {45, 0}, {-45, 0}, {45, 180}, {-45, 180}, {0, 180}}},
+        {"adams_hemi_mp.csv", "Adams hemisphere in a square"}, {"adams_ws1_mp.csv", "Adams world in a square I"},
+        {"adams_ws2_mp.csv", "Adams world in a square II"},    {"peirce_q_mp.csv", "Peirce quincuncial", true},
+        {"guyou_mp.csv", "Guyou"},
     };
     for (const Case& c : cases) {
         const auto map = Make(c.name);
@@ -156,9 +175,7 @@ TEST(ConformalReference, SquareMapsAgainstMpmath) {
         for (const Row& row : Load(c.table)) {
             if (std::fabs(row.point.latitude) == kHalfPi) continue;
             if (c.cuts && row.point.latitude < 0 && std::fmod(std::fabs(row.point.longitude / kDegree), 90.0) == 0) continue;
-            bool near = false;
-            for (const auto& [lat, lon] : c.vertices)
-                near = near || DistanceFrom(lat * kDegree, lon * kDegree, row.point) < 1e-6;
+            const bool near = NearSingular(c.name, row.point);
             const Vector2 got = map->Forward(row.point);
             const double error = std::hypot(got.x - row.values[0], got.y - row.values[1]);
             const double tolerance = near ? 1e-7 : 1e-10;

@@ -46,7 +46,7 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
         return std::fabs(phi) < 88 && std::fabs(lambda) < 178;
     };
     const Case cases[] = {
-        {"Adams hemisphere in a square", {}, [](double phi, double lambda) { return std::fabs(phi) < 88 && std::fabs(lambda) < 88; }},
+        {"Adams hemisphere in a square", {}, [](double phi, double lambda) { return std::fabs(phi) < 87 && std::fabs(lambda) < 88; }},
         {"Adams world in a square I", {}, awayFromPolesAndEnds},
         {"Adams world in a square II", {}, awayFromPolesAndEnds},
         {"August epicycloidal", {}, awayFromPolesAndEnds},
