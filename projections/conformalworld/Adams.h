@@ -40,9 +40,10 @@ inline double Arcsine(double x) noexcept { return lum::Asin(Clamp(-1, x, 1)).ToS
 inline double AngleOf(double s, double c) noexcept { return lum::Atan2(s, c).ToScalar(); }
 
 struct AdamsHemisphereFormulas : Formulas, SquareModulus {
-    // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is not tested.
+    // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is tested only
+    // for being a finite number (a NaN or infinite one has no image either).
     static bool InDomain(const Spherical& p) noexcept {
-        return std::fabs(Angle::NormalizedRadians(p.longitude)) <= kHalfPi;
+        return std::isfinite(p.latitude) && std::fabs(Angle::NormalizedRadians(p.longitude)) <= kHalfPi;
     }
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
