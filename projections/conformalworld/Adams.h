@@ -14,15 +14,96 @@
 #include "projections/conformalworld/ConformalWorldFamily.h"
 #include "runtime/angles/Angle.h"
 
+#include <array>
+
 namespace ConformalWorldFamily {
 
-// The modulus 1/sqrt 2 shared by the maps on a square: k and k' balanced to k^2 + k'^2 = 1.
+// The integral of the first kind for the one modulus k = 1/sqrt 2 as its Fourier series,
+// F(a) = (2K/pi) a + sum b_n sin(2 n a), n = 1..19: the integrand (1 - sin^2(t)/2)^(-1/2) has
+// cosine coefficients that fall as 0.1716^n (b_19 = 2.5e-17, b_20 = 4e-18). The sum is taken as
+// sin 2a Q(cos 2a), sin(n x) = sin x U_(n-1)(cos x), with Q's power coefficients evaluated as two
+// interleaved Horner chains in (cos 2a)^2: together a fifth of the general integral's Landen
+// iteration, which the square maps would otherwise run twice a point. The coefficients are the
+// trapezoidal sums of the integrand over 128 points of its period (exact for a series this
+// short), made once; the tests hold the result to the numerics layer's integral.
+class LemniscaticSeries {
+public:
+    static constexpr int kTerms = 19;
+
+    static const LemniscaticSeries& Get() {
+        static const LemniscaticSeries series;
+        return series;
+    }
+
+    // F(a) for the amplitude a given by its sine s and cosine c >= 0 (s^2 + c^2 = 1 to rounding),
+    // with a0 = 2K/pi of the caller's K.
+    double operator()(double s, double c, double a0) const noexcept {
+        const double a = lum::Atan2(s, c).ToScalar();
+        const double y = (c - s) * (c + s), y2 = y * y;
+        // Q(y) = even(y^2) + y odd(y^2), degree kTerms - 1.
+        double even = fQ[kTerms - 1], odd = fQ[kTerms - 2];
+        for (int k = kTerms - 3; k >= 0; k -= 2) {
+            even = even * y2 + fQ[k];
+            if (k > 0) odd = odd * y2 + fQ[k - 1];
+        }
+        return a0 * a + 2 * s * c * (even + y * odd);
+    }
+
+private:
+    LemniscaticSeries() {
+        constexpr int kPoints = 128;
+        std::array<double, kTerms> b{};
+        for (int j = 0; j < kPoints; ++j) {
+            const double t = kPi * j / kPoints;
+            const double st = std::sin(t);
+            const double f = 1 / std::sqrt(1 - 0.5 * st * st);
+            for (int n = 1; n <= kTerms; ++n) b[n - 1] += f * std::cos(2 * n * t);
+        }
+        // a_n = (2/N) sum f cos(2 n t); F's term is a_n sin(2 n a) / (2 n).
+        for (int n = 1; n <= kTerms; ++n) b[n - 1] = b[n - 1] * 2 / kPoints / (2 * n);
+        // Q = sum b_n U_(n-1), the Chebyshev polynomials of the second kind in power form.
+        std::array<double, kTerms> previous{}, current{}, next{};
+        current[0] = 1;  // U_0
+        for (int n = 1; n <= kTerms; ++n) {
+            for (int k = 0; k < kTerms; ++k) fQ[k] += b[n - 1] * current[k];
+            // U_n = 2 y U_(n-1) - U_(n-2)
+            for (int k = 0; k < kTerms; ++k) next[k] = (k > 0 ? 2 * current[k - 1] : 0) - previous[k];
+            previous = current;
+            current = next;
+        }
+    }
+    // Power coefficients of Q, the constant first; kTerms is odd, so the even chain takes the
+    // last one.
+    std::array<double, kTerms> fQ{};
+};
+
+// The modulus 1/sqrt 2 shared by the maps on a square: k and k' balanced to k^2 + k'^2 = 1, and
+// K from the numerics layer's integral.
 struct SquareModulus {
     double q = lum::Sqrt(0.5);
     Moduli moduli{q, q};
     double K = EllipticIntegrals::F(moduli, kHalfPi);
+    double a0 = K / kHalfPi;
+    const LemniscaticSeries* series = &LemniscaticSeries::Get();
 
-    double F(double amplitude) const noexcept { return EllipticIntegrals::F(moduli, amplitude); }
+    // F of the amplitude of sine s and cosine c >= 0.
+    double F(double s, double c) const noexcept { return (*series)(s, c, a0); }
+    // F of the amplitude a in [-pi/2, pi/2].
+    double F(double a) const noexcept {
+        double s, c;
+        lum::SinCos(a, s, c);
+        return F(s, std::fabs(c));
+    }
+    // F(asin(sqrt 2 sin h)), |h| <= pi/4: the integral along a diagonal of the square (see
+    // below). With d = pi/4 - |h| (an exact difference next to the square's edge, h = pi/4) the
+    // amplitude's sine is sqrt 2 sin|h| = cos d - sin d and its cosine sqrt(cos 2h) = sqrt(sin 2d),
+    // so that on the edge the amplitude is pi/2 exactly and next to it keeps its digits.
+    double AlongDiagonal(double h) const noexcept {
+        double sd, cd;
+        lum::SinCos(kQuarterPi - std::fabs(h), sd, cd);
+        const double s = Clamp(0, cd - sd, 1);
+        return F(std::copysign(s, h), RootOfPositive(2 * sd * cd));
+    }
 };
 
 // The forwards below are the published ones rewritten without their cancellations. Each forms
@@ -33,8 +114,6 @@ struct SquareModulus {
 // and the angles A and B by arc tangents of their sines and cosines wherever the sine can near 1
 // (next to a vertex of the square, where an arc sine would lose half the digits again).
 
-// asin(sqrt 2 sin(half)): the amplitude whose integral is a coordinate along a diagonal.
-inline double Amplitude(double half) noexcept { return lum::Asin(Clamp(-1, lum::Sqrt(2.0) * lum::Sin(half), 1)).ToScalar(); }
 inline double Arcsine(double x) noexcept { return lum::Asin(Clamp(-1, x, 1)).ToScalar(); }
 // The angle in [-pi/2, pi/2] of sine s and cosine c >= 0 (not necessarily of unit length).
 inline double AngleOf(double s, double c) noexcept { return lum::Atan2(s, c).ToScalar(); }
@@ -53,8 +132,8 @@ struct AdamsHemisphereFormulas : Formulas, SquareModulus {
         double sphi, cphi, sl, cl;
         lum::SinCos(phi, sphi, cphi);
         lum::SinCos(lambda, sl, cl);
-        const double gamma = AngleOf(sl * cphi, std::hypot(sphi, cl * cphi));
-        const double Fa = F(Amplitude((phi + gamma) * 0.5)), Fb = F(Amplitude((phi - gamma) * 0.5));
+        const double gamma = AngleOf(sl * cphi, lum::Sqrt(sphi * sphi + cl * cphi * cl * cphi));
+        const double Fa = AlongDiagonal((phi + gamma) * 0.5), Fb = AlongDiagonal((phi - gamma) * 0.5);
         return {(Fa - Fb) * q, (Fb + Fa) * q};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
@@ -72,7 +151,7 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
         const double g = lum::Sqrt(1 - t * t);
         const double e = lum::Sin(lambda * 0.5);
         const double A = Arcsine((g * e - t) * q), B = Arcsine((g * e + t) * q);
-        return {2 * F(Amplitude((A + B) * 0.5)), 2 * F(Amplitude((B - A) * 0.5))};
+        return {2 * AlongDiagonal((A + B) * 0.5), 2 * AlongDiagonal((B - A) * 0.5)};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
         const double X = K * 2;
@@ -83,14 +162,19 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
-        // psi = asin(tan(phi/2)), delta = asin(cos psi sin(lambda/2)).
-        double sh, ch, sl, cl;
-        lum::SinCos(p.latitude * 0.5, sh, ch);
+        // psi = asin(tan(phi/2)), delta = asin(cos psi sin(lambda/2)). With d = pi/4 - |phi|/2
+        // (exact next to the poles, where the map goes as the fourth root of the distance):
+        // sin(|phi|/2) = (cos d - sin d)/sqrt 2, cos(phi/2) = (cos d + sin d)/sqrt 2 and
+        // cos phi = sin 2d, whose square root is cos psi cos(phi/2); the poles are the vertices.
+        double sd, cd, sl, cl;
+        lum::SinCos(kQuarterPi - 0.5 * std::fabs(p.latitude), sd, cd);
         lum::SinCos(lambda * 0.5, sl, cl);
-        const double cpsi = lum::Sqrt(std::fmax(lum::Cos(p.latitude), 0.0)) / ch, spsi = sh / ch;
-        const double psi = AngleOf(sh, lum::Sqrt(std::fmax(lum::Cos(p.latitude), 0.0)));
-        const double delta = AngleOf(cpsi * sl, std::hypot(spsi, cpsi * cl));
-        const double Fa = F(Amplitude((psi + delta) * 0.5)), Fb = F(Amplitude((psi - delta) * 0.5));
+        const double sh = std::copysign(cd - sd, p.latitude), ch = cd + sd;  // both times sqrt 2
+        const double root = RootOfPositive(4 * sd * cd);  // sqrt(cos phi) sqrt 2
+        const double cpsi = root / ch, spsi = sh / ch;
+        const double psi = AngleOf(sh, root);
+        const double delta = AngleOf(cpsi * sl, lum::Sqrt(spsi * spsi + cpsi * cl * cpsi * cl));
+        const double Fa = AlongDiagonal((psi + delta) * 0.5), Fb = AlongDiagonal((psi - delta) * 0.5);
         return {(2 * Fa - 2 * Fb) * q, (2 * Fb + 2 * Fa) * q};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {

@@ -27,8 +27,8 @@ struct DiagonalIntegrals {
     double P, Q;
 };
 inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, double f, double g) noexcept {
-    const double E = AngleOf(e, std::hypot(g, f)), Fv = AngleOf(f, std::hypot(g, e));
-    return {m.F(Amplitude((E + Fv) * 0.5)), m.F(Amplitude((Fv - E) * 0.5))};
+    const double E = AngleOf(e, lum::Sqrt(g * g + f * f)), Fv = AngleOf(f, lum::Sqrt(g * g + e * e));
+    return {m.AlongDiagonal((E + Fv) * 0.5), m.AlongDiagonal((Fv - E) * 0.5)};
 }
 
 struct PeirceFormulas : Formulas, SquareModulus {

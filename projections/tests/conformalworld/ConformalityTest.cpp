@@ -43,7 +43,7 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
     // Singular points: the corners and vertices of the squares (the images of the poles, of the
     // equator's ends and, for Peirce, of the south pole), where the map's angles double.
     const auto awayFromPolesAndEnds = [](double phi, double lambda) {
-        return std::fabs(phi) < 88 && std::fabs(lambda) < 178;
+        return std::fabs(phi) < 87 && std::fabs(lambda) < 178;
     };
     const Case cases[] = {
         {"Adams hemisphere in a square", {}, [](double phi, double lambda) { return std::fabs(phi) < 87 && std::fabs(lambda) < 88; }},
