@@ -6,12 +6,15 @@
 // Lumora and PROJ rows of a case; each Lumora inverse row is labelled "closed" or "numeric" by how
 // the full projection inverts.
 //
-//   August epicycloidal   august +R=1                           forward only (PROJ has no inverse)
+//   August epicycloidal   august +R=1                           PROJ has no inverse
 //   Adams world II        adams_ws2 +R=1                        ours = 2 PROJ
-//   Guyou                 guyou +R=1, lon moved 90 towards 0    ours = PROJ +- (K, 0)
-//   Peirce quincuncial    peirce_q +R=1 +lat_0=90 +shape=square, lon - 45
+//   Guyou                 guyou +R=1, lon moved 90 towards 0    ours = PROJ +- (K, 0); PROJ's
+//                                                               inverse does not give the points
+//                                                               back, and is left out
+//   Peirce quincuncial    peirce_q +R=1 +lat_0=90 +shape=square, lon - 45; PROJ has no inverse
 //   Lagrange              lagrng +R=1 +W=4/3 +lat_1=30          ours = (4/3) PROJ (the defaults)
-//   GS50                  gs50 +R=1                             ours = PROJ / 6370997
+//   GS50 (Clarke 1866)    gs50 +ellps=clrk66                    ours = PROJ / 6378206.4 (the tool's
+//                                                               sphere has no working inverse)
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -57,14 +60,14 @@ const Case kCases[] = {
      [](const Spherical&, double x, double y) { return Times(1, x, y); }, false},
     {"Adams world II", "Adams world in a square II", "+proj=adams_ws2 +R=1", true, 0, false,
      [](const Spherical&, double x, double y) { return Times(2, x, y); }, false},
-    {"Guyou", "Guyou", "+proj=guyou +R=1", true, 0, true,
+    {"Guyou", "Guyou", "+proj=guyou +R=1", false, 0, true,
      [](const Spherical& p, double x, double y) { return Vector2(x + (p.longitude >= 0 ? K : -K), y); }, false},
-    {"Peirce quincuncial", "Peirce quincuncial", "+proj=peirce_q +R=1 +lat_0=90 +shape=square", true, -45, false,
+    {"Peirce quincuncial", "Peirce quincuncial", "+proj=peirce_q +R=1 +lat_0=90 +shape=square", false, -45, false,
      [](const Spherical&, double x, double y) { return Times(1, x, y); }, false},
     {"Lagrange", "Lagrange", "+proj=lagrng +R=1 +W=1.3333333333333333 +lat_1=30", true, 0, false,
      [](const Spherical&, double x, double y) { return Times(4.0 / 3, x, y); }, false},
-    {"GS50", "GS50", "+proj=gs50 +R=1", true, 0, false,
-     [](const Spherical&, double x, double y) { return Times(1 / 6370997.0, x, y); }, true},
+    {"GS50 Clarke 1866", "GS50", "+proj=gs50 +ellps=clrk66", true, 0, false,
+     [](const Spherical&, double x, double y) { return Times(1 / 6378206.4, x, y); }, true},
 };
 
 std::vector<Spherical> Points(const Case& c) {
@@ -95,7 +98,7 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
     const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
     ProjectionSpec spec;
     spec.fProjectionName = UTF8String(c.name);
-    spec.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
+    spec.fDatum = std::make_shared<const Datum>(c.gs50 ? Datum::FromName(UTF8String("Clarke 1866")) : Datum::DefaultSphere());
     spec.fParameters = factory->GetDefaultValues()->Clone();
     spec.fCenter = factory->GetDefaultCenter();
     spec.fInterruption = IInterruption::MakeNil();
@@ -103,8 +106,8 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
     return spec.fFullProjection;
 }
 
-// PROJ's operation and our full projection agree on every 97th point, else the benchmark would
-// compare different maps.
+// PROJ's operation and our full projection agree on every 97th point, and PROJ's inverse gives
+// those points back, else the benchmark would compare different maps.
 bool Agree(const Case& c, PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
     for (std::size_t k = 0; k < points.size(); k += 97) {
         double lon, lat;
@@ -112,6 +115,11 @@ bool Agree(const Case& c, PJ* operation, const IFullProjection& full, const std:
         const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(lon, lat, 0, 0));
         const Vector2 want = c.ours(points[k], xy.xy.x, xy.xy.y), got = full.Forward(points[k]);
         if (!(std::fabs(want.x - got.x) < 1e-6 && std::fabs(want.y - got.y) < 1e-6)) return false;
+        if (c.projInverse) {
+            const PJ_COORD back = proj_trans(operation, PJ_INV, xy);
+            if (!(std::fabs(std::remainder(back.lp.lam - lon, 2 * lum::kPi)) < 1e-6 && std::fabs(back.lp.phi - lat) < 1e-6))
+                return false;
+        }
     }
     return true;
 }

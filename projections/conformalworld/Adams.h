@@ -94,29 +94,35 @@ struct SquareModulus {
         lum::SinCos(a, s, c);
         return F(s, std::fabs(c));
     }
-    // F(asin(sqrt 2 sin h)), |h| <= pi/4: the integral along a diagonal of the square (see
-    // below). With d = pi/4 - |h| (an exact difference next to the square's edge, h = pi/4) the
-    // amplitude's sine is sqrt 2 sin|h| = cos d - sin d and its cosine sqrt(cos 2h) = sqrt(sin 2d),
-    // so that on the edge the amplitude is pi/2 exactly and next to it keeps its digits.
-    double AlongDiagonal(double h) const noexcept {
-        double sd, cd;
-        lum::SinCos(kQuarterPi - std::fabs(h), sd, cd);
-        const double s = Clamp(0, cd - sd, 1);
-        return F(std::copysign(s, h), RootOfPositive(2 * sd * cd));
+    // F(asin(sqrt 2 sin(X/2))), |X| <= pi/2, from sin X and cos X >= 0: the integral along a
+    // diagonal of the square. The amplitude's sine is sin X / sqrt(1 + cos X) and its cosine
+    // sqrt(cos X): on the square's edge (cos X = 0) the amplitude is pi/2 exactly.
+    double Diagonal(double sinX, double cosX) const noexcept {
+        const double c = cosX > 0 ? cosX : 0.0;
+        return F(Clamp(-1, sinX / lum::Sqrt(1 + c), 1), lum::Sqrt(c));
+    }
+    // The integrals along both diagonals, for the angles A + B and A - B of two angles given by
+    // their sines and cosines (cA, cB >= 0), with w = 1 - sA^2 - sB^2 formed without
+    // cancellation by the caller: cos(A +- B) = cA cB -+ sA sB is then taken as
+    // w / (cA cB +- sA sB) where the two terms would cancel.
+    struct Pair {
+        double sum, difference;
+    };
+    Pair Diagonals(double sA, double cA, double sB, double cB, double w) const noexcept {
+        const double p = sA * sB, r = cA * cB;
+        const double cosSum = p > 0 ? w / (r + p) : r - p;
+        const double cosDifference = p < 0 ? w / (r - p) : r + p;
+        return {Diagonal(sA * cB + cA * sB, cosSum), Diagonal(sA * cB - cA * sB, cosDifference)};
     }
 };
 
 // The forwards below are the published ones rewritten without their cancellations. Each forms
-// two sines l = sin A and m = sin B and then sqrt(1 -+ cos(A +- B)) from l m + 1 - sqrt(1 - l^2)
-// sqrt(1 - m^2); next to the map's axes those differences of numbers near 1 lose half the digits
-// (1e-8 in the coordinates, which bends the map's right angles by as much). Here the same values
-// come from the angles as sqrt 2 |sin((A +- B)/2)|, with the signs the published forms give them,
-// and the angles A and B by arc tangents of their sines and cosines wherever the sine can near 1
-// (next to a vertex of the square, where an arc sine would lose half the digits again).
-
-inline double Arcsine(double x) noexcept { return lum::Asin(Clamp(-1, x, 1)).ToScalar(); }
-// The angle in [-pi/2, pi/2] of sine s and cosine c >= 0 (not necessarily of unit length).
-inline double AngleOf(double s, double c) noexcept { return lum::Atan2(s, c).ToScalar(); }
+// two sines l = sin A and m = sin B and then the amplitudes asin sqrt(1 -+ cos(A +- B)) from
+// l m + 1 - sqrt(1 - l^2) sqrt(1 - m^2); next to the map's axes those differences of numbers near
+// 1 lose half the digits (1e-8 in the coordinates, which bends the map's right angles by as
+// much). Here cos(A +- B) comes from SquareModulus::Diagonals, with 1 - l^2 - m^2 in a form of
+// each map's own that does not cancel, and the amplitudes from sin and cos of A +- B without an
+// angle: no arc sine that would lose half the digits next to a vertex, and few trigonometric calls.
 
 struct AdamsHemisphereFormulas : Formulas, SquareModulus {
     // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is tested only
@@ -127,13 +133,14 @@ struct AdamsHemisphereFormulas : Formulas, SquareModulus {
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         if (!(std::fabs(lambda) <= kHalfPi)) return kit::kNoImage;
-        const double phi = Clamp(-kHalfPi, p.latitude, kHalfPi);
-        // gamma: the point's angle from the central meridian's plane, asin(sin lambda cos phi).
-        double sphi, cphi, sl, cl;
-        lum::SinCos(phi, sphi, cphi);
+        // A = phi (from the colatitude, so that the poles are exact) and B = gamma, the point's
+        // angle from the central meridian's plane: sin gamma = sin lambda cos phi; then
+        // 1 - sin^2 phi - sin^2 gamma = cos^2 phi cos^2 lambda.
+        double cphi, sphi, sl, cl;
+        lum::SinCos(kHalfPi - Clamp(-kHalfPi, p.latitude, kHalfPi), cphi, sphi);
         lum::SinCos(lambda, sl, cl);
-        const double gamma = AngleOf(sl * cphi, lum::Sqrt(sphi * sphi + cl * cphi * cl * cphi));
-        const double Fa = AlongDiagonal((phi + gamma) * 0.5), Fb = AlongDiagonal((phi - gamma) * 0.5);
+        const double cc = cl * cphi;
+        const auto [Fa, Fb] = Diagonals(sphi, cphi, sl * cphi, lum::Sqrt(sphi * sphi + cc * cc), cc * cc);
         return {(Fa - Fb) * q, (Fb + Fa) * q};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
@@ -147,11 +154,15 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);
         if (std::fabs(phi) == kHalfPi) return {0, 2 * std::copysign(K, phi)};
+        // l = sin A and m = sin B with 1 - l^2 - m^2 = (1 - t^2) cos^2(lambda/2).
         const double t = Clamp(-1, lum::Tan(phi * 0.5), 1);
-        const double g = lum::Sqrt(1 - t * t);
-        const double e = lum::Sin(lambda * 0.5);
-        const double A = Arcsine((g * e - t) * q), B = Arcsine((g * e + t) * q);
-        return {2 * AlongDiagonal((A + B) * 0.5), 2 * AlongDiagonal((B - A) * 0.5)};
+        const double g2 = (1 - t) * (1 + t), g = lum::Sqrt(g2);
+        double e, ce;
+        lum::SinCos(lambda * 0.5, e, ce);
+        const double l = Clamp(-1, (g * e - t) * q, 1), m = Clamp(-1, (g * e + t) * q, 1);
+        const auto [sum, difference] =
+            Diagonals(l, lum::Sqrt((1 - l) * (1 + l)), m, lum::Sqrt((1 - m) * (1 + m)), g2 * ce * ce);
+        return {2 * sum, -2 * difference};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
         const double X = K * 2;
@@ -162,7 +173,8 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
-        // psi = asin(tan(phi/2)), delta = asin(cos psi sin(lambda/2)). With d = pi/4 - |phi|/2
+        // The hemisphere's map of psi = asin(tan(phi/2)) and lambda/2, doubled: its B is
+        // delta = asin(cos psi sin(lambda/2)). With d = pi/4 - |phi|/2
         // (exact next to the poles, where the map goes as the fourth root of the distance):
         // sin(|phi|/2) = (cos d - sin d)/sqrt 2, cos(phi/2) = (cos d + sin d)/sqrt 2 and
         // cos phi = sin 2d, whose square root is cos psi cos(phi/2); the poles are the vertices.
@@ -172,9 +184,9 @@ struct AdamsWorldIIFormulas : Formulas, SquareModulus {
         const double sh = std::copysign(cd - sd, p.latitude), ch = cd + sd;  // both times sqrt 2
         const double root = RootOfPositive(4 * sd * cd);  // sqrt(cos phi) sqrt 2
         const double cpsi = root / ch, spsi = sh / ch;
-        const double psi = AngleOf(sh, root);
-        const double delta = AngleOf(cpsi * sl, lum::Sqrt(spsi * spsi + cpsi * cl * cpsi * cl));
-        const double Fa = AlongDiagonal((psi + delta) * 0.5), Fb = AlongDiagonal((psi - delta) * 0.5);
+        // A = psi, B = delta: 1 - sin^2 psi - sin^2 delta = cos^2 psi cos^2(lambda/2).
+        const double cc = cpsi * cl;
+        const auto [Fa, Fb] = Diagonals(spsi, cpsi, cpsi * sl, lum::Sqrt(spsi * spsi + cc * cc), cc * cc);
         return {(2 * Fa - 2 * Fb) * q, (2 * Fb + 2 * Fa) * q};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {

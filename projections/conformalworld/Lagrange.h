@@ -9,7 +9,10 @@
 // (1/t)(a z + b z^3 + c z^5 + d z^7) with z = t (x + i y), which keeps it conformal and flattens the
 // circle into an oval. It draws its inner Lagrange map as the registry makes it.
 //
-// No closed inverse: maps invert both numerically.
+// The catalogue declares no closed inverse for either. The Lagrange map has an exact one all the
+// same, which maps use (kInvertsDirectly): with W = A e^(i n lambda), (W - 1)/(W + 1) =
+// (y' + i x')/2, so W = (1 + Z)/(1 - Z) for Z = (y' + i x')/2, lambda = arg W / n and phi the
+// latitude whose tan(pi/4 + phi/2)^n is |W| / C. The oblated map inverts numerically.
 
 #include "projections/conformalworld/ConformalWorldFamily.h"
 #include "runtime/angles/Angle.h"
@@ -17,12 +20,14 @@
 namespace ConformalWorldFamily {
 
 struct LagrangeFormulas : Formulas {
+    static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kStraightParallel = "Parallel shown straight";
     static constexpr const char* kCircularPair = "Circular longitude pair";
 
     double s = lum::kNaN;  // output scale 1/n
     double n = lum::kNaN;  // exponent
     double C = lum::kNaN;  // moves the straight parallel onto the x axis
+    double lnC = lum::kNaN;
 
     explicit LagrangeFormulas(const kit::Inputs& in) {
         const double phi1 = in.parameters.Latitude(kStraightParallel);
@@ -32,6 +37,7 @@ struct LagrangeFormulas : Formulas {
         n = 180 / w;
         const double sin1 = lum::Sin(phi1 * kRadiansPerDegree);
         C = std::exp(std::log((1 - sin1) / (1 + sin1)) * (n * 0.5));
+        lnC = std::log(C);
     }
 
     Vector2 Forward(const Spherical& p) const noexcept {
@@ -46,6 +52,24 @@ struct LagrangeFormulas : Formulas {
         const double u = n * lambda;
         const double D = lum::Cos(u) + (1 / A + A) * 0.5;
         return {2 * lum::Sin(u) / D * s, (A - 1 / A) / D * s};
+    }
+
+    // NaN for a point off the map (whose longitude would lie beyond +-180) and for infinite or
+    // NaN coordinates; the north pole's image (Z = 1) gives the pole with longitude 0.
+    Spherical Inverse(const Vector2& p) const noexcept {
+        if (!(std::isfinite(p.x) && std::isfinite(p.y))) return kit::kNoPoint;
+        // Z = (y' + i x')/2 with (x', y') = (x, y)/s; W = (1 + Z)/(1 - Z).
+        const double zr = p.y / s * 0.5, zi = p.x / s * 0.5;
+        const double den = (1 - zr) * (1 - zr) + zi * zi;
+        if (den == 0) return {kHalfPi, 0, 0};
+        const double wr = ((1 + zr) * (1 - zr) - zi * zi) / den, wi = 2 * zi / den;
+        // ln |W| = ln(|1 + Z|^2 / |1 - Z|^2) / 2, exact next to the equator's image.
+        const double lnW = 0.5 * std::log(((1 + zr) * (1 + zr) + zi * zi) / den);
+        const double lambda = lum::Atan2(wi, wr).ToScalar() / n;
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        // tan(pi/4 + phi/2) = exp(psi), psi = (ln |W| - ln C) / n.
+        const double r = std::exp((lnW - lnC) / n);
+        return {2 * lum::Atan(r).ToScalar() - kHalfPi, lambda, 0};
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

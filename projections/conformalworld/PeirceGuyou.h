@@ -17,18 +17,17 @@
 namespace ConformalWorldFamily {
 
 // The hemisphere about a pole in a square on one vertex, from e = cos phi' cos lambda',
-// f = cos phi' sin lambda' and g = sin phi' of the point seen from that pole (e^2 + f^2 + g^2 = 1,
-// so that the arc sines of e and f come as arc tangents, exact next to the vertices where e or f
-// nears +-1): the integrals P, Q of the amplitudes
-// asin(sqrt 2 sin((E + F)/2)) and asin(sqrt 2 sin((F - E)/2)), E = asin e, F = asin f (the
-// cancellation-free form of the published sqrt(f e + 1 - sqrt(1 - e^2) sqrt(1 - f^2)), see
-// Adams.h). P and Q are the coordinates along the square's diagonals.
+// f = cos phi' sin lambda' and g = sin phi' of the point seen from that pole (e^2 + f^2 + g^2 = 1):
+// the integrals P, Q along the square's diagonals of the amplitudes asin(sqrt 2 sin((E + F)/2))
+// and asin(sqrt 2 sin((F - E)/2)), E = asin e, F = asin f (the cancellation-free form of the
+// published sqrt(f e + 1 - sqrt(1 - e^2) sqrt(1 - f^2)), see Adams.h), with cos E = sqrt(g^2 + f^2),
+// cos F = sqrt(g^2 + e^2) and 1 - e^2 - f^2 = g^2.
 struct DiagonalIntegrals {
     double P, Q;
 };
 inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, double f, double g) noexcept {
-    const double E = AngleOf(e, lum::Sqrt(g * g + f * f)), Fv = AngleOf(f, lum::Sqrt(g * g + e * e));
-    return {m.AlongDiagonal((E + Fv) * 0.5), m.AlongDiagonal((Fv - E) * 0.5)};
+    const auto [sum, difference] = m.Diagonals(f, lum::Sqrt(g * g + e * e), e, lum::Sqrt(g * g + f * f), g * g);
+    return {sum, difference};
 }
 
 struct PeirceFormulas : Formulas, SquareModulus {

@@ -322,3 +322,36 @@ TEST(ConformalWorld, AdamsHemisphereShowsOneHemisphere) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// The Lagrange map's own inverse, over several straight parallels and circular pairs of 90
+// degrees or more (with less the map overlaps itself, n > 1, and no inverse is one-to-one): random
+// points come back within 1e-12 rad, the poles too; points off the map have none.
+TEST(ConformalWorld, LagrangeInverseGivesBackTheGlobe) {
+    for (const auto& [phi1, pair] : {std::pair{30.0, 120.0}, {0.0, 180.0}, {-20.0, 150.0}, {60.0, 90.0}, {10.0, 100.0}}) {
+        const auto map = Make("Lagrange", {{"Parallel shown straight", phi1}, {"Circular longitude pair", pair}});
+        EXPECT_TRUE(map->InvertsDirectly());
+        std::mt19937_64 random(43);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        double worst = 0;
+        for (int i = 0; i < 5000; ++i) {
+            const Spherical p{std::asin(unit(random)), kPi * unit(random), 0};
+            const Spherical back = map->Inverse(map->Forward(p));
+            worst = std::fmax(worst, back.latitude == back.latitude ? AngularError(back, p) : 1.0);
+        }
+        EXPECT_LE(worst, 1e-12) << phi1 << ", " << pair;
+        for (double pole : {kHalfPi, -kHalfPi}) EXPECT_NEAR(map->Inverse(map->Forward({pole, 0.3, 0})).latitude, pole, 1e-12);
+    }
+    const auto map = Make("Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 90}});
+    // With the pair at 90 degrees the meridians +-180 lie on the circle's other side, past
+    // which no point of the globe is drawn.
+    const Vector2 rim = map->Forward({0, kPi, 0});
+    EXPECT_TRUE(std::isnan(map->Inverse({rim.x * 1.5, rim.y - 1}).latitude));
+    EXPECT_TRUE(std::isnan(map->Inverse({kNaN, 0}).latitude));
+    EXPECT_TRUE(std::isnan(map->Inverse({kInf, 0}).latitude));
+}
+
+}  // namespace

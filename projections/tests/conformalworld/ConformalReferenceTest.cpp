@@ -149,9 +149,8 @@ namespace {
 using namespace AzimuthalTest;
 
 // The square maps against their published formulas evaluated by mpmath at 40 digits
-// (data/make_conformal_mp.py), at the very doubles handed to the maps: within 1e-10 on the unit
-// sphere (the worst rows lie within 1e-9 degrees of a square's edge, where the amplitude's arc sine
-// spreads the last bit of an angle over 1e-11), and within 1e-7 next to a vertex (closer than 1e-6
+// (data/make_conformal_mp.py), at the very doubles handed to the maps: within 1e-12 on the unit
+// sphere (the worst rows, 3e-13, lie next to a square's edge), and within 1e-7 next to a vertex (closer than 1e-6
 // rad to its preimage), where the map goes as the square root (or the fourth root) of the
 // distance. The poles themselves are left out: the pole as a double lies 6e-17 off pi/2, whose
 // image is up to 4e-4 from the vertex (world II), while the maps give the pole the vertex itself
@@ -178,7 +177,7 @@ TEST(ConformalReference, SquareMapsAgainstMpmath) {
             const bool near = NearSingular(c.name, row.point);
             const Vector2 got = map->Forward(row.point);
             const double error = std::hypot(got.x - row.values[0], got.y - row.values[1]);
-            const double tolerance = near ? 1e-7 : 1e-10;
+            const double tolerance = near ? 1e-7 : 1e-12;
             EXPECT_LE(error, tolerance) << c.name << " at " << row.point.latitude / kDegree << ", " << row.point.longitude / kDegree
                                         << ": " << got << " for " << Vector2(row.values[0], row.values[1]);
             (near ? worstNear : worst) = std::fmax(near ? worstNear : worst, error != error ? 1.0 : error);
