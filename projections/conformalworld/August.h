@@ -10,6 +10,7 @@
 // that root a few units of roundoff outside it, where a strict test would refuse an image of the
 // globe: the root nearest the centre is taken and accepted up to |zeta|^2 <= 1 + 1e-12.
 
+#include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 
 #include <complex>
@@ -57,9 +58,31 @@ struct AugustFormulas : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {
         return Projection::MakeOutlinePointPoles(projection);
     }
+
+    static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
 };
 
 }  // namespace ConformalWorldFamily
+
+// The August map's distortion in closed form: the partials by the chain rule through the disc,
+// d(x + i y) = 4 (1 + zeta^2) d zeta, with zeta's own partials from the forward's formulas; the
+// scale h^2 = x_phi^2 + y_phi^2, which is k^2 and the areal scale as well on this conformal map.
+// The pairs of partials along the meridian and the parallel, and everything else, stay the generic
+// numeric ones.
+class AugustAnalyzer final : public ProjectionAnalyzer {
+public:
+    using ProjectionAnalyzer::ProjectionAnalyzer;
+
+    std::shared_ptr<IProjectionAnalyzer> Clone() const override;
+    double XPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.x; }
+    double XLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.x; }
+    double YPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.y; }
+    double YLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.y; }
+    FirstOrder PartialsImpl(const Spherical& p) override;
+    double ScaleHSquaredImpl(const Spherical& p) override;
+    double ScaleKSquaredImpl(const Spherical& p) override { return ScaleHSquared(p); }
+    double ArealScaleImpl(const Spherical& p) override { return ScaleHSquared(p); }
+};
 
 class AugustEquatorial final : public kit::Aspect<AugustEquatorial, ConformalWorldFamily::AugustFormulas> {
 public:

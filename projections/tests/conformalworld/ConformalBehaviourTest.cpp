@@ -8,6 +8,7 @@
 #include "catalogue/aspects/Aspect.h"
 #include "numerics/planepath/PlanePath.h"
 #include "projections/conformalworld/Adams.h"
+#include "projections/conformalworld/August.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,44 @@ TEST(ConformalWorld, LagrangeInverseGivesBackTheGlobe) {
     EXPECT_TRUE(std::isnan(map->Inverse({rim.x * 1.5, rim.y - 1}).latitude));
     EXPECT_TRUE(std::isnan(map->Inverse({kNaN, 0}).latitude));
     EXPECT_TRUE(std::isnan(map->Inverse({kInf, 0}).latitude));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+TEST(ConformalWorld, AugustAnalyzerInClosedForm) {
+    const auto map = Make("August epicycloidal");
+    const auto analyzer = map->GetAnalyzer();
+    ASSERT_TRUE(dynamic_cast<const AugustAnalyzer*>(analyzer.get()));
+    const Spherical p{10 * kDegree, 20 * kDegree, 0};
+    EXPECT_NEAR(analyzer->XPhiImpl(p), -0.0157520, 1e-7);
+    EXPECT_NEAR(analyzer->XLambdaImpl(p), 1.0113213, 1e-7);
+    EXPECT_NEAR(analyzer->YPhiImpl(p), 1.0269225, 1e-7);
+    EXPECT_NEAR(analyzer->YLambdaImpl(p), 0.0155127, 1e-7);
+    EXPECT_NEAR(analyzer->ScaleHSquared(p), 1.0548180, 1e-7);
+    EXPECT_EQ(analyzer->ScaleKSquared(p), analyzer->ScaleHSquared(p));
+    EXPECT_EQ(analyzer->ArealScale(p), analyzer->ScaleHSquared(p));
+    // On the equator x_phi and y_lambda are exactly 0.
+    const Spherical equator{0, 1.1, 0};
+    EXPECT_EQ(analyzer->XPhiImpl(equator), 0);
+    EXPECT_EQ(analyzer->YLambdaImpl(equator), 0);
+    // The closed forms against the map's own central differences over the globe.
+    const auto clone = analyzer->Clone();
+    for (double phi = -80; phi <= 80; phi += 20)
+        for (double lambda = -170; lambda <= 170; lambda += 34) {
+            const Spherical q{phi * kDegree, lambda * kDegree, 0};
+            const double d = 1e-6;
+            const Vector2 a = map->Forward({q.latitude + d, q.longitude, 0}), b = map->Forward({q.latitude - d, q.longitude, 0});
+            const Vector2 c = map->Forward({q.latitude, q.longitude + d, 0}), e = map->Forward({q.latitude, q.longitude - d, 0});
+            const auto partials = clone->Partials(q);
+            EXPECT_NEAR(partials.phi.x, (a.x - b.x) / (2 * d), 1e-8) << phi << ", " << lambda;
+            EXPECT_NEAR(partials.phi.y, (a.y - b.y) / (2 * d), 1e-8) << phi << ", " << lambda;
+            EXPECT_NEAR(partials.lambda.x, (c.x - e.x) / (2 * d), 1e-8) << phi << ", " << lambda;
+            EXPECT_NEAR(partials.lambda.y, (c.y - e.y) / (2 * d), 1e-8) << phi << ", " << lambda;
+        }
 }
 
 }  // namespace
