@@ -15,6 +15,7 @@
 #include "projections/conformalworld/Adams.h"
 #include "projections/conformalworld/August.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
+#include "projections/conformalworld/Eisenlohr.h"
 #include "projections/conformalworld/GS50.h"
 #include "projections/conformalworld/Lagrange.h"
 #include "projections/conformalworld/PeirceGuyou.h"
@@ -129,6 +130,11 @@ std::unique_ptr<IProjectionDescriptor> MakeAugustDescriptor() {
             {.names = {{"August epicycloidal", "August epicycloidal"}, {"August", "August"}}, .properties = kClosedWithAnalyzer})});
 }
 
+std::unique_ptr<IProjectionDescriptor> MakeEisenlohrDescriptor() {
+    return Describe<EisenlohrDescriptor>(
+        {.name = "Eisenlohr"}, {kit::AspectOf<EisenlohrEquatorial>({.names = {{"Eisenlohr", "Eisenlohr"}}, .properties = kClosedWithAnalyzer})});
+}
+
 // One aspect for each datum the coefficients were fitted for, all under the one name.
 std::unique_ptr<IProjectionDescriptor> MakeGS50Descriptor() {
     const ProjectionCenter center(45 * kRadiansPerDegree, -120 * kRadiansPerDegree, 0);
@@ -175,6 +181,7 @@ std::unique_ptr<IProjectionDescriptor> MakePeirceDescriptor() {
     {42, MakePeirceDescriptor},
     {43, MakeLagrangeDescriptor},
     {44, MakeGuyouDescriptor},
+    {46, MakeEisenlohrDescriptor},
     {47, MakeAugustDescriptor},
     {48, MakeAdamsWorldIIDescriptor},
     {49, MakeAdamsWorldIDescriptor},

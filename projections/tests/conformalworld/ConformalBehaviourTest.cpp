@@ -24,7 +24,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kAll[] = {"Adams hemisphere in a square", "Adams world in a square I", "Adams world in a square II",
-                            "August epicycloidal", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
+                            "August epicycloidal", "Eisenlohr", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
 
 TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
     struct Row {
@@ -46,6 +46,7 @@ TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
         {"August epicycloidal", "August epicycloidal", "", {{"August epicycloidal", "August epicycloidal"}, {"August", "August"}}, 7, 1, 0, 0, 1},
         {"Peirce quincuncial", "Peirce quincuncial", "", {{"Peirce quincuncial", "Peirce quincuncial"}, {"quincuncial", "quincuncial"}}, 4, 0, 90, 0, 1},
         {"Guyou", "Guyou", "", {{"Guyou", "Guyou"}}, 4, 1, 0, 0, 1},
+        {"Eisenlohr", "Eisenlohr", "", {{"Eisenlohr", "Eisenlohr"}}, 7, 1, 0, 0, 1},
         {"Lagrange", "Lagrange", "", {{"Lagrange", "Lagrange"}}, 4, 1, 0, 0, 1},
         {"oblated Lagrange", "oblated Lagrange", "", {{"oblated Lagrange", "obated Lagrange"}}, 4, 1, 0, 0, 1},
         {"GS50", "GS50", "", {{"GS50", "GS50"}}, 4, 5, 45, -120, 4},
@@ -134,6 +135,13 @@ TEST(ConformalWorld, WorkedExamples) {
         {"Guyou", {}, 30, 40, 0.99283, 0.64301, 1e-5},
         {"Guyou", {}, 30, -40, -0.99283, 0.64301, 1e-5},
         {"Guyou", {}, 60, 120, 2.18435, 1.20448, 1e-5},
+        {"Eisenlohr", {}, 0, 0, 0, 0, 1e-15},
+        {"Eisenlohr", {}, 0, 90, 1.78847, 0, 1e-5},
+        {"Eisenlohr", {}, 0, 180, 6.21124, 0, 1e-5},
+        {"Eisenlohr", {}, 90, 20, 0, 2.50158, 1e-5},
+        {"Eisenlohr", {}, -90, 20, 0, -2.50158, 1e-5},
+        {"Eisenlohr", {}, 45, 45, 0.71724, 0.92219, 1e-5},
+        {"Eisenlohr", {}, 60, 180, 2.41934, 3.99162, 1e-5},
         {"Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 180}}, 0, 0, 0, 0, 1e-15},
         {"Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 180}}, 90, 0, 0, 4, 0},
         {"Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 180}}, 0, 180, 4, 0, 1e-14},
@@ -181,6 +189,7 @@ TEST(ConformalWorld, OutlinesAreClosedAndStartWhereListed) {
         {"Adams hemisphere in a square", -A, 0}, {"Adams world in a square I", -2 * K, -2 * K}, {"Adams world in a square II", -2 * A, 0},
         {"Peirce quincuncial", -A, -A},          {"Guyou", -2 * K, -K},                         {"August epicycloidal", 0, -8.0 / 3},
         {"Lagrange", 0, -8.0 / 3},               {"oblated Lagrange", kNaN, kNaN},              {"GS50", kNaN, kNaN},
+        {"Eisenlohr", 0, -2.5015823309493244},
     };
     for (const Row& row : rows) {
         // The curves traced through the map hold it by reference: it must outlive them.
@@ -391,6 +400,61 @@ TEST(ConformalWorld, AugustAnalyzerInClosedForm) {
             EXPECT_NEAR(partials.lambda.x, (c.x - e.x) / (2 * d), 1e-8) << phi << ", " << lambda;
             EXPECT_NEAR(partials.lambda.y, (c.y - e.y) / (2 * d), 1e-8) << phi << ", " << lambda;
         }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+TEST(ConformalWorld, EisenlohrInverseAnalyzerAndOutline) {
+    const auto map = Make("Eisenlohr");
+    std::mt19937_64 random(46);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    double worst = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Spherical p{std::asin(unit(random)), kPi * unit(random), 0};
+        const Spherical back = map->Inverse(map->Forward(p));
+        worst = std::fmax(worst, back.latitude == back.latitude ? AngularError(back, p) : 1.0);
+    }
+    EXPECT_LE(worst, 1e-9);
+    // Next to the outline and the poles.
+    for (double phi : {-89.9, -60.0, -10.0, 10.0, 45.0, 89.0})
+        for (double lambda : {-179.99, -179.0, 179.0, 179.99}) {
+            const Spherical p{phi * kDegree, lambda * kDegree, 0};
+            EXPECT_LE(AngularError(map->Inverse(map->Forward(p)), p), 1e-9) << phi << ", " << lambda;
+        }
+    for (const Vector2 v : {Vector2(6.3, 0), Vector2(0, 2.6), Vector2(kNaN, 0), Vector2(kInf, 0)})
+        EXPECT_TRUE(std::isnan(map->Inverse(v).latitude)) << v;
+
+    const auto analyzer = map->GetAnalyzer();
+    const Spherical p{10 * kDegree, 20 * kDegree, 0};
+    EXPECT_NEAR(analyzer->XPhiImpl(p), -0.0185084, 1e-7);
+    EXPECT_NEAR(analyzer->XLambdaImpl(p), 1.0132468, 1e-7);
+    EXPECT_NEAR(analyzer->YPhiImpl(p), 1.0288778, 1e-7);
+    EXPECT_NEAR(analyzer->YLambdaImpl(p), 0.0182272, 1e-7);
+    EXPECT_NEAR(analyzer->ScaleHSquared({0, 0, 0}), 1, 1e-15);
+    EXPECT_NEAR(analyzer->ScaleHSquared({kHalfPi, 0.3, 0}), 33.97056274847714, 1e-13);
+    EXPECT_NEAR(analyzer->ScaleHSquared({0.3, kPi, 0}), 33.97056274847714, 1e-13);
+
+    // The outline: the western half from the south pole's image through (-F W, 0) to the north
+    // pole's, the eastern half back; one closed path.
+    const auto boundary = map->GetBoundary();
+    ASSERT_EQ(boundary->size(), 1u);
+    EXPECT_TRUE(boundary->front()->IsClosed());
+    auto it = boundary->front()->Begin();
+    const auto west = it->Current();
+    it->Next();
+    const auto east = it->Current();
+    const double pole = 2.5015823309493244, half = 6.211237930999466;
+    EXPECT_NEAR(west->Evaluate(0).y, -pole, 1e-12);
+    EXPECT_NEAR(west->Evaluate(0.5).x, -half, 1e-12);
+    EXPECT_NEAR(west->Evaluate(1).y, pole, 1e-12);
+    EXPECT_NEAR(east->Evaluate(0).y, pole, 1e-12);
+    EXPECT_NEAR(east->Evaluate(0.5).x, half, 1e-12);
+    EXPECT_NEAR(east->Evaluate(1).y, -pole, 1e-12);
+    EXPECT_NEAR(east->Evaluate(1).x, 0, 1e-15);
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ TEST(ConformalReference, AugustAndLagrangeAgainstPROJ) {
             [](const Row& row) { return Scaled(2 * row.values[1] / 180)(row); }, 1e-9);
 }
 
+TEST(ConformalReference, EisenlohrAndAugustAgainstD3) {
+    // d3-geo-projection's raw maps on the unit sphere (data/make_d3_tables.mjs): ours as they are.
+    Compare("eisenlohr_d3.csv", Through(Make("Eisenlohr")), Scaled(1), 1e-9);
+    Compare("august_d3.csv", Through(Make("August epicycloidal")), Scaled(1), 1e-9);
+}
+
 TEST(ConformalReference, GS50AgainstPROJOnTheSphereAndClarke1866) {
     Compare("gs50.csv", Through(Make("GS50")), Scaled(1 / 6370997.0), 1e-9);
     // Clarke 1866 in metres: within a millimetre. The tool fixes the ellipsoid at a = 6378206.4,

@@ -50,6 +50,7 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
         {"Adams world in a square I", {}, awayFromPolesAndEnds},
         {"Adams world in a square II", {}, awayFromPolesAndEnds},
         {"August epicycloidal", {}, awayFromPolesAndEnds},
+        {"Eisenlohr", {}, awayFromPolesAndEnds},
         {"Peirce quincuncial", {}, [](double phi, double lambda) {
              // The southern hemisphere is cut along the meridians 0, 90, 180 and -90 into the four
              // corners; the singular points are the equator at those meridians and the south pole.
