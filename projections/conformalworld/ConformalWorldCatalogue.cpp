@@ -16,6 +16,7 @@
 #include "projections/conformalworld/August.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
 #include "projections/conformalworld/Eisenlohr.h"
+#include "projections/conformalworld/EllipticConformal.h"
 #include "projections/conformalworld/GS50.h"
 #include "projections/conformalworld/Lagrange.h"
 #include "projections/conformalworld/PeirceGuyou.h"
@@ -130,6 +131,17 @@ std::unique_ptr<IProjectionDescriptor> MakeAugustDescriptor() {
             {.names = {{"August epicycloidal", "August epicycloidal"}, {"August", "August"}}, .properties = kClosedWithAnalyzer})});
 }
 
+std::unique_ptr<IProjectionDescriptor> MakeEllipticConformalDescriptor() {
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    Append(*parameters, std::make_shared<LatitudeParameterValue>(UTF8String(EllipticConformalFormulas::kModularAngle),
+                                                                 Degrees::FromDMS(23, 53, 45), std::make_shared<EllipticModularFilter>()));
+    return Describe<EllipticConformalDescriptor>(
+        {.name = "conformal world in an ellipse", .shortName = "elliptic conformal"},
+        {kit::AspectOf<EllipticConformalEquatorial>({.parameters = parameters,
+                                                     .names = {{"conformal world in an ellipse", "elliptic conformal"}},
+                                                     .properties = kConformal})});
+}
+
 std::unique_ptr<IProjectionDescriptor> MakeEisenlohrDescriptor() {
     return Describe<EisenlohrDescriptor>(
         {.name = "Eisenlohr"}, {kit::AspectOf<EisenlohrEquatorial>({.names = {{"Eisenlohr", "Eisenlohr"}}, .properties = kClosedWithAnalyzer})});
@@ -181,6 +193,7 @@ std::unique_ptr<IProjectionDescriptor> MakePeirceDescriptor() {
     {42, MakePeirceDescriptor},
     {43, MakeLagrangeDescriptor},
     {44, MakeGuyouDescriptor},
+    {45, MakeEllipticConformalDescriptor},
     {46, MakeEisenlohrDescriptor},
     {47, MakeAugustDescriptor},
     {48, MakeAdamsWorldIIDescriptor},

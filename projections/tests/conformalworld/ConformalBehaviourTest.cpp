@@ -24,7 +24,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kAll[] = {"Adams hemisphere in a square", "Adams world in a square I", "Adams world in a square II",
-                            "August epicycloidal", "Eisenlohr", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
+                            "August epicycloidal", "Eisenlohr", "conformal world in an ellipse", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
 
 TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
     struct Row {
@@ -47,6 +47,7 @@ TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
         {"Peirce quincuncial", "Peirce quincuncial", "", {{"Peirce quincuncial", "Peirce quincuncial"}, {"quincuncial", "quincuncial"}}, 4, 0, 90, 0, 1},
         {"Guyou", "Guyou", "", {{"Guyou", "Guyou"}}, 4, 1, 0, 0, 1},
         {"Eisenlohr", "Eisenlohr", "", {{"Eisenlohr", "Eisenlohr"}}, 7, 1, 0, 0, 1},
+        {"conformal world in an ellipse", "elliptic conformal", "", {{"conformal world in an ellipse", "elliptic conformal"}}, 4, 1, 0, 0, 1},
         {"Lagrange", "Lagrange", "", {{"Lagrange", "Lagrange"}}, 4, 1, 0, 0, 1},
         {"oblated Lagrange", "oblated Lagrange", "", {{"oblated Lagrange", "obated Lagrange"}}, 4, 1, 0, 0, 1},
         {"GS50", "GS50", "", {{"GS50", "GS50"}}, 4, 5, 45, -120, 4},
@@ -455,6 +456,65 @@ TEST(ConformalWorld, EisenlohrInverseAnalyzerAndOutline) {
     EXPECT_NEAR(east->Evaluate(0.5).x, half, 1e-12);
     EXPECT_NEAR(east->Evaluate(1).y, -pole, 1e-12);
     EXPECT_NEAR(east->Evaluate(1).x, 0, 1e-15);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+const char* const kEllipse = "conformal world in an ellipse";
+const char* const kModular = "Modular angle 0° << ß << 90°";
+
+// The published sample values carry the published scale factor E, which its three-point slope
+// took from a forward that lost 3e-5 of its digits at the sample's 1e-5 rad: ours is 2.6e-5
+// smaller, and makes the scale at the centre 1 to 1e-9.
+TEST(ConformalWorld, EllipticConformalWorkedExamples) {
+    const auto map = Make(kEllipse);
+    EXPECT_NEAR(map->Forward({0, 1e-6, 0}).x / 1e-6, 1, 1e-9);
+    EXPECT_NEAR(map->Forward({1e-6, 0, 0}).y / 1e-6, 1, 1e-9);
+    struct Point {
+        double latitude, longitude, x, y;
+    };
+    for (const Point p : {Point{0, 0, 0, 0}, Point{0, 1, 0.0174539, 0}, Point{0, 180, 6.60082, 0}, Point{90, 0, 0, 3.30041},
+                          Point{30, 40, 0.68638, 0.57242}}) {
+        const Vector2 v = map->Forward({p.latitude * kDegree, p.longitude * kDegree, 0});
+        EXPECT_NEAR(v.x, p.x, 1e-5 + 3e-5 * std::fabs(p.x)) << p.latitude << ", " << p.longitude;
+        EXPECT_NEAR(v.y, p.y, 1e-5 + 3e-5 * std::fabs(p.y)) << p.latitude << ", " << p.longitude;
+    }
+    // The default angle's ellipse has axes 2:1 (to the 2e-6 that the angle's whole seconds
+    // allow); the meridians +-180 lie on it.
+    const double a = map->Forward({0, kPi, 0}).x, b = map->Forward({kHalfPi, 0, 0}).y;
+    EXPECT_NEAR(a / b, 2, 3e-6);
+    for (double phi = -85; phi <= 85; phi += 5)
+        for (double lambda : {-kPi, kPi}) {
+            const Vector2 v = map->Forward({phi * kDegree, lambda, 0});
+            EXPECT_NEAR(v.x * v.x / (a * a) + v.y * v.y / (b * b), 1, 1e-7) << phi;
+        }
+    const auto wide = Make(kEllipse, {{kModular, 45}});
+    EXPECT_NEAR(wide->Forward({0, kPi, 0}).x, 5.25897, 1e-5 + 3e-5 * 5.25897);
+    EXPECT_NEAR(wide->Forward({kHalfPi, 0, 0}).y, 3.44880, 1e-5 + 3e-5 * 3.44880);
+}
+
+TEST(ConformalWorld, EllipticModularFilterRange) {
+    const EllipticModularFilter filter;
+    struct Case {
+        double value;
+        bool valid;
+        double stored;
+    };
+    for (const Case c : {Case{0.5, true, 0.5}, Case{89.8, true, 89.8}, Case{45, true, 45}, Case{0.49, false, 23.895833333333332},
+                         Case{89.81, false, 23.895833333333332}, Case{90, false, 23.895833333333332},
+                         Case{kNaN, false, 23.895833333333332}}) {
+        lum::Degrees stored(-1);
+        EXPECT_EQ(filter.Filter(lum::Degrees(c.value), stored), c.valid) << c.value;
+        EXPECT_EQ(stored.ToScalar(), c.stored) << c.value;
+    }
+    // An angle set without the filter is filtered again when the map is made.
+    const auto setAside = Make(kEllipse, {{kModular, 95}});
+    const auto standard = Make(kEllipse);
+    EXPECT_EQ(setAside->Forward({0.3, 0.7, 0}).x, standard->Forward({0.3, 0.7, 0}).x);
 }
 
 }  // namespace

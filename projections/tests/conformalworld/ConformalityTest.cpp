@@ -51,6 +51,11 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
         {"Adams world in a square II", {}, awayFromPolesAndEnds},
         {"August epicycloidal", {}, awayFromPolesAndEnds},
         {"Eisenlohr", {}, awayFromPolesAndEnds},
+        {"conformal world in an ellipse", {}, awayFromPolesAndEnds},
+        // At a wide angle the forward still loses digits next to the outline (l near s^2: the
+        // right angles there are bent by up to 1e-8 within 15 degrees of it).
+        {"conformal world in an ellipse", {{"Modular angle 0° << ß << 90°", 60}},
+         [](double phi, double lambda) { return std::fabs(phi) < 87 && std::fabs(lambda) < 165; }},
         {"Peirce quincuncial", {}, [](double phi, double lambda) {
              // The southern hemisphere is cut along the meridians 0, 90, 180 and -90 into the four
              // corners; the singular points are the equator at those meridians and the south pole.
