@@ -19,6 +19,7 @@
 #include "projections/conformalworld/EllipticConformal.h"
 #include "projections/conformalworld/GS50.h"
 #include "projections/conformalworld/Lagrange.h"
+#include "projections/conformalworld/Masque.h"
 #include "projections/conformalworld/PeirceGuyou.h"
 
 using namespace ConformalWorldFamily;
@@ -142,6 +143,11 @@ std::unique_ptr<IProjectionDescriptor> MakeEllipticConformalDescriptor() {
                                                      .properties = kConformal})});
 }
 
+std::unique_ptr<IProjectionDescriptor> MakeMasqueDescriptor() {
+    return Describe<MasqueDescriptor>({.name = "masque"},
+                                      {kit::AspectOf<MasqueEquatorial>({.names = {{"masque", "masque"}}, .properties = kConformal})});
+}
+
 std::unique_ptr<IProjectionDescriptor> MakeEisenlohrDescriptor() {
     return Describe<EisenlohrDescriptor>(
         {.name = "Eisenlohr"}, {kit::AspectOf<EisenlohrEquatorial>({.names = {{"Eisenlohr", "Eisenlohr"}}, .properties = kClosedWithAnalyzer})});
@@ -189,6 +195,7 @@ std::unique_ptr<IProjectionDescriptor> MakePeirceDescriptor() {
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
     {39, MakeOblatedLagrangeDescriptor},
+    {40, MakeMasqueDescriptor},
     {41, MakeGS50Descriptor},
     {42, MakePeirceDescriptor},
     {43, MakeLagrangeDescriptor},

@@ -24,7 +24,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 const char* const kAll[] = {"Adams hemisphere in a square", "Adams world in a square I", "Adams world in a square II",
-                            "August epicycloidal", "Eisenlohr", "conformal world in an ellipse", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
+                            "August epicycloidal", "Eisenlohr", "conformal world in an ellipse", "masque", "Peirce quincuncial", "Guyou", "Lagrange", "oblated Lagrange", "GS50"};
 
 TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
     struct Row {
@@ -47,6 +47,7 @@ TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
         {"Peirce quincuncial", "Peirce quincuncial", "", {{"Peirce quincuncial", "Peirce quincuncial"}, {"quincuncial", "quincuncial"}}, 4, 0, 90, 0, 1},
         {"Guyou", "Guyou", "", {{"Guyou", "Guyou"}}, 4, 1, 0, 0, 1},
         {"Eisenlohr", "Eisenlohr", "", {{"Eisenlohr", "Eisenlohr"}}, 7, 1, 0, 0, 1},
+        {"masque", "masque", "", {{"masque", "masque"}}, 4, 1, 0, 0, 1},
         {"conformal world in an ellipse", "elliptic conformal", "", {{"conformal world in an ellipse", "elliptic conformal"}}, 4, 1, 0, 0, 1},
         {"Lagrange", "Lagrange", "", {{"Lagrange", "Lagrange"}}, 4, 1, 0, 0, 1},
         {"oblated Lagrange", "oblated Lagrange", "", {{"oblated Lagrange", "obated Lagrange"}}, 4, 1, 0, 0, 1},
@@ -515,6 +516,31 @@ TEST(ConformalWorld, EllipticModularFilterRange) {
     const auto setAside = Make(kEllipse, {{kModular, 95}});
     const auto standard = Make(kEllipse);
     EXPECT_EQ(setAside->Forward({0.3, 0.7, 0}).x, standard->Forward({0.3, 0.7, 0}).x);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+TEST(ConformalWorld, MasqueStagesAndOutline) {
+    const auto map = Make("masque");
+    // (0, 0) is the intermediate sphere's north pole and both poles its south pole (r infinite);
+    // the turn that carries (0, 0) onto the pole carries those two onto the August map's
+    // equator's end and its centre.
+    const Vector2 centre = map->Forward({0, 0, 0});
+    EXPECT_NEAR(centre.x, 16.0 / 3, 1e-12);
+    EXPECT_NEAR(centre.y, 0, 1e-12);
+    for (double pole : {kHalfPi, -kHalfPi}) {
+        const Vector2 v = map->Forward({pole, 0.4, 0});
+        EXPECT_NEAR(v.x, 0, 1e-9);
+        EXPECT_NEAR(v.y, 0, 1e-9);
+    }
+    // The outline: the inset globe and the slit, two closed paths.
+    const auto boundary = map->GetBoundary();
+    ASSERT_EQ(boundary->size(), 2u);
+    for (const auto& path : *boundary) EXPECT_TRUE(path->IsClosed());
 }
 
 }  // namespace

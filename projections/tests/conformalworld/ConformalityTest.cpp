@@ -51,6 +51,10 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
         {"Adams world in a square II", {}, awayFromPolesAndEnds},
         {"August epicycloidal", {}, awayFromPolesAndEnds},
         {"Eisenlohr", {}, awayFromPolesAndEnds},
+        {"masque", {}, [](double phi, double lambda) {
+             // Off the slit along the prime meridian and the poles, which all go to one point.
+             return std::fabs(phi) < 80 && std::fabs(lambda) > 3 && std::fabs(lambda) < 177;
+         }},
         {"conformal world in an ellipse", {}, awayFromPolesAndEnds},
         // At a wide angle the forward still loses digits next to the outline (l near s^2: the
         // right angles there are bent by up to 1e-8 within 15 degrees of it).
