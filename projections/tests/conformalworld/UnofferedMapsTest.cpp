@@ -1,12 +1,13 @@
-// The maps between the double stereographic world map and Eisenlohr's, made directly as no
-// descriptor offers them: their ends, their conformality at a middle weight, the optimal
-// homotopy's modes and the outlines.
+// The conformal maps that no descriptor offers, made directly: those between the double
+// stereographic world map and Eisenlohr's (their ends, their conformality at a middle weight, the
+// optimal homotopy's modes and the outlines) and the Quickie oblique cap.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projections/conformalworld/Homotopies.h"
+#include "projections/conformalworld/Quickie.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,43 @@ TEST(ConformalHomotopies, OptimalModes) {
     ExpectSame(*Optimal(1, 0.3), *Made<StereographicEisenlohr>(Weight(0.3)), "mode 1");
     EXPECT_THROW(Optimal(1, 1.5), IntRangeError);
     EXPECT_THROW(Optimal(0, -0.1), IntRangeError);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+TEST(ConformalQuickie, CapAboutItsCentre) {
+    const ProjectionCenter centre(40 * kDegree, -100 * kDegree, 0);
+    const QuickieOblique map(Sphere(), centre, centre, std::make_shared<ProjectionParameterArray>(), Projection::kConformal);
+    // The centre goes to (Im w0, -Re w0) = (v, -u).
+    const double t0 = (1 - std::sin(centre.GetLatitude())) / std::cos(centre.GetLatitude());
+    const Vector2 c = map.Forward({centre.GetLatitude(), centre.GetLongitude(), 0});
+    EXPECT_NEAR(c.x, t0 * std::sin(centre.GetLongitude()), 1e-15);
+    EXPECT_NEAR(c.y, -t0 * std::cos(centre.GetLongitude()), 1e-15);
+    // The cap's rim at 1 rad is inside; 1 + 2e-9 is not.
+    const auto geodesics = IGeodesicsFromOrigin::Create({centre.GetLatitude(), centre.GetLongitude(), 0}, Moduli());
+    const Spherical rim = geodesics->Destination(1.0, 0.7), beyond = geodesics->Destination(1.0 + 2e-9, 0.7);
+    EXPECT_TRUE(map.IsForwardDefined(rim));
+    EXPECT_FALSE(std::isnan(map.Forward(rim).x));
+    EXPECT_FALSE(map.IsForwardDefined(beyond));
+    EXPECT_TRUE(std::isnan(map.Forward(beyond).x));
+    EXPECT_TRUE(std::isnan(map.Forward({lum::kNaN, 0.2, 0}).x));
+    // The outline: the rim's image, one closed path.
+    const auto boundary = map.GetBoundary();
+    ASSERT_EQ(boundary->size(), 1u);
+    EXPECT_TRUE(boundary->front()->IsClosed());
+    // Conformal inside the cap: a second-degree polynomial of the stereographic coordinate.
+    for (const double azimuth : {0.0, 1.0, 2.5, 4.0}) {
+        const Spherical p = geodesics->Destination(0.6, azimuth);
+        const double d = 1e-5;
+        const Vector2 a = map.Forward({p.latitude + d, p.longitude, 0}), b = map.Forward({p.latitude - d, p.longitude, 0});
+        const Vector2 e = map.Forward({p.latitude, p.longitude + d, 0}), f = map.Forward({p.latitude, p.longitude - d, 0});
+        const double h = std::hypot(a.x - b.x, a.y - b.y), k = std::hypot(e.x - f.x, e.y - f.y) / std::cos(p.latitude);
+        EXPECT_NEAR(h / k, 1, 1e-8);
+    }
 }
 
 }  // namespace
