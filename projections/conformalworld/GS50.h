@@ -71,9 +71,8 @@ struct GS50Formulas {
 
     Vector2 Forward(const Spherical& p) const noexcept {
         if (!InDomain(p)) return kit::kNoImage;
-        const double chi = moduli.GetK() == 0 ? p.latitude : AuxiliaryLatitude::ConformalFromGeodetic(p.latitude, moduli);
         double sc, cc, sd, cd;
-        lum::SinCos(chi, sc, cc);
+        ConformalSinCos(p.latitude, sc, cc);
         lum::SinCos(p.longitude - kCentralLongitude, sd, cd);
         const double k = 2 / (cosChi1 * cc * cd + (sinChi1 * sc + 1));
         const double zr = sd * cc * k, zi = (cosChi1 * sc - sinChi1 * cc * cd) * k;
@@ -87,6 +86,25 @@ struct GS50Formulas {
             wr = r;
         }
         return {sr, si};
+    }
+
+    // sin and cos of the conformal latitude chi of phi: on an ellipsoid from the isometric
+    // latitude without an angle, tan(pi/4 + chi/2)^2 = ((1 + s)/(1 - s)) X with
+    // X = ((1 - e s)/(1 + e s))^e = 1 + m, m = expm1(-2e atanh(e s)): sin chi =
+    // (m + s (2 + m)) / (2 + m (1 + s)) and cos chi = 2 cos phi sqrt X / (2 + m (1 + s)).
+    void ConformalSinCos(double phi, double& sinChi, double& cosChi) const noexcept {
+        double sp, cp;
+        lum::SinCos(phi, sp, cp);
+        const double e = moduli.GetK();
+        if (e == 0) {
+            sinChi = sp;
+            cosChi = cp;
+            return;
+        }
+        const double t = -2 * e * std::atanh(e * sp);
+        const double m = std::expm1(t), den = 2 + m * (1 + sp);
+        sinChi = (m + sp * (2 + m)) / den;
+        cosChi = 2 * cp * std::exp(0.5 * t) / den;
     }
 
     // The quadrangle's edges drawn through the map: meridian 179 E up, parallel 76 N eastward
