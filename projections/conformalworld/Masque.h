@@ -15,6 +15,9 @@
 namespace ConformalWorldFamily {
 
 struct MasqueFormulas : Formulas {
+    // The factory's integer option, which the catalogue sets to 1 for this map (nothing here
+    // reads it).
+    static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr const char* kAugust = "August epicycloidal";
 
     CoordinateRotation rotation{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};

@@ -73,6 +73,11 @@ TEST(ConformalCatalogue, NamesPropertiesAndAspects) {
         }
         for (const auto& [full, menu] : row.names) EXPECT_EQ(ProjectionManager::FindDescriptor(UTF8String(full)), descriptor) << full;
     }
+    // The masque's factory carries the integer option 1; every other 0.
+    for (const Row& row : rows)
+        EXPECT_EQ(ProjectionManager::FindDescriptor(UTF8String(row.name))->GetAspectList()->At(0)->GetAspectCode(),
+                  std::string(row.name) == "masque" ? 1 : 0)
+            << row.name;
     // GS50's datums: the sphere, then Clarke 1866, GRS 1980 and WGS 84 held by the aspects.
     const auto gs50 = ProjectionManager::FindDescriptor(UTF8String("GS50"))->GetAspectList();
     EXPECT_EQ(gs50->At(0)->GetAspect()->GetAspectDatum()->GetKind(), AspectDatum::kSphere);
