@@ -153,3 +153,36 @@ double EisenlohrAnalyzer::ScaleHSquaredImpl(const Spherical& p) {
     if (std::fabs(p.latitude) == lum::kHalfPi || std::fabs(p.longitude) == lum::kPi) return kD * 0.25 * kD;
     return std::norm(Derivative(p));
 }
+
+Vector2 EisenlohrAnalyzer::ScaleSlopes(const Spherical& p) const noexcept {
+    using C = std::complex<double>;
+    const C w = Derivative(p);
+    if (!(w == w)) return {lum::kNaN, lum::kNaN};
+    // ln w = ln(tau^2 + 1) + i lambda - 2 ln Z + const, z = tau e^(i lambda), Z = z + 1 + sqrt 2 sqrt z;
+    // d tau/dphi = -sigma (1 + tau^2)/2.
+    const double sigma = std::copysign(1.0, p.latitude);
+    const double tau = lum::Tan((lum::kHalfPi - std::fabs(p.latitude)) * 0.5);
+    double s, c;
+    lum::SinCos(Angle::NormalizedRadians(p.longitude), s, c);
+    const C z(tau * c, tau * s), q = std::sqrt(z);
+    const C Z = z + 1.0 + kR2 * q, dZ = 1.0 + kR2 / (2.0 * q);  // dZ/dz
+    const double dTau = -sigma * (1 + tau * tau) * 0.5;
+    const C dLnZ = dZ / Z;
+    const double h = std::abs(w);
+    // d ln h/dphi = 2 tau dtau / (tau^2 + 1) - 2 Re(dLnZ dz/dphi), dz/dphi = e^(i lambda) dtau.
+    const double lnPhi = 2 * tau * dTau / (tau * tau + 1) - 2 * (dLnZ * C(c, s) * dTau).real();
+    // d ln h/dlambda = -2 Re(dLnZ i z).
+    const double lnLambda = -2 * (dLnZ * C(0, 1) * z).real();
+    return {h * lnPhi, h * lnLambda};
+}
+
+double EisenlohrAnalyzer::ArealIsocolImpl(const Spherical& p, Gradient* gradient) {
+    const Vector2 dh = ScaleSlopes(p);
+    const double h = lum::Sqrt(ScaleHSquared(p));
+    const double north = 2 * h * dh.x, east = 2 * h * dh.y / lum::Cos(p.latitude);
+    if (gradient) *gradient = {north, east};
+    double a = lum::Atan2(north, -east).ToScalar();
+    if (a < 0) a += lum::kPi;
+    if (a >= lum::kPi) a -= lum::kPi;
+    return a;
+}

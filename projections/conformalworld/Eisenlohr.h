@@ -65,8 +65,9 @@ private:
 
 }  // namespace ConformalWorldFamily
 
-// The map's distortion from its complex derivative w (|w| = h): the partials and h^2 = k^2 = the
-// areal scale in closed form; the pairs of partials and the isocols stay the generic ones.
+// The map's distortion from its complex derivative w (|w| = h): the partials, h^2 = k^2 = the
+// areal scale and the areal scale's isocol (from the derivative of ln w) in closed form; the pairs
+// of partials and the other isocols stay the generic ones.
 class EisenlohrAnalyzer final : public ProjectionAnalyzer {
 public:
     using ProjectionAnalyzer::ProjectionAnalyzer;
@@ -81,6 +82,11 @@ public:
     double ScaleKSquaredImpl(const Spherical& p) override { return ScaleHSquared(p); }
     double ArealScaleImpl(const Spherical& p) override { return ScaleHSquared(p); }
     double ScaleHImpl(const Spherical& p) override { return lum::Sqrt(ScaleHSquared(p)); }
+    // The azimuth in [0, pi) of the line of constant areal scale s = h^2 through p, and the
+    // gradient of s (north: ds/dphi, east: ds/dlambda / cos phi).
+    double ArealIsocolImpl(const Spherical& p, Gradient* gradient) override;
+    // dh/dphi and dh/dlambda in closed form; NaN off the globe.
+    Vector2 ScaleSlopes(const Spherical& p) const noexcept;
 
 private:
     static constexpr double kR2 = 1.4142135623730951;

@@ -9,6 +9,7 @@
 #include "numerics/planepath/PlanePath.h"
 #include "projections/conformalworld/Adams.h"
 #include "projections/conformalworld/August.h"
+#include "projections/conformalworld/Eisenlohr.h"
 #include "projections/conformalworld/ConformalWorldFilters.h"
 
 #include <gtest/gtest.h>
@@ -441,6 +442,15 @@ TEST(ConformalWorld, EisenlohrInverseAnalyzerAndOutline) {
     EXPECT_NEAR(analyzer->XLambdaImpl(p), 1.0132468, 1e-7);
     EXPECT_NEAR(analyzer->YPhiImpl(p), 1.0288778, 1e-7);
     EXPECT_NEAR(analyzer->YLambdaImpl(p), 0.0182272, 1e-7);
+    const auto* eisenlohr = dynamic_cast<EisenlohrAnalyzer*>(analyzer.get());
+    ASSERT_TRUE(eisenlohr);
+    const Vector2 slopes = eisenlohr->ScaleSlopes(p);
+    EXPECT_NEAR(slopes.x, 0.127189, 1e-6);
+    EXPECT_NEAR(-slopes.y, -0.105304, 1e-6);
+    EXPECT_NEAR(analyzer->ArealIsocol(p), 2.26987, 1e-5);
+    // The same as the generic analyzer's numeric one.
+    ProjectionAnalyzer generic(*map, 0);
+    EXPECT_NEAR(analyzer->ArealIsocol({0.5, -1.2, 0}), generic.ArealIsocol({0.5, -1.2, 0}), 1e-6);
     EXPECT_NEAR(analyzer->ScaleHSquared({0, 0, 0}), 1, 1e-15);
     EXPECT_NEAR(analyzer->ScaleHSquared({kHalfPi, 0.3, 0}), 33.97056274847714, 1e-13);
     EXPECT_NEAR(analyzer->ScaleHSquared({0.3, kPi, 0}), 33.97056274847714, 1e-13);
