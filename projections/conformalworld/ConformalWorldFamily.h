@@ -43,15 +43,9 @@ inline bool InWorld(const Spherical& p) noexcept {
            p.height == p.height;
 }
 
-// -1 when v < 0, else +1 (0 and NaN included).
-inline double SignOf(double v) noexcept { return v < 0 ? -1.0 : 1.0; }
-
 // The square root of x, or 0 where rounding made x negative (NaN too); a comparison, not fmax,
 // which the C library would be called for.
 inline double RootOfPositive(double x) noexcept { return lum::Sqrt(x > 0 ? x : 0.0); }
-
-// The square root of x pinned into [0, 1] first.
-inline double UnitSqrt(double x) noexcept { return lum::Sqrt(Clamp(0, x, 1)); }
 
 // The equatorial aspect of the whole world.
 struct Formulas {

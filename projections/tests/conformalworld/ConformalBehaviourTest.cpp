@@ -559,3 +559,22 @@ TEST(ConformalWorld, MasqueStagesAndOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+// The square maps' integral of the first kind, a Fourier series for the one modulus 1/sqrt 2,
+// against the numerics layer's general integral over its whole range, the ends included.
+TEST(ConformalWorld, LemniscaticSeriesIsTheIntegral) {
+    const ConformalWorldFamily::SquareModulus m;
+    double worst = 0;
+    for (int i = -20000; i <= 20000; ++i) {
+        const double a = lum::kHalfPi * i / 20000;
+        worst = std::fmax(worst, std::fabs(m.F(a) - EllipticIntegrals::F(m.moduli, a)));
+    }
+    EXPECT_LE(worst, 1e-15);
+    EXPECT_NEAR(m.F(lum::kHalfPi), m.K, 4e-16);
+    EXPECT_EQ(m.F(0.0), 0);
+    std::printf("lemniscatic series: worst %.1e over 40001 amplitudes\n", worst);
+}
+
+}  // namespace
