@@ -32,3 +32,20 @@ double AugustAnalyzer::ScaleHSquaredImpl(const Spherical& p) {
     const Vector2 phi = Partials(p).phi;
     return phi.x * phi.x + phi.y * phi.y;
 }
+
+double AugustAnalyzer::ArealIsocolImpl(const Spherical& p, Gradient* gradient) {
+    double sh, ch, sphi, cphi;
+    lum::SinCos(p.longitude * 0.5, sh, ch);
+    lum::SinCos(p.latitude, sphi, cphi);
+    const double t = lum::Tan(p.latitude * 0.5);
+    const double c = lum::Sqrt(1 - t * t);
+    const double q = 1 / (c * ch + 1);
+    const double re = c * sh * q, im = t * q;  // zeta
+    const double s = ArealScale(p);
+    const double north = 2 * s * (sphi / cphi - im / cphi), east = 2 * s * re / cphi;
+    if (gradient) *gradient = {north, east};
+    double a = lum::Atan2(north, -east).ToScalar();
+    if (a < 0) a += lum::kPi;
+    if (a >= lum::kPi) a -= lum::kPi;
+    return a;
+}

@@ -66,9 +66,11 @@ struct AugustFormulas : Formulas {
 
 // The August map's distortion in closed form: the partials by the chain rule through the disc,
 // d(x + i y) = 4 (1 + zeta^2) d zeta, with zeta's own partials from the forward's formulas; the
-// scale h^2 = x_phi^2 + y_phi^2, which is k^2 and the areal scale as well on this conformal map.
-// The pairs of partials along the meridian and the parallel, and everything else, stay the generic
-// numeric ones.
+// scale h^2 = x_phi^2 + y_phi^2, which is k^2 and the areal scale as well on this conformal map;
+// and the areal scale's isocol: zeta = tan(U/4) of U = lambda + i psi (psi the isometric
+// latitude), so h = |1 + zeta^2|^2 / cos phi, d ln h/dlambda = Re zeta and d ln h/dphi =
+// tan phi - Im zeta / cos phi. The pairs of partials along the meridian and the parallel, and
+// everything else, stay the generic numeric ones.
 class AugustAnalyzer final : public ProjectionAnalyzer {
 public:
     using ProjectionAnalyzer::ProjectionAnalyzer;
@@ -82,6 +84,9 @@ public:
     double ScaleHSquaredImpl(const Spherical& p) override;
     double ScaleKSquaredImpl(const Spherical& p) override { return ScaleHSquared(p); }
     double ArealScaleImpl(const Spherical& p) override { return ScaleHSquared(p); }
+    // The azimuth in [0, pi) of the line of constant areal scale s through p, and the gradient
+    // of s (north: ds/dphi, east: ds/dlambda / cos phi).
+    double ArealIsocolImpl(const Spherical& p, Gradient* gradient) override;
 };
 
 class AugustEquatorial final : public kit::Aspect<AugustEquatorial, ConformalWorldFamily::AugustFormulas> {

@@ -390,6 +390,10 @@ TEST(ConformalWorld, AugustAnalyzerInClosedForm) {
     EXPECT_NEAR(analyzer->ScaleHSquared(p), 1.0548180, 1e-7);
     EXPECT_EQ(analyzer->ScaleKSquared(p), analyzer->ScaleHSquared(p));
     EXPECT_EQ(analyzer->ArealScale(p), analyzer->ScaleHSquared(p));
+    EXPECT_NEAR(analyzer->ArealIsocol(p), 2.16410, 1e-5);
+    ProjectionAnalyzer generic(*map, 0);
+    for (const Spherical q : {Spherical{0.5, -1.2, 0}, Spherical{-1.1, 2.8, 0}, Spherical{0.2, 0.3, 0}})
+        EXPECT_NEAR(analyzer->ArealIsocol(q), generic.ArealIsocol(q), 1e-6);
     // On the equator x_phi and y_lambda are exactly 0.
     const Spherical equator{0, 1.1, 0};
     EXPECT_EQ(analyzer->XPhiImpl(equator), 0);
