@@ -4,16 +4,26 @@
 // world and the family's projection class. An aspect's formulas derive from
 // ConformalWorldFamily::Formulas and state what differs.
 //
+// The maps take the whole sphere (most of them) onto a square, a rectangle, a disc or an
+// epicycloid by elliptic integrals and complex polynomials. Each forward pins the arguments of its
+// square roots and arc sines into their domains, so that rounding never turns a point of the
+// globe into NaN; a NaN or infinite coordinate gives NaN (the kit's forward refuses it before any
+// formula runs). Plane coordinates are in units of the sphere's radius.
+//
 // The family's descriptors are made and registered in ConformalWorldCatalogue.cpp; its filter
 // classes in ConformalWorldFilters.cpp.
 
 #include "catalogue/kit/FamilyKit.h"
+#include "numerics/geodesy/MathRange.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projection/kit/AspectKit.h"
+#include "projection/kit/Outline.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
+#include "runtime/math/Scalar.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -24,6 +34,7 @@ using lum::kHalfPi;
 using lum::kPi;
 using lum::kQuarterPi;
 using lum::kRadiansPerDegree;
+using Math::Clamp;
 
 // Latitude in [-pi/2, pi/2], longitude in [-pi, pi] and a height that is a number (NaN
 // coordinates fail every comparison).
@@ -32,6 +43,10 @@ inline bool InWorld(const Spherical& p) noexcept {
            p.height == p.height;
 }
 
+// The square root of x, or 0 where rounding made x negative (NaN too); a comparison, not fmax,
+// which the C library would be called for.
+inline double RootOfPositive(double x) noexcept { return lum::Sqrt(x > 0 ? x : 0.0); }
+
 // The equatorial aspect of the whole world.
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
@@ -39,6 +54,9 @@ struct Formulas {
 
     static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
 };
+
+// The closed polygon through the given corners, in order, back to the first.
+IProjection::Boundary Polygon(std::initializer_list<Vector2> corners);
 
 // A new descriptor of class D of the miscellaneous projection class, with its aspects.
 template <class D>

@@ -1,0 +1,119 @@
+#pragma once
+// Lagrange's conformal projection, all meridians and parallels circular arcs: the sphere goes to
+// the plane by the stereographic projection raised to the power n = 180 / (2 lambda_c), so that
+// the meridians +-lambda_c together form one circle, and the parallel phi1 is drawn straight
+// (the factor C moves it to the x axis). Coordinates are scaled by s = 1/n, so that with
+// lambda_c = 180 the world fills the circle of radius 4 through the poles.
+//
+// The oblated Lagrange map bends a Lagrange map by the odd complex polynomial
+// (1/t)(a z + b z^3 + c z^5 + d z^7) with z = t (x + i y), which keeps it conformal and flattens the
+// circle into an oval. It draws its inner Lagrange map as the registry makes it.
+//
+// The catalogue declares no closed inverse for either. The Lagrange map has an exact one all the
+// same, which maps use (kInvertsDirectly): with W = A e^(i n lambda), (W - 1)/(W + 1) =
+// (y' + i x')/2, so W = (1 + Z)/(1 - Z) for Z = (y' + i x')/2, lambda = arg W / n and phi the
+// latitude whose tan(pi/4 + phi/2)^n is |W| / C. The oblated map inverts numerically.
+
+#include "projections/conformalworld/ConformalWorldFamily.h"
+#include "runtime/angles/Angle.h"
+
+namespace ConformalWorldFamily {
+
+struct LagrangeFormulas : Formulas {
+    static constexpr bool kInvertsDirectly = true;
+    static constexpr const char* kStraightParallel = "Parallel shown straight";
+    static constexpr const char* kCircularPair = "Circular longitude pair";
+
+    double s = lum::kNaN;  // output scale 1/n
+    double n = lum::kNaN;  // exponent
+    double C = lum::kNaN;  // moves the straight parallel onto the x axis
+    double lnC = lum::kNaN;
+
+    explicit LagrangeFormulas(const kit::Inputs& in) {
+        const double phi1 = in.parameters.Latitude(kStraightParallel);
+        const double lambdaC = in.parameters.Longitude(kCircularPair);
+        const double w = 2 * lambdaC;
+        s = w / 180;
+        n = 180 / w;
+        const double sin1 = lum::Sin(phi1 * kRadiansPerDegree);
+        C = std::exp(std::log((1 - sin1) / (1 + sin1)) * (n * 0.5));
+        lnC = std::log(C);
+    }
+
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double phi = p.latitude;
+        const double lambda = Angle::NormalizedRadians(p.longitude);
+        if (std::fabs(phi) == kHalfPi) return {0, std::copysign(2.0, phi) * s};
+        const double sphi = lum::Sin(phi);
+        const double A = std::exp(std::log((1 + sphi) / (1 - sphi)) * (n * 0.5)) * C;
+        // Within rounding of a pole sin phi is +-1 and A is 0 or infinite, where the quotients
+        // below would be NaN: the pole's image, which is their limit.
+        if (A == 0 || std::isinf(A)) return {0, (A == 0 ? -2.0 : 2.0) * s};
+        const double u = n * lambda;
+        const double D = lum::Cos(u) + (1 / A + A) * 0.5;
+        return {2 * lum::Sin(u) / D * s, (A - 1 / A) / D * s};
+    }
+
+    // NaN for a point off the map (whose longitude would lie beyond +-180) and for infinite or
+    // NaN coordinates; the north pole's image (Z = 1) gives the pole with longitude 0.
+    Spherical Inverse(const Vector2& p) const noexcept {
+        if (!(std::isfinite(p.x) && std::isfinite(p.y))) return kit::kNoPoint;
+        // Z = (y' + i x')/2 with (x', y') = (x, y)/s; W = (1 + Z)/(1 - Z).
+        const double zr = p.y / s * 0.5, zi = p.x / s * 0.5;
+        const double den = (1 - zr) * (1 - zr) + zi * zi;
+        if (den == 0) return {kHalfPi, 0, 0};
+        const double wr = ((1 + zr) * (1 - zr) - zi * zi) / den, wi = 2 * zi / den;
+        // ln |W| = ln(|1 + Z|^2 / |1 - Z|^2) / 2, exact next to the equator's image.
+        const double lnW = 0.5 * std::log(((1 + zr) * (1 + zr) + zi * zi) / den);
+        const double lambda = lum::Atan2(wi, wr).ToScalar() / n;
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        // tan(pi/4 + phi/2) = exp(psi), psi = (ln |W| - ln C) / n.
+        const double r = std::exp((lnW - lnC) / n);
+        return {2 * lum::Atan(r).ToScalar() - kHalfPi, lambda, 0};
+    }
+
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) {
+        return Projection::MakeOutlinePointPoles(projection);
+    }
+};
+
+struct OblatedLagrangeFormulas : Formulas {
+    static constexpr const char* kScaling = "Scaling";
+
+    std::shared_ptr<IProjection> inner;
+    double t = lum::kNaN, oneOverT = lum::kNaN;
+    double a = lum::kNaN, b = lum::kNaN, c = lum::kNaN, d = lum::kNaN;
+
+    // Throws ProjectionManagerError 1 when no projection is registered as "Lagrange", and the
+    // inner factory's ProjectionFactoryError when it refuses the parameters.
+    explicit OblatedLagrangeFormulas(const kit::Inputs& in);
+
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const Vector2 v = inner->Forward(p);
+        const double zr = t * v.x, zi = t * v.y;
+        const double qr = zr * zr - zi * zi, qi = 2 * zr * zi;
+        // p = ((d q + c) q + b) q + a by Horner's rule in complex arithmetic.
+        double pr = d, pi = 0;
+        for (const double coefficient : {c, b, a}) {
+            const double r = pr * qr - pi * qi + coefficient;
+            pi = pr * qi + pi * qr;
+            pr = r;
+        }
+        return {(zr * pr - zi * pi) * oneOverT, (zr * pi + zi * pr) * oneOverT};
+    }
+
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) {
+        return Projection::MakeOutlinePointPoles(projection);
+    }
+};
+
+}  // namespace ConformalWorldFamily
+
+class LagrangeEquatorial final : public kit::Aspect<LagrangeEquatorial, ConformalWorldFamily::LagrangeFormulas> {
+public:
+    using Aspect::Aspect;
+};
+class OblatedLagrangeEquatorial final : public kit::Aspect<OblatedLagrangeEquatorial, ConformalWorldFamily::OblatedLagrangeFormulas> {
+public:
+    using Aspect::Aspect;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The masque: a composite conformal map. A point goes to the Mercator plane (lambda, d), that
+// plane is read in polar coordinates (radius r = sqrt(d^2 + lambda^2) taken as 2 tan of half a
+// colatitude, direction atan2(lambda, -d)) back onto a sphere by an inverse polar stereographic
+// map, that sphere is turned so that its pole comes to (0, 0), and the result is drawn by the
+// August map (made through the registry). Each stage is conformal, so is the whole. The outline
+// is the globe inset by 2^-42 rad and a thin slit along the prime meridian between +-L,
+// L = 74 35'23" (where the Mercator ordinate is about 2). No closed inverse.
+
+#include "boundaries/transforms/CoordinateRotation.h"
+#include "projections/conformalworld/ConformalWorldFamily.h"
+
+#include <memory>
+
+namespace ConformalWorldFamily {
+
+struct MasqueFormulas : Formulas {
+    // The factory's integer option, which the catalogue sets to 1 for this map (nothing here
+    // reads it).
+    static constexpr std::int32_t kBoundaryMode = 1;
+    static constexpr const char* kAugust = "August epicycloidal";
+
+    CoordinateRotation rotation{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
+    // ProjectionManagerError 1 when "August epicycloidal" is not registered.
+    std::shared_ptr<IProjection> august;
+
+    explicit MasqueFormulas(const kit::Inputs& in);
+
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double d = std::log(lum::Tan(p.latitude * 0.5 + kQuarterPi));
+        const double f = lum::Atan(std::sqrt(d * d + p.longitude * p.longitude) * 0.5).ToScalar();
+        const Spherical turned = rotation.Apply({kHalfPi - 2 * f, lum::Atan2(p.longitude, -d).ToScalar(), 0});
+        return august->Forward(turned);
+    }
+
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
+};
+
+}  // namespace ConformalWorldFamily
+
+class MasqueEquatorial final : public kit::Aspect<MasqueEquatorial, ConformalWorldFamily::MasqueFormulas> {
+public:
+    using Aspect::Aspect;
+};
