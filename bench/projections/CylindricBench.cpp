@@ -20,11 +20,12 @@
 #include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/math/Constants.h"
 
+#include "PeerTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,23 +86,9 @@ bool Agree(PJ* operation, const IFullProjection& full) {
     return true;
 }
 
-void LumoraForward(benchmark::State& state, const Case* c) {
-    const auto full = FullOf(*c);
-    const std::vector<Spherical>& grid = Grid();
-    for (auto _ : state)
-        for (const Spherical& p : grid) benchmark::DoNotOptimize(full->Forward(p));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * grid.size()));
-}
+void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *FullOf(*c), Grid()); }
 
-void LumoraInverse(benchmark::State& state, const Case* c) {
-    const auto full = FullOf(*c);
-    std::vector<Vector2> plane;
-    for (const Spherical& p : Grid()) plane.push_back(full->Forward(p));
-    benchmark::DoNotOptimize(full->Inverse(plane.front()));  // a numeric inverter is built on first use
-    for (auto _ : state)
-        for (const Vector2& v : plane) benchmark::DoNotOptimize(full->Inverse(v));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plane.size()));
-}
+void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *FullOf(*c), Grid()); }
 
 // The projection class's own inverse on the same images: for the ellipsoidal aspects the latitude
 // by a one-dimensional root search, which the full projection does not use (it inverts the whole
@@ -116,37 +103,9 @@ void LumoraClassInverse(benchmark::State& state, const Case* c) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * plane.size()));
 }
 
-// PROJ over the same points: each iteration copies them into the arrays it transforms in place.
 void Proj(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
-    PJ_CONTEXT* context = proj_context_create();
-    PJ* operation = proj_create(context, c->proj);
-    if (!operation || !Agree(operation, *FullOf(*c))) {
-        state.SkipWithError("PROJ's operation is missing or does not match");
-        if (operation) proj_destroy(operation);
-        proj_context_destroy(context);
-        return;
-    }
-    std::vector<double> u, v;
-    for (const Spherical& p : Grid()) {
-        u.push_back(p.longitude);
-        v.push_back(p.latitude);
-    }
-    if (direction == PJ_INV) {
-        proj_trans_generic(operation, PJ_FWD, u.data(), sizeof(double), u.size(), v.data(), sizeof(double), v.size(), nullptr, 0, 0,
-                           nullptr, 0, 0);
-    }
-    std::vector<double> x(u.size()), y(v.size());
-    for (auto _ : state) {
-        std::memcpy(x.data(), u.data(), u.size() * sizeof(double));
-        std::memcpy(y.data(), v.data(), v.size() * sizeof(double));
-        proj_trans_generic(operation, direction, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(), nullptr, 0,
-                           0, nullptr, 0, 0);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(y.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * x.size()));
-    proj_destroy(operation);
-    proj_context_destroy(context);
+    const auto full = FullOf(*c);
+    PeerTiming::Proj(state, c->proj, Grid(), direction, [&](PJ* operation) { return Agree(operation, *full); });
 }
 
 bool Register() {

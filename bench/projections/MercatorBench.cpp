@@ -22,8 +22,9 @@
 #include "projection/parameters/SimpleParameterValues.h"
 #include "runtime/math/Constants.h"
 
-#include <benchmark/benchmark.h>
+#include "PeerTiming.h"
 
+#include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
@@ -82,59 +83,14 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
     return FullProjection::Create(std::move(projection), datum);
 }
 
-void LumoraForward(benchmark::State& state, const Case* c) {
-    const auto full = Made(*c);
-    const std::vector<Spherical> points = Grid(*c);
-    std::vector<Vector2> out(points.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full->Forward(points[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
-}
+void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Grid(*c)); }
 
-void LumoraInverse(benchmark::State& state, const Case* c) {
-    const auto full = Made(*c);
-    std::vector<Vector2> images;
-    for (const Spherical& p : Grid(*c)) images.push_back(full->Forward(p));
-    std::vector<Spherical> out(images.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full->Inverse(images[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
-}
+void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Grid(*c)); }
 
-// PROJ over the same grid: longitude and latitude in radians in, plane coordinates out, in place.
+// PROJ's own definition of each case: no point check, since its units (UTM's metres) differ from
+// the unit sphere's.
 void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
-    PJ_CONTEXT* context = proj_context_create();
-    PJ* pj = proj_create(context, c->proj);
-    if (!pj) {
-        state.SkipWithError("PROJ refused the projection");
-        proj_context_destroy(context);
-        return;
-    }
-    std::vector<double> x, y;
-    for (const Spherical& p : Grid(*c)) {
-        x.push_back(p.longitude);
-        y.push_back(p.latitude);
-    }
-    const std::size_t n = x.size();
-    if (direction == PJ_INV) proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
-    std::vector<double> wx(n), wy(n);
-    for (auto _ : state) {
-        wx = x;
-        wy = y;
-        proj_trans_generic(pj, direction, wx.data(), sizeof(double), n, wy.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
-        benchmark::DoNotOptimize(wx.data());
-        benchmark::DoNotOptimize(wy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    proj_destroy(pj);
-    proj_context_destroy(context);
+    PeerTiming::Proj(state, c->proj, Grid(*c), direction, [](PJ*) { return true; });
 }
 
 [[maybe_unused]] const bool gRegistered = [] {

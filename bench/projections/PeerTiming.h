@@ -1,0 +1,90 @@
+#pragma once
+// The timing loops of the projection benchmarks: ours through a full projection, and PROJ's
+// proj_trans_generic over the same points, so that the two rows of a case compare like with like.
+// Items are points; ours over PROJ's items_per_second is the ratio a benchmark reports.
+
+#include "evaluation/full/IFullProjection.h"
+
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace PeerTiming {
+
+// Our forward of every point, each iteration.
+inline void Forward(benchmark::State& state, const IFullProjection& full, const std::vector<Spherical>& points) {
+    std::vector<Vector2> out(points.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full.Forward(points[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
+}
+
+// Our inverse of the points' forward images, labelled "closed" or "numeric" by how the full
+// projection inverts. A numeric inverter is built on first use, before the timing starts.
+inline void Inverse(benchmark::State& state, const IFullProjection& full, const std::vector<Spherical>& points) {
+    std::vector<Vector2> images;
+    images.reserve(points.size());
+    for (const Spherical& p : points) images.push_back(full.Forward(p));
+    std::vector<Spherical> out(images.size());
+    if (!images.empty()) out[0] = full.Inverse(images[0]);
+    state.SetLabel(full.InvertsDirectly() ? "closed" : "numeric");
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full.Inverse(images[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
+}
+
+// PROJ's operation of `definition` over longitudes and latitudes in radians, transformed in place
+// from a fresh copy each iteration; an inverse starts from PROJ's own forward images. `agrees` is
+// asked first: a missing operation or one that draws another map skips the row, since the
+// comparison would mean nothing.
+inline void Proj(benchmark::State& state, const char* definition, std::vector<double> lon, std::vector<double> lat,
+                 PJ_DIRECTION direction, const std::function<bool(PJ*)>& agrees) {
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* operation = proj_create(context, definition);
+    if (!operation || !agrees(operation)) {
+        state.SkipWithError("PROJ's operation is missing or does not match");
+        if (operation) proj_destroy(operation);
+        proj_context_destroy(context);
+        return;
+    }
+    const std::size_t n = lon.size();
+    if (direction == PJ_INV)
+        proj_trans_generic(operation, PJ_FWD, lon.data(), sizeof(double), n, lat.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+    std::vector<double> x(n), y(n);
+    for (auto _ : state) {
+        x = lon;
+        y = lat;
+        proj_trans_generic(operation, direction, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    proj_destroy(operation);
+    proj_context_destroy(context);
+}
+
+// The points as PROJ takes them, unchanged.
+inline void Proj(benchmark::State& state, const char* definition, const std::vector<Spherical>& points, PJ_DIRECTION direction,
+                 const std::function<bool(PJ*)>& agrees) {
+    std::vector<double> lon, lat;
+    lon.reserve(points.size());
+    lat.reserve(points.size());
+    for (const Spherical& p : points) {
+        lon.push_back(p.longitude);
+        lat.push_back(p.latitude);
+    }
+    Proj(state, definition, std::move(lon), std::move(lat), direction, agrees);
+}
+
+}  // namespace PeerTiming
