@@ -36,12 +36,7 @@ using lum::kQuarterPi;
 using lum::kRadiansPerDegree;
 using Math::Clamp;
 
-// Latitude in [-pi/2, pi/2], longitude in [-pi, pi] and a height that is a number (NaN
-// coordinates fail every comparison).
-inline bool InWorld(const Spherical& p) noexcept {
-    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
-           p.height == p.height;
-}
+using kit::InWorld;
 
 // The square root of x, or 0 where rounding made x negative (NaN too); a comparison, not fmax,
 // which the C library would be called for.

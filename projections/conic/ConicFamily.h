@@ -43,12 +43,7 @@ inline constexpr const char* kStandardParallel2 = "Standard parallel 2";
 // The eastern meridian of the world outlines, eight units of 2^-53 inside pi.
 inline constexpr double kE8 = kPi - 8 * 0x1p-53;
 
-// The domain of every conic aspect that shows the whole world: latitude in [-pi/2, pi/2],
-// longitude in [-pi, pi] and a height that is a number (NaN coordinates fail every comparison).
-inline bool InWorld(const Spherical& p) noexcept {
-    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
-           p.height == p.height;
-}
+using kit::InWorld;
 
 // The plane point of radius rho and direction theta (= n lambda) about the apex, for a map whose
 // latitude of origin has radius rho0.

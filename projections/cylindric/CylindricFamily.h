@@ -33,12 +33,7 @@ using kit::LatitudeAtOrdinate;
 // The label of the standard parallel of the equal-area and equidistant cylindrics.
 inline constexpr const char* kStandardParallel = "Standard parallel";
 
-// The domain of every cylindric aspect: latitude in [-pi/2, pi/2], longitude in [-pi, pi] and a
-// height that is a number (NaN coordinates fail every comparison).
-inline bool InWorld(const Spherical& p) noexcept {
-    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
-           p.height == p.height;
-}
+using kit::InWorld;
 
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;

@@ -27,11 +27,7 @@ inline constexpr std::int32_t kCentreFromUser = 4;  // the centre taken whole fr
 // The label of the oblique and transverse aspects' scale on their central line.
 inline constexpr const char* kScaleFactorLabel = "Scale factor along central meridian";
 
-// Latitude in [-pi/2, pi/2], longitude in [-pi, pi], height a number.
-inline bool InWorld(const Spherical& p) noexcept {
-    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
-           p.height == p.height;
-}
+using kit::InWorld;
 
 namespace detail {
 

@@ -40,6 +40,7 @@
 #include "projection/kit/ParameterReader.h"
 #include "projection/object/Projection.h"
 #include "projectionbase/WrappedLongitude.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -62,6 +63,13 @@ struct Inputs {
 inline constexpr Spherical kNoPoint{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
 // The result of a forward that has no image: both coordinates NaN.
 inline constexpr Vector2 kNoImage = Vector2::NaN();
+
+// The domain of an aspect that shows the whole world: latitude in [-pi/2, pi/2], longitude in
+// [-pi, pi] and a height that is a number (NaN coordinates fail every comparison).
+inline bool InWorld(const Spherical& p) noexcept {
+    return p.latitude >= -lum::kHalfPi && p.latitude <= lum::kHalfPi && p.longitude >= -lum::kPi && p.longitude <= lum::kPi &&
+           p.height == p.height;
+}
 
 template <class Self, class F>
 class Aspect : public Projection, public F {
