@@ -496,6 +496,25 @@ TEST(AzimuthalExamples, VerticalAndFarSidePerspectiveForwardInverseAndDomain) {
     }
 }
 
+TEST(AzimuthalExamples, PerspectiveLatitudesComeBackToWithin1e13HalfADegreeInsideTheHorizon) {
+    using AzimuthalFamily::Perspective;
+    const Subject subjects[] = {{"vertical perspective", {}, 0, EarthSphere()},
+                                {"vertical perspective", {{Perspective::kSurfaceHeight, 300}}, 0, EarthSphere()},
+                                {"far-side perspective", {}, 0, EarthSphere()},
+                                {"far-side perspective", {{Perspective::kCentreDistance, 3}}, 0, EarthSphere()}};
+    for (const Subject& s : subjects) {
+        const auto p = s.Make();
+        const double lowest = PerspectiveOf(*p).phiMin + 0.5 * kDegree;
+        double worst = 0;
+        for (int i = 0; i <= 2000; ++i) {
+            const double phi = lowest + (kHalfPi - lowest) * i / 2000;
+            const Spherical back = p->Inverse(p->Forward({phi, 0.3 + i * 1e-3, 0}));
+            worst = std::fmax(worst, std::fabs(back.latitude - phi));
+        }
+        EXPECT_LE(worst, 1e-13) << s.name << " " << (s.settings.empty() ? 0 : s.settings[0].second);
+    }
+}
+
 TEST(AzimuthalExamples, PerspectiveViewpointsOnAndInsideTheGlobeDrawNothing) {
     using AzimuthalFamily::Perspective;
     // A height of 0 puts the viewpoint on the surface, a far-side distance of 0.5 inside the globe.
