@@ -60,6 +60,18 @@ double Airy::Radius(double h) const noexcept {
     return 2 * (t * c + l);
 }
 
+double Airy::RadiusAt(double phi) const noexcept {
+    const double h = (kHalfPi - phi) * 0.5;
+    if (!(h > kQuarterPi)) return Radius(h);
+    // tan h = cot e and cos h = sin e, e = pi/2 - h.
+    const double e = (phi + kHalfPi) * 0.5;
+    if (!(e > 0)) return e == 0 ? std::numeric_limits<double>::infinity() : lum::kNaN;
+    double s, co;
+    lum::SinCos(e, s, co);
+    const double t = co / s;
+    return 2 * (t * c - lum::Ln(s) / t);
+}
+
 Spherical Airy::Inverse(const Vector2& p) const noexcept {
     const double rho = DistanceOf(p);
     // The search runs over a stand-in latitude u in [-pi/2, pi/2] for h = hFold (pi/2 - u) / pi,

@@ -32,14 +32,17 @@ struct Airy : Formulas {
     static double Constant(double betaDegrees) noexcept;
     // rho at half the distance from the centre, h = z/2 in [0, pi/2]; +infinity at pi/2.
     double Radius(double h) const noexcept;
+    // rho at the latitude phi: on the far half from the half distance's complement (phi + pi/2)/2,
+    // exact next to the antipode, where h itself rounds to pi/2; +infinity at the antipode.
+    double RadiusAt(double phi) const noexcept;
 
-    // No image at the antipode (nor where half its distance rounds to pi/2).
+    // No image at the antipode.
     Vector2 Forward(const Spherical& p) const noexcept {
-        const double rho = Radius((kHalfPi - p.latitude) * 0.5);
+        const double rho = RadiusAt(p.latitude);
         return std::isfinite(rho) ? AtDistance(rho, p.longitude) : kit::kNoImage;
     }
     Spherical Inverse(const Vector2& p) const noexcept;
-    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && (kHalfPi - p.latitude) * 0.5 < kHalfPi; }
+    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && p.latitude != -kHalfPi; }
     static IProjection::Boundary Outline(const ForwardTransformation&) { return FarCircle(); }
     double GetConstant() const noexcept { return c; }
     // The half distance up to which rho grows (pi/2 unless the map folds).

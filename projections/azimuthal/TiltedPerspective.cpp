@@ -83,7 +83,9 @@ Spherical Tilted::Inverse(const Vector2& q) const noexcept {
 
 bool Tilted::InDomain(const Spherical& q) const noexcept {
     if (!(InSphere(q) && q.latitude >= phiMin)) return false;
-    return fullHorizon || ProjectToTilt(q.latitude, q.longitude).ok;
+    // Tested whether or not the cut meets the horizon: tilted past the horizontal, the whole cap
+    // can lie beyond the cut, and none of it is drawn.
+    return ProjectToTilt(q.latitude, q.longitude).ok;
 }
 
 IProjection::Boundary Tilted::Outline(const ForwardTransformation& projection) const {
