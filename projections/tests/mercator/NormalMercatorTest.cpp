@@ -142,8 +142,10 @@ TEST(NormalMercator, EllipsoidalWorkedExamples) {
             const Spherical p(phi, -2.5, 0.0);
             EXPECT_LE(AngularError(projection->Inverse(projection->Forward(p)), p), 1e-15) << phi;
         }
-        EXPECT_EQ(projection->Inverse(Vector2(0.0, kInfinity)).latitude, kHalfPi);
-        EXPECT_EQ(projection->Inverse(Vector2(0.0, -kInfinity)).latitude, -kHalfPi);
+        // The poles' own images are infinite, but no inverse takes an infinite plane point: a
+        // map gets NaN for one, as for every non-finite input.
+        EXPECT_TRUE(std::isnan(projection->Inverse(Vector2(0.0, kInfinity)).latitude));
+        EXPECT_TRUE(std::isnan(projection->Inverse(Vector2(0.0, -kInfinity)).latitude));
     }
     // On a sphere the ellipsoidal class is the spherical one; only its domain differs.
     const auto sphere = Make("Mercator", UnitSphere());
