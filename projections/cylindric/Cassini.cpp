@@ -167,9 +167,11 @@ Vector2 CylindricFamily::Cassini::Forward(const Spherical& point) const {
 Spherical CylindricFamily::Cassini::Inverse(const Vector2& point) const {
     const double m = rectifying.QuarterMeridian();
     const double x = point.x, y = point.y;
-    if (!(std::fabs(x) < 2 * m) || y != y) return kit::kNoPoint;
-    // The central meridian's own line holds the equator, where the integrals collapse.
+    if (!(std::fabs(x) <= 2 * m) || y != y) return kit::kNoPoint;
+    // The central meridian's own line holds the equator, where the integrals collapse; so does
+    // the seam, which holds the equator beyond a quarter turn, where the forward puts it.
     if (x == 0) return std::fabs(y) < kHalfPi ? Spherical(0, y, 0) : kit::kNoPoint;
+    if (std::fabs(x) == 2 * m) return std::fabs(y) < kHalfPi ? Spherical(0, std::copysign(kPi - std::fabs(y), y), 0) : kit::kNoPoint;
     double d = -std::fabs(x);
     const bool farSide = d < -m;
     if (farSide) d = -2 * m - d;
