@@ -25,8 +25,11 @@ struct Refined {
 };
 
 // Newton's method in the amplitude w from a start in the quarter 0 ≤ Re w ≤ π/2, Im w ≥ 0,
-// keeping the iterate there (the integral folds amplitudes beyond it back).
-Refined Refine(C w, C target, const Moduli& moduli, int kind) noexcept {
+// keeping the iterate there (the integral folds amplitudes beyond it back). With `flat` (E of an
+// eccentricity below 0.1, whose curvature |E''/E'| is below e²) a step under 1e-8 is taken
+// without evaluating the integral where it lands: Newton's error after it is below e²·1e-16,
+// under the rounding of w.
+Refined Refine(C w, C target, const Moduli& moduli, int kind, bool flat = false) noexcept {
     const double k2 = moduli.GetK() * moduli.GetK();
     C s, c;
     Complex::SinCos(w, s, c);
@@ -43,6 +46,7 @@ Refined Refine(C w, C target, const Moduli& moduli, int kind) noexcept {
         next = C(std::fmin(std::fmax(next.real(), 0.0), kHalfPi), std::fmax(next.imag(), 0.0));
         C s1, c1;
         Complex::SinCos(next, s1, c1);
+        if (flat && size < 1e-16) return {s1, c1, size};
         const C r1 = EllipticIntegrals::ComplexIncomplete(s1, c1, moduli, kind) - target;
         if (!(Complex::Norm(r1) <= 4 * Complex::Norm(residual))) break;  // diverging: keep the last
         w = next;
@@ -76,7 +80,7 @@ C EllipticAmplitudeTangent(C target, const Moduli& moduli, int kind) noexcept {
     // numerics' own inverse, which starts from nothing. It serves E of eccentricities below 0.1.
     const bool flat = kind != 1 && moduli.GetK() < 0.1;
     if (flat) {
-        best = Refine(ScaledStart(target, moduli, kind), target, moduli, kind);
+        best = Refine(ScaledStart(target, moduli, kind), target, moduli, kind, true);
         if (best.residual <= tolerance) return Complex::Divide(best.sine, best.cosine);
     }
     // From the numerics' answer, brought into the quarter: the mirror π − w̄ has tangent −conj(tan
