@@ -102,7 +102,8 @@ AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
         // linearised steps drift off it by the square of the step, which for a complex step is
         // as often imaginary as real: the test is on the size of the difference, not on
         // |sin² + cos²|, which an imaginary drift leaves at 1 to first order.
-        if (std::abs(s * s + c * c - 1.0) > 4 * kUnitRoundoff) {
+        // (Compared squared: the modulus would take a hypot each iteration.)
+        if (Complex::Norm(s * s + c * c - 1.0) > 16 * kUnitRoundoff * kUnitRoundoff) {
             if (Complex::Norm(s) < 0.5) {
                 c = SameBranch(c, Complex::Sqrt(1.0 - s * s));
                 replacedSine = false;
