@@ -229,9 +229,10 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
 INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
-// numeric search over its forward, as an interruption does. Not yet met: the search fails at the
-// poles of azimuthal maps (NaN), stops up to 3e-3 rad short next to pole lines and 4e-6 next to
-// the seam, and 1e-11 off elsewhere; run it by name to see where it stands.
+// numeric search over its forward, as an interruption does. Not yet met: the search gives NaN
+// next to the poles of the polar azimuthal maps, stops 4e-6 rad short on the far side's equator
+// of the transverse maps (where the seam is a line of the plane) and up to 2e-7 next to pole
+// lines, and leaves 1e-11 elsewhere; run it by name to see where it stands.
 TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");

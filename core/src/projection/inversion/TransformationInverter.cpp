@@ -249,7 +249,7 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             if (!(accepted < kConverged)) return false;
             // The point that stopped the progress only when its image is at least as good.
             const bool current = error == error && error <= accepted;
-            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign()};
+            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign(), current ? error : accepted};
             return true;
         }
         if (!next.IsValid()) return false;
@@ -325,6 +325,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             startChart = Vector2::NaN();
         }
         result = Normalized(result);
+        if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) result = Polish(result, target);
     }
 
     fPrevious = fLast;
@@ -334,6 +335,53 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     fLastConverged = answer;
     fLastConvergedValid = converged;
     return result;
+}
+
+bool TransformationInverter::NeedsPolish(bool converged, const Converged& answer) noexcept {
+    if (!converged) return true;  // the best candidate of failed attempts
+    if (answer.error <= kPolished) return false;
+    // One that stopped well short of the digits (images apart by more than 1e-10 of their size).
+    if (answer.error > 1e-20) return true;
+    // A converged answer short of rounding only where the chart's Jacobian is near singular (its
+    // smaller singular value below 1e-3 of the larger), so that a small error of the image is a
+    // large one of the point.
+    const NumericInversion::ChartJacobian& j = answer.jacobian;
+    const double det = std::fabs(j.a * j.g - j.b * j.c);
+    return !(det >= 1e-3 * (j.a * j.a + j.b * j.b + j.c * j.c + j.g * j.g));
+}
+
+Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) const {
+    // Forward differences of 1e-7 rad: each step leaves about 1e-7 of the error before it, so two
+    // settle a point that is near, while next to a pole line (where the image is quadratic in
+    // the distance from the pole) each step halves the distance: hence the generous limit.
+    constexpr double kStep = 1e-7;
+    constexpr int kMaximumSteps = 64;
+    Vector2 f = fProxy->Forward(p);
+    if (!f.IsValid()) return p;
+    double error = (f - target).LengthSquared();
+    for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
+        // Differences towards the equator and towards the central meridian, inside the domain.
+        const double hPhi = p.latitude > 0 ? -kStep : kStep, hLambda = p.longitude > 0 ? -kStep : kStep;
+        const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
+        const Vector2 fLambda = fProxy->Forward({p.latitude, p.longitude + hLambda, p.height});
+        if (!fPhi.IsValid() || !fLambda.IsValid()) break;
+        const double a = (fPhi.x - f.x) / hPhi, c = (fPhi.y - f.y) / hPhi;
+        const double b = (fLambda.x - f.x) / hLambda, g = (fLambda.y - f.y) / hLambda;
+        const double det = a * g - b * c;
+        if (!(std::isfinite(det) && det != 0)) break;
+        const Vector2 r = target - f;
+        Spherical q(p.latitude + (g * r.x - b * r.y) / det, p.longitude + (a * r.y - c * r.x) / det, p.height);
+        if (q.latitude > lum::kHalfPi) q.latitude = lum::kHalfPi;
+        if (q.latitude < -lum::kHalfPi) q.latitude = -lum::kHalfPi;
+        q = Normalized(q);
+        const Vector2 fq = fProxy->Forward(q);
+        const double qError = (fq - target).LengthSquared();
+        if (!(qError < error)) break;
+        p = q;
+        f = fq;
+        error = qError;
+    }
+    return p;
 }
 
 // ---- SimpleTransformationInverter ----
