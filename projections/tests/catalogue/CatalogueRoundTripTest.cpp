@@ -230,9 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
 // numeric search over its forward, as an interruption does. Not yet met: the search gives NaN
-// next to the poles of the polar azimuthal maps, stops 4e-6 rad short on the far side's equator
-// of the transverse maps (where the seam is a line of the plane) and up to 2e-7 next to pole
-// lines, and leaves 1e-11 elsewhere; run it by name to see where it stands.
+// at the poles of the polar azimuthal maps and at a few points of the transverse and oblique
+// ones, stops 4e-6 rad short on the far side's equator of the transverse maps (where the seam is
+// a line of the plane) and 2e-7 next to pole lines, and leaves up to 5e-11 elsewhere; run it by
+// name to see where it stands.
 TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
@@ -324,6 +325,12 @@ TEST(CatalogueRoundTrips, CasesThatOnceMissed) {
         const Spherical back = full->Inverse(full->Forward(p));
         // Next to a pole line the map's own conditioning decides (it was 0.017 rad and NaN).
         EXPECT_LE(Separation(back, p), kRoundTrip + 4 * Undetermined(*full, p)) << back.latitude << " " << back.longitude;
+        // The generic inverter on its own (as under an interruption) comes close too: it missed
+        // these by up to 3e-3 rad.
+        const auto generic = std::dynamic_pointer_cast<IFullProjection>(full->Clone());
+        generic->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+        const Spherical searched = generic->Inverse(generic->Forward(p));
+        EXPECT_LE(Separation(searched, p), 1e-6) << searched.latitude << " " << searched.longitude;
     }
 }
 

@@ -308,6 +308,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     bool converged = false;
     if (tree) {
         if (!Spherical::IsValid(start)) start = tree->FindStart(target, fSearch);
+        const Spherical firstStart = start;
         Spherical best = NaNPoint();
         double bestScore = std::numeric_limits<double>::infinity();
         for (int restarts = 0;; ++restarts) {
@@ -325,7 +326,16 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             startChart = Vector2::NaN();
         }
         result = Normalized(result);
-        if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) result = Polish(result, target);
+        // With no answer at all, the steps in latitude and longitude get their chance from the
+        // first start: next to a pole that a map spreads into a line, the chart's steps fail
+        // where they succeed.
+        if (!Spherical::IsValid(result) && Spherical::IsValid(firstStart)) {
+            const Spherical polished = Polish(firstStart, target);
+            const Vector2 image = fProxy->Forward(polished);
+            if (image.IsValid() && NumericInversion::RelativeError(image, target) < kPolished) result = polished;
+        } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
+            result = Polish(result, target);
+        }
     }
 
     fPrevious = fLast;
