@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
 // numeric search over its forward, as an interruption does. Not yet met: the search gives NaN
-// at the poles of the polar azimuthal maps and at a few points of the transverse and oblique
-// ones, stops 4e-6 rad short on the far side's equator of the transverse maps (where the seam is
-// a line of the plane) and 2e-7 next to pole lines, and leaves up to 5e-11 elsewhere; run it by
-// name to see where it stands.
+// next to the far poles of the stereographic and Airy maps, next to the ellipsoidal Mercator's
+// poles and at a few points of the gnomonic and transverse maps, stops 4e-6 rad short on the far
+// side's equator of the transverse maps (where the seam is a line of the plane) and 2e-7 next to
+// pole lines, and leaves up to 5e-11 elsewhere; run it by name to see where it stands.
 TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");

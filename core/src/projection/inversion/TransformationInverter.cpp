@@ -380,12 +380,23 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
         const double det = a * g - b * c;
         if (!(std::isfinite(det) && det != 0)) break;
         const Vector2 r = target - f;
-        Spherical q(p.latitude + (g * r.x - b * r.y) / det, p.longitude + (a * r.y - c * r.x) / det, p.height);
-        if (q.latitude > lum::kHalfPi) q.latitude = lum::kHalfPi;
-        if (q.latitude < -lum::kHalfPi) q.latitude = -lum::kHalfPi;
+        const Spherical step(p.latitude + (g * r.x - b * r.y) / det, p.longitude + (a * r.y - c * r.x) / det, p.height);
+        // A step past a pole continues on the other side of it (a map whose pole is a point),
+        // or, when that is no better, stops at the pole (a map whose pole is a line).
+        Spherical q = step;
+        const bool beyond = std::fabs(step.latitude) > lum::kHalfPi;
+        if (beyond) {
+            q.latitude = std::copysign(lum::kPi, step.latitude) - step.latitude;
+            q.longitude += lum::kPi;
+        }
         q = Normalized(q);
-        const Vector2 fq = fProxy->Forward(q);
-        const double qError = (fq - target).LengthSquared();
+        Vector2 fq = fProxy->Forward(q);
+        double qError = (fq - target).LengthSquared();
+        if (beyond && !(qError < error)) {
+            q = Normalized({std::copysign(lum::kHalfPi, step.latitude), step.longitude, p.height});
+            fq = fProxy->Forward(q);
+            qError = (fq - target).LengthSquared();
+        }
         if (!(qError < error)) break;
         p = q;
         f = fq;
