@@ -229,11 +229,12 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
 INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
-// numeric search over its forward, as an interruption does. Not yet met: the search gives NaN
-// next to the far poles of the stereographic and Airy maps, next to the ellipsoidal Mercator's
-// poles and at a few points of the gnomonic and transverse maps, stops 4e-6 rad short on the far
-// side's equator of the transverse maps (where the seam is a line of the plane) and 2e-7 next to
-// pole lines, and leaves up to 5e-11 elsewhere; run it by name to see where it stands.
+// numeric search over its forward, as an interruption does. Not yet met at 449 of the sweep's
+// 108,617 points: the search gives NaN next to the far poles of the stereographic and Airy maps,
+// next to the ellipsoidal Mercator's poles and at a few points of the gnomonic and transverse
+// maps, stops 4e-6 rad short on the far side's equator of the transverse maps (where the seam is
+// a line of the plane), 2e-7 next to pole lines and 5e-8 next to the centres of polar azimuthal
+// maps, and leaves up to 7e-11 elsewhere; run it by name to see where it stands.
 TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");

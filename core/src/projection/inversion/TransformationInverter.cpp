@@ -249,7 +249,8 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             if (!(accepted < kConverged)) return false;
             // The point that stopped the progress only when its image is at least as good.
             const bool current = error == error && error <= accepted;
-            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign(), current ? error : accepted};
+            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign(), current ? error : accepted,
+                      current ? f : acceptedF};
             return true;
         }
         if (!next.IsValid()) return false;
@@ -335,6 +336,16 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             if (image.IsValid() && NumericInversion::RelativeError(image, target) < kPolished) result = polished;
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
+        } else if (converged && answer.error > kPolished) {
+            // Short of the last digits where the map is well conditioned: one more chart step
+            // under the Jacobian the answer was reached with (one evaluation), kept when better.
+            const Stereographic chart(answer.sign);
+            const Vector2 next = NumericInversion::Solve(answer.jacobian, answer.chartPoint, answer.image, target);
+            if (next.IsValid()) {
+                const Spherical q = Normalized(chart.Inverse(next));
+                const Vector2 image = fProxy->Forward(q);
+                if (image.IsValid() && NumericInversion::RelativeError(image, target) < answer.error) result = q;
+            }
         }
     }
 

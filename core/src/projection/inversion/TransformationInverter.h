@@ -152,7 +152,8 @@ private:
         Vector2 chartPoint;
         NumericInversion::ChartJacobian jacobian;
         double sign;
-        double error;  // the answer's relative error
+        double error;   // the answer's relative error
+        Vector2 image;  // the answer's image
     };
 
     // One attempt from `start`, whose chart point is `startChart` when known (else NaN); true with
