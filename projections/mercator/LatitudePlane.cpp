@@ -83,7 +83,13 @@ Spherical LatitudePlane::FromPlane(C w) const noexcept {
 
 AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
     C s, c;
-    if (Complex::Norm(z) <= 0.5) {
+    // The sphere's amplitude, tan(θ/2) = z, is within e² of the ellipsoid's: Newton's method
+    // settles from it in a few steps. Next to the branch point z = ±i it has no value.
+    const C onePlusZ2 = 1.0 + z * z;
+    if (fE < 0.1 && Complex::Norm(onePlusZ2) > 0.04) {
+        s = Complex::Divide(2.0 * z, onePlusZ2);
+        c = Complex::Divide(1.0 - z * z, onePlusZ2);
+    } else if (Complex::Norm(z) <= 0.5) {
         s = z;
         c = Complex::Sqrt(1.0 - z * z);
     } else {
