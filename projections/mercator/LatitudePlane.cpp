@@ -159,7 +159,12 @@ AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
 
 RealAmplitudeSolution LatitudePlane::SolveRealAmplitude(double r) const noexcept {
     double s, c;
-    if (r * r > 0.5) {
+    if (fE < 0.1) {
+        // The sphere's amplitude, tan(θ/2) = r, within e² of the answer, as for the complex one.
+        const double onePlusR2 = 1 + r * r;
+        s = 2 * r / onePlusR2;
+        c = (1 - r) * (1 + r) / onePlusR2;
+    } else if (r * r > 0.5) {
         s = c = kStart;
     } else {
         s = r;
