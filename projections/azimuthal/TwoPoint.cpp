@@ -164,10 +164,10 @@ Vector2 TwoPointEquidistantFormulas::Forward(const Spherical& p) const noexcept 
     const double f1 = z1 + z2 + d;
     const double sinHalfF1 = lum::Sin(f1 * 0.5);
     double f3 = z1 - z2 + d, f4 = z2 - z1 + d, f2 = z1 + z2 - d;
-    // The product form divides by sin(f1/2), which loses digits as the point nears the outline
-    // (f1 near 2 pi): it serves only where the factor is the smaller of the two.
-    if (f3 < 1 && sinHalfF1 > 1e-3 && f3 < sinHalfF1) f3 = DoubleAsin(sinZ1 * sinD * cA * cA / sinHalfF1);
-    if (f4 < 1 && sinHalfF1 > 1e-3 && f4 < sinHalfF1) f4 = DoubleAsin(sinZ2 * sinD * cB * cB / sinHalfF1);
+    // The identity divides by sin(f1/2), which keeps only its absolute digits next to the rim
+    // (f1 near 2 pi): it serves where the difference loses more, when the factor is the smaller.
+    if (f3 < sinHalfF1 && sinHalfF1 > 1e-3) f3 = DoubleAsin(sinZ1 * sinD * cA * cA / sinHalfF1);
+    if (f4 < sinHalfF1 && sinHalfF1 > 1e-3) f4 = DoubleAsin(sinZ2 * sinD * cB * cB / sinHalfF1);
     if (f2 < 1) {
         const double by4 = lum::Sin(f4 * 0.5), by3 = lum::Sin(f3 * 0.5);
         f2 = by4 >= by3 ? DoubleAsin(sinZ1 * sinD * sA * sA / by4) : DoubleAsin(sinZ2 * sinD * sB * sB / by3);

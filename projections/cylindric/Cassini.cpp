@@ -108,6 +108,16 @@ Vector2 CylindricFamily::Cassini::FoldedForward(double phi, double lambda) const
     if (phi == kHalfPi) return {-m, 0};
     if (phi > kNearEquator && lambda < kNearMeridian) return NearMeridian(phi, lambda);
     if (phi > kNearEquator) {
+        // The geodesic from the point to its mirror image across the central meridian meets that
+        // meridian at right angles, by symmetry, half way: its middle is the foot point and half
+        // its length is y. Two geodesic solutions, where the search below evaluates integrals of
+        // the third kind a dozen times.
+        double length, azimuth;
+        const Spherical mirror(phi, -lambda, 0);
+        Geodesics::Inverse(mirror, Spherical(phi, lambda, 0), length, azimuth, moduli);
+        const Spherical foot = Geodesics::Destination(mirror, length / 2, azimuth, moduli);
+        if (std::isfinite(foot.latitude) && foot.latitude >= phi && std::fabs(foot.longitude) < 1e-9)
+            return {-rectifying.MeridianArc(foot.latitude), length / 2};
         // The sphere's foot latitude starts the search: the great circle through the point and
         // the pole of the central meridian meets that meridian at atan(tan phi / cos lambda) (the
         // arc cosine of |sin| of the azimuth from that pole, which keeps no digits for small
@@ -167,9 +177,11 @@ Vector2 CylindricFamily::Cassini::Forward(const Spherical& point) const {
 Spherical CylindricFamily::Cassini::Inverse(const Vector2& point) const {
     const double m = rectifying.QuarterMeridian();
     const double x = point.x, y = point.y;
-    if (!(std::fabs(x) < 2 * m) || y != y) return kit::kNoPoint;
-    // The central meridian's own line holds the equator, where the integrals collapse.
+    if (!(std::fabs(x) <= 2 * m) || y != y) return kit::kNoPoint;
+    // The central meridian's own line holds the equator, where the integrals collapse; so does
+    // the seam, which holds the equator beyond a quarter turn, where the forward puts it.
     if (x == 0) return std::fabs(y) < kHalfPi ? Spherical(0, y, 0) : kit::kNoPoint;
+    if (std::fabs(x) == 2 * m) return std::fabs(y) < kHalfPi ? Spherical(0, std::copysign(kPi - std::fabs(y), y), 0) : kit::kNoPoint;
     double d = -std::fabs(x);
     const bool farSide = d < -m;
     if (farSide) d = -2 * m - d;
@@ -182,7 +194,10 @@ Spherical CylindricFamily::Cassini::Inverse(const Vector2& point) const {
         phi = rectifying.LatitudeFromMeridianArc(m - t);
         lambda = kHalfPi;
     } else {
-        const double equator = CassiniEquatorDistance(ellipsoid, phi1);
+        // The perpendicular geodesic reaches the equator after f0 = k' pi/2 at the least (from a
+        // foot on the equator; M from the pole): only a longer walk needs its own length to the
+        // equator, an integral of the third kind.
+        const double equator = t < f0 ? kInfinity : CassiniEquatorDistance(ellipsoid, phi1);
         if (t > equator) return kit::kNoPoint;
         // Along the perpendicular geodesic, due east from the foot point.
         const Spherical p = Geodesics::Destination({phi1, 0, 0}, t, kHalfPi, moduli);

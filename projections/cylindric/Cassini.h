@@ -19,8 +19,9 @@
 // central meridian.
 //
 // Domain: latitude in [-pi/2, pi/2], longitude in [-pi, pi], height a number. The inverse takes
-// |x| < 2M (the seam itself is refused); on the line x = 0 it gives back the equator points of
-// |y| < pi/2. NaN in gives NaN out; nothing throws while evaluating.
+// |x| <= 2M; on the line x = 0 it gives back the equator points of |y| < pi/2, and on the seam
+// |x| = 2M those beyond a quarter turn, lambda = sign(y) (pi - |y|), so that every point the
+// forward maps comes back. NaN in gives NaN out; nothing throws while evaluating.
 
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"

@@ -15,7 +15,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using lum::kPi;
 using lum::kHalfPi;
-// The inverse serves the conformal sphere's map up to the Mercator ordinate of 85°,
+// The outline's band: the conformal sphere's map up to the Mercator ordinate of 85°,
 // ln(tan(π/4 + 0.7417649320975901)), to the double nearest its exact value.
 constexpr double kYLimit = 3.131301331471645;
 constexpr double kTolerance = 1e-13;
@@ -33,7 +33,9 @@ Vector2 GaussSchreiberCore::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical GaussSchreiberCore::Inverse(Vector2 xy) const noexcept {
-    if (!(std::fabs(xy.x) <= kPi + kTolerance && std::fabs(xy.y) <= fYLimit + kTolerance)) return {kNaN, kNaN, 0.0};
+    // Every finite y: the forward maps the points beyond the outline's band too (out to the
+    // equator's quarter-turn points), and each of them comes back.
+    if (!(std::fabs(xy.x) <= kPi + kTolerance && std::isfinite(xy.y))) return {kNaN, kNaN, 0.0};
     double s, c;
     lum::SinCos(-xy.x, s, c);
     const double sinhY = lum::Sinh(xy.y);

@@ -4,8 +4,9 @@
 // that the central meridian shows x = −χ.
 //
 // Plane frame: x along the central meridian, north towards −x; y across it; units of the
-// semimajor axis. The inverse serves |x| ≤ π and |y| up to the Mercator ordinate of 85°.
-// Plain value; nothing allocates or throws; NaN in, NaN out.
+// semimajor axis. The outline is the band |y| up to the Mercator ordinate of 85°; the inverse
+// serves |x| ≤ π and every finite y, so that each point the forward maps, inside the band or
+// beyond it, comes back. Plain value; nothing allocates or throws; NaN in, NaN out.
 
 #include "numerics/ellipsoid/ConformalLatitude.h"
 #include "numerics/ellipsoid/Moduli.h"
@@ -20,10 +21,11 @@ public:
 
     // Defined wherever the point is a number; the equator at λ = ±π/2 goes to y = ±∞.
     Vector2 Forward(const Spherical& p) const noexcept;
-    // NaN unless |x| ≤ π and |y| ≤ the y limit (each with 1e-13 to spare).
+    // NaN unless |x| ≤ π (with 1e-13 to spare) and y is finite.
     Spherical Inverse(Vector2 xy) const noexcept;
 
-    // ln(tan(π/4 + 42.5°)) = 3.131301331471645, the Mercator ordinate of latitude 85°.
+    // ln(tan(π/4 + 42.5°)) = 3.131301331471645, the Mercator ordinate of latitude 85°: the
+    // outline's half height.
     double GetYLimit() const noexcept { return fYLimit; }
 
 private:

@@ -83,7 +83,13 @@ Spherical LatitudePlane::FromPlane(C w) const noexcept {
 
 AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
     C s, c;
-    if (Complex::Norm(z) <= 0.5) {
+    // The sphere's amplitude, tan(θ/2) = z, is within e² of the ellipsoid's: Newton's method
+    // settles from it in a few steps. Next to the branch point z = ±i it has no value.
+    const C onePlusZ2 = 1.0 + z * z;
+    if (fE < 0.1 && Complex::Norm(onePlusZ2) > 0.04) {
+        s = Complex::Divide(2.0 * z, onePlusZ2);
+        c = Complex::Divide(1.0 - z * z, onePlusZ2);
+    } else if (Complex::Norm(z) <= 0.5) {
         s = z;
         c = Complex::Sqrt(1.0 - z * z);
     } else {
@@ -102,7 +108,8 @@ AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
         // linearised steps drift off it by the square of the step, which for a complex step is
         // as often imaginary as real: the test is on the size of the difference, not on
         // |sin² + cos²|, which an imaginary drift leaves at 1 to first order.
-        if (std::abs(s * s + c * c - 1.0) > 4 * kUnitRoundoff) {
+        // (Compared squared: the modulus would take a hypot each iteration.)
+        if (Complex::Norm(s * s + c * c - 1.0) > 16 * kUnitRoundoff * kUnitRoundoff) {
             if (Complex::Norm(s) < 0.5) {
                 c = SameBranch(c, Complex::Sqrt(1.0 - s * s));
                 replacedSine = false;
@@ -152,7 +159,12 @@ AmplitudeSolution LatitudePlane::SolveAmplitude(C z) const noexcept {
 
 RealAmplitudeSolution LatitudePlane::SolveRealAmplitude(double r) const noexcept {
     double s, c;
-    if (r * r > 0.5) {
+    if (fE < 0.1) {
+        // The sphere's amplitude, tan(θ/2) = r, within e² of the answer, as for the complex one.
+        const double onePlusR2 = 1 + r * r;
+        s = 2 * r / onePlusR2;
+        c = (1 - r) * (1 + r) / onePlusR2;
+    } else if (r * r > 0.5) {
         s = c = kStart;
     } else {
         s = r;

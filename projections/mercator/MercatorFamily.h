@@ -53,8 +53,15 @@ inline double GudermannianSeries(double x, double sign) noexcept {
 // ln(1 + t + t^2 / (1 + sqrt(1 + t^2))) of t = |tan phi| through Log1p (ln tan, 9 units off
 // there, is not used). +-infinity at the poles.
 inline double SphericalOrdinate(double phi) noexcept {
-    if (std::fabs(phi) < 0.25) return detail::GudermannianSeries(phi, 1);
-    const double t = std::fabs(lum::Tan(phi));
+    const double a = std::fabs(phi);
+    if (a < 0.25) return detail::GudermannianSeries(phi, 1);
+    // Above π/4 the tangent as the reciprocal of the cotangent, whose argument π/2 − |φ| is
+    // formed exactly (Sterbenz) and completed by the part of π/2 below the double kHalfPi: the
+    // tangent's own reduction kept too few digits of that distance (up to 197 units in the last
+    // place of the ordinate above 1.2 rad).
+    constexpr double kHalfPiBelow = 6.123233995736766e-17;  // π/2 − kHalfPi
+    const double t = a > 0.7853981633974483 && a < kHalfPi ? 1 / lum::Tan((kHalfPi - a) + kHalfPiBelow)
+                                                           : std::fabs(lum::Tan(phi));
     if (!(t < std::numeric_limits<double>::infinity())) return std::copysign(t, phi);  // the poles, NaN
     return std::copysign(lum::Log1p(t + t * (t / (1 + lum::Sqrt(1 + t * t)))), phi);
 }

@@ -1,6 +1,7 @@
 #include "projections/mercator/MercatorHotine.h"
 
 #include "earth/Datum.h"
+#include "projections/mercator/LatitudePlane.h"
 #include "numerics/curves/LineCurve.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
@@ -73,6 +74,10 @@ Vector2 Hotine::Forward(const Spherical& p) const {
     const double Q = h * lum::Exp(-b * lnT);
     const double S = (Q - 1 / Q) / 2;
     const double dLambda = Angle::NormalizedRadians(p.longitude - lambda0);
+    // The aposphere turns B times as fast as the ellipsoid: beyond B·Δλ = ±π, a sliver of width
+    // 2π(1 − 1/B) about the meridian opposite λ0, the map would cover again what the other side
+    // of that meridian covers, so those points have no image of their own.
+    if (!(std::fabs(b * dLambda) <= kPi)) return {kNaN, kNaN};
     double V, C;
     lum::SinCos(b * dLambda, V, C);
     const double U = (2 * Q / (Q * Q + 1)) * (S * sinGamma0 - V * cosGamma0);
@@ -93,6 +98,30 @@ Vector2 Hotine::Forward(const Spherical& p) const {
     else if (u < -uMax) u += 2 * uMax;
     if (!(std::fabs(v) <= vMax)) return {kNaN, kNaN};
     return {u, -v};
+}
+
+Spherical Hotine::Inverse(const Vector2& xy) const {
+    const double v = -xy.y;
+    if (!(std::fabs(v) <= vMax && std::fabs(xy.x) <= uMax)) return {kNaN, kNaN, 0};
+    const double bOverA = 1 / aOverB;
+    // The point on the aposphere, as a unit vector in the frame of the central line: its
+    // isometric latitude −v B/A across the line (sinh S', cosh T') and its longitude u B/A
+    // along it (sine V', cosine C'). Turned by γ0, its third component is U' = N / T' and the
+    // other two are C' / T' and Y / T'.
+    double S, T;
+    lum::SinhCosh(-v * bOverA, S, T);
+    double V, C;
+    lum::SinCos((xy.x + uC) * bOverA, V, C);
+    const double N = V * cosGamma0 + S * sinGamma0;
+    const double Y = S * cosGamma0 - V * sinGamma0;
+    const double dLambda = -lum::Atan2(Y, C).ToScalar() / b;
+    // ln Q' = atanh U', taken as asinh(U' / √(1 − U'²)) with the root from the other two
+    // components, not from 1 − U'², which loses all digits of the distance from the pole.
+    const double lnQ = lum::Asinh(N / std::hypot(C, Y));
+    // t = (H / Q')^(1/B), and the isometric latitude is ψ = −ln t; tan χ = sinh ψ.
+    const double psi = (lnQ - lum::Ln(h)) / b;
+    const double phi = lum::Atan(GeodeticTangent(lum::Sinh(psi), e)).ToScalar();
+    return {phi, Angle::NormalizedRadians(lambda0 + dLambda), 0};
 }
 
 IProjection::Boundary Hotine::Outline(const ForwardTransformation&) const {

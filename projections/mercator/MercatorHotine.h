@@ -7,9 +7,14 @@
 // skew pair: x = u − uc along the central line, the centre at u = 0; y = −v across it. The map is
 // the band |v| ≤ vmax, vmax = ln tan(π/4 + 42.5°), the isometric latitude of 85°; farther points
 // and those where U = ±1 give NaN, and u is wrapped once into [−umax, umax], umax = (A/B)·π.
+// So do the points of the sliver |B·(λ − λ0)| > π next to the meridian opposite λ0 (0.02 rad
+// wide on the Earth at most), whose images would fall on those of the other side.
 //
-// No closed-form inverse (the generic numeric one inverts the forward). Immutable after
-// construction; nothing throws or allocates per point.
+// Inverse in closed form: the skew pair gives the aposphere's point, its latitude the isometric
+// latitude ψ = (atanh U' − ln H)/B (atanh taken without 1 − U'², to keep the digits next to the
+// poles), and φ comes from tan χ = sinh ψ through the geodetic tangent; the poles are ψ = ±∞. The property byte declares no
+// inverse, but maps invert through this one. Immutable after construction; nothing throws or
+// allocates per point.
 
 #include "projections/mercator/MercatorFamily.h"
 
@@ -22,6 +27,8 @@ struct Hotine {
     explicit Hotine(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& point) const;
+    // The point of (x, y); NaN beyond the band (|y| > vmax) or the wrap (|x| > umax), height 0.
+    Spherical Inverse(const Vector2& xy) const;
     // The rectangle [−umax, umax] × [−vmax, vmax] of four segments.
     IProjection::Boundary Outline(const ForwardTransformation&) const;
 

@@ -9,10 +9,9 @@
 // lies at x = −k0·E(e), the far side's equator at x = ∓2k0·E(e).
 //
 // Near the central meridian of ellipsoids with e < 0.1 the sixth-order Krüger series (forward
-// while sin(λ/2)·cos φ < 0.55, inverse while |y|/k0 < 80°), elsewhere the exact form on the
-// complex latitude plane. On the Earth the forward series is within 0.5 mm of the exact form and
-// the inverse series within 0.001 mm; a round trip returns the point to 1e-12 rad, or to 1e-10
-// rad where the forward series runs at |y|/k0 above 1.26 and the inverse is exact.
+// while sin(λ/2)·cos φ < 0.45, inverse while |y|/k0 < 1.3), elsewhere the exact form on the
+// complex latitude plane. On the Earth both series are within 1e-13 of the exact form, so a
+// round trip returns the point to 1e-12 rad wherever the map is not too flat to carry it.
 //
 // Domain: the whole ellipsoid except the equator beyond the branch longitudes ±(1 − e)·π/2.
 // Outside it, and off the map in the plane, the results are NaN. Immutable after construction;

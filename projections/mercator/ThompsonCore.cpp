@@ -43,7 +43,8 @@ Vector2 ThompsonCore::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical ThompsonCore::Inverse(Vector2 xy) const noexcept {
-    if (!(std::fabs(xy.x) < 2 * fK && std::fabs(xy.y) < fKPrimeIntegral)) return {kNaN, kNaN, 0.0};
+    // The seam |x| = 2K belongs to the map: the far side's equator lies on it.
+    if (!(std::fabs(xy.x) <= 2 * fK && std::fabs(xy.y) < fKPrimeIntegral)) return {kNaN, kNaN, 0.0};
     const PlaneFold f = FoldPlane({-xy.x, xy.y}, fK);
     // tan ω of F(ω) = the folded point, then tan θ = 1/(k' tan ω).
     const C t = EllipticAmplitudeTangent(C(f.point.x, f.point.y), fModuli, 1);

@@ -22,7 +22,7 @@ public:
     bool IsInDomain(const Spherical& p) const noexcept;
     // (NaN, NaN) outside the domain. (0, π) maps to (2K, 0).
     Vector2 Forward(const Spherical& p) const noexcept;
-    // NaN unless |x| < 2K and |y| < K'.
+    // NaN unless |x| ≤ 2K and |y| < K'.
     Spherical Inverse(Vector2 xy) const noexcept;
 
     double GetK() const noexcept { return fK; }

@@ -22,10 +22,12 @@ using lum::kTwoOverPi;
 
 // The series serve ellipsoids flatter than this eccentricity; the exact form everything else.
 constexpr double kSeriesEccentricity = 0.1;
-// The forward series runs while sin(λ/2)·cos φ stays below this ...
-constexpr double kSeriesForwardLimit = 0.55;
-// ... and the inverse while |y|/k0 stays below 20 × 4°, in radians.
-constexpr double kSeriesInverseLimit = 20 * (4 * lum::kRadiansPerDegree);
+// The forward series runs while sin(λ/2)·cos φ stays below this, where it is within 1e-13 of the
+// exact form on the Earth (2e-12 at 0.5, 8e-11 at 0.55) ...
+constexpr double kSeriesForwardLimit = 0.45;
+// ... and the inverse while |y|/k0 stays below 1.3, within 4e-14 rad (1.2e-13 at 1.4), so that
+// a round trip through the two returns the point to 1e-12 rad everywhere.
+constexpr double kSeriesInverseLimit = 1.3;
 
 // The point on which the largest easting is measured: just north of the equator, a quarter turn
 // from the central meridian (the equator itself is outside the domain there).

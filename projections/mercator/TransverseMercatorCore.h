@@ -7,12 +7,11 @@
 // side's equator at x = ∓2k0·E(e), E(e) the complete elliptic integral of the second kind.
 //
 // Two methods. Near the central meridian of ellipsoids with e < 0.1 the sixth-order Krüger series
-// in the third flattening n (forward while sin(λ/2)·cos φ < 0.55, inverse while |y|/k0 < 80° in
-// radians); elsewhere the exact form, x + iy = k0·(E(θ | e) − E(e)) of the complex amplitude θ of
-// the latitude plane. On the Earth the forward series is within 0.52 mm of the exact form at the
-// equatorial edge of its region (far better inside), the inverse series within 0.001 mm; so a
-// round trip is good to 1e-12 rad except where the forward series runs at |y|/k0 above 1.26,
-// where it is good to 1e-10 rad.
+// in the third flattening n (forward while sin(λ/2)·cos φ < 0.45, inverse while |y|/k0 < 1.3);
+// elsewhere the exact form, x + iy = k0·(E(θ | e) − E(e)) of the complex amplitude θ of the
+// latitude plane. On the Earth both series stay within 1e-13 of the exact form in their regions
+// (the forward's error grows to 2e-12 at 0.5 and 8e-11 at 0.55), so a round trip is good to
+// 1e-12 rad.
 //
 // The domain is the whole ellipsoid except the equator beyond the branch longitudes ±(1 − e)·π/2,
 // whose images would be ambiguous (points just off it are inside). A plain value: copy it freely,
@@ -47,7 +46,7 @@ public:
     bool IsInDomain(const Spherical& p) const noexcept;
 
     // (x, y) as above; (NaN, NaN) outside the domain. Accurate to a few units of roundoff by the
-    // exact method, to the series' truncation (below 0.5 mm on the Earth) within its region.
+    // exact method, to the series' truncation (below 1e-13 on the Earth) within its region.
     Vector2 Forward(const Spherical& p) const noexcept;
     // The point of (x, y), height 0; NaN outside the map (|x| > 2k0·E, |y| beyond the largest
     // easting, or outside the elliptic cap that rounds the map's far corners).

@@ -104,8 +104,17 @@ TEST(Cassini, TheInversesLimits) {
         const auto cassini = Cassini(s.datum);
         const double m = QuarterMeridian(*cassini);
         const double f0 = dynamic_cast<const PlateCarreeCassini&>(*cassini).GetF0();
-        // The seam itself is refused (a strict bound), as is anything beyond the long edges.
-        for (const Vector2 v : {Vector2(2 * m, 0), Vector2(-2 * m, 0), Vector2(2.5 * m, 0.1), Vector2(-0.5, 1.6),
+        // The seam holds the equator beyond a quarter turn, as the forward puts it there, on
+        // both edges; anything beyond the seam and the long edges is refused.
+        for (const double x : {2 * m, -2 * m}) {
+            for (const double y : {0.0, 0.25, -1.5}) {
+                const Spherical p = cassini->Inverse({x, y});
+                EXPECT_EQ(p.latitude, 0.0) << x << " " << y;
+                EXPECT_EQ(p.longitude, std::copysign(kPi - std::fabs(y), y)) << x << " " << y;
+            }
+            EXPECT_TRUE(std::isnan(cassini->Inverse({x, 1.6}).latitude));
+        }
+        for (const Vector2 v : {Vector2(std::nextafter(2 * m, 10.0), 0), Vector2(2.5 * m, 0.1), Vector2(-0.5, 1.6),
                                 Vector2(std::nan(""), 0), Vector2(0.3, std::nan(""))}) {
             const Spherical p = cassini->Inverse(v);
             EXPECT_TRUE(std::isnan(p.latitude) && std::isnan(p.longitude)) << v;

@@ -149,8 +149,9 @@ TEST(CylindricInverses, FullProjectionsInvertThroughAClassThatSearchesItself) {
         {"Vetch", 0, false, true},           // a preset of a class with its own search
         {"Braun cylindric", 0, false, true}, // a class declaring no inverse, with its own search
         {"cylindric equal-area", 1, true, true},
-        {"Peters", 0, false, false},         // a preset of a closed-form class: the generic search
-        {"Hobo-Dyer", 0, false, false},
+        {"Peters", 0, false, true},          // a preset of a closed-form class that withholds the bit
+        {"Hobo-Dyer", 0, false, true},
+        {"Gall isographic", 0, false, true},
         {"Miller cylindric", 0, false, true}, // a closed form
     };
     for (const auto& row : rows) {

@@ -81,10 +81,10 @@ TEST(EquidistantInverse, PolesExactlyBeyondThemNaNAndNaNInNaNOut) {
             EXPECT_TRUE(std::isnan(s.latitude)) << y;
             EXPECT_TRUE(std::isnan(s.longitude)) << y;
         }
-        // A NaN abscissa keeps the latitude and gives a NaN longitude.
+        // A NaN abscissa has no point either: no latitude is made up from the ordinate alone.
         const double y = p->Forward({0.4, 0, 0}).y;
         const Spherical noX = p->Inverse({kNaN, y});
-        EXPECT_EQ(noX.latitude, p->Inverse({0.5, y}).latitude);
+        EXPECT_TRUE(std::isnan(noX.latitude));
         EXPECT_TRUE(std::isnan(noX.longitude));
     }
 }

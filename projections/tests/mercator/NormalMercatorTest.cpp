@@ -100,11 +100,11 @@ TEST(NormalMercator, OrdinatesNextToTheEquatorKeepTheirDigits) {
     }
 }
 
-// Up to 1.2 rad of latitude the spherical ordinate and its inverse stay within 5 units in
-// the last place of asinh(tan phi) and atan(sinh y) in long double: ln tan(pi/4 + phi/2) and
-// 2 (atan(e^y) - pi/4) were up to 9 units off above 1/4 rad, and the series below it, with the
-// switch between the two, must match both. (Closer to the poles the tangent itself loses digits
-// of its argument's distance from pi/2.)
+// Up to the domain's edge 1e-6 short of the poles the spherical ordinate, and up to 1.2 its
+// inverse, stay within 5 units in the last place of asinh(tan phi) and atan(sinh y) in long
+// double: ln tan(pi/4 + phi/2) and 2 (atan(e^y) - pi/4) were up to 9 units off above 1/4 rad, the
+// tangent lost up to 197 units of the distance from pi/2 above 1.2, and the series below 1/4,
+// with the switch between the two, must match both.
 TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
     const auto m = Make("Mercator", UnitSphere());
     const auto ulps = [](double got, long double want) {
@@ -121,6 +121,10 @@ TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
         const double back = m->Inverse(Vector2(0.0, phi)).latitude;
         worstLatitude = std::max(worstLatitude, ulps(back, std::atan(std::sinh(static_cast<long double>(phi)))));
         EXPECT_EQ(m->Forward(Spherical(-phi, 0.0, 0.0)).y, -y) << phi;
+        // Towards the poles: 1.2 to 1e-6 short of pi/2, evenly and crowding onto the edge.
+        const double high = i % 2 ? 1.2 + (kHalfPi - 1e-6 - 1.2) * i / 20000 : kHalfPi - std::pow(10.0, -1.1 - (i % 1000) * 0.0049);
+        worstOrdinate =
+            std::max(worstOrdinate, ulps(m->Forward(Spherical(high, 0.0, 0.0)).y, std::asinh(std::tan(static_cast<long double>(high)))));
     }
     EXPECT_LE(worstOrdinate, 5);
     EXPECT_LE(worstLatitude, 5);
@@ -142,8 +146,10 @@ TEST(NormalMercator, EllipsoidalWorkedExamples) {
             const Spherical p(phi, -2.5, 0.0);
             EXPECT_LE(AngularError(projection->Inverse(projection->Forward(p)), p), 1e-15) << phi;
         }
-        EXPECT_EQ(projection->Inverse(Vector2(0.0, kInfinity)).latitude, kHalfPi);
-        EXPECT_EQ(projection->Inverse(Vector2(0.0, -kInfinity)).latitude, -kHalfPi);
+        // The poles' own images are infinite, but no inverse takes an infinite plane point: a
+        // map gets NaN for one, as for every non-finite input.
+        EXPECT_TRUE(std::isnan(projection->Inverse(Vector2(0.0, kInfinity)).latitude));
+        EXPECT_TRUE(std::isnan(projection->Inverse(Vector2(0.0, -kInfinity)).latitude));
     }
     // On a sphere the ellipsoidal class is the spherical one; only its domain differs.
     const auto sphere = Make("Mercator", UnitSphere());
@@ -393,7 +399,7 @@ TEST(Hotine, AgreesWithProjsUnrectifiedCoordinates) {
     ASSERT_GT(rows.size(), 1100u);
     std::shared_ptr<IProjection> h;
     double latc = kNaN, lonc = kNaN, alpha = kNaN, k0 = kNaN;
-    double worst = 0;
+    double worst = 0, worstInverse = 0;
     int compared = 0;
     for (const auto& r : rows) {
         if (r.values[0] != latc || r.values[1] != lonc || r.values[2] != alpha || r.values[3] != k0) {
@@ -407,10 +413,17 @@ TEST(Hotine, AgreesWithProjsUnrectifiedCoordinates) {
         EXPECT_LE(d, kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees << " centre " << latc << " " << lonc
                                   << " azimuth " << alpha << ": " << got << " want " << want;
         worst = std::fmax(worst, d);
+        // The closed-form inverse of PROJ's coordinates lands on the point, to the scale of the
+        // map there (k0 at most 1 apart, within the same millimetre on the ground).
+        const Spherical back = h->Inverse(want);
+        const double ground = AngularError(back, r.Point()) * h->GetAnalyzer()->ScaleH(r.Point());
+        EXPECT_LE(ground, kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees << ": " << back;
+        worstInverse = std::fmax(worstInverse, ground);
         ++compared;
     }
     EXPECT_GT(compared, 1000);
-    std::printf("Hotine vs PROJ omerc +no_rot, %d points over 8 central lines: %.3g mm\n", compared, worst / kMillimetre);
+    std::printf("Hotine vs PROJ omerc +no_rot, %d points over 8 central lines: %.3g mm; inverse %.3g mm\n", compared,
+                worst / kMillimetre, worstInverse / kMillimetre);
 }
 
 // A central line running south-east is the north-western one through the same centre, with the

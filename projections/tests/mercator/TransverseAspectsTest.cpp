@@ -229,7 +229,7 @@ TEST(TransverseVariantAspects, WorkedExamplesAtTheirEdges) {
     EXPECT_NEAR(back.x, 2 * th->GetK(), 1e-15);
     EXPECT_EQ(back.y, 0);
     EXPECT_EQ(th->GetK(), EllipticIntegrals::F(m, kHalfPi));
-    EXPECT_TRUE(std::isnan(th->Inverse(Vector2(2 * th->GetK(), 0.0)).latitude));
+    EXPECT_LT(AngularError(th->Inverse(back), Spherical(0.0, kPi, 0.0)), 1e-15);  // the seam comes back
     EXPECT_TRUE(th->IsForwardDefined(Spherical(0.0, L1 + 0.01, 0.0)));
 
     const auto gs = Make("Gauss-Schreiber", Wgs84());

@@ -21,6 +21,7 @@ using namespace MercatorTest;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
 
 // The four maps behind one face, so that tables of cases can run over all of them.
 struct Variant {
@@ -112,14 +113,11 @@ TEST(TransverseVariants, GaussSchreiberAgreesWithTheConformalSphereReference) {
         const double d = std::hypot(got.x - want.x, got.y - want.y) / std::fmax(1, std::fabs(want.y));
         EXPECT_LE(d, 1e-13) << p << " got " << got << " want " << want;
         worst = std::fmax(worst, d);
-        if (std::fabs(want.y) > gs.GetYLimit()) {
-            EXPECT_TRUE(std::isnan(gs.Inverse(want).latitude)) << want;
-            continue;
-        }
         const double a = AngularError(gs.Inverse(want), p);
         EXPECT_LE(a, 1e-12) << want << " got " << gs.Inverse(want) << " want " << p;
         worstInverse = std::fmax(worstInverse, a);
-        // PROJ over the part of the map that the inverse serves.
+        // PROJ over the outline's band.
+        if (std::fabs(want.y) > gs.GetYLimit()) continue;
         const double dProj = std::hypot(got.x - proj.x, got.y - proj.y);
         if (std::fabs(r.latitudeDegrees) > 5) {
             EXPECT_LE(dProj, kMillimetre) << p << " got " << got << " PROJ " << proj;
@@ -197,7 +195,9 @@ TEST(TransverseVariants, DomainsAndPlaneLimits) {
     const Vector2 back = th.Forward(Spherical(0.0, kPi, 0.0));
     EXPECT_NEAR(back.x, 2 * th.GetK(), 1e-15);
     EXPECT_EQ(back.y, 0.0);
-    EXPECT_TRUE(std::isnan(th.Inverse({2 * th.GetK(), 0.0}).latitude));  // the limit is strict
+    // The seam belongs to the map: (0, π) maps to (2K, 0) and comes back.
+    EXPECT_LT(AngularError(th.Inverse({2 * th.GetK(), 0.0}), Spherical(0.0, kPi, 0.0)), 1e-15);
+    EXPECT_TRUE(std::isnan(th.Inverse({std::nextafter(2 * th.GetK(), 9.0), 0.0}).latitude));
     EXPECT_TRUE(std::isnan(th.Inverse({0.0, th.GetKPrime()}).latitude));
     EXPECT_FALSE(std::isnan(th.Inverse({0.0, th.GetKPrime() * 0.999}).latitude));
     EXPECT_TRUE(th.IsInDomain(Spherical(0.0, L1 + 0.01, 0.0)));
@@ -208,7 +208,11 @@ TEST(TransverseVariants, DomainsAndPlaneLimits) {
     const Spherical seam = gs.Inverse({kPi, 0.0});
     EXPECT_NEAR(seam.latitude, 0.0, 1e-15);
     EXPECT_NEAR(std::fabs(seam.longitude), kPi, 1e-15);
-    EXPECT_TRUE(std::isnan(gs.Inverse({0.0, gs.GetYLimit() + 2e-13}).latitude));
+    // Beyond the outline's band the points the forward maps come back too.
+    const Spherical far(0.01, 1.5, 0.0);
+    ASSERT_GT(std::fabs(gs.Forward(far).y), gs.GetYLimit());
+    EXPECT_LT(AngularError(gs.Inverse(gs.Forward(far)), far), 1e-12);
+    EXPECT_TRUE(std::isnan(gs.Inverse({0.0, kInfinity}).latitude));
     // No domain of its own: the pole and the far side map.
     EXPECT_EQ(gs.Forward(Spherical(kHalfPi, 2.0, 0.0)), Vector2(-kHalfPi, 0.0));
     EXPECT_TRUE(gs.Forward(Spherical(0.3, 3.0, 0.0)).IsValid());

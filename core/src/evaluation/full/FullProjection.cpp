@@ -6,11 +6,18 @@
 #include "projection/inversion/TransformationInverter.h"
 #include "runtime/errors/Assertion.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// An infinite or NaN angle or height has no image, and an infinite or NaN plane coordinate no
+// preimage, whatever class, transform or interceptor the chain holds: every map gets NaN for
+// them, never an infinity or a point made up from the finite half.
+bool Finite(const Spherical& p) { return std::isfinite(p.latitude) && std::isfinite(p.longitude) && std::isfinite(p.height); }
+bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
@@ -77,7 +84,7 @@ bool FullProjection::Refuses(const Spherical& point, bool test) const {
 }
 
 Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
-    if (Refuses(point, test)) return Vector2::NaN();
+    if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     Vector2 v;
     if (fForwardInterceptor)
@@ -90,7 +97,7 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
 }
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
-    if (Refuses(point, fRangeTestOn)) return Vector2::NaN();
+    if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     // A nested full projection applies its own range test by its own flag.
     const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
@@ -121,6 +128,7 @@ void FullProjection::UpdateInverseRoute() {
 }
 
 Spherical FullProjection::Inverse(const Vector2& point) const {
+    if (!Finite(point)) return {kNaN, kNaN, 0};
     if (!fInvertsByChain) return InverseNumerically(point);
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
     const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);

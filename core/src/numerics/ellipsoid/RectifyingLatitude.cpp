@@ -3,9 +3,11 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/methods/Elementary.h"
 #include "numerics/methods/NumericalMethods.h"
+#include "runtime/threads/Cancellation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -69,6 +71,24 @@ double RectifyingLatitude::SeriesFrom(double mu) const {
 
 double RectifyingLatitude::From(double mu) const {
     if (std::isnan(mu)) return mu;
+    // A cancelled thread ends here as it would in the search.
+    CheckCancelled();
+    // Newton's method from the series first. dμ/dφ never vanishes, so a step leaves an error of
+    // step² |μ''/(2μ')| <= step² · 1.5 e²/(1 - e²): below the rounding of φ once the step is within
+    // `settled` of |φ|. On the Earth the series is within 1e-13, so one step does it. Steps that
+    // stop shrinking, or a result beyond a pole, leave it to the bracketed search.
+    const double settled = num::Sqrt(0x1p-54 * fKPrime * fKPrime / (num::kHalfPi * 1.5 * fE2));
+    double phi = SeriesFrom(mu), previous = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 6; ++i) {
+        const double step = (mu - To(phi)) / Slope(phi);
+        if (!(std::fabs(step) < previous)) break;
+        phi += step;
+        if (std::fabs(step) <= settled * std::fabs(phi)) {
+            if (std::fabs(phi) <= num::kHalfPi) return phi;
+            break;
+        }
+        previous = std::fabs(step);
+    }
     const MRootFunction f(mu, *this);
     return NumericalMethods::FindRoot(-num::kHalfPi, SeriesFrom(mu), num::kHalfPi, 100 * kU, f);
 }

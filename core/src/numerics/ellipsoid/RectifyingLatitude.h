@@ -12,9 +12,9 @@ public:
 
     // Geodetic latitude φ to rectifying latitude μ.
     double To(double phi) const override;
-    // Rectifying latitude μ to geodetic latitude (a root search to 100u, started at SeriesFrom);
-    // NaN gives NaN and a failed search gives NaN. Ends with cancel_exception when the thread is
-    // cancelled.
+    // Rectifying latitude μ to geodetic latitude: Newton's method from SeriesFrom to the last
+    // digits (one step on the Earth), a root search to 100u where Newton does not settle; NaN gives
+    // NaN and a failed search gives NaN. Ends with cancel_exception when the thread is cancelled.
     double From(double mu) const override;
     // The geodetic latitude of μ by the series in the third flattening n to n⁴, clamped to
     // [-π/2, π/2]; no search. Its error is the first term dropped, at most 6.9 n⁵ (near 45°):

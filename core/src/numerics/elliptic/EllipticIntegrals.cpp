@@ -146,7 +146,7 @@ C CarlsonComplex(C x, C y, C z, int kind, double k2) {
         if (!fMore && !dMore) break;
         const C sx = Complex::Sqrt(x), sy = Complex::Sqrt(y), sz = Complex::Sqrt(z);
         const C lambda = sx * sy + sx * sz + sy * sz;
-        if (kind == 2) sum += scale / (sz * (z + lambda));
+        if (kind == 2) sum += Complex::RealDivide(scale, sz * (z + lambda));
         x = (x + lambda) / 4.0;
         y = (y + lambda) / 4.0;
         z = (z + lambda) / 4.0;
@@ -154,15 +154,18 @@ C CarlsonComplex(C x, C y, C z, int kind, double k2) {
         D = (D + lambda) / 4.0;
         scale /= 4;
     }
-    const C X = scale * (A0 - x0) / A;
-    const C Y = scale * (A0 - y0) / A;
+    // The library's complex quotients: std::complex's own takes a call into the runtime's
+    // scaled division, a sixth of an inverse transverse Mercator; these arguments never near
+    // overflow.
+    const C X = Complex::Divide(scale * (A0 - x0), A);
+    const C Y = Complex::Divide(scale * (A0 - y0), A);
     const C Z = -(X + Y);
     const C E2 = X * Y - Z * Z;
     const C E3 = X * Y * Z;
-    const C rf = (1.0 - E2 / 10.0 + E3 / 14.0 + E2 * E2 / 24.0 - 3.0 * E2 * E3 / 44.0) / Complex::Sqrt(A);
+    const C rf = Complex::Divide(1.0 - E2 / 10.0 + E3 / 14.0 + E2 * E2 / 24.0 - 3.0 * E2 * E3 / 44.0, Complex::Sqrt(A));
     if (kind == 1) return rf;
-    const C Xd = scale * (D0 - x0) / D;
-    const C Yd = scale * (D0 - y0) / D;
+    const C Xd = Complex::Divide(scale * (D0 - x0), D);
+    const C Yd = Complex::Divide(scale * (D0 - y0), D);
     const C Zd = -(Xd + Yd) / 3.0;
     const C XY = Xd * Yd, Z2 = Zd * Zd;
     const C e2 = XY - 6.0 * Z2;
@@ -171,7 +174,7 @@ C CarlsonComplex(C x, C y, C z, int kind, double k2) {
     const C e5 = XY * Z2 * Zd;
     const C series = 1.0 - 3.0 * e2 / 14.0 + e3 / 6.0 + 9.0 * e2 * e2 / 88.0 - 3.0 * e4 / 22.0 -
                      9.0 * e2 * e3 / 52.0 + 3.0 * e5 / 26.0;
-    const C rd = 3.0 * sum + scale * series / (D * Complex::Sqrt(D));
+    const C rd = 3.0 * sum + Complex::Divide(scale * series, D * Complex::Sqrt(D));
     return rf - (k2 / 3) * rd;
 }
 

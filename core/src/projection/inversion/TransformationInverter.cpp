@@ -249,7 +249,8 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             if (!(accepted < kConverged)) return false;
             // The point that stopped the progress only when its image is at least as good.
             const bool current = error == error && error <= accepted;
-            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign()};
+            answer = {current ? p : acceptedP, current ? u : acceptedU, jacobian, chart.GetSign(), current ? error : accepted,
+                      current ? f : acceptedF};
             return true;
         }
         if (!next.IsValid()) return false;
@@ -308,6 +309,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     bool converged = false;
     if (tree) {
         if (!Spherical::IsValid(start)) start = tree->FindStart(target, fSearch);
+        const Spherical firstStart = start;
         Spherical best = NaNPoint();
         double bestScore = std::numeric_limits<double>::infinity();
         for (int restarts = 0;; ++restarts) {
@@ -325,6 +327,26 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             startChart = Vector2::NaN();
         }
         result = Normalized(result);
+        // With no answer at all, the steps in latitude and longitude get their chance from the
+        // first start: next to a pole that a map spreads into a line, the chart's steps fail
+        // where they succeed.
+        if (!Spherical::IsValid(result) && Spherical::IsValid(firstStart)) {
+            const Spherical polished = Polish(firstStart, target);
+            const Vector2 image = fProxy->Forward(polished);
+            if (image.IsValid() && NumericInversion::RelativeError(image, target) < kPolished) result = polished;
+        } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
+            result = Polish(result, target);
+        } else if (converged && answer.error > kPolished) {
+            // Short of the last digits where the map is well conditioned: one more chart step
+            // under the Jacobian the answer was reached with (one evaluation), kept when better.
+            const Stereographic chart(answer.sign);
+            const Vector2 next = NumericInversion::Solve(answer.jacobian, answer.chartPoint, answer.image, target);
+            if (next.IsValid()) {
+                const Spherical q = Normalized(chart.Inverse(next));
+                const Vector2 image = fProxy->Forward(q);
+                if (image.IsValid() && NumericInversion::RelativeError(image, target) < answer.error) result = q;
+            }
+        }
     }
 
     fPrevious = fLast;
@@ -334,6 +356,64 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     fLastConverged = answer;
     fLastConvergedValid = converged;
     return result;
+}
+
+bool TransformationInverter::NeedsPolish(bool converged, const Converged& answer) noexcept {
+    if (!converged) return true;  // the best candidate of failed attempts
+    if (answer.error <= kPolished) return false;
+    // One that stopped well short of the digits (images apart by more than 1e-10 of their size).
+    if (answer.error > 1e-20) return true;
+    // A converged answer short of rounding only where the chart's Jacobian is near singular (its
+    // smaller singular value below 1e-3 of the larger), so that a small error of the image is a
+    // large one of the point.
+    const NumericInversion::ChartJacobian& j = answer.jacobian;
+    const double det = std::fabs(j.a * j.g - j.b * j.c);
+    return !(det >= 1e-3 * (j.a * j.a + j.b * j.b + j.c * j.c + j.g * j.g));
+}
+
+Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) const {
+    // Forward differences of 1e-7 rad: each step leaves about 1e-7 of the error before it, so two
+    // settle a point that is near, while next to a pole line (where the image is quadratic in
+    // the distance from the pole) each step halves the distance: hence the generous limit.
+    constexpr double kStep = 1e-7;
+    constexpr int kMaximumSteps = 64;
+    Vector2 f = fProxy->Forward(p);
+    if (!f.IsValid()) return p;
+    double error = (f - target).LengthSquared();
+    for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
+        // Differences towards the equator and towards the central meridian, inside the domain.
+        const double hPhi = p.latitude > 0 ? -kStep : kStep, hLambda = p.longitude > 0 ? -kStep : kStep;
+        const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
+        const Vector2 fLambda = fProxy->Forward({p.latitude, p.longitude + hLambda, p.height});
+        if (!fPhi.IsValid() || !fLambda.IsValid()) break;
+        const double a = (fPhi.x - f.x) / hPhi, c = (fPhi.y - f.y) / hPhi;
+        const double b = (fLambda.x - f.x) / hLambda, g = (fLambda.y - f.y) / hLambda;
+        const double det = a * g - b * c;
+        if (!(std::isfinite(det) && det != 0)) break;
+        const Vector2 r = target - f;
+        const Spherical step(p.latitude + (g * r.x - b * r.y) / det, p.longitude + (a * r.y - c * r.x) / det, p.height);
+        // A step past a pole continues on the other side of it (a map whose pole is a point),
+        // or, when that is no better, stops at the pole (a map whose pole is a line).
+        Spherical q = step;
+        const bool beyond = std::fabs(step.latitude) > lum::kHalfPi;
+        if (beyond) {
+            q.latitude = std::copysign(lum::kPi, step.latitude) - step.latitude;
+            q.longitude += lum::kPi;
+        }
+        q = Normalized(q);
+        Vector2 fq = fProxy->Forward(q);
+        double qError = (fq - target).LengthSquared();
+        if (beyond && !(qError < error)) {
+            q = Normalized({std::copysign(lum::kHalfPi, step.latitude), step.longitude, p.height});
+            fq = fProxy->Forward(q);
+            qError = (fq - target).LengthSquared();
+        }
+        if (!(qError < error)) break;
+        p = q;
+        f = fq;
+        error = qError;
+    }
+    return p;
 }
 
 // ---- SimpleTransformationInverter ----

@@ -152,6 +152,8 @@ private:
         Vector2 chartPoint;
         NumericInversion::ChartJacobian jacobian;
         double sign;
+        double error;   // the answer's relative error
+        Vector2 image;  // the answer's image
     };
 
     // One attempt from `start`, whose chart point is `startChart` when known (else NaN); true with
@@ -159,6 +161,14 @@ private:
     // their point in `best`.
     bool Attempt(const Spherical& start, const Vector2& startChart, const Vector2& target, Converged& answer, Spherical& best,
                  double& bestScore) const;
+    // Newton steps in latitude and longitude themselves from an answer the chart left short of
+    // the last digits, each taken while it brings the image closer. Next to a pole that a map
+    // spreads into a line, and next to the seam, the chart's Jacobian degenerates where these
+    // coordinates' does not.
+    Spherical Polish(Spherical p, const Vector2& target) const;
+    // Whether an answer is polished: the best candidate of failed attempts always, a converged one
+    // whose error is above rounding either clearly or where the chart's Jacobian degenerates.
+    static bool NeedsPolish(bool converged, const Converged& answer) noexcept;
 
     std::shared_ptr<TransformProxy> fProxy;
     mutable std::mutex fLock;

@@ -29,8 +29,10 @@
 //   aspect    kAspectKind and kBoundaryMode, read by the factory (AddAspect);
 //   centre    ImposedCenter(parameters) where the parameters decide the centre, whatever centres
 //             the factory passes (both centres become it);
-//   kInvertsDirectly = true where an exact inverse of F's own serves although the property byte
-//             declares none (a closed form declares it, the search needs nothing).
+//   kInvertsDirectly = false where F's Inverse is no better than the generic numeric inverse
+//             (a full projection then inverts the whole chain numerically). By default an
+//             Inverse of F's own, or the search, serves directly whatever the property byte says:
+//             presets withhold the inverse bit of their base's closed form.
 // F is made from kit::Inputs when it has such a constructor, else default-constructed. Every
 // forward of every kit projection passes through Aspect::ForwardImpl, the one place for a check
 // that all projections share.
@@ -102,10 +104,8 @@ public:
     bool InvertsDirectly() const final {
         if constexpr (requires { F::kInvertsDirectly; })
             return F::kInvertsDirectly;
-        else if constexpr (kSearched)
-            return true;
         else
-            return HasInverse();
+            return kSearched || kOwnInverse || HasInverse();
     }
 
     bool IsForwardDefined(const Spherical& point) const final {
@@ -135,6 +135,9 @@ protected:
     }
 
     [[gnu::flatten]] Spherical InverseImpl(const Vector2& point) const final {
+        // Nor has an infinite or NaN plane point a preimage: no inverse makes one up from the
+        // finite coordinate.
+        if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
         const F& f = GetFormulas();
         if constexpr (requires { f.Inverse(point); }) {
             return f.Inverse(point);
@@ -156,6 +159,9 @@ protected:
     }
 
 private:
+    // F inverts by a method of its own, exact whatever the property byte declares (a preset's
+    // byte withholds the inverse bit of its base's closed form).
+    static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
     static constexpr bool kSearched =

@@ -118,7 +118,12 @@ TEST(RectifyingLatitude, SeriesFromIsWithinItsFifthOrderTermOfFrom) {
         EXPECT_EQ(r.SeriesFrom(0.0), 0.0);
         EXPECT_EQ(r.SeriesFrom(kHalfPi), kHalfPi);
         EXPECT_EQ(r.SeriesFrom(-kHalfPi), -kHalfPi);
-        EXPECT_NEAR(r.SeriesFrom(1e-300), r.From(1e-300), 1e-315);
+        // Next to the equator the latitude is the rectifying one over the slope there, to the last
+        // digits; the series' slope there is off by the slope of its dropped terms (from 13 n^5
+        // on the Earth to 22 n^5 at f = 0.5, where the later terms add up).
+        const double linear = 1e-300 / r.Slope(0.0);
+        EXPECT_NEAR(r.From(1e-300), linear, 4e-16 * linear);
+        EXPECT_NEAR(r.SeriesFrom(1e-300), r.From(1e-300), 25 * n5 * linear + 1e-315);
         EXPECT_TRUE(std::isnan(r.SeriesFrom(std::numeric_limits<double>::quiet_NaN())));
     }
 }

@@ -77,7 +77,11 @@ TEST(AspectKit, TheFormulasDeclaredPickTheInverse) {
     const Vector2 xy(0.5, 0.3);
     const auto closed = Made<ClosedClass>(Projection::kHasInverse);
     EXPECT_TRUE(closed->InvertsDirectly());
-    EXPECT_FALSE(Made<ClosedClass>(0)->InvertsDirectly());  // a closed form the property byte withholds
+    // A closed form the property byte withholds (a preset's) serves all the same; the byte keeps
+    // its value.
+    const auto withheld = Made<ClosedClass>(0);
+    EXPECT_TRUE(withheld->InvertsDirectly());
+    EXPECT_FALSE(withheld->HasInverse());
     EXPECT_EQ(closed->Inverse(xy).latitude, lum::Asin(0.6).ToScalar());
     const auto searched = Made<SearchedClass>(0);
     EXPECT_TRUE(searched->InvertsDirectly());

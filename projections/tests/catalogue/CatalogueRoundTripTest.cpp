@@ -1,0 +1,338 @@
+// Every entry the registry holds, every aspect of it, on the unit sphere and on WGS 84 where the
+// aspect accepts the datum, through a full projection as a map holds it: the inverse of a point's
+// image is the point again, within 1e-12 rad or, where the map is too flat for that, within what
+// the rounding of the image leaves undetermined; and no accepted point inverts to NaN. The points
+// are random ones over the sphere and the hard ones: next to the poles, next to the seam
+// opposite the central meridian, on the equator and on the central meridian. Non-finite angles,
+// heights and plane coordinates give NaN through every entry. Families that land later join the
+// sweep through the registry.
+
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/IProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "evaluation/full/Interceptors.h"
+#include "projection/object/IProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "projection/parameters/ScalarParameterValues.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using lum::kHalfPi;
+using lum::kPi;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+// The bar for a round trip wherever the map is not too flat to carry it.
+constexpr double kRoundTrip = 1e-12;
+
+std::string Text(const UTF8String& s) { return reinterpret_cast<const char*>(s.c_str()); }
+
+std::shared_ptr<const Datum> Sphere() {
+    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    return sphere;
+}
+
+std::shared_ptr<const Datum> WGS84() {
+    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
+    return wgs84;
+}
+
+// One aspect of one catalogue entry on one datum.
+struct Subject {
+    std::string name;
+    std::shared_ptr<IFullProjection> full;
+};
+
+// Every aspect of every registered descriptor that accepts the datum with its defaults.
+std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
+    std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
+    ProjectionManager::GetAllDescriptors(entries);
+    std::set<const IProjectionDescriptor*> seen;
+    std::vector<Subject> subjects;
+    for (const auto& entry : entries) {
+        if (!seen.insert(entry->descriptor.get()).second) continue;
+        const auto aspects = entry->descriptor->GetAspectList();
+        for (std::uint32_t i = 0; i < aspects->Count(); ++i) {
+            const auto factory = aspects->At(i);
+            if (!factory) continue;
+            ProjectionCenter center = factory->GetDefaultCenter();
+            std::shared_ptr<const ProjectionParameterArray> parameters = factory->GetDefaultValues()->Clone();
+            std::shared_ptr<IProjection> projection;
+            try {
+                factory->ConstrainCenter(center, *parameters);
+                projection = factory->Create(datum, center, center, parameters);
+            } catch (...) {
+                continue;  // the aspect refuses this datum (or these defaults): nothing to sweep
+            }
+            if (!projection) continue;
+            const IProjection& object = *projection;
+            subjects.push_back({Text(entry->descriptor->GetName()) + " / aspect " + std::to_string(i) + " (" +
+                                    typeid(object).name() + ") / " + datumName,
+                                FullProjection::Create(std::move(projection), datum)});
+        }
+    }
+    return subjects;
+}
+
+// The angle between two points of the unit sphere, by their chord: the same point written with
+// another longitude (at a pole, or -pi for pi) is no error.
+double Separation(const Spherical& a, const Spherical& b) {
+    const auto unit = [](const Spherical& p) {
+        const double c = std::cos(p.latitude);
+        return std::array<double, 3>{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
+    };
+    const auto u = unit(a), v = unit(b);
+    const double chord = std::hypot(u[0] - v[0], u[1] - v[1], u[2] - v[2]);
+    return 2 * std::asin(std::fmin(1.0, chord / 2));
+}
+
+double Ulp(double x) { return std::nextafter(std::fabs(x), kInfinity) - std::fabs(x); }
+
+// How far the point may move, over the ground, before its image moves by more than a few units in
+// the last place of the image's coordinates: the ground the rounding of the image leaves
+// undetermined, the inverse's own conditioning. Two estimates, the larger counts:
+// - along each axis (the meridian towards the equator, the parallel towards the central
+//   meridian), the step stretched by doubling from one unit of the angle's last place until the
+//   image moves: this sees maps that flatten to second order (a pole line's neighbourhood);
+// - to first order in any direction, the rounding over the smallest singular value of the
+//   Jacobian in ground measure (the longitude's column over cos phi), from differences of 1e-7
+//   rad: this sees maps whose two columns turn parallel (a rim where the image turns as it
+//   moves out).
+double Undetermined(const IFullProjection& full, const Spherical& p) {
+    const Vector2 v = full.Forward(p);
+    const double resolution = 16 * std::fmax(Ulp(std::fmax(std::fabs(v.x), std::fabs(v.y))), Ulp(1.0) * 1e-3);
+    double worst = 0;
+    for (int direction = 0; direction < 2; ++direction) {
+        const double angle = direction == 0 ? p.latitude : p.longitude;
+        const double inward = angle > 0 ? -1 : 1;
+        double d = std::fmax(Ulp(angle), 1e-300);
+        for (; d < 0.1; d *= 2) {
+            Spherical q = p;
+            (direction == 0 ? q.latitude : q.longitude) += inward * d;
+            const Vector2 w = full.Forward(q);
+            if (!(std::hypot(w.x - v.x, w.y - v.y) <= resolution)) break;
+        }
+        worst = std::fmax(worst, direction == 0 ? d : d * std::cos(p.latitude));
+    }
+    const double h = 1e-7, cosPhi = std::cos(p.latitude);
+    const double inward = p.latitude > 0 ? -1 : 1;
+    const Vector2 alongPhi = full.Forward({p.latitude + inward * h, p.longitude, p.height});
+    const Vector2 alongLambda = full.Forward({p.latitude, p.longitude + (p.longitude > 0 ? -h : h), p.height});
+    if (!alongPhi.IsValid() || !alongLambda.IsValid() || cosPhi < 1e-12) return worst;
+    const double a = (alongPhi.x - v.x) / (inward * h), c = (alongPhi.y - v.y) / (inward * h);
+    const double lambdaStep = (p.longitude > 0 ? -h : h) * cosPhi;
+    const double b = (alongLambda.x - v.x) / lambdaStep, d = (alongLambda.y - v.y) / lambdaStep;
+    const double sum = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
+    const double largest = std::sqrt((sum + std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det))) / 2);
+    const double smallest = det / largest;
+    return std::fmax(worst, smallest > 0 ? resolution / smallest : worst);
+}
+
+// Random points uniform over the sphere, then the hard ones.
+std::vector<Spherical> SweepPoints(std::uint64_t seed, int random) {
+    std::vector<Spherical> points;
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<double> unit(-1, 1), longitude(-kPi, kPi);
+    for (int i = 0; i < random; ++i) points.push_back({std::asin(unit(engine)), longitude(engine), 0});
+    const double longitudes[] = {0.0, 1e-9, -0.5, 1.0, 2.0, -2.5, kPi - 1e-9, -kPi + 1e-9, 3.0};
+    for (double gap : {1e-4, 1e-6, 1e-8}) {
+        for (double lambda : longitudes) {
+            points.push_back({kHalfPi - gap, lambda, 0});
+            points.push_back({-kHalfPi + gap, lambda, 0});
+        }
+    }
+    for (double phi : {0.0, 0.3, -0.7, 1.2, -1.5, 1.5707, 0.9}) {
+        for (double seam : {kPi - 1e-9, -kPi + 1e-9, kPi - 1e-10, -kPi + 1e-12}) points.push_back({phi, seam, 0});
+        points.push_back({phi, 0, 0});
+        points.push_back({-phi, 1e-12, 0});
+    }
+    for (int i = 0; i < 40; ++i) {
+        points.push_back({0, longitude(engine), 0});
+        points.push_back({std::asin(unit(engine)), 0, 0});
+    }
+    return points;
+}
+
+struct Outcome {
+    int checked = 0, unmapped = 0;
+    double worst = 0;       // the largest round-trip error
+    double worstExcess = 0; // the largest error beyond the allowance
+    Spherical worstPoint{};
+    int failures = 0;
+};
+
+Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points, std::string& firstFailure) {
+    Outcome out;
+    for (const Spherical& p : points) {
+        if (!full.IsForwardDefined(p)) continue;
+        const Vector2 v = full.Forward(p);
+        if (!v.IsValid()) {
+            ++out.unmapped;
+            continue;
+        }
+        ++out.checked;
+        const Spherical back = full.Inverse(v);
+        const double error = back.latitude == back.latitude && back.longitude == back.longitude ? Separation(back, p) : kInfinity;
+        if (error > out.worst) {
+            out.worst = error;
+            out.worstPoint = p;
+        }
+        if (error <= kRoundTrip) continue;
+        const double allowance = error == kInfinity ? 0 : kRoundTrip + 4 * Undetermined(full, p);
+        if (error > allowance) {
+            ++out.failures;
+            if (firstFailure.empty()) {
+                char line[256];
+                std::snprintf(line, sizeof line, "(%.17g, %.17g) -> (%.17g, %.17g) -> (%.17g, %.17g): %.3g rad, allowed %.3g",
+                              p.latitude, p.longitude, v.x, v.y, back.latitude, back.longitude, error, allowance);
+                firstFailure = line;
+            }
+        }
+    }
+    return out;
+}
+
+class CatalogueSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
+    const bool ellipsoid = GetParam() == 1;
+    const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
+    ASSERT_FALSE(subjects.empty());
+    const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000);
+    for (const Subject& subject : subjects) {
+        std::string first;
+        const Outcome out = Sweep(*subject.full, points, first);
+        std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked, out.worst,
+                    out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
+        EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
+
+// The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
+// numeric search over its forward, as an interruption does. Not yet met at 449 of the sweep's
+// 108,617 points: the search gives NaN next to the far poles of the stereographic and Airy maps,
+// next to the ellipsoidal Mercator's poles and at a few points of the gnomonic and transverse
+// maps, stops 4e-6 rad short on the far side's equator of the transverse maps (where the seam is
+// a line of the plane), 2e-7 next to pole lines and 5e-8 next to the centres of polar azimuthal
+// maps, and leaves up to 7e-11 elsewhere; run it by name to see where it stands.
+TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
+    const bool ellipsoid = GetParam() == 1;
+    const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
+    const std::vector<Spherical> points = SweepPoints(ellipsoid ? 4 : 3, 1000);
+    for (const Subject& subject : subjects) {
+        const auto full = std::dynamic_pointer_cast<IFullProjection>(subject.full->Clone());
+        full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+        ASSERT_FALSE(full->InvertsDirectly());
+        std::string first;
+        const Outcome out = Sweep(*full, points, first);
+        std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
+                    out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
+        EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
+    }
+}
+
+// NaN and the infinities in every coordinate, through every entry (every family's shape of
+// forward and inverse), as a bare class and through a full projection.
+TEST_P(CatalogueSweep, NonFiniteInputGivesNaN) {
+    const bool ellipsoid = GetParam() == 1;
+    const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
+    const double bad[] = {kNaN, kInfinity, -kInfinity};
+    std::vector<Spherical> points;
+    std::vector<Vector2> planes;
+    for (double b : bad) {
+        for (const Spherical& ok : {Spherical(0.3, 0.2, 0), Spherical(0, 0, 0), Spherical(-1.2, -3, 0)}) {
+            points.push_back({b, ok.longitude, 0});
+            points.push_back({ok.latitude, b, 0});
+            points.push_back({ok.latitude, ok.longitude, b});
+            points.push_back({b, b, 0});
+        }
+        for (double ok : {0.0, 0.1, -2.0}) {
+            planes.push_back({b, ok});
+            planes.push_back({ok, b});
+        }
+        planes.push_back({b, b});
+    }
+    for (const Subject& subject : subjects) {
+        SCOPED_TRACE(subject.name);
+        const auto bare = subject.full->GetProjectionClass();
+        for (const Spherical& p : points) {
+            const Vector2 v = subject.full->Forward(p);
+            EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y)) << p.latitude << " " << p.longitude << " " << p.height;
+            const Vector2 checked = subject.full->ForwardChecked(p, true);
+            EXPECT_TRUE(std::isnan(checked.x) && std::isnan(checked.y));
+            if (!std::isfinite(p.latitude) || !std::isfinite(p.longitude)) {
+                const Vector2 w = bare->Forward(p);
+                EXPECT_TRUE(std::isnan(w.x) && std::isnan(w.y)) << p.latitude << " " << p.longitude;
+            }
+        }
+        for (const Vector2& v : planes) {
+            for (const IProjection* projection : {static_cast<const IProjection*>(subject.full.get()), bare.get()}) {
+                const Spherical s = projection->Inverse(v);
+                EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << v.x << " " << v.y;
+            }
+        }
+    }
+}
+
+// Cases that once missed: presets inverted by the generic search next to the poles, the
+// transverse Mercator's forward series at the edge of its region, Hotine next to the pole.
+TEST(CatalogueRoundTrips, CasesThatOnceMissed) {
+    const auto gaussKruger = std::make_shared<const Datum>(
+        Datum::FromEllipsoid(Ellipsoid::FromFlattening(UTF8String(), DistanceUnits::Meters(6378137), 1 / 298.257222101, -1)));
+    const struct {
+        const char* name;
+        std::shared_ptr<const Datum> datum;
+        double scale;           // the scale factor, where the projection has one, else NaN
+        ProjectionCenter center;  // unset: the default
+        double latitude, longitude;  // degrees
+    } rows[] = {
+        {"Behrmann equal-area", Sphere(), kNaN, {}, -89.9999, -38.994315226271226},
+        {"Peters", Sphere(), kNaN, {}, 89.999999, -135.13145201933236},
+        {"Gall isographic", Sphere(), kNaN, {}, -89.9999, -73.9841044897369},
+        {"Gauss-Krüger", gaussKruger, 0.9999, {}, -2.410523291252885, 65.82270859907089},
+        {"Hotine", WGS84(), 1, ProjectionCenter(0, 0, 10 * lum::kRadiansPerDegree - kHalfPi), 89.9999, -90.60127822043808},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto entry = ProjectionManager::FindEntry(UTF8String(row.name));
+        const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
+        auto parameters = factory->GetDefaultValues()->Clone();
+        if (row.scale == row.scale) {
+            dynamic_cast<ScalarParameterValue&>(*parameters->Value(0)).SetValue(row.scale);
+        }
+        ProjectionCenter center = row.center.GetLatitude() == row.center.GetLatitude() ? row.center : factory->GetDefaultCenter();
+        const auto full = FullProjection::Create(factory->Create(row.datum, center, center, std::move(parameters)), row.datum);
+        const Spherical p(row.latitude * lum::kRadiansPerDegree, row.longitude * lum::kRadiansPerDegree, 0);
+        const Spherical back = full->Inverse(full->Forward(p));
+        // Next to a pole line the map's own conditioning decides (it was 0.017 rad and NaN).
+        EXPECT_LE(Separation(back, p), kRoundTrip + 4 * Undetermined(*full, p)) << back.latitude << " " << back.longitude;
+        // The generic inverter on its own (as under an interruption) comes close too: it missed
+        // these by up to 3e-3 rad.
+        const auto generic = std::dynamic_pointer_cast<IFullProjection>(full->Clone());
+        generic->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+        const Spherical searched = generic->Inverse(generic->Forward(p));
+        EXPECT_LE(Separation(searched, p), 1e-6) << searched.latitude << " " << searched.longitude;
+    }
+}
+
+}  // namespace
