@@ -16,8 +16,6 @@ constexpr double kEpsilon = 0x1p-53;
 constexpr double kWest = 16 * kEpsilon - kHalfPi;
 constexpr double kEast = kHalfPi - 16 * kEpsilon;
 
-double Sign(double v) noexcept { return v < 0 ? -1.0 : 1.0; }
-
 }  // namespace
 
 // ---- Ortelius ----
@@ -91,6 +89,13 @@ Vector2 PtolemyConic::Forward(const Spherical& p) const noexcept {
     return {fScale * q.x, (fRadius36 - q.y) * fScale};
 }
 
+Spherical PtolemyConic::Inverse(const Vector2& p) const noexcept {
+    // The parallel of phi is the circle of radius G - phi about the apex.
+    const double X = p.x / fScale, Y = fRadius36 - p.y / fScale;
+    const double phi = fEquatorRadius - std::hypot(X, Y);
+    return OnParallel(phi, p.x, [this](const Spherical& q) { return Forward(q); });
+}
+
 IProjection::Boundary PtolemyConic::Outline(const ForwardTransformation& projection) {
     // The meridians bend at the equator, where they are split.
     return kit::OutlineOf({MakeMeridian(projection, kWest, -kSouthLimit, 0), MakeMeridian(projection, kWest, 0, kNorthLimit),
@@ -115,32 +120,59 @@ Vector2 PtolemyHomeotheric::Forward(const Spherical& p) noexcept {
         points[i] = {rho * s, -(rho * c)};
     }
     const double rho = (kHalfPi - p.latitude) + kHalfPi;
-    Vector2 centre;
-    double g2;
+    // The meridian's circle through P1, P2, P3 met by the parallel's circle |X| = rho, solved about
+    // P2: next to the central meridian the three points are nearly in line and the circle's
+    // centre runs off far away, where its centre and radius hold no digits of the point. About P2
+    // the meridian is x^2 + y^2 + D x + E y = 0, the parallel's circle subtracted from it leaves
+    // the line D' x + E' y = K (D' = D - 2 P2.x, E' = E - 2 P2.y, K = |P2|^2 - rho^2), and along
+    // that line the meridian gives a quadratic in y whose root next to P2 is the point; no step
+    // of it cancels.
+    const Vector2 q1{points[0].x - points[1].x, points[0].y - points[1].y};
+    const Vector2 q3{points[2].x - points[1].x, points[2].y - points[1].y};
+    const double det = q1.x * q3.y - q1.y * q3.x;
     double X, Y;
-    if (!CircleThroughPoints(points[0], points[1], points[2], centre, g2)) {
+    if (det == 0 || lambda == 0) {
+        // On the central meridian the points are in line.
         X = 0;
         Y = -rho;
     } else {
-        // The meridian's circle (centre (E, F), radius^2 G2) meets the parallel's circle of radius
-        // rho about the origin; circles that miss give NaN.
-        const double E = centre.x, F = centre.y;
-        const double e2f2 = E * E + F * F;
-        const double T = rho * rho - g2 + e2f2;
-        const double K = 1 / e2f2;
-        const double D = 4 * rho * rho * e2f2 - T * T;
-        const double M = lum::Sqrt(F * F * D);
-        const double V = lum::Sqrt(E * E * D);
-        const double side = std::copysign(1.0, lambda);
-        const double xPlus = (M + E * T) * 0.5 * K, xMinus = (E * T - M) * 0.5 * K;
-        if (Sign(xMinus) != Sign(xPlus))
-            X = Sign(xPlus) == side ? xPlus : xMinus;
-        else
-            X = std::fabs(xPlus) > std::fabs(xMinus) ? xPlus : xMinus;
-        const double yPlus = (V + F * T) * 0.5 * K, yMinus = (F * T - V) * 0.5 * K;
-        Y = Sign(E) == side ? std::fmax(yPlus, yMinus) : std::fmin(yPlus, yMinus);
+        const double n1 = q1.x * q1.x + q1.y * q1.y, n3 = q3.x * q3.x + q3.y * q3.y;
+        const double D = (q1.y * n3 - q3.y * n1) / det;
+        const double E = (q3.x * n1 - q1.x * n3) / det;
+        const double rho2 = (kHalfPi - kMiddleParallel) + kHalfPi;
+        const double K = (rho2 - rho) * (rho2 + rho);
+        const double d1 = D - 2 * points[1].x, e1 = E - 2 * points[1].y;
+        // Along the line the coordinate it changes fastest in is the unknown: x = u0 + u1 y where
+        // |D'| >= |E'|, else y = u0 + u1 x.
+        const bool alongY = std::fabs(d1) >= std::fabs(e1);
+        const double m = alongY ? d1 : e1;
+        const double u0 = K / m, u1 = -(alongY ? e1 : d1) / m;
+        const double cross = 2 * (D * points[1].y - E * points[1].x) / m;
+        const double a = 1 + u1 * u1;
+        const double b = 2 * u0 * u1 + (alongY ? cross : -cross);
+        const double c = u0 * (u0 + (alongY ? D : E));
+        const double disc = b * b - 4 * a * c;
+        // Both crossings without cancelling; circles that miss give NaN.
+        const double root = disc < 0 ? lum::kNaN : lum::Sqrt(disc);
+        const double big = -(b + std::copysign(root, b)) / (2 * a);
+        const double tA = c / (a * big), tB = big;
+        const double sA = u0 + u1 * tA, sB = u0 + u1 * tB;
+        const double xA = points[1].x + (alongY ? sA : tA), xB = points[1].x + (alongY ? sB : tB);
+        const double yA = points[1].y + (alongY ? tA : sA), yB = points[1].y + (alongY ? tB : sB);
+        // The point is the crossing on the meridian's side of the central meridian; where both
+        // lie on that side, the one farther out.
+        const bool sideA = !std::signbit(xA), sideB = !std::signbit(xB), east = lambda > 0;
+        const bool takeA = sideA != sideB ? sideA == east : std::fabs(xA) > std::fabs(xB);
+        X = takeA ? xA : xB;
+        Y = takeA ? yA : yB;
     }
     return {X, kPi + Y};
+}
+
+Spherical PtolemyHomeotheric::Inverse(const Vector2& p) noexcept {
+    // The parallel of phi is the circle of radius pi - phi about (0, pi).
+    const double phi = kPi - std::hypot(p.x, p.y - kPi);
+    return OnParallel(phi, p.x, [](const Spherical& q) { return Forward(q); });
 }
 
 IProjection::Boundary PtolemyHomeotheric::Outline(const ForwardTransformation& projection) {

@@ -48,8 +48,12 @@ struct Ortelius : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 };
 
-// What the two Ptolemy projections share: the known world.
+// What the two Ptolemy projections share: the known world. Both invert exactly: the parallels are
+// concentric circles, so the distance from their centre gives the latitude, and the longitude on
+// that parallel follows by the bracketed search to the last bit (x grows with the longitude).
 struct KnownWorld : Formulas {
+    static constexpr bool kInvertsDirectly = true;
+
     // 16 deg 25' and 63 deg.
     static constexpr double kSouthLimit = 0.2865248855357358;
     static constexpr double kNorthLimit = 1.0995574287564276;
@@ -57,6 +61,14 @@ struct KnownWorld : Formulas {
     // The height is not tested.
     static bool InDomain(const Spherical& p) noexcept {
         return p.latitude >= -kSouthLimit && p.latitude <= kNorthLimit && std::fabs(Wrapped(p.longitude)) <= kHalfPi;
+    }
+
+    // The point of latitude phi whose image has abscissa x under `forward`; NaN outside.
+    template <class Forward>
+    static Spherical OnParallel(double phi, double x, const Forward& forward) noexcept {
+        if (!(phi >= -kSouthLimit && phi <= kNorthLimit)) return kit::kNoPoint;
+        const double lambda = kit::LatitudeAtOrdinate(x, [&](double l) { return forward(Spherical(phi, l, 0)).x; });
+        return lambda == lambda ? Spherical(phi, lambda, 0) : kit::kNoPoint;
     }
 };
 
@@ -67,6 +79,7 @@ struct PtolemyConic : KnownWorld {
     PtolemyConic() noexcept;
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    Spherical Inverse(const Vector2& p) const noexcept;
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 
     // The point of latitude phi on the circle of radius G - phi about the apex, turned by
@@ -84,6 +97,7 @@ struct PtolemyHomeotheric : KnownWorld {
     static constexpr double kMiddleParallel = Globular::kPtolemyIIAngle;
 
     static Vector2 Forward(const Spherical& p) noexcept;
+    static Spherical Inverse(const Vector2& p) noexcept;
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 };
 
