@@ -311,7 +311,8 @@ TEST(GlobularBehaviour, NonFiniteInputHasNoImageAndOutlinesAreClosed) {
         EXPECT_NE(p->Clone()->GetBoundary(), outline);
     }
     // The globulars run up the western edge from the south pole, then down the eastern one.
-    const auto curves = Make("Nicolosi globular")->GetBoundary();
+    const auto nicolosi = Make("Nicolosi globular");  // the outline's curves trace through it
+    const auto curves = nicolosi->GetBoundary();
     const auto first = (*curves)[0]->Begin()->Current();
     EXPECT_LT(Distance(first->Evaluate(0), {0, -kHalfPi}), 1e-15);
     EXPECT_LT(first->Evaluate(0.5).x, 0);
