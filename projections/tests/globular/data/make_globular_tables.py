@@ -7,11 +7,6 @@
 #   nicol.csv  PROJ +proj=nicol +R=1 +lon_0      Nicolosi globular
 #   ortel.csv  PROJ +proj=ortel +R=1 +lon_0      Ortelius oval (the whole sphere)
 #   fournier.csv, apian2.csv   mpmath only (PROJ has neither), from the textbook constructions
-#   mil_os.csv PROJ +proj=mil_os +R=1: the tool's polynomial has its coefficients rounded to four
-#              significant digits (0.9245 and 0.01943); each of its images w is taken back to the
-#              stereographic plane point z with mpmath (Newton on the tool's polynomial) and sent
-#              through the polynomial of the exact coefficients of the radii 39 deg 57' 25" and
-#              52 deg 56' 30". Points within the map's domain only.
 # Every row of apian, bacon, nicol and ortel is also computed with mpmath at 40 digits from the
 # constructions (meridian circles through both poles and the equator point; Nicolosi's two circle
 # families); where the tool is more than 1e-11 away the row holds mpmath's image and the run
@@ -215,47 +210,6 @@ def mpmath_table(rng, name, exact):
     print("%s: %d rows" % (name, len(rows)))
 
 
-# ---- Miller oblated stereographic ----
-
-RHO_EW = mpmath.mpf(39) + mpmath.mpf(57) / 60 + mpmath.mpf(25) / 3600
-RHO_NS = mpmath.mpf(52) + mpmath.mpf(56) / 60 + mpmath.mpf(30) / 3600
-
-
-def miller_constants():
-    a = (1 - mpmath.cos(mpmath.radians(RHO_EW))) / (1 + mpmath.cos(mpmath.radians(RHO_EW)))
-    b = (1 - mpmath.cos(mpmath.radians(RHO_NS))) / (1 + mpmath.cos(mpmath.radians(RHO_NS)))
-    q = (b - a) / (a * a + a + b + b * b)
-    scale = 1 / mpmath.sqrt((q * a + 1) * (a + 1))
-    return scale, scale * q / 12
-
-
-def miller_in_domain(lat, lon):
-    if not (-135 <= lon <= 178):
-        return False
-    return lat >= 15 or -105 <= lon <= 150
-
-
-def miller_table(rng):
-    scale, cubic = miller_constants()
-    pts = [(math.degrees(math.asin(rng.uniform(-1, 1))), rng.uniform(-180.0, 180.0)) for _ in range(6000)]
-    pts += [(18.0, 20.0), (90.0, 0.0), (-90.0, 0.0), (15.0, -105.0), (15.0, 150.0), (89.0, 177.9), (-89.0, 149.9), (0.0, 0.0)]
-    pts = [(text(lat), text(lon)) for lat, lon in pts if miller_in_domain(lat, lon)]
-    answers = run(["proj", "-f", "%.17g", "+proj=mil_os", "+R=1"], ["%s %s" % (lon, lat) for lat, lon in pts])
-    rows = []
-    worst = 0
-    for (lat, lon), answer in zip(pts, answers):
-        w = mpmath.mpc(*(mpmath.mpf(v) for v in answer.split()))
-        # The tool's polynomial w = 0.9245 z + 0.01943 z^3, taken back to z.
-        z = w / mpmath.mpf("0.9245")
-        for _ in range(60):
-            z -= (mpmath.mpf("0.9245") * z + mpmath.mpf("0.01943") * z ** 3 - w) / (mpmath.mpf("0.9245") + 3 * mpmath.mpf("0.01943") * z ** 2)
-        ours = scale * z + cubic * z ** 3
-        worst = max(worst, abs(ours - w))
-        rows.append([lat, lon, "0", repr(float(ours.real)), repr(float(ours.imag))])
-    write("mil_os.csv", "PROJ +proj=mil_os +R=1, turned to the exact coefficients", rows)
-    print("mil_os: %d rows; the tool's rounded coefficients move images by up to %.2e" % (len(rows), float(worst)))
-
-
 def main():
     rng = random.Random(43)
     proj_table(rng, "apian", apian, False)
@@ -264,7 +218,6 @@ def main():
     proj_table(rng, "ortel", ortel, True)
     mpmath_table(rng, "apian2", apian2)
     mpmath_table(rng, "fournier", fournier)
-    miller_table(rng)
 
 
 if __name__ == "__main__":
