@@ -36,9 +36,10 @@ Spherical PolygonQuasiazimuthal::Inverse(const Vector2& p) const noexcept {
     if (rho != rho) return kit::kNoPoint;
     if (rho == 0) return {kHalfPi, 0, 0};
     const double sector = kPi * nInverse;
-    // The forward's radius is negative (its o lies half a turn from the meridian's direction o',
-    // in [0, pi/n] from the vertex direction): the point's own angle is theta + pi.
-    double t = std::atan2(p.y, p.x) + kHalfPi + sector + kPi;
+    // The forward's radius is negative and its o lies half a turn from o' in [0, pi/n] (the
+    // meridian's direction from the vertex direction), so the point's own angle is
+    // theta + pi = pi j/n + o' - pi/2 - pi/n.
+    double t = std::atan2(p.y, p.x) + kHalfPi + sector;
     t = std::fmod(t, kTwoPi);
     if (t < 0) t += kTwoPi;
     double j = std::floor(t / sector);

@@ -20,6 +20,19 @@ double BreusingHarmonic::Constant(double degrees) noexcept {
 
 // ---- fisheye ----
 
+namespace {
+
+// ln Gamma(x + 1) - ln Gamma(x + 3/2) for x >= 1000 by Stirling's series, the two logarithms
+// taken as one (lgamma itself would leave an error of order 1e-16 ln x in each term).
+double LogGammaRatio(double x) noexcept {
+    const double a = x + 1, b = x + 1.5;
+    const double a2 = a * a, b2 = b * b;
+    return -(x + 0.5) * std::log1p(0.5 / (x + 1)) - 0.5 * std::log(b) + 0.5 + (1 / a - 1 / b) / 12 - (1 / (a2 * a) - 1 / (b2 * b)) / 360 +
+           (1 / (a2 * a2 * a) - 1 / (b2 * b2 * b)) / 1260;
+}
+
+}  // namespace
+
 double Fisheye::Radius(double z) const noexcept {
     double s, c;
     lum::SinCos(z * 0.5, s, c);
@@ -28,18 +41,18 @@ double Fisheye::Radius(double z) const noexcept {
     const double c2 = c * c;
     double f = 1, d = 1, g = 1;
     std::uint32_t j = 1;
-    for (; j <= k && f != 0; ++j) {
+    // The terms shrink by more than c^2 each, so once f c^2/(1 - c^2) = f c^2/s^2 bounds all the
+    // rest below a unit of roundoff of G the sum is complete (and from j = 1000 on D has a closed
+    // form accurate to the last bits).
+    const double tail = c2 / (s * s);
+    for (; j <= k && (j <= 1000 || f * tail >= g * 0x1p-55); ++j) {
         f *= (1 - 1 / (2.0 * j)) * c2;
         d /= 1 + 1 / (2.0 * j);
         g += f;
     }
-    // Once the terms have run below the smallest number the sum is complete; the rest of
-    // D = (2k)!!/(2k+1)!! is the ratio of its closed forms sqrt(pi)/2 Gamma(k+1)/Gamma(k+3/2),
-    // so that a large spread costs no more than the terms that count.
-    if (j <= k) {
-        const double kk = k, jj = j - 1;
-        d *= std::exp((std::lgamma(kk + 1) - std::lgamma(kk + 1.5)) - (std::lgamma(jj + 1) - std::lgamma(jj + 1.5)));
-    }
+    // The rest of D = (2k)!!/(2k+1)!! = sqrt(pi)/2 Gamma(k+1)/Gamma(k+3/2) from its closed form, so
+    // that a large spread costs no more than the terms that count.
+    if (j <= k) d *= std::exp(LogGammaRatio(k) - LogGammaRatio(j - 1));
     return 2 * (m - 1) * s * d * g + z;
 }
 
