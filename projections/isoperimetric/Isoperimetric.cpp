@@ -9,7 +9,7 @@ namespace IsoperimetricFamily {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using lum::kDegreesPerRadian;
 // One degree of arc on the unit sphere.
 constexpr double kStep = 0.005555555555555556 * kPi;
 
