@@ -64,6 +64,18 @@ inline Vector3 Cross(const Vector3& a, const Vector3& b) noexcept {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// The inverse of a radial law rho(z) that grows with the distance z from the centre on [0, pi]:
+// z by the bracketed search to the last bit, the direction from the point. A distance beyond
+// rho(pi), or NaN, gives no point.
+template <class Radius>
+Spherical RadialInverse(const Vector2& p, const Radius& rho) {
+    const double r = DistanceOf(p);
+    if (r != r) return kit::kNoPoint;
+    const double phi = kit::LatitudeAtOrdinate(-r, [&rho](double v) { return -rho(kHalfPi - v); });
+    if (phi != phi) return kit::kNoPoint;
+    return {phi, DirectionOf(p), 0};
+}
+
 // The polar aspect on the sphere.
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 0;

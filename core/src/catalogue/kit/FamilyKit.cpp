@@ -1,7 +1,10 @@
 #include "catalogue/kit/FamilyKit.h"
 
 #include "projection/kit/ParameterReader.h"
+#include "projection/parameters/IntegerParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
+
+#include <cmath>
 
 namespace kit {
 
@@ -16,10 +19,18 @@ std::shared_ptr<ProjectionParameterValue> WithValue(const ProjectionParameterArr
     for (std::uint64_t i = 0; i < parameters.Count(); ++i) {
         if (parameters.Value(i)->GetLabel().s != preset.label) continue;
         std::shared_ptr<ProjectionParameterValue> value = parameters.Value(i)->Clone();
-        auto* number = dynamic_cast<ScalarParameterValue*>(value.get());
-        if (!number) ParameterReader::Refuse(4, preset.label);
-        if (!number->SetValue(preset.value)) ParameterReader::Refuse(5, preset.label);
-        return value;
+        if (auto* number = dynamic_cast<ScalarParameterValue*>(value.get())) {
+            if (!number->SetValue(preset.value)) ParameterReader::Refuse(5, preset.label);
+            return value;
+        }
+        // A whole number takes a value that is one.
+        if (auto* whole = dynamic_cast<WholeParameterValue*>(value.get())) {
+            const double v = preset.value;
+            if (!(v >= 0 && v <= 4294967295.0 && v == std::floor(v)) || !whole->SetValue(static_cast<std::uint32_t>(v)))
+                ParameterReader::Refuse(5, preset.label);
+            return value;
+        }
+        ParameterReader::Refuse(4, preset.label);
     }
     ParameterReader::Refuse(3, preset.label);
 }

@@ -76,8 +76,8 @@ std::unique_ptr<IProjectionDescriptor> Describe(const DescriptorNames& names, st
     return descriptor;
 }
 
-// A parameter value a preset fixes: the base's parameter of that label (a number) set to `value`,
-// which its filter must accept.
+// A parameter value a preset fixes: the base's parameter of that label (a number, or a whole
+// number given as a whole double) set to `value`, which its filter must accept.
 struct PresetValue {
     const char* label;
     double value;

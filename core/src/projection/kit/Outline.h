@@ -8,9 +8,12 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
 IProjection::Boundary OutlineOf(std::initializer_list<std::shared_ptr<IParametricCurve>> curves);
+// The same for a number of curves known only when the outline is built.
+IProjection::Boundary OutlineOf(const std::vector<std::shared_ptr<IParametricCurve>>& curves);
 
 }  // namespace kit

@@ -109,6 +109,13 @@ bool ParameterReader::Boolean(const char* label) const {
     return value.GetValue();
 }
 
+std::uint32_t ParameterReader::FilteredWhole(const char* label) const {
+    const auto& value = Find<WholeParameterValue>(Kind::kWhole, label);
+    std::uint32_t filtered = value.GetValue();
+    value.GetFilter()->Filter(filtered, filtered);
+    return filtered;
+}
+
 std::uint32_t ParameterReader::Whole(const char* label) const {
     const auto& value = Find<WholeParameterValue>(Kind::kWhole, label);
     Check(*value.GetFilter(), value.GetValue(), label);

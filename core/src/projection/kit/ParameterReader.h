@@ -34,6 +34,8 @@ public:
     double FilteredReal(const char* label) const;
     // The angle in degrees passed through its own filter in the same way.
     double FilteredDegrees(const char* label) const;
+    // The whole number passed through its own filter in the same way.
+    std::uint32_t FilteredWhole(const char* label) const;
     // The selected choice of an enumeration (error 5 when it names no choice).
     std::uint16_t Choice(const char* label) const;
     UTF8String Text(const char* label) const;

@@ -1,0 +1,166 @@
+// The globular and oval maps against PROJ: per-point forward and inverse through the full
+// projection a map builds at the centre (0, 20 E), beside PROJ's proj_trans_generic on the same
+// points, in one run. The points are a grid of 120 latitudes within 80 degrees of the equator by
+// 120 longitudes within 89 degrees of the central meridian (179 for the oval); the inverses start
+// from the forward images of the same points. Compare items_per_second of the Lumora and PROJ rows
+// of a case; PROJ has closed-form inverses of none of these but the Bacon globular and the
+// Ortelius oval, and answers the others with its generic iteration or not at all.
+//
+//   Apian globular I      apian +R=1
+//   Bacon globular        bacon +R=1
+//   Nicolosi globular     nicol +R=1
+//   Ortelius oval         ortel +R=1
+//   Apian II, Fournier I, Ptolemy I and II: no peer
+
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "catalogue/spec/ProjectionSpec.h"
+#include "earth/Datum.h"
+#include "evaluation/full/IFullProjection.h"
+#include "evaluation/interruption/IInterruption.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "runtime/math/Constants.h"
+
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kDegree = lum::kRadiansPerDegree;
+constexpr double kCentreLongitude = 20;  // degrees
+constexpr int kSteps = 120;
+
+struct Case {
+    const char* name;   // registered
+    double reach;       // degrees of longitude from the central meridian
+    double south, north;  // latitudes, degrees
+    const char* proj;   // PROJ's definition without the centre, or none
+};
+
+const Case kCases[] = {
+    {"Apian globular I", 89, -80, 80, "+proj=apian +R=1"},
+    {"Bacon globular", 89, -80, 80, "+proj=bacon +R=1"},
+    {"Nicolosi globular", 89, -80, 80, "+proj=nicol +R=1"},
+    {"Ortelius oval", 179, -80, 80, "+proj=ortel +R=1"},
+    {"Apian globular II", 89, -80, 80, nullptr},
+    {"Fournier globular I", 89, -80, 80, nullptr},
+    {"Ptolemy I", 89, -16, 62, nullptr},
+    {"Ptolemy II", 89, -16, 62, nullptr},
+};
+
+std::vector<Spherical> Points(const Case& c) {
+    std::vector<Spherical> points;
+    for (int i = 0; i < kSteps; ++i) {
+        const double phi = c.south + (c.north - c.south) * (i + 0.5) / kSteps;
+        for (int j = 0; j < kSteps; ++j) {
+            const double lambda = kCentreLongitude - c.reach + 2 * c.reach * (j + 0.5) / kSteps;
+            points.emplace_back(phi * kDegree, std::remainder(lambda * kDegree, 2 * lum::kPi), 0);
+        }
+    }
+    return points;
+}
+
+std::shared_ptr<IFullProjection> Made(const Case& c) {
+    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    const auto entry = ProjectionManager::FindEntry(UTF8String(c.name));
+    ProjectionSpec spec;
+    spec.fProjectionName = UTF8String(c.name);
+    spec.fDatum = sphere;
+    spec.fParameters = entry->descriptor->GetAspectList()->At(entry->aspects.front())->GetDefaultValues()->Clone();
+    spec.fCenter = ProjectionCenter(0, kCentreLongitude * kDegree, 0);
+    spec.fInterruption = IInterruption::MakeNil();
+    spec.BuildFullProjection();
+    return spec.fFullProjection;
+}
+
+bool Agree(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
+    for (std::size_t k = 0; k < points.size(); k += 97) {
+        const Spherical& p = points[k];
+        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
+        const Vector2 v = full.Forward(p);
+        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
+    }
+    return true;
+}
+
+void LumoraForward(benchmark::State& state, const Case* c) {
+    const auto full = Made(*c);
+    const std::vector<Spherical> points = Points(*c);
+    std::vector<Vector2> out(points.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full->Forward(points[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
+}
+
+void LumoraInverse(benchmark::State& state, const Case* c) {
+    const auto full = Made(*c);
+    std::vector<Vector2> images;
+    for (const Spherical& p : Points(*c)) images.push_back(full->Forward(p));
+    std::vector<Spherical> out(images.size());
+    out[0] = full->Inverse(images[0]);
+    state.SetLabel(full->InvertsDirectly() ? "exact" : "numeric");
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full->Inverse(images[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
+}
+
+void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
+    const std::vector<Spherical> points = Points(*c);
+    PJ_CONTEXT* context = proj_context_create();
+    const std::string definition = std::string(c->proj) + " +lon_0=" + std::to_string(kCentreLongitude);
+    PJ* pj = proj_create(context, definition.c_str());
+    if (!pj || !Agree(pj, *Made(*c), points)) {
+        state.SkipWithError("PROJ's operation is missing or does not match");
+        if (pj) proj_destroy(pj);
+        proj_context_destroy(context);
+        return;
+    }
+    std::vector<double> x, y;
+    for (const Spherical& p : points) {
+        x.push_back(p.longitude);
+        y.push_back(p.latitude);
+    }
+    const std::size_t n = x.size();
+    if (direction == PJ_INV) proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+    std::vector<double> wx(n), wy(n);
+    for (auto _ : state) {
+        wx = x;
+        wy = y;
+        proj_trans_generic(pj, direction, wx.data(), sizeof(double), n, wy.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(wx.data());
+        benchmark::DoNotOptimize(wy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    proj_destroy(pj);
+    proj_context_destroy(context);
+}
+
+[[maybe_unused]] const bool gRegistered = [] {
+    for (const Case& c : kCases) {
+        const std::string label = c.name;
+        benchmark::RegisterBenchmark(("Globular/forward/" + label + "/Lumora").c_str(), LumoraForward, &c);
+        if (c.proj)
+            benchmark::RegisterBenchmark(("Globular/forward/" + label + "/PROJ").c_str(),
+                                         [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_FWD); }, &c);
+        benchmark::RegisterBenchmark(("Globular/inverse/" + label + "/Lumora").c_str(), LumoraInverse, &c);
+        if (c.proj)
+            benchmark::RegisterBenchmark(("Globular/inverse/" + label + "/PROJ").c_str(),
+                                         [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_INV); }, &c);
+    }
+    return true;
+}();
+
+}  // namespace

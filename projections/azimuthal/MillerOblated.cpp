@@ -1,0 +1,97 @@
+#include "projections/azimuthal/MillerOblated.h"
+
+#include "boundaries/curves/BoundingPlaneCurves.h"
+#include "projection/kit/Outline.h"
+#include "runtime/angles/Angle.h"
+
+#include <complex>
+
+namespace AzimuthalFamily {
+
+namespace {
+
+const ProjectionCenter kOrigin(0, 0, 0);
+const ProjectionCenter kCentre(OblatedStereographic::kCentreLatitude, OblatedStereographic::kCentreLongitude, 0);
+
+// tan^2 of half the angle r (degrees).
+double HalfTangentSquared(double degrees) noexcept {
+    const double c = lum::Cos(degrees * kRadiansPerDegree);
+    return (1 - c) / (c + 1);
+}
+
+}  // namespace
+
+OblatedStereographic::OblatedStereographic(const kit::Inputs& in) : rotation(kOrigin, kCentre), back(kOrigin, kCentre) {
+    const double a = HalfTangentSquared(in.parameters.FilteredDegrees(kEastWest));
+    const double b = HalfTangentSquared(in.parameters.FilteredDegrees(kNorthSouth));
+    const double q = (b - a) / (a * a + a + b + b * b);
+    scale = 1 / lum::Sqrt((q * a + 1) * (a + 1));
+    q12 = q / 12;
+}
+
+bool OblatedStereographic::InDomain(const Spherical& p) noexcept {
+    if (!InSphere(p)) return false;
+    double lambda = p.longitude;
+    Angle::NormalizeRadians(lambda);
+    if (!(lambda >= -2.356194490192345 && lambda <= 3.1066860685499065)) return false;  // 135 W to 178 E
+    if (p.latitude >= 0.2617993877991494) return true;                                   // north of 15 N
+    return lambda >= -1.8325957145940461 && lambda <= 2.6179938779914944;                // 105 W to 150 E
+}
+
+Vector2 OblatedStereographic::Forward(const Spherical& p) const noexcept {
+    if (!InDomain(p)) return kit::kNoImage;
+    const Spherical turned = rotation.Apply(p);
+    double sPhi, cPhi, sLambda, cLambda;
+    lum::SinCos(turned.latitude, sPhi, cPhi);
+    lum::SinCos(turned.longitude, sLambda, cLambda);
+    const double k = 2 / (cPhi * cLambda + 1);
+    const double X = k * cPhi * sLambda, Y = k * sPhi;
+    return {(1 - (3 * Y * Y - X * X) * q12) * (scale * X), ((3 * X * X - Y * Y) * q12 + 1) * (scale * Y)};
+}
+
+Spherical OblatedStereographic::Inverse(const Vector2& p) const noexcept {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return kit::kNoPoint;
+    // z + c z^3 = w/f with c = Q/12, by Newton's method from z = w/f; a step that does not lower
+    // the residual is halved (the cubic's critical points lie far out, at z^2 = -1/(3c)).
+    using Complex = std::complex<double>;
+    const Complex target(p.x / scale, p.y / scale);
+    Complex z = target;
+    Complex residual = z + q12 * z * z * z - target;
+    for (int i = 0; i < 60 && std::abs(residual) > 0; ++i) {
+        Complex step = residual / (1.0 + 3 * q12 * z * z);
+        Complex next = z - step;
+        Complex nextResidual = next + q12 * next * next * next - target;
+        for (int halvings = 0; halvings < 30 && std::abs(nextResidual) >= std::abs(residual); ++halvings) {
+            step *= 0.5;
+            next = z - step;
+            nextResidual = next + q12 * next * next * next - target;
+        }
+        if (!(std::abs(nextResidual) < std::abs(residual))) break;
+        z = next;
+        residual = nextResidual;
+        if (std::abs(step) <= 1e-17 * std::abs(z)) break;
+    }
+    // The equatorial stereographic undone through the unit vector, then the turn.
+    const double X = z.real(), Y = z.imag(), r2 = X * X + Y * Y;
+    const double u = 4 - r2;
+    const Spherical turned(lum::Atan2(4 * Y, std::hypot(u, 4 * X)).ToScalar(), lum::Atan2(4 * X, u).ToScalar(), 0);
+    const Spherical point = back.Apply(turned);
+    return InDomain(point) ? point : kit::kNoPoint;
+}
+
+IProjection::Boundary OblatedStereographic::Outline(const ForwardTransformation& projection) {
+    // Just inside the limits of the domain, westward from the south of the 105 W meridian.
+    constexpr double e = 0x1p-44;
+    const auto r = [](double degrees) { return degrees * kRadiansPerDegree; };
+    using BoundingPlaneCurves::MakeMeridian;
+    using BoundingPlaneCurves::MakeParallel;
+    return kit::OutlineOf({MakeMeridian(projection, r(-105 + e), r(-90 + e), r(15 + e)),
+                           MakeParallel(projection, r(15 + e), r(-105 + e), r(-135 + e), 0),
+                           MakeMeridian(projection, r(-135 + e), r(15 + e), r(90 - e)),
+                           MakeParallel(projection, r(90 - e), r(-135 + e), r(178 - e), 1),
+                           MakeMeridian(projection, r(178 - e), r(90 - e), r(15 + e)),
+                           MakeParallel(projection, r(15 + e), r(178 - e), r(150 - e), 0),
+                           MakeMeridian(projection, r(150 - e), r(15 + e), r(-90 + e))});
+}
+
+}  // namespace AzimuthalFamily

@@ -1,0 +1,93 @@
+#pragma once
+// What the globular and oval maps share, on the projection kit (projection/kit/AspectKit.h and
+// catalogue/kit/FamilyKit.h).
+//
+// Every map here is an equatorial aspect on the unit sphere: the framework turns the map's centre
+// to latitude 0, longitude 0 before the formulas see a point, x grows eastward and y northward.
+// The globulars show the hemisphere within 90 degrees of the central meridian inside the circle of
+// radius pi/2; the equator and the central meridian are straight and the bounding meridians form
+// the circle.
+//
+// The family's descriptors are made and registered in GlobularCatalogue.cpp.
+
+#include "catalogue/kit/FamilyKit.h"
+#include "numerics/geometry/Spherical.h"
+#include "numerics/geometry/Vector2.h"
+#include "projection/kit/AspectKit.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace GlobularFamily {
+
+using lum::kHalfPi;
+using lum::kPi;
+using lum::kTwoPi;
+using lum::kRadiansPerDegree;
+
+inline constexpr double kPiSquared = kPi * kPi;
+inline constexpr double kQuarterPiSquared = kPiSquared / 4;
+
+// v limited to [0, +infinity); a NaN stays NaN.
+inline double NonNegative(double v) noexcept { return v < 0 ? 0 : v; }
+
+// The longitude wrapped into [-pi, pi].
+inline double Wrapped(double lambda) noexcept { return Angle::NormalizeRadians(lambda); }
+
+// The whole sphere: latitude in [-pi/2, pi/2], longitude in [-pi, pi], a height that is a number.
+inline bool InSphere(const Spherical& p) noexcept {
+    return p.latitude >= -kHalfPi && p.latitude <= kHalfPi && p.longitude >= -kPi && p.longitude <= kPi &&
+           p.height == p.height;
+}
+
+// The equatorial aspect showing the hemisphere |lambda| <= pi/2.
+struct Formulas {
+    static constexpr std::int32_t kAspectKind = 1;
+    static constexpr std::int32_t kBoundaryMode = 0;
+
+    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && std::fabs(Wrapped(p.longitude)) <= kHalfPi; }
+    // Up the western bounding meridian from the south pole, down the eastern one.
+    static IProjection::Boundary Outline(const ForwardTransformation& projection);
+};
+
+// The x of the point at height y on the circular meridian through both poles (0, +-pi/2) and the
+// equator point (a, 0), 0 < a <= pi/2, for the eastern half, with gap = pi/2 - |y| given by the
+// caller to the last bit. The circle has radius R = (pi^2/4 / a + a)/2 and centre (-D, 0),
+// D = R - a; x = sqrt(R^2 - y^2) - D is taken as (pi^2/4 - y^2)/(sqrt(R^2 - y^2) + D), since
+// R^2 - D^2 = pi^2/4: the direct difference cancels next to the poles and for small a.
+inline double CircularMeridian(double a, double y, double gap) noexcept {
+    const double w = kHalfPi - a;
+    const double d = w * (kHalfPi + a) / (2 * a);
+    // R - |y| = (R - pi/2) + gap with R - pi/2 = (pi/2 - a)^2 / (2a), both without cancelling.
+    const double below = w * w / (2 * a) + gap;
+    const double den = lum::Sqrt(NonNegative(below * (a + d + std::fabs(y)))) + d;
+    // Zero only at a pole on a bounding meridian (a = pi/2, |y| = pi/2, gap 0).
+    return den == 0 ? 0.0 : gap * (kHalfPi + std::fabs(y)) / den;
+}
+inline double CircularMeridian(double a, double y) noexcept { return CircularMeridian(a, y, kHalfPi - std::fabs(y)); }
+
+// The longitude of the circular meridian through (x, y), |y| <= pi/2, signed as x (+0 for -0):
+// the root within +-pi of -4c l^2 + d l + pi^2 c = 0, c = |x|, d = 4 (c^2 - (pi/2 - |y|)(pi/2 + |y|)),
+// the condition that (c, y) lies on the circle through (l, 0) and both poles; the two roots have
+// the product -pi^2/4, and the smaller one is the meridian inside the map. NaN where there is
+// none, and at a pole (c = 0 and |y| = pi/2), which every meridian passes.
+double CircularMeridianLongitude(double x, double y) noexcept;
+
+// A longitude found by an inverse, |lambda| <= pi/2: one that rounding put a few units past a
+// bounding meridian is that meridian; NaN beyond.
+inline double WithinHemisphere(double lambda) noexcept {
+    if (std::fabs(lambda) <= kHalfPi) return lambda;
+    return std::fabs(lambda) <= kHalfPi + 1e-14 ? std::copysign(kHalfPi, lambda) : lum::kNaN;
+}
+
+// A new descriptor of class D of the miscellaneous projection class, with its aspects.
+template <class D>
+std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe<D>(names, ProjectionClass::MakeMiscellaneous(), aspects);
+}
+
+}  // namespace GlobularFamily

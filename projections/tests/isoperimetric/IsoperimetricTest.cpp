@@ -1,0 +1,121 @@
+// The isoperimetric maps by their worked examples: the cordiform net's true lengths and fixed
+// points, its mirror symmetry and cut; the pseudoazimuthal's disc; catalogue entries, round trips
+// and outlines.
+
+#include "projections/tests/azimuthal/AzimuthalTestSupport.h"
+
+#include "catalogue/aspects/Aspect.h"
+#include "projections/isoperimetric/Isoperimetric.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <typeinfo>
+
+namespace {
+
+using namespace AzimuthalTest;
+
+double Distance(const Vector2& a, const Vector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+TEST(Isoperimetric, CatalogueEntries) {
+    const struct {
+        const char* name;
+        std::int32_t kind;
+        const std::type_info& aspectClass;
+        ProjectionCenter centre;
+    } entries[] = {{"isoperimetric cordiform", 1, typeid(IsoperimetricEquatorial), {0, 0, 0}},
+                   {"isoperimetric pseudoazimuthal", 0, typeid(IsoperimetricAzimuthal), {kHalfPi, 0, 0}}};
+    for (const auto& e : entries) {
+        const auto factory = FactoryOf(e.name);
+        EXPECT_EQ(ProjectionManager::FindDescriptor(UTF8String(e.name))->GetShortName(), UTF8String("isoperimetric"));
+        EXPECT_EQ(factory->GetAspect()->GetKind(), e.kind);
+        EXPECT_EQ(factory->GetProperties(), 0);
+        EXPECT_EQ(factory->GetDefaultValues()->Count(), 0u);
+        EXPECT_TRUE(factory->GetDefaultCenter().Equals(e.centre));
+        EXPECT_EQ(typeid(*Make(e.name)), e.aspectClass);
+    }
+}
+
+TEST(Isoperimetric, CordiformNetKeepsItsLengths) {
+    const auto& net = IsoperimetricFamily::Cordiform::Net();
+    const auto at = [&net](int row, int column) { return net[column * 91 + row]; };
+    const double step = kPi / 180;
+    // Every parallel and meridian step of one degree at its true length.
+    double worst = 0;
+    for (int column = 1; column <= 180; ++column) {
+        for (int row = 0; row < 90; ++row) {
+            worst = std::fmax(worst, std::fabs(Distance(at(row, column), at(row, column - 1)) - std::cos(row * step) * step));
+            worst = std::fmax(worst, std::fabs(Distance(at(row, column), at(row + 1, column)) - step));
+        }
+    }
+    EXPECT_LT(worst, 1e-14);
+    EXPECT_NEAR(at(0, 180).x, 0.91595, 1e-5);
+    EXPECT_NEAR(at(0, 180).y, 2.31386, 1e-5);
+    EXPECT_NEAR(at(0, 90).x, 1.20676, 1e-5);
+    EXPECT_NEAR(at(0, 90).y, 0.84875, 1e-5);
+}
+
+TEST(Isoperimetric, CordiformFixedPointsSymmetryAndCut) {
+    const auto p = Make("isoperimetric cordiform");
+    EXPECT_LT(Distance(p->Forward({0, 0, 0}), {0, 0}), 1e-15);
+    for (int degrees = 0; degrees <= 90; degrees += 7) EXPECT_LT(Distance(p->Forward({degrees * kDegree, 0, 0}), {0, degrees * kDegree}), 1e-14);
+    for (double lambda : {-3.0, 0.4, 2.2}) EXPECT_LT(Distance(p->Forward({kHalfPi, lambda, 0}), {0, kHalfPi}), 1e-14);
+    const Vector2 east = p->Forward({0, kHalfPi, 0}), west = p->Forward({0, -kHalfPi, 0});
+    EXPECT_NEAR(east.x, 1.20676, 1e-5);
+    EXPECT_NEAR(east.y, 0.84875, 1e-5);
+    EXPECT_EQ(west.x, -east.x);
+    EXPECT_EQ(west.y, east.y);
+    const Vector2 north = p->Forward({30 * kDegree, 60 * kDegree, 0}), south = p->Forward({-30 * kDegree, 60 * kDegree, 0});
+    EXPECT_EQ(south.x, north.x);
+    EXPECT_EQ(south.y, -north.y);
+    // Both pi and -pi are the western edge.
+    EXPECT_LT(p->Forward({0.5, kPi, 0}).x, 0);
+    EXPECT_EQ(p->Forward({0.5, kPi, 0}), p->Forward({0.5, -kPi, 0}));
+}
+
+TEST(Isoperimetric, PseudoazimuthalDisc) {
+    const auto p = Make("isoperimetric pseudoazimuthal");
+    EXPECT_LT(Distance(p->Forward({0, 0, 0}), {1, 0}), 1e-15);
+    EXPECT_LT(Distance(p->Forward({kPi / 4, 0, 0}), {0.5, -0.5}), 1e-15);
+    EXPECT_LT(Distance(p->Forward({kHalfPi, 1.0, 0}), {0, 0}), 1e-15);
+    for (double lambda : {-2.0, 0.3, 3.0}) EXPECT_NEAR(std::hypot(p->Forward({0, lambda, 0}).x, p->Forward({0, lambda, 0}).y), 1, 1e-15);
+    EXPECT_FALSE(p->IsForwardDefined({-1e-9, 0, 0}));
+    EXPECT_TRUE(p->Forward({-0.2, 0, 0}).x != p->Forward({-0.2, 0, 0}).x);
+    EXPECT_TRUE(p->IsForwardDefined({0, 0, 0}));
+}
+
+TEST(Isoperimetric, RoundTripsAndOutlines) {
+    std::mt19937_64 random(43);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    const auto pseudo = Make("isoperimetric pseudoazimuthal");
+    double worst = 0;
+    for (int i = 0; i < 3000; ++i) {
+        // Not next to the equator, where the radius cos(phi) stops growing.
+        const Spherical q(0.01 + (unit(random) + 1) * 0.78, unit(random) * kPi, 0);
+        worst = std::fmax(worst, AngularError(pseudo->Inverse(pseudo->Forward(q)), q));
+    }
+    EXPECT_LT(worst, 1e-12);
+    // The cordiform inverts numerically, through the framework's inverter, to about 2e-7 rad.
+    const auto cordiform = Full("isoperimetric cordiform", ProjectionCenter(0, 0, 0), FactoryOf("isoperimetric cordiform")->GetDefaultValues());
+    double cordiformWorst = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Spherical q(std::asin(unit(random) * 0.98), unit(random) * 3.1, 0);
+        cordiformWorst = std::fmax(cordiformWorst, AngularError(cordiform->Inverse(cordiform->Forward(q)), q));
+    }
+    EXPECT_LT(cordiformWorst, 1e-6);
+    std::printf("isoperimetric round trips: pseudoazimuthal %.2e rad, cordiform (numeric) %.2e rad\n", worst, cordiformWorst);
+    for (const char* name : {"isoperimetric cordiform", "isoperimetric pseudoazimuthal"}) {
+        const auto p = Make(name);
+        const auto outline = p->GetBoundary();
+        ASSERT_EQ(outline->size(), 1u);
+        EXPECT_TRUE((*outline)[0]->IsClosed());
+        std::vector<std::shared_ptr<IParametricCurve>> curves;
+        for (auto it = (*outline)[0]->Begin(); !it->Equals(*(*outline)[0]->End()); it->Next()) curves.push_back(it->Current());
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            EXPECT_LT(Distance(curves[i]->Evaluate(1), curves[(i + 1) % curves.size()]->Evaluate(0)), 1e-12) << name << " " << i;
+        EXPECT_EQ(curves.size(), std::string(name) == "isoperimetric cordiform" ? 10u : 1u);
+    }
+}
+
+}  // namespace
