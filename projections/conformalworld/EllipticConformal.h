@@ -66,9 +66,14 @@ struct EllipticConformalFormulas : Formulas {
         const double twoCG = 2 * c * g, across = a - twoCG + R;
         const double uMinusC = across > 1e-3 * (a + std::fabs(twoCG) + R) ? 8 * c * s * s * Cphi * cl * cl / across : u - c;
         const double L = EllipticIntegrals::El2(lum::Sqrt(l / Positive(uMinusC * (u + c))), c, 1, 1);
-        const double M = EllipticIntegrals::El2(-(f / h), s, 1, 1);
-        const double o = std::exp(mu * L), v = (K - M) * mu;
-        return {std::copysign(1.0, lambda) * lum::Sin(v) * (1 / o + o) * E, lum::Cos(v) * std::copysign(1.0, p.latitude) * (o - 1 / o) * E};
+        // K - M, M = F(arctan(-f/h)): where -f/h > 0 (next to the central meridian M nears K) the
+        // integral's complement F(arctan(1/(s x))) = K - F(arctan x), exact where the difference
+        // lost up to 1e-11 at the centre (in the scale factor too); o -+ 1/o as 2 cosh and 2 sinh
+        // of mu L, the latter without the difference next to the equator.
+        const double KminusM = f < 0 ? EllipticIntegrals::El2(-(h / (s * f)), s, 1, 1) : K - EllipticIntegrals::El2(-(f / h), s, 1, 1);
+        const double v = KminusM * mu;
+        return {std::copysign(1.0, lambda) * lum::Sin(v) * 2 * std::cosh(mu * L) * E,
+                lum::Cos(v) * std::copysign(1.0, p.latitude) * 2 * std::sinh(mu * L) * E};
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

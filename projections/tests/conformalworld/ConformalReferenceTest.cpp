@@ -242,3 +242,38 @@ TEST(ConformalReference, EisenlohrIsocolCurvatureAgainstMpmath) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// The conformal world in an ellipse against its published forward by mpmath at 50 digits
+// (data/make_elliptic_conformal_mp.py) for four modular angles, the poles, the equator, the
+// central meridian and the meridians +-180 and points within 1e-7 degrees of them included:
+// within 1e-12 of the image's distance from the centre, or of 1 (the map is 8 wide at 5 degrees,
+// where the differences that remain next to the meridians +-180 lose a few digits more). The poles themselves are left out: the pole as a double lies
+// 6e-17 off pi/2, which the map, going as the square root of the distance there, spreads over
+// 2.5e-8, while the map gives the pole the end of the minor axis (checked with the worked
+// examples). Within 1e-6 degrees of a pole the runtime's cos phi, which drops those 6e-17, moves
+// the image by up to 5e-12.
+TEST(ConformalReference, EllipticConformalAgainstMpmath) {
+    std::map<double, std::shared_ptr<IProjection>> made;
+    double worst = 0;
+    int rows = 0;
+    for (const Row& row : Load("elliptic_conformal_mp.csv")) {
+        if (std::fabs(row.point.latitude) == kHalfPi) continue;
+        auto& map = made[row.values.at(0)];
+        if (!map) map = Make("conformal world in an ellipse", {{"Modular angle 0° << ß << 90°", row.values[0]}});
+        const Vector2 got = map->Forward(row.point), want(row.values.at(1), row.values.at(2));
+        const double error = std::hypot(got.x - want.x, got.y - want.y) / std::fmax(1.0, std::hypot(want.x, want.y));
+        const double tolerance = std::fabs(row.point.latitude) > (90 - 1e-6) * kDegree ? 1e-11 : 1e-12;
+        EXPECT_LE(error, tolerance) << "angle " << row.values[0] << " at " << row.point.latitude / kDegree << ", "
+                                << row.point.longitude / kDegree << ": " << got << " for " << want;
+        worst = std::fmax(worst, error != error ? 1.0 : error);
+        ++rows;
+    }
+    EXPECT_GT(rows, 2600);
+    std::printf("elliptic_conformal_mp.csv %5d rows  worst %.2e\n", rows, worst);
+}
+
+}  // namespace
