@@ -239,6 +239,11 @@ TEST(ConformalReference, EisenlohrIsocolCurvatureAgainstMpmath) {
     EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(0, 0, 0))));
     EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(2, 0, 0))));
     EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(lum::kNaN, 0, 0))));
+    // The isocols close in on the poles (3.6e-5 at 0.001 degrees from them).
+    for (const double lambda : {-kPi, 0.3, kPi}) {
+        EXPECT_NEAR(analyzer->IsocolCurvature(Spherical(kHalfPi, lambda, 0)), 0, 1e-12) << lambda;
+        EXPECT_NEAR(analyzer->IsocolCurvature(Spherical(-kHalfPi, lambda, 0)), 0, 1e-12) << lambda;
+    }
 }
 
 }  // namespace
