@@ -186,3 +186,38 @@ double EisenlohrAnalyzer::ArealIsocolImpl(const Spherical& p, Gradient* gradient
     if (a >= lum::kPi) a -= lum::kPi;
     return a;
 }
+
+double EisenlohrAnalyzer::IsocolCurvatureImpl(const Spherical& p) {
+    using C = std::complex<double>;
+    if (!ConformalWorldFamily::InWorld(p)) return lum::kNaN;
+    // In the hemisphere's conformal coordinate zeta = ln z = -psi + i lambda (psi the isometric
+    // latitude of |phi|) the sphere's metric is cos phi |d zeta| and the map's derivative is
+    // D z / Z^2, so ln h = u = Re G - sigma with G = ln(D z / Z^2) analytic and sigma = ln cos phi.
+    // The isocol is a level line of u; its curvature in the zeta plane is the divergence of
+    // grad u / |grad u|, and the metric's factor adds d sigma/dn and divides by cos phi:
+    //   kg = (div(grad u / |grad u|) + sigma_x u_x / |grad u|) / cos phi, sigma_x = sin|phi|.
+    // On the unit sphere the curve's normal curvature is 1: the radius is 1 / sqrt(1 + kg^2).
+    const double latitude = std::fabs(p.latitude);
+    double sinPhi, cosPhi, sl, cl;
+    lum::SinCos(latitude, sinPhi, cosPhi);
+    lum::SinCos(Angle::NormalizedRadians(p.longitude) * 0.5, sl, cl);
+    // tau = tan(pi/4 - phi/2) and 1 - z = (1 - tau) + tau (2 sin^2(lambda/2) - i sin lambda) with
+    // 1 - tau = (sin phi + 2 sin^2(phi/2)) / (1 + sin phi): G' = (1 - z)/Z is small next to the
+    // centre, and 1 - z taken as a difference would lose the digits of tau there.
+    const double tau = cosPhi / (1 + sinPhi);
+    const double sp = lum::Sin(latitude * 0.5);
+    const double sinLambda = 2 * sl * cl;
+    const C oneMinusZ((sinPhi + 2 * sp * sp) / (1 + sinPhi) + tau * 2 * sl * sl, -tau * sinLambda);
+    const C z(tau * (cl - sl) * (cl + sl), tau * sinLambda), q = lum::Sqrt(tau) * C(cl, sl);
+    const C Z = z + 1.0 + kR2 * q;
+    // G' = 1 - (2z + sqrt 2 q)/Z = (1 - z)/Z; G'' = -(2z + q/sqrt 2)/Z + (2z + sqrt 2 q)^2/(2 Z^2).
+    const C n = 2.0 * z + kR2 * q;
+    const C g1 = oneMinusZ / Z;
+    const C g2 = -(2.0 * z + q / kR2) / Z + n * n / (2.0 * Z * Z);
+    const double ux = g1.real() - sinPhi, uy = -g1.imag();
+    const double uxx = g2.real() + cosPhi * cosPhi, uxy = -g2.imag(), uyy = -g2.real();
+    const double g = std::hypot(ux, uy);
+    const double flat = (uxx * uy * uy - 2 * uxy * ux * uy + uyy * ux * ux) / (g * g * g);
+    const double kg = (flat + sinPhi * ux / g) / cosPhi;
+    return 1 / lum::Sqrt(1 + kg * kg);
+}

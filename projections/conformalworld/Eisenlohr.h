@@ -66,8 +66,10 @@ private:
 }  // namespace ConformalWorldFamily
 
 // The map's distortion from its complex derivative w (|w| = h): the partials, h^2 = k^2 = the
-// areal scale and the areal scale's isocol (from the derivative of ln w) in closed form; the pairs
-// of partials and the other isocols stay the generic ones.
+// areal scale and the areal scale's isocol (from the derivative of ln w) in closed form; being
+// conformal, the map's one isocol is that of the areal scale, whose radius of curvature is closed
+// too (from the second derivative of ln w). The pairs of partials and the other isocols stay the
+// generic ones.
 class EisenlohrAnalyzer final : public ProjectionAnalyzer {
 public:
     using ProjectionAnalyzer::ProjectionAnalyzer;
@@ -85,6 +87,12 @@ public:
     // The azimuth in [0, pi) of the line of constant areal scale s = h^2 through p, and the
     // gradient of s (north: ds/dphi, east: ds/dlambda / cos phi).
     double ArealIsocolImpl(const Spherical& p, Gradient* gradient) override;
+    // The areal scale's isocol azimuth: the map has no angular distortion to vary.
+    double IsocolImpl(const Spherical& p) override { return ArealIsocolImpl(p, nullptr); }
+    // The radius of curvature in space of the isocol through p (1 for a great circle, cos phi for
+    // a parallel), in closed form to about 1e-13 relative; NaN off the globe and at the centre
+    // (where the scale has no gradient), 0 at the poles.
+    double IsocolCurvatureImpl(const Spherical& p) override;
     // dh/dphi and dh/dlambda in closed form; NaN off the globe.
     Vector2 ScaleSlopes(const Spherical& p) const noexcept;
 

@@ -34,12 +34,19 @@ struct EllipticConformalFormulas : Formulas {
     //         is small (then the difference is not),
     //   l = (1 - u)(1 + u) with 1 - u = 8 s^2 sin^2(phi/2) / (R + a - 2g) unless that
     //   denominator is small (u = f / 2g >= 0, as f has the sign of g).
+    // A fourth, s^2 - l = u^2 - c^2, vanishes on the meridians +-180, where the integral's
+    // argument sqrt(l / (s^2 - l)) goes to infinity and its rounding, under a square root, put
+    // the poles 1.3e-8 off the ellipse (the axes 1.999998 instead of 1.99999797197 for the
+    // default angle): there u - c = 8 c s^2 cos phi cos^2(lambda/2) / (a - 2cg + R) unless that
+    //   denominator is small.
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         double sl, cl, sp, cp;
         lum::SinCos(lambda * 0.5, sl, cl);
         lum::SinCos(p.latitude * 0.5, sp, cp);
-        const double Cphi = lum::Cos(p.latitude);
+        // cos phi comes out -0 at the south pole, which made h -0 and sent the pole on the meridians
+        // +-180 to the equator's end; it is never negative on the globe.
+        const double Cphi = std::fabs(lum::Cos(p.latitude));
         const double oneMinusP = 2 * sl * sl * Cphi + 2 * sp * sp, P = 1 - oneMinusP;
         const double q = (1 - c) * 2 * Cphi;
         const double a = oneMinusP * s * s, d = (P + 1) * (c + 1), g = q - d, e = d + q;
@@ -56,10 +63,17 @@ struct EllipticConformalFormulas : Formulas {
         const double denominator = R + a - 2 * g;
         const double oneMinusU = denominator > 1e-3 * (R + a + std::fabs(g)) ? 8 * s * s * sp * sp / denominator : 1 - u;
         const double l = Positive(oneMinusU * (1 + u));
-        const double L = EllipticIntegrals::El2(lum::Sqrt(l / Positive(s * s - l)), c, 1, 1);
-        const double M = EllipticIntegrals::El2(-(f / h), s, 1, 1);
-        const double o = std::exp(mu * L), v = (K - M) * mu;
-        return {std::copysign(1.0, lambda) * lum::Sin(v) * (1 / o + o) * E, lum::Cos(v) * std::copysign(1.0, p.latitude) * (o - 1 / o) * E};
+        const double twoCG = 2 * c * g, across = a - twoCG + R;
+        const double uMinusC = across > 1e-3 * (a + std::fabs(twoCG) + R) ? 8 * c * s * s * Cphi * cl * cl / across : u - c;
+        const double L = EllipticIntegrals::El2(lum::Sqrt(l / Positive(uMinusC * (u + c))), c, 1, 1);
+        // K - M, M = F(arctan(-f/h)): where -f/h > 0 (next to the central meridian M nears K) the
+        // integral's complement F(arctan(1/(s x))) = K - F(arctan x), exact where the difference
+        // lost up to 1e-11 at the centre (in the scale factor too); o -+ 1/o as 2 cosh and 2 sinh
+        // of mu L, the latter without the difference next to the equator.
+        const double KminusM = f < 0 ? EllipticIntegrals::El2(-(h / (s * f)), s, 1, 1) : K - EllipticIntegrals::El2(-(f / h), s, 1, 1);
+        const double v = KminusM * mu;
+        return {std::copysign(1.0, lambda) * lum::Sin(v) * 2 * std::cosh(mu * L) * E,
+                lum::Cos(v) * std::copysign(1.0, p.latitude) * 2 * std::sinh(mu * L) * E};
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

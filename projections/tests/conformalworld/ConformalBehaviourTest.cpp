@@ -504,17 +504,48 @@ TEST(ConformalWorld, EllipticConformalWorkedExamples) {
         EXPECT_NEAR(v.y, p.y, 1e-5 + 3e-5 * std::fabs(p.y)) << p.latitude << ", " << p.longitude;
     }
     // The default angle's ellipse has axes 2:1 (to the 2e-6 that the angle's whole seconds
-    // allow); the meridians +-180 lie on it.
+    // allow); the meridians +-180 lie on it, to their last digits up to the poles (where the
+    // integral of the first kind nears its complete value).
     const double a = map->Forward({0, kPi, 0}).x, b = map->Forward({kHalfPi, 0, 0}).y;
     EXPECT_NEAR(a / b, 2, 3e-6);
-    for (double phi = -85; phi <= 85; phi += 5)
+    std::vector<double> latitudes = {-90, -89.999, -89.9, 89.9, 89.999, 90};
+    for (double phi = -85; phi <= 85; phi += 5) latitudes.push_back(phi);
+    for (double phi : latitudes)
         for (double lambda : {-kPi, kPi}) {
             const Vector2 v = map->Forward({phi * kDegree, lambda, 0});
-            EXPECT_NEAR(v.x * v.x / (a * a) + v.y * v.y / (b * b), 1, 1e-7) << phi;
+            EXPECT_NEAR(v.x * v.x / (a * a) + v.y * v.y / (b * b), 1, 1e-13) << phi;
         }
     const auto wide = Make(kEllipse, {{kModular, 45}});
     EXPECT_NEAR(wide->Forward({0, kPi, 0}).x, 5.25897, 1e-5 + 3e-5 * 5.25897);
     EXPECT_NEAR(wide->Forward({kHalfPi, 0, 0}).y, 3.44880, 1e-5 + 3e-5 * 3.44880);
+}
+
+// The ellipse's axis ratio is coth(pi K' / 4K), K and K' the complete integrals for the moduli
+// cos theta and sin theta (the meridian +-180 is the curve on which the integral of the first
+// kind reaches K'): mpmath's values at 30 digits. It is 2 at theta = 23.895769248508857 degrees,
+// 23 53'44.77"; the default, 23 53'45" in whole seconds, lies 0.23" above and gives 1.999998 (2.03e-6
+// short, 1.01e-6 relative).
+TEST(ConformalWorld, EllipticConformalAxisRatio) {
+    struct Case {
+        double theta, ratio;
+    };
+    for (const Case c : {Case{5, 3.2067697438414803}, Case{23.895833333333332, 1.9999979719726965}, Case{23.895769248508857, 2},
+                         Case{45, 1.524868618822064}, Case{70, 1.1934012905228615}, Case{85, 1.0446353744513846}}) {
+        const auto map = Make(kEllipse, {{kModular, c.theta}});
+        const double ratio = map->Forward({0, kPi, 0}).x / map->Forward({kHalfPi, 0, 0}).y;
+        EXPECT_NEAR(ratio, c.ratio, 2e-13 * c.ratio) << c.theta;
+    }
+    const auto map = Make(kEllipse);
+    const double b = map->Forward({kHalfPi, 0, 0}).y;
+    EXPECT_NEAR(map->Forward({0, kPi, 0}).x / b, 1.9999979719726965, 4e-13);
+    // Both poles at every longitude, the meridians +-180 included, lie at the ends of the minor axis.
+    for (double lambda : {-kPi, -3.0, -1.0, 0.0, 2.0, kPi}) {
+        const Vector2 north = map->Forward({kHalfPi, lambda, 0}), south = map->Forward({-kHalfPi, lambda, 0});
+        EXPECT_NEAR(north.x, 0, 1e-15) << lambda;
+        EXPECT_NEAR(north.y, b, 1e-14) << lambda;
+        EXPECT_NEAR(south.x, 0, 1e-15) << lambda;
+        EXPECT_NEAR(south.y, -b, 1e-14) << lambda;
+    }
 }
 
 TEST(ConformalWorld, EllipticModularFilterRange) {

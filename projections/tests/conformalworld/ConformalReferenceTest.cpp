@@ -9,6 +9,8 @@
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
+#include "projections/conformalworld/Eisenlohr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -192,6 +194,91 @@ TEST(ConformalReference, SquareMapsAgainstMpmath) {
         EXPECT_GT(rows, 2100) << c.table;
         std::printf("%-18s %5d rows  worst %.2e (at a vertex %.2e)\n", c.table, rows, worst, worstNear);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// Eisenlohr's isocols (the level lines of the areal scale) against their radius of curvature from
+// mpmath's derivatives of the closed-form scale (data/make_eisenlohr_isocol_mp.py), hard points
+// next to the centre, the poles and the outline included; and, away from those, against the
+// generic analyzer, whose numeric third partials reach it by another route (the turn of the
+// isocol's azimuth) to about 1e-6. The map's one isocol is the areal scale's.
+TEST(ConformalReference, EisenlohrIsocolCurvatureAgainstMpmath) {
+    const auto map = Make("Eisenlohr");
+    const auto analyzer = map->GetAnalyzer();
+    ASSERT_TRUE(dynamic_cast<EisenlohrAnalyzer*>(analyzer.get()));
+    ProjectionAnalyzer generic(*map, 0);
+    double worst = 0, worstGeneric = 0;
+    int rows = 0, compared = 0;
+    for (const Row& row : Load("eisenlohr_isocol_mp.csv")) {
+        const Spherical& p = row.point;
+        const double want = row.values.at(0);
+        const double got = analyzer->IsocolCurvature(p);
+        const double error = std::fabs(got - want) / want;
+        // Within 0.01 degrees of a pole the distance to it, pi/2 - |phi|, carries the 6e-17 by
+        // which the double pi/2 misses (3.5e-12 of it at 0.001 degrees).
+        const double tolerance = std::fabs(p.latitude) > 89.99 * kDegree ? 1e-11 : 1e-12;
+        EXPECT_LE(error, tolerance) << "at " << p.latitude / kDegree << ", " << p.longitude / kDegree << ": " << got << " for " << want;
+        worst = std::fmax(worst, error != error ? 1.0 : error);
+        EXPECT_EQ(analyzer->Isocol(p), analyzer->ArealIsocol(p));
+        ++rows;
+        if (std::fabs(p.latitude) > 85 * kDegree || std::fabs(p.longitude) > 175 * kDegree || std::hypot(p.latitude, p.longitude) < 5 * kDegree)
+            continue;
+        const double numeric = generic.IsocolCurvature(p);
+        EXPECT_NEAR(numeric / want, 1, 2e-6) << "at " << p.latitude / kDegree << ", " << p.longitude / kDegree;
+        worstGeneric = std::fmax(worstGeneric, std::fabs(numeric - want) / want);
+        ++compared;
+    }
+    EXPECT_GT(rows, 2000);
+    std::printf("eisenlohr isocols %5d rows  worst %.2e relative (generic analyzer %.2e over %d)\n", rows, worst, worstGeneric, compared);
+    // Off the globe and at the centre, where the scale has no gradient: no isocol.
+    EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(0, 0, 0))));
+    EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(2, 0, 0))));
+    EXPECT_TRUE(std::isnan(analyzer->IsocolCurvature(Spherical(lum::kNaN, 0, 0))));
+    // The isocols close in on the poles (3.6e-5 at 0.001 degrees from them).
+    for (const double lambda : {-kPi, 0.3, kPi}) {
+        EXPECT_NEAR(analyzer->IsocolCurvature(Spherical(kHalfPi, lambda, 0)), 0, 1e-12) << lambda;
+        EXPECT_NEAR(analyzer->IsocolCurvature(Spherical(-kHalfPi, lambda, 0)), 0, 1e-12) << lambda;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// The conformal world in an ellipse against its published forward by mpmath at 50 digits
+// (data/make_elliptic_conformal_mp.py) for four modular angles, the poles, the equator, the
+// central meridian and the meridians +-180 and points within 1e-7 degrees of them included:
+// within 1e-12 of the image's distance from the centre, or of 1 (the map is 8 wide at 5 degrees,
+// where the differences that remain next to the meridians +-180 lose a few digits more). The poles themselves are left out: the pole as a double lies
+// 6e-17 off pi/2, which the map, going as the square root of the distance there, spreads over
+// 2.5e-8, while the map gives the pole the end of the minor axis (checked with the worked
+// examples). Within 1e-6 degrees of a pole the runtime's cos phi, which drops those 6e-17, moves
+// the image by up to 5e-12.
+TEST(ConformalReference, EllipticConformalAgainstMpmath) {
+    std::map<double, std::shared_ptr<IProjection>> made;
+    double worst = 0;
+    int rows = 0;
+    for (const Row& row : Load("elliptic_conformal_mp.csv")) {
+        if (std::fabs(row.point.latitude) == kHalfPi) continue;
+        auto& map = made[row.values.at(0)];
+        if (!map) map = Make("conformal world in an ellipse", {{"Modular angle 0° << ß << 90°", row.values[0]}});
+        const Vector2 got = map->Forward(row.point), want(row.values.at(1), row.values.at(2));
+        const double error = std::hypot(got.x - want.x, got.y - want.y) / std::fmax(1.0, std::hypot(want.x, want.y));
+        const double tolerance = std::fabs(row.point.latitude) > (90 - 1e-6) * kDegree ? 1e-11 : 1e-12;
+        EXPECT_LE(error, tolerance) << "angle " << row.values[0] << " at " << row.point.latitude / kDegree << ", "
+                                << row.point.longitude / kDegree << ": " << got << " for " << want;
+        worst = std::fmax(worst, error != error ? 1.0 : error);
+        ++rows;
+    }
+    EXPECT_GT(rows, 2600);
+    std::printf("elliptic_conformal_mp.csv %5d rows  worst %.2e\n", rows, worst);
 }
 
 }  // namespace
