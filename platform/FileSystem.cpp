@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <glob.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -138,6 +140,44 @@ bool WriteAllAt(int fd, const void* source, std::size_t count, std::uint64_t off
         p += put;
         offset += static_cast<std::uint64_t>(put);
         count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool WriteAllPiecesAt(int fd, const void* const* pieces, std::size_t count, std::size_t pieceBytes,
+                      std::uint64_t offset) noexcept {
+    // A few dozen pieces a call is what the callers pass; IOV_MAX bounds a call in any case.
+    constexpr std::size_t kPiecesPerCall = 64;
+    iovec vectors[kPiecesPerCall];
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t n = std::min({count - done, kPiecesPerCall, static_cast<std::size_t>(IOV_MAX)});
+        const std::size_t bytes = n * pieceBytes;
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) - bytes) {
+            errno = EINVAL;
+            return false;
+        }
+        for (std::size_t i = 0; i < n; ++i) vectors[i] = {const_cast<void*>(pieces[done + i]), pieceBytes};
+        const ssize_t put = ::pwritev(fd, vectors, static_cast<int>(n), static_cast<off_t>(offset));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        // A short write ends inside some piece: its rest goes by plain positioned writes.
+        const auto whole = static_cast<std::size_t>(put) / pieceBytes;
+        const auto part = static_cast<std::size_t>(put) % pieceBytes;
+        offset += static_cast<std::uint64_t>(whole) * pieceBytes;
+        done += whole;
+        if (part != 0) {
+            const char* rest = static_cast<const char*>(pieces[done]) + part;
+            if (!WriteAllAt(fd, rest, pieceBytes - part, offset + part)) return false;
+            offset += pieceBytes;
+            ++done;
+        }
     }
     return true;
 }

@@ -47,6 +47,11 @@ bool WriteAll(int fd, const void* source, std::size_t count) noexcept;
 // write distinct ranges of one descriptor at once. False on failure.
 bool WriteAllAt(int fd, const void* source, std::size_t count, std::uint64_t offset) noexcept;
 
+// Writes `count` pieces of `pieceBytes` bytes each, back to back from `offset`, without moving
+// the file's position: one system call for many pieces. False on failure.
+bool WriteAllPiecesAt(int fd, const void* const* pieces, std::size_t count, std::size_t pieceBytes,
+                      std::uint64_t offset) noexcept;
+
 // Moves the position: whence is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position or -1.
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept;
 

@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-// A temporary file whose writes fail with "no space left" while Full() is set, and take
-// `delay` each while it is set.
+// A temporary file whose writes fail with "no space left" while `full` is set or once
+// `writesLeft` (when not negative) has run out, and take `delayMilliseconds` each while it is
+// set.
 class FlakyDisk : public File::IFileAccess {
 public:
     FlakyDisk() : fFile(File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
@@ -27,6 +28,7 @@ public:
     std::atomic<int> delayMilliseconds{0};
     std::atomic<int> writes{0};
     std::atomic<int> reads{0};
+    std::atomic<int> writesLeft{-1};
 
     UTF8String GetName() const override { return fFile->GetName(); }
     std::uint64_t GetSize() override { return fFile->GetSize(); }
@@ -39,7 +41,8 @@ public:
     }
     void Write(const void* source, std::uint64_t count) override {
         if (int ms = delayMilliseconds.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        if (full) throw File::Exception(28);  // ENOSPC
+        if (full || writesLeft == 0) throw File::Exception(28);  // ENOSPC
+        if (writesLeft > 0) --writesLeft;
         ++writes;
         fFile->Write(source, count);
     }

@@ -81,6 +81,11 @@ void Win32FileAccess::WriteAt(std::uint64_t offset, const void* source, std::uin
     }
 }
 
+void Win32FileAccess::WritePiecesAt(std::uint64_t offset, const void* const* pieces, std::size_t count,
+                                    std::size_t pieceBytes) {
+    if (!platform::WriteAllPiecesAt(fHandle, pieces, count, pieceBytes, offset)) ThrowLastError();
+}
+
 std::uint64_t Win32FileAccess::GetSize() {
     const std::int64_t length = platform::FileLength(fHandle);
     if (length < 0) ThrowLastError();

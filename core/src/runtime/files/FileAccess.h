@@ -6,6 +6,7 @@
 #include "runtime/encoding/UTFString.h"
 #include "runtime/files/FileException.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ public:
     // Exactly `count` bytes at `offset`, leaving the position alone (the file grows as a Write
     // past its end would): several threads may write distinct ranges at once.
     void WriteAt(std::uint64_t offset, const void* source, std::uint64_t count);
+    // `count` pieces of `pieceBytes` bytes each, written back to back from `offset` as WriteAt
+    // writes one range, in one system call where the system allows.
+    void WritePiecesAt(std::uint64_t offset, const void* const* pieces, std::size_t count, std::size_t pieceBytes);
 
 private:
     int fHandle = -1;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,31 @@ TEST_F(FileAccessTest, PositionedWritesAndReadsLeaveThePositionAlone) {
     EXPECT_EQ(std::string(back, 8), std::string("aBc\0\0\0xy", 8));
     EXPECT_EQ(file.GetPointer(), 3u);
     EXPECT_EQ(CodeOf([&] { file.ReadAt(7, back, 2); }), 38);
+}
+
+// Pieces written at an offset land back to back, past the end too, and leave the position alone;
+// more pieces than one system call takes still land in order.
+TEST_F(FileAccessTest, PiecesWrittenAtAnOffsetLandBackToBack) {
+    File::Win32FileAccess file(Name("v"), File::kCreate);
+    file.Write("abc", 3);
+    const char* pieces[] = {"12", "34", "56"};
+    file.WritePiecesAt(5, reinterpret_cast<const void* const*>(pieces), 3, 2);
+    EXPECT_EQ(file.GetPointer(), 3u);
+    char back[11] = {};
+    file.ReadAt(0, back, 11);
+    EXPECT_EQ(std::string(back, 11), std::string("abc\0\0", 5) + "123456");
+    std::vector<std::string> many(3000);
+    std::vector<const void*> manyPieces;
+    std::string expected;
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i] = std::to_string(1000 + i);
+        manyPieces.push_back(many[i].data());
+        expected += many[i];
+    }
+    file.WritePiecesAt(1, manyPieces.data(), manyPieces.size(), 4);
+    std::string all(expected.size(), '\0');
+    file.ReadAt(1, all.data(), all.size());
+    EXPECT_EQ(all, expected);
 }
 
 TEST_F(FileAccessTest, ReadAllAndWriteAllRoundTripBinaryAndLargeContent) {

@@ -5,6 +5,7 @@
 #include "runtime/errors/Assertion.h"
 #include "runtime/files/Folders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -82,36 +83,81 @@ void TileBackingFile::FillWords(void* tile, std::uint64_t word) noexcept {
     for (std::uint32_t i = 0; i < kWordsPerTile; ++i) words[i] = word;
 }
 
-void TileBackingFile::WriteTile(std::uint32_t logical_tid, const void* tile) {
+namespace {
+
+bool IsUniform(const void* tile) noexcept {
     const auto* words = static_cast<const std::uint64_t*>(tile);
-    const std::uint64_t first = words[0];
     std::uint32_t i = 1;
-    while (i < kWordsPerTile && words[i] == first) ++i;
+    while (i < kWordsPerTile && words[i] == words[0]) ++i;
+    return i == kWordsPerTile;
+}
+
+}  // namespace
+
+void TileBackingFile::WriteTile(std::uint32_t logical_tid, const void* tile) { WriteTiles(&logical_tid, &tile, 1); }
+
+void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* const* tiles, std::size_t count) {
+    if (count > kMaxWriteBatch) {
+        AssertionFailed(__FILE__, __LINE__, "count <= kMaxWriteBatch");
+        for (std::size_t i = 0; i < count; i += kMaxWriteBatch)
+            WriteTiles(logical_tids + i, tiles + i, std::min(kMaxWriteBatch, count - i));
+        return;
+    }
+    // The stored tiles of the batch, by file offset.
+    struct Stored {
+        std::uint64_t offset;
+        std::uint32_t tid;
+        const void* tile;
+    };
+    Stored stored[kMaxWriteBatch];
+    std::size_t storedCount = 0;
+    bool uniform[kMaxWriteBatch];
+    for (std::size_t i = 0; i < count; ++i) uniform[i] = IsUniform(tiles[i]);
+
     std::unique_lock lock(fLock);
-    if (!(logical_tid < fTiles)) {
-        AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
-        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t logical_tid = logical_tids[i];
+        if (!(logical_tid < fTiles)) {
+            AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
+            continue;
+        }
+        if (uniform[i]) {
+            fUniformValues[logical_tid] = *static_cast<const std::uint64_t*>(tiles[i]);
+            fStoredTiles.reset(logical_tid);
+            continue;
+        }
+        std::uint32_t& section = fLogicalToPhysicalSectionIndex[logical_tid / kTilesPerSection];
+        if (section == kUnmappedIndex) section = fPhysicalSections++;
+        // Kept in offset order as it comes: a batch of consecutive tiles is already sorted.
+        std::size_t at = storedCount++;
+        const Stored entry{Offset(section, logical_tid), logical_tid, tiles[i]};
+        for (; at > 0 && stored[at - 1].offset > entry.offset; --at) stored[at] = stored[at - 1];
+        stored[at] = entry;
     }
-    if (i == kWordsPerTile) {
-        fUniformValues[logical_tid] = first;
-        fStoredTiles.reset(logical_tid);
-        return;
+    // Each run of adjacent places is one write. A tile's bit is set only once its bytes are in
+    // the file, so that a failed write leaves a tile that was uniform reading as it did; a
+    // section mapped for it stays mapped (file space is never reused by another section).
+    const void* pieces[kMaxWriteBatch];
+    for (std::size_t first = 0; first < storedCount;) {
+        std::size_t end = first + 1;
+        while (end < storedCount && stored[end].offset == stored[end - 1].offset + kTileBytes) ++end;
+        for (std::size_t i = first; i < end; ++i) pieces[i - first] = stored[i].tile;
+        if (fPositioned != nullptr) {
+            // The cache never reads or writes a tile while it writes it: the write needs none of
+            // the bookkeeping, so other tiles go on.
+            lock.unlock();
+            fPositioned->WritePiecesAt(stored[first].offset, pieces, end - first, kTileBytes);
+            lock.lock();
+        } else {
+            fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(stored[first].offset));
+            for (std::size_t i = first; i < end; ++i) {
+                fFile->Write(stored[i].tile, kTileBytes);
+                fStoredTiles.set(stored[i].tid);
+            }
+        }
+        for (std::size_t i = first; i < end; ++i) fStoredTiles.set(stored[i].tid);
+        first = end;
     }
-    std::uint32_t& section = fLogicalToPhysicalSectionIndex[logical_tid / kTilesPerSection];
-    if (section == kUnmappedIndex) section = fPhysicalSections++;
-    const std::uint64_t offset = Offset(section, logical_tid);
-    // The bit is set only once the bytes are in the file, so that a failed write leaves a tile
-    // that was uniform reading as it did; a section mapped for it stays mapped (file space is
-    // never reused by another section).
-    if (fPositioned != nullptr) {
-        lock.unlock();
-        fPositioned->WriteAt(offset, tile, kTileBytes);
-        lock.lock();
-    } else {
-        fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(offset));
-        fFile->Write(tile, kTileBytes);
-    }
-    fStoredTiles.set(logical_tid);
 }
 
 std::uint32_t TileBackingFile::TileCount() {

@@ -22,6 +22,7 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -66,6 +67,12 @@ public:
     // section when its logical section has none. File::Exception when the file fails; the tile
     // then keeps its previous state when it was uniform before.
     void WriteTile(std::uint32_t logical_tid, const void* tile);
+    // WriteTile for `count` distinct tiles at once (at most kMaxWriteBatch): the stored ones
+    // whose places follow each other in the file go out in one system call. On File::Exception
+    // a tile whose write did not complete keeps its previous state when it was uniform before
+    // (tiles written before the failure may already be stored).
+    static constexpr std::size_t kMaxWriteBatch = 64;
+    void WriteTiles(const std::uint32_t* logical_tids, const void* const* tiles, std::size_t count);
 
     std::uint64_t FillValue() const noexcept { return fFillValue; }
     // Writes `word` into all 512 words of `tile` (8-byte aligned).

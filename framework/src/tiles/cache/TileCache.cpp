@@ -147,24 +147,49 @@ std::uint32_t TileCache::TakeSlot(std::unique_lock<std::mutex>& lock, bool& rele
                 ++fInTransit;
                 return s;
             }
-            // Written back without the lock; whoever asks for this tile meanwhile waits.
-            slot.fState = SlotState::kWriting;
-            ++fInTransit;
+            // Written back without the lock; whoever asks for one of these tiles meanwhile
+            // waits. The dirty victims of the same file next in line go out with this one, so
+            // that a run of tiles costs one write instead of one each; they stay cached, clean.
             TileBackingFile* file = slot.fFile;
-            const std::uint32_t tid = slot.fTile;
+            std::uint32_t batch[TileBackingFile::kMaxWriteBatch];
+            std::size_t count = 0;
+            batch[count++] = s;
+            while (count < TileBackingFile::kMaxWriteBatch && fVictimList.fCount > 0) {
+                const std::uint32_t next = fVictimList.fBack;
+                if (!fSlots[next].fDirty || fSlots[next].fFile != file) break;
+                batch[count++] = PopBack(fVictimList);
+            }
+            std::uint32_t tids[TileBackingFile::kMaxWriteBatch];
+            const void* tiles[TileBackingFile::kMaxWriteBatch];
+            for (std::size_t i = 0; i < count; ++i) {
+                fSlots[batch[i]].fState = SlotState::kWriting;
+                tids[i] = fSlots[batch[i]].fTile;
+                tiles[i] = Address(batch[i]);
+            }
+            fInTransit += static_cast<std::uint32_t>(count);
             released = true;
             lock.unlock();
             try {
-                file->WriteTile(tid, Address(s));
+                file->WriteTiles(tids, tiles, count);
             } catch (...) {
                 lock.lock();
-                slot.fState = SlotState::kVictim;
-                PushBack(fVictimList, s);
-                --fInTransit;
+                // Back where they were, oldest last, all still dirty: none is known to be stored.
+                for (std::size_t i = count; i-- > 0;) {
+                    fSlots[batch[i]].fState = SlotState::kVictim;
+                    PushBack(fVictimList, batch[i]);
+                }
+                fInTransit -= static_cast<std::uint32_t>(count);
                 fSlotSettled.notify_all();
                 throw;
             }
             lock.lock();
+            for (std::size_t i = count; i-- > 1;) {
+                Slot& written = fSlots[batch[i]];
+                written.fDirty = false;
+                written.fState = SlotState::kVictim;
+                PushBack(fVictimList, batch[i]);
+            }
+            fInTransit -= static_cast<std::uint32_t>(count - 1);
             slot.fDirty = false;
             Unindex(s);
             slot.fFile = nullptr;

@@ -3,13 +3,15 @@
 // buffer cut into slots of 4096 bytes holds one tile each. Locking a tile returns its slot's
 // address (reading it from its backing file on a miss); the address and its content stay put
 // until the matching unlock. Unlocked tiles stay cached and are evicted least recently unlocked
-// first; a changed (dirty) tile is written back to its backing file before its slot is reused.
+// first; a changed (dirty) tile is written back to its backing file before its slot is reused,
+// together with the dirty tiles of the same file next in line for eviction (one write for a run
+// of them; they stay cached, clean, in their places in the eviction order).
 // The cache holds at most SlotCount() tiles, whatever images they belong to.
 //
 // Concurrency: one lock guards the lists, the index and every slot's bookkeeping, and no file
 // I/O ever happens under it. A miss reserves its slot, lets go of the lock while the tile is
 // read (or while a dirty victim is written back), and publishes the slot afterwards; another
-// thread that asks for that very tile meanwhile waits for it, all others carry on. Nothing in
+// thread that asks for one of those tiles meanwhile waits for it, all others carry on. Nothing in
 // the cache takes a backing file's lock while holding its own. Pixels of a locked tile are read
 // and written by its holders without any lock; the cache does not order two writers of a tile.
 //
@@ -61,8 +63,8 @@ public:
     TileCache& operator=(const TileCache&) = delete;
 
     // The tile's 4096 bytes, locked once more. File::Exception when the read of a miss, or the
-    // write-back of the dirty victim whose slot it takes, fails (the victim stays cached and
-    // dirty); Error when every slot is locked.
+    // write-back of the dirty victim whose slot it takes, fails (the victim, and the victims
+    // written with it, stay cached and dirty); Error when every slot is locked.
     void* LockTile(TileBackingFile& file, std::uint32_t logical_tid);
     // The same for a caller that writes all 4096 bytes of the tile before unlocking it and marks
     // it dirty: a miss does not read the tile from its file (its bytes are the file's fill value
@@ -128,7 +130,8 @@ private:
     void Unindex(std::uint32_t slot) noexcept;
 
     // A slot for a miss, reserved for the caller: unused first, then the least recently
-    // unlocked tile (written back first when dirty, without the lock). `released` is set when
+    // unlocked tile (written back first when dirty, without the lock, with the dirty victims of
+    // its file behind it in the victim list, up to a batch). `released` is set when
     // the lock was let go meanwhile, so that the caller must look its tile up again.
     std::uint32_t TakeSlot(std::unique_lock<std::mutex>& lock, bool& released);
     // A reserved slot that is not needed after all, back at the end of the unused list.

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,80 @@ TEST(TileBackingFile, AFailedWriteLeavesAUniformTileAsItWas) {
     disk->full = false;
     file.WriteTile(0, tile.data());
     EXPECT_EQ(Read(file, 0), tile);
+}
+
+// Batches written at once keep every byte: runs of consecutive tiles (one write each), scattered
+// tiles, runs given out of order, uniform tiles among stored ones, over a file of the system
+// (positioned writes) and over another file; checked against an in-memory model.
+TEST(TileBackingFile, BatchedWritesKeepEveryByte) {
+    for (const bool systemFile : {true, false}) {
+        SCOPED_TRACE(systemFile ? "system file" : "other file");
+        TileBackingFile file(0x5A5A5A5A5A5A5A5Au,
+                             systemFile ? File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))
+                                        : std::shared_ptr<File::IFileAccess>(std::make_shared<FlakyDisk>()));
+        constexpr std::uint32_t kTiles = 1300;  // six logical sections, the last one partial
+        file.NewTiles(kTiles);
+        std::vector<Tile> model(kTiles, Uniform(0x5A5A5A5A5A5A5A5Au));
+        std::vector<bool> sectionUsed(kTiles / TileBackingFile::kTilesPerSection + 1, false);
+        std::mt19937_64 random(systemFile ? 7 : 8);
+        std::vector<Tile> batch(TileBackingFile::kMaxWriteBatch);
+        std::vector<std::uint32_t> ids;
+        std::vector<const void*> pieces;
+        for (int round = 0; round < 400; ++round) {
+            const auto count = static_cast<std::uint32_t>(1 + random() % TileBackingFile::kMaxWriteBatch);
+            ids.clear();
+            switch (round % 3) {
+                case 0:  // a run, possibly across a section's end
+                case 1: {  // the same run, shuffled
+                    const auto first = static_cast<std::uint32_t>(random() % (kTiles - count + 1));
+                    for (std::uint32_t i = 0; i < count; ++i) ids.push_back(first + i);
+                    if (round % 3 == 1) std::shuffle(ids.begin(), ids.end(), random);
+                    break;
+                }
+                default:  // scattered distinct tiles
+                    while (ids.size() < count) {
+                        const auto id = static_cast<std::uint32_t>(random() % kTiles);
+                        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+                    }
+            }
+            pieces.clear();
+            for (std::uint32_t i = 0; i < count; ++i) {
+                batch[i] = random() % 4 == 0 ? Uniform(random()) : Varied(random());
+                if (random() % 8 == 0) batch[i][random() % 512] ^= 1;  // differs in one word only
+                model[ids[i]] = batch[i];
+                const bool uniform = std::all_of(batch[i].begin(), batch[i].end(), [&](std::uint64_t w) { return w == batch[i][0]; });
+                if (!uniform) sectionUsed[ids[i] / TileBackingFile::kTilesPerSection] = true;
+                pieces.push_back(batch[i].data());
+            }
+            file.WriteTiles(ids.data(), pieces.data(), count);
+            if (round % 100 == 99) {
+                int wrong = 0;
+                for (std::uint32_t id = 0; id < kTiles; ++id) wrong += Read(file, id) != model[id];
+                ASSERT_EQ(wrong, 0) << "after round " << round;
+            }
+        }
+        // File space is given out per logical section that ever held a stored tile, never more.
+        EXPECT_EQ(file.PhysicalSections(), static_cast<std::uint32_t>(std::count(sectionUsed.begin(), sectionUsed.end(), true)));
+    }
+}
+
+// A batch that fails part-way stores the tiles written before the failure; the others keep what
+// they held when they were uniform.
+TEST(TileBackingFile, ABatchFailingPartWayKeepsTheTilesNotWritten) {
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(4);
+    for (std::uint32_t id = 0; id < 4; ++id) file.WriteTile(id, Uniform(id + 1).data());
+    const std::array<Tile, 4> tiles{Varied(10), Varied(11), Varied(12), Varied(13)};
+    const std::array<std::uint32_t, 4> ids{0, 1, 2, 3};
+    const std::array<const void*, 4> pieces{tiles[0].data(), tiles[1].data(), tiles[2].data(), tiles[3].data()};
+    disk->writesLeft = 2;
+    EXPECT_THROW(file.WriteTiles(ids.data(), pieces.data(), 4), File::Exception);
+    disk->writesLeft = -1;
+    EXPECT_EQ(Read(file, 0), tiles[0]);
+    EXPECT_EQ(Read(file, 1), tiles[1]);
+    EXPECT_EQ(Read(file, 2), Uniform(3));
+    EXPECT_EQ(Read(file, 3), Uniform(4));
 }
 
 TEST(TileBackingFile, IdsBeyondThirtyTwoBitsAreRefusedBeforeAnythingChanges) {

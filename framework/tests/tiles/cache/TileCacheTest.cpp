@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -168,6 +170,172 @@ TEST(TileCache, ATileAskedForWhileItIsWrittenBackArrivesWithItsContent) {
     cache.UnlockTile(back);
     evictor.join();
     cache.UnlockTile(c);
+}
+
+// Fills a locked tile with bytes that are not all equal (so that its write-back reaches the
+// file), derived from `seed`, and marks it.
+void WriteVaried(TileCache& cache, TileBackingFile& file, std::uint32_t id, unsigned seed) {
+    auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+    for (std::size_t i = 0; i < kTileBytes; ++i) tile[i] = static_cast<unsigned char>(seed * 37 + i);
+    cache.MarkDirty(file, id);
+    cache.UnlockTile(tile);
+}
+
+bool HoldsVaried(TileCache& cache, TileBackingFile& file, std::uint32_t id, unsigned seed) {
+    auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+    bool same = true;
+    for (std::size_t i = 0; i < kTileBytes; ++i) same = same && tile[i] == static_cast<unsigned char>(seed * 37 + i);
+    cache.UnlockTile(tile);
+    return same;
+}
+
+// Evicting a dirty tile writes back the dirty tiles of its file next in line with it: they stay
+// cached (hits, no reads) and clean (evicting them writes nothing), and the eviction order is
+// kept. A clean tile or another file's tile ends the run.
+TEST(TileCache, TheDirtyTilesNextInLineAreWrittenBackTogether) {
+    TileCache cache(6 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    auto other = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    TileBackingFile otherFile(0, other);
+    file.NewTiles(12);
+    otherFile.NewTiles(2);
+    // Eviction order: 0 1 2 3 (dirty), 4 (clean), 5 (dirty).
+    for (std::uint32_t id = 0; id < 4; ++id) WriteVaried(cache, file, id, id);
+    cache.UnlockTile(cache.LockTile(file, 4));
+    WriteVaried(cache, file, 5, 5);
+    ASSERT_EQ(cache.VictimCount(), 6u);
+    cache.UnlockTile(cache.LockTile(file, 6));  // evicts 0, writing 0..3
+    EXPECT_EQ(disk->writes.load(), 4);
+    const int reads = disk->reads.load();
+    for (std::uint32_t id = 1; id < 4; ++id) EXPECT_TRUE(HoldsVaried(cache, file, id, id)) << id;
+    EXPECT_EQ(disk->reads.load(), reads);
+    // 1 2 3 are now the most recent; 4 (clean), 5 (dirty), 6 (clean) come first, in that order.
+    cache.UnlockTile(cache.LockTile(file, 7));  // evicts 4: nothing written
+    EXPECT_EQ(disk->writes.load(), 4);
+    cache.UnlockTile(cache.LockTile(file, 8));  // evicts 5, alone: 6 behind it is clean
+    EXPECT_EQ(disk->writes.load(), 5);
+    for (std::uint32_t id = 9; id < 12; ++id) cache.UnlockTile(cache.LockTile(file, id));  // 6, 1, 2 go
+    EXPECT_EQ(disk->writes.load(), 5);
+    EXPECT_TRUE(HoldsVaried(cache, file, 0, 0));
+    EXPECT_TRUE(HoldsVaried(cache, file, 5, 5));
+
+    // Another file's dirty tile behind a dirty tile is not written with it.
+    TileCache small(2 * kTileBytes);
+    auto* a = static_cast<unsigned char*>(small.LockTile(file, 0));
+    a[1] ^= 0xFF;
+    small.MarkDirty(a);
+    small.UnlockTile(a);
+    auto* b = static_cast<unsigned char*>(small.LockTile(otherFile, 0));
+    b[1] = 3;
+    small.MarkDirty(b);
+    small.UnlockTile(b);
+    small.UnlockTile(small.LockTile(file, 1));
+    EXPECT_EQ(other->writes.load(), 0);
+}
+
+// A tile written back with the victim, and asked for while that write is in flight, arrives with
+// its new pixels once the write is done, and stays cached.
+TEST(TileCache, ATileAskedForWhileWrittenBackWithAVictimArrivesWithItsContent) {
+    TileCache cache(3 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(4);
+    WriteVaried(cache, file, 0, 1);
+    WriteVaried(cache, file, 1, 2);
+    void* c = cache.LockTile(file, 2);
+    disk->delayMilliseconds = 150;
+    std::thread evictor([&] { cache.UnlockTile(cache.LockTile(file, 3)); });
+    while (disk->writes == 0 && cache.VictimCount() != 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Tile 1 is being written with tile 0: it is neither read from the file nor handed out early.
+    const int reads = disk->reads.load();
+    EXPECT_TRUE(HoldsVaried(cache, file, 1, 2));
+    EXPECT_EQ(disk->reads.load(), reads);
+    EXPECT_EQ(disk->writes.load(), 2);
+    evictor.join();
+    disk->delayMilliseconds = 0;
+    cache.UnlockTile(c);
+    EXPECT_TRUE(HoldsVaried(cache, file, 0, 1));
+}
+
+// A batch whose write fails part-way leaves every tile of it cached and dirty, in its place in the
+// eviction order; once the disk works they all reach the file.
+TEST(TileCache, ABatchFailingPartWayLosesNoTile) {
+    TileCache cache(4 * kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0, disk);
+    file.NewTiles(12);
+    for (std::uint32_t id = 0; id < 4; ++id) WriteVaried(cache, file, id, id + 1);
+    disk->writesLeft = 2;
+    EXPECT_THROW(cache.LockTile(file, 4), File::Exception);
+    EXPECT_EQ(cache.VictimCount(), 4u);
+    disk->writesLeft = -1;
+    for (std::uint32_t id = 0; id < 4; ++id) EXPECT_TRUE(HoldsVaried(cache, file, id, id + 1)) << id;
+    // Rewritten in the same order (0 1 2 3 evicted first), then pushed out by 4 .. 11.
+    const int writes = disk->writes.load();
+    for (std::uint32_t id = 4; id < 12; ++id) WriteVaried(cache, file, id, id + 1);
+    EXPECT_GE(disk->writes.load(), writes + 4);
+    for (std::uint32_t id = 0; id < 12; ++id) EXPECT_TRUE(HoldsVaried(cache, file, id, id + 1)) << id;
+}
+
+// Random work through a small cache over two files, in runs and scattered, with tiles locked for
+// reading, for changing a few bytes and for overwriting: every tile reads back what an in-memory
+// model says, through the cache (most of them back from their files).
+TEST(TileCache, RandomWorkMatchesAModel) {
+    TileCache cache(24 * kTileBytes);
+    constexpr std::uint32_t kTiles = 700;
+    std::array<std::unique_ptr<TileBackingFile>, 2> files{std::make_unique<TileBackingFile>(0x1111111111111111u),
+                                                          std::make_unique<TileBackingFile>(0x2222222222222222u)};
+    std::array<std::vector<std::vector<unsigned char>>, 2> model;
+    for (std::size_t f = 0; f < 2; ++f) {
+        files[f]->NewTiles(kTiles);
+        model[f].assign(kTiles, std::vector<unsigned char>(kTileBytes, static_cast<unsigned char>(0x11 * (f + 1))));
+    }
+    std::mt19937 random(33);
+    std::uint32_t next[2] = {0, 0};
+    int wrong = 0;
+    for (int op = 0; op < 30000; ++op) {
+        const std::size_t f = random() % 5 == 0 ? 1 : 0;
+        // Mostly walking forward (runs of consecutive tiles, as a loader writes), sometimes anywhere.
+        const std::uint32_t id = random() % 4 == 0 ? random() % kTiles : next[f]++ % kTiles;
+        std::vector<unsigned char>& expected = model[f][id];
+        switch (random() % 4) {
+            case 0: {  // overwrite whole, sometimes uniform
+                auto* tile = static_cast<unsigned char*>(cache.LockTileForOverwrite(*files[f], id));
+                const auto value = static_cast<unsigned char>(random());
+                const bool uniform = random() % 3 == 0;
+                for (std::size_t i = 0; i < kTileBytes; ++i) expected[i] = uniform ? value : static_cast<unsigned char>(value + i * 7);
+                std::memcpy(tile, expected.data(), kTileBytes);
+                cache.MarkDirty(*files[f], id);
+                cache.UnlockTile(tile);
+                break;
+            }
+            case 1: {  // change a few bytes
+                auto* tile = static_cast<unsigned char*>(cache.LockTile(*files[f], id));
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t at = random() % kTileBytes;
+                    tile[at] = expected[at] = static_cast<unsigned char>(random());
+                }
+                cache.MarkDirty(tile);
+                cache.UnlockTile(tile);
+                break;
+            }
+            default: {  // read
+                void* tile = cache.LockTile(*files[f], id);
+                wrong += std::memcmp(tile, expected.data(), kTileBytes) != 0;
+                cache.UnlockTile(tile);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    for (std::size_t f = 0; f < 2; ++f)
+        for (std::uint32_t id = 0; id < kTiles; ++id) {
+            void* tile = cache.LockTile(*files[f], id);
+            wrong += std::memcmp(tile, model[f][id].data(), kTileBytes) != 0;
+            cache.UnlockTile(tile);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // A tile taken for overwriting is not read from the file on a miss, and what the slot held before
