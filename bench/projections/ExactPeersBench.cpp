@@ -18,6 +18,8 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "PeerTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GeographicLib/CassiniSoldner.hpp>
@@ -63,31 +65,16 @@ std::shared_ptr<IFullProjection> Made(const Region& r) {
     return FullProjection::Create(std::move(projection), datum);
 }
 
-void LumoraForward(benchmark::State& state, const Region* r) {
-    const auto full = Made(*r);
+// The region's grid as points of the sphere's angles.
+std::vector<Spherical> Points(const Region& r) {
     std::vector<Spherical> points;
-    for (const auto& [lat, lon] : Grid(*r)) points.emplace_back(lat * kDegree, lon * kDegree, 0.0);
-    std::vector<Vector2> out(points.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full->Forward(points[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
+    for (const auto& [lat, lon] : Grid(r)) points.emplace_back(lat * kDegree, lon * kDegree, 0.0);
+    return points;
 }
 
-void LumoraInverse(benchmark::State& state, const Region* r) {
-    const auto full = Made(*r);
-    std::vector<Vector2> images;
-    for (const auto& [lat, lon] : Grid(*r)) images.push_back(full->Forward({lat * kDegree, lon * kDegree, 0.0}));
-    std::vector<Spherical> out(images.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full->Inverse(images[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
-}
+void LumoraForward(benchmark::State& state, const Region* r) { PeerTiming::Forward(state, *Made(*r), Points(*r)); }
+
+void LumoraInverse(benchmark::State& state, const Region* r) { PeerTiming::Inverse(state, *Made(*r), Points(*r)); }
 
 // GeographicLib's exact transverse Mercator on the ellipsoid of semimajor axis 1, central meridian 0.
 void PeerTransverse(benchmark::State& state, bool forward) {
