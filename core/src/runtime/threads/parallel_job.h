@@ -109,6 +109,10 @@ private:
     // been handed out. The caller must know the job alive: its owner, a thread holding one of
     // its blocks, or one that found it in the pool's list under the pool's lock.
     Block Claim() noexcept;
+    // Whether Claim may still hand out a block (a snapshot; same condition on the caller).
+    bool HasUnclaimed() const noexcept {
+        return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount;
+    }
     // Runs a block handed out by Claim on the calling thread and books how its tasks ended; the
     // job stays alive. Returns how many tasks ran (index tasks left once the job has ended are
     // skipped: they count as never handed out).

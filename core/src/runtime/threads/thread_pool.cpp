@@ -155,7 +155,9 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
         if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
-                if (retryAt == 0 || end < retryAt) retryAt = end;
+                // Worth coming back for only while it has tasks to hand out: a job of tiny tasks
+                // is usually all handed out by its owner before its head start ends.
+                if ((*job)->HasUnclaimed() && (retryAt == 0 || end < retryAt)) retryAt = end;
                 continue;
             }
         }
@@ -170,7 +172,15 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
     for (;;) {
         std::int64_t retryAt;
         {
-            Lock lock(fLock);
+            // A worker that finds the lock taken looks again after a moment instead of queueing
+            // for it: the lock is held by owners starting and collecting jobs, or by other
+            // workers looking, and a worker never sleeps on it, so that unlocking seldom has a
+            // sleeper to wake through the system.
+            Lock lock(fLock, std::try_to_lock);
+            if (!lock.owns_lock()) {
+                for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
+                continue;
+            }
             if (fStopping.load(std::memory_order_relaxed)) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 return false;
@@ -189,7 +199,12 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             return fStarted.load(std::memory_order_acquire) != seen || fStopping.load(std::memory_order_relaxed);
         };
         if (retryAt != 0) {
-            SpinUntil(changed, Clock::time_point(std::chrono::nanoseconds(retryAt)));
+            // Jobs started meanwhile are not looked for before then: their owners are about to
+            // begin head starts of their own, and with several owners starting jobs back to back
+            // every worker would otherwise take the lock at every start, only to find nothing.
+            // The delay is at most one head start.
+            SpinUntil([&] { return fStopping.load(std::memory_order_relaxed); },
+                      Clock::time_point(std::chrono::nanoseconds(retryAt)));
             continue;
         }
         if (SpinUntil(changed, kWorkerSpin)) continue;

@@ -53,7 +53,7 @@ private:
     // With the lock held: a block of the newest job that has one, walking the job list from the
     // newest job towards `stopAt` (excluded; null walks the whole list). Jobs within their
     // waiter's head start are passed over, as being served; `retryAt` receives the first moment one of them will
-    // be open to others (0: none).
+    // be open to others, among those with tasks left to hand out (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
