@@ -61,7 +61,7 @@ public:
     //     tasks, then tasks of jobs started after it, never older ones;
     //   - any other thread runs this job's tasks only, and only on a pool of two or more workers
     //     (a one-worker pool runs one task at a time, in order).
-    // For its first few microseconds of running them the waiter has the job to itself, so that a
+    // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
     // job of tiny tasks costs no sharing; then idle workers join. Then it sleeps until the job
     // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
     // progress fraction and the job's pool as its current pool, as on a worker, and its
@@ -168,7 +168,7 @@ private:
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fReturned{0};  // counted only for the progress fraction
     alignas(kCacheLineSize) std::atomic<std::int32_t> fState{kNew};
     std::atomic<std::uint32_t> fCompletion{kNotStarted};  // the waiter sleeps on it
-    // Until this moment (steady clock, ns) the waiter, which has begun running the job's tasks,
-    // has the job to itself (see thread_pool::FindWork); 0 until the waiter begins.
+    // Until this moment (steady clock, ns) the job's tasks are left to its waiter (see
+    // thread_pool::FindWork); set at Start when the waiter will help, else 0.
     std::atomic<std::int64_t> fHeadStartEnd{0};
 };

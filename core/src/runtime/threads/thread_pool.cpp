@@ -24,12 +24,14 @@ using Clock = std::chrono::steady_clock;
 // again; every few rounds it yields, which lets the threads with work run on a busy machine.
 constexpr auto kWorkerSpin = std::chrono::microseconds(50);
 constexpr auto kWaiterSpin = std::chrono::microseconds(20);
-// A waiter that begins to run its job's tasks has the job to itself this long before others join,
-// so that a job of tiny tasks is done by its owner without the cost of sharing it (cache lines
-// passed to and fro, blocks held by a thread the system has just preempted), while any job of
-// more than a few microseconds of work is shared all the same. A job whose owner has not begun
-// waiting is open to all at once.
+// A job whose owner will help (see WaitForJob) is left to the owner this long after it starts
+// before workers join, so that a job of tiny tasks is done by its owner without the cost of
+// sharing it (cache lines passed to and fro, blocks held by a thread the system has just
+// preempted), while any job of more than a few microseconds of work is shared all the same.
+// Counting from the start rather than from the owner's first task lets a worker know, without
+// the lock, that no job started after it last looked can be open to it before this has passed.
 constexpr auto kHeadStart = std::chrono::microseconds(3);
+constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count();
 
 std::int64_t Nanoseconds(Clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -133,13 +135,19 @@ thread_pool& thread_pool::Instance() {
     return *gInstance;
 }
 
+bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkers.size() >= 2; }
+
 void thread_pool::AddJob(parallel_job* job) {
+    const bool headStart = WaiterHelps();
     std::uint32_t idle;
     {
-        // Everything the owner set up reaches the workers through the lock.
+        // Everything the owner set up reaches the workers through the lock. The head start is
+        // timed under it, so that it ends at least a head start after any worker's earlier look.
         Lock lock(fLock);
+        if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
         fJobs.push_back(job);
         fStarted.fetch_add(1, std::memory_order_release);
+        if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
         idle = fIdleAwake.load(std::memory_order_relaxed);
     }
     // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
@@ -155,9 +163,13 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
         if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
-                // Worth coming back for only while it has tasks to hand out: a job of tiny tasks
-                // is usually all handed out by its owner before its head start ends.
-                if ((*job)->HasUnclaimed() && (retryAt == 0 || end < retryAt)) retryAt = end;
+                // Worth coming back for only while it has tasks to hand out (a job of tiny tasks
+                // is usually all handed out by its owner before its head start ends); older jobs
+                // wait meanwhile, as newer ones come first.
+                if ((*job)->HasUnclaimed()) {
+                    retryAt = end;
+                    return {};
+                }
                 continue;
             }
         }
@@ -170,7 +182,8 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
 bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
     fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
-        std::int64_t retryAt;
+        std::int64_t retryAt, lookedAt = 0;
+        std::uint64_t startedOpen;
         {
             // A worker that finds the lock taken looks again after a moment instead of queueing
             // for it: the lock is held by owners starting and collecting jobs, or by other
@@ -187,29 +200,34 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             }
             work = FindWork(nullptr, retryAt);
             started = fStarted.load(std::memory_order_relaxed);
+            startedOpen = fStartedOpen.load(std::memory_order_relaxed);
             if (work.job != nullptr) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 return true;
             }
+            lookedAt = Nanoseconds(Clock::now());
         }
-        // Nothing now: watch for a job to start (or the pool to stop) before sleeping, and look
-        // again when a job's owner has had its head start.
+        // Nothing now. A job started from here on is open to this worker at once only when its
+        // owner will not help; any other opens a head start after its start, so no sooner than
+        // a head start from now. With several owners starting jobs of tiny tasks back to back,
+        // a worker therefore takes the lock about once a head start, not at every start.
         const std::uint64_t seen = started;
-        const auto changed = [&] {
-            return fStarted.load(std::memory_order_acquire) != seen || fStopping.load(std::memory_order_relaxed);
+        const std::uint64_t seenOpen = startedOpen;
+        const auto openedOrStopping = [&] {
+            return fStartedOpen.load(std::memory_order_acquire) != seenOpen || fStopping.load(std::memory_order_relaxed);
         };
-        if (retryAt != 0) {
-            // Jobs started meanwhile are not looked for before then: their owners are about to
-            // begin head starts of their own, and with several owners starting jobs back to back
-            // every worker would otherwise take the lock at every start, only to find nothing.
-            // The delay is at most one head start.
-            SpinUntil([&] { return fStopping.load(std::memory_order_relaxed); },
-                      Clock::time_point(std::chrono::nanoseconds(retryAt)));
+        const auto changed = [&] { return fStarted.load(std::memory_order_acquire) != seen || openedOrStopping(); };
+        if (retryAt != 0) {  // ends no later than any job started from now on opens
+            SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(retryAt)));
             continue;
         }
-        if (SpinUntil(changed, kWorkerSpin)) continue;
+        if (SpinUntil(changed, kWorkerSpin)) {
+            if (!openedOrStopping())
+                SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(lookedAt + kHeadStartNs)));
+            continue;
+        }
         Lock lock(fLock);
-        if (fStarted.load(std::memory_order_relaxed) != seen || fStopping.load(std::memory_order_relaxed)) continue;
+        if (changed()) continue;
         const auto ticket = fCondition.BeginWait();
         fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
         lock.unlock();
@@ -237,7 +255,7 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
     // A worker of this pool (waiting inside a task) serves newer jobs too; another thread only
     // its own job, and on a one-worker pool none, which therefore runs its tasks one at a time.
     const bool worker = CurrentThreadPool() == this;
-    const bool helps = worker || fWorkers.size() >= 2;
+    const bool helps = WaiterHelps();
     // After a cancellation the wait only lets the tasks in flight come back, helping all the same:
     // they may be waiting for nested jobs that only this thread is free to run.
     const auto goOn = [&] { return !cancellable || !CancelRequested(); };
@@ -246,8 +264,6 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         if (helps && !job.IsComplete()) {
             {
                 ScopedHelping helping(*this);
-                if (job.fHeadStartEnd.load(std::memory_order_relaxed) == 0)
-                    job.fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
                 job.RunBlocks(job.Claim(), goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {

@@ -48,12 +48,15 @@ private:
         parallel_job::Block block;
     };
 
-    // Lists a started job and wakes the sleeping workers it needs.
+    // Whether the thread that calls this, waiting for a job of this pool, runs tasks meanwhile.
+    bool WaiterHelps() const noexcept;
+    // Lists a started job and wakes the sleeping workers it needs; a job whose waiter helps gets
+    // its head start.
     void AddJob(parallel_job* job);
     // With the lock held: a block of the newest job that has one, walking the job list from the
-    // newest job towards `stopAt` (excluded; null walks the whole list). Jobs within their
-    // waiter's head start are passed over, as being served; `retryAt` receives the first moment one of them will
-    // be open to others, among those with tasks left to hand out (0: none).
+    // newest job towards `stopAt` (excluded; null walks the whole list). A job within its
+    // waiter's head start is passed over when it has nothing left to hand out; otherwise the walk
+    // stops there with no work, and `retryAt` receives the moment it opens to others (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
@@ -72,6 +75,9 @@ private:
     // walked the job list knows that no newer job has appeared, so it may take the next block of
     // the job it is working on without the lock; an idle worker watches it for new jobs.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
+    // Of those, the jobs open to workers at once (without a head start): an idle worker looks at
+    // once only when this changes (see AcquireWork).
+    std::atomic<std::uint64_t> fStartedOpen{0};
     std::atomic<bool> fStopping{false};
     // Workers awake without work (looking or about to sleep), changed under the lock when they go
     // to sleep: a starting job wakes sleepers only for the tasks these will not take.
