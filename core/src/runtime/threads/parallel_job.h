@@ -171,4 +171,7 @@ private:
     // Until this moment (steady clock, ns) the job's tasks are left to its waiter (see
     // thread_pool::FindWork); set at Start when the waiter will help, else 0.
     std::atomic<std::int64_t> fHeadStartEnd{0};
+    // Set once the waiter has begun running the job's tasks: then, within the head start, others
+    // may serve older jobs meanwhile.
+    std::atomic<bool> fHelped{false};
 };

@@ -66,24 +66,27 @@ int SpinRounds(std::chrono::microseconds limit) {
     return std::max(1, static_cast<int>(static_cast<double>(limit.count()) * kRoundsPerMicrosecond));
 }
 
-// Spins until `done()` or about `limit` of spinning; true when done.
-template <class Done>
-bool SpinUntil(Done done, std::chrono::microseconds limit) {
+constexpr auto kNeverCrowded = [] { return false; };
+
+// Spins until `done()` or about `limit` of spinning; true when done. Yields every round while
+// `crowded()`, else every few rounds.
+template <class Done, class Crowded = decltype(kNeverCrowded)>
+bool SpinUntil(Done done, std::chrono::microseconds limit, Crowded crowded = kNeverCrowded) {
     const int rounds = SpinRounds(limit);
     for (int round = 1; round <= rounds; ++round) {
         if (SpinRound(done)) return true;
-        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
     }
     return done();
 }
 
 // Spins until `done()` or `deadline` by the clock; true when done.
-template <class Done>
-bool SpinUntil(Done done, Clock::time_point deadline) {
+template <class Done, class Crowded = decltype(kNeverCrowded)>
+bool SpinUntil(Done done, Clock::time_point deadline, Crowded crowded = kNeverCrowded) {
     for (int round = 1;; ++round) {
         if (SpinRound(done)) return true;
         if (Clock::now() >= deadline) return done();
-        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
     }
 }
 
@@ -111,8 +114,10 @@ private:
 
 }  // namespace
 
-thread_pool::thread_pool(unsigned workerCount) {
-    if (workerCount == 0) workerCount = GetNumberOfCores();
+thread_pool::thread_pool(unsigned workerCount)
+    : fWorkerCount(workerCount != 0 ? workerCount : GetNumberOfCores()),
+      fProcessors(std::max(1u, std::thread::hardware_concurrency())) {
+    workerCount = fWorkerCount;
     fWorkers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i) {
         fWorkers.push_back(std::make_shared<thread_pool_thread>(*this));
@@ -164,11 +169,15 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
                 // Worth coming back for only while it has tasks to hand out (a job of tiny tasks
-                // is usually all handed out by its owner before its head start ends); older jobs
-                // wait meanwhile, as newer ones come first.
+                // is usually all handed out by its owner before its head start ends). Once its
+                // waiter runs its tasks it is being served and older jobs may be; until then
+                // they wait, as newer jobs come first.
                 if ((*job)->HasUnclaimed()) {
-                    retryAt = end;
-                    return {};
+                    if (!(*job)->fHelped.load(std::memory_order_relaxed)) {
+                        retryAt = end;
+                        return {};
+                    }
+                    if (retryAt == 0 || end < retryAt) retryAt = end;
                 }
                 continue;
             }
@@ -217,21 +226,27 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             return fStartedOpen.load(std::memory_order_acquire) != seenOpen || fStopping.load(std::memory_order_relaxed);
         };
         const auto changed = [&] { return fStarted.load(std::memory_order_acquire) != seen || openedOrStopping(); };
+        // With helping owners, the awake workers and the owners may outnumber the processors; a
+        // worker that only watches then yields at every round, so that the owners' tasks run.
+        const auto crowded = [&] { return Crowded(); };
         if (retryAt != 0) {  // ends no later than any job started from now on opens
-            SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(retryAt)));
+            SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(retryAt)), crowded);
             continue;
         }
-        if (SpinUntil(changed, kWorkerSpin)) {
+        if (SpinUntil(changed, kWorkerSpin, crowded)) {
             if (!openedOrStopping())
-                SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(lookedAt + kHeadStartNs)));
+                SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(lookedAt + kHeadStartNs)),
+                          crowded);
             continue;
         }
         Lock lock(fLock);
         if (changed()) continue;
         const auto ticket = fCondition.BeginWait();
         fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+        fAsleep.fetch_add(1, std::memory_order_relaxed);
         lock.unlock();
         fCondition.EndWait(ticket);
+        fAsleep.fetch_sub(1, std::memory_order_relaxed);
         fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -264,6 +279,15 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         if (helps && !job.IsComplete()) {
             {
                 ScopedHelping helping(*this);
+                // A worker is awake anyway; another thread adds to the threads that want a processor.
+                struct Counted {
+                    std::atomic<std::uint32_t>* helpers;
+                    ~Counted() {
+                        if (helpers != nullptr) helpers->fetch_sub(1, std::memory_order_relaxed);
+                    }
+                } counted{worker ? nullptr : &fHelpers};
+                if (!worker) fHelpers.fetch_add(1, std::memory_order_relaxed);
+                job.fHelped.store(true, std::memory_order_relaxed);
                 job.RunBlocks(job.Claim(), goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {
@@ -289,6 +313,13 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
         if (job.SleepUntilComplete(100)) return;
     }
+}
+
+bool thread_pool::Crowded() const noexcept {
+    // The worker count, not fWorkers, which the constructor is still filling as workers start.
+    const std::uint32_t asleep = std::min(fAsleep.load(std::memory_order_relaxed), fWorkerCount);
+    const std::uint64_t awake = fWorkerCount - asleep;
+    return awake + fHelpers.load(std::memory_order_relaxed) > fProcessors;
 }
 
 void thread_pool::RemoveJob(const parallel_job* job) {

@@ -55,8 +55,9 @@ private:
     void AddJob(parallel_job* job);
     // With the lock held: a block of the newest job that has one, walking the job list from the
     // newest job towards `stopAt` (excluded; null walks the whole list). A job within its
-    // waiter's head start is passed over when it has nothing left to hand out; otherwise the walk
-    // stops there with no work, and `retryAt` receives the moment it opens to others (0: none).
+    // waiter's head start is passed over when it has nothing left to hand out or its waiter is
+    // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
+    // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
@@ -66,6 +67,8 @@ private:
     // With the lock held.
     void RemoveJob(const parallel_job* job);
     void RunWorker();
+    // Whether the awake workers and the helping owners outnumber the processors.
+    bool Crowded() const noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
@@ -82,6 +85,12 @@ private:
     // Workers awake without work (looking or about to sleep), changed under the lock when they go
     // to sleep: a starting job wakes sleepers only for the tasks these will not take.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
+    // Threads other than workers running tasks in WaitForJob, and workers asleep: an idle worker
+    // compares them with the processors (see Crowded).
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fHelpers{0};
+    std::atomic<std::uint32_t> fAsleep{0};
+    const std::uint32_t fWorkerCount;
+    const unsigned fProcessors;  // the hardware's thread count
 };
 
 // One worker of a thread_pool.
