@@ -4,7 +4,10 @@
 // out of work looks for new jobs a little while (about 50 µs) before it sleeps, so that jobs
 // started back to back find it awake. A busy worker takes task after task (or block after block
 // of index tasks) of its job without the pool's lock. The thread that waits for a job runs its
-// tasks too (see parallel_job::Wait). A task may start and wait for a nested job on the same
+// tasks too (see parallel_job::Wait), and a job it will wait for is left to it for a few
+// microseconds after its start (its head start): workers join it afterwards, and meanwhile turn
+// to older jobs only once the waiter has begun running its tasks. Idle workers yield the
+// processor often while workers and helping owners outnumber the processors. A task may start and wait for a nested job on the same
 // pool: the worker that waits runs the nested job's tasks (and those of newer jobs) itself, never
 // older work, so a pool of any size, even one worker, cannot deadlock on nesting.
 
