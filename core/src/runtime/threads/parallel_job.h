@@ -61,7 +61,7 @@ public:
     //     tasks, then tasks of jobs started after it, never older ones;
     //   - any other thread runs this job's tasks only, and only on a pool of two or more workers
     //     (a one-worker pool runs one task at a time, in order).
-    // For its first few microseconds of running them the waiter has the job to itself, so that a
+    // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
     // job of tiny tasks costs no sharing; then idle workers join. Then it sleeps until the job
     // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
     // progress fraction and the job's pool as its current pool, as on a worker, and its
@@ -109,6 +109,10 @@ private:
     // been handed out. The caller must know the job alive: its owner, a thread holding one of
     // its blocks, or one that found it in the pool's list under the pool's lock.
     Block Claim() noexcept;
+    // Whether Claim may still hand out a block (a snapshot; same condition on the caller).
+    bool HasUnclaimed() const noexcept {
+        return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount;
+    }
     // Runs a block handed out by Claim on the calling thread and books how its tasks ended; the
     // job stays alive. Returns how many tasks ran (index tasks left once the job has ended are
     // skipped: they count as never handed out).
@@ -164,7 +168,10 @@ private:
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fReturned{0};  // counted only for the progress fraction
     alignas(kCacheLineSize) std::atomic<std::int32_t> fState{kNew};
     std::atomic<std::uint32_t> fCompletion{kNotStarted};  // the waiter sleeps on it
-    // Until this moment (steady clock, ns) the waiter, which has begun running the job's tasks,
-    // has the job to itself (see thread_pool::FindWork); 0 until the waiter begins.
+    // Until this moment (steady clock, ns) the job's tasks are left to its waiter (see
+    // thread_pool::FindWork); set at Start when the waiter will help, else 0.
     std::atomic<std::int64_t> fHeadStartEnd{0};
+    // Set once the waiter has begun running the job's tasks: then, within the head start, others
+    // may serve older jobs meanwhile.
+    std::atomic<bool> fHelped{false};
 };

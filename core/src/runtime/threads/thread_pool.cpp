@@ -24,12 +24,14 @@ using Clock = std::chrono::steady_clock;
 // again; every few rounds it yields, which lets the threads with work run on a busy machine.
 constexpr auto kWorkerSpin = std::chrono::microseconds(50);
 constexpr auto kWaiterSpin = std::chrono::microseconds(20);
-// A waiter that begins to run its job's tasks has the job to itself this long before others join,
-// so that a job of tiny tasks is done by its owner without the cost of sharing it (cache lines
-// passed to and fro, blocks held by a thread the system has just preempted), while any job of
-// more than a few microseconds of work is shared all the same. A job whose owner has not begun
-// waiting is open to all at once.
+// A job whose owner will help (see WaitForJob) is left to the owner this long after it starts
+// before workers join, so that a job of tiny tasks is done by its owner without the cost of
+// sharing it (cache lines passed to and fro, blocks held by a thread the system has just
+// preempted), while any job of more than a few microseconds of work is shared all the same.
+// Counting from the start rather than from the owner's first task lets a worker know, without
+// the lock, that no job started after it last looked can be open to it before this has passed.
 constexpr auto kHeadStart = std::chrono::microseconds(3);
+constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count();
 
 std::int64_t Nanoseconds(Clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -64,24 +66,27 @@ int SpinRounds(std::chrono::microseconds limit) {
     return std::max(1, static_cast<int>(static_cast<double>(limit.count()) * kRoundsPerMicrosecond));
 }
 
-// Spins until `done()` or about `limit` of spinning; true when done.
-template <class Done>
-bool SpinUntil(Done done, std::chrono::microseconds limit) {
+constexpr auto kNeverCrowded = [] { return false; };
+
+// Spins until `done()` or about `limit` of spinning; true when done. Yields every round while
+// `crowded()`, else every few rounds.
+template <class Done, class Crowded = decltype(kNeverCrowded)>
+bool SpinUntil(Done done, std::chrono::microseconds limit, Crowded crowded = kNeverCrowded) {
     const int rounds = SpinRounds(limit);
     for (int round = 1; round <= rounds; ++round) {
         if (SpinRound(done)) return true;
-        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
     }
     return done();
 }
 
 // Spins until `done()` or `deadline` by the clock; true when done.
-template <class Done>
-bool SpinUntil(Done done, Clock::time_point deadline) {
+template <class Done, class Crowded = decltype(kNeverCrowded)>
+bool SpinUntil(Done done, Clock::time_point deadline, Crowded crowded = kNeverCrowded) {
     for (int round = 1;; ++round) {
         if (SpinRound(done)) return true;
         if (Clock::now() >= deadline) return done();
-        if (round % kRoundsPerYield == 0) std::this_thread::yield();
+        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
     }
 }
 
@@ -109,8 +114,10 @@ private:
 
 }  // namespace
 
-thread_pool::thread_pool(unsigned workerCount) {
-    if (workerCount == 0) workerCount = GetNumberOfCores();
+thread_pool::thread_pool(unsigned workerCount)
+    : fWorkerCount(workerCount != 0 ? workerCount : GetNumberOfCores()),
+      fProcessors(std::max(1u, std::thread::hardware_concurrency())) {
+    workerCount = fWorkerCount;
     fWorkers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i) {
         fWorkers.push_back(std::make_shared<thread_pool_thread>(*this));
@@ -133,13 +140,19 @@ thread_pool& thread_pool::Instance() {
     return *gInstance;
 }
 
+bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkers.size() >= 2; }
+
 void thread_pool::AddJob(parallel_job* job) {
+    const bool headStart = WaiterHelps();
     std::uint32_t idle;
     {
-        // Everything the owner set up reaches the workers through the lock.
+        // Everything the owner set up reaches the workers through the lock. The head start is
+        // timed under it, so that it ends at least a head start after any worker's earlier look.
         Lock lock(fLock);
+        if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
         fJobs.push_back(job);
         fStarted.fetch_add(1, std::memory_order_release);
+        if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
         idle = fIdleAwake.load(std::memory_order_relaxed);
     }
     // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
@@ -155,7 +168,17 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
         if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
-                if (retryAt == 0 || end < retryAt) retryAt = end;
+                // Worth coming back for only while it has tasks to hand out (a job of tiny tasks
+                // is usually all handed out by its owner before its head start ends). Once its
+                // waiter runs its tasks it is being served and older jobs may be; until then
+                // they wait, as newer jobs come first.
+                if ((*job)->HasUnclaimed()) {
+                    if (!(*job)->fHelped.load(std::memory_order_relaxed)) {
+                        retryAt = end;
+                        return {};
+                    }
+                    if (retryAt == 0 || end < retryAt) retryAt = end;
+                }
                 continue;
             }
         }
@@ -168,37 +191,62 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
 bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
     fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
-        std::int64_t retryAt;
+        std::int64_t retryAt, lookedAt = 0;
+        std::uint64_t startedOpen;
         {
-            Lock lock(fLock);
+            // A worker that finds the lock taken looks again after a moment instead of queueing
+            // for it: the lock is held by owners starting and collecting jobs, or by other
+            // workers looking, and a worker never sleeps on it, so that unlocking seldom has a
+            // sleeper to wake through the system.
+            Lock lock(fLock, std::try_to_lock);
+            if (!lock.owns_lock()) {
+                for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
+                continue;
+            }
             if (fStopping.load(std::memory_order_relaxed)) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 return false;
             }
             work = FindWork(nullptr, retryAt);
             started = fStarted.load(std::memory_order_relaxed);
+            startedOpen = fStartedOpen.load(std::memory_order_relaxed);
             if (work.job != nullptr) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 return true;
             }
+            lookedAt = Nanoseconds(Clock::now());
         }
-        // Nothing now: watch for a job to start (or the pool to stop) before sleeping, and look
-        // again when a job's owner has had its head start.
+        // Nothing now. A job started from here on is open to this worker at once only when its
+        // owner will not help; any other opens a head start after its start, so no sooner than
+        // a head start from now. With several owners starting jobs of tiny tasks back to back,
+        // a worker therefore takes the lock about once a head start, not at every start.
         const std::uint64_t seen = started;
-        const auto changed = [&] {
-            return fStarted.load(std::memory_order_acquire) != seen || fStopping.load(std::memory_order_relaxed);
+        const std::uint64_t seenOpen = startedOpen;
+        const auto openedOrStopping = [&] {
+            return fStartedOpen.load(std::memory_order_acquire) != seenOpen || fStopping.load(std::memory_order_relaxed);
         };
-        if (retryAt != 0) {
-            SpinUntil(changed, Clock::time_point(std::chrono::nanoseconds(retryAt)));
+        const auto changed = [&] { return fStarted.load(std::memory_order_acquire) != seen || openedOrStopping(); };
+        // With helping owners, the awake workers and the owners may outnumber the processors; a
+        // worker that only watches then yields at every round, so that the owners' tasks run.
+        const auto crowded = [&] { return Crowded(); };
+        if (retryAt != 0) {  // ends no later than any job started from now on opens
+            SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(retryAt)), crowded);
             continue;
         }
-        if (SpinUntil(changed, kWorkerSpin)) continue;
+        if (SpinUntil(changed, kWorkerSpin, crowded)) {
+            if (!openedOrStopping())
+                SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(lookedAt + kHeadStartNs)),
+                          crowded);
+            continue;
+        }
         Lock lock(fLock);
-        if (fStarted.load(std::memory_order_relaxed) != seen || fStopping.load(std::memory_order_relaxed)) continue;
+        if (changed()) continue;
         const auto ticket = fCondition.BeginWait();
         fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+        fAsleep.fetch_add(1, std::memory_order_relaxed);
         lock.unlock();
         fCondition.EndWait(ticket);
+        fAsleep.fetch_sub(1, std::memory_order_relaxed);
         fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -222,7 +270,7 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
     // A worker of this pool (waiting inside a task) serves newer jobs too; another thread only
     // its own job, and on a one-worker pool none, which therefore runs its tasks one at a time.
     const bool worker = CurrentThreadPool() == this;
-    const bool helps = worker || fWorkers.size() >= 2;
+    const bool helps = WaiterHelps();
     // After a cancellation the wait only lets the tasks in flight come back, helping all the same:
     // they may be waiting for nested jobs that only this thread is free to run.
     const auto goOn = [&] { return !cancellable || !CancelRequested(); };
@@ -231,8 +279,15 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         if (helps && !job.IsComplete()) {
             {
                 ScopedHelping helping(*this);
-                if (job.fHeadStartEnd.load(std::memory_order_relaxed) == 0)
-                    job.fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
+                // A worker is awake anyway; another thread adds to the threads that want a processor.
+                struct Counted {
+                    std::atomic<std::uint32_t>* helpers;
+                    ~Counted() {
+                        if (helpers != nullptr) helpers->fetch_sub(1, std::memory_order_relaxed);
+                    }
+                } counted{worker ? nullptr : &fHelpers};
+                if (!worker) fHelpers.fetch_add(1, std::memory_order_relaxed);
+                job.fHelped.store(true, std::memory_order_relaxed);
                 job.RunBlocks(job.Claim(), goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {
@@ -258,6 +313,13 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
         if (job.SleepUntilComplete(100)) return;
     }
+}
+
+bool thread_pool::Crowded() const noexcept {
+    // The worker count, not fWorkers, which the constructor is still filling as workers start.
+    const std::uint32_t asleep = std::min(fAsleep.load(std::memory_order_relaxed), fWorkerCount);
+    const std::uint64_t awake = fWorkerCount - asleep;
+    return awake + fHelpers.load(std::memory_order_relaxed) > fProcessors;
 }
 
 void thread_pool::RemoveJob(const parallel_job* job) {

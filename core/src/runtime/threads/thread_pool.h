@@ -4,7 +4,10 @@
 // out of work looks for new jobs a little while (about 50 µs) before it sleeps, so that jobs
 // started back to back find it awake. A busy worker takes task after task (or block after block
 // of index tasks) of its job without the pool's lock. The thread that waits for a job runs its
-// tasks too (see parallel_job::Wait). A task may start and wait for a nested job on the same
+// tasks too (see parallel_job::Wait), and a job it will wait for is left to it for a few
+// microseconds after its start (its head start): workers join it afterwards, and meanwhile turn
+// to older jobs only once the waiter has begun running its tasks. Idle workers yield the
+// processor often while workers and helping owners outnumber the processors. A task may start and wait for a nested job on the same
 // pool: the worker that waits runs the nested job's tasks (and those of newer jobs) itself, never
 // older work, so a pool of any size, even one worker, cannot deadlock on nesting.
 
@@ -48,12 +51,16 @@ private:
         parallel_job::Block block;
     };
 
-    // Lists a started job and wakes the sleeping workers it needs.
+    // Whether the thread that calls this, waiting for a job of this pool, runs tasks meanwhile.
+    bool WaiterHelps() const noexcept;
+    // Lists a started job and wakes the sleeping workers it needs; a job whose waiter helps gets
+    // its head start.
     void AddJob(parallel_job* job);
     // With the lock held: a block of the newest job that has one, walking the job list from the
-    // newest job towards `stopAt` (excluded; null walks the whole list). Jobs within their
-    // waiter's head start are passed over, as being served; `retryAt` receives the first moment one of them will
-    // be open to others (0: none).
+    // newest job towards `stopAt` (excluded; null walks the whole list). A job within its
+    // waiter's head start is passed over when it has nothing left to hand out or its waiter is
+    // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
+    // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
@@ -63,6 +70,8 @@ private:
     // With the lock held.
     void RemoveJob(const parallel_job* job);
     void RunWorker();
+    // Whether the awake workers and the helping owners outnumber the processors.
+    bool Crowded() const noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
@@ -72,10 +81,19 @@ private:
     // walked the job list knows that no newer job has appeared, so it may take the next block of
     // the job it is working on without the lock; an idle worker watches it for new jobs.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
+    // Of those, the jobs open to workers at once (without a head start): an idle worker looks at
+    // once only when this changes (see AcquireWork).
+    std::atomic<std::uint64_t> fStartedOpen{0};
     std::atomic<bool> fStopping{false};
     // Workers awake without work (looking or about to sleep), changed under the lock when they go
     // to sleep: a starting job wakes sleepers only for the tasks these will not take.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
+    // Threads other than workers running tasks in WaitForJob, and workers asleep: an idle worker
+    // compares them with the processors (see Crowded).
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fHelpers{0};
+    std::atomic<std::uint32_t> fAsleep{0};
+    const std::uint32_t fWorkerCount;
+    const unsigned fProcessors;  // the hardware's thread count
 };
 
 // One worker of a thread_pool.
