@@ -122,9 +122,9 @@ public:
         return found ? GridLocale::kMiss : GridLocale::kEdge;
     }
 
+    // The step from `from` to `through` continued as far again beyond `through` on the sphere.
     int Jump(const GridLocale::Cell& from, const GridLocale::Cell& through, GridLocale::Cell& out) override {
-        const GridLocale::Cell mirror{2 * from.x - through.x, 2 * from.y - through.y};
-        const Spherical n = Beyond(Invert(from.x, from.y), Invert(mirror.x, mirror.y));
+        const Spherical n = Beyond(Invert(through.x, through.y), Invert(from.x, from.y));
         if (!Spherical::IsValid(n)) return 2;
         const Vector2 s = fR.sourceProjection->Forward(n) * fC.sourcePlaneToPixel;
         if (IsNaN(s)) return 2;
@@ -177,8 +177,9 @@ public:
     std::uint32_t Count() const noexcept { return fCount; }
     const double* Channels() const noexcept { return fChannels; }
 
-    void Run(const std::vector<Sample>& samples) {
-        double total = 0;
+    // False when no sample found a source pixel (the channels are then 0).
+    bool Run(const std::vector<Sample>& samples) {
+        double total = 0, used = 0;
         for (const Sample& s : samples) total += s.weight;
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
         for (const Sample& s : samples) {
@@ -200,11 +201,26 @@ public:
                         Add(cell, v, values);
                         sum += v;
                     }
-                if (sum == 0) continue;
+                if (sum == 0) {
+                    // An offset on the kernel's rim (a position exactly between pixels, as at a
+                    // pole or on a meridian between columns in mode 1) weighs every neighbour 0:
+                    // the sample takes its own cell, the one the position rounded to.
+                    if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                    Add(s.cell, 1, values);
+                    sum = 1;
+                }
                 e = 1 / sum;
             }
+            used += s.weight;
             for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] += s.weight / total * e * values[k];
         }
+        // A sample that found no pixel (a sub-pixel offset exactly on the kernel's rim, where every
+        // neighbour weighs 0) leaves the mean to the others; counted in the total it would darken
+        // the pixel and make an opaque source translucent.
+        if (used == 0) return false;
+        if (used != total)
+            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] *= total / used;
+        return true;
     }
 
 private:
@@ -319,7 +335,7 @@ void AntialiasedParts::run() {
             if (!destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point))
                 continue;
             const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-            const std::int64_t sx = Math::RoundHalfEven(s.x), sy = Math::RoundHalfEven(s.y);
+            const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
             if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
             samples.clear();
@@ -331,7 +347,7 @@ void AntialiasedParts::run() {
             if (samples.empty()) continue;
 
             Accumulator accumulator(r, filter);
-            accumulator.Run(samples);
+            if (!accumulator.Run(samples)) continue;
             std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
             for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
             if (VisualizeContributions()) {
