@@ -189,11 +189,11 @@ public:
                 if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
                 Add(s.cell, 1, values);
             } else {
+                const double* kernel = Kernel(s.offsetX, s.offsetY);
                 double sum = 0;
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc) {
-                        const double v = Weight((dr - s.offsetY) * (dr - s.offsetY) + (dc - s.offsetX) * (dc - s.offsetX),
-                                                fR.inverseRadiusSquared);
+                        const double v = kernel[3 * (dr + 1) + dc + 1];
                         if (v == 0) continue;
                         GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
                         if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
@@ -224,6 +224,20 @@ public:
     }
 
 private:
+    // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
+    // mostly share one offset (the fraction of its start), so the last one is kept.
+    const double* Kernel(double offsetX, double offsetY) {
+        if (offsetX != fKernelX || offsetY != fKernelY) {
+            fKernelX = offsetX;
+            fKernelY = offsetY;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    fKernel[3 * (dr + 1) + dc + 1] =
+                        Weight((dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX), fR.inverseRadiusSquared);
+        }
+        return fKernel;
+    }
+
     bool Inside(const GridLocale::Cell& c) const noexcept {
         return c.x >= 0 && c.y >= 0 && static_cast<std::uint32_t>(c.x) < fR.pixelsWide &&
                static_cast<std::uint32_t>(c.y) < fR.pixelsHigh;
@@ -267,6 +281,8 @@ private:
     std::uint32_t fCount;
     double fScale;
     double fChannels[4] = {};
+    double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
+    double fKernel[9] = {};
 };
 
 std::uint16_t Channel16(double value) noexcept {
@@ -342,7 +358,6 @@ void AntialiasedParts::run() {
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
             ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             r.cellStack.clear();
-            r.visited.clear();
             GridLocaleMap::FloodFill(start, filter, &r.cellStack, &r.visited);
             if (samples.empty()) continue;
 
