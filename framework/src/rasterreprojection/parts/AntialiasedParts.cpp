@@ -12,7 +12,6 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/gridmap/GridLocaleMap.h"
-#include "numerics/methods/NumericalMethods.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 
@@ -48,6 +47,34 @@ constexpr float kOffsets[][2] = {
     {0, -0.45f},    {-0.45f, 0},     {0.45f, 0.45f},   {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.45f, 0.45f}};
 
 std::atomic<bool> gVisualize{false};
+
+// The polynomial through M points at x by Neville's scheme with the c and d corrections, walking
+// from the nearest point: the general interpolation's steps in its order, so the same bits.
+template <int M>
+double Neville(const double* xs, const double* ys, double x) noexcept {
+    double c[M], d[M];
+    int ns = 0;
+    double best = std::abs(x - xs[0]);
+    for (int i = 0; i < M; ++i) {
+        const double distance = std::abs(x - xs[i]);
+        if (distance < best) ns = i, best = distance;
+        c[i] = ys[i];
+        d[i] = ys[i];
+    }
+    double result = ys[ns];
+    for (int k = 1; k < M; ++k) {
+        for (int i = 0; i < M - k; ++i) {
+            const double ho = xs[i] - x, hp = xs[i + k] - x, w = c[i + 1] - d[i];
+            double den = ho - hp;
+            if (den == 0) den = 1e-19;
+            den = w / den;
+            d[i] = hp * den;
+            c[i] = ho * den;
+        }
+        result += 2 * ns < M - k ? c[ns] : d[--ns];
+    }
+    return result;
+}
 
 struct Sample {
     GridLocale::Cell cell;
@@ -298,9 +325,13 @@ double Weight(double d2, double inverseRadiusSquared) noexcept {
     if (!(x < 1)) return 0;
     const double rho = std::sqrt(x);
     const auto k = static_cast<std::size_t>(40 * rho);
-    double y = 0;
-    NumericalMethods::InterpolateTable(kProfileX.data() + k, kProfile.data() + k, 3, 2, rho, y);
-    return y;
+    // The quadratic through the profile's points k, k + 1 and k + 2, as the general table
+    // interpolation takes it (the line through the last two when rho falls on the last point,
+    // 0 outside them), without its search: a weight is wanted nine times a destination pixel.
+    const double* xs = kProfileX.data() + k;
+    const double* ys = kProfile.data() + k;
+    if (rho < xs[0] || rho > xs[2]) return 0;
+    return rho < xs[2] ? Neville<3>(xs, ys, rho) : Neville<2>(xs + 1, ys + 1, rho);
 }
 
 void SetVisualizeContributions(bool on) noexcept { gVisualize.store(on, std::memory_order_relaxed); }
