@@ -241,9 +241,9 @@ public:
             used += s.weight;
             for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] += s.weight / total * e * values[k];
         }
-        // A sample that found no pixel (a sub-pixel offset exactly on the kernel's rim, where every
-        // neighbour weighs 0) leaves the mean to the others; counted in the total it would darken
-        // the pixel and make an opaque source translucent.
+        // A sample that found no pixel (its cell and its weighted neighbours all off the source's
+        // map) leaves the mean to the others; counted in the total it would darken the pixel and
+        // make an opaque source translucent.
         if (used == 0) return false;
         if (used != total)
             for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] *= total / used;
