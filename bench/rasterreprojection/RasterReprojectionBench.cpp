@@ -3,20 +3,39 @@
 // square of LUM_BENCH_TM_WIDTH (16384), nearest (aliased) and antialiased, on the process-wide
 // pool (NUMBER_OF_PROCESSORS workers, 8 by default: run once more with 1 for the scaling), and
 // gdalwarp -multi -wo NUM_THREADS=ALL_CPUS with the same resampling on the same files when it
-// is installed. Reported: seconds per reprojection (real time) and megapixels a second.
+// is installed. Reported: seconds per reprojection (real time), processor seconds per
+// reprojection over all threads or gdalwarp's processes (cpu_s) and megapixels a second.
 
 #include "bench/rasterreprojection/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
+
+// Processor seconds used so far by this process's threads and its waited-for children (user and
+// system): on a loaded machine a fairer figure than the wall clock, and the only one that counts
+// gdalwarp, which runs as a child.
+double ProcessorSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
 
 [[maybe_unused]] const int gWorkers = setenv("NUMBER_OF_PROCESSORS", "8", 0);
 
 void Ours(benchmark::State& state, const char* target, int mode) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
+    const double start = ProcessorSeconds();
     for (auto _ : state) Bench::Reproject(world, destination, mode);
+    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -28,7 +47,9 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
         state.SkipWithError("gdalwarp is not installed");
         return;
     }
+    const double start = ProcessorSeconds();
     for (auto _ : state) Bench::RunGdalwarp(world, destination, resampling);
+    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }

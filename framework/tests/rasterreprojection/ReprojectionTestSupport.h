@@ -5,8 +5,10 @@
 #include "rasterreprojection/context/ReprojectionContext.h"
 
 #include "catalogue/registry/ProjectionRegistry.h"
+#include "catalogue/spec/ProjectionSpec.h"
 #include "earth/Datum.h"
 #include "evaluation/full/FullProjection.h"
+#include "evaluation/interruption/IInterruption.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "imaging/adapters/ReaderHolder.h"
 #include "imaging/color/ColorSpace.h"
@@ -43,6 +45,21 @@ inline void WriteRGBATiff(const std::string& path, std::uint32_t width, std::uin
 inline std::shared_ptr<IFullProjection> Full(const char* name) {
     const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
     return FullProjection::Create(ProjectionManager::CreateByName(UTF8String(name), sphere, nullptr), sphere);
+}
+
+// The full projection a map of that name builds at `centre` (latitude, longitude, rotation in
+// degrees) on the default sphere, its plane turned by `plane`: the way to an oblique or
+// transverse aspect.
+inline std::shared_ptr<IFullProjection> Centred(const char* name, double latitude, double longitude, double rotation = 0,
+                                                const Matrix22& plane = Matrix22::Identity()) {
+    ProjectionSpec spec;
+    spec.fAffineTransformation = plane;
+    spec.fProjectionName = UTF8String(name);
+    spec.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
+    spec.fCenter = ProjectionCenter::FromDegrees(latitude, longitude, rotation);
+    spec.fInterruption = IInterruption::MakeNil();
+    spec.BuildFullProjection();
+    return spec.fFullProjection;
 }
 
 // The range map of a whole-world plate carrée image `width` pixels wide whose west edge lies

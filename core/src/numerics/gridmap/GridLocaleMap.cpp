@@ -37,6 +37,15 @@ bool GridLocaleMap::Locate(const Cell& cell, std::uint32_t& word, std::uint64_t&
     return true;
 }
 
+void GridLocaleMap::UseRow(std::uint32_t word) noexcept {
+    const std::uint32_t row = word / kWordsPerRow;
+    std::uint64_t& used = fRowsUsed[row / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (row % 64);
+    if ((used & bit) != 0) return;
+    used |= bit;
+    std::fill_n(fWindow.begin() + row * kWordsPerRow, kWordsPerRow, std::uint64_t{0});
+}
+
 GridLocale::OverflowSet& GridLocaleMap::Overflow() {
     if (!fOverflow) {
         // The set holds up to half its buckets before it grows.
@@ -55,7 +64,7 @@ bool* GridLocaleMap::ReservedFlag(const Cell& cell) noexcept {
 bool GridLocaleMap::test(const Cell& cell) const {
     std::uint32_t word;
     std::uint64_t bit;
-    if (Locate(cell, word, bit)) return (fWindow[word] & bit) != 0;
+    if (Locate(cell, word, bit)) return RowUsed(word) && (fWindow[word] & bit) != 0;
     if (cell == GridLocale::kEmptyKey) return fHasEmptyKeyCell;
     if (cell == GridLocale::kDeletedKey) return fHasDeletedKeyCell;
     return fOverflow && fOverflow->find(cell) != fOverflow->end();
@@ -66,6 +75,7 @@ bool GridLocaleMap::testAndInsert(const Cell& cell) {
     std::uint64_t bit;
     bool present;
     if (Locate(cell, word, bit)) {
+        UseRow(word);
         present = (fWindow[word] & bit) != 0;
         fWindow[word] |= bit;
     } else if (bool* flag = ReservedFlag(cell)) {
@@ -87,8 +97,8 @@ void GridLocaleMap::erase(const Cell& cell) {
     std::uint64_t bit;
     bool present;
     if (Locate(cell, word, bit)) {
-        present = (fWindow[word] & bit) != 0;
-        fWindow[word] &= ~bit;
+        present = RowUsed(word) && (fWindow[word] & bit) != 0;
+        if (present) fWindow[word] &= ~bit;
     } else if (bool* flag = ReservedFlag(cell)) {
         present = *flag;
         *flag = false;
@@ -101,7 +111,9 @@ void GridLocaleMap::erase(const Cell& cell) {
 bool GridLocaleMap::empty() const noexcept {
     if (fOverflow && !fOverflow->empty()) return false;
     if (fHasEmptyKeyCell || fHasDeletedKeyCell) return false;
-    return std::all_of(fWindow.begin(), fWindow.end(), [](std::uint64_t w) { return w == 0; });
+    for (std::uint32_t word = 0; word < fWindow.size(); ++word)
+        if (RowUsed(word) && fWindow[word] != 0) return false;
+    return true;
 }
 
 void GridLocaleMap::FloodFill(const Cell& start, GridLocale::HitFilter& filter, std::vector<Cell>* stack,

@@ -55,9 +55,22 @@ private:
     // Flag for one of the two cells the hash set cannot hold, or null for any other cell.
     bool* ReservedFlag(const Cell& cell) noexcept;
 
+    static constexpr int kWordsPerRow = kWindowSide / 64;
+
+    // Whether the window row holding `word` has been written since the map was made: the
+    // window's words are cleared a row at a time when first written, so that a fill touching a
+    // handful of rows (the usual case, made once per destination pixel) does not clear 8 KiB.
+    bool RowUsed(std::uint32_t word) const noexcept {
+        const std::uint32_t row = word / kWordsPerRow;
+        return (fRowsUsed[row / 64] >> (row % 64) & 1) != 0;
+    }
+    // Clears the row of `word` when it is written for the first time.
+    void UseRow(std::uint32_t word) noexcept;
+
     Cell fOrigin;
     std::uint64_t fCount = 0;
-    std::array<std::uint64_t, kWindowSide * kWindowSide / 64> fWindow{};
+    std::array<std::uint64_t, kWindowSide / 64> fRowsUsed{};
+    std::array<std::uint64_t, kWindowSide * kWindowSide / 64> fWindow;  // valid in used rows only
     GridLocale::OverflowSet* fOverflow = nullptr;
     bool fOwnsOverflow = false;
     // Presence of the hash set's reserved cells, kept beside it since the set cannot store them.

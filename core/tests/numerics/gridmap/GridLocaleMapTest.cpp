@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <limits>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -111,6 +114,32 @@ TEST(GridLocaleMap, OriginAtTheEndsOfTheRange) {
         EXPECT_EQ(lent.size(), 1u);
         EXPECT_EQ(map.size(), 2u);
     }
+}
+
+// A map made over memory full of set bits holds nothing: the window's words count only once
+// written, and a row's first write clears its other cells.
+TEST(GridLocaleMap, AMapMadeOverDirtyMemoryIsEmpty) {
+    alignas(GridLocaleMap) unsigned char storage[sizeof(GridLocaleMap)];
+    std::memset(storage, 0xff, sizeof storage);
+    const Cell origin{1000, -1000};
+    auto* map = new (storage) GridLocaleMap(origin);
+    EXPECT_TRUE(map->empty());
+    for (int dy = -128; dy < 128; dy += 5)
+        for (int dx = -128; dx < 128; ++dx) ASSERT_FALSE(map->test(GridLocale::Offset(origin, dx, dy))) << dx << "," << dy;
+    const Cell a = GridLocale::Offset(origin, -128, 3), b = GridLocale::Offset(origin, 127, 3), c = GridLocale::Offset(origin, 0, -128);
+    EXPECT_FALSE(map->testAndInsert(a));
+    map->erase(GridLocale::Offset(origin, 5, 90));  // an unwritten row: nothing to remove
+    EXPECT_EQ(map->size(), 1u);
+    EXPECT_FALSE(map->testAndInsert(b));
+    EXPECT_FALSE(map->testAndInsert(c));
+    for (int dx = -128; dx < 128; ++dx) {
+        EXPECT_EQ(map->test(GridLocale::Offset(origin, dx, 3)), dx == -128 || dx == 127) << dx;
+        EXPECT_EQ(map->test(GridLocale::Offset(origin, dx, -128)), dx == 0) << dx;
+    }
+    EXPECT_EQ(map->size(), 3u);
+    for (const Cell& cell : {a, b, c}) map->erase(cell);
+    EXPECT_TRUE(map->empty());
+    map->~GridLocaleMap();
 }
 
 TEST(GridLocaleMap, AgreesWithAnOrderedSet) {

@@ -12,7 +12,6 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/gridmap/GridLocaleMap.h"
-#include "numerics/methods/NumericalMethods.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 
@@ -48,6 +47,34 @@ constexpr float kOffsets[][2] = {
     {0, -0.45f},    {-0.45f, 0},     {0.45f, 0.45f},   {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.45f, 0.45f}};
 
 std::atomic<bool> gVisualize{false};
+
+// The polynomial through M points at x by Neville's scheme with the c and d corrections, walking
+// from the nearest point: the general interpolation's steps in its order, so the same bits.
+template <int M>
+double Neville(const double* xs, const double* ys, double x) noexcept {
+    double c[M], d[M];
+    int ns = 0;
+    double best = std::abs(x - xs[0]);
+    for (int i = 0; i < M; ++i) {
+        const double distance = std::abs(x - xs[i]);
+        if (distance < best) ns = i, best = distance;
+        c[i] = ys[i];
+        d[i] = ys[i];
+    }
+    double result = ys[ns];
+    for (int k = 1; k < M; ++k) {
+        for (int i = 0; i < M - k; ++i) {
+            const double ho = xs[i] - x, hp = xs[i + k] - x, w = c[i + 1] - d[i];
+            double den = ho - hp;
+            if (den == 0) den = 1e-19;
+            den = w / den;
+            d[i] = hp * den;
+            c[i] = ho * den;
+        }
+        result += 2 * ns < M - k ? c[ns] : d[--ns];
+    }
+    return result;
+}
 
 struct Sample {
     GridLocale::Cell cell;
@@ -122,9 +149,9 @@ public:
         return found ? GridLocale::kMiss : GridLocale::kEdge;
     }
 
+    // The step from `from` to `through` continued as far again beyond `through` on the sphere.
     int Jump(const GridLocale::Cell& from, const GridLocale::Cell& through, GridLocale::Cell& out) override {
-        const GridLocale::Cell mirror{2 * from.x - through.x, 2 * from.y - through.y};
-        const Spherical n = Beyond(Invert(from.x, from.y), Invert(mirror.x, mirror.y));
+        const Spherical n = Beyond(Invert(through.x, through.y), Invert(from.x, from.y));
         if (!Spherical::IsValid(n)) return 2;
         const Vector2 s = fR.sourceProjection->Forward(n) * fC.sourcePlaneToPixel;
         if (IsNaN(s)) return 2;
@@ -177,8 +204,9 @@ public:
     std::uint32_t Count() const noexcept { return fCount; }
     const double* Channels() const noexcept { return fChannels; }
 
-    void Run(const std::vector<Sample>& samples) {
-        double total = 0;
+    // False when no sample found a source pixel (the channels are then 0).
+    bool Run(const std::vector<Sample>& samples) {
+        double total = 0, used = 0;
         for (const Sample& s : samples) total += s.weight;
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
         for (const Sample& s : samples) {
@@ -188,11 +216,11 @@ public:
                 if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
                 Add(s.cell, 1, values);
             } else {
+                const double* kernel = Kernel(s.offsetX, s.offsetY);
                 double sum = 0;
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc) {
-                        const double v = Weight((dr - s.offsetY) * (dr - s.offsetY) + (dc - s.offsetX) * (dc - s.offsetX),
-                                                fR.inverseRadiusSquared);
+                        const double v = kernel[3 * (dr + 1) + dc + 1];
                         if (v == 0) continue;
                         GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
                         if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
@@ -200,14 +228,43 @@ public:
                         Add(cell, v, values);
                         sum += v;
                     }
-                if (sum == 0) continue;
+                if (sum == 0) {
+                    // An offset on the kernel's rim (a position exactly between pixels, as at a
+                    // pole or on a meridian between columns in mode 1) weighs every neighbour 0:
+                    // the sample takes its own cell, the one the position rounded to.
+                    if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                    Add(s.cell, 1, values);
+                    sum = 1;
+                }
                 e = 1 / sum;
             }
+            used += s.weight;
             for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] += s.weight / total * e * values[k];
         }
+        // A sample that found no pixel (its cell and its weighted neighbours all off the source's
+        // map) leaves the mean to the others; counted in the total it would darken the pixel and
+        // make an opaque source translucent.
+        if (used == 0) return false;
+        if (used != total)
+            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] *= total / used;
+        return true;
     }
 
 private:
+    // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
+    // mostly share one offset (the fraction of its start), so the last one is kept.
+    const double* Kernel(double offsetX, double offsetY) {
+        if (offsetX != fKernelX || offsetY != fKernelY) {
+            fKernelX = offsetX;
+            fKernelY = offsetY;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    fKernel[3 * (dr + 1) + dc + 1] =
+                        Weight((dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX), fR.inverseRadiusSquared);
+        }
+        return fKernel;
+    }
+
     bool Inside(const GridLocale::Cell& c) const noexcept {
         return c.x >= 0 && c.y >= 0 && static_cast<std::uint32_t>(c.x) < fR.pixelsWide &&
                static_cast<std::uint32_t>(c.y) < fR.pixelsHigh;
@@ -251,6 +308,8 @@ private:
     std::uint32_t fCount;
     double fScale;
     double fChannels[4] = {};
+    double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
+    double fKernel[9] = {};
 };
 
 std::uint16_t Channel16(double value) noexcept {
@@ -266,9 +325,13 @@ double Weight(double d2, double inverseRadiusSquared) noexcept {
     if (!(x < 1)) return 0;
     const double rho = std::sqrt(x);
     const auto k = static_cast<std::size_t>(40 * rho);
-    double y = 0;
-    NumericalMethods::InterpolateTable(kProfileX.data() + k, kProfile.data() + k, 3, 2, rho, y);
-    return y;
+    // The quadratic through the profile's points k, k + 1 and k + 2, as the general table
+    // interpolation takes it (the line through the last two when rho falls on the last point,
+    // 0 outside them), without its search: a weight is wanted nine times a destination pixel.
+    const double* xs = kProfileX.data() + k;
+    const double* ys = kProfile.data() + k;
+    if (rho < xs[0] || rho > xs[2]) return 0;
+    return rho < xs[2] ? Neville<3>(xs, ys, rho) : Neville<2>(xs + 1, ys + 1, rho);
 }
 
 void SetVisualizeContributions(bool on) noexcept { gVisualize.store(on, std::memory_order_relaxed); }
@@ -319,19 +382,18 @@ void AntialiasedParts::run() {
             if (!destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point))
                 continue;
             const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-            const std::int64_t sx = Math::RoundHalfEven(s.x), sy = Math::RoundHalfEven(s.y);
+            const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
             if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
             samples.clear();
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
             ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             r.cellStack.clear();
-            r.visited.clear();
             GridLocaleMap::FloodFill(start, filter, &r.cellStack, &r.visited);
             if (samples.empty()) continue;
 
             Accumulator accumulator(r, filter);
-            accumulator.Run(samples);
+            if (!accumulator.Run(samples)) continue;
             std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
             for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
             if (VisualizeContributions()) {

@@ -59,7 +59,7 @@ void AliasedParts::run() {
                     if (destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, checkRanges) &&
                         Spherical::IsValid(point)) {
                         const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-                        const std::int64_t sx = Math::RoundHalfEven(s.x), sy = Math::RoundHalfEven(s.y);
+                        const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
                         if (sx >= 0 && sx < r.pixelsWide && sy >= 0 && sy < r.pixelsHigh) {
                             std::uint64_t pixel = 0;
                             c.pixels->GetPixel(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy), &pixel);

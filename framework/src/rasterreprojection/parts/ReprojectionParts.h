@@ -6,6 +6,7 @@
 
 #include "rasterreprojection/job/ReprojectionJob.h"
 
+#include "runtime/angles/Rounding.h"
 #include "runtime/threads/task_base.h"
 
 #include <cstdint>
@@ -68,6 +69,15 @@ void SetVisualizeContributions(bool on) noexcept;
 bool VisualizeContributions() noexcept;
 // The palette's red, green and blue for a pixel made of `samples` samples (1 or more).
 void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept;
+
+// The source pixel (column or row of `count`) whose square holds exact source position `s`:
+// rounded half to even, except that a position exactly on the image's far edge (a pole on the
+// bottom row, the antimeridian on the last column) stays on the last pixel, where the rounding
+// would put it one past. Off the image the answer is outside 0 .. count - 1.
+inline std::int64_t SourcePixelIndex(double s, std::uint32_t count) noexcept {
+    const std::int64_t index = Math::RoundHalfEven(s);
+    return index == count && s <= count - 0.5 ? index - 1 : index;
+}
 
 // Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a
 // colour of the grey or RGB kind. PixelToColorError (code 1) for another format.

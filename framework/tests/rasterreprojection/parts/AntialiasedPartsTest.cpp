@@ -8,7 +8,13 @@
 
 #include "TestRoot.h"
 
+#include "numerics/methods/NumericalMethods.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -31,6 +37,43 @@ TEST(AntialiasedParts, TheKernelFollowsItsProfileAndEndsAtTheRadius) {
             last = w;
         }
     }
+}
+
+// The kernel's own interpolation against the general table interpolation it stands in for, to
+// the bit, over random distances and the tabulated points and their neighbours.
+TEST(AntialiasedParts, TheKernelIsTheTableInterpolationToTheBit) {
+    std::vector<double> xs(43), ys = {1.0,     0.98408, 0.9748,  0.94708, 0.93409, 0.91498, 0.8957,  0.87605, 0.85232,
+                                      0.83052, 0.80723, 0.78173, 0.75696, 0.73128, 0.70686, 0.68296, 0.65948, 0.63234,
+                                      0.60675, 0.57303, 0.54482, 0.51341, 0.48111, 0.44843, 0.41493, 0.38189, 0.34996,
+                                      0.31849, 0.2876,  0.25793, 0.22992, 0.20212, 0.17534, 0.15028, 0.12665, 0.10394,
+                                      0.08269, 0.0639,  0.04723, 0.03279, 0.02462, 0.0,     -0.02462};
+    for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = -0.025 + 0.025 * static_cast<double>(k);
+    const auto reference = [&](double d2, double inverse) {
+        const double x = std::max(0.0, d2 * inverse);
+        if (!(x < 1)) return 0.0;
+        const double rho = std::sqrt(x);
+        const auto k = static_cast<std::size_t>(40 * rho);
+        double y = 0;
+        NumericalMethods::InterpolateTable(xs.data() + k, ys.data() + k, 3, 2, rho, y);
+        return y;
+    };
+    std::mt19937_64 random(36);
+    std::uniform_real_distribution<double> uniform(-0.01, 1.6);
+    std::vector<double> distances;
+    for (int i = 0; i < 200000; ++i) distances.push_back(uniform(random));
+    // Squared radii whose root lands on a tabulated point or one step either side of it.
+    for (std::size_t k = 1; k < xs.size(); ++k)
+        for (const double rho : {xs[k], std::nextafter(xs[k], 0.0), std::nextafter(xs[k], 2.0)}) distances.push_back(rho * rho);
+    std::uint32_t differ = 0;
+    for (const double r2 : {0.5, 1.44})
+        for (const double d2 : distances) {
+            const double got = Reprojection::Weight(d2, 1 / r2), want = reference(d2, 1 / r2);
+            if (std::memcmp(&got, &want, sizeof got) != 0 && ++differ <= 5) ADD_FAILURE() << d2 << ": " << got << " != " << want;
+            // The same through the unit radius, where rho is exactly the root of d2.
+            const double unit = Reprojection::Weight(d2, 1), unitWant = reference(d2, 1);
+            if (std::memcmp(&unit, &unitWant, sizeof unit) != 0 && ++differ <= 5) ADD_FAILURE() << d2 << ": " << unit << " != " << unitWant;
+        }
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST(AntialiasedParts, TheContributionPaletteNamesTheSampleCount) {

@@ -2,6 +2,9 @@
 // distinct pixels in plate carrée redrawn in several projections of the sphere; every interior
 // destination pixel must name the same source pixel, but for sampling ties (a centre that lands
 // on a source pixel's edge, where the two round differently), which are counted and shown.
+// gdalwarp runs with -et 0: by default it interpolates its transformation along rows to within
+// an eighth of a pixel, which moves a few pixels in a thousand of an oblique map by one source
+// column.
 
 #include "../ReprojectionTestSupport.h"
 
@@ -11,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +52,14 @@ struct Target {
     const char* name;  // in the catalogue
     const char* proj;  // for gdalwarp, on the same sphere
     double xMax, yMax; // the box drawn, in units of the sphere's radius
+    // The map's centre in degrees (latitude, longitude, rotation); the factory's own when absent.
+    std::optional<std::array<double, 3>> centre = std::nullopt;
+    Matrix22 plane = Matrix22::Identity();
 };
+
+// The transverse aspect lays the central meridian along the plane's x axis, north towards -x;
+// this quarter turn stands it up, north up, as the reference draws it.
+constexpr Matrix22 kNorthUp(0, -1, 1, 0);
 
 TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
     if (!Shell("command -v gdalwarp") || !Shell("command -v gdal_translate")) GTEST_SKIP() << "gdalwarp is not installed";
@@ -63,13 +75,22 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
         {"Mercator", "+proj=merc +R=6371007.181 +no_defs", std::numbers::pi, 2.4},
         {"Lambert equal-area cylindric", "+proj=cea +R=6371007.181 +no_defs", std::numbers::pi, 1.0},
         {"Behrmann equal-area", "+proj=cea +lat_ts=30 +R=6371007.181 +no_defs", 2.7206990463513265, 1.1547005383792515},
+        // The transverse aspect about a zone's central meridian, over both poles and onto the
+        // far side, where the central line continues on the opposite meridian.
+        {"Mercator", "+proj=tmerc +lon_0=9 +R=6371007.181 +no_defs", 1.8, 2.4, std::array{0.0, 9.0, 90.0}, kNorthUp},
+        // Oblique azimuthal maps of the whole sphere (the equal-area disc's rim is the antipode)
+        // and of a hemisphere, each with a pole inside.
+        {"Lambert azimuthal equal-area", "+proj=laea +lat_0=50 +lon_0=15 +R=6371007.181 +no_defs", 2.0, 2.0,
+         std::array{50.0, 15.0, 0.0}},
+        {"stereographic", "+proj=stere +lat_0=-35 +lon_0=140 +R=6371007.181 +no_defs", 2.2, 2.2, std::array{-35.0, 140.0, 0.0}},
+        {"orthographic", "+proj=ortho +lat_0=30 +lon_0=-100 +R=6371007.181 +no_defs", 1.0, 1.0, std::array{30.0, -100.0, 0.0}},
     };
     for (const Target& t : targets) {
-        SCOPED_TRACE(t.name);
+        SCOPED_TRACE(t.proj);
         const double scale = kWidth / (2 * t.xMax);  // pixels per radius
         // A whole number of rows, so that both grids have the same pixel height.
         const double yMax = std::floor(t.yMax * scale) / scale;
-        const auto projection = Full(t.name);
+        const auto projection = t.centre ? Centred(t.name, (*t.centre)[0], (*t.centre)[1], (*t.centre)[2], t.plane) : Full(t.name);
         // The free range map puts its grid's top-left corner where the translation says.
         const GraphicsMatrix toMap(scale, 0, 0, scale, -t.xMax * scale, yMax * scale);
         const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap,
@@ -86,7 +107,7 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
         std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -t.xMax * kRadius, -yMax * kRadius,
                       t.xMax * kRadius, yMax * kRadius, width, height);
         std::remove(warped.c_str());
-        ASSERT_TRUE(Shell(std::string("gdalwarp -q -r near -t_srs '") + t.proj + "'" + box + georeferenced + " " + warped));
+        ASSERT_TRUE(Shell(std::string("gdalwarp -q -et 0 -r near -t_srs '") + t.proj + "'" + box + georeferenced + " " + warped));
         std::uint32_t gw = 0, gh = 0;
         const std::vector<std::uint8_t> reference = ReadRGB(warped, gw, gh);
         ASSERT_EQ(gw, width);
@@ -102,10 +123,10 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
                 ++compared;
                 if (ours != theirs) {
                     if (++differ <= 5)
-                        std::printf("%s: pixel (%u, %u) ours %06x gdalwarp %06x\n", t.name, x, y, ours & 0xffffff, theirs & 0xffffff);
+                        std::printf("%s: pixel (%u, %u) ours %06x gdalwarp %06x\n", t.proj, x, y, ours & 0xffffff, theirs & 0xffffff);
                 }
             }
-        std::printf("%s: %u of %u interior pixels differ\n", t.name, differ, compared);
+        std::printf("%s: %u of %u interior pixels differ\n", t.proj, differ, compared);
         EXPECT_GT(compared, width * height / 3);
         EXPECT_LE(differ, compared / 1000);
     }
