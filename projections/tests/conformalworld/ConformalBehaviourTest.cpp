@@ -363,6 +363,18 @@ TEST(ConformalWorld, LagrangeInverseGivesBackTheGlobe) {
         EXPECT_LE(worst, 1e-12) << phi1 << ", " << pair;
         for (double pole : {kHalfPi, -kHalfPi}) EXPECT_NEAR(map->Inverse(map->Forward({pole, 0.3, 0})).latitude, pole, 1e-12);
     }
+    // Within 1e-8 of a pole sin phi rounds to +-1: a forward through it put such points on the
+    // pole itself, 1e-8 rad from where they came from.
+    for (const auto& [phi1, pair] : {std::pair{0.0, 180.0}, {30.0, 120.0}, {-20.0, 150.0}}) {
+        const auto near = Make("Lagrange", {{"Parallel shown straight", phi1}, {"Circular longitude pair", pair}});
+        for (double gap : {1e-8, 3e-9, 1e-10}) {
+            for (double pole : {kHalfPi - gap, -kHalfPi + gap}) {
+                const Spherical p{pole, 0.4, 0};
+                const Spherical back = near->Inverse(near->Forward(p));
+                EXPECT_LE(AngularError(back, p), 1e-15 + 1e-7 * gap) << pole << " " << phi1;
+            }
+        }
+    }
     const auto map = Make("Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 90}});
     // With the pair at 90 degrees the meridians +-180 lie on the circle's other side, past
     // which no point of the globe is drawn.
