@@ -594,3 +594,34 @@ TEST(ConformalWorld, LemniscaticSeriesIsTheIntegral) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// Points at which the numeric inverse once stopped short or gave NaN: next to a pole that the map
+// draws as a vertex or a corner (the chart's Newton steps crossed the pole back and forth), next
+// to the seam and next to a meridian that the map draws on the rim of its square (the steps
+// overshot onto the far side, drawn at the other end of the map).
+TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
+    const struct {
+        const char* name;
+        double latitude, longitude;  // radians
+    } rows[] = {
+        {"Adams hemisphere in a square", kHalfPi - 1e-8, 0},   // was 1.6e-10 off
+        {"Adams world in a square I", kHalfPi - 1e-8, 0},      // was NaN
+        {"Adams world in a square II", kHalfPi - 1e-8, kPi - 1e-9},  // was 1.9e-10 off
+        {"Guyou", -0.7, -kPi + 1e-9},                          // was 1.4e-6 off
+        {"Guyou", 1.2, 0},                                     // was 1.7e-6 off
+        {"oblated Lagrange", kHalfPi - 1e-8, 0},               // was NaN
+    };
+    for (const auto& row : rows) {
+        const auto factory = FactoryOf(row.name);
+        const auto full = Full(row.name, factory->GetDefaultCenter(), factory->GetDefaultValues());
+        const Spherical p{row.latitude, row.longitude, 0};
+        const Spherical back = full->Inverse(full->Forward(p));
+        EXPECT_LE(back.latitude == back.latitude ? AngularError(back, p) : 1.0, 1e-12) << row.name << " at " << p.latitude << ", " << p.longitude;
+    }
+}
+
+}  // namespace
