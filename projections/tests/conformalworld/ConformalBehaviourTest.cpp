@@ -614,6 +614,10 @@ TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
         {"Guyou", -0.7, -kPi + 1e-9},                          // was 1.4e-6 off
         {"Guyou", 1.2, 0},                                     // was 1.7e-6 off
         {"oblated Lagrange", kHalfPi - 1e-8, 0},               // was NaN
+        // The chart's steps end on the pole itself, 1e-8 rad off: the isometric steps start
+        // next to it.
+        {"Adams world in a square I", kHalfPi - 1e-8, 1},
+        {"oblated Lagrange", kHalfPi - 1e-8, -0.5},
     };
     for (const auto& row : rows) {
         const auto factory = FactoryOf(row.name);

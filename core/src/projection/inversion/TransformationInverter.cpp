@@ -476,10 +476,16 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
 Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& target) const {
     constexpr double kStep = 1e-7;
     constexpr int kMaximumSteps = 64;
-    Vector2 f = fProxy->Forward(p);
-    double psi = std::asinh(lum::Tan(p.latitude));
-    if (!f.IsValid() || !std::isfinite(psi)) return p;
     const auto latitude = [](double isometric) { return lum::Atan(std::sinh(isometric)).ToScalar(); };
+    double psi = std::asinh(lum::Tan(p.latitude));
+    // From the pole itself (where the isometric latitude is infinite) the steps start 4e-9 rad
+    // off it, on the given longitude.
+    if (std::isinf(psi)) {
+        psi = std::copysign(20.0, psi);
+        p.latitude = latitude(psi);
+    }
+    Vector2 f = fProxy->Forward(p);
+    if (!f.IsValid() || !std::isfinite(psi)) return p;
     double error = (f - target).LengthSquared();
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
         const double hPsi = psi > 0 ? -kStep : kStep;
