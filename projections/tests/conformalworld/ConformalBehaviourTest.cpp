@@ -618,6 +618,9 @@ TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
         // next to it.
         {"Adams world in a square I", kHalfPi - 1e-8, 1},
         {"oblated Lagrange", kHalfPi - 1e-8, -0.5},
+        // The south pole at a corner: the longitude's differences of 1e-7 rad moved the image
+        // by its rounding alone; was 1.7e-11 off.
+        {"Peirce quincuncial", -kHalfPi + 1e-8, -kPi + 1e-9},
     };
     for (const auto& row : rows) {
         const auto factory = FactoryOf(row.name);

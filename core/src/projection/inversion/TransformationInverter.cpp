@@ -474,7 +474,10 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
 }
 
 Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& target) const {
-    constexpr double kStep = 1e-7;
+    // Differences of 1e-5 in both coordinates: in these a map that is regular at the pole, or
+    // goes as a power of the distance from it, varies on the scale of 1, while 1e-5 of the
+    // distance from a pole 1e-8 off still moves the image by far more than its rounding.
+    constexpr double kStep = 1e-5;
     constexpr int kMaximumSteps = 64;
     const auto latitude = [](double isometric) { return lum::Atan(std::sinh(isometric)).ToScalar(); };
     double psi = std::asinh(lum::Tan(p.latitude));
