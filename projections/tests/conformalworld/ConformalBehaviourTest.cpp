@@ -607,6 +607,7 @@ TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
     const struct {
         const char* name;
         double latitude, longitude;  // radians
+        double bar = 1e-12;          // the round trip's bar, rad
     } rows[] = {
         {"Adams hemisphere in a square", kHalfPi - 1e-8, 0},   // was 1.6e-10 off
         {"Adams world in a square I", kHalfPi - 1e-8, 0},      // was NaN
@@ -621,13 +622,18 @@ TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
         // The south pole at a corner: the longitude's differences of 1e-7 rad moved the image
         // by its rounding alone; was 1.7e-11 off.
         {"Peirce quincuncial", -kHalfPi + 1e-8, -kPi + 1e-9},
+        // Next to a pole on the rim (the chart's steps crossed it, the isometric ones crossed the
+        // seam): both were NaN. The ellipse's rim there leaves 7.6e-10 rad undetermined by the
+        // image's rounding.
+        {"masque", kHalfPi - 1e-4, kPi - 1e-9},
+        {"conformal world in an ellipse", kHalfPi - 1e-4, -kPi + 1e-9, 1e-9},
     };
     for (const auto& row : rows) {
         const auto factory = FactoryOf(row.name);
         const auto full = Full(row.name, factory->GetDefaultCenter(), factory->GetDefaultValues());
         const Spherical p{row.latitude, row.longitude, 0};
         const Spherical back = full->Inverse(full->Forward(p));
-        EXPECT_LE(back.latitude == back.latitude ? AngularError(back, p) : 1.0, 1e-12) << row.name << " at " << p.latitude << ", " << p.longitude;
+        EXPECT_LE(back.latitude == back.latitude ? AngularError(back, p) : 1.0, row.bar) << row.name << " at " << p.latitude << ", " << p.longitude;
     }
 }
 

@@ -342,7 +342,9 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
                 if (isometric && !(std::fabs(firstStart.latitude) > kNearPole)) break;
                 const Spherical polished = isometric ? PolishIsometric(firstStart, target) : Polish(firstStart, target);
                 const Vector2 image = fProxy->Forward(polished);
-                if (image.IsValid() && NumericInversion::RelativeError(image, target) < kPolished) {
+                // Next to a pole the images of the isometric steps may settle a little short of
+                // the last digits (1e-10 of their size) where the map itself is noisy there.
+                if (image.IsValid() && NumericInversion::RelativeError(image, target) < (isometric ? 1e-20 : kPolished)) {
                     result = polished;
                     break;
                 }
@@ -501,10 +503,20 @@ Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& ta
         const double det = a * g - b * c;
         if (!(std::isfinite(det) && det != 0)) break;
         const Vector2 r = target - f;
-        const double nextPsi = psi + (g * r.x - b * r.y) / det;
-        const Spherical q = Normalized({latitude(nextPsi), p.longitude + (a * r.y - c * r.x) / det, p.height});
-        const Vector2 fq = fProxy->Forward(q);
-        const double qError = (fq - target).LengthSquared();
+        const double dPsi = (g * r.x - b * r.y) / det, dLambda = (a * r.y - c * r.x) / det;
+        double nextPsi = psi + dPsi;
+        Spherical q = Normalized({latitude(nextPsi), p.longitude + dLambda, p.height});
+        Vector2 fq = fProxy->Forward(q);
+        double qError = (fq - target).LengthSquared();
+        // Shortened, as in Polish, where the full step overshoots (far from the answer, or
+        // across the seam).
+        for (double part = 0.5; part > 1e-6 && !(qError < error); part *= 0.5) {
+            nextPsi = psi + part * dPsi;
+            q = {latitude(nextPsi), p.longitude + part * dLambda, p.height};
+            if (!(std::fabs(q.longitude) <= lum::kPi)) continue;
+            fq = fProxy->Forward(q);
+            qError = (fq - target).LengthSquared();
+        }
         if (!(qError < error) || !std::isfinite(nextPsi)) break;
         p = q;
         psi = nextPsi;
