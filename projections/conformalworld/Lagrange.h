@@ -44,8 +44,9 @@ struct LagrangeFormulas : Formulas {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);
         if (std::fabs(phi) == kHalfPi) return {0, std::copysign(2.0, phi) * s};
-        const double sphi = lum::Sin(phi);
-        const double A = std::exp(std::log((1 + sphi) / (1 - sphi)) * (n * 0.5)) * C;
+        // ln((1 + sin phi)/(1 - sin phi))/2 is the isometric latitude asinh(tan phi): within 1e-8
+        // of a pole sin phi rounds to 1, where the quotient would put the point on the pole.
+        const double A = std::exp(std::asinh(lum::Tan(phi)) * n) * C;
         // Within rounding of a pole sin phi is +-1 and A is 0 or infinite, where the quotients
         // below would be NaN: the pole's image, which is their limit.
         if (A == 0 || std::isinf(A)) return {0, (A == 0 ? -2.0 : 2.0) * s};

@@ -363,6 +363,18 @@ TEST(ConformalWorld, LagrangeInverseGivesBackTheGlobe) {
         EXPECT_LE(worst, 1e-12) << phi1 << ", " << pair;
         for (double pole : {kHalfPi, -kHalfPi}) EXPECT_NEAR(map->Inverse(map->Forward({pole, 0.3, 0})).latitude, pole, 1e-12);
     }
+    // Within 1e-8 of a pole sin phi rounds to +-1: a forward through it put such points on the
+    // pole itself, 1e-8 rad from where they came from.
+    for (const auto& [phi1, pair] : {std::pair{0.0, 180.0}, {30.0, 120.0}, {-20.0, 150.0}}) {
+        const auto near = Make("Lagrange", {{"Parallel shown straight", phi1}, {"Circular longitude pair", pair}});
+        for (double gap : {1e-8, 3e-9, 1e-10}) {
+            for (double pole : {kHalfPi - gap, -kHalfPi + gap}) {
+                const Spherical p{pole, 0.4, 0};
+                const Spherical back = near->Inverse(near->Forward(p));
+                EXPECT_LE(AngularError(back, p), 1e-15 + 1e-7 * gap) << pole << " " << phi1;
+            }
+        }
+    }
     const auto map = Make("Lagrange", {{"Parallel shown straight", 0}, {"Circular longitude pair", 90}});
     // With the pair at 90 degrees the meridians +-180 lie on the circle's other side, past
     // which no point of the globe is drawn.
@@ -610,6 +622,50 @@ TEST(ConformalWorld, LemniscaticSeriesIsTheIntegral) {
     EXPECT_NEAR(m.F(lum::kHalfPi), m.K, 4e-16);
     EXPECT_EQ(m.F(0.0), 0);
     std::printf("lemniscatic series: worst %.1e over 40001 amplitudes\n", worst);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace AzimuthalTest;
+
+// Points at which the numeric inverse once stopped short or gave NaN: next to a pole that the map
+// draws as a vertex or a corner (the chart's Newton steps crossed the pole back and forth), next
+// to the seam and next to a meridian that the map draws on the rim of its square (the steps
+// overshot onto the far side, drawn at the other end of the map).
+TEST(ConformalWorld, NumericInversesAtPolesAndRims) {
+    const struct {
+        const char* name;
+        double latitude, longitude;  // radians
+        double bar = 1e-12;          // the round trip's bar, rad
+    } rows[] = {
+        {"Adams hemisphere in a square", kHalfPi - 1e-8, 0},   // was 1.6e-10 off
+        {"Adams world in a square I", kHalfPi - 1e-8, 0},      // was NaN
+        {"Adams world in a square II", kHalfPi - 1e-8, kPi - 1e-9},  // was 1.9e-10 off
+        {"Guyou", -0.7, -kPi + 1e-9},                          // was 1.4e-6 off
+        {"Guyou", 1.2, 0},                                     // was 1.7e-6 off
+        {"oblated Lagrange", kHalfPi - 1e-8, 0},               // was NaN
+        // The chart's steps end on the pole itself, 1e-8 rad off: the isometric steps start
+        // next to it.
+        {"Adams world in a square I", kHalfPi - 1e-8, 1},
+        {"oblated Lagrange", kHalfPi - 1e-8, -0.5},
+        // The south pole at a corner: the longitude's differences of 1e-7 rad moved the image
+        // by its rounding alone; was 1.7e-11 off.
+        {"Peirce quincuncial", -kHalfPi + 1e-8, -kPi + 1e-9},
+        // Next to a pole on the rim (the chart's steps crossed it, the isometric ones crossed the
+        // seam): both were NaN. The ellipse's rim there leaves 7.6e-10 rad undetermined by the
+        // image's rounding.
+        {"masque", kHalfPi - 1e-4, kPi - 1e-9},
+        {"conformal world in an ellipse", kHalfPi - 1e-4, -kPi + 1e-9, 1e-9},
+    };
+    for (const auto& row : rows) {
+        const auto factory = FactoryOf(row.name);
+        const auto full = Full(row.name, factory->GetDefaultCenter(), factory->GetDefaultValues());
+        const Spherical p{row.latitude, row.longitude, 0};
+        const Spherical back = full->Inverse(full->Forward(p));
+        EXPECT_LE(back.latitude == back.latitude ? AngularError(back, p) : 1.0, row.bar) << row.name << " at " << p.latitude << ", " << p.longitude;
+    }
 }
 
 }  // namespace

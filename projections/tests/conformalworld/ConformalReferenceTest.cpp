@@ -130,7 +130,14 @@ TEST(ConformalReference, AugustAndLagrangeAgainstPROJ) {
                 if (!map) map = Make("Lagrange", {{"Parallel shown straight", row.values[0]}, {"Circular longitude pair", row.values[1]}});
                 return map->Forward(row.point);
             },
-            [](const Row& row) { return Scaled(2 * row.values[1] / 180)(row); }, 1e-9);
+            [](const Row& row) { return Scaled(2 * row.values[1] / 180)(row); }, 1e-9,
+            [](const Row& row) {
+                // The tool forms 1 +- sin phi, in which sin phi rounds to +-1 within 1.5e-8 rad
+                // of a pole: it draws such points on the pole, up to 2e-5 from their images
+                // (which the inverse's round trip checks there).
+                const double gap = kHalfPi - std::fabs(row.point.latitude);
+                return gap > 0 && gap < 1.5e-8;
+            });
 }
 
 TEST(ConformalReference, EisenlohrAndAugustAgainstD3) {

@@ -11,6 +11,11 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Both Newton steps use differences of this size along the chart axes.
 constexpr double kDifference = 0.00001;
+// The difference at the chart point of length rho: next to the chart's pole a step of kDifference
+// would span the point's whole distance from the pole, where a map that sends the pole to a corner
+// or a vertex (whose image goes as a power of that distance) bends; there the step is a small
+// part of that distance instead.
+double DifferenceAt(double rho) noexcept { return std::fmin(kDifference, std::fmax(rho * 1e-3, 1e-13)); }
 // Chart points beyond radius 8 (about 165.75 degrees from the chart's pole) make no progress.
 constexpr double kChartLimitSquared = 64;
 // An attempt ends in success when its accepted error is below this.
@@ -27,6 +32,8 @@ constexpr double kPolished = 1e-26;
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.
 constexpr double kBendSquared = 0.0625;
+// Answers this close to a pole (in latitude) get Newton steps in the isometric latitude too.
+constexpr double kNearPole = lum::kHalfPi - 0.05;
 
 Spherical NaNPoint() noexcept { return {kNaN, kNaN, 0}; }
 
@@ -222,7 +229,7 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
                 reused = next.IsValid();
             }
             if (!reused) {
-                measured = DifferentiateAt(u, rho, p, f, kDifference, kDifference, *fProxy, chart, jacobian);
+                measured = DifferentiateAt(u, rho, p, f, DifferenceAt(rho), DifferenceAt(rho), *fProxy, chart, jacobian);
                 next = measured ? NumericInversion::Solve(jacobian, u, f, target) : Vector2::NaN();
             }
             acceptedU = u;
@@ -233,8 +240,8 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             // The reused Jacobian did not polish enough: the last step again, with a Jacobian
             // measured at the accepted point.
             reused = false;
-            measured = DifferentiateAt(acceptedU, acceptedRho, acceptedP, acceptedF, kDifference, kDifference, *fProxy, chart,
-                                       jacobian);
+            const double d = DifferenceAt(acceptedRho);
+            measured = DifferentiateAt(acceptedU, acceptedRho, acceptedP, acceptedF, d, d, *fProxy, chart, jacobian);
             next = measured ? NumericInversion::Solve(jacobian, acceptedU, acceptedF, target) : Vector2::NaN();
             fromAccepted = true;
             error = accepted;
@@ -331,9 +338,17 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
         // first start: next to a pole that a map spreads into a line, the chart's steps fail
         // where they succeed.
         if (!Spherical::IsValid(result) && Spherical::IsValid(firstStart)) {
-            const Spherical polished = Polish(firstStart, target);
-            const Vector2 image = fProxy->Forward(polished);
-            if (image.IsValid() && NumericInversion::RelativeError(image, target) < kPolished) result = polished;
+            for (const bool isometric : {false, true}) {
+                if (isometric && !(std::fabs(firstStart.latitude) > kNearPole)) break;
+                const Spherical polished = isometric ? PolishIsometric(firstStart, target) : Polish(firstStart, target);
+                const Vector2 image = fProxy->Forward(polished);
+                // Next to a pole the images of the isometric steps may settle a little short of
+                // the last digits (1e-10 of their size) where the map itself is noisy there.
+                if (image.IsValid() && NumericInversion::RelativeError(image, target) < (isometric ? 1e-20 : kPolished)) {
+                    result = polished;
+                    break;
+                }
+            }
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
         } else if (converged && answer.error > kPolished) {
@@ -346,6 +361,19 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
                 const Vector2 image = fProxy->Forward(q);
                 if (image.IsValid() && NumericInversion::RelativeError(image, target) < answer.error) result = q;
             }
+        }
+    }
+
+    // Next to a pole, where a map may send the pole to a corner or a vertex (its image going as
+    // a power of the distance from the pole), Newton steps in the chart or in the latitude cross
+    // the pole back and forth; in the isometric latitude such a power is an exponential, which
+    // Newton's steps approach from either side.
+    if (tree && Spherical::IsValid(result) && std::fabs(result.latitude) > kNearPole) {
+        const Vector2 image = fProxy->Forward(result);
+        if (!(image.x == target.x && image.y == target.y)) {
+            const Spherical q = PolishIsometric(result, target);
+            const Vector2 qImage = fProxy->Forward(q);
+            if (qImage.IsValid() && !((qImage - target).LengthSquared() >= (image - target).LengthSquared())) result = q;
         }
     }
 
@@ -371,6 +399,23 @@ bool TransformationInverter::NeedsPolish(bool converged, const Converged& answer
     return !(det >= 1e-3 * (j.a * j.a + j.b * j.b + j.c * j.c + j.g * j.g));
 }
 
+namespace {
+
+// The image of p (whose image is f) moved by h in longitude, towards the central meridian; turned
+// round (and h with it) when that move jumps or has no image: within h of a meridian that the map
+// draws on its rim (the central meridian of a map that folds its two halves onto one edge), the
+// move to the other side lands at the other end of the map.
+Vector2 LongitudeDifference(const TransformProxy& proxy, const Spherical& p, const Vector2& f, double& h) {
+    const Vector2 moved = proxy.Forward({p.latitude, p.longitude + h, p.height});
+    if (moved.IsValid() && !((moved - f).LengthSquared() > 0.000001)) return moved;
+    const Vector2 other = proxy.Forward({p.latitude, p.longitude - h, p.height});
+    if (!other.IsValid() || !((other - f).LengthSquared() < (moved - f).LengthSquared())) return moved;
+    h = -h;
+    return other;
+}
+
+}  // namespace
+
 Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) const {
     // Forward differences of 1e-7 rad: each step leaves about 1e-7 of the error before it, so two
     // settle a point that is near, while next to a pole line (where the image is quadratic in
@@ -382,9 +427,10 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
     double error = (f - target).LengthSquared();
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
         // Differences towards the equator and towards the central meridian, inside the domain.
-        const double hPhi = p.latitude > 0 ? -kStep : kStep, hLambda = p.longitude > 0 ? -kStep : kStep;
+        const double hPhi = p.latitude > 0 ? -kStep : kStep;
+        double hLambda = p.longitude > 0 ? -kStep : kStep;
         const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
-        const Vector2 fLambda = fProxy->Forward({p.latitude, p.longitude + hLambda, p.height});
+        const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
         if (!fPhi.IsValid() || !fLambda.IsValid()) break;
         const double a = (fPhi.x - f.x) / hPhi, c = (fPhi.y - f.y) / hPhi;
         const double b = (fLambda.x - f.x) / hLambda, g = (fLambda.y - f.y) / hLambda;
@@ -408,8 +454,72 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
             fq = fProxy->Forward(q);
             qError = (fq - target).LengthSquared();
         }
+        // A step that overshoots is shortened: next to a line that the map draws on its rim
+        // (the seam, or a meridian whose two sides go to the two ends of an edge) the
+        // differences' error can carry the full step a little past the line, whose other side
+        // is drawn far away.
+        if (!(qError < error) && !beyond) {
+            const double dPhi = step.latitude - p.latitude, dLambda = step.longitude - p.longitude;
+            for (double part = 0.5; part > 1e-6 && !(qError < error); part *= 0.5) {
+                q = {p.latitude + part * dPhi, p.longitude + part * dLambda, p.height};
+                if (!(std::fabs(q.longitude) <= lum::kPi)) continue;
+                fq = fProxy->Forward(q);
+                qError = (fq - target).LengthSquared();
+            }
+        }
         if (!(qError < error)) break;
         p = q;
+        f = fq;
+        error = qError;
+    }
+    return p;
+}
+
+Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& target) const {
+    // Differences of 1e-5 in both coordinates: in these a map that is regular at the pole, or
+    // goes as a power of the distance from it, varies on the scale of 1, while 1e-5 of the
+    // distance from a pole 1e-8 off still moves the image by far more than its rounding.
+    constexpr double kStep = 1e-5;
+    constexpr int kMaximumSteps = 64;
+    const auto latitude = [](double isometric) { return lum::Atan(std::sinh(isometric)).ToScalar(); };
+    double psi = std::asinh(lum::Tan(p.latitude));
+    // From the pole itself (where the isometric latitude is infinite) the steps start 4e-9 rad
+    // off it, on the given longitude.
+    if (std::isinf(psi)) {
+        psi = std::copysign(20.0, psi);
+        p.latitude = latitude(psi);
+    }
+    Vector2 f = fProxy->Forward(p);
+    if (!f.IsValid() || !std::isfinite(psi)) return p;
+    double error = (f - target).LengthSquared();
+    for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
+        const double hPsi = psi > 0 ? -kStep : kStep;
+        double hLambda = p.longitude > 0 ? -kStep : kStep;
+        const Vector2 fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
+        if (!fPsi.IsValid() || !fLambda.IsValid()) break;
+        const double a = (fPsi.x - f.x) / hPsi, c = (fPsi.y - f.y) / hPsi;
+        const double b = (fLambda.x - f.x) / hLambda, g = (fLambda.y - f.y) / hLambda;
+        const double det = a * g - b * c;
+        if (!(std::isfinite(det) && det != 0)) break;
+        const Vector2 r = target - f;
+        const double dPsi = (g * r.x - b * r.y) / det, dLambda = (a * r.y - c * r.x) / det;
+        double nextPsi = psi + dPsi;
+        Spherical q = Normalized({latitude(nextPsi), p.longitude + dLambda, p.height});
+        Vector2 fq = fProxy->Forward(q);
+        double qError = (fq - target).LengthSquared();
+        // Shortened, as in Polish, where the full step overshoots (far from the answer, or
+        // across the seam).
+        for (double part = 0.5; part > 1e-6 && !(qError < error); part *= 0.5) {
+            nextPsi = psi + part * dPsi;
+            q = {latitude(nextPsi), p.longitude + part * dLambda, p.height};
+            if (!(std::fabs(q.longitude) <= lum::kPi)) continue;
+            fq = fProxy->Forward(q);
+            qError = (fq - target).LengthSquared();
+        }
+        if (!(qError < error) || !std::isfinite(nextPsi)) break;
+        p = q;
+        psi = nextPsi;
         f = fq;
         error = qError;
     }

@@ -166,6 +166,9 @@ private:
     // spreads into a line, and next to the seam, the chart's Jacobian degenerates where these
     // coordinates' does not.
     Spherical Polish(Spherical p, const Vector2& target) const;
+    // The same in the isometric latitude asinh(tan phi) and the longitude, for answers next to a
+    // pole.
+    Spherical PolishIsometric(Spherical p, const Vector2& target) const;
     // Whether an answer is polished: the best candidate of failed attempts always, a converged one
     // whose error is above rounding either clearly or where the chart's Jacobian degenerates.
     static bool NeedsPolish(bool converged, const Converged& answer) noexcept;
