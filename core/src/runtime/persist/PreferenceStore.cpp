@@ -155,6 +155,15 @@ void PreferenceStore::SaveIfChanged() {
 }
 
 void PreferenceStore::SetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistOStream&)>& write) {
+    SetRecord(*Get(), key, type, write);
+}
+
+bool PreferenceStore::GetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistIStream&)>& read) {
+    return GetRecord(*Get(), key, type, read);
+}
+
+void PreferenceStore::SetRecord(PreferenceStore& store, const UTF8String& key, PersistTypeID type,
+                                const std::function<void(PersistOStream&)>& write) {
     PersistMemIOBuffer buffer;
     {
         PersistMemOStream stream(buffer);
@@ -162,12 +171,13 @@ void PreferenceStore::SetRecord(const UTF8String& key, PersistTypeID type, const
         stream.WriteTypeID(type);
         write(stream);
     }
-    Get()->SetValue(key, buffer);
+    store.SetValue(key, buffer);
 }
 
-bool PreferenceStore::GetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistIStream&)>& read) {
+bool PreferenceStore::GetRecord(PreferenceStore& store, const UTF8String& key, PersistTypeID type,
+                                const std::function<void(PersistIStream&)>& read) {
     PersistMemIOBuffer buffer;
-    if (!Get()->GetValue(key, buffer)) return false;
+    if (!store.GetValue(key, buffer)) return false;
     PersistMemIStream stream(buffer);
     if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
     PersistTypeID stored = 0;

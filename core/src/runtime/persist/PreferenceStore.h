@@ -69,6 +69,11 @@ public:
     // exists and holds `type` (another version word throws the version error).
     static void SetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistOStream&)>& write);
     static bool GetRecord(const UTF8String& key, PersistTypeID type, const std::function<void(PersistIStream&)>& read);
+    // The same on a store of its own (a document's preferences).
+    static void SetRecord(PreferenceStore& store, const UTF8String& key, PersistTypeID type,
+                          const std::function<void(PersistOStream&)>& write);
+    static bool GetRecord(PreferenceStore& store, const UTF8String& key, PersistTypeID type,
+                          const std::function<void(PersistIStream&)>& read);
 
     // Holds the store's lock and forbids modification from this thread while alive.
     class UseGuard {

@@ -12,6 +12,7 @@
 #include "numerics/geometry/Rect2.h"
 #include "numerics/geometry/Vector2.h"
 
+#include <cstdint>
 #include <memory>
 
 class PreferenceStore;
@@ -54,6 +55,18 @@ public:
     void Read(PersistIStream& stream) override;
 
     const std::shared_ptr<PreferenceStore>& Store() const noexcept { return fStore; }
+
+    // The document view's settings, kept per view number in this store under "view<number>.<name>"
+    // and falling back, when the document has no readable bool there, to the global preference
+    // "defaultView.<name>". Setting one stores it under both keys, so it also becomes the default
+    // for views of other documents. Settings of a view are no edit of the document: they are
+    // stored outside any transaction and undo leaves them alone; they are saved with the document.
+    // Whether the view shows its rulers: true by default.
+    bool HasRulers(std::int32_t viewNumber);
+    void SetHasRulers(std::int32_t viewNumber, bool show);
+    // Whether the view draws the page boundaries: false by default.
+    bool DrawingPageBoundaries(std::int32_t viewNumber);
+    void SetDrawingPageBoundaries(std::int32_t viewNumber, bool draw);
 
     // The document preferences of `model` (the root's second child); empty when that object is
     // not one, or the model has no such child.

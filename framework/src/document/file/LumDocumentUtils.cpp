@@ -4,6 +4,7 @@
 #include "document/model/ModelObject.h"
 #include "document/model/ModelObjectFactory.h"
 #include "document/pageitems/LumPageItemGroup.h"
+#include "document/threadrendered/ThreadRenderedObject.h"
 #include "document/undo/ModelTransactionManager.h"
 
 #include "runtime/appinfo/AppInfo.h"
@@ -137,6 +138,25 @@ void DetachRecursively(const std::vector<std::shared_ptr<ModelObject>>& objects)
         DetachRecursively(object->GetChildren());
         object->SetOwner(nullptr, ModelObject::kAppend);
     }
+}
+
+void ReleaseThreadRenderedObjects(const std::shared_ptr<Model>& model) {
+    ThreadRenderedObjectManager::Drawing drawing;
+    ThreadRenderedObjectManager::CollectDrawing(model, drawing);
+    std::vector<std::shared_ptr<ModelObject>> objects;
+    objects.reserve(drawing.size());
+    for (const auto& object : drawing)
+        if (auto modelObject = ThreadRenderedObject::ToModelObject(object)) objects.push_back(std::move(modelObject));
+    // An empty transaction would still leave a step on the undo stack.
+    if (objects.empty()) return;
+    ModelTransactionManager& transactions = BeginTransaction(model);
+    try {
+        DetachRecursively(objects);
+    } catch (...) {
+        EndTransaction(transactions);
+        throw;
+    }
+    EndTransaction(transactions);
 }
 
 // ---- the persist history ----

@@ -74,6 +74,13 @@ void EndTransaction(ModelTransactionManager& manager) noexcept;
 // Each object of the list in order: its children first (recursively), then the object itself
 // leaves its owner. Inside a transaction.
 void DetachRecursively(const std::vector<std::shared_ptr<ModelObject>>& objects);
+// Takes the model's thread-rendered objects (ThreadRenderedObjectManager::CollectDrawing) out of
+// its tree, each with everything below it, in one transaction of its own, so that every one of
+// them sees its owner become none and stops its drawing. Objects that are not model objects are
+// passed over; with none that are, nothing happens and no transaction is made. Errors pass to the
+// caller (a document's holders call this while being destroyed, inside a catch-all); the
+// transaction is closed on that path too, keeping what was detached before the error.
+void ReleaseThreadRenderedObjects(const std::shared_ptr<Model>& model);
 
 // ---- the persist history ----
 

@@ -509,7 +509,8 @@ TEST_F(DocumentFiles, SavingThroughASymbolicLinkReplacesItsTarget) {
 TEST(FrameworkRegistrations, TypeNamesInOrderAndPlayersByOpcode) {
     std::vector<std::string> names;
     for (const std::string& name : ModelObjectFactory::RegisteredNames())
-        if (name != "TestObject" && name != "ReplacedType" && name != "AttributeProbe") names.push_back(name);
+        if (name != "TestObject" && name != "ReplacedType" && name != "AttributeProbe" && name != "TestRendered")
+            names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"CPoly", "DBSegmentPageItem", "DocPrefs", "Document", "Group"}));
 
     std::vector<int> played;
