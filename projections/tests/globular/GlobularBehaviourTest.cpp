@@ -94,9 +94,17 @@ TEST(GlobularBehaviour, BaconSeriesHoldEveryDigitWhereTheConstructionLosesThem) 
 
 TEST(GlobularBehaviour, BaconInverseSpecialPoints) {
     const auto p = Make("Bacon globular");
+    // The poles are the images of every point within about 1e-8 of them: they invert to the pole.
     for (double y : {kHalfPi, -kHalfPi}) {
         const Spherical pole = p->Inverse({0, y});
-        EXPECT_TRUE(pole.latitude != pole.latitude && pole.longitude != pole.longitude);
+        EXPECT_DOUBLE_EQ(pole.latitude, y);
+        EXPECT_EQ(pole.longitude, 0);
+        for (double lambda : {0.0, 1e-9, -1.0}) {
+            const Spherical near(std::copysign(kHalfPi - 1e-8, y), lambda, 0);
+            const Spherical back = p->Inverse(p->Forward(near));
+            EXPECT_NEAR(back.latitude, near.latitude, 1e-7) << lambda;
+            EXPECT_TRUE(back.longitude == back.longitude) << lambda;
+        }
     }
     const Spherical zero = p->Inverse({-0.0, 0.5});
     EXPECT_EQ(zero.longitude, 0);
