@@ -29,13 +29,15 @@ OblatedStereographic::OblatedStereographic(const kit::Inputs& in) : rotation(kOr
     q12 = q / 12;
 }
 
-bool OblatedStereographic::InDomain(const Spherical& p) noexcept {
+bool OblatedStereographic::InDomain(const Spherical& p) noexcept { return InDomain(p, 0); }
+
+bool OblatedStereographic::InDomain(const Spherical& p, double slack) noexcept {
     if (!InSphere(p)) return false;
     double lambda = p.longitude;
     Angle::NormalizeRadians(lambda);
-    if (!(lambda >= -2.356194490192345 && lambda <= 3.1066860685499065)) return false;  // 135 W to 178 E
-    if (p.latitude >= 0.2617993877991494) return true;                                   // north of 15 N
-    return lambda >= -1.8325957145940461 && lambda <= 2.6179938779914944;                // 105 W to 150 E
+    if (!(lambda >= -2.356194490192345 - slack && lambda <= 3.1066860685499065 + slack)) return false;  // 135 W to 178 E
+    if (p.latitude >= 0.2617993877991494 - slack) return true;                                          // north of 15 N
+    return lambda >= -1.8325957145940461 - slack && lambda <= 2.6179938779914944 + slack;               // 105 W to 150 E
 }
 
 Vector2 OblatedStereographic::Forward(const Spherical& p) const noexcept {
@@ -94,10 +96,13 @@ Spherical OblatedStereographic::Inverse(const Vector2& p) const noexcept {
     // root nearest w/f may be the image of a point past the domain's edge, and the point of the
     // domain is one of the other two roots, z^2 + z1 z + z1^2 + 1/c = 0, polished on the cubic.
     const Complex b = first, disc = std::sqrt(b * b - 4.0 * (b * b + 1.0 / q12));
-    for (const Complex& guess : {(-b + disc) * 0.5, (-b - disc) * 0.5}) {
-        const Spherical other = Point(CubicRoot(q12, target, guess));
-        if (InDomain(other)) return other;
-    }
+    const Spherical candidates[] = {point, Point(CubicRoot(q12, target, (-b + disc) * 0.5)),
+                                    Point(CubicRoot(q12, target, (-b - disc) * 0.5))};
+    for (const Spherical& candidate : candidates)
+        if (InDomain(candidate)) return candidate;
+    // The image of a point on the domain's edge comes back within rounding of it.
+    for (const Spherical& candidate : candidates)
+        if (InDomain(candidate, 1e-12)) return candidate;
     return kit::kNoPoint;
 }
 

@@ -41,6 +41,8 @@ struct OblatedStereographic : Formulas {
     // The point of the globe whose turned stereographic image is z.
     Spherical Point(const std::complex<double>& z) const noexcept;
     static bool InDomain(const Spherical& p) noexcept;
+    // The domain widened by slack (radians) on every side.
+    static bool InDomain(const Spherical& p, double slack) noexcept;
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 
     CoordinateRotation rotation;
