@@ -254,6 +254,15 @@ TEST(GlobularBehaviour, PtolemyIIAgreesWithItsConstructionAsDrawn) {
         EXPECT_NEAR(w.x / v.x, 2, 1e-6) << lambda;
         EXPECT_NEAR(v.y, 0.5, 1e-9) << lambda;
     }
+    // Down among the subnormal longitudes, where the inverse's search on a parallel ends when it
+    // closes in on the central meridian: a number, never NaN, and the central line inverts.
+    for (double lambda : {1e-300, -1.6189543082925967e-319, 4.9406564584124654e-324}) {
+        const Vector2 v = p->Forward({-0.13880594634086751, lambda, 0});
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << lambda;
+    }
+    const Spherical back = p->Inverse({0, -0.13880594634086751});
+    EXPECT_NEAR(back.latitude, -0.13880594634086751, 1e-15);
+    EXPECT_LT(std::fabs(back.longitude), 1e-200);
 }
 
 TEST(GlobularBehaviour, PtolemyDomainIsTheKnownWorld) {
