@@ -2,11 +2,14 @@
 
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/inversion/TransformationInverter.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -90,7 +93,7 @@ ChamberlinTrimetricBase::ChamberlinTrimetricBase(const SphericalDegrees& a1, con
     b31 = lum::Atan2(plane[0].x - plane[2].x, plane[0].y - plane[2].y).ToScalar();
 }
 
-Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const noexcept {
+Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const {
     double r[3], alpha[3];
     for (int k = 0; k < 3; ++k) Geodesics::Inverse(anchors[k], p, r[k], alpha[k], kSphere);
     // Pairs 12, 23, 31: the anchors, the point's azimuth from the first, the pair's azimuth on the
@@ -112,4 +115,58 @@ Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const noexcept {
     X = X * kOneThird + offset.x;
     Y = Y * kOneThird + offset.y;
     return {X * m00 + Y * m10, X * m01 + Y * m11};
+}
+
+template <class Measure>
+void ChamberlinTrimetricBase::Search(Spherical& p, const Measure& measure, double target, double firstStep) {
+    const double close = std::ldexp(firstStep, -8);
+    if (std::fabs(measure(p) - target) <= close) return;
+    double step = firstStep, heading = 0, best = 0;
+    bool firstScan = true;
+    for (int moves = 0;;) {
+        double span = lum::kTwoPi;
+        bool done = false;
+        for (;;) {
+            double least = std::numeric_limits<double>::infinity();
+            for (int j = -4; j <= 4; ++j) {
+                const double azimuth = j * span * 0.125 + heading;
+                const double miss = std::fabs(measure(Geodesics::Destination(p, step, azimuth, kSphere)) - target);
+                if (least > miss) least = miss, best = azimuth;
+            }
+            bool halved = false;
+            if (!firstScan && lum::Cos(heading - best) < 0) step *= 0.5, halved = true;
+            span *= 0.125;
+            firstScan = false;
+            heading = best;
+            done = close > step;
+            if (done || !halved) break;
+        }
+        p = Geodesics::Destination(p, step, best, kSphere);
+        if (done || ++moves > 100) return;
+    }
+}
+
+void ChamberlinTrimetricBase::DeriveCentre(double e2) {
+    offset = {0, 0};
+    m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+    const Vector2 g((plane[0].x + plane[1].x + plane[2].x) * kOneThird, (plane[0].y + plane[1].y + plane[2].y) * kOneThird);
+    centre = SimpleTransformationInverter::Create(*this, centroid)->Inverse(g);
+    const auto analyzer = ProjectionAnalyzer::Create(*this, e2);
+    Search(centre, [&](const Spherical& q) { return analyzer->ArealScale(q); }, 0, 0.01);
+    Spherical q = centre;
+    Search(q, [&](const Spherical& r) {
+        const double a = analyzer->TissotA(r), b = analyzer->TissotB(r);
+        return 2 * lum::Asin((a - b) / (a + b)).ToScalar();
+    }, 0, 0.01);
+    rotation = Geodesics::Azimuth(centre, q, kSphere);
+    const Vector2 origin = Forward(centre);
+    offset = {-origin.x, -origin.y};
+    double north = centre.latitude + 1e-4;
+    const bool flipped = north > lum::kHalfPi;
+    if (flipped) north = centre.latitude - 1e-4;
+    const Vector2 up = Forward(Spherical(north, centre.longitude, 0));
+    const double theta = lum::kHalfPi - lum::Atan2(up.y, up.x).ToScalar() - (flipped ? lum::kPi : 0);
+    double s, c;
+    lum::SinCos(theta, s, c);
+    m00 = c, m01 = s, m10 = -s, m11 = c;
 }

@@ -1,6 +1,7 @@
 // The trimetric transform against PROJ's chamb over thousands of points for three anchor sets,
 // after the rigid motion that carries PROJ's frame onto ours (fitted over the set's points); the
-// plane triangle's sides are the anchors' true separations; NaN in, NaN out.
+// plane triangle's sides are the anchors' true separations; the derived centre maps to the origin
+// with north up; NaN in, NaN out.
 
 #include "projections/tests/azimuthal/AzimuthalTestSupport.h"
 
@@ -156,6 +157,39 @@ TEST(Chamberlin, CircleCrossingsAndNaN) {
     const ChamberlinTrimetricBase flat(kSets[0][0], kSets[0][0], kSets[0][2]);
     const Vector2 v = flat.Forward({0.3, 0.2, 0});
     EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y));
+}
+
+}  // namespace
+
+namespace {
+
+// The derived centre: it maps to the origin and the meridian through it points up, also for a
+// triangle about the north pole (its centre, 0.13 degrees from the pole, is still stepped north).
+TEST(Chamberlin, CentreMapsToTheOriginNorthUp) {
+    const struct {
+        std::array<SphericalDegrees, 3> anchors;
+        bool polar;
+    } cases[] = {{kSets[0], false}, {kSets[1], false}, {kWestward, false}, {{{{60, 0}, {60, 120}, {60, -120}}}, false}};
+    for (const auto& c : cases) {
+        ChamberlinTrimetricBase base(c.anchors[0], c.anchors[1], c.anchors[2]);
+        base.DeriveCentre(0);
+        const Spherical& centre = base.centre;
+        ASSERT_TRUE(std::isfinite(centre.latitude) && std::isfinite(centre.longitude) && std::isfinite(base.rotation));
+        const Vector2 origin = base.Forward(centre);
+        EXPECT_LT(std::hypot(origin.x, origin.y), 1e-12);
+        const double step = c.polar ? -1e-4 : 1e-4;
+        const Vector2 up = base.Forward({centre.latitude + step, centre.longitude, 0});
+        EXPECT_NEAR(up.x, 0, 1e-10 * std::fabs(up.y)) << centre.latitude;
+        EXPECT_GT(c.polar ? -up.y : up.y, 5e-5) << centre.latitude;
+        // The centre lies inside the anchors' triangle on the globe: nearer each anchor than the
+        // anchors are to each other.
+        for (int k = 0; k < 3; ++k) EXPECT_LT(AngularError(centre, base.anchors[k]), std::fmax(base.d12, std::fmax(base.d23, base.d31)));
+        std::printf("centre %.6f, %.6f deg, rotation %.6f deg\n", centre.latitude / kDegree, centre.longitude / kDegree, base.rotation / kDegree);
+    }
+    // No triangle, no centre: NaN throughout, nothing thrown.
+    ChamberlinTrimetricBase flat(kSets[0][0], kSets[0][0], kSets[0][2]);
+    flat.DeriveCentre(0);
+    EXPECT_TRUE(flat.centre.latitude != flat.centre.latitude);
 }
 
 }  // namespace
