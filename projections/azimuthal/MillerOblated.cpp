@@ -29,13 +29,15 @@ OblatedStereographic::OblatedStereographic(const kit::Inputs& in) : rotation(kOr
     q12 = q / 12;
 }
 
-bool OblatedStereographic::InDomain(const Spherical& p) noexcept {
+bool OblatedStereographic::InDomain(const Spherical& p) noexcept { return InDomain(p, 0); }
+
+bool OblatedStereographic::InDomain(const Spherical& p, double slack) noexcept {
     if (!InSphere(p)) return false;
     double lambda = p.longitude;
     Angle::NormalizeRadians(lambda);
-    if (!(lambda >= -2.356194490192345 && lambda <= 3.1066860685499065)) return false;  // 135 W to 178 E
-    if (p.latitude >= 0.2617993877991494) return true;                                   // north of 15 N
-    return lambda >= -1.8325957145940461 && lambda <= 2.6179938779914944;                // 105 W to 150 E
+    if (!(lambda >= -2.356194490192345 - slack && lambda <= 3.1066860685499065 + slack)) return false;  // 135 W to 178 E
+    if (p.latitude >= 0.2617993877991494 - slack) return true;                                          // north of 15 N
+    return lambda >= -1.8325957145940461 - slack && lambda <= 2.6179938779914944 + slack;               // 105 W to 150 E
 }
 
 Vector2 OblatedStereographic::Forward(const Spherical& p) const noexcept {
@@ -49,34 +51,59 @@ Vector2 OblatedStereographic::Forward(const Spherical& p) const noexcept {
     return {(1 - (3 * Y * Y - X * X) * q12) * (scale * X), ((3 * X * X - Y * Y) * q12 + 1) * (scale * Y)};
 }
 
-Spherical OblatedStereographic::Inverse(const Vector2& p) const noexcept {
-    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return kit::kNoPoint;
-    // z + c z^3 = w/f with c = Q/12, by Newton's method from z = w/f; a step that does not lower
-    // the residual is halved (the cubic's critical points lie far out, at z^2 = -1/(3c)).
-    using Complex = std::complex<double>;
-    const Complex target(p.x / scale, p.y / scale);
-    Complex z = target;
-    Complex residual = z + q12 * z * z * z - target;
+namespace {
+
+using Complex = std::complex<double>;
+
+// A root of z + c z^3 = target by Newton's method on the complex plane from z; a step that does
+// not lower the residual is halved (the cubic's critical points lie far out, at z^2 = -1/(3c)).
+Complex CubicRoot(double c, Complex target, Complex z) noexcept {
+    Complex residual = z + c * z * z * z - target;
     for (int i = 0; i < 60 && std::abs(residual) > 0; ++i) {
-        Complex step = residual / (1.0 + 3 * q12 * z * z);
+        Complex step = residual / (1.0 + 3 * c * z * z);
         Complex next = z - step;
-        Complex nextResidual = next + q12 * next * next * next - target;
+        Complex nextResidual = next + c * next * next * next - target;
         for (int halvings = 0; halvings < 30 && std::abs(nextResidual) >= std::abs(residual); ++halvings) {
             step *= 0.5;
             next = z - step;
-            nextResidual = next + q12 * next * next * next - target;
+            nextResidual = next + c * next * next * next - target;
         }
         if (!(std::abs(nextResidual) < std::abs(residual))) break;
         z = next;
         residual = nextResidual;
         if (std::abs(step) <= 1e-17 * std::abs(z)) break;
     }
+    return z;
+}
+
+}  // namespace
+
+Spherical OblatedStereographic::Point(const Complex& z) const noexcept {
     // The equatorial stereographic undone through the unit vector, then the turn.
     const double X = z.real(), Y = z.imag(), r2 = X * X + Y * Y;
     const double u = 4 - r2;
     const Spherical turned(lum::Atan2(4 * Y, std::hypot(u, 4 * X)).ToScalar(), lum::Atan2(4 * X, u).ToScalar(), 0);
-    const Spherical point = back.Apply(turned);
-    return InDomain(point) ? point : kit::kNoPoint;
+    return back.Apply(turned);
+}
+
+Spherical OblatedStereographic::Inverse(const Vector2& p) const noexcept {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return kit::kNoPoint;
+    const Complex target(p.x / scale, p.y / scale);
+    const Complex first = CubicRoot(q12, target, target);
+    const Spherical point = Point(first);
+    if (InDomain(point) || q12 == 0) return point;
+    // Far out (beyond 150 degrees from the centre, towards the date line) the cubic folds: the
+    // root nearest w/f may be the image of a point past the domain's edge, and the point of the
+    // domain is one of the other two roots, z^2 + z1 z + z1^2 + 1/c = 0, polished on the cubic.
+    const Complex b = first, disc = std::sqrt(b * b - 4.0 * (b * b + 1.0 / q12));
+    const Spherical candidates[] = {point, Point(CubicRoot(q12, target, (-b + disc) * 0.5)),
+                                    Point(CubicRoot(q12, target, (-b - disc) * 0.5))};
+    for (const Spherical& candidate : candidates)
+        if (InDomain(candidate)) return candidate;
+    // The image of a point on the domain's edge comes back within rounding of it.
+    for (const Spherical& candidate : candidates)
+        if (InDomain(candidate, 1e-12)) return candidate;
+    return kit::kNoPoint;
 }
 
 IProjection::Boundary OblatedStereographic::Outline(const ForwardTransformation& projection) {

@@ -10,11 +10,14 @@
 // 105 W and 150 E. The map's centre does not move it: both centres are 18 N, 20 E.
 //
 // The inverse is exact: the cubic inverted by Newton's method on the complex plane (a handful of
-// steps from z = w/f, with a cap), then the stereographic and the turn undone.
+// steps from z = w/f, with a cap), then the stereographic and the turn undone. Where the cubic
+// folds, next to the date line, the root whose point lies in the domain is the one taken.
 
 #include "projections/azimuthal/AzimuthalFamily.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
+
+#include <complex>
 
 namespace AzimuthalFamily {
 
@@ -35,7 +38,11 @@ struct OblatedStereographic : Formulas {
 
     Vector2 Forward(const Spherical& p) const noexcept;
     Spherical Inverse(const Vector2& p) const noexcept;
+    // The point of the globe whose turned stereographic image is z.
+    Spherical Point(const std::complex<double>& z) const noexcept;
     static bool InDomain(const Spherical& p) noexcept;
+    // The domain widened by slack (radians) on every side.
+    static bool InDomain(const Spherical& p, double slack) noexcept;
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 
     CoordinateRotation rotation;

@@ -82,6 +82,9 @@ Vector2 BaconGlobular::Forward(const Spherical& p) noexcept {
 Spherical BaconGlobular::Inverse(const Vector2& p) noexcept {
     const double t = (2 / kPi) * p.y;
     if (!(std::fabs(t) <= 1)) return kit::kNoPoint;
+    // The central meridian, and the poles, where every meridian meets and the quadratic has no
+    // root to give: a point next to a pole has its image there once y rounds to pi/2.
+    if (p.x == 0) return {lum::Asin(t).ToScalar(), 0, 0};
     const double lambda = CircularMeridianLongitude(p.x, p.y);
     if (lambda != lambda) return kit::kNoPoint;
     return {lum::Asin(t).ToScalar(), lambda, 0};

@@ -131,7 +131,9 @@ Vector2 PtolemyHomeotheric::Forward(const Spherical& p) noexcept {
     const Vector2 q3{points[2].x - points[1].x, points[2].y - points[1].y};
     const double det = q1.x * q3.y - q1.y * q3.x;
     double X, Y;
-    if (det == 0 || lambda == 0) {
+    // Below 2^-900 the three points' determinant leaves the normal doubles and the circle's
+    // coefficients overflow; the point is then on the central meridian to far below rounding.
+    if (det == 0 || std::fabs(lambda) < 0x1p-900) {
         // On the central meridian the points are in line.
         X = 0;
         Y = -rho;

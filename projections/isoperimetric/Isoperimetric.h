@@ -4,12 +4,15 @@
 // Cordiform (equatorial aspect): the graticule laid out cell by cell so that every one-degree
 // segment of a meridian and of a parallel keeps its true length; the net of one quarter of the
 // globe (latitudes 0 to 90 by longitudes 0 to 180, one degree apart) is built once and
-// interpolated to the fourth order in both directions, the other quarters mirrored. Each
-// hemisphere is a heart with its tip at the centre; the map is cut along the equator.
+// interpolated to the fourth order in both directions (straight across the first degree of
+// latitude and the last, where the curve folds), the other quarters mirrored. Each hemisphere is
+// a heart with its tip at the centre; the map is cut along the equator.
 //
 // Pseudoazimuthal (polar aspect): the northern hemisphere in the unit disc, x + iy =
 // cos(phi) e^(i (lambda - phi)): parallels the circles of radius cos(phi), meridians turned by the
-// latitude into spirals. Its inverse is exact; the cordiform's is the framework's numeric one.
+// latitude into spirals. Its inverse is exact. The cordiform's starts from the framework's
+// numeric one and solves its own forward by Newton's method in the quarter of the net, to the
+// last bits of the interpolated map.
 
 #include "projections/azimuthal/AzimuthalFamily.h"
 
@@ -31,6 +34,14 @@ struct Cordiform {
     static const std::vector<Vector2>& Net();
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    // The point whose image is p, from a guess near it (the generic inverse; NaN: none): NaN off
+    // the two hearts.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const noexcept;
+    // The image in the north-eastern quarter of latitude m and longitude e, both in degrees, 0 to
+    // 90 and 0 to 180.
+    Vector2 Quarter(double m, double e) const noexcept;
+    // The fourth-degree interpolation in the net's 5 x 5 block about (m, e).
+    Vector2 Patch(double m, double e) const noexcept;
     static bool InDomain(const Spherical& p) noexcept { return InSphere(p); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 

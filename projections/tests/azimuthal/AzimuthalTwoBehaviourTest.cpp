@@ -242,6 +242,17 @@ TEST(AzimuthalTwoBehaviour, MillerOblatedWorkedExamplesAndDomain) {
     EXPECT_FALSE(p->IsForwardDefined({10 * kDegree, 160 * kDegree, 0}));
     EXPECT_TRUE(p->IsForwardDefined({-kHalfPi, 0, 0}));
     EXPECT_TRUE(p->Forward({10 * kDegree, 160 * kDegree, 0}).x != p->Forward({10 * kDegree, 160 * kDegree, 0}).x);
+    // Next to the date line the cubic folds over: the root nearest w/f there is the image of a
+    // point past 135 W, and the inverse takes the root whose point lies in the domain.
+    for (double latitude : {15.0, 18.2342, 22.0, 30.0}) {
+        for (double longitude : {176.0, 177.3245, 177.99, -134.5, -134.99}) {
+            const Spherical q(latitude * kDegree, longitude * kDegree, 0);
+            ASSERT_TRUE(p->IsForwardDefined(q));
+            const Spherical r = p->Inverse(p->Forward(q));
+            EXPECT_NEAR(r.latitude, q.latitude, 1e-12) << latitude << " " << longitude;
+            EXPECT_NEAR(r.longitude, q.longitude, 1e-12) << latitude << " " << longitude;
+        }
+    }
     // Equal radii: the turned stereographic scaled by cos(rho/2).
     const auto equal = Make("Miller oblated stereographic",
                             {{AzimuthalFamily::OblatedStereographic::kEastWest, 40}, {AzimuthalFamily::OblatedStereographic::kNorthSouth, 40}});

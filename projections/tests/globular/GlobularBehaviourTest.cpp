@@ -94,9 +94,17 @@ TEST(GlobularBehaviour, BaconSeriesHoldEveryDigitWhereTheConstructionLosesThem) 
 
 TEST(GlobularBehaviour, BaconInverseSpecialPoints) {
     const auto p = Make("Bacon globular");
+    // The poles are the images of every point within about 1e-8 of them: they invert to the pole.
     for (double y : {kHalfPi, -kHalfPi}) {
         const Spherical pole = p->Inverse({0, y});
-        EXPECT_TRUE(pole.latitude != pole.latitude && pole.longitude != pole.longitude);
+        EXPECT_DOUBLE_EQ(pole.latitude, y);
+        EXPECT_EQ(pole.longitude, 0);
+        for (double lambda : {0.0, 1e-9, -1.0}) {
+            const Spherical near(std::copysign(kHalfPi - 1e-8, y), lambda, 0);
+            const Spherical back = p->Inverse(p->Forward(near));
+            EXPECT_NEAR(back.latitude, near.latitude, 1e-7) << lambda;
+            EXPECT_TRUE(back.longitude == back.longitude) << lambda;
+        }
     }
     const Spherical zero = p->Inverse({-0.0, 0.5});
     EXPECT_EQ(zero.longitude, 0);
@@ -246,6 +254,15 @@ TEST(GlobularBehaviour, PtolemyIIAgreesWithItsConstructionAsDrawn) {
         EXPECT_NEAR(w.x / v.x, 2, 1e-6) << lambda;
         EXPECT_NEAR(v.y, 0.5, 1e-9) << lambda;
     }
+    // Down among the subnormal longitudes, where the inverse's search on a parallel ends when it
+    // closes in on the central meridian: a number, never NaN, and the central line inverts.
+    for (double lambda : {1e-300, -1.6189543082925967e-319, 4.9406564584124654e-324}) {
+        const Vector2 v = p->Forward({-0.13880594634086751, lambda, 0});
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << lambda;
+    }
+    const Spherical back = p->Inverse({0, -0.13880594634086751});
+    EXPECT_NEAR(back.latitude, -0.13880594634086751, 1e-15);
+    EXPECT_LT(std::fabs(back.longitude), 1e-200);
 }
 
 TEST(GlobularBehaviour, PtolemyDomainIsTheKnownWorld) {

@@ -74,6 +74,33 @@ TEST(Isoperimetric, CordiformFixedPointsSymmetryAndCut) {
     EXPECT_EQ(p->Forward({0.5, kPi, 0}), p->Forward({0.5, -kPi, 0}));
 }
 
+// One place of the globe at one point of the map: the Jacobian of the cordiform's quarter keeps
+// its sign over a fine grid of the bands next to the equator (east of 119 degrees the curve across
+// rows 0 to 4 folded below 0.21 degrees) and next to the pole (the meridians next to 180 degrees
+// crossed the central line), and the quarter's x stays non-negative there.
+TEST(Isoperimetric, CordiformDoesNotFold) {
+    const IsoperimetricFamily::Cordiform quarter;
+    const auto jacobian = [&quarter](double m, double e) {
+        const double h = 1e-6;
+        const Vector2 a = quarter.Quarter(m + h, e), b = quarter.Quarter(m - h, e);
+        const Vector2 c = quarter.Quarter(m, e + h), d = quarter.Quarter(m, e - h);
+        return ((a.x - b.x) * (c.y - d.y) - (a.y - b.y) * (c.x - d.x)) / (4 * h * h);
+    };
+    int folded = 0, west = 0;
+    for (double m = 0.0005; m < 3; m += 0.01)
+        for (double e = 100.05; e < 180; e += 0.3) folded += jacobian(m, e) >= 0;
+    for (double m = 87.0005; m < 90; m += 0.01) {
+        for (double e = 170.05; e < 180; e += 0.1) folded += jacobian(m, e) >= 0;
+        for (double e : {179.99, 179.999, 180.0}) west += quarter.Quarter(m, e).x < 0;
+    }
+    EXPECT_EQ(folded, 0);
+    EXPECT_EQ(west, 0);
+    // Straight across the bands, the curve meets the net's nodes and the curved rows.
+    EXPECT_EQ(quarter.Quarter(0, 150).x, IsoperimetricFamily::Cordiform::Net()[150 * 91].x);
+    EXPECT_LT(Distance(quarter.Quarter(1 - 1e-12, 77.3), quarter.Quarter(1, 77.3)), 1e-11);
+    EXPECT_LT(Distance(quarter.Quarter(89 + 1e-12, 177.3), quarter.Quarter(89, 177.3)), 1e-11);
+}
+
 TEST(Isoperimetric, PseudoazimuthalDisc) {
     const auto p = Make("isoperimetric pseudoazimuthal");
     EXPECT_LT(Distance(p->Forward({0, 0, 0}), {1, 0}), 1e-15);
@@ -96,15 +123,30 @@ TEST(Isoperimetric, RoundTripsAndOutlines) {
         worst = std::fmax(worst, AngularError(pseudo->Inverse(pseudo->Forward(q)), q));
     }
     EXPECT_LT(worst, 1e-12);
-    // The cordiform inverts numerically, through the framework's inverter, to about 2e-7 rad.
-    const auto cordiform = Full("isoperimetric cordiform", ProjectionCenter(0, 0, 0), FactoryOf("isoperimetric cordiform")->GetDefaultValues());
+    // The cordiform solves its own forward: the bar holds over the whole sphere, on the cut along
+    // the equator, at the corners and the seam, next to the poles (the framework's inverter alone
+    // missed by up to 4e-3 rad, and the map folded within 0.2 degrees of the equator and next to
+    // the poles, so that no inverse could).
+    const auto cordiform = Make("isoperimetric cordiform");
+    std::vector<Spherical> points;
+    for (int i = 0; i < 3000; ++i) points.push_back({std::asin(unit(random)), unit(random) * kPi, 0});
+    for (double lambda : {0.0, 1e-9, 0.5, 2.0, 2.1673, 2.2699, 3.0, kPi - 1e-9, kPi - 1e-4, kPi})
+        for (double phi : {0.0, 1e-9, 0.0032193792497626742, 0.0044, 0.003, 0.5, 1.5, kHalfPi - 1e-4, kHalfPi - 1e-6, kHalfPi})
+            for (double sign : {1.0, -1.0}) points.push_back({sign * phi, sign * lambda, 0});
     double cordiformWorst = 0;
-    for (int i = 0; i < 300; ++i) {
-        const Spherical q(std::asin(unit(random) * 0.98), unit(random) * 3.1, 0);
-        cordiformWorst = std::fmax(cordiformWorst, AngularError(cordiform->Inverse(cordiform->Forward(q)), q));
+    for (const Spherical& q : points) {
+        const Spherical back = cordiform->Inverse(cordiform->Forward(q));
+        // At a pole the longitude is any.
+        const double error = std::fabs(q.latitude) == kHalfPi ? std::fabs(back.latitude - q.latitude) : AngularError(back, q);
+        cordiformWorst = std::fmax(cordiformWorst, error);
+        EXPECT_LT(error, 1e-12) << q.latitude << " " << q.longitude << " -> " << back.latitude << " " << back.longitude;
     }
-    EXPECT_LT(cordiformWorst, 1e-6);
-    std::printf("isoperimetric round trips: pseudoazimuthal %.2e rad, cordiform (numeric) %.2e rad\n", worst, cordiformWorst);
+    // Off the hearts nothing inverts.
+    for (const Vector2& off : {Vector2(0.5, 0.001), Vector2(-0.8, -0.01), Vector2(1.3, 1.0), Vector2(0, 2.0), Vector2(-0.3, -2.45), Vector2(0, -1.6)}) {
+        const Spherical q = cordiform->Inverse(off);
+        EXPECT_TRUE(q.latitude != q.latitude && q.longitude != q.longitude) << off;
+    }
+    std::printf("isoperimetric round trips: pseudoazimuthal %.2e rad, cordiform %.2e rad\n", worst, cordiformWorst);
     for (const char* name : {"isoperimetric cordiform", "isoperimetric pseudoazimuthal"}) {
         const auto p = Make(name);
         const auto outline = p->GetBoundary();

@@ -21,7 +21,8 @@
 //   inverse   Inverse(const Vector2&): a closed form (or an exact method of F's own);
 //             without it, Ordinate(phi) with Longitude(x, phi): the one-dimensional search
 //             (kit::LatitudeAtOrdinate), exact to the last bits;
-//             with neither: the generic numeric inverse of Projection;
+//             with neither: the generic numeric inverse of Projection, or, where F has
+//             Refine(const Vector2&, const Spherical& guess), that inverse polished by F;
 //   domain    InDomain(const Spherical&) for IsForwardDefined (else both coordinates numbers);
 //   outline   Outline(const ForwardTransformation&), required;
 //   analyzer  Analyzer(const Projection&) where F gives its distortion in closed form;
@@ -105,7 +106,7 @@ public:
         if constexpr (requires { F::kInvertsDirectly; })
             return F::kInvertsDirectly;
         else
-            return kSearched || kOwnInverse || HasInverse();
+            return kSearched || kOwnInverse || kRefined || HasInverse();
     }
 
     bool IsForwardDefined(const Spherical& point) const final {
@@ -141,6 +142,8 @@ protected:
         const F& f = GetFormulas();
         if constexpr (requires { f.Inverse(point); }) {
             return f.Inverse(point);
+        } else if constexpr (kRefined) {
+            return f.Refine(point, Projection::InverseImpl(point));
         } else if constexpr (kSearched) {
             const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
             return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
@@ -162,10 +165,13 @@ private:
     // F inverts by a method of its own, exact whatever the property byte declares (a preset's
     // byte withholds the inverse bit of its base's closed form).
     static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
+    // The generic inverse serves as the start of a method of F's own.
+    static constexpr bool kRefined =
+        !kOwnInverse && requires(const F& f, const Vector2& p, const Spherical& guess) { f.Refine(p, guess); };
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
     static constexpr bool kSearched =
-        !requires(const F& f, const Vector2& p) { f.Inverse(p); } &&
+        !requires(const F& f, const Vector2& p) { f.Inverse(p); } && !kRefined &&
         requires(const F& f) {
             f.Ordinate(0.0);
             f.Longitude(0.0, 0.0);
