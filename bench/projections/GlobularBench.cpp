@@ -22,6 +22,8 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "PeerTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -89,63 +91,15 @@ bool Agree(PJ* operation, const IFullProjection& full, const std::vector<Spheric
     return true;
 }
 
-void LumoraForward(benchmark::State& state, const Case* c) {
-    const auto full = Made(*c);
-    const std::vector<Spherical> points = Points(*c);
-    std::vector<Vector2> out(points.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < points.size(); ++k) out[k] = full->Forward(points[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
-}
+void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Points(*c)); }
 
-void LumoraInverse(benchmark::State& state, const Case* c) {
-    const auto full = Made(*c);
-    std::vector<Vector2> images;
-    for (const Spherical& p : Points(*c)) images.push_back(full->Forward(p));
-    std::vector<Spherical> out(images.size());
-    out[0] = full->Inverse(images[0]);
-    state.SetLabel(full->InvertsDirectly() ? "exact" : "numeric");
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < images.size(); ++k) out[k] = full->Inverse(images[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
-}
+void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points(*c)); }
 
 void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
     const std::vector<Spherical> points = Points(*c);
-    PJ_CONTEXT* context = proj_context_create();
+    const auto full = Made(*c);
     const std::string definition = std::string(c->proj) + " +lon_0=" + std::to_string(kCentreLongitude);
-    PJ* pj = proj_create(context, definition.c_str());
-    if (!pj || !Agree(pj, *Made(*c), points)) {
-        state.SkipWithError("PROJ's operation is missing or does not match");
-        if (pj) proj_destroy(pj);
-        proj_context_destroy(context);
-        return;
-    }
-    std::vector<double> x, y;
-    for (const Spherical& p : points) {
-        x.push_back(p.longitude);
-        y.push_back(p.latitude);
-    }
-    const std::size_t n = x.size();
-    if (direction == PJ_INV) proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
-    std::vector<double> wx(n), wy(n);
-    for (auto _ : state) {
-        wx = x;
-        wy = y;
-        proj_trans_generic(pj, direction, wx.data(), sizeof(double), n, wy.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
-        benchmark::DoNotOptimize(wx.data());
-        benchmark::DoNotOptimize(wy.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    proj_destroy(pj);
-    proj_context_destroy(context);
+    PeerTiming::Proj(state, definition.c_str(), points, direction, [&](PJ* operation) { return Agree(operation, *full, points); });
 }
 
 [[maybe_unused]] const bool gRegistered = [] {
