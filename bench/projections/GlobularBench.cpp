@@ -3,8 +3,7 @@
 // points, in one run. The points are a grid of 120 latitudes within 80 degrees of the equator by
 // 120 longitudes within 89 degrees of the central meridian (179 for the oval); the inverses start
 // from the forward images of the same points. Compare items_per_second of the Lumora and PROJ rows
-// of a case; PROJ has closed-form inverses of none of these but the Bacon globular and the
-// Ortelius oval, and answers the others with its generic iteration or not at all.
+// of a case. PROJ inverts none of these maps, so the inverses have no peer row.
 //
 //   Apian globular I      apian +R=1
 //   Bacon globular        bacon +R=1
@@ -95,11 +94,11 @@ void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward
 
 void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points(*c)); }
 
-void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
+void ProjForward(benchmark::State& state, const Case* c) {
     const std::vector<Spherical> points = Points(*c);
     const auto full = Made(*c);
     const std::string definition = std::string(c->proj) + " +lon_0=" + std::to_string(kCentreLongitude);
-    PeerTiming::Proj(state, definition.c_str(), points, direction, [&](PJ* operation) { return Agree(operation, *full, points); });
+    PeerTiming::Proj(state, definition.c_str(), points, PJ_FWD, [&](PJ* operation) { return Agree(operation, *full, points); });
 }
 
 [[maybe_unused]] const bool gRegistered = [] {
@@ -108,11 +107,8 @@ void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
         benchmark::RegisterBenchmark(("Globular/forward/" + label + "/Lumora").c_str(), LumoraForward, &c);
         if (c.proj)
             benchmark::RegisterBenchmark(("Globular/forward/" + label + "/PROJ").c_str(),
-                                         [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_FWD); }, &c);
+                                         ProjForward, &c);
         benchmark::RegisterBenchmark(("Globular/inverse/" + label + "/Lumora").c_str(), LumoraInverse, &c);
-        if (c.proj)
-            benchmark::RegisterBenchmark(("Globular/inverse/" + label + "/PROJ").c_str(),
-                                         [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_INV); }, &c);
     }
     return true;
 }();
