@@ -10,7 +10,7 @@
 // that root a few units of roundoff outside it, where a strict test would refuse an image of the
 // globe: the root nearest the centre is taken and accepted up to |zeta|^2 <= 1 + 1e-12.
 
-#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projections/conformalworld/ConformalAnalyzer.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 
 #include <complex>
@@ -71,19 +71,13 @@ struct AugustFormulas : Formulas {
 // latitude), so h = |1 + zeta^2|^2 / cos phi, d ln h/dlambda = Re zeta and d ln h/dphi =
 // tan phi - Im zeta / cos phi. The pairs of partials along the meridian and the parallel, and
 // everything else, stay the generic numeric ones.
-class AugustAnalyzer final : public ProjectionAnalyzer {
+class AugustAnalyzer final : public ConformalWorldFamily::ConformalAnalyzer {
 public:
-    using ProjectionAnalyzer::ProjectionAnalyzer;
+    using ConformalAnalyzer::ConformalAnalyzer;
 
     std::shared_ptr<IProjectionAnalyzer> Clone() const override;
-    double XPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.x; }
-    double XLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.x; }
-    double YPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.y; }
-    double YLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.y; }
     FirstOrder PartialsImpl(const Spherical& p) override;
     double ScaleHSquaredImpl(const Spherical& p) override;
-    double ScaleKSquaredImpl(const Spherical& p) override { return ScaleHSquared(p); }
-    double ArealScaleImpl(const Spherical& p) override { return ScaleHSquared(p); }
     // The azimuth in [0, pi) of the line of constant areal scale s through p, and the gradient
     // of s (north: ds/dphi, east: ds/dlambda / cos phi).
     double ArealIsocolImpl(const Spherical& p, Gradient* gradient) override;

@@ -7,7 +7,7 @@
 // (0, +-(2 - pi/2) F).
 
 #include "numerics/curves/ParametricCurve.h"
-#include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projections/conformalworld/ConformalAnalyzer.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 
 #include <complex>
@@ -70,19 +70,13 @@ private:
 // conformal, the map's one isocol is that of the areal scale, whose radius of curvature is closed
 // too (from the second derivative of ln w). The pairs of partials and the other isocols stay the
 // generic ones.
-class EisenlohrAnalyzer final : public ProjectionAnalyzer {
+class EisenlohrAnalyzer final : public ConformalWorldFamily::ConformalAnalyzer {
 public:
-    using ProjectionAnalyzer::ProjectionAnalyzer;
+    using ConformalAnalyzer::ConformalAnalyzer;
 
     std::shared_ptr<IProjectionAnalyzer> Clone() const override;
-    double XPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.x; }
-    double XLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.x; }
-    double YPhiImpl(const Spherical& p) override { return PartialsImpl(p).phi.y; }
-    double YLambdaImpl(const Spherical& p) override { return PartialsImpl(p).lambda.y; }
     FirstOrder PartialsImpl(const Spherical& p) override;
     double ScaleHSquaredImpl(const Spherical& p) override;
-    double ScaleKSquaredImpl(const Spherical& p) override { return ScaleHSquared(p); }
-    double ArealScaleImpl(const Spherical& p) override { return ScaleHSquared(p); }
     double ScaleHImpl(const Spherical& p) override { return lum::Sqrt(ScaleHSquared(p)); }
     // The azimuth in [0, pi) of the line of constant areal scale s = h^2 through p, and the
     // gradient of s (north: ds/dphi, east: ds/dlambda / cos phi).
