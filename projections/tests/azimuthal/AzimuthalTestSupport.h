@@ -87,7 +87,11 @@ struct ReferenceRow {
     Spherical Point() const { return {latitude * kDegree, longitude * kDegree, 0}; }
 };
 
-inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
+// A committed table of the including test's own data folder. Tests of several areas include this
+// header and each compiles with its own folder, so the function is local to each of them: one
+// shared inline definition would read whichever folder the linker kept.
+namespace {
+[[maybe_unused]] std::vector<ReferenceRow> LoadTable(const std::string& name) {
     std::vector<ReferenceRow> rows;
     std::string path = LUM_TEST_DATA_DIR;
     path += '/';
@@ -98,6 +102,7 @@ inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
     }
     return rows;
 }
+}  // namespace
 
 // The angle between two points on the sphere (radians), exact for small angles; NaN when either
 // has a NaN coordinate.

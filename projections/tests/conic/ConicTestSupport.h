@@ -19,17 +19,6 @@ inline std::shared_ptr<const Datum> TableDatum(int code) {
     return datums[code];
 }
 
-// A table of this family's data folder (the azimuthal helper of that name reads the azimuthal
-// family's, whatever folder its includer lives in).
-inline std::vector<ReferenceRow> LoadConicTable(const std::string& name) {
-    std::vector<ReferenceRow> rows;
-    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + name)) {
-        const std::vector<double> v = ReferenceTable::Numbers(cells);
-        rows.push_back({v.at(0), v.at(1), std::vector<double>(v.begin() + 2, v.end())});
-    }
-    return rows;
-}
-
 // The latitude of origin and the two standard parallels, degrees.
 inline Settings Cone(double origin, double first, double second) {
     return {{ConicFamily::kLatitudeOfOrigin, origin}, {ConicFamily::kStandardParallel1, first}, {ConicFamily::kStandardParallel2, second}};
