@@ -22,10 +22,7 @@ namespace {
 const Moduli kSphere(0, 1);
 constexpr double kOneThird = 1.0 / 3;
 
-double Wrap(double angle) noexcept {
-    Angle::NormalizeRadians(angle);
-    return angle;
-}
+Vector3 Unit(const Spherical& p) noexcept { return ToCartesian(Spherical(p.latitude, p.longitude, 0)); }
 
 }  // namespace
 
@@ -94,26 +91,23 @@ ChamberlinTrimetricBase::ChamberlinTrimetricBase(const SphericalDegrees& a1, con
     b12 = lum::Atan2(plane[1].x - plane[0].x, plane[1].y - plane[0].y).ToScalar();
     b23 = lum::Atan2(plane[2].x - plane[1].x, plane[2].y - plane[1].y).ToScalar();
     b31 = lum::Atan2(plane[0].x - plane[2].x, plane[0].y - plane[2].y).ToScalar();
+    for (int k = 0; k < 3; ++k) pairs[k] = AzimuthalFamily::TwoPointEquidistantFormulas(Unit(anchors[k]), Unit(anchors[(k + 1) % 3]));
 }
 
 Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const {
-    double r[3], alpha[3];
-    for (int k = 0; k < 3; ++k) Geodesics::Inverse(anchors[k], p, r[k], alpha[k], kSphere);
-    // Pairs 12, 23, 31: the anchors, the point's azimuth from the first, the pair's azimuth on the
-    // globe and bearing in the plane.
-    const struct {
-        int i, j;
-        double az, bearing;
-    } pairs[3] = {{0, 1, az12, b12}, {1, 2, az23, b23}, {2, 0, az31, b31}};
+    // Of the two crossings of each pair's circles the one on the side of the pair's line that the
+    // point lies on seen on the globe (left of the way from the first anchor to the second when
+    // its azimuth from the first is the smaller): the two-point equidistant point of the pair,
+    // laid along the pair's plane anchors.
     double X = 0, Y = 0;
-    for (const auto& pair : pairs) {
-        const CircleCrossings c = CrossCircles(plane[pair.i], r[pair.i], plane[pair.j], r[pair.j]);
-        const Vector2& a = plane[pair.i];
-        const double beta = lum::Atan2(c.first.x - a.x, c.first.y - a.y).ToScalar();
-        const bool samePlaneSide = std::copysign(1.0, Wrap(beta - pair.bearing)) == std::copysign(1.0, Wrap(alpha[pair.i] - pair.az));
-        const Vector2& kept = samePlaneSide ? c.first : c.second;
-        X += kept.x;
-        Y += kept.y;
+    for (int k = 0; k < 3; ++k) {
+        const Vector2 t = pairs[k].Forward(p);
+        const Vector2& a = plane[k];
+        const Vector2& b = plane[(k + 1) % 3];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        const double ex = dx / length, ey = dy / length;
+        X += (a.x + b.x) * 0.5 + t.x * ex - t.y * ey;
+        Y += (a.y + b.y) * 0.5 + t.x * ey + t.y * ex;
     }
     X = X * kOneThird + offset.x;
     Y = Y * kOneThird + offset.y;
@@ -231,8 +225,6 @@ ChamberlinTrimetricBase Trimetric(const ProjectionParameterArray& parameters, do
     ReadAnchors(parameters, a);
     return Trimetric(a, e2);
 }
-
-Vector3 Unit(const Spherical& p) noexcept { return ToCartesian(Spherical(p.latitude, p.longitude, 0)); }
 
 Spherical PointOf(const Vector3& v) noexcept {
     return {lum::Atan2(v.z, std::hypot(v.x, v.y)).ToScalar(), lum::Atan2(v.y, v.x).ToScalar(), 0};

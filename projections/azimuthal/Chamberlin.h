@@ -7,7 +7,8 @@
 // seen on the globe), and the point is the mean of the three crossings. Distances are radians of
 // arc, azimuths clockwise from north, plane bearings from the +y axis towards +x.
 //
-// Forward has no domain test: where two circles miss each other it gives NaN.
+// Forward has no domain test. Distances on the sphere obey the triangle inequality, so the circles
+// always meet; anchors that coincide give NaN.
 //
 // The centre: the point whose image is the triangle's centroid, moved downhill to the least areal
 // scale nearby; the map is shifted so that it goes to the origin and turned so that its meridian
@@ -20,6 +21,7 @@
 #include "numerics/geometry/Vector3.h"
 #include "projectionbase/ForwardTransformation.h"
 #include "projections/azimuthal/AzimuthalFamily.h"
+#include "projections/azimuthal/TwoPoint.h"
 
 #include <memory>
 #include <vector>
@@ -57,6 +59,10 @@ struct ChamberlinTrimetricBase : ForwardTransformation {
     double d12, d23, d31;
     double az12, az23, az31;  // on the globe
     double b12, b23, b31;     // in the plane
+    // Each pair's crossing is the two-point equidistant image of its anchors (pairs 12, 23, 31),
+    // whose offset from the pair's line keeps its digits next to the anchors' great circle,
+    // where the circles nearly touch and an offset from their radii alone would not.
+    AzimuthalFamily::TwoPointEquidistantFormulas pairs[3];
     Spherical centre;  // C
     double rotation = 0;  // the derived centre's rotation: the azimuth from C to Q
     Vector2 offset{0, 0};
