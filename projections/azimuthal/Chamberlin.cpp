@@ -22,7 +22,12 @@ namespace {
 const Moduli kSphere(0, 1);
 constexpr double kOneThird = 1.0 / 3;
 
-Vector3 Unit(const Spherical& p) noexcept { return ToCartesian(Spherical(p.latitude, p.longitude, 0)); }
+Vector3 Unit(const Spherical& p) noexcept {
+    double sPhi, cPhi, sLambda, cLambda;
+    lum::SinCos(p.latitude, sPhi, cPhi);
+    lum::SinCos(p.longitude, sLambda, cLambda);
+    return {cPhi * cLambda, cPhi * sLambda, sPhi};
+}
 
 }  // namespace
 
@@ -91,23 +96,46 @@ ChamberlinTrimetricBase::ChamberlinTrimetricBase(const SphericalDegrees& a1, con
     b12 = lum::Atan2(plane[1].x - plane[0].x, plane[1].y - plane[0].y).ToScalar();
     b23 = lum::Atan2(plane[2].x - plane[1].x, plane[2].y - plane[1].y).ToScalar();
     b31 = lum::Atan2(plane[0].x - plane[2].x, plane[0].y - plane[2].y).ToScalar();
-    for (int k = 0; k < 3; ++k) pairs[k] = AzimuthalFamily::TwoPointEquidistantFormulas(Unit(anchors[k]), Unit(anchors[(k + 1) % 3]));
+    for (int k = 0; k < 3; ++k) units[k] = Unit(anchors[k]);
+    for (int k = 0; k < 3; ++k) {
+        pairs[k] = AzimuthalFamily::TwoPointEquidistantFormulas(units[k], units[(k + 1) % 3]);
+        const Vector2& a = plane[k];
+        const Vector2& b = plane[(k + 1) % 3];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        axes[k] = {(b.x - a.x) / length, (b.y - a.y) / length};
+    }
 }
 
-Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const {
+Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p) const { return Forward(p, Unit(p)); }
+
+Vector2 ChamberlinTrimetricBase::Forward(const Spherical& p, const Vector3& v) const {
+    using AzimuthalFamily::Cross;
+    using AzimuthalFamily::Dot;
+    double z[3];
+    for (int k = 0; k < 3; ++k) z[k] = lum::Atan2(Cross(units[k], v).Length(), Dot(units[k], v)).ToScalar();
     // Of the two crossings of each pair's circles the one on the side of the pair's line that the
     // point lies on seen on the globe (left of the way from the first anchor to the second when
     // its azimuth from the first is the smaller): the two-point equidistant point of the pair,
-    // laid along the pair's plane anchors.
+    // laid along the pair's plane anchors. Its offset from the line is Heron's, straight from the
+    // distances where every factor is large; next to the pair's great circle a factor is a
+    // small difference, and the pair's own careful form takes over.
+    constexpr double kLarge = 0.03;
     double X = 0, Y = 0;
     for (int k = 0; k < 3; ++k) {
-        const Vector2 t = pairs[k].Forward(p);
+        const AzimuthalFamily::TwoPointEquidistantFormulas& pair = pairs[k];
+        const double zi = z[k], zj = z[(k + 1) % 3], d = pair.d;
+        const double f2 = zi + zj - d, f3 = zi - zj + d, f4 = zj - zi + d;
+        Vector2 t;
+        if (f2 > kLarge && f3 > kLarge && f4 > kLarge) {
+            const double half = 0.5 / d;
+            t = {(zi - zj) * (zi + zj) * half, std::copysign(half * std::sqrt((zi + zj + d) * f2 * f3 * f4), Dot(pair.normal, v))};
+        } else {
+            t = pair.Forward(p);
+        }
         const Vector2& a = plane[k];
         const Vector2& b = plane[(k + 1) % 3];
-        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-        const double ex = dx / length, ey = dy / length;
-        X += (a.x + b.x) * 0.5 + t.x * ex - t.y * ey;
-        Y += (a.y + b.y) * 0.5 + t.x * ey + t.y * ex;
+        X += (a.x + b.x) * 0.5 + t.x * axes[k].x - t.y * axes[k].y;
+        Y += (a.y + b.y) * 0.5 + t.x * axes[k].y + t.y * axes[k].x;
     }
     X = X * kOneThird + offset.x;
     Y = Y * kOneThird + offset.y;
@@ -262,6 +290,7 @@ ChamberlinFormulas::ChamberlinFormulas(const ProjectionParameterArray& parameter
     const double widest = std::fmax(std::fmax(base.d31, base.d23), base.d12);
     radius = 0.9 * std::fmax(widest, std::fmin(2 * widest, 2.0943951023931953));
     fromCentre = IGeodesicsFromOrigin::Create(Spherical(base.centre.latitude, base.centre.longitude, 0), kSphere);
+    centreUnit = Unit(base.centre);
     // The fallback's net: rings every tenth of the radius, 24 directions on each.
     auto nodes = std::make_shared<std::vector<std::pair<Spherical, Vector2>>>();
     if (std::isfinite(base.centre.latitude) && std::isfinite(base.centre.longitude)) {
@@ -288,12 +317,18 @@ void ChamberlinCenter::Compute(const ProjectionParameterArray& parameters, Proje
 }
 
 bool ChamberlinFormulas::InDomain(const Spherical& p) const {
-    return InSphere(p) && fromCentre->Distance(p) <= radius + 1e-9;
+    return InSphere(p) && FromCentre(Unit(p)) <= radius + 1e-9;
+}
+
+double ChamberlinFormulas::FromCentre(const Vector3& v) const noexcept {
+    return lum::Atan2(Cross(centreUnit, v).Length(), Dot(centreUnit, v)).ToScalar();
 }
 
 Vector2 ChamberlinFormulas::Forward(const Spherical& p) const {
-    if (!InDomain(p)) return kit::kNoImage;
-    return base.Forward(p);
+    if (!InSphere(p)) return kit::kNoImage;
+    const Vector3 v = Unit(p);
+    if (!(FromCentre(v) <= radius + 1e-9)) return kit::kNoImage;
+    return base.Forward(p, v);
 }
 
 Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& start, double& miss) const {

@@ -46,6 +46,8 @@ struct ChamberlinTrimetricBase : ForwardTransformation {
 
     // The trimetric point of p (radians), with the offset and turn applied.
     Vector2 Forward(const Spherical& p) const override;
+    // The same with p's unit vector v already at hand.
+    Vector2 Forward(const Spherical& p, const Vector3& v) const;
 
     // Moves p along the unit sphere towards where measure(p) meets target (or comes nearest), by
     // fans of nine azimuths about the best direction, the step from firstStep halving whenever
@@ -63,6 +65,8 @@ struct ChamberlinTrimetricBase : ForwardTransformation {
     // whose offset from the pair's line keeps its digits next to the anchors' great circle,
     // where the circles nearly touch and an offset from their radii alone would not.
     AzimuthalFamily::TwoPointEquidistantFormulas pairs[3];
+    Vector3 units[3];  // the anchors' unit vectors
+    Vector2 axes[3];   // the unit vectors from A1 to A2, A2 to A3 and A3 to A1
     Spherical centre;  // C
     double rotation = 0;  // the derived centre's rotation: the azimuth from C to Q
     Vector2 offset{0, 0};
@@ -106,9 +110,12 @@ struct ChamberlinFormulas : Formulas {
 
     ChamberlinTrimetricBase base;
     double radius;
+    Vector3 centreUnit;
     std::shared_ptr<const IGeodesicsFromOrigin> fromCentre;
 
 private:
+    // The distance from the centre of the point of unit vector v.
+    double FromCentre(const Vector3& v) const noexcept;
     // Newton from `start`; the plane miss of the answer in `miss`.
     Spherical Solve(const Vector2& target, const Spherical& start, double& miss) const;
     // The fallback's starts: points of the disc and their images.
