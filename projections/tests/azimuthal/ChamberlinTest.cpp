@@ -355,4 +355,27 @@ TEST(ChamberlinCatalogue, RoundTripsOverTheDisc) {
     }
 }
 
+// The factory's centre constraint replaces any centre by the anchors' own; anchors that give no
+// triangle make a projection that maps nothing and inverts nothing, without throwing.
+TEST(ChamberlinCatalogue, CentreConstraintAndAnchorsWithoutATriangle) {
+    const auto factory = FactoryOf("Chamberlin trimetric");
+    auto parameters = factory->GetDefaultValues()->Clone();
+    for (int k = 0; k < 3; ++k) dynamic_cast<SphericalPointParameterValue&>(*parameters->Value(k)).SetValue(kSets[1][k]);
+    ProjectionCenter center(-0.3, 2.0, 1.0);
+    factory->ConstrainCenter(center, *parameters);
+    ChamberlinTrimetricBase b(kSets[1][0], kSets[1][1], kSets[1][2]);
+    b.DeriveCentre(0);
+    EXPECT_NEAR(center.GetLatitude(), b.centre.latitude, 1e-14);
+    EXPECT_NEAR(center.GetLongitude(), b.centre.longitude, 1e-14);
+    EXPECT_NEAR(center.GetRotation(), b.rotation, 1e-14);
+
+    const auto flat = Trimetric({kSets[0][0], kSets[0][0], kSets[0][2]});
+    for (const Spherical& q : {Spherical(0.1, 0.3, 0), Spherical(-0.6, 0.35, 0)}) {
+        const Vector2 v = flat->Forward(q);
+        EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y));
+    }
+    const Spherical none = flat->Inverse({0.1, 0.1});
+    EXPECT_TRUE(std::isnan(none.latitude) && std::isnan(none.longitude));
+}
+
 }  // namespace
