@@ -266,9 +266,9 @@ Vector3 Along(const Vector3& u, const Vector3& a, double s, const Vector3& b, do
 
 // The small circle about the centre at the outline's radius, seen through the projection; t from
 // 0 to 1 once round, clockwise on the globe, ending exactly where it starts.
-class RimCurve final : public IParametricCurve {
+class ChSmallCircle final : public IParametricCurve {
 public:
-    RimCurve(std::shared_ptr<const IGeodesicsFromOrigin> fromCentre, double radius, const ForwardTransformation& projection) noexcept
+    ChSmallCircle(std::shared_ptr<const IGeodesicsFromOrigin> fromCentre, double radius, const ForwardTransformation& projection) noexcept
         : fFromCentre(std::move(fromCentre)), fRadius(radius), fProjection(&projection) {}
     Vector2 Evaluate(UnitInterval t) const override {
         const double u = t.Value();
@@ -400,7 +400,7 @@ Spherical ChamberlinFormulas::Inverse(const Vector2& p) const {
 }
 
 IProjection::Boundary ChamberlinFormulas::Outline(const ForwardTransformation& projection) const {
-    return kit::OutlineOf({std::make_shared<RimCurve>(fromCentre, radius, projection)});
+    return kit::OutlineOf({std::make_shared<ChSmallCircle>(fromCentre, radius, projection)});
 }
 
 }  // namespace AzimuthalFamily
