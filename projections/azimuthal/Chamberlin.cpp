@@ -344,7 +344,9 @@ Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& star
         return kit::kNoPoint;
     }
     constexpr double h = 1e-7;
-    for (int iteration = 0; iteration < 40 && size > 0; ++iteration) {
+    // A miss within a few units of the target's last place is as near as the forward can tell.
+    const double rounding = 4 * std::numeric_limits<double>::epsilon() * (1 + std::hypot(target.x, target.y));
+    for (int iteration = 0; iteration < 40 && size > rounding; ++iteration) {
         // A tangent basis at u, from the coordinate axis least along it.
         const double ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
         const Vector3 axis = ax <= ay && ax <= az ? Vector3(1, 0, 0) : ay <= az ? Vector3(0, 1, 0) : Vector3(0, 0, 1);
@@ -360,6 +362,7 @@ Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& star
         // No step longer than a tenth of a radian: far from the answer the map is not linear.
         const double length = std::hypot(s, t);
         if (length > 0.1) s *= 0.1 / length, t *= 0.1 / length;
+        if (!(length > 1e-17)) break;
         bool lowered = false;
         for (int halvings = 0; halvings < 30; ++halvings, s *= 0.5, t *= 0.5) {
             const Vector3 v = Along(u, t1, s, t2, t);
