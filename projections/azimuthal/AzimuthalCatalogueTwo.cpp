@@ -1,14 +1,18 @@
 // The azimuthal family's catalogue, second part: the azimuthals with a radial law of their own,
-// the stars, the polygon and Miller's oblated stereographic, at their positions among 10 to 35.
+// the stars, the polygon, Miller's oblated stereographic and the Chamberlin trimetric, at their
+// positions among 10 to 38.
 
 #include "projections/azimuthal/AzimuthalCatalogueTwo.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
+#include "runtime/math/AngleText.h"
 
 #include <cstdio>
 #include "projection/parameters/IntegerParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
+#include "projection/parameters/PointParameterValues.h"
 #include "projections/azimuthal/AzimuthalFilters.h"
+#include "projections/azimuthal/Chamberlin.h"
 #include "projections/azimuthal/MillerOblated.h"
 #include "projections/azimuthal/PolygonQuasiazimuthal.h"
 #include "projections/azimuthal/RadialLaws.h"
@@ -48,6 +52,7 @@ class BreusingHarmonicDescriptor final : public kit::Descriptor { using Descript
 class BreusingGeometricDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 class ExtrudedGlobeDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 class MillerOblatedDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
+class ChamberlinTrimetricDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 
 class BerghausStarDescriptor final : public kit::PresetDescriptor { using PresetDescriptor::PresetDescriptor; };
 
@@ -135,6 +140,23 @@ std::unique_ptr<IProjectionDescriptor> MakeMillerOblatedDescriptor() {
              .extent = std::make_shared<CornersUserPathSpec>(80, -40, -30, 70)})});
 }
 
+std::unique_ptr<IProjectionDescriptor> MakeChamberlinTrimetricDescriptor() {
+    // The anchors of the map of Africa the projection was made for.
+    const SphericalDegrees anchors[3] = {{DegreesFromDMS(24, 25, 0), DegreesFromDMS(-19, -3, 0), 0},
+                                         {DegreesFromDMS(24, 8, 48), DegreesFromDMS(59, 3, 0), 0},
+                                         {-35, 20, 0}};
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    for (int k = 0; k < 3; ++k) Append(*parameters, std::make_shared<SphericalPointParameterValue>(UTF8String(kTrimetricAnchors[k]), anchors[k]));
+    const ProjectionCenter center = ChamberlinFormulas::ImposedCenter(*parameters);
+    return Describe<ChamberlinTrimetricDescriptor>(
+        {.name = "Chamberlin trimetric", .shortName = "Chamberlin trimetric"},
+        {kit::AspectOf<ChamberlinTrimetric>({.parameters = std::move(parameters),
+                                             .names = {{"Chamberlin trimetric", "Chamberlin trimetric"}},
+                                             .center = center,
+                                             .extent = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(0, 0, 0), 90.0),
+                                             .parametricCenter = std::make_shared<ChamberlinCenter>(0.0)})});
+}
+
 namespace {
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
@@ -146,6 +168,7 @@ namespace {
     {26, MakeBerghausStarDescriptor},
     {33, MakeExtrudedGlobeDescriptor},
     {35, MakeMillerOblatedDescriptor},
+    {38, MakeChamberlinTrimetricDescriptor},
 });
 
 }  // namespace

@@ -14,3 +14,4 @@ std::unique_ptr<IProjectionDescriptor> MakeBreusingGeometricDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeBerghausStarDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeExtrudedGlobeDescriptor();
 std::unique_ptr<IProjectionDescriptor> MakeMillerOblatedDescriptor();
+std::unique_ptr<IProjectionDescriptor> MakeChamberlinTrimetricDescriptor();

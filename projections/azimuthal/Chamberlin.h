@@ -7,19 +7,26 @@
 // seen on the globe), and the point is the mean of the three crossings. Distances are radians of
 // arc, azimuths clockwise from north, plane bearings from the +y axis towards +x.
 //
-// Forward has no domain test: where two circles miss each other it gives NaN.
+// Forward has no domain test. Distances on the sphere obey the triangle inequality, so the circles
+// always meet; anchors that coincide give NaN.
 //
 // The centre: the point whose image is the triangle's centroid, moved downhill to the least areal
 // scale nearby; the map is shifted so that it goes to the origin and turned so that its meridian
 // points up. The derived centre's rotation is the azimuth from there to the point of least angular
 // deformation nearby. Both moves are the fan search of Search (no derivatives, at most 101 moves).
 
+#include "catalogue/factories/ParametricCenter.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
 #include "projectionbase/ForwardTransformation.h"
+#include "projections/azimuthal/AzimuthalFamily.h"
+#include "projections/azimuthal/TwoPoint.h"
 
-class IProjectionAnalyzer;
+#include <memory>
+#include <vector>
+
+class IGeodesicsFromOrigin;
 
 // One crossing pair of two plane circles (c1, r1) and (c2, r2): both NaN for equal centres or
 // circles that miss.
@@ -39,6 +46,8 @@ struct ChamberlinTrimetricBase : ForwardTransformation {
 
     // The trimetric point of p (radians), with the offset and turn applied.
     Vector2 Forward(const Spherical& p) const override;
+    // The same with p's unit vector v already at hand.
+    Vector2 Forward(const Spherical& p, const Vector3& v) const;
 
     // Moves p along the unit sphere towards where measure(p) meets target (or comes nearest), by
     // fans of nine azimuths about the best direction, the step from firstStep halving whenever
@@ -52,8 +61,80 @@ struct ChamberlinTrimetricBase : ForwardTransformation {
     double d12, d23, d31;
     double az12, az23, az31;  // on the globe
     double b12, b23, b31;     // in the plane
+    // Each pair's crossing is the two-point equidistant image of its anchors (pairs 12, 23, 31),
+    // whose offset from the pair's line keeps its digits next to the anchors' great circle,
+    // where the circles nearly touch and an offset from their radii alone would not.
+    AzimuthalFamily::TwoPointEquidistantFormulas pairs[3];
+    Vector3 units[3];  // the anchors' unit vectors
+    Vector2 axes[3];   // the unit vectors from A1 to A2, A2 to A3 and A3 to A1
     Spherical centre;  // C
     double rotation = 0;  // the derived centre's rotation: the azimuth from C to Q
     Vector2 offset{0, 0};
     double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+};
+
+namespace AzimuthalFamily {
+
+inline constexpr const char* kTrimetricAnchors[3] = {"Anchor point 1", "Anchor point 2", "Anchor point 3"};
+
+// The trimetric as a catalogue projection: the transform with its derived centre (searched once per
+// set of anchors and datum; later objects for the same anchors reuse it), shown within the circle
+// of radius R about the centre: R = 0.9 max(D, min(2D, 120 degrees)), D the largest separation of
+// the anchors. Points reach it in geographic coordinates (its aspect is parametric).
+//
+// Inverse: damped Newton steps on the forward (finite-difference Jacobian on the tangent plane, so
+// the poles are regular points), from the azimuthal-equidistant guess about the centre; where that
+// stalls, again from the nearest node of a coarse net of the disc. NaN off the disc or the image.
+// Round trips hold to rounding where the map does not fold, which for anchors up to about 120
+// degrees apart is the whole disc; wider triangles fold inside it, where the inverse gives one of
+// the points of a fold.
+struct ChamberlinFormulas : Formulas {
+    static constexpr std::int32_t kAspectKind = 6;
+    static constexpr std::int32_t kBoundaryMode = 1;
+
+    explicit ChamberlinFormulas(const kit::Inputs& in);
+    ChamberlinFormulas(const ProjectionParameterArray& parameters, double e2);
+
+    // The derived centre (latitude, longitude, rotation) of the anchors, on the sphere.
+    static ProjectionCenter ImposedCenter(const ProjectionParameterArray& parameters);
+
+    // (NaN, NaN) outside the disc.
+    Vector2 Forward(const Spherical& p) const;
+    Spherical Inverse(const Vector2& p) const;
+    // On the sphere and at most R + 1e-9 from the centre.
+    bool InDomain(const Spherical& p) const;
+    // The disc's rim traced through the projection, clockwise on the globe from north of the centre.
+    IProjection::Boundary Outline(const ForwardTransformation& projection) const;
+
+    double Radius() const noexcept { return radius; }
+
+    ChamberlinTrimetricBase base;
+    double radius;
+    Vector3 centreUnit;
+    std::shared_ptr<const IGeodesicsFromOrigin> fromCentre;
+
+private:
+    // The distance from the centre of the point of unit vector v.
+    double FromCentre(const Vector3& v) const noexcept;
+    // Newton from `start`; the plane miss of the answer in `miss`.
+    Spherical Solve(const Vector2& target, const Spherical& start, double& miss) const;
+    // The fallback's starts: points of the disc and their images.
+    std::shared_ptr<const std::vector<std::pair<Spherical, Vector2>>> net;
+};
+
+// The centre a trimetric factory imposes: the derived centre of the given anchors on the sphere.
+class ChamberlinCenter final : public ParametricCenter {
+public:
+    explicit ChamberlinCenter(double e2 = 0) noexcept : fE2(e2) {}
+    void Compute(const ProjectionParameterArray& parameters, ProjectionCenter& center) const override;
+
+private:
+    double fE2;
+};
+
+}  // namespace AzimuthalFamily
+
+class ChamberlinTrimetric final : public kit::Aspect<ChamberlinTrimetric, AzimuthalFamily::ChamberlinFormulas> {
+public:
+    using Aspect::Aspect;
 };

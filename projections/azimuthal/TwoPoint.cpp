@@ -130,11 +130,14 @@ bool TwoPointAzimuthalFormulas::InDomain(const Spherical& p) const noexcept {
 
 TwoPointEquidistantFormulas::TwoPointEquidistantFormulas(const kit::Inputs& in) : TwoPointEquidistantFormulas(in.parameters.Array()) {}
 
-TwoPointEquidistantFormulas::TwoPointEquidistantFormulas(const ProjectionParameterArray& parameters) {
-    const kit::ParameterReader reader(parameters);
-    const SphericalDegrees first = Anchor(reader, kAnchor1), second = Anchor(reader, kAnchor2);
-    a1 = UnitVector(first.latitude * kRadiansPerDegree, first.longitude * kRadiansPerDegree);
-    a2 = UnitVector(second.latitude * kRadiansPerDegree, second.longitude * kRadiansPerDegree);
+TwoPointEquidistantFormulas::TwoPointEquidistantFormulas(const ProjectionParameterArray& parameters)
+    : TwoPointEquidistantFormulas(
+          UnitVector(Anchor(kit::ParameterReader(parameters), kAnchor1).latitude * kRadiansPerDegree,
+                     Anchor(kit::ParameterReader(parameters), kAnchor1).longitude * kRadiansPerDegree),
+          UnitVector(Anchor(kit::ParameterReader(parameters), kAnchor2).latitude * kRadiansPerDegree,
+                     Anchor(kit::ParameterReader(parameters), kAnchor2).longitude * kRadiansPerDegree)) {}
+
+TwoPointEquidistantFormulas::TwoPointEquidistantFormulas(const Vector3& first, const Vector3& second) noexcept : a1(first), a2(second) {
     const Vector3 n = Cross(a1, a2);
     sinD = n.Length();
     d = lum::Atan2(sinD, Dot(a1, a2)).ToScalar();

@@ -67,6 +67,9 @@ struct TwoPointEquidistantFormulas : Formulas {
 
     explicit TwoPointEquidistantFormulas(const kit::Inputs& in);
     explicit TwoPointEquidistantFormulas(const ProjectionParameterArray& parameters);
+    // From the anchors' unit vectors (the trimetric places its points by pairs of anchors so).
+    TwoPointEquidistantFormulas(const Vector3& first, const Vector3& second) noexcept;
+    TwoPointEquidistantFormulas() = default;
 
     static ProjectionCenter ImposedCenter(const ProjectionParameterArray& parameters);
 
@@ -77,8 +80,8 @@ struct TwoPointEquidistantFormulas : Formulas {
     IProjection::Boundary Outline(const ForwardTransformation&) const;
     double GetDistance() const noexcept { return d; }
 
-    double d;
-    double sinD;
+    double d = 0;
+    double sinD = 0;
     // The anchors, the unit normal of their great circle (anchor 1 x anchor 2) and the unit
     // tangents at each anchor towards the other.
     Vector3 a1, a2, normal, toward2, toward1;

@@ -86,6 +86,14 @@ TEST(AzimuthalFactories, EachRefusalRaisesTheFactoryErrorWithItsCodeAndText) {
         {"tilted perspective", Replace(1, degrees), Sphere(), north, 4},
         {"two-point azimuthal", Replace(1, degrees), Sphere(), north, 4},
         {"two-point equidistant", AppendReal, Sphere(), north, 3},
+        {"Chamberlin trimetric", AppendReal, Sphere(), north, 3},
+        {"Chamberlin trimetric", [](std::shared_ptr<ProjectionParameterArray>& p) {
+             auto two = std::make_shared<ProjectionParameterArray>();
+             for (std::size_t k = 0; k < 2; ++k) two->Append(p->Value(k), 1, 1);
+             p = two;
+         }, Sphere(), north, 3},
+        {"Chamberlin trimetric", Replace(2, degrees), Sphere(), north, 4},
+        {"Chamberlin trimetric", nullptr, Sphere(), {0.2, -1.0, 0.5}, -1},
         // The presets fix their distance (centre and datum stay free) ...
         {"Lowry", distance(1.7), Sphere(), north, 5},
         {"AMS lunar", distance(1.4), Sphere(), {0, 0, 0}, 5},

@@ -193,3 +193,189 @@ TEST(Chamberlin, CentreMapsToTheOriginNorthUp) {
 }
 
 }  // namespace
+
+#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geodesy/Geodesics.h"
+#include "projection/parameters/PointParameterValues.h"
+
+#include <random>
+
+namespace {
+
+const Moduli kUnitSphere(0, 1);
+
+// The catalogue's trimetric with the given anchors, made as a map makes it: the factory imposes
+// the centre whatever centre it is handed.
+std::shared_ptr<IProjection> Trimetric(const std::array<SphericalDegrees, 3>& anchors, std::shared_ptr<const Datum> datum = Sphere()) {
+    const auto factory = FactoryOf("Chamberlin trimetric");
+    auto parameters = factory->GetDefaultValues()->Clone();
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(dynamic_cast<SphericalPointParameterValue&>(*parameters->Value(k)).SetValue(anchors[k]));
+    ProjectionCenter center(0.1, 0.2, 0.3);
+    factory->ConstrainCenter(center, *parameters);
+    return factory->Create(std::move(datum), ProjectionCenter(0.4, -0.5, 0.6), center, std::move(parameters));
+}
+
+const ChamberlinTrimetric& Object(const std::shared_ptr<IProjection>& p) { return dynamic_cast<const ChamberlinTrimetric&>(*p); }
+
+TEST(ChamberlinCatalogue, DefaultsCentreAndOutline) {
+    const auto factory = FactoryOf("Chamberlin trimetric");
+    const auto defaults = factory->GetDefaultValues();
+    ASSERT_EQ(defaults->Count(), 3u);
+    const double expected[3][2] = {{24 + 25 / 60.0, -(19 + 3 / 60.0)}, {24 + 8 / 60.0 + 48 / 3600.0, 59 + 3 / 60.0}, {-35, 20}};
+    for (int k = 0; k < 3; ++k) {
+        const auto& value = dynamic_cast<const SphericalPointParameterValue&>(*defaults->Value(k));
+        EXPECT_EQ(value.GetLabel().s, "Anchor point " + std::to_string(k + 1));
+        EXPECT_NEAR(value.GetValue().latitude, expected[k][0], 1e-13);
+        EXPECT_NEAR(value.GetValue().longitude, expected[k][1], 1e-13);
+    }
+    // The default centre is the derived centre of the default anchors.
+    ChamberlinTrimetricBase base(kSets[0][0], kSets[0][1], kSets[0][2]);
+    base.DeriveCentre(0);
+    const ProjectionCenter& centre = factory->GetDefaultCenter();
+    EXPECT_NEAR(centre.GetLatitude(), base.centre.latitude, 1e-14);
+    EXPECT_NEAR(centre.GetLongitude(), base.centre.longitude, 1e-14);
+    EXPECT_NEAR(centre.GetRotation(), base.rotation, 1e-14);
+    EXPECT_NEAR(centre.GetLatitude() / kDegree, 6.361, 1e-3);
+    EXPECT_NEAR(centre.GetLongitude() / kDegree, 20.025, 1e-3);
+
+    // Whatever centres it is handed, the object holds the one its anchors give, and its image of
+    // that centre is the origin with north up.
+    for (const auto& anchors : {kSets[0], kSets[1], kWestward}) {
+        const auto p = Trimetric(anchors);
+        ChamberlinTrimetricBase b(anchors[0], anchors[1], anchors[2]);
+        b.DeriveCentre(0);
+        for (const ProjectionCenter* c : {&p->GetCenter(), &p->GetCenter2()}) {
+            EXPECT_NEAR(c->GetLatitude(), b.centre.latitude, 1e-14);
+            EXPECT_NEAR(c->GetLongitude(), b.centre.longitude, 1e-14);
+            EXPECT_NEAR(c->GetRotation(), b.rotation, 1e-14);
+        }
+        const Vector2 origin = p->Forward(b.centre);
+        EXPECT_LT(std::hypot(origin.x, origin.y), 1e-12);
+        const Vector2 up = p->Forward({b.centre.latitude + 1e-4, b.centre.longitude, 0});
+        EXPECT_NEAR(up.x, 0, 1e-10 * up.y);
+        EXPECT_GT(up.y, 0);
+    }
+
+    // The outline: one closed curve, the circle of 0.6 pi about the centre for anchors 70 degrees
+    // apart, ending where it starts; a clone has its own, which outlives the original.
+    auto p = Trimetric(kSets[0]);
+    const double radius = Object(p).GetFormulas().Radius();
+    EXPECT_NEAR(radius, 0.6 * kPi, 1e-15);
+    const auto outline = p->GetBoundary();
+    ASSERT_EQ(outline->size(), 1u);
+    const auto& path = (*outline)[0];
+    EXPECT_TRUE(path->IsClosed());
+    std::vector<std::shared_ptr<IParametricCurve>> curves;
+    for (auto it = path->Begin(); !it->Equals(*path->End()); it->Next()) curves.push_back(it->Current());
+    ASSERT_EQ(curves.size(), 1u);
+    const Vector2 start = curves[0]->Evaluate(0.0), end = curves[0]->Evaluate(1.0);
+    EXPECT_EQ(start.x, end.x);
+    EXPECT_EQ(start.y, end.y);
+    for (double t : {0.0, 0.1, 0.37, 0.5, 0.81}) {
+        const Spherical back = p->Inverse(curves[0]->Evaluate(t));
+        EXPECT_NEAR(Geodesics::Distance(base.centre, back, kUnitSphere), radius, 1e-9) << t;
+    }
+    // Clockwise on the globe: a quarter of the way round lies east of the centre, right of it.
+    EXPECT_GT(curves[0]->Evaluate(0.25).x, 0);
+    EXPECT_GT(start.y, 0);
+    auto clone = p->Clone();
+    EXPECT_NE(clone->GetBoundary(), outline);
+    p.reset();
+    const Vector2 again = (*(*clone->GetBoundary())[0]->Begin()->Current()).Evaluate(0.0);
+    EXPECT_EQ(again.x, start.x);
+    EXPECT_EQ(again.y, start.y);
+}
+
+TEST(ChamberlinCatalogue, DomainIsTheDiscAboutTheCentre) {
+    const auto p = Trimetric(kSets[0]);
+    const Spherical& c = Object(p).GetFormulas().base.centre;
+    const double radius = Object(p).GetFormulas().Radius();
+    for (double azimuth : {0.0, 1.0, 2.5, -2.0}) {
+        const Spherical rim = Geodesics::Destination(c, radius, azimuth, kUnitSphere);
+        EXPECT_TRUE(p->IsForwardDefined(rim));
+        EXPECT_TRUE(std::isfinite(p->Forward(rim).x));
+        const Spherical beyond = Geodesics::Destination(c, radius + 1e-8, azimuth, kUnitSphere);
+        EXPECT_FALSE(p->IsForwardDefined(beyond));
+        const Vector2 v = p->Forward(beyond);
+        EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y));
+        // Its image under the bare transform is no point of the map.
+        const Spherical none = p->Inverse(Object(p).GetFormulas().base.Forward(Geodesics::Destination(c, radius + 0.05, azimuth, kUnitSphere)));
+        EXPECT_TRUE(std::isnan(none.latitude) && std::isnan(none.longitude));
+    }
+    // Off the sphere's ranges, with the centre's own coordinates otherwise.
+    for (const Spherical& q : {Spherical(kHalfPi + 1e-12, c.longitude, 0), Spherical(c.latitude, kPi + 1e-12, 0),
+                               Spherical(c.latitude, c.longitude, lum::kNaN)})
+        EXPECT_FALSE(p->IsForwardDefined(q));
+    for (const Vector2& v : {Vector2(20, 0), Vector2(0, -30), Vector2(lum::kNaN, 0), Vector2(0, INFINITY)}) {
+        const Spherical s = p->Inverse(v);
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << v;
+    }
+}
+
+// Round trips over the disc, uniform by area, with the hard places: the rim, the centre, next to
+// each anchor and next to the great circle of each pair of anchors (where two circles nearly touch).
+TEST(ChamberlinCatalogue, RoundTripsOverTheDisc) {
+    std::mt19937_64 random(38);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const auto& anchors : {kSets[0], kSets[1], kSets[2], kWestward}) {
+        const auto p = Trimetric(anchors);
+        const auto& f = Object(p).GetFormulas();
+        const Spherical& c = f.base.centre;
+        std::vector<Spherical> points;
+        for (int i = 0; i < 3000; ++i) {
+            const double d = std::acos(1 - unit(random) * (1 - std::cos(f.Radius())));
+            points.push_back(Geodesics::Destination(c, d, (unit(random) * 2 - 1) * kPi, kUnitSphere));
+        }
+        for (int i = 0; i < 64; ++i) points.push_back(Geodesics::Destination(c, f.Radius() - (i % 2 ? 0 : 1e-10), i * kPi / 32, kUnitSphere));
+        points.push_back(c);
+        for (int k = 0; k < 3; ++k) {
+            for (double gap : {1e-3, 1e-5}) points.push_back(Geodesics::Destination(f.base.anchors[k], gap, 0.7 * k + 0.3, kUnitSphere));
+            // Along the pair's great circle, a little off it.
+            const Spherical& a = f.base.anchors[k];
+            const Spherical& b = f.base.anchors[(k + 1) % 3];
+            const double az = Geodesics::Azimuth(a, b, kUnitSphere), d = Geodesics::Distance(a, b, kUnitSphere);
+            for (double along : {0.3, 0.5, 1.3}) {
+                const Spherical on = Geodesics::Destination(a, along * d, az, kUnitSphere);
+                const double back = Geodesics::Azimuth(on, a, kUnitSphere);
+                for (double off : {1e-3, -1e-4}) points.push_back(Geodesics::Destination(on, off, back + kHalfPi, kUnitSphere));
+            }
+        }
+        double worst = 0;
+        Spherical at;
+        int checked = 0;
+        for (const Spherical& q : points) {
+            if (!p->IsForwardDefined(q)) continue;
+            ++checked;
+            const double e = AngularError(p->Inverse(p->Forward(q)), q);
+            if (!(e <= worst)) worst = e, at = q;
+        }
+        EXPECT_GT(checked, 3000);
+        EXPECT_LT(worst, 1e-12) << anchors[0].longitude << ": at " << at.latitude << ", " << at.longitude;
+        std::printf("anchors from %.2f, %.2f: %d points, worst round trip %.2e rad\n", anchors[0].latitude, anchors[0].longitude, checked, worst);
+    }
+}
+
+// The factory's centre constraint replaces any centre by the anchors' own; anchors that give no
+// triangle make a projection that maps nothing and inverts nothing, without throwing.
+TEST(ChamberlinCatalogue, CentreConstraintAndAnchorsWithoutATriangle) {
+    const auto factory = FactoryOf("Chamberlin trimetric");
+    auto parameters = factory->GetDefaultValues()->Clone();
+    for (int k = 0; k < 3; ++k) dynamic_cast<SphericalPointParameterValue&>(*parameters->Value(k)).SetValue(kSets[1][k]);
+    ProjectionCenter center(-0.3, 2.0, 1.0);
+    factory->ConstrainCenter(center, *parameters);
+    ChamberlinTrimetricBase b(kSets[1][0], kSets[1][1], kSets[1][2]);
+    b.DeriveCentre(0);
+    EXPECT_NEAR(center.GetLatitude(), b.centre.latitude, 1e-14);
+    EXPECT_NEAR(center.GetLongitude(), b.centre.longitude, 1e-14);
+    EXPECT_NEAR(center.GetRotation(), b.rotation, 1e-14);
+
+    const auto flat = Trimetric({kSets[0][0], kSets[0][0], kSets[0][2]});
+    for (const Spherical& q : {Spherical(0.1, 0.3, 0), Spherical(-0.6, 0.35, 0)}) {
+        const Vector2 v = flat->Forward(q);
+        EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y));
+    }
+    const Spherical none = flat->Inverse({0.1, 0.1});
+    EXPECT_TRUE(std::isnan(none.latitude) && std::isnan(none.longitude));
+}
+
+}  // namespace
