@@ -15,6 +15,13 @@ namespace AzimuthalFamily {
 
 struct AzimuthalEquidistant : Formulas {
     static Vector2 Forward(const Spherical& p) noexcept { return AtDistance(kHalfPi - p.latitude, p.longitude); }
+    // rho = z = atan2(sin z, cos z); the centre itself by the angles.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        const double h = SineOfDistance(u);
+        if (!(h > 0)) return false;
+        image = AlongVector(u, lum::Atan2(h, u.z).ToScalar() / h);
+        return true;
+    }
     // Points farther than pi from the centre answer latitudes below -pi/2, which the inverse domain
     // test refuses.
     static Spherical Inverse(const Vector2& p) noexcept { return {kHalfPi - DistanceOf(p), DirectionOf(p), 0}; }

@@ -35,6 +35,13 @@ struct GnomonicSphere : Formulas {
         if (!(p.latitude > 0)) return kit::kNoImage;
         return AtDistance(Radius(p.latitude), p.longitude);
     }
+    // rho / sin z = 1 / cos z; next to the horizon by the angles, so that the domain's edge is
+    // the latitude's.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        if (!(u.z > 1e-9)) return false;
+        image = AlongVector(u, 1 / u.z);
+        return true;
+    }
     static Spherical Inverse(const Vector2& p) noexcept {
         return {lum::Atan2(1, DistanceOf(p)).ToScalar(), DirectionOf(p), 0};
     }

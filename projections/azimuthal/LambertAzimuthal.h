@@ -13,6 +13,14 @@ struct LambertAzimuthal : Formulas {
     static Vector2 Forward(const Spherical& p) noexcept {
         return AtDistance(2 * lum::Sin((kHalfPi - p.latitude) * 0.5), p.longitude);
     }
+    // rho / sin z = sqrt(2 / (1 + cos z)) on the near hemisphere; on the far one rho =
+    // sqrt(2 (1 - cos z)), which keeps its digits next to the antipode. The centre by the angles.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        const double h = SineOfDistance(u);
+        if (!(h > 0)) return false;
+        image = AlongVector(u, u.z >= 0 ? lum::Sqrt(2 / (1 + u.z)) : lum::Sqrt(2 * (1 - u.z)) / h);
+        return true;
+    }
     // No point beyond the rim.
     static Spherical Inverse(const Vector2& p) noexcept {
         const double rho = DistanceOf(p);

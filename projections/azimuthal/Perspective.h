@@ -48,6 +48,13 @@ struct Perspective : Formulas, View {
     explicit Perspective(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    // rho / sin z = a / (P - cos z); next to the horizon and within the series' reach of the
+    // centre by the angles.
+    bool ForwardUnit(const Vector3& u, Vector2& image) const noexcept {
+        if (!(u.z > oneOverP + 1e-9) || !(SineOfDistance(u) > 0.001)) return false;
+        image = AlongVector(u, a / (p - u.z));
+        return true;
+    }
     Spherical Inverse(const Vector2& p) const noexcept;
     bool InDomain(const Spherical& p) const noexcept { return InSphere(p) && p.latitude >= phiMin; }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return HorizonOutline(projection, phiMin); }

@@ -23,6 +23,19 @@ struct Stereographic : Formulas {
         const double rho = Radius(p.latitude);
         return std::isfinite(rho) ? AtDistance(rho, p.longitude) : kit::kNoImage;
     }
+    // rho / sin z = 2 / (1 + cos z) on the near hemisphere and 2 (1 - cos z) / sin^2 z on the far
+    // one; next to the antipode by the angles, so that the domain's edge (the latitude rounded to
+    // -pi/2) is the latitude's.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        if (u.z >= 0) {
+            image = AlongVector(u, 2 / (1 + u.z));
+            return true;
+        }
+        const double h = SineOfDistance(u);
+        if (!(h > 1e-12)) return false;
+        image = AlongVector(u, 2 * (1 - u.z) / h / h);
+        return true;
+    }
     static Spherical Inverse(const Vector2& p) noexcept {
         return {kHalfPi - 2 * lum::Atan(DistanceOf(p) * 0.5).ToScalar(), DirectionOf(p), 0};
     }

@@ -1,5 +1,6 @@
 #include "evaluation/full/FullProjection.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "boundaries/transforms/SphericalTransform.h"
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
@@ -41,6 +42,26 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     UpdateInverseRoute();
 }
 
+void FullProjection::UpdateUnitRoute() {
+    // The class reads the turned vector itself when the pre-transform is nothing but a rotation
+    // by a matrix; the rotation's angles are then never taken.
+    const auto* rotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
+    // The class's own answer is asked per point: a nested full projection's changes with its
+    // chain.
+    fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
+}
+
+bool FullProjection::UsesUnitVectors() const {
+    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && fClass->UsesUnitVectors();
+}
+
+Vector2 FullProjection::ForwardUnitVector(const Vector3& unit) const {
+    if (!UsesUnitVectors()) return Forward(UnitVectorAngles(unit));
+    if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return Vector2::NaN();
+    const Vector2 v = fClass->ForwardUnitVector(unit);
+    return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
 FullProjection::FullProjection(const FullProjection& source)
     : IFullProjection(source),
       fClass(source.fClass->Clone()),
@@ -65,6 +86,7 @@ FullProjection::FullProjection(const FullProjection& source)
       fForwardIntercepted(source.fForwardIntercepted),
       fAnchorSet(source.fAnchorSet),
       fBoundaryFromClass(source.fBoundaryFromClass) {
+    UpdateUnitRoute();
     // The copied class's outline refers to the copied class; it goes through the same
     // post-transform as the source's did.
     if (fBoundaryFromClass)
@@ -85,6 +107,12 @@ bool FullProjection::Refuses(const Spherical& point, bool test) const {
 
 Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
     if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
+    // A nested full projection's range test follows `test` here, not its own flag, which the
+    // nested vector route reads: the route serves when there is no test.
+    if (fUnitRotation && !fForwardInterceptor && (!fNested || !test) && fClass->UsesUnitVectors()) {
+        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     Vector2 v;
     if (fForwardInterceptor)
@@ -98,6 +126,10 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
+    if (fUnitRotation && !fForwardInterceptor && fClass->UsesUnitVectors()) {
+        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     // A nested full projection applies its own range test by its own flag.
     const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
@@ -196,6 +228,7 @@ void FullProjection::SetInverseInterceptor(std::shared_ptr<const InverseIntercep
 
 void FullProjection::SetPreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fPreTransform = std::move(transform);
+    UpdateUnitRoute();
     UpdateInverseRoute();
     DropAnalyzer();
 }

@@ -45,6 +45,7 @@
 #include "runtime/math/Constants.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -117,6 +118,19 @@ public:
 
     const F& GetFormulas() const noexcept { return *this; }
 
+    // Formulas that read a turned unit vector declare ForwardUnit(const Vector3&, Vector2&),
+    // answering false where they want the angles instead (next to an edge of their domain, or
+    // where their series serves): the angles are then taken as the rotation takes them.
+    bool UsesUnitVectors() const final { return kUnitForward; }
+    [[gnu::flatten]] Vector2 ForwardUnitVector(const Vector3& unit) const final {
+        if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return kNoImage;
+        if constexpr (kUnitForward) {
+            Vector2 image;
+            if (GetFormulas().ForwardUnit(unit, image)) return image;
+        }
+        return ForwardImpl(UnitVectorAngles(unit));
+    }
+
 protected:
     // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
     // trigonometric kernels) are inlined whatever the number of projections a translation unit
@@ -161,6 +175,9 @@ protected:
 private:
     // F inverts by a method of its own, exact whatever the property byte declares (a preset's
     // byte withholds the inverse bit of its base's closed form).
+    static constexpr bool kUnitForward = requires(const F& f, const Vector3& u, Vector2& v) {
+        { f.ForwardUnit(u, v) } -> std::same_as<bool>;
+    };
     static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
