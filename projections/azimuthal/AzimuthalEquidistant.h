@@ -25,6 +25,16 @@ struct AzimuthalEquidistant : Formulas {
     // Points farther than pi from the centre answer latitudes below -pi/2, which the inverse domain
     // test refuses.
     static Spherical Inverse(const Vector2& p) noexcept { return {kHalfPi - DistanceOf(p), DirectionOf(p), 0}; }
+    // (x sin rho / rho, y sin rho / rho, cos rho); the centre, and the plane beyond the map
+    // (rho > pi, no point of the sphere), by the angles.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double rho = DistanceOf(p);
+        if (!(rho > 0 && rho <= kPi)) return false;
+        double s, c;
+        lum::SinCos(rho, s, c);
+        unit = {p.x * (s / rho), p.y * (s / rho), c};
+        return true;
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
 };
 

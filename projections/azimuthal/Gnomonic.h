@@ -45,6 +45,14 @@ struct GnomonicSphere : Formulas {
     static Spherical Inverse(const Vector2& p) noexcept {
         return {lum::Atan2(1, DistanceOf(p)).ToScalar(), DirectionOf(p), 0};
     }
+    // (x, y, 1) / sqrt(1 + rho^2); far out, where the square would overflow, by the angles.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double d = p.x * p.x + p.y * p.y;
+        if (!(d < 1e200)) return false;
+        const double k = 1 / lum::Sqrt(1 + d);
+        unit = {p.x * k, p.y * k, k};
+        return true;
+    }
     // The front hemisphere, short of the latitudes so small that cot phi overflows.
     static bool InDomain(const Spherical& p) noexcept {
         return InSphere(p) && p.latitude > 0 && Radius(p.latitude) < std::numeric_limits<double>::infinity();

@@ -27,6 +27,16 @@ struct LambertAzimuthal : Formulas {
         if (rho > 2) return kit::kNoPoint;
         return {kHalfPi - 2 * lum::Asin(rho * 0.5).ToScalar(), DirectionOf(p), 0};
     }
+    // With q = rho / 2 = sin(z/2): sin z / rho = sqrt(1 - q^2), cos z = 1 - 2 q^2; beyond the rim
+    // by the angles (no point), the rim tested as Inverse tests it.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double rho = DistanceOf(p);
+        if (!(rho <= 2)) return false;
+        const double q = rho * 0.5;
+        const double k = lum::Sqrt(1 - q * q);
+        unit = {p.x * k, p.y * k, 1 - 2 * q * q};
+        return true;
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
 };
 

@@ -26,6 +26,13 @@ struct Orthographic : Formulas {
         if (!(d <= 1)) return kit::kNoPoint;
         return {lum::Acos(lum::Sqrt(d)).ToScalar(), DirectionOf(p), 0};
     }
+    // (x, y, sqrt(1 - rho^2)) on the closed unit disc.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double d = p.x * p.x + p.y * p.y;
+        if (!(d <= 1)) return false;
+        unit = {p.x, p.y, lum::Sqrt(1 - d)};
+        return true;
+    }
     static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && p.latitude > 0; }
     // The unit circle, clockwise from (1, 0).
     static IProjection::Boundary Outline(const ForwardTransformation&) { return PlaneCircle(1, -1); }

@@ -1,13 +1,17 @@
 // A full projection whose centre rotation turns by a matrix hands the polar formulas the turned
-// unit vector instead of its angles. Its images must be the angle route's: the same plane point to
-// rounding, and NaN for exactly the points the domain refuses, also at the horizon, the centre
-// and the antipode, where the vector formulas hand back to the angles.
+// unit vector instead of its angles, and turns the unit vector its inverse builds. Its images and
+// points must be the angle route's: the same to rounding, and NaN for exactly the points the
+// domain refuses, also at the horizon, the centre and the antipode, where the vector formulas
+// hand back to the angles.
 
 #include "AzimuthalTestSupport.h"
+
+#include "boundaries/transforms/SphericalTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace AzimuthalTest;
@@ -83,6 +87,55 @@ TEST(AzimuthalVectorRoute, GivesTheAngleRoutesImagesAndRefusesWhatTheDomainRefus
                 if (!(error < 1e-14) && ++failures < 4) ADD_FAILURE() << p.latitude << ", " << p.longitude << ": " << v << " against " << expected;
             }
             EXPECT_GT(finite, 200);  // a low viewpoint sees a small cap
+            EXPECT_EQ(failures, 0) << "worst " << worst;
+        }
+    }
+}
+
+// The inverse turns the class's unit vector: it finds the angle route's point for every image, to
+// 1e-12 rad or the plane point's own resolution, and no point where that finds none.
+TEST(AzimuthalVectorRoute, InverseFindsThePointsTheAngleRouteFinds) {
+    for (const Subject& s : kSubjects) {
+        for (const ProjectionCenter& centre : kCentres) {
+            SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(centre.GetLatitude()) + ", " + std::to_string(centre.GetLongitude()));
+            const auto full = Full(s.name, centre, Parameters(s.name, s.settings));
+            ASSERT_TRUE(full->GetProjectionClass()->InvertsToUnitVectors());
+            const auto& angles = *full->GetProjectionClass();
+            const auto& rotation = *full->GetInversePreTransform();
+            int failures = 0, found = 0;
+            double worst = 0;
+            std::vector<Vector2> images;
+            for (const Spherical& p : Points(centre, s.horizon)) images.push_back(full->Forward(p));
+            // Beyond the rim and the horizon, where neither route finds a point.
+            for (const double r : {2.0 + 1e-9, 1.0 + 1e-12, 3.0, 1e300}) images.push_back({r * 0.6, -r * 0.8});
+            for (const Vector2& v : images) {
+                if (!(std::isfinite(v.x) && std::isfinite(v.y))) continue;
+                const Spherical back = full->Inverse(v);
+                const Spherical expected = rotation.Apply(angles.Inverse(v));
+                const bool has = back.latitude == back.latitude && back.longitude == back.longitude;
+                if (has != (expected.latitude == expected.latitude && expected.longitude == expected.longitude)) {
+                    if (++failures < 4) ADD_FAILURE() << v << ": " << back.latitude << ", " << back.longitude << " against " << expected.latitude << ", " << expected.longitude;
+                    continue;
+                }
+                if (!has) continue;
+                ++found;
+                EXPECT_EQ(back.height, 0);
+                // Where the map squeezes the sphere (a horizon, a rim) the plane point cannot tell
+                // points 1e-12 apart: the bar widens by how far the angle route moves when the
+                // image moves by a few units in its last place.
+                const double e = 4 * std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), 1.0) * std::numeric_limits<double>::epsilon();
+                double resolution = 0;
+                for (const Vector2& d : {Vector2(e, 0), Vector2(-e, 0), Vector2(0, e), Vector2(0, -e)}) {
+                    const double moved = AngularError(rotation.Apply(angles.Inverse(v + d)), expected);
+                    if (moved == moved) resolution = std::fmax(resolution, moved);
+                }
+                const double error = AngularError(back, expected);
+                const double bar = 1e-12 + 2 * resolution;
+                worst = std::fmax(worst, error);
+                if (!(error <= bar) && ++failures < 4)
+                    ADD_FAILURE() << v << ": " << back.latitude << ", " << back.longitude << " against " << expected.latitude << ", " << expected.longitude;
+            }
+            EXPECT_GT(found, 200);
             EXPECT_EQ(failures, 0) << "worst " << worst;
         }
     }

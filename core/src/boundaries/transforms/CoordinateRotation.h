@@ -30,6 +30,8 @@ public:
     // shortcut flags; Apply answers UnitVectorAngles of it when it turns by the matrix. For
     // projections that read the turned vector's components instead of its angles.
     Vector3 Turn(const Spherical& point) const noexcept { return UnitVectorOf(point) * M; }
+    // A unit vector turned by the matrix.
+    Vector3 Turn(const Vector3& unit) const noexcept { return unit * M; }
 
     const Matrix33& GetMatrix() const noexcept { return M; }
 

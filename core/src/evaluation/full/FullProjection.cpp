@@ -49,6 +49,18 @@ void FullProjection::UpdateUnitRoute() {
     // The class's own answer is asked per point: a nested full projection's changes with its
     // chain.
     fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
+    const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
+    fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
+}
+
+bool FullProjection::InvertsToUnitVectors() const {
+    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && fClass->InvertsToUnitVectors();
+}
+
+Vector3 FullProjection::InverseUnitVector(const Vector2& point) const {
+    if (!InvertsToUnitVectors()) return UnitVectorOf(Inverse(point));
+    if (!Finite(point)) return Vector3{};
+    return fClass->InverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
 }
 
 bool FullProjection::UsesUnitVectors() const {
@@ -162,6 +174,10 @@ void FullProjection::UpdateInverseRoute() {
 Spherical FullProjection::Inverse(const Vector2& point) const {
     if (!Finite(point)) return {kNaN, kNaN, 0};
     if (!fInvertsByChain) return InverseNumerically(point);
+    if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+        return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+    }
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
     const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
     return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
@@ -248,6 +264,7 @@ void FullProjection::SetInversePostTransform(std::shared_ptr<const Vector2Transf
 
 void FullProjection::SetInversePreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fInversePreTransform = std::move(transform);
+    UpdateUnitRoute();
     UpdateInverseRoute();
     DropAnalyzer();
 }

@@ -61,6 +61,10 @@ public:
     // no pre-transform, no forward interceptor, the range test off.
     bool UsesUnitVectors() const override;
     Vector2 ForwardUnitVector(const Vector3& unit) const override;
+    // Likewise while its inverse chain is the class's own, without an inverse pre-transform or
+    // interceptor.
+    bool InvertsToUnitVectors() const override;
+    Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
     // this full projection. Made once under the object's lock; the setters of interceptors and
     // transforms drop it.
@@ -110,8 +114,8 @@ private:
     void UpdateBoundary();
     // Decides again whether Inverse runs the inverse chain (after any setter of the chain).
     void UpdateInverseRoute();
-    // Decides again whether the forward hands the class the turned unit vector (after the
-    // pre-transform changes).
+    // Decides again whether the forward hands the class the turned unit vector and the inverse
+    // turns the class's vector (after either pre-transform changes).
     void UpdateUnitRoute();
     // The generic inverter's answer, the inverter built on the first call.
     [[gnu::noinline]] Spherical InverseNumerically(const Vector2& point) const;
@@ -139,6 +143,8 @@ private:
     Rect2 fCropRectangle;  // four NaN when there is none
     // The pre-transform, when it is a rotation by a matrix and the class reads turned vectors.
     const RotationTransform* fUnitRotation = nullptr;
+    // The inverse pre-transform, when it is a rotation by a matrix.
+    const RotationTransform* fUnitInverseRotation = nullptr;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;

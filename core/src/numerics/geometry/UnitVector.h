@@ -7,7 +7,8 @@
 #include "numerics/geometry/Vector3.h"
 #include "runtime/math/Elementary.h"
 
-// The unit vector of (latitude, longitude) in radians; the height is ignored.
+// The unit vector of (latitude, longitude) in radians; the height is ignored. NaN angles give a
+// NaN vector.
 inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
     double sinPhi, cosPhi, sinLambda, cosLambda;
     lum::SinCos(point.latitude, sinPhi, cosPhi);

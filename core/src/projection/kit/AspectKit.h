@@ -130,6 +130,17 @@ public:
         }
         return ForwardImpl(UnitVectorAngles(unit));
     }
+    // Likewise InverseUnit(const Vector2&, Vector3&) builds the inverse's unit vector, answering
+    // false where it wants the angles' inverse instead.
+    bool InvertsToUnitVectors() const final { return kUnitInverse; }
+    [[gnu::flatten]] Vector3 InverseUnitVector(const Vector2& point) const final {
+        if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Vector3{};
+        if constexpr (kUnitInverse) {
+            Vector3 unit;
+            if (GetFormulas().InverseUnit(point, unit)) return unit;
+        }
+        return UnitVectorOf(InverseImpl(point));
+    }
 
 protected:
     // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
@@ -177,6 +188,9 @@ private:
     // byte withholds the inverse bit of its base's closed form).
     static constexpr bool kUnitForward = requires(const F& f, const Vector3& u, Vector2& v) {
         { f.ForwardUnit(u, v) } -> std::same_as<bool>;
+    };
+    static constexpr bool kUnitInverse = requires(const F& f, const Vector2& p, Vector3& u) {
+        { f.InverseUnit(p, u) } -> std::same_as<bool>;
     };
     static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no

@@ -64,6 +64,11 @@ public:
     // take the angles.
     virtual bool UsesUnitVectors() const { return false; }
     virtual Vector2 ForwardUnitVector(const Vector3& unit) const { return Forward(UnitVectorAngles(unit)); }
+    // The inverse as a unit vector, for a caller that turns it (a full projection whose inverse
+    // centre rotation turns by a matrix): the vector of Inverse(point), NaN where that is.
+    // Classes that say InvertsToUnitVectors build it without the angles.
+    virtual bool InvertsToUnitVectors() const { return false; }
+    virtual Vector3 InverseUnitVector(const Vector2& point) const { return UnitVectorOf(Inverse(point)); }
 
     // The distortion analyzer of this object, made on the first call and kept; copies make
     // their own. The analyzer refers to this object and must not outlive it.
