@@ -15,9 +15,26 @@ namespace AzimuthalFamily {
 
 struct AzimuthalEquidistant : Formulas {
     static Vector2 Forward(const Spherical& p) noexcept { return AtDistance(kHalfPi - p.latitude, p.longitude); }
+    // rho = z = atan2(sin z, cos z); the centre itself by the angles.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        const double h = SineOfDistance(u);
+        if (!(h > 0)) return false;
+        image = AlongVector(u, lum::Atan2(h, u.z).ToScalar() / h);
+        return true;
+    }
     // Points farther than pi from the centre answer latitudes below -pi/2, which the inverse domain
     // test refuses.
     static Spherical Inverse(const Vector2& p) noexcept { return {kHalfPi - DistanceOf(p), DirectionOf(p), 0}; }
+    // (x sin rho / rho, y sin rho / rho, cos rho); the centre, and the plane beyond the map
+    // (rho > pi, no point of the sphere), by the angles.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double rho = DistanceOf(p);
+        if (!(rho > 0 && rho <= kPi)) return false;
+        double s, c;
+        lum::SinCos(rho, s, c);
+        unit = {p.x * (s / rho), p.y * (s / rho), c};
+        return true;
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
 };
 

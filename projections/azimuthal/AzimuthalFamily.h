@@ -53,6 +53,13 @@ inline Vector2 AtDistance(double rho, double lambda) noexcept {
 // The direction about the centre of a plane point, in [-pi, pi]; 0 at the centre.
 inline double DirectionOf(const Vector2& p) noexcept { return lum::Atan2(p.x, -p.y).ToScalar(); }
 
+// The plane point of the turned unit vector u scaled by k = rho / sin z: (rho sin lambda,
+// -rho cos lambda) with sin lambda = u.x / sin z and cos lambda = -u.y / sin z.
+inline Vector2 AlongVector(const Vector3& u, double k) noexcept { return {u.x * k, u.y * k}; }
+
+// sin z of a turned unit vector u, z its distance from the centre (the pole).
+inline double SineOfDistance(const Vector3& u) noexcept { return lum::Sqrt(u.x * u.x + u.y * u.y); }
+
 // The distance of a plane point from the centre; NaN for an infinite or NaN coordinate, which is
 // no point's image (hypot would answer infinity, and an inverse the antipode or the horizon).
 inline double DistanceOf(const Vector2& p) noexcept {

@@ -35,8 +35,23 @@ struct GnomonicSphere : Formulas {
         if (!(p.latitude > 0)) return kit::kNoImage;
         return AtDistance(Radius(p.latitude), p.longitude);
     }
+    // rho / sin z = 1 / cos z; next to the horizon by the angles, so that the domain's edge is
+    // the latitude's.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        if (!(u.z > 1e-9)) return false;
+        image = AlongVector(u, 1 / u.z);
+        return true;
+    }
     static Spherical Inverse(const Vector2& p) noexcept {
         return {lum::Atan2(1, DistanceOf(p)).ToScalar(), DirectionOf(p), 0};
+    }
+    // (x, y, 1) / sqrt(1 + rho^2); far out, where the square would overflow, by the angles.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double d = p.x * p.x + p.y * p.y;
+        if (!(d < 1e200)) return false;
+        const double k = 1 / lum::Sqrt(1 + d);
+        unit = {p.x * k, p.y * k, k};
+        return true;
     }
     // The front hemisphere, short of the latitudes so small that cot phi overflows.
     static bool InDomain(const Spherical& p) noexcept {

@@ -13,11 +13,29 @@ struct LambertAzimuthal : Formulas {
     static Vector2 Forward(const Spherical& p) noexcept {
         return AtDistance(2 * lum::Sin((kHalfPi - p.latitude) * 0.5), p.longitude);
     }
+    // rho / sin z = sqrt(2 / (1 + cos z)) on the near hemisphere; on the far one rho =
+    // sqrt(2 (1 - cos z)), which keeps its digits next to the antipode. The centre by the angles.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        const double h = SineOfDistance(u);
+        if (!(h > 0)) return false;
+        image = AlongVector(u, u.z >= 0 ? lum::Sqrt(2 / (1 + u.z)) : lum::Sqrt(2 * (1 - u.z)) / h);
+        return true;
+    }
     // No point beyond the rim.
     static Spherical Inverse(const Vector2& p) noexcept {
         const double rho = DistanceOf(p);
         if (rho > 2) return kit::kNoPoint;
         return {kHalfPi - 2 * lum::Asin(rho * 0.5).ToScalar(), DirectionOf(p), 0};
+    }
+    // With q = rho / 2 = sin(z/2): sin z / rho = sqrt(1 - q^2), cos z = 1 - 2 q^2; beyond the rim
+    // by the angles (no point), the rim tested as Inverse tests it.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double rho = DistanceOf(p);
+        if (!(rho <= 2)) return false;
+        const double q = rho * 0.5;
+        const double k = lum::Sqrt(1 - q * q);
+        unit = {p.x * k, p.y * k, 1 - 2 * q * q};
+        return true;
     }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return AntipodeCircle(projection); }
 };

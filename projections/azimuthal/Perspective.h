@@ -48,7 +48,28 @@ struct Perspective : Formulas, View {
     explicit Perspective(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    // rho / sin z = a / (P - cos z); next to the horizon and within the series' reach of the
+    // centre by the angles.
+    bool ForwardUnit(const Vector3& u, Vector2& image) const noexcept {
+        if (!(u.z > oneOverP + 1e-9) || !(SineOfDistance(u) > 0.001)) return false;
+        image = AlongVector(u, a / (p - u.z));
+        return true;
+    }
     Spherical Inverse(const Vector2& p) const noexcept;
+    // From tau = tan(z/2) as Distance takes it: sin z / rho = 2 (tau / rho) / (1 + tau^2) and
+    // cos z = (1 - tau^2) / (1 + tau^2). Outside the horizon circle by the angles (no point).
+    bool InverseUnit(const Vector2& q, Vector3& unit) const noexcept {
+        const double rho = DistanceOf(q);
+        const double rho2 = rho * rho;  // as Distance squares it, so that both see the same edge
+        if (!(rho2 <= rhoH * rhoH)) return false;
+        const double absA = std::fabs(a);
+        const double d = a2 - rho2 * a * (p + 1);
+        const double tauOverRho = absA / (absA + lum::Sqrt(d > 0 ? d : 0));
+        const double tau2 = rho2 * tauOverRho * tauOverRho;
+        const double k = 1 / (1 + tau2);
+        unit = {q.x * (2 * tauOverRho * k), q.y * (2 * tauOverRho * k), (1 - tau2) * k};
+        return true;
+    }
     bool InDomain(const Spherical& p) const noexcept { return InSphere(p) && p.latitude >= phiMin; }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return HorizonOutline(projection, phiMin); }
 };

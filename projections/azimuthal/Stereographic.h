@@ -23,8 +23,30 @@ struct Stereographic : Formulas {
         const double rho = Radius(p.latitude);
         return std::isfinite(rho) ? AtDistance(rho, p.longitude) : kit::kNoImage;
     }
+    // rho / sin z = 2 / (1 + cos z) on the near hemisphere and 2 (1 - cos z) / sin^2 z on the far
+    // one; next to the antipode by the angles, so that the domain's edge (the latitude rounded to
+    // -pi/2) is the latitude's.
+    static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
+        if (u.z >= 0) {
+            image = AlongVector(u, 2 / (1 + u.z));
+            return true;
+        }
+        const double h = SineOfDistance(u);
+        if (!(h > 1e-12)) return false;
+        image = AlongVector(u, 2 * (1 - u.z) / h / h);
+        return true;
+    }
     static Spherical Inverse(const Vector2& p) noexcept {
         return {kHalfPi - 2 * lum::Atan(DistanceOf(p) * 0.5).ToScalar(), DirectionOf(p), 0};
+    }
+    // With t = rho / 2 = tan(z/2): sin z / rho = 1 / (1 + t^2), cos z = (1 - t^2) / (1 + t^2);
+    // far out, where t^2 would overflow, by the angles.
+    static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
+        const double t2 = 0.25 * (p.x * p.x + p.y * p.y);
+        if (!(t2 < 1e200)) return false;
+        const double k = 1 / (1 + t2);
+        unit = {p.x * k, p.y * k, (1 - t2) * k};
+        return true;
     }
     static bool InDomain(const Spherical& p) noexcept {
         return InSphere(p) && p.latitude != -kHalfPi && std::isfinite(Radius(p.latitude));

@@ -1,6 +1,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 
 #include "runtime/angles/Angle.h"
+#include "numerics/geometry/UnitVector.h"
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
@@ -58,15 +59,9 @@ Spherical RotationTransform::Apply(const Spherical& point) const noexcept {
         result.longitude = Angle::NormalizedRadians(fLongitudeOffset + point.longitude);
         return result;
     }
-    double sinPhi, cosPhi, sinLambda, cosLambda;
-    lum::SinCos(point.latitude, sinPhi, cosPhi);
-    lum::SinCos(point.longitude, sinLambda, cosLambda);
-    const Vector3 r = Vector3(cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi) * M;
-    // The latitude from atan2, not from the arc sine of z: next to a pole z rounds to 1 while x
-    // and y still hold the distance from it, which the arc sine would lose to half the digits.
-    // r is a unit vector, so its squares neither overflow nor underflow: no need of hypot's scaling.
-    result.latitude = lum::Atan2(r.z, lum::Sqrt(r.x * r.x + r.y * r.y)).ToScalar();
-    result.longitude = lum::Atan2(r.x, -r.y).ToScalar();
+    const Spherical turned = UnitVectorAngles(Turn(point));
+    result.latitude = turned.latitude;
+    result.longitude = turned.longitude;
     return result;
 }
 

@@ -9,6 +9,7 @@
 // north pole (0, 0, 1). The identity and pure turns about the polar axis skip the trigonometry.
 
 #include "boundaries/transforms/SphericalTransform.h"
+#include "numerics/geometry/UnitVector.h"
 #include "numerics/matrix33/Matrix33.h"
 #include "projectionbase/ProjectionCenter.h"
 
@@ -23,6 +24,14 @@ public:
     // copied.
     Spherical Apply(const Spherical& point) const noexcept final;
     bool IsIdentity() const noexcept final { return fIsIdentity; }
+    // Whether Apply turns points by the matrix (neither the identity nor a polar-axis turn).
+    bool TurnsByMatrix() const noexcept { return !fIsPolarAxisOnly; }
+    // The point's unit vector (numerics/geometry/UnitVector.h) turned by the matrix, whatever the
+    // shortcut flags; Apply answers UnitVectorAngles of it when it turns by the matrix. For
+    // projections that read the turned vector's components instead of its angles.
+    Vector3 Turn(const Spherical& point) const noexcept { return UnitVectorOf(point) * M; }
+    // A unit vector turned by the matrix.
+    Vector3 Turn(const Vector3& unit) const noexcept { return unit * M; }
 
     const Matrix33& GetMatrix() const noexcept { return M; }
 

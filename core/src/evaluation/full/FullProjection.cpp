@@ -1,5 +1,6 @@
 #include "evaluation/full/FullProjection.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "boundaries/transforms/SphericalTransform.h"
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
@@ -41,6 +42,38 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     UpdateInverseRoute();
 }
 
+void FullProjection::UpdateUnitRoute() {
+    // The class reads the turned vector itself when the pre-transform is nothing but a rotation
+    // by a matrix; the rotation's angles are then never taken.
+    const auto* rotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
+    // The class's own answer is asked per point: a nested full projection's changes with its
+    // chain.
+    fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
+    const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
+    fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
+}
+
+bool FullProjection::InvertsToUnitVectors() const {
+    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && fClass->InvertsToUnitVectors();
+}
+
+Vector3 FullProjection::InverseUnitVector(const Vector2& point) const {
+    if (!InvertsToUnitVectors()) return UnitVectorOf(Inverse(point));
+    if (!Finite(point)) return Vector3{};
+    return fClass->InverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
+}
+
+bool FullProjection::UsesUnitVectors() const {
+    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && fClass->UsesUnitVectors();
+}
+
+Vector2 FullProjection::ForwardUnitVector(const Vector3& unit) const {
+    if (!UsesUnitVectors()) return Forward(UnitVectorAngles(unit));
+    if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return Vector2::NaN();
+    const Vector2 v = fClass->ForwardUnitVector(unit);
+    return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
 FullProjection::FullProjection(const FullProjection& source)
     : IFullProjection(source),
       fClass(source.fClass->Clone()),
@@ -65,6 +98,7 @@ FullProjection::FullProjection(const FullProjection& source)
       fForwardIntercepted(source.fForwardIntercepted),
       fAnchorSet(source.fAnchorSet),
       fBoundaryFromClass(source.fBoundaryFromClass) {
+    UpdateUnitRoute();
     // The copied class's outline refers to the copied class; it goes through the same
     // post-transform as the source's did.
     if (fBoundaryFromClass)
@@ -85,6 +119,12 @@ bool FullProjection::Refuses(const Spherical& point, bool test) const {
 
 Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
     if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
+    // A nested full projection's range test follows `test` here, not its own flag, which the
+    // nested vector route reads: the route serves when there is no test.
+    if (fUnitRotation && !fForwardInterceptor && (!fNested || !test) && fClass->UsesUnitVectors()) {
+        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     Vector2 v;
     if (fForwardInterceptor)
@@ -98,6 +138,10 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
+    if (fUnitRotation && !fForwardInterceptor && fClass->UsesUnitVectors()) {
+        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     // A nested full projection applies its own range test by its own flag.
     const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
@@ -130,6 +174,10 @@ void FullProjection::UpdateInverseRoute() {
 Spherical FullProjection::Inverse(const Vector2& point) const {
     if (!Finite(point)) return {kNaN, kNaN, 0};
     if (!fInvertsByChain) return InverseNumerically(point);
+    if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+        return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+    }
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
     const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
     return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
@@ -196,6 +244,7 @@ void FullProjection::SetInverseInterceptor(std::shared_ptr<const InverseIntercep
 
 void FullProjection::SetPreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fPreTransform = std::move(transform);
+    UpdateUnitRoute();
     UpdateInverseRoute();
     DropAnalyzer();
 }
@@ -215,6 +264,7 @@ void FullProjection::SetInversePostTransform(std::shared_ptr<const Vector2Transf
 
 void FullProjection::SetInversePreTransform(std::shared_ptr<const SphericalTransform> transform) {
     fInversePreTransform = std::move(transform);
+    UpdateUnitRoute();
     UpdateInverseRoute();
     DropAnalyzer();
 }

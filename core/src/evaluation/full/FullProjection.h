@@ -9,6 +9,8 @@
 #include "runtime/threads/RunOnce.h"
 
 #include <memory>
+
+class RotationTransform;
 #include <mutex>
 
 class FullProjection final : public IFullProjection {
@@ -55,6 +57,14 @@ public:
     // False when the flag is on, a user boundary is set and the test refuses the point; else the
     // class's answer for the pre-transformed point.
     bool IsForwardDefined(const Spherical& point) const override;
+    // The class reads unit vectors while nothing turns, intercepts or tests the point before it:
+    // no pre-transform, no forward interceptor, the range test off.
+    bool UsesUnitVectors() const override;
+    Vector2 ForwardUnitVector(const Vector3& unit) const override;
+    // Likewise while its inverse chain is the class's own, without an inverse pre-transform or
+    // interceptor.
+    bool InvertsToUnitVectors() const override;
+    Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
     // this full projection. Made once under the object's lock; the setters of interceptors and
     // transforms drop it.
@@ -104,6 +114,9 @@ private:
     void UpdateBoundary();
     // Decides again whether Inverse runs the inverse chain (after any setter of the chain).
     void UpdateInverseRoute();
+    // Decides again whether the forward hands the class the turned unit vector and the inverse
+    // turns the class's vector (after either pre-transform changes).
+    void UpdateUnitRoute();
     // The generic inverter's answer, the inverter built on the first call.
     [[gnu::noinline]] Spherical InverseNumerically(const Vector2& point) const;
 
@@ -128,6 +141,10 @@ private:
     mutable OnceFlag fInverterOnce;
     Anchor fAnchor;
     Rect2 fCropRectangle;  // four NaN when there is none
+    // The pre-transform, when it is a rotation by a matrix and the class reads turned vectors.
+    const RotationTransform* fUnitRotation = nullptr;
+    // The inverse pre-transform, when it is a rotation by a matrix.
+    const RotationTransform* fUnitInverseRotation = nullptr;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;

@@ -46,6 +46,7 @@
 #include "runtime/math/Constants.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -118,6 +119,30 @@ public:
 
     const F& GetFormulas() const noexcept { return *this; }
 
+    // Formulas that read a turned unit vector declare ForwardUnit(const Vector3&, Vector2&),
+    // answering false where they want the angles instead (next to an edge of their domain, or
+    // where their series serves): the angles are then taken as the rotation takes them.
+    bool UsesUnitVectors() const final { return kUnitForward; }
+    [[gnu::flatten]] Vector2 ForwardUnitVector(const Vector3& unit) const final {
+        if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return kNoImage;
+        if constexpr (kUnitForward) {
+            Vector2 image;
+            if (GetFormulas().ForwardUnit(unit, image)) return image;
+        }
+        return ForwardImpl(UnitVectorAngles(unit));
+    }
+    // Likewise InverseUnit(const Vector2&, Vector3&) builds the inverse's unit vector, answering
+    // false where it wants the angles' inverse instead.
+    bool InvertsToUnitVectors() const final { return kUnitInverse; }
+    [[gnu::flatten]] Vector3 InverseUnitVector(const Vector2& point) const final {
+        if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Vector3{};
+        if constexpr (kUnitInverse) {
+            Vector3 unit;
+            if (GetFormulas().InverseUnit(point, unit)) return unit;
+        }
+        return UnitVectorOf(InverseImpl(point));
+    }
+
 protected:
     // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
     // trigonometric kernels) are inlined whatever the number of projections a translation unit
@@ -164,6 +189,12 @@ protected:
 private:
     // F inverts by a method of its own, exact whatever the property byte declares (a preset's
     // byte withholds the inverse bit of its base's closed form).
+    static constexpr bool kUnitForward = requires(const F& f, const Vector3& u, Vector2& v) {
+        { f.ForwardUnit(u, v) } -> std::same_as<bool>;
+    };
+    static constexpr bool kUnitInverse = requires(const F& f, const Vector2& p, Vector3& u) {
+        { f.InverseUnit(p, u) } -> std::same_as<bool>;
+    };
     static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // The generic inverse serves as the start of a method of F's own.
     static constexpr bool kRefined =

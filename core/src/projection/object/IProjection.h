@@ -8,6 +8,7 @@
 // operation may run on several threads at once, except that an analyzer serves one thread at a
 // time.
 
+#include "numerics/geometry/UnitVector.h"
 #include "numerics/planepath/PlanePath.h"
 #include "projectionbase/ForwardTransformation.h"
 #include "projectionbase/ProjectionCenter.h"
@@ -55,6 +56,19 @@ public:
     virtual bool IsInverseDefined(const Vector2& point) const = 0;
     // Whether neither coordinate of the forward image is NaN.
     virtual bool IsForwardDefined(const Spherical& point) const = 0;
+
+    // The forward of the point whose unit vector (numerics/geometry/UnitVector.h) is `unit`, for a
+    // caller that holds the point as a turned vector (a full projection whose centre rotation
+    // turns by a matrix): the same image as Forward of UnitVectorAngles(unit). Classes that say
+    // UsesUnitVectors read the components directly and save the angles' arc tangents; the others
+    // take the angles.
+    virtual bool UsesUnitVectors() const { return false; }
+    virtual Vector2 ForwardUnitVector(const Vector3& unit) const { return Forward(UnitVectorAngles(unit)); }
+    // The inverse as a unit vector, for a caller that turns it (a full projection whose inverse
+    // centre rotation turns by a matrix): the vector of Inverse(point), NaN where that is.
+    // Classes that say InvertsToUnitVectors build it without the angles.
+    virtual bool InvertsToUnitVectors() const { return false; }
+    virtual Vector3 InverseUnitVector(const Vector2& point) const { return UnitVectorOf(Inverse(point)); }
 
     // The distortion analyzer of this object, made on the first call and kept; copies make
     // their own. The analyzer refers to this object and must not outlive it.

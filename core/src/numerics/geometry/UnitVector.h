@@ -1,0 +1,25 @@
+#pragma once
+// A point of the sphere as a unit vector v = (cos phi sin lambda, -cos phi cos lambda, sin phi):
+// (0, 0) is (0, -1, 0), (0, 90 E) is (1, 0, 0), the north pole (0, 0, 1). Rotations of the sphere
+// turn these vectors; projections whose formulas read the vector's components skip the angles.
+
+#include "numerics/geometry/Spherical.h"
+#include "numerics/geometry/Vector3.h"
+#include "runtime/math/Elementary.h"
+
+// The unit vector of (latitude, longitude) in radians; the height is ignored. NaN angles give a
+// NaN vector.
+inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
+    double sinPhi, cosPhi, sinLambda, cosLambda;
+    lum::SinCos(point.latitude, sinPhi, cosPhi);
+    lum::SinCos(point.longitude, sinLambda, cosLambda);
+    return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
+}
+
+// The latitude and longitude (in [-pi, pi]) of a unit vector, height 0. The latitude from atan2,
+// not from the arc sine of z: next to a pole z rounds to 1 while x and y still hold the distance
+// from it, which the arc sine would lose to half the digits. v is a unit vector, so its squares
+// neither overflow nor underflow: no need of hypot's scaling.
+inline Spherical UnitVectorAngles(const Vector3& v) noexcept {
+    return {lum::Atan2(v.z, lum::Sqrt(v.x * v.x + v.y * v.y)).ToScalar(), lum::Atan2(v.x, -v.y).ToScalar(), 0};
+}
