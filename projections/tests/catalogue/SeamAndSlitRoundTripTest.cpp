@@ -1,0 +1,65 @@
+// Round trips on the lines where maps once missed: Ptolemy II's central meridian (its inverse's
+// search there reached subnormal longitudes, which the forward sent to NaN) and the masque's slit
+// along the prime meridian (whose two sides the numeric inverse could not step across, stopping
+// 4e-11 short in the image).
+
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/IProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "projections/globular/Ovals.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::shared_ptr<IFullProjection> FullOf(const char* name, const Datum& datum) {
+    const auto shared = std::make_shared<const Datum>(datum);
+    const auto entry = ProjectionManager::FindEntry(UTF8String(name));
+    const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
+    const ProjectionCenter center = factory->GetDefaultCenter();
+    return FullProjection::Create(factory->Create(shared, center, center, factory->GetDefaultValues()->Clone()), shared);
+}
+
+TEST(PtolemyIIRoundTrips, TheCentralMeridianInvertsAndTinyLongitudesHaveImages) {
+    using GlobularFamily::PtolemyHomeotheric;
+    // Every parallel from the southern bound to the northern one, both included.
+    int misses = 0;
+    for (int i = 0; i <= 20000; ++i) {
+        const double phi = i == 20000 ? PtolemyHomeotheric::kNorthLimit : -PtolemyHomeotheric::kSouthLimit + i * ((PtolemyHomeotheric::kNorthLimit + PtolemyHomeotheric::kSouthLimit) / 20000);
+        const Spherical back = PtolemyHomeotheric::Inverse(PtolemyHomeotheric::Forward({phi, 0, 0}));
+        if (!(std::fabs(back.latitude - phi) <= 1e-14 && std::fabs(back.longitude) <= 1e-15)) ++misses;
+    }
+    EXPECT_EQ(misses, 0);
+    // The abscissa is odd and linear in the longitude down to the subnormals.
+    const Vector2 reference = PtolemyHomeotheric::Forward({-0.1388, 1e-90, 0});
+    for (double lambda : {1e-101, -1e-200, 4e-310, -5e-324}) {
+        const Vector2 v = PtolemyHomeotheric::Forward({-0.1388, lambda, 0});
+        EXPECT_EQ(v.y, reference.y) << lambda;
+        EXPECT_NEAR(v.x / lambda, reference.x / 1e-90, 1e-12 * std::fabs(reference.x / 1e-90) + (std::fabs(lambda) < 1e-300 ? 1e-1 : 0))
+            << lambda;
+    }
+}
+
+TEST(MasqueRoundTrips, PointsOnTheSlitComeBackOnEitherSide) {
+    for (const Datum& datum : {Datum::DefaultSphere(), Datum::WGS84()}) {
+        const auto full = FullOf("masque", datum);
+        for (double phi : {0.7657005507, -0.7043001934, 0.1, -1.2, 1.29, 0.0}) {
+            for (double lambda : {0.0, -0.0, 1e-13, -1e-13}) {
+                const Spherical p(phi, lambda, 0);
+                const Spherical back = full->Inverse(full->Forward(p));
+                EXPECT_NEAR(back.latitude, phi, 1e-12) << phi << " " << lambda;
+                EXPECT_NEAR(back.longitude, lambda, 1e-12) << phi << " " << lambda;
+            }
+        }
+    }
+}
+
+}  // namespace
