@@ -1,7 +1,8 @@
 // Round trips on the lines where maps once missed: Ptolemy II's central meridian (its inverse's
-// search there reached subnormal longitudes, which the forward sent to NaN) and the masque's slit
+// search there reached subnormal longitudes, which the forward sent to NaN), the masque's slit
 // along the prime meridian (whose two sides the numeric inverse could not step across, stopping
-// 4e-11 short in the image).
+// 4e-11 short in the image) and the Peirce quincuncial's vertices on the equator (where the image
+// goes as the square root of the distance, and the numeric inverse missed by 1.5e-8 rad).
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -9,6 +10,7 @@
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "earth/Datum.h"
 #include "evaluation/full/FullProjection.h"
+#include "evaluation/full/Interceptors.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projections/globular/Ovals.h"
 #include "runtime/math/Constants.h"
@@ -59,6 +61,37 @@ TEST(MasqueRoundTrips, PointsOnTheSlitComeBackOnEitherSide) {
                 EXPECT_NEAR(back.longitude, lambda, 1e-12) << phi << " " << lambda;
             }
         }
+    }
+}
+
+TEST(PeirceRoundTrips, TheEquatorsVerticesAndTheSeamComeBack) {
+    constexpr double pi = lum::kPi;
+    for (const Datum& datum : {Datum::DefaultSphere(), Datum::WGS84()}) {
+        const auto full = FullOf("Peirce quincuncial", datum);
+        int misses = 0;
+        for (double phi : {0.0, -0.0, 1e-12, -1e-12, 1e-9, -1e-9, 1e-6, -1e-6})
+            for (double vertex : {0.0, pi / 2, -pi / 2, pi, -pi})
+                for (double offset : {0.0, 1e-12, -1e-12, 1e-9, -1e-9, 1e-6, -1e-6}) {
+                    const double lambda = vertex + offset;
+                    if (std::fabs(lambda) > pi) continue;
+                    const Spherical p(phi, lambda, 0);
+                    const Spherical back = full->Inverse(full->Forward(p));
+                    const double error = std::hypot(back.latitude - phi, std::remainder(back.longitude - lambda, 2 * pi) * std::cos(phi));
+                    if (!(error <= 1e-12)) {
+                        ++misses;
+                        ADD_FAILURE() << phi << " " << lambda << " -> " << back.latitude << " " << back.longitude;
+                    }
+                }
+        EXPECT_EQ(misses, 0);
+        // The south pole on the corners, the north pole at the centre.
+        for (double lambda : {-3.0, -1.0, 0.5, 2.5}) {
+            EXPECT_NEAR(full->Inverse(full->Forward({-pi / 2, lambda, 0})).latitude, -pi / 2, 1e-12);
+            EXPECT_NEAR(full->Inverse(full->Forward({pi / 2, lambda, 0})).latitude, pi / 2, 1e-12);
+        }
+        // Outside the square there is no point.
+        const Vector2 corner = full->Forward({-pi / 2, 0.5, 0});
+        const Spherical outside = full->Inverse({corner.x * 1.01, corner.y * 1.01});
+        EXPECT_TRUE(std::isnan(outside.latitude) && std::isnan(outside.longitude));
     }
 }
 
