@@ -2,7 +2,8 @@
 // search there reached subnormal longitudes, which the forward sent to NaN), the masque's slit
 // along the prime meridian (whose two sides the numeric inverse could not step across, stopping
 // 4e-11 short in the image) and the Peirce quincuncial's vertices on the equator (where the image
-// goes as the square root of the distance, and the numeric inverse missed by 1.5e-8 rad).
+// goes as the square root of the distance, and the numeric inverse missed by 1.5e-8 rad); and
+// the numeric inverse alone where its answers once stopped a few units of 1e-12 short.
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -88,10 +89,45 @@ TEST(PeirceRoundTrips, TheEquatorsVerticesAndTheSeamComeBack) {
             EXPECT_NEAR(full->Inverse(full->Forward({-pi / 2, lambda, 0})).latitude, -pi / 2, 1e-12);
             EXPECT_NEAR(full->Inverse(full->Forward({pi / 2, lambda, 0})).latitude, pi / 2, 1e-12);
         }
+        // The numeric inverse alone (as under an interruption), whose polishing differences once
+        // spanned the vertex's neighbourhood and missed by 1.2e-8 rad: they shrink there now.
+        const auto generic = std::dynamic_pointer_cast<IFullProjection>(full->Clone());
+        generic->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+        for (const Spherical& p : {Spherical(0, -pi + 1e-9, 0), Spherical(0, pi - 1e-9, 0)}) {
+            const Spherical back = generic->Inverse(generic->Forward(p));
+            EXPECT_NEAR(back.latitude, p.latitude, 1e-11);
+            EXPECT_NEAR(std::remainder(back.longitude - p.longitude, 2 * pi), 0, 1e-11);
+        }
         // Outside the square there is no point.
         const Vector2 corner = full->Forward({-pi / 2, 0.5, 0});
         const Spherical outside = full->Inverse({corner.x * 1.01, corner.y * 1.01});
         EXPECT_TRUE(std::isnan(outside.latitude) && std::isnan(outside.longitude));
+    }
+}
+
+// Answers of the numeric search that converged short of the last digits (the chart's
+// differences erring next to an edge of the map): 4e-12 to 3e-11 rad off before they were
+// polished in latitude and longitude.
+TEST(GenericInverterRoundTrips, ConvergedAnswersShortOfTheDigitsArePolished) {
+    const struct {
+        const char* name;
+        bool ellipsoid;
+        double latitude, longitude;  // radians
+    } rows[] = {
+        {"regular star", false, 0, 2.977194030689243},
+        {"regular star", true, 0, -0.42335929697878383},
+        {"Ptolemy I", false, 0, -1.520266420319897},
+        {"Ptolemy I", true, 0, -0.55720867406013985},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto full = FullOf(row.name, row.ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
+        full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+        ASSERT_FALSE(full->InvertsDirectly());
+        const Spherical p(row.latitude, row.longitude, 0);
+        const Spherical back = full->Inverse(full->Forward(p));
+        EXPECT_NEAR(back.latitude, p.latitude, 1e-12);
+        EXPECT_NEAR(back.longitude, p.longitude, 1e-12);
     }
 }
 

@@ -356,11 +356,19 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             // under the Jacobian the answer was reached with (one evaluation), kept when better.
             const Stereographic chart(answer.sign);
             const Vector2 next = NumericInversion::Solve(answer.jacobian, answer.chartPoint, answer.image, target);
+            double error = answer.error;
             if (next.IsValid()) {
                 const Spherical q = Normalized(chart.Inverse(next));
                 const Vector2 image = fProxy->Forward(q);
-                if (image.IsValid() && NumericInversion::RelativeError(image, target) < answer.error) result = q;
+                const double qError = image.IsValid() ? NumericInversion::RelativeError(image, target) : error;
+                if (qError < error) {
+                    result = q;
+                    error = qError;
+                }
             }
+            // Still short (the chart's differences err more than the step needs, next to a rim or
+            // a seam): the steps in latitude and longitude, which keep only what improves.
+            if (error > kPolished) result = Polish(result, target);
         }
     }
 
@@ -420,15 +428,21 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
     // Forward differences of 1e-7 rad: each step leaves about 1e-7 of the error before it, so two
     // settle a point that is near, while next to a pole line (where the image is quadratic in
     // the distance from the pole) each step halves the distance: hence the generous limit.
-    constexpr double kStep = 1e-7;
+    // Within a difference of a point where the map is not smooth (a vertex of the outline where
+    // the image goes as the square root of the distance, off the poles) the differences see the
+    // wrong slope and the step makes no progress; then, while the images are still apart by more
+    // than 1e-10 of their size, they shrink sixteenfold, down to 1e-13, and the step is tried
+    // again from the same point.
+    constexpr double kStep = 1e-7, kSmallestStep = 1e-13;
     constexpr int kMaximumSteps = 64;
     Vector2 f = fProxy->Forward(p);
     if (!f.IsValid()) return p;
     double error = (f - target).LengthSquared();
+    double difference = kStep;
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
         // Differences towards the equator and towards the central meridian, inside the domain.
-        const double hPhi = p.latitude > 0 ? -kStep : kStep;
-        double hLambda = p.longitude > 0 ? -kStep : kStep;
+        const double hPhi = p.latitude > 0 ? -difference : difference;
+        double hLambda = p.longitude > 0 ? -difference : difference;
         const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
         const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
         if (!fPhi.IsValid() || !fLambda.IsValid()) break;
@@ -467,7 +481,11 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
                 qError = (fq - target).LengthSquared();
             }
         }
-        if (!(qError < error)) break;
+        if (!(qError < error)) {
+            if (difference / 16 < kSmallestStep || !(error > 1e-20 * target.LengthSquared())) break;
+            difference /= 16;
+            continue;
+        }
         p = q;
         f = fq;
         error = qError;
