@@ -106,8 +106,8 @@ TEST(PeirceRoundTrips, TheEquatorsVerticesAndTheSeamComeBack) {
 }
 
 // Answers of the numeric search that converged short of the last digits (the chart's
-// differences erring next to an edge of the map): 4e-12 to 3e-11 rad off before they were
-// polished in latitude and longitude.
+// differences erring next to an edge of the map, or images agreeing to 13 digits only): 1.2e-12
+// to 3e-11 rad off before they were polished in latitude and longitude.
 TEST(GenericInverterRoundTrips, ConvergedAnswersShortOfTheDigitsArePolished) {
     const struct {
         const char* name;
@@ -118,6 +118,10 @@ TEST(GenericInverterRoundTrips, ConvergedAnswersShortOfTheDigitsArePolished) {
         {"regular star", true, 0, -0.42335929697878383},
         {"Ptolemy I", false, 0, -1.520266420319897},
         {"Ptolemy I", true, 0, -0.55720867406013985},
+        // Images agreeing to 13 digits, the points only to 1e-12 rad.
+        {"cylindric equal-area", false, 1.3838561000935223, -3.0262746548061332},
+        {"orthographic", false, 0.019005375208823151, -1.6390837864480927},
+        {"vertical perspective", true, 0.3595255465823885, -1.321190148123073},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -28,6 +28,9 @@ constexpr double kReuseSquared = 1e-8;
 // ... and keeps the point it reaches when its error is at most this (images agreeing to about 13
 // digits); otherwise the step is taken again with a Jacobian measured where it starts.
 constexpr double kPolished = 1e-26;
+// An answer is final when its image agrees with the target to about 15 digits: at 13 (kPolished)
+// the point itself may still be 1e-12 rad off where the map is merely well conditioned.
+constexpr double kFinal = 1e-30;
 // A row's prediction is corrected for the bend of the row's preimage when the correction is at
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.
@@ -351,7 +354,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             }
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
-        } else if (converged && answer.error > kPolished) {
+        } else if (converged && answer.error > kFinal) {
             // Short of the last digits where the map is well conditioned: one more chart step
             // under the Jacobian the answer was reached with (one evaluation), kept when better.
             const Stereographic chart(answer.sign);
@@ -368,7 +371,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             }
             // Still short (the chart's differences err more than the step needs, next to a rim or
             // a seam): the steps in latitude and longitude, which keep only what improves.
-            if (error > kPolished) result = Polish(result, target);
+            if (error > kFinal) result = Polish(result, target);
         }
     }
 
