@@ -122,6 +122,11 @@ TEST(GenericInverterRoundTrips, ConvergedAnswersShortOfTheDigitsArePolished) {
         {"cylindric equal-area", false, 1.3838561000935223, -3.0262746548061332},
         {"orthographic", false, 0.019005375208823151, -1.6390837864480927},
         {"vertical perspective", true, 0.3595255465823885, -1.321190148123073},
+        // On the equator where the map draws its two sides apart (a transverse map's seam, the
+        // vertex of Peirce's square): the latitude's differences once crossed it.
+        {"Thompson transverse Mercator", false, 0, 2.8605944281943234},
+        {"Gauss-Schreiber", true, 0, 2.9101536891538107},
+        {"Peirce quincuncial", false, 0, 1e-12},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -444,7 +444,12 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
     double difference = kStep;
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
         // Differences towards the equator and towards the central meridian, inside the domain.
-        const double hPhi = p.latitude > 0 ? -difference : difference;
+        // Within a difference of the equator the move stays on the point's side of it: a map may
+        // draw the equator's two sides apart (the far half of a transverse map's equator is its
+        // seam).
+        const double hPhi = std::fabs(p.latitude) < difference ? std::copysign(difference, p.latitude)
+                            : p.latitude > 0                  ? -difference
+                                                               : difference;
         double hLambda = p.longitude > 0 ? -difference : difference;
         const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
         const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
