@@ -28,9 +28,10 @@ constexpr double kReuseSquared = 1e-8;
 // ... and keeps the point it reaches when its error is at most this (images agreeing to about 13
 // digits); otherwise the step is taken again with a Jacobian measured where it starts.
 constexpr double kPolished = 1e-26;
-// An answer is final when its image agrees with the target to about 15 digits: at 13 (kPolished)
-// the point itself may still be 1e-12 rad off where the map is merely well conditioned.
-constexpr double kFinal = 1e-30;
+// An answer is final when its image agrees with the target to about 14 digits: at 13 (kPolished)
+// the point itself may still be 1e-12 rad off where the map is merely well conditioned. At 15 the
+// sweeps gain nothing more, and most answers would pay one more evaluation.
+constexpr double kFinal = 1e-28;
 // A row's prediction is corrected for the bend of the row's preimage when the correction is at
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.
@@ -355,19 +356,23 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
         } else if (converged && answer.error > kFinal) {
-            // Short of the last digits where the map is well conditioned: one more chart step
-            // under the Jacobian the answer was reached with (one evaluation), kept when better.
+            // Short of the last digits where the map is well conditioned: up to three more chart
+            // steps under the Jacobian the answer was reached with (one evaluation each), each
+            // kept while it improves.
             const Stereographic chart(answer.sign);
-            const Vector2 next = NumericInversion::Solve(answer.jacobian, answer.chartPoint, answer.image, target);
+            Vector2 u = answer.chartPoint, image = answer.image;
             double error = answer.error;
-            if (next.IsValid()) {
+            for (int k = 0; k < 3 && error > kFinal; ++k) {
+                const Vector2 next = NumericInversion::Solve(answer.jacobian, u, image, target);
+                if (!next.IsValid()) break;
                 const Spherical q = Normalized(chart.Inverse(next));
-                const Vector2 image = fProxy->Forward(q);
-                const double qError = image.IsValid() ? NumericInversion::RelativeError(image, target) : error;
-                if (qError < error) {
-                    result = q;
-                    error = qError;
-                }
+                const Vector2 qImage = fProxy->Forward(q);
+                const double qError = qImage.IsValid() ? NumericInversion::RelativeError(qImage, target) : error;
+                if (!(qError < error)) break;
+                result = q;
+                error = qError;
+                u = next;
+                image = qImage;
             }
             // Still short (the chart's differences err more than the step needs, next to a rim or
             // a seam): the steps in latitude and longitude, which keep only what improves.
