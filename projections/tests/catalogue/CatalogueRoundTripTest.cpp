@@ -229,8 +229,8 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
 INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
-// numeric search over its forward, as an interruption does. Not yet met at 80 of the sweep's
-// 193,451 points, 56 of them on the isoperimetric cordiform (whose own round trip misses too):
+// numeric search over its forward, as an interruption does. Not yet met at 81 of the sweep's
+// 193,451 points, 57 of them on the isoperimetric cordiform (whose own round trip misses too):
 // the search gives NaN next to the far poles of the polar stereographic and Airy maps (images
 // some 1e8 out), far out on the oblique gnomonic and at one point of the ellipsoidal Cassini
 // aspect of the plate carree, and stops 1e-6 rad off next to Fournier globular I's north pole
