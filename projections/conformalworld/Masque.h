@@ -5,7 +5,7 @@
 // map, that sphere is turned so that its pole comes to (0, 0), and the result is drawn by the
 // August map (made through the registry). Each stage is conformal, so is the whole. The outline
 // is the globe inset by 2^-42 rad and a thin slit along the prime meridian between +-L,
-// L = 74 35'23" (where the Mercator ordinate is about 2). No closed inverse.
+// L = 74 35'23" (where the Mercator ordinate is about 2). The inverse undoes the stages in turn.
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
@@ -21,6 +21,7 @@ struct MasqueFormulas : Formulas {
     static constexpr const char* kAugust = "August epicycloidal";
 
     CoordinateRotation rotation{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
+    InverseCoordinateRotation unturn{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
     // ProjectionManagerError 1 when "August epicycloidal" is not registered.
     std::shared_ptr<IProjection> august;
 
@@ -31,6 +32,22 @@ struct MasqueFormulas : Formulas {
         const double f = lum::Atan(std::sqrt(d * d + p.longitude * p.longitude) * 0.5).ToScalar();
         const Spherical turned = rotation.Apply({kHalfPi - 2 * f, lum::Atan2(p.longitude, -d).ToScalar(), 0});
         return august->Forward(turned);
+    }
+
+    // Each stage undone in turn: the August map's own inverse, the turn back, the polar
+    // stereographic radius r = 2 tan(colatitude / 2) and direction, the Mercator plane's
+    // (lambda, d) = (r sin theta, -r cos theta) and phi = gd(d). On the slit the August map's
+    // seam gives theta = +-pi, which is the prime meridian on either side. NaN outside the map.
+    Spherical Inverse(const Vector2& v) const noexcept {
+        const Spherical turned = august->Inverse(v);
+        if (!(turned.latitude == turned.latitude && turned.longitude == turned.longitude)) return kit::kNoPoint;
+        const Spherical s = unturn.Apply(turned);
+        const double r = 2 * lum::Tan((kHalfPi - s.latitude) * 0.5);
+        double sinTheta, cosTheta;
+        lum::SinCos(s.longitude, sinTheta, cosTheta);
+        const double lambda = r * sinTheta, d = -r * cosTheta;
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        return {lum::Atan(std::sinh(d)).ToScalar(), lambda, 0};
     }
 
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;

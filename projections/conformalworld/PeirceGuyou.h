@@ -10,7 +10,8 @@
 // (0, 90 W) at (-K, 0) and (0, 90 E) at (K, 0); the poles at (+-K, +-K) by the sign of the
 // longitude, +-180 at (+-2K, 0).
 //
-// Neither has a closed inverse; maps invert them numerically.
+// Peirce's map inverts through the Jacobi functions of the two integrals; Guyou's has no closed
+// inverse, and maps invert it numerically.
 
 #include "projections/conformalworld/Adams.h"
 
@@ -33,6 +34,31 @@ inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, do
 struct PeirceFormulas : Formulas, SquareModulus {
     static constexpr std::int32_t kAspectKind = 0;
 
+    // sn, cn and dn of u in [-2K, 2K] for the modulus 1/sqrt 2: u is brought into [-K, K] by
+    // u -> +-2K - u (which keeps sn and dn and turns cn's sign), and the amplitude found by
+    // Newton's steps on F, whose slope 1/dn lies in [1, sqrt 2], to the last bits.
+    struct Jacobi {
+        double sn, cn, dn;
+    };
+    Jacobi Functions(double u) const noexcept {
+        double sign = 1;
+        if (std::fabs(u) > K) {
+            u = std::copysign(2 * K, u) - u;
+            sign = -1;
+        }
+        double amplitude = Clamp(-kHalfPi, u * (kHalfPi / K), kHalfPi), s = 0, c = 1;
+        for (int k = 0; k < 8; ++k) {
+            lum::SinCos(amplitude, s, c);
+            const double dn = lum::Sqrt(1 - 0.5 * s * s);
+            const double step = (F(s, std::fabs(c)) - u) * dn;
+            const double next = Clamp(-kHalfPi, amplitude - step, kHalfPi);
+            if (next == amplitude) break;
+            amplitude = next;
+        }
+        lum::SinCos(amplitude, s, c);
+        return {s, sign * std::fabs(c), lum::Sqrt(1 - 0.5 * s * s)};
+    }
+
     // The longitude enters unreduced: the sines and cosines reduce it by whole turns.
     Vector2 Forward(const Spherical& p) const noexcept {
         double sphi, cphi, s, c;
@@ -50,6 +76,23 @@ struct PeirceFormulas : Formulas, SquareModulus {
             reflected = c2 < 0 ? 2 * K - reflected : -2 * K - reflected;
         }
         return {(Q + P) * q, (Q - P) * q};
+    }
+    // The forward undone: P = (x - y) q and Q = (x + y) q are the two integrals, whose
+    // amplitudes' sines are sqrt 2 sin A and sqrt 2 sin B with A = (E + F)/2, B = (F - E)/2. With
+    // the Jacobi functions of modulus 1/sqrt 2, sin A = sn P / sqrt 2 and cos A = dn P, so
+    //   e = sin(A - B) = (sn P dn Q - dn P sn Q) / sqrt 2,  f = sin(A + B) = (sn P dn Q + dn P sn Q) / sqrt 2,
+    //   g = 1 - e^2 - f^2 under its root = cos 2A cos 2B, g = cn P cn Q,
+    // none of which cancels where the map's image goes as the square root of the distance (the
+    // equator's points on the square's vertices). Beyond K the southern hemisphere's reflections
+    // 2K - P and -2K - P keep sn and dn and turn cn's sign, which is g's: the functions of the
+    // unreflected integrals give the southern points as they are. NaN outside the square.
+    Spherical Inverse(const Vector2& v) const noexcept {
+        const double P = (v.x - v.y) * q, Q = (v.x + v.y) * q;
+        const double limit = 2 * K * (1 + 1e-14);
+        if (!(std::fabs(P) <= limit && std::fabs(Q) <= limit)) return kit::kNoPoint;
+        const Jacobi p = Functions(P), r = Functions(Q);
+        const double e = (p.sn * r.dn - p.dn * r.sn) * q, f = (p.sn * r.dn + p.dn * r.sn) * q;
+        return {lum::Atan2(p.cn * r.cn, std::hypot(e, f)).ToScalar(), lum::Atan2(f, e).ToScalar(), 0};
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
         const double a = q * 2 * K;

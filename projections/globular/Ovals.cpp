@@ -108,6 +108,13 @@ IProjection::Boundary PtolemyConic::Outline(const ForwardTransformation& project
 Vector2 PtolemyHomeotheric::Forward(const Spherical& p) noexcept {
     if (!InDomain(p)) return kit::kNoImage;
     const double lambda = Wrapped(p.longitude);
+    // Within 1e-100 of the central meridian the three points' determinant underflows (to NaN at
+    // subnormal longitudes, which an inverse's search on that meridian reaches); there the
+    // abscissa is linear in lambda to the last bit and the ordinate is the meridian's.
+    if (lambda != 0 && std::fabs(lambda) < 1e-100) {
+        const Vector2 q = Forward({p.latitude, 1e-100, p.height});
+        return {lambda * 1e100 * q.x, q.y};
+    }
     const double parallels[3] = {-kSouthLimit, kMiddleParallel, kNorthLimit};
     Vector2 points[3];
     for (int i = 0; i < 3; ++i) {
@@ -173,7 +180,11 @@ Vector2 PtolemyHomeotheric::Forward(const Spherical& p) noexcept {
 
 Spherical PtolemyHomeotheric::Inverse(const Vector2& p) noexcept {
     // The parallel of phi is the circle of radius pi - phi about (0, pi).
-    const double phi = kPi - std::hypot(p.x, p.y - kPi);
+    double phi = kPi - std::hypot(p.x, p.y - kPi);
+    // The radius's rounding (a few units of pi's last place) may carry the bounding parallels'
+    // own images just outside them.
+    if (phi < -kSouthLimit && phi >= -kSouthLimit - 4e-15) phi = -kSouthLimit;
+    if (phi > kNorthLimit && phi <= kNorthLimit + 4e-15) phi = kNorthLimit;
     return OnParallel(phi, p.x, [](const Spherical& q) { return Forward(q); });
 }
 

@@ -28,6 +28,10 @@ constexpr double kReuseSquared = 1e-8;
 // ... and keeps the point it reaches when its error is at most this (images agreeing to about 13
 // digits); otherwise the step is taken again with a Jacobian measured where it starts.
 constexpr double kPolished = 1e-26;
+// An answer is final when its image agrees with the target to about 14 digits: at 13 (kPolished)
+// the point itself may still be 1e-12 rad off where the map is merely well conditioned. At 15 the
+// sweeps gain nothing more, and most answers would pay one more evaluation.
+constexpr double kFinal = 1e-28;
 // A row's prediction is corrected for the bend of the row's preimage when the correction is at
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.
@@ -351,16 +355,28 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             }
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
-        } else if (converged && answer.error > kPolished) {
-            // Short of the last digits where the map is well conditioned: one more chart step
-            // under the Jacobian the answer was reached with (one evaluation), kept when better.
+        } else if (converged && answer.error > kFinal) {
+            // Short of the last digits where the map is well conditioned: up to three more chart
+            // steps under the Jacobian the answer was reached with (one evaluation each), each
+            // kept while it improves.
             const Stereographic chart(answer.sign);
-            const Vector2 next = NumericInversion::Solve(answer.jacobian, answer.chartPoint, answer.image, target);
-            if (next.IsValid()) {
+            Vector2 u = answer.chartPoint, image = answer.image;
+            double error = answer.error;
+            for (int k = 0; k < 3 && error > kFinal; ++k) {
+                const Vector2 next = NumericInversion::Solve(answer.jacobian, u, image, target);
+                if (!next.IsValid()) break;
                 const Spherical q = Normalized(chart.Inverse(next));
-                const Vector2 image = fProxy->Forward(q);
-                if (image.IsValid() && NumericInversion::RelativeError(image, target) < answer.error) result = q;
+                const Vector2 qImage = fProxy->Forward(q);
+                const double qError = qImage.IsValid() ? NumericInversion::RelativeError(qImage, target) : error;
+                if (!(qError < error)) break;
+                result = q;
+                error = qError;
+                u = next;
+                image = qImage;
             }
+            // Still short (the chart's differences err more than the step needs, next to a rim or
+            // a seam): the steps in latitude and longitude, which keep only what improves.
+            if (error > kFinal) result = Polish(result, target);
         }
     }
 
@@ -420,15 +436,26 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
     // Forward differences of 1e-7 rad: each step leaves about 1e-7 of the error before it, so two
     // settle a point that is near, while next to a pole line (where the image is quadratic in
     // the distance from the pole) each step halves the distance: hence the generous limit.
-    constexpr double kStep = 1e-7;
+    // Within a difference of a point where the map is not smooth (a vertex of the outline where
+    // the image goes as the square root of the distance, off the poles) the differences see the
+    // wrong slope and the step makes no progress; then, while the images are still apart by more
+    // than 1e-10 of their size, they shrink sixteenfold, down to 1e-13, and the step is tried
+    // again from the same point.
+    constexpr double kStep = 1e-7, kSmallestStep = 1e-13;
     constexpr int kMaximumSteps = 64;
     Vector2 f = fProxy->Forward(p);
     if (!f.IsValid()) return p;
     double error = (f - target).LengthSquared();
+    double difference = kStep;
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
         // Differences towards the equator and towards the central meridian, inside the domain.
-        const double hPhi = p.latitude > 0 ? -kStep : kStep;
-        double hLambda = p.longitude > 0 ? -kStep : kStep;
+        // Within a difference of the equator the move stays on the point's side of it: a map may
+        // draw the equator's two sides apart (the far half of a transverse map's equator is its
+        // seam).
+        const double hPhi = std::fabs(p.latitude) < difference ? std::copysign(difference, p.latitude)
+                            : p.latitude > 0                  ? -difference
+                                                               : difference;
+        double hLambda = p.longitude > 0 ? -difference : difference;
         const Vector2 fPhi = fProxy->Forward({p.latitude + hPhi, p.longitude, p.height});
         const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
         if (!fPhi.IsValid() || !fLambda.IsValid()) break;
@@ -467,7 +494,11 @@ Spherical TransformationInverter::Polish(Spherical p, const Vector2& target) con
                 qError = (fq - target).LengthSquared();
             }
         }
-        if (!(qError < error)) break;
+        if (!(qError < error)) {
+            if (difference / 16 < kSmallestStep || !(error > 1e-20 * target.LengthSquared())) break;
+            difference /= 16;
+            continue;
+        }
         p = q;
         f = fq;
         error = qError;
