@@ -44,16 +44,11 @@ std::size_t FlagOffset() {
     return 16 + head.fSize;
 }
 
-class DocumentFiles : public DrainedErrorQueue {
+class DocumentFiles : public DrainedErrorQueueAndPreferences {
 protected:
-    void SetUp() override {
-        DrainedErrorQueue::SetUp();
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    }
     void TearDown() override {
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
         ProgressDialog::InstallRunner(nullptr);
-        DrainedErrorQueue::TearDown();
+        DrainedErrorQueueAndPreferences::TearDown();
     }
     Folder folder;
 };

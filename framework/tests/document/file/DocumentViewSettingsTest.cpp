@@ -46,16 +46,8 @@ std::string Stored(DocumentPreferences& preferences, const UTF8String& key) {
 
 std::string Text(bool value) { return value ? "true" : "false"; }
 
-class ViewSettings : public DrainedErrorQueue {
+class ViewSettings : public DrainedErrorQueueAndPreferences {
 protected:
-    void SetUp() override {
-        DrainedErrorQueue::SetUp();
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    }
-    void TearDown() override {
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-        DrainedErrorQueue::TearDown();
-    }
     static DocumentPreferences& PreferencesOf(const std::shared_ptr<Model>& model) {
         return *Utils::GetDocumentPreferences(model);
     }

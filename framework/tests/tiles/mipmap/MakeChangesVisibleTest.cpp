@@ -56,17 +56,7 @@ private:
     std::thread::id fProducer = std::this_thread::get_id();
 };
 
-class MakeChangesVisible : public DrainedErrorQueue {
-protected:
-    void SetUp() override {
-        DrainedErrorQueue::SetUp();
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    }
-    void TearDown() override {
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-        DrainedErrorQueue::TearDown();
-    }
-};
+class MakeChangesVisible : public DrainedErrorQueueAndPreferences {};
 
 TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
     auto image = std::make_shared<CountingImage>();
