@@ -112,18 +112,6 @@ std::string ProjDefinition(const Case& c) {
     return definition;
 }
 
-// PROJ's operation and our full projection agree on every 97th point, else the benchmark would
-// compare different maps.
-bool Agree(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
-    for (std::size_t k = 0; k < points.size(); k += 97) {
-        const Spherical& p = points[k];
-        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
-        const Vector2 v = full.Forward(p);
-        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
-    }
-    return true;
-}
-
 void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Points(*c)); }
 
 void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points(*c)); }
@@ -131,7 +119,7 @@ void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse
 void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
     const std::vector<Spherical> points = Points(*c);
     const auto full = Made(*c);
-    PeerTiming::Proj(state, ProjDefinition(*c).c_str(), points, direction, [&](PJ* operation) { return Agree(operation, *full, points); });
+    PeerTiming::Proj(state, ProjDefinition(*c).c_str(), points, direction, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, points); });
 }
 
 // Anchor pairs (latitude, longitude of each, degrees): the default pair, short, long, polar,

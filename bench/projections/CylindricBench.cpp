@@ -74,18 +74,6 @@ std::shared_ptr<const IFullProjection> FullOf(const Case& c) {
     return FullProjection::Create(std::move(projectionClass), datum);
 }
 
-// PROJ's operation and our full projection agree on the grid's first points, else the benchmark
-// would compare different maps.
-bool Agree(PJ* operation, const IFullProjection& full) {
-    for (std::size_t k = 0; k < Grid().size(); k += 997) {
-        const Spherical& p = Grid()[k];
-        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
-        const Vector2 v = full.Forward(p);
-        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
-    }
-    return true;
-}
-
 void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *FullOf(*c), Grid()); }
 
 void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *FullOf(*c), Grid()); }
@@ -105,7 +93,7 @@ void LumoraClassInverse(benchmark::State& state, const Case* c) {
 
 void Proj(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
     const auto full = FullOf(*c);
-    PeerTiming::Proj(state, c->proj, Grid(), direction, [&](PJ* operation) { return Agree(operation, *full); });
+    PeerTiming::Proj(state, c->proj, Grid(), direction, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, Grid()); });
 }
 
 bool Register() {

@@ -80,16 +80,6 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
     return spec.fFullProjection;
 }
 
-bool Agree(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
-    for (std::size_t k = 0; k < points.size(); k += 97) {
-        const Spherical& p = points[k];
-        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
-        const Vector2 v = full.Forward(p);
-        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
-    }
-    return true;
-}
-
 void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Points(*c)); }
 
 void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points(*c)); }
@@ -98,7 +88,7 @@ void ProjForward(benchmark::State& state, const Case* c) {
     const std::vector<Spherical> points = Points(*c);
     const auto full = Made(*c);
     const std::string definition = std::string(c->proj) + " +lon_0=" + std::to_string(kCentreLongitude);
-    PeerTiming::Proj(state, definition.c_str(), points, PJ_FWD, [&](PJ* operation) { return Agree(operation, *full, points); });
+    PeerTiming::Proj(state, definition.c_str(), points, PJ_FWD, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, points); });
 }
 
 [[maybe_unused]] const bool gRegistered = [] {

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -41,6 +42,18 @@ inline void Inverse(benchmark::State& state, const IFullProjection& full, const 
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
+}
+
+// PROJ's operation and our full projection draw the same map: they agree within 1e-9 on every
+// 97th point, else a benchmark would compare different maps.
+inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
+    for (std::size_t k = 0; k < points.size(); k += 97) {
+        const Spherical& p = points[k];
+        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
+        const Vector2 v = full.Forward(p);
+        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
+    }
+    return true;
 }
 
 // PROJ's operation of `definition` over longitudes and latitudes in radians, transformed in place
