@@ -208,7 +208,9 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             // sleeper to wake through the system.
             Lock lock(fLock, std::try_to_lock);
             if (!lock.owns_lock()) {
-                for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
+                // Watching the lock by reading it leaves its line to the holder; every failed try
+                // would take the line from it.
+                for (int i = 0; i < kPausesPerRound && fLock.IsHeld(); ++i) platform::SpinPause();
                 continue;
             }
             if (fStopping.load(std::memory_order_relaxed)) {
