@@ -29,8 +29,6 @@ public:
         std::uint32_t free = kFree;
         return fWord.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
     }
-    // Whether some thread holds the lock (a snapshot, without writing the lock's line).
-    bool IsHeld() const noexcept { return fWord.load(std::memory_order_relaxed) != kFree; }
     void unlock() noexcept {
         if (fWord.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) WakeOne();
     }

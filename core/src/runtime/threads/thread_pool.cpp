@@ -208,9 +208,10 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             // sleeper to wake through the system.
             Lock lock(fLock, std::try_to_lock);
             if (!lock.owns_lock()) {
-                // Watching the lock by reading it leaves its line to the holder; every failed try
-                // would take the line from it.
-                for (int i = 0; i < kPausesPerRound && fLock.IsHeld(); ++i) platform::SpinPause();
+                // A fixed pause rather than watching for the lock's release: workers that pounce
+                // on the lock the moment it is free crowd out the owners that start and collect
+                // jobs, which costs several owners of tiny jobs more than the line it saves.
+                for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
                 continue;
             }
             if (fStopping.load(std::memory_order_relaxed)) {
