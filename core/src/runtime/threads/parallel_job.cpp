@@ -99,6 +99,8 @@ void parallel_job::AwaitCompletion() noexcept {
     while (!SleepUntilComplete(-1)) {}
 }
 
+void parallel_job::HandedOutAll() noexcept { fPool.fUnclaimedJobs.fetch_sub(1, std::memory_order_release); }
+
 std::uint64_t parallel_job::BlockSize(std::uint64_t remaining) const noexcept {
     if (fBlockDivisor == 0) return 1;
     const std::uint64_t share = remaining / fBlockDivisor;
@@ -111,6 +113,7 @@ parallel_job::Block parallel_job::Claim() noexcept {
     if (Claims(word) >= fTaskCount) return {};
     if (fBlockDivisor == 0) {
         const std::uint64_t index = Claims(fWord.fetch_add(kOneClaim, std::memory_order_acq_rel));
+        if (index + 1 == fTaskCount) HandedOutAll();
         return index < fTaskCount ? Block{index, index + 1} : Block{};
     }
     for (;;) {
@@ -118,8 +121,10 @@ parallel_job::Block parallel_job::Claim() noexcept {
         if (first >= fTaskCount) return {};
         const std::uint64_t size = BlockSize(fTaskCount - first);
         if (fWord.compare_exchange_weak(word, word + size * kOneClaim, std::memory_order_acq_rel,
-                                        std::memory_order_relaxed))
+                                        std::memory_order_relaxed)) {
+            if (first + size == fTaskCount) HandedOutAll();
             return {first, first + size};
+        }
     }
 }
 
@@ -178,6 +183,8 @@ parallel_job::Block parallel_job::Release(Block block, std::uint64_t ran, bool c
         } while (!fWord.compare_exchange_weak(before, before + size * kOneClaim - back, std::memory_order_acq_rel,
                                               std::memory_order_relaxed));
     }
+    // A claim that took the last tasks holds them, so the job is still alive here.
+    if (size != 0 && Claims(before) < taskCount && Claims(before) + size == taskCount) HandedOutAll();
     if (Outstanding(before) == back) {
         Complete();  // these were the last tasks out, so nothing is left to claim either
         return {};
@@ -211,6 +218,7 @@ void parallel_job::Close() noexcept {
         const std::uint64_t neverStarted = fTaskCount - handedOut;
         after = (std::max(Claims(before), fTaskCount) << 32) | (Outstanding(before) - neverStarted);
     } while (!fWord.compare_exchange_weak(before, after, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (handedOut < fTaskCount) HandedOutAll();  // this closing is what leaves nothing to hand out
     // Tasks handed out and not yet returned are in flight. One that has returned but is not yet
     // booked back gets a flag it never reads; so does every index task that has run.
     if (fFunction) {

@@ -128,6 +128,9 @@ private:
             block = Release(block, ran, more());
         }
     }
+    // Called once per started job, by the thread whose claim or closing leaves nothing more to
+    // hand out: the pool then stops counting the job among those with tasks to hand out.
+    void HandedOutAll() noexcept;
     // Tasks in a block when `remaining` tasks are not yet handed out.
     std::uint64_t BlockSize(std::uint64_t remaining) const noexcept;
     // Books how a task ended: the first that did not finish decides the state and closes the job.

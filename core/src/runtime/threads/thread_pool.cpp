@@ -151,6 +151,8 @@ void thread_pool::AddJob(parallel_job* job) {
         Lock lock(fLock);
         if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
         fJobs.push_back(job);
+        // Before the start is counted: a worker that sees the start sees the job's tasks counted.
+        fUnclaimedJobs.fetch_add(1, std::memory_order_relaxed);
         fStarted.fetch_add(1, std::memory_order_release);
         if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
         idle = fIdleAwake.load(std::memory_order_relaxed);
@@ -191,15 +193,24 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
 bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
     fIdleAwake.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
-        std::int64_t retryAt, lookedAt = 0;
-        std::uint64_t startedOpen;
-        {
+        std::int64_t retryAt = 0, lookedAt = 0;
+        std::uint64_t startedOpen = fStartedOpen.load(std::memory_order_acquire);
+        started = fStarted.load(std::memory_order_acquire);
+        if (fUnclaimedJobs.load(std::memory_order_acquire) == 0 && !fStopping.load(std::memory_order_relaxed)) {
+            // Every job listed as of `started` has handed out all its tasks, so the list holds
+            // nothing for this worker and the lock need not be taken to learn it; with owners
+            // that run their own tiny jobs, this is the usual case.
+            lookedAt = Nanoseconds(Clock::now());
+        } else {
             // A worker that finds the lock taken looks again after a moment instead of queueing
             // for it: the lock is held by owners starting and collecting jobs, or by other
             // workers looking, and a worker never sleeps on it, so that unlocking seldom has a
             // sleeper to wake through the system.
             Lock lock(fLock, std::try_to_lock);
             if (!lock.owns_lock()) {
+                // A fixed pause rather than watching for the lock's release: workers that pounce
+                // on the lock the moment it is free crowd out the owners that start and collect
+                // jobs, which costs several owners of tiny jobs more than the line it saves.
                 for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
                 continue;
             }

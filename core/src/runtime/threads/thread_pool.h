@@ -85,6 +85,10 @@ private:
     // once only when this changes (see AcquireWork).
     std::atomic<std::uint64_t> fStartedOpen{0};
     std::atomic<bool> fStopping{false};
+    // Listed jobs that still have tasks to hand out: raised when a job is listed, lowered by the
+    // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
+    // knows without the lock that the list holds nothing for it and waits for the next start.
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
     // Workers awake without work (looking or about to sleep), changed under the lock when they go
     // to sleep: a starting job wakes sleepers only for the tasks these will not take.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};

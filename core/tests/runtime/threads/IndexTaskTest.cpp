@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -260,6 +261,69 @@ TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
     });
     EXPECT_EQ(problems.load(), 0);
     EXPECT_EQ(DrainErrors().size(), static_cast<std::size_t>(failures.load()));  // each failure reported once
+}
+
+
+// Idle workers skip looking at the job list while the pool counts no job with tasks left to hand
+// out. Every way a job can end must take it off that count exactly once: counted off twice, the
+// count would read none while the next job still has tasks, and on a one-worker pool, whose other
+// waiters do not help, that job would never run (this test would hang in its last Wait).
+TEST(ThreadsIndexTasks, EveryEndingLeavesLaterJobsToTheWorkers) {
+    DrainErrors();
+    thread_pool pool(1);
+    const auto indexJob = [&](std::size_t count, std::size_t throwAt, bool cancel) {
+        parallel_job job(pool);
+        job.AddTasks(count, [&](std::size_t i) {
+            if (i != throwAt) return;
+            if (cancel) throw cancel_exception();
+            throw std::runtime_error("index failed");
+        });
+        job.Start();
+        job.Wait();
+        return job.GetState();
+    };
+    const auto objectJob = [&](int count, int throwAt) {
+        parallel_job job(pool);
+        for (int i = 0; i < count; ++i) {
+            job.AddTask(MakeFunctionalTask([i, throwAt] {
+                if (i == throwAt) throw std::runtime_error("task failed");
+            }));
+        }
+        job.Start();
+        job.Wait();
+        return job.GetState();
+    };
+    const struct {
+        const char* name;
+        std::function<std::int32_t()> run;
+        std::int32_t state;
+    } endings[] = {
+        {"index tasks done", [&] { return indexJob(1000, 1000, false); }, parallel_job::kDone},
+        {"single index done", [&] { return indexJob(1, 1, false); }, parallel_job::kDone},
+        {"first index fails", [&] { return indexJob(1000, 0, false); }, parallel_job::kFailed},
+        {"last index fails", [&] { return indexJob(1000, 999, false); }, parallel_job::kFailed},
+        {"index cancelled", [&] { return indexJob(1000, 10, true); }, parallel_job::kCancelled},
+        {"task objects done", [&] { return objectJob(20, 20); }, parallel_job::kDone},
+        {"first task fails", [&] { return objectJob(20, 0); }, parallel_job::kFailed},
+        {"last task fails", [&] { return objectJob(20, 19); }, parallel_job::kFailed},
+        {"left without waiting", [&] {
+             Signal release;
+             {
+                 parallel_job job(pool);
+                 job.AddTasks(100, [&](std::size_t) { release.Wait(); });
+                 job.Start();
+                 release.Raise();
+             }  // cancelled and collected by its destructor
+             return std::int32_t{parallel_job::kDone};
+         }, parallel_job::kDone},
+    };
+    for (const auto& ending : endings) {
+        EXPECT_EQ(ending.run(), ending.state) << ending.name;
+        std::int32_t state = parallel_job::kNew;
+        EXPECT_EQ(RunCounting(pool, 50, state), std::vector<int>(50, 1)) << "after: " << ending.name;
+        EXPECT_EQ(state, parallel_job::kDone) << "after: " << ending.name;
+    }
+    DrainErrors();
 }
 
 }  // namespace
