@@ -131,6 +131,28 @@ TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
     std::printf("spherical Mercator: ordinate within %.2f, latitude within %.2f units in the last place\n", worstOrdinate, worstLatitude);
 }
 
+// The ellipsoid's ordinate, the isometric latitude asinh(tan phi) - e atanh(e sin phi), within a
+// few units in the last place of its long double value from the equator to 1e-6 short of the
+// pole, across the switches at 1/4 and pi/4 where its sine comes from a different formula.
+TEST(NormalMercator, EllipsoidalOrdinateToTheLastBits) {
+    const auto datum = Wgs84();
+    const auto m = Make("ellipsoidal Mercator", datum);
+    const long double e = datum->GetModuli().GetK();
+    double worst = 0, worstAt = 0;
+    for (int i = 1; i < 20000; ++i) {
+        const double phi = i % 2 ? i * (kHalfPi - 1e-6) / 20000 : kHalfPi - std::pow(10.0, -0.05 - (i % 1000) * 0.00595);
+        const long double p = phi;
+        const long double want = std::asinh(std::tan(p)) - e * std::atanh(e * std::sin(p));
+        const double got = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+        const double w = std::fabs(static_cast<double>(want));
+        const double error = static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
+        if (error > worst) worst = error, worstAt = phi;
+        EXPECT_EQ(m->Forward(Spherical(-phi, 0.0, 0.0)).y, -got) << phi;
+    }
+    EXPECT_LE(worst, 4) << "at " << worstAt;
+    std::printf("ellipsoidal Mercator: ordinate within %.2f units in the last place\n", worst);
+}
+
 TEST(NormalMercator, EllipsoidalWorkedExamples) {
     const auto m = Make("ellipsoidal Mercator", Wgs84());
     EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
