@@ -92,9 +92,15 @@ inline double SphericalOrdinate(double phi) noexcept {
     return std::copysign(detail::OrdinateAbove(a).ordinate, phi);
 }
 // Its inverse atan(sinh y), taken the same way (2 (atan(e^y) - pi/4) would lose 9 units).
+// From |y| = 0.6 up it is pi/2 - 2 atan(e^-|y|), which needs no division: the subtraction cancels
+// little there (within 2.7 units in the last place; from 0.4 it would be 5.7), and the part of
+// pi/2 below kHalfPi is added back.
 inline double SphericalLatitude(double y) noexcept {
-    if (std::fabs(y) < 0.25) return detail::GudermannianSeries(y, -1);
-    return lum::Atan(lum::Sinh(y)).ToScalar();
+    const double a = std::fabs(y);
+    if (a < 0.25) return detail::GudermannianSeries(y, -1);
+    if (a < 0.6) return std::copysign(lum::Atan(lum::Sinh(a)).ToScalar(), y);  // odd to the bit
+    constexpr double kHalfPiBelow = 6.123233995736766e-17;  // pi/2 - kHalfPi
+    return std::copysign((kHalfPi - 2 * lum::AtanKernel(lum::Exp(-a))) + kHalfPiBelow, y);
 }
 
 // A new descriptor of class D of the cylindric projection class in the group "Mercator".
