@@ -48,27 +48,59 @@ inline double GudermannianSeries(double x, double sign) noexcept {
 }  // namespace detail
 
 // The spherical Mercator ordinate of a latitude, asinh(tan phi) = ln tan(pi/4 + phi/2), within
-// about 2 units in the last place: below |phi| = 1/4 by its series, which keeps the digits that
-// ln tan(pi/4 + phi/2) loses next to the equator (only 1e-7 of phi at 1e-10), above it as
-// ln(1 + t + t^2 / (1 + sqrt(1 + t^2))) of t = |tan phi| through Log1p (ln tan, 9 units off
-// there, is not used). +-infinity at the poles.
+// about 3 units in the last place: below |phi| = 1/4 by its series, which keeps the digits that
+// ln tan(pi/4 + phi/2) loses next to the equator (only 1e-7 of phi at 1e-10), above it from the
+// sine or the tangent of an exactly formed angle (detail::OrdinateAbove). +-infinity at the
+// poles, NaN beyond them.
+inline double SphericalOrdinate(double phi) noexcept;
+
+namespace detail {
+
+// The ordinate and sin|phi| for 1/4 <= |phi| = a <= pi/2.
+//   a <= pi/4: atanh(sin a) = ln((1 + s)/(1 - s)) / 2, where 1 - s keeps its digits;
+//   above:     -ln tan v of v = pi/4 - a/2 formed exactly as v + dv (Fast2Sum and the part of
+//              pi/4 below the double kQuarterPi), its tangent taken as t + dv (1 + t^2), and
+//              sin a = cos 2v = (c - s)(c + s). Rounding pi/4 + phi/2, or the tangent's own
+//              reduction next to the poles, lost up to 9 and 197 units in the last place.
+// Both angles lie in [0, pi/4], where the sine and cosine kernels need no reduction; the sine is
+// for the ellipsoid's term, which its e^2 factor makes insensitive to a few units of error.
+struct Above {
+    double ordinate, sine;
+};
+inline Above OrdinateAbove(double a) noexcept {
+    if (a <= kQuarterPi) {
+        const double s = lum::SinKernel(a);
+        return {0.5 * lum::Log1p(2 * s / (1 - s)), s};
+    }
+    constexpr double kQuarterPiBelow = 3.061616997868383e-17;  // pi/4 - kQuarterPi
+    const double h = 0.5 * a;
+    const double v = kQuarterPi - h;
+    const double dv = (-h - (v - kQuarterPi)) + kQuarterPiBelow;
+    const double s = lum::SinKernel(v), c = lum::CosKernel(v);
+    const double t = s / c;
+    // At the pole itself v + dv is the distance of the double kHalfPi from pi/2, whose finite
+    // image (38) is not the pole's.
+    if (a == kHalfPi) return {std::numeric_limits<double>::infinity(), 1.0};
+    return {-lum::Ln(t + dv * (1 + t * t)), (c - s) * (c + s)};
+}
+
+}  // namespace detail
+
 inline double SphericalOrdinate(double phi) noexcept {
     const double a = std::fabs(phi);
     if (a < 0.25) return detail::GudermannianSeries(phi, 1);
-    // Above π/4 the tangent as the reciprocal of the cotangent, whose argument π/2 − |φ| is
-    // formed exactly (Sterbenz) and completed by the part of π/2 below the double kHalfPi: the
-    // tangent's own reduction kept too few digits of that distance (up to 197 units in the last
-    // place of the ordinate above 1.2 rad).
-    constexpr double kHalfPiBelow = 6.123233995736766e-17;  // π/2 − kHalfPi
-    const double t = a > 0.7853981633974483 && a < kHalfPi ? 1 / lum::Tan((kHalfPi - a) + kHalfPiBelow)
-                                                           : std::fabs(lum::Tan(phi));
-    if (!(t < std::numeric_limits<double>::infinity())) return std::copysign(t, phi);  // the poles, NaN
-    return std::copysign(lum::Log1p(t + t * (t / (1 + lum::Sqrt(1 + t * t)))), phi);
+    return std::copysign(detail::OrdinateAbove(a).ordinate, phi);
 }
 // Its inverse atan(sinh y), taken the same way (2 (atan(e^y) - pi/4) would lose 9 units).
+// From |y| = 0.6 up it is pi/2 - 2 atan(e^-|y|), which needs no division: the subtraction cancels
+// little there (within 2.7 units in the last place; from 0.4 it would be 5.7), and the part of
+// pi/2 below kHalfPi is added back.
 inline double SphericalLatitude(double y) noexcept {
-    if (std::fabs(y) < 0.25) return detail::GudermannianSeries(y, -1);
-    return lum::Atan(lum::Sinh(y)).ToScalar();
+    const double a = std::fabs(y);
+    if (a < 0.25) return detail::GudermannianSeries(y, -1);
+    if (a < 0.6) return std::copysign(lum::Atan(lum::Sinh(a)).ToScalar(), y);  // odd to the bit
+    constexpr double kHalfPiBelow = 6.123233995736766e-17;  // pi/2 - kHalfPi
+    return std::copysign((kHalfPi - 2 * lum::AtanKernel(lum::Exp(-a))) + kHalfPiBelow, y);
 }
 
 // A new descriptor of class D of the cylindric projection class in the group "Mercator".

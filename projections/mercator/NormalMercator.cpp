@@ -19,8 +19,12 @@ std::shared_ptr<IProjectionAnalyzer> Normal::Analyzer(const Projection& projecti
 Vector2 NormalOfEllipsoid::Forward(double phi, double lambda) const noexcept {
     // The isometric latitude taken from φ directly: near the poles χ itself, close to ±π/2, keeps
     // too few digits of its distance from the pole (1e-9 of the ordinate is lost at 89.99°).
-    // Its spherical part is the spherical Mercator's ordinate, to the last bits next to the equator.
-    return {lambda, SphericalOrdinate(phi) - e * Atanh(e * lum::Sin(phi))};
+    // Its spherical part is the spherical Mercator's ordinate, to the last bits next to the equator;
+    // above 1/4 rad the sine comes with it (the e² factor makes its few units of error harmless).
+    const double a = std::fabs(phi);
+    if (a < 0.25) return {lambda, detail::GudermannianSeries(phi, 1) - e * Atanh(e * lum::SinKernel(phi))};
+    const detail::Above above = detail::OrdinateAbove(a);
+    return {lambda, std::copysign(above.ordinate - e * Atanh(e * above.sine), phi)};
 }
 
 ::Spherical NormalOfEllipsoid::Inverse(const Vector2& xy) const noexcept {

@@ -131,6 +131,47 @@ TEST(NormalMercator, SphericalOrdinateAndLatitudeToTheLastBits) {
     std::printf("spherical Mercator: ordinate within %.2f, latitude within %.2f units in the last place\n", worstOrdinate, worstLatitude);
 }
 
+// Beyond y = 1.2 the spherical latitude, pi/2 - 2 atan(e^-|y|) from 0.6 up, stays within a few
+// units in the last place of atan(sinh y) out to where it is pi/2, and is odd.
+TEST(NormalMercator, SphericalLatitudeOutToThePoles) {
+    const auto m = Make("Mercator", UnitSphere());
+    double worst = 0, worstAt = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double y = i % 2 ? 0.5 + 40.0 * i / 20000 : 0.6 + std::ldexp(1.0 + (i % 997) / 997.0, -1 - i % 50);
+        const long double want = std::atan(std::sinh(static_cast<long double>(y)));
+        const double got = m->Inverse(Vector2(0.0, y)).latitude;
+        const double w = std::fabs(static_cast<double>(want));
+        const double error = static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
+        if (error > worst) worst = error, worstAt = y;
+        EXPECT_EQ(m->Inverse(Vector2(0.0, -y)).latitude, -got) << y;
+    }
+    EXPECT_LE(worst, 4) << "at " << worstAt;
+    EXPECT_EQ(m->Inverse(Vector2(0.0, 800.0)).latitude, kHalfPi);
+    std::printf("spherical Mercator: latitude beyond 1/2 within %.2f units in the last place\n", worst);
+}
+
+// The ellipsoid's ordinate, the isometric latitude asinh(tan phi) - e atanh(e sin phi), within a
+// few units in the last place of its long double value from the equator to 1e-6 short of the
+// pole, across the switches at 1/4 and pi/4 where its sine comes from a different formula.
+TEST(NormalMercator, EllipsoidalOrdinateToTheLastBits) {
+    const auto datum = Wgs84();
+    const auto m = Make("ellipsoidal Mercator", datum);
+    const long double e = datum->GetModuli().GetK();
+    double worst = 0, worstAt = 0;
+    for (int i = 1; i < 20000; ++i) {
+        const double phi = i % 2 ? i * (kHalfPi - 1e-6) / 20000 : kHalfPi - std::pow(10.0, -0.05 - (i % 1000) * 0.00595);
+        const long double p = phi;
+        const long double want = std::asinh(std::tan(p)) - e * std::atanh(e * std::sin(p));
+        const double got = m->Forward(Spherical(phi, 0.0, 0.0)).y;
+        const double w = std::fabs(static_cast<double>(want));
+        const double error = static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
+        if (error > worst) worst = error, worstAt = phi;
+        EXPECT_EQ(m->Forward(Spherical(-phi, 0.0, 0.0)).y, -got) << phi;
+    }
+    EXPECT_LE(worst, 4) << "at " << worstAt;
+    std::printf("ellipsoidal Mercator: ordinate within %.2f units in the last place\n", worst);
+}
+
 TEST(NormalMercator, EllipsoidalWorkedExamples) {
     const auto m = Make("ellipsoidal Mercator", Wgs84());
     EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
