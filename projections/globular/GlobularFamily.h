@@ -59,14 +59,18 @@ struct Formulas {
 // caller to the last bit. The circle has radius R = (pi^2/4 / a + a)/2 and centre (-D, 0),
 // D = R - a; x = sqrt(R^2 - y^2) - D is taken as (pi^2/4 - y^2)/(sqrt(R^2 - y^2) + D), since
 // R^2 - D^2 = pi^2/4: the direct difference cancels next to the poles and for small a.
+// Numerator and denominator are scaled by 2a, which leaves one division on the point's path:
+// 2a D = (pi/2 - a)(pi/2 + a), 2a (R - |y|) = (pi/2 - a)^2 + 2a gap and 2a (R + |y|) =
+// a^2 + pi^2/4 + 2a |y|, every one a sum of terms of one sign.
 inline double CircularMeridian(double a, double y, double gap) noexcept {
     const double w = kHalfPi - a;
-    const double d = w * (kHalfPi + a) / (2 * a);
-    // R - |y| = (R - pi/2) + gap with R - pi/2 = (pi/2 - a)^2 / (2a), both without cancelling.
-    const double below = w * w / (2 * a) + gap;
-    const double den = lum::Sqrt(NonNegative(below * (a + d + std::fabs(y)))) + d;
+    const double ay = std::fabs(y);
+    const double d2 = w * (kHalfPi + a);
+    const double below2 = w * w + 2 * a * gap;
+    const double above2 = a * a + kQuarterPiSquared + 2 * a * ay;
+    const double den = lum::Sqrt(NonNegative(below2 * above2)) + d2;
     // Zero only at a pole on a bounding meridian (a = pi/2, |y| = pi/2, gap 0).
-    return den == 0 ? 0.0 : gap * (kHalfPi + std::fabs(y)) / den;
+    return den == 0 ? 0.0 : 2 * a * gap * (kHalfPi + ay) / den;
 }
 inline double CircularMeridian(double a, double y) noexcept { return CircularMeridian(a, y, kHalfPi - std::fabs(y)); }
 

@@ -60,7 +60,6 @@ Vector2 BaconGlobular::Forward(const Spherical& p) noexcept {
     double s, c;
     lum::SinCos(phi, s, c);
     const double y = s * kHalfPi;
-    const double g = kHalfPi - std::fabs(phi);
     double x;
     if (a < 0.001) {
         // The circle's x for a small longitude, to the fifth power of a: the exact form takes the
@@ -71,10 +70,10 @@ Vector2 BaconGlobular::Forward(const Spherical& p) noexcept {
              c * c) *
             a;
     } else {
-        // pi/2 - |y| = (pi/2)(1 - |sin phi|) = pi sin^2(g/2), exact next to the poles, where the
-        // meridian's circle then needs no series: CircularMeridian keeps every digit there.
-        const double sg = lum::Sin(g * 0.5);
-        x = CircularMeridian(a, y, kPi * sg * sg);
+        // pi/2 - |y| = (pi/2)(1 - |sin phi|) = (pi/2) cos^2 phi / (1 + |sin phi|), exact next to
+        // the poles without a second sine, where the meridian's circle then needs no series:
+        // CircularMeridian keeps every digit there.
+        x = CircularMeridian(a, y, kHalfPi * (c * c) / (1 + std::fabs(s)));
     }
     return {std::copysign(x, lambda), y};
 }
@@ -94,13 +93,15 @@ Spherical BaconGlobular::Inverse(const Vector2& p) noexcept {
 
 namespace {
 
+// pi/2 - q for q = (pi/2) sin phi, 0 <= phi <= pi/2, s = sin phi and c = cos phi: the
+// (pi/2)(1 - s) = (pi/2) c^2 / (1 + s) keeps its digits next to the pole.
+double PoleGap(double s, double c) noexcept { return kHalfPi * (c * c) / (1 + s); }
+
 // (q - phi) for q = (pi/2) sin phi, 0 <= phi < pi/2, without cancelling: about the pole it is
-// g - pi sin^2(g/2), g = pi/2 - phi.
-double ArcGap(double phi, double q) noexcept {
+// g - (pi/2 - q), g = pi/2 - phi.
+double ArcGap(double phi, double q, double s, double c) noexcept {
     if (phi < 0.5) return q - phi;
-    const double g = kHalfPi - phi;
-    const double sg = lum::Sin(g * 0.5);
-    return g - kPi * sg * sg;
+    return (kHalfPi - phi) - PoleGap(s, c);
 }
 
 // Fournier's (x, y) for 0 < phi < pi/2 and 0 < a < pi/2 (the map is symmetric in both axes). The
@@ -113,15 +114,14 @@ Vector2 FournierQuadrant(double phi, double a) noexcept {
     double s, c;
     lum::SinCos(phi, s, c);
     const double q = kHalfPi * s;
-    const double f = (kHalfPi - phi) * (kHalfPi + phi) / (2 * ArcGap(phi, q));
+    const double f = (kHalfPi - phi) * (kHalfPi + phi) / (2 * ArcGap(phi, q, s, c));
     const double A = (kHalfPi - a) * (kHalfPi + a) / kQuarterPiSquared;
     const double cc = kHalfPi * c;
     const double b = f - A * q;
     const double root = lum::Sqrt(b * b + A * A * cc * cc);
     const double t = b >= 0 ? A * cc * cc / (b + root) : (root - b) / A;
-    // pi/2 - y = (pi/2 - q) + t, with pi/2 - q = pi sin^2(g/2).
-    const double sg = lum::Sin((kHalfPi - phi) * 0.5);
-    const double below = kPi * sg * sg + t;
+    // pi/2 - y = (pi/2 - q) + t.
+    const double below = PoleGap(s, c) + t;
     const double y = q - t;
     return {a * lum::Sqrt(NonNegative(below * (kHalfPi + y))) / kHalfPi, y};
 }
@@ -190,7 +190,7 @@ Vector2 NicolosiQuadrant(double phi, double a) noexcept {
     const double w = kHalfPi - a;
     const double d = w * (kHalfPi + a) / (2 * a);
     const double q = kHalfPi * s;
-    const double k = d * 2 * ArcGap(phi, q) / ((kHalfPi - phi) * (kHalfPi + phi));
+    const double k = d * 2 * ArcGap(phi, q, s, c) / ((kHalfPi - phi) * (kHalfPi + phi));
     const double b = d - k * q;
     const double cc = kHalfPi * c;
     const double root = lum::Sqrt(b * b + (1 + k * k) * cc * cc);
