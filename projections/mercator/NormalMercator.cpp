@@ -1,7 +1,6 @@
 #include "projections/mercator/NormalMercator.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projections/mercator/LatitudePlane.h"
 
 namespace Mercator {
 
@@ -25,12 +24,6 @@ Vector2 NormalOfEllipsoid::Forward(double phi, double lambda) const noexcept {
     if (a < 0.25) return {lambda, detail::GudermannianSeries(phi, 1) - e * Atanh(e * lum::SinKernel(phi))};
     const detail::Above above = detail::OrdinateAbove(a);
     return {lambda, std::copysign(above.ordinate - e * Atanh(e * above.sine), phi)};
-}
-
-::Spherical NormalOfEllipsoid::Inverse(const Vector2& xy) const noexcept {
-    // tan χ = sinh y, and φ from χ by Newton's method on the tangents, which converges in two or
-    // three steps where the fixed-point iteration on φ takes a step per digit or two.
-    return {lum::Atan(GeodeticTangent(lum::Sinh(xy.y), e)).ToScalar(), xy.x, 0.0};
 }
 
 std::shared_ptr<IProjectionAnalyzer> MercatorEquatorialAnalyzer::Clone() const {

@@ -10,6 +10,7 @@
 // y = ±∞; NaN in gives NaN out. Nothing throws or allocates after construction.
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/MercatorFamily.h"
 
 namespace Mercator {
@@ -40,8 +41,12 @@ struct NormalOfEllipsoid {
 
     // y = asinh(tan φ) − e·atanh(e·sin φ), the isometric latitude, which is ln tan(π/4 + χ/2).
     Vector2 Forward(double phi, double lambda) const noexcept;
-    // φ of χ = atan(sinh y) through their tangents (tan χ = sinh y) by Newton's method.
-    ::Spherical Inverse(const Vector2& xy) const noexcept;
+    // φ of χ = atan(sinh y) through their tangents (tan χ = sinh y) by Newton's method, which
+    // converges in two or three steps where the fixed-point iteration on φ takes a step per digit
+    // or two. Inline, so that the kit's inverse carries it without a call of its own per point.
+    ::Spherical Inverse(const Vector2& xy) const noexcept {
+        return {lum::Atan(GeodeticTangent(lum::Sinh(xy.y), e)).ToScalar(), xy.x, 0.0};
+    }
     static bool InDomain(const ::Spherical& p) noexcept { return InWorld(p); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return Normal::Outline(projection); }
 

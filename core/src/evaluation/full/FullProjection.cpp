@@ -172,15 +172,19 @@ void FullProjection::UpdateInverseRoute() {
 }
 
 Spherical FullProjection::Inverse(const Vector2& point) const {
-    if (!Finite(point)) return {kNaN, kNaN, 0};
-    if (!fInvertsByChain) return InverseNumerically(point);
-    if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+    // The finiteness test rides with the route's: an early return of its own ahead of the chain
+    // lets the compiler split the chain's path off into a second function, a call more per point.
+    if (fInvertsByChain && Finite(point)) {
+        if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+            return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        }
         const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-        return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
+        return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
     }
-    const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-    const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
-    return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
+    if (!Finite(point)) return {kNaN, kNaN, 0};
+    return InverseNumerically(point);
 }
 
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the
