@@ -86,13 +86,8 @@ TEST(Apple, EqualAreaRoundTripsAndOutline) {
         bool joint = std::fabs(std::remainder(angle - f.circleStart, 2 * kPi)) < 2e-3;
         for (double t : f.theta) joint = joint || std::fabs(std::remainder(angle - t, 2 * kPi)) < 2e-3;
         if (joint) continue;
-        const double h = 3e-5;
-        const auto at = [&](double dphi, double dlambda) { return p->Forward({q.latitude + dphi, q.longitude + dlambda, 0}); };
-        const auto derivative = [&](double a, double b) {
-            const Vector2 m2 = at(-2 * h * a, -2 * h * b), m1 = at(-h * a, -h * b), p1 = at(h * a, h * b), p2 = at(2 * h * a, 2 * h * b);
-            return Vector2((m2.x - 8 * m1.x + 8 * p1.x - p2.x) / (12 * h), (m2.y - 8 * m1.y + 8 * p1.y - p2.y) / (12 * h));
-        };
-        const Vector2 dphi = derivative(1, 0), dlambda = derivative(0, 1);
+        const MapPartials d = FivePointPartials(*p, q.latitude, q.longitude, 3e-5);
+        const Vector2 dphi = d.phi, dlambda = d.lambda;
         area = std::fmax(area, std::fabs(std::fabs(dphi.x * dlambda.y - dphi.y * dlambda.x) / std::cos(q.latitude) - 1));
     }
     std::printf("apple: area scale within %.2e of 1, round trip %.2e rad\n", area, trip);

@@ -104,6 +104,23 @@ namespace {
 }
 }  // namespace
 
+// The partial derivatives of a map's forward at (phi, lambda) along the latitude and along the
+// longitude, by the five-point central difference of step h (radians): good to O(h^4) where the
+// map is smooth about the point. `Map` is anything with Forward(const Spherical&).
+struct MapPartials {
+    Vector2 phi, lambda;
+};
+
+template <class Map>
+MapPartials FivePointPartials(const Map& map, double phi, double lambda, double h) {
+    const auto along = [&](double sp, double sl) {
+        const auto at = [&](double t) { return map.Forward({phi + t * sp, lambda + t * sl, 0}); };
+        const Vector2 a = at(-2 * h), b = at(-h), c = at(h), e = at(2 * h);
+        return Vector2((a.x - 8 * b.x + 8 * c.x - e.x) / (12 * h), (a.y - 8 * b.y + 8 * c.y - e.y) / (12 * h));
+    };
+    return {along(1, 0), along(0, 1)};
+}
+
 // The angle between two points on the sphere (radians), exact for small angles; NaN when either
 // has a NaN coordinate.
 inline double AngularError(const Spherical& a, const Spherical& b) {

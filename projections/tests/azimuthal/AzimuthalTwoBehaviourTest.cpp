@@ -198,13 +198,8 @@ TEST(AzimuthalTwoBehaviour, PolygonSizeAndSides) {
 // |det J| / cos(phi) of the forward at (phi, lambda), by fourth-order central differences of
 // step h in each variable.
 double AreaScale(const IProjection& p, double phi, double lambda, double h) {
-    const auto derivative = [&](double dphi, double dlambda) {
-        const auto at = [&](double t) { return p.Forward({phi + t * dphi, lambda + t * dlambda, 0}); };
-        const Vector2 a = at(-2 * h), b = at(-h), c = at(h), d = at(2 * h);
-        return Vector2((a.x - 8 * b.x + 8 * c.x - d.x) / (12 * h), (a.y - 8 * b.y + 8 * c.y - d.y) / (12 * h));
-    };
-    const Vector2 xp = derivative(1, 0), xl = derivative(0, 1);
-    return std::fabs(xp.x * xl.y - xp.y * xl.x) / std::cos(phi);
+    const MapPartials d = FivePointPartials(p, phi, lambda, h);
+    return std::fabs(d.phi.x * d.lambda.y - d.phi.y * d.lambda.x) / std::cos(phi);
 }
 
 TEST(AzimuthalTwoBehaviour, PolygonIsEqualArea) {

@@ -103,13 +103,8 @@ TEST(Canters, EqualAreaAndRoundTripsForEveryOrder) {
         double area = 0, trip = 0;
         for (int k = 0; k < 2000; ++k) {
             const Spherical q(latitude(random), longitude(random), 0);
-            const double h = 1e-4;
-            const auto at = [&](double dphi, double dlambda) { return p->Forward({q.latitude + dphi, q.longitude + dlambda, 0}); };
-            const auto derivative = [&](double a, double b) {
-                const Vector2 m2 = at(-2 * h * a, -2 * h * b), m1 = at(-h * a, -h * b), p1 = at(h * a, h * b), p2 = at(2 * h * a, 2 * h * b);
-                return Vector2((m2.x - 8 * m1.x + 8 * p1.x - p2.x) / (12 * h), (m2.y - 8 * m1.y + 8 * p1.y - p2.y) / (12 * h));
-            };
-            const Vector2 dphi = derivative(1, 0), dlambda = derivative(0, 1);
+            const MapPartials d = FivePointPartials(*p, q.latitude, q.longitude, 1e-4);
+            const Vector2 dphi = d.phi, dlambda = d.lambda;
             area = std::fmax(area, std::fabs(std::fabs(dphi.x * dlambda.y - dphi.y * dlambda.x) / std::cos(q.latitude) - 1));
             trip = std::fmax(trip, AngularError(p->Inverse(p->Forward(q)), q));
         }

@@ -14,20 +14,6 @@ namespace {
 
 using namespace AzimuthalTest;
 
-// The partial derivatives of the map at p by the five-point stencil of step d.
-struct Partials {
-    Vector2 phi, lambda;
-};
-
-Partials Derivatives(const IProjection& map, double phi, double lambda, double d = 1e-4) {
-    auto at = [&](double dp, double dl) { return map.Forward({phi + dp, lambda + dl, 0}); };
-    auto stencil = [&](double sp, double sl) {
-        const Vector2 a = at(-2 * d * sp, -2 * d * sl), b = at(-d * sp, -d * sl), c = at(d * sp, d * sl), e = at(2 * d * sp, 2 * d * sl);
-        return Vector2((a.x - 8 * b.x + 8 * c.x - e.x) / (12 * d), (a.y - 8 * b.y + 8 * c.y - e.y) / (12 * d));
-    };
-    return {stencil(1, 0), stencil(0, 1)};
-}
-
 struct Case {
     const char* name;
     Settings settings;
@@ -89,7 +75,7 @@ TEST(ConformalWorld, MeridiansAndParallelsCrossAtRightAnglesWithEqualScales) {
         for (double phi = -87.5; phi <= 87.5; phi += 2.5) {
             for (double lambda = -177.5; lambda <= 177.5; lambda += 2.5) {
                 if (!c.regular(phi, lambda)) continue;
-                const Partials d = Derivatives(*map, phi * kDegree, lambda * kDegree);
+                const MapPartials d = FivePointPartials(*map, phi * kDegree, lambda * kDegree, 1e-4);
                 const double h = std::hypot(d.phi.x, d.phi.y);
                 const double k = std::hypot(d.lambda.x, d.lambda.y) / std::cos(phi * kDegree);
                 const double angle = std::atan2(d.phi.x * d.lambda.y - d.phi.y * d.lambda.x, d.phi.x * d.lambda.x + d.phi.y * d.lambda.y);

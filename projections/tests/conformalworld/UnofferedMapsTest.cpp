@@ -86,14 +86,9 @@ TEST(ConformalHomotopies, MiddleWeightsAreConformal) {
         for (double phi = -75; phi <= 75; phi += 5)
             for (double lambda = -165; lambda <= 165; lambda += 10) {
                 if (std::fabs(lambda) < 10) continue;  // the hemispheres' seam
-                const double d = 1e-4, f = phi * kDegree, l = lambda * kDegree;
-                auto at = [&](double dp, double dl) { return map->Forward({f + dp, l + dl, 0}); };
-                auto stencil = [&](double sp, double sl) {
-                    const Vector2 a = at(-2 * d * sp, -2 * d * sl), b = at(-d * sp, -d * sl), c = at(d * sp, d * sl),
-                                  e = at(2 * d * sp, 2 * d * sl);
-                    return Vector2((a.x - 8 * b.x + 8 * c.x - e.x) / (12 * d), (a.y - 8 * b.y + 8 * c.y - e.y) / (12 * d));
-                };
-                const Vector2 dphi = stencil(1, 0), dlambda = stencil(0, 1);
+                const double f = phi * kDegree, l = lambda * kDegree;
+                const MapPartials partials = FivePointPartials(*map, f, l, 1e-4);
+                const Vector2 dphi = partials.phi, dlambda = partials.lambda;
                 const double h = std::hypot(dphi.x, dphi.y), k = std::hypot(dlambda.x, dlambda.y) / std::cos(f);
                 worst = std::fmax(worst, std::fabs(h - k) / h);
             }
