@@ -122,8 +122,7 @@ void CheckOutline(const std::vector<OutlineExample>& examples) {
         const IProjection::Boundary outline = projection->GetBoundary();
         ASSERT_TRUE(outline && outline->size() == 1u) << e.subject.Label();
         const auto& path = outline->front();
-        std::vector<std::shared_ptr<IParametricCurve>> curves;
-        for (auto it = path->Begin(); !it->Equals(*path->End()); it->Next()) curves.push_back(it->Current());
+        const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*path);
         ASSERT_EQ(curves.size(), 1u) << e.subject.Label();
         const Vector2 got = curves.front()->Evaluate(e.t);
         EXPECT_TRUE(Close(got.x, e.point.x, e.tolerance) && Close(got.y, e.point.y, e.tolerance))

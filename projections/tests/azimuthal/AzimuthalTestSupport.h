@@ -104,6 +104,14 @@ namespace {
 }
 }  // namespace
 
+// The curves of one path of an outline, in order.
+template <class Path>
+std::vector<std::shared_ptr<IParametricCurve>> PiecesOf(const Path& path) {
+    std::vector<std::shared_ptr<IParametricCurve>> curves;
+    for (auto it = path.Begin(); !it->Equals(*path.End()); it->Next()) curves.push_back(it->Current());
+    return curves;
+}
+
 // The partial derivatives of a map's forward at (phi, lambda) along the latitude and along the
 // longitude, by the five-point central difference of step h (radians): good to O(h^4) where the
 // map is smooth about the point. `Map` is anything with Forward(const Spherical&).

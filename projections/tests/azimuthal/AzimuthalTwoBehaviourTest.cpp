@@ -302,8 +302,7 @@ TEST(AzimuthalTwoBehaviour, RoundTripsNaNAndClosedOutlines) {
         ASSERT_EQ(outline->size(), 1u);
         const auto& path = (*outline)[0];
         EXPECT_TRUE(path->IsClosed());
-        std::vector<std::shared_ptr<IParametricCurve>> curves;
-        for (auto it = path->Begin(); !it->Equals(*path->End()); it->Next()) curves.push_back(it->Current());
+        const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*path);
         for (std::size_t i = 0; i < curves.size(); ++i) {
             const Vector2 end = curves[i]->Evaluate(1.0), start = curves[(i + 1) % curves.size()]->Evaluate(0.0);
             EXPECT_LT(Distance(end, start), 1e-12 * std::fmax(1.0, end.Length())) << "after piece " << i;

@@ -265,8 +265,7 @@ TEST(ChamberlinCatalogue, DefaultsCentreAndOutline) {
     ASSERT_EQ(outline->size(), 1u);
     const auto& path = (*outline)[0];
     EXPECT_TRUE(path->IsClosed());
-    std::vector<std::shared_ptr<IParametricCurve>> curves;
-    for (auto it = path->Begin(); !it->Equals(*path->End()); it->Next()) curves.push_back(it->Current());
+    const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*path);
     ASSERT_EQ(curves.size(), 1u);
     const Vector2 start = curves[0]->Evaluate(0.0), end = curves[0]->Evaluate(1.0);
     EXPECT_EQ(start.x, end.x);

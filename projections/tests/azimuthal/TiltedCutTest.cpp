@@ -27,11 +27,8 @@ std::shared_ptr<const Datum> EarthSphere() {
 
 std::vector<std::shared_ptr<IParametricCurve>> Pieces(const IProjection& p) {
     const IProjection::Boundary outline = p.GetBoundary();
-    std::vector<std::shared_ptr<IParametricCurve>> curves;
-    if (!outline || outline->size() != 1) return curves;
-    const auto& path = outline->front();
-    for (auto it = path->Begin(); !it->Equals(*path->End()); it->Next()) curves.push_back(it->Current());
-    return curves;
+    if (!outline || outline->size() != 1) return {};
+    return PiecesOf(*outline->front());
 }
 
 TEST(TiltedCut, MeetsTheHorizonAtTheSelfTestsLongitudesAndRunsAlongTheCut) {

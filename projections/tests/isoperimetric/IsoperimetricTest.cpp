@@ -152,8 +152,7 @@ TEST(Isoperimetric, RoundTripsAndOutlines) {
         const auto outline = p->GetBoundary();
         ASSERT_EQ(outline->size(), 1u);
         EXPECT_TRUE((*outline)[0]->IsClosed());
-        std::vector<std::shared_ptr<IParametricCurve>> curves;
-        for (auto it = (*outline)[0]->Begin(); !it->Equals(*(*outline)[0]->End()); it->Next()) curves.push_back(it->Current());
+        const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*(*outline)[0]);
         for (std::size_t i = 0; i < curves.size(); ++i)
             EXPECT_LT(Distance(curves[i]->Evaluate(1), curves[(i + 1) % curves.size()]->Evaluate(0)), 1e-12) << name << " " << i;
         EXPECT_EQ(curves.size(), std::string(name) == "isoperimetric cordiform" ? 10u : 1u);
