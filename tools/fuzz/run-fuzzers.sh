@@ -22,9 +22,11 @@ run_one() {
   rm -rf "$dir" && mkdir -p "$dir/corpus"
   cp -r "$root/$seeds/." "$dir/corpus/" 2>/dev/null || true
   # A reader may allocate in proportion to its input, never far beyond: one allocation above
-  # 256 MiB, or more than 2 GiB in all, is a finding.
+  # 256 MiB, or more than 2 GiB in all, is a finding. libFuzzer reports any allocation whose
+  # whole MiB reach its limit, so the limit is one MiB above the largest allowed (a TIFF strip of
+  # a small file may take exactly 256 MiB).
   if "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -malloc_limit_mb=256 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
+       -malloc_limit_mb=257 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
     echo "ok      $target ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo '?') runs)"
   else
     echo "FAILED  $target"; tail -40 "$dir/log"; return 1
