@@ -10,7 +10,9 @@
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -210,6 +212,9 @@ struct Derived {
     double rotation;
     Vector2 offset;
     double m00, m01, m10, m11;
+    // Where the map folds, once a catalogue projection has asked.
+    bool reachFound = false;
+    std::shared_ptr<const ChamberlinReach> reach;
 };
 
 bool SameAnchors(const Derived& d, const SphericalDegrees* a, double e2) noexcept {
@@ -219,27 +224,56 @@ bool SameAnchors(const Derived& d, const SphericalDegrees* a, double e2) noexcep
     return d.e2 == e2;
 }
 
+// What is kept for the process, under its lock.
+template <class Job>
+void WithKept(const Job& job) {
+    static std::mutex lock;
+    static std::vector<Derived> kept;
+    const std::lock_guard<std::mutex> guard(lock);
+    job(kept);
+}
+
 // The transform of the anchors with its centre derived. The search costs milliseconds and a map
 // makes several objects for one set of anchors (the factory's centre, the projection, its
 // copies), so the last few results are kept for the process.
 ChamberlinTrimetricBase Trimetric(const SphericalDegrees* a, double e2) {
-    static std::mutex lock;
-    static std::vector<Derived> kept;
     ChamberlinTrimetricBase base(a[0], a[1], a[2]);
-    {
-        const std::lock_guard<std::mutex> guard(lock);
+    bool found = false;
+    WithKept([&](std::vector<Derived>& kept) {
         for (const Derived& d : kept) {
             if (!SameAnchors(d, a, e2)) continue;
             base.centre = d.centre, base.rotation = d.rotation, base.offset = d.offset;
             base.m00 = d.m00, base.m01 = d.m01, base.m10 = d.m10, base.m11 = d.m11;
-            return base;
+            found = true;
+            return;
         }
-    }
+    });
+    if (found) return base;
     base.DeriveCentre(e2);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (kept.size() >= 8) kept.erase(kept.begin());
-    kept.push_back({{a[0], a[1], a[2]}, e2, base.centre, base.rotation, base.offset, base.m00, base.m01, base.m10, base.m11});
+    WithKept([&](std::vector<Derived>& kept) {
+        if (kept.size() >= 8) kept.erase(kept.begin());
+        kept.push_back({{a[0], a[1], a[2]}, e2, base.centre, base.rotation, base.offset, base.m00, base.m01, base.m10, base.m11, false, nullptr});
+    });
     return base;
+}
+
+// The reach of the anchors' map, found once and kept with their centre (tens of milliseconds for
+// a triangle whose map folds, a few for the rest).
+std::shared_ptr<const ChamberlinReach> ReachOf(const SphericalDegrees* a, double e2, const ChamberlinTrimetricBase& base,
+                                               const IGeodesicsFromOrigin& fromCentre, double radius) {
+    std::shared_ptr<const ChamberlinReach> reach;
+    bool found = false;
+    WithKept([&](std::vector<Derived>& kept) {
+        for (const Derived& d : kept)
+            if (SameAnchors(d, a, e2) && d.reachFound) reach = d.reach, found = true;
+    });
+    if (found) return reach;
+    reach = ChamberlinReach::Find(base, fromCentre, radius);
+    WithKept([&](std::vector<Derived>& kept) {
+        for (Derived& d : kept)
+            if (SameAnchors(d, a, e2)) d.reach = reach, d.reachFound = true;
+    });
+    return reach;
 }
 
 void ReadAnchors(const ProjectionParameterArray& parameters, SphericalDegrees* a) {
@@ -265,23 +299,228 @@ Vector3 Along(const Vector3& u, const Vector3& a, double s, const Vector3& b, do
 }
 
 // The small circle about the centre at the outline's radius, seen through the projection; t from
-// 0 to 1 once round, clockwise on the globe, ending exactly where it starts.
+// 0 to 1 once round, clockwise on the globe, ending exactly where it starts. Where the map folds,
+// each point is drawn in to the reach along its azimuth.
 class ChSmallCircle final : public IParametricCurve {
 public:
-    ChSmallCircle(std::shared_ptr<const IGeodesicsFromOrigin> fromCentre, double radius, const ForwardTransformation& projection) noexcept
-        : fFromCentre(std::move(fromCentre)), fRadius(radius), fProjection(&projection) {}
+    ChSmallCircle(std::shared_ptr<const IGeodesicsFromOrigin> fromCentre, double radius, std::shared_ptr<const ChamberlinReach> reach,
+                  const ForwardTransformation& projection) noexcept
+        : fFromCentre(std::move(fromCentre)), fRadius(radius), fReach(std::move(reach)), fProjection(&projection) {}
     Vector2 Evaluate(UnitInterval t) const override {
         const double u = t.Value();
-        return fProjection->Forward(fFromCentre->Destination(fRadius, u >= 1 ? 0 : lum::kTwoPi * u));
+        const double azimuth = u >= 1 ? 0 : lum::kTwoPi * u;
+        return fProjection->Forward(fFromCentre->Destination(fReach ? fReach->At(azimuth) : fRadius, azimuth));
     }
 
 private:
     std::shared_ptr<const IGeodesicsFromOrigin> fFromCentre;
     double fRadius;
+    std::shared_ptr<const ChamberlinReach> fReach;
     const ForwardTransformation* fProjection;
 };
 
 }  // namespace
+
+namespace {
+
+// Lowers the values round a circle of nodes until neighbours differ by at most `rise`.
+void Steepen(std::vector<double>& nodes, double rise) {
+    const std::size_t n = nodes.size();
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (std::size_t j = 0; j < 2 * n; ++j) nodes[(j + 1) % n] = std::fmin(nodes[(j + 1) % n], nodes[j % n] + rise);
+        for (std::size_t j = 2 * n; j > 0; --j) nodes[(j - 1) % n] = std::fmin(nodes[(j - 1) % n], nodes[j % n] + rise);
+    }
+}
+
+// The pairs (i, j), i < j, of pieces of the closed polygon whose pieces i (from point i to the
+// next) and j cross properly; neighbouring pieces share a corner and are not compared. A sweep
+// over the pieces in order of their least x.
+std::vector<std::pair<int, int>> SelfCrossings(const std::vector<Vector2>& points) {
+    const int n = static_cast<int>(points.size());
+    const auto at = [&](int i) -> const Vector2& { return points[static_cast<std::size_t>(i % n)]; };
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    const auto least = [&](int i) { return std::fmin(at(i).x, at(i + 1).x); };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return least(a) < least(b); });
+    const auto side = [](const Vector2& p, const Vector2& q, const Vector2& r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    std::vector<std::pair<int, int>> found;
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        const int i = order[a];
+        const Vector2 &p = at(i), &q = at(i + 1);
+        const double right = std::fmax(p.x, q.x), low = std::fmin(p.y, q.y), high = std::fmax(p.y, q.y);
+        for (std::size_t b = a + 1; b < order.size() && least(order[b]) <= right; ++b) {
+            const int j = order[b];
+            const int gap = std::abs(i - j);
+            if (gap <= 1 || gap >= n - 1) continue;
+            const Vector2 &r = at(j), &s = at(j + 1);
+            if (std::fmax(r.y, s.y) < low || std::fmin(r.y, s.y) > high) continue;
+            const double d1 = side(p, q, r), d2 = side(p, q, s), d3 = side(r, s, p), d4 = side(r, s, q);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+                found.push_back({std::min(i, j), std::max(i, j)});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+double ChamberlinReach::ArealScale(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre, double distance,
+                                   double azimuth) {
+    // Steps outward and clockwise: on a map that keeps the globe's sides (north up, east right)
+    // the second image turns clockwise from the first, so their cross product is negative.
+    constexpr double h = 1e-6;
+    const Vector2 o = base.Forward(fromCentre.Destination(distance, azimuth));
+    const Vector2 out = base.Forward(fromCentre.Destination(distance + h, azimuth));
+    const Vector2 round = base.Forward(fromCentre.Destination(distance, azimuth + h));
+    const double cross = (out.x - o.x) * (round.y - o.y) - (out.y - o.y) * (round.x - o.x);
+    return -cross / (h * h * std::sin(distance));
+}
+
+std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre,
+                                                             double radius) {
+    // The map tears along the sides of the anchors' antipodal triangle: there a point's distances
+    // to two anchors and theirs to each other sum to a full turn, and the crossing on the point's
+    // side of the pair's line jumps to the other crossing as the point passes. At the triangle's
+    // corners (the anchors' antipodes) the map is not even differentiable. A ray stops a degree
+    // short of the first side it meets.
+    using AzimuthalFamily::Cross;
+    using AzimuthalFamily::Dot;
+    const Vector3 c = Unit(base.centre);
+    double sPhi, cPhi, sLambda, cLambda;
+    lum::SinCos(base.centre.latitude, sPhi, cPhi);
+    lum::SinCos(base.centre.longitude, sLambda, cLambda);
+    const Vector3 north(-sPhi * cLambda, -sPhi * sLambda, cPhi), east(-sLambda, cLambda, 0);
+    const auto tear = [&](double azimuth) {
+        double sA, cA;
+        lum::SinCos(azimuth, sA, cA);
+        const Vector3 t(north.x * cA + east.x * sA, north.y * cA + east.y * sA, north.z * cA + east.z * sA);
+        const Vector3 plane = Cross(c, t);
+        double nearest = lum::kPi;
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& a = base.units[k];
+            const Vector3& b = base.units[(k + 1) % 3];
+            const Vector3 normal = Cross(a, b);
+            Vector3 x = Cross(plane, normal);
+            double along = Dot(x, t);
+            if (!(std::fabs(along) > 0)) continue;
+            if (along < 0) x = Vector3(-x.x, -x.y, -x.z), along = -along;
+            // On the side opposite the anchors' own: -x between a and b.
+            const Vector3 y(-x.x, -x.y, -x.z);
+            if (Dot(Cross(a, y), normal) < 0 || Dot(Cross(y, b), normal) < 0) continue;
+            nearest = std::fmin(nearest, lum::Atan2(along, Dot(x, c)).ToScalar());
+        }
+        return nearest;
+    };
+    constexpr double kTearMargin = lum::kRadiansPerDegree;
+    // Along a ray, steps of 2 degrees while the scale is well clear of the floor, of half a degree
+    // near it (the scale of a wide triangle's map changes by up to about 15 per radian next to a
+    // fold); the first step under the floor is bisected down to a few microradians.
+    constexpr double kLong = 2 * lum::kRadiansPerDegree, kShort = 0.5 * lum::kRadiansPerDegree, kClear = 0.3;
+    double lowest = std::numeric_limits<double>::infinity();
+    const auto shortfall = [&](double azimuth) {
+        const double end = std::fmax(0.0, std::fmin(radius, tear(azimuth) - kTearMargin));
+        double good = 0, r = std::fmin(kShort, end);
+        for (;;) {
+            if (!(r > 0)) return 0.0;
+            const double scale = ArealScale(base, fromCentre, r, azimuth);
+            if (!(scale >= kLeastScale)) break;
+            lowest = std::fmin(lowest, scale);
+            good = r;
+            if (r >= end) return end;
+            r = std::fmin(end, r + (scale - kLeastScale > kClear ? kLong : kShort));
+        }
+        for (int i = 0; i < 12; ++i) {
+            const double middle = 0.5 * (good + r);
+            (ArealScale(base, fromCentre, middle, azimuth) >= kLeastScale ? good : r) = middle;
+        }
+        return good;
+    };
+    const double spacing = lum::kTwoPi / kRays;
+    // A first look along every tenth ray: a map that stays well clear of the floor there (every
+    // triangle narrower than about 120 degrees) does not fold.
+    bool cut = false;
+    for (int j = 0; j < kRays && !cut; j += 10) cut = shortfall(j * spacing) < radius;
+    if (!cut && lowest >= kLeastScale + kClear) return nullptr;
+    std::vector<double> first(kRays);
+    bool folds = false;
+    for (int j = 0; j < kRays; ++j) folds |= (first[j] = shortfall(j * spacing)) < radius;
+    if (!folds) return nullptr;
+    // Each interval between rays holds the lesser reach of its ends, so each ray takes the least of
+    // its own and its neighbours'; then the steepness bound.
+    auto reach = std::make_shared<ChamberlinReach>();
+    std::vector<double>& nodes = reach->fNodes;
+    nodes.resize(kRays);
+    for (int j = 0; j < kRays; ++j)
+        nodes[j] = std::fmin(radius, std::fmin(first[j], std::fmin(first[(j + 1) % kRays], first[(j + kRays - 1) % kRays])));
+    const double rise = kSteepness * spacing;
+    Steepen(nodes, rise);
+    // Next to the tip of a fold the map also lays the two sides of the fold over each other (a
+    // pleat): there the edge's image crosses itself. Where it does, the edge is drawn in on the
+    // shorter stretch between the crossing pieces, a quarter degree at a time, until it crosses
+    // nowhere; then, its orientation kept throughout, the map covers its domain once.
+    // The edge is looked at in quarters of the spacing, and in sixty-fourths next to each least
+    // reach, where the tip of a fold makes loops too small for the quarters.
+    constexpr int kPieces = 4, kFinePieces = 64;
+    constexpr double kDrawIn = 0.25 * lum::kRadiansPerDegree;
+    std::vector<double> at;  // the pieces' starts, in spacings from azimuth 0
+    std::vector<Vector2> edge;
+    bool tangled = true;
+    for (int round = 0; round < 400 && tangled; ++round) {
+        std::vector<bool> fine(kRays, false);
+        for (int j = 0; j < kRays; ++j) {
+            // A least reach: none of its neighbours lower, some of the next three either side higher.
+            const double here = nodes[j];
+            const auto node = [&](int k) { return nodes[static_cast<std::size_t>((j + k + kRays) % kRays)]; };
+            if (!(here < radius && here <= node(1) && here <= node(-1))) continue;
+            bool higher = false;
+            for (int k = 1; k <= 3; ++k) higher |= node(k) > here || node(-k) > here;
+            if (higher)
+                for (int k = -2; k <= 1; ++k) fine[static_cast<std::size_t>((j + k + kRays) % kRays)] = true;
+        }
+        at.clear();
+        edge.clear();
+        for (int j = 0; j < kRays; ++j) {
+            const int pieces = fine[j] ? kFinePieces : kPieces;
+            for (int m = 0; m < pieces; ++m) {
+                const double t = j + static_cast<double>(m) / pieces, azimuth = t * spacing;
+                at.push_back(t);
+                edge.push_back(base.Forward(fromCentre.Destination(reach->At(azimuth), azimuth)));
+            }
+        }
+        const int count = static_cast<int>(edge.size());
+        const std::vector<std::pair<int, int>> crossings = SelfCrossings(edge);
+        tangled = !crossings.empty();
+        std::vector<bool> draw(kRays, false);
+        for (const auto& [i, j] : crossings) {
+            // Pieces i and j, i < j: the stretch from i to the end of j, or the one from j round
+            // to the end of i, whichever is shorter.
+            const bool inner = at[static_cast<std::size_t>(j)] - at[static_cast<std::size_t>(i)] <= kRays / 2;
+            const int from = inner ? i : j, to = inner ? j + 1 : i + 1 + count;
+            for (int m = from; m <= to; ++m) {
+                const double t = at[static_cast<std::size_t>(m % count)];
+                draw[static_cast<int>(std::floor(t)) % kRays] = true;
+                draw[static_cast<int>(std::ceil(t)) % kRays] = true;
+            }
+        }
+        for (int j = 0; j < kRays; ++j)
+            if (draw[j]) nodes[j] = std::fmax(0.0, nodes[j] - kDrawIn);
+        Steepen(nodes, rise);
+    }
+    // Still tangled after 100 degrees of drawing in: the disc of the least reach.
+    if (tangled) nodes.assign(kRays, *std::min_element(nodes.begin(), nodes.end()));
+    reach->fLeast = *std::min_element(nodes.begin(), nodes.end());
+    return reach;
+}
+
+double ChamberlinReach::At(double azimuth) const noexcept {
+    const double spacing = lum::kTwoPi / kRays;
+    double t = std::fmod(azimuth, lum::kTwoPi) / spacing;
+    if (t < 0) t += kRays;
+    if (!(t >= 0)) return lum::kNaN;
+    const int j = std::min(static_cast<int>(t), kRays - 1);
+    const double f = t - j;
+    return fNodes[j] + (fNodes[(j + 1) % kRays] - fNodes[j]) * f;
+}
 
 ChamberlinFormulas::ChamberlinFormulas(const kit::Inputs& in)
     : ChamberlinFormulas(*in.projection.GetParameters(), in.datum.GetEccentricitySquared()) {}
@@ -291,12 +530,16 @@ ChamberlinFormulas::ChamberlinFormulas(const ProjectionParameterArray& parameter
     radius = 0.9 * std::fmax(widest, std::fmin(2 * widest, 2.0943951023931953));
     fromCentre = IGeodesicsFromOrigin::Create(Spherical(base.centre.latitude, base.centre.longitude, 0), kSphere);
     centreUnit = Unit(base.centre);
-    // The fallback's net: rings every tenth of the radius, 24 directions on each.
+    // The fallback's net: rings every tenth of the way to the domain's edge, 24 directions on each.
     auto nodes = std::make_shared<std::vector<std::pair<Spherical, Vector2>>>();
     if (std::isfinite(base.centre.latitude) && std::isfinite(base.centre.longitude)) {
+        SphericalDegrees a[3];
+        ReadAnchors(parameters, a);
+        reach = ReachOf(a, e2, base, *fromCentre, radius);
         for (int ring = 0; ring <= 10; ++ring) {
             for (int j = 0; j < (ring == 0 ? 1 : 24); ++j) {
-                const Spherical p = fromCentre->Destination(radius * ring * 0.1, lum::kTwoPi * j / 24);
+                const double azimuth = lum::kTwoPi * j / 24;
+                const Spherical p = fromCentre->Destination(Extent(azimuth) * ring * 0.1, azimuth);
                 const Vector2 v = base.Forward(p);
                 if (std::isfinite(v.x) && std::isfinite(v.y)) nodes->push_back({p, v});
             }
@@ -317,7 +560,13 @@ void ChamberlinCenter::Compute(const ProjectionParameterArray& parameters, Proje
 }
 
 bool ChamberlinFormulas::InDomain(const Spherical& p) const {
-    return InSphere(p) && FromCentre(Unit(p)) <= radius + 1e-9;
+    if (!InSphere(p)) return false;
+    const double distance = FromCentre(Unit(p));
+    return distance <= radius + 1e-9 && WithinReach(p, distance);
+}
+
+bool ChamberlinFormulas::WithinReach(const Spherical& p, double distance) const {
+    return !reach || distance <= reach->Least() + 1e-9 || distance <= reach->At(fromCentre->Azimuth(p)) + 1e-9;
 }
 
 double ChamberlinFormulas::FromCentre(const Vector3& v) const noexcept {
@@ -327,11 +576,12 @@ double ChamberlinFormulas::FromCentre(const Vector3& v) const noexcept {
 Vector2 ChamberlinFormulas::Forward(const Spherical& p) const {
     if (!InSphere(p)) return kit::kNoImage;
     const Vector3 v = Unit(p);
-    if (!(FromCentre(v) <= radius + 1e-9)) return kit::kNoImage;
+    const double distance = FromCentre(v);
+    if (!(distance <= radius + 1e-9) || !WithinReach(p, distance)) return kit::kNoImage;
     return base.Forward(p, v);
 }
 
-Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& start, double& miss) const {
+Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& start, double& miss, bool confined) const {
     Vector3 u = Unit(start);
     const auto residual = [&](const Vector3& v) {
         const Vector2 f = base.Forward(PointOf(v));
@@ -366,6 +616,7 @@ Spherical ChamberlinFormulas::Solve(const Vector2& target, const Spherical& star
         bool lowered = false;
         for (int halvings = 0; halvings < 30; ++halvings, s *= 0.5, t *= 0.5) {
             const Vector3 v = Along(u, t1, s, t2, t);
+            if (confined && !InDomain(PointOf(v))) continue;
             const Vector2 rv = residual(v);
             const double sv = std::hypot(rv.x, rv.y);
             if (sv < size) {
@@ -388,22 +639,29 @@ Spherical ChamberlinFormulas::Inverse(const Vector2& p) const {
     const Spherical guess = rho > 0 ? fromCentre->Destination(std::fmin(rho, radius), lum::Atan2(p.x, p.y).ToScalar()) : base.centre;
     double miss = lum::kNaN;
     Spherical q = Solve(p, guess, miss);
-    if (!(miss <= enough)) {
-        const std::pair<Spherical, Vector2>* nearest = nullptr;
-        double best = std::numeric_limits<double>::infinity();
-        for (const auto& node : *net) {
-            const double d = std::hypot(node.second.x - p.x, node.second.y - p.y);
-            if (d < best) best = d, nearest = &node;
+    // Where the map folds, the guess may lead to the sheet beyond the fold: then the nearest nodes
+    // of the net in turn, the search kept within the domain.
+    if (!(miss <= enough) || (reach && !InDomain(q))) {
+        std::vector<std::pair<double, std::size_t>> order;
+        order.reserve(net->size());
+        for (std::size_t i = 0; i < net->size(); ++i) {
+            const Vector2& v = (*net)[i].second;
+            order.push_back({std::hypot(v.x - p.x, v.y - p.y), i});
         }
-        if (!nearest) return kit::kNoPoint;
-        q = Solve(p, nearest->first, miss);
+        if (order.empty()) return kit::kNoPoint;
+        const std::size_t tries = std::min<std::size_t>(reach ? 6 : 1, order.size());
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(tries), order.end());
+        for (std::size_t k = 0; k < tries; ++k) {
+            q = Solve(p, (*net)[order[k].second].first, miss, reach != nullptr);
+            if (miss <= enough && InDomain(q)) break;
+        }
     }
     if (!(miss <= enough) || !InDomain(q)) return kit::kNoPoint;
     return q;
 }
 
 IProjection::Boundary ChamberlinFormulas::Outline(const ForwardTransformation& projection) const {
-    return kit::OutlineOf({std::make_shared<ChSmallCircle>(fromCentre, radius, projection)});
+    return kit::OutlineOf({std::make_shared<ChSmallCircle>(fromCentre, radius, reach, projection)});
 }
 
 }  // namespace AzimuthalFamily

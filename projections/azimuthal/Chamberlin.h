@@ -77,17 +77,52 @@ namespace AzimuthalFamily {
 
 inline constexpr const char* kTrimetricAnchors[3] = {"Anchor point 1", "Anchor point 2", "Anchor point 3"};
 
+// How far from the centre a wide triangle's map stays one-to-one, by azimuth. Anchors more than
+// about 120 degrees apart make the map fold inside its disc: beyond a fold line the map turns over
+// and lays a second sheet across the first. Along each ray from the centre the map keeps its
+// orientation up to the first point where its areal scale falls to kLeastScale (the fold, where
+// that scale vanishes, lies a little further, and points that near it leave the inverse too few
+// digits for a round trip). The reach is that distance, lowered where needed so that it changes by
+// at most kSteepness radians per radian of azimuth, so the edge is a continuous curve however the
+// fold line runs. Found once per set of anchors, on 720 rays (each interval between two rays takes
+// the lesser of its ends, so a fold line passing between rays still bounds it).
+class ChamberlinReach {
+public:
+    static constexpr int kRays = 720;
+    static constexpr double kLeastScale = 0.05;
+    static constexpr double kSteepness = 4;
+
+    // Null when the map keeps its orientation, with areal scale at least kLeastScale, over the
+    // whole disc of `radius` about the centre of `fromCentre`.
+    static std::shared_ptr<const ChamberlinReach> Find(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre,
+                                                       double radius);
+    // The reach along `azimuth` (radians, any value; clockwise from north), at most the radius.
+    double At(double azimuth) const noexcept;
+    // The least reach over all azimuths.
+    double Least() const noexcept { return fLeast; }
+    // The map's areal scale at the point `distance` from the centre along `azimuth`: negative
+    // where the map is turned over (finite differences; distance in (0, pi)).
+    static double ArealScale(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre, double distance,
+                             double azimuth);
+
+private:
+    std::vector<double> fNodes;  // the reach on every ray, kRays of them from azimuth 0
+    double fLeast = 0;
+};
+
 // The trimetric as a catalogue projection: the transform with its derived centre (searched once per
 // set of anchors and datum; later objects for the same anchors reuse it), shown within the circle
 // of radius R about the centre: R = 0.9 max(D, min(2D, 120 degrees)), D the largest separation of
-// the anchors. Points reach it in geographic coordinates (its aspect is parametric).
+// the anchors. Points reach it in geographic coordinates (its aspect is parametric). Where the
+// map folds inside that circle (anchors about 120 degrees apart and more) the domain is the part of
+// the circle within the reach (ChamberlinReach) and the outline its edge; otherwise it is the
+// whole circle.
 //
 // Inverse: damped Newton steps on the forward (finite-difference Jacobian on the tangent plane, so
 // the poles are regular points), from the azimuthal-equidistant guess about the centre; where that
-// stalls, again from the nearest node of a coarse net of the disc. NaN off the disc or the image.
-// Round trips hold to rounding where the map does not fold, which for anchors up to about 120
-// degrees apart is the whole disc; wider triangles fold inside it, where the inverse gives one of
-// the points of a fold.
+// stalls or leaves the domain, again from the nearest nodes of a coarse net of the domain, kept
+// within it. NaN off the domain or the image. Round trips hold to rounding over the domain, which
+// the map covers once.
 struct ChamberlinFormulas : Formulas {
     static constexpr std::int32_t kAspectKind = 6;
     static constexpr std::int32_t kBoundaryMode = 1;
@@ -101,23 +136,33 @@ struct ChamberlinFormulas : Formulas {
     // (NaN, NaN) outside the disc.
     Vector2 Forward(const Spherical& p) const;
     Spherical Inverse(const Vector2& p) const;
-    // On the sphere and at most R + 1e-9 from the centre.
+    // On the sphere and at most R + 1e-9 from the centre (and where the map folds, at most the
+    // reach + 1e-9 along the point's azimuth from the centre).
     bool InDomain(const Spherical& p) const;
-    // The disc's rim traced through the projection, clockwise on the globe from north of the centre.
+    // The domain's edge traced through the projection, clockwise on the globe from north of the
+    // centre: the disc's rim, or where the map folds, the reach where it falls short of the rim.
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 
     double Radius() const noexcept { return radius; }
+    // The distance from the centre to the domain's edge along `azimuth` (radians).
+    double Extent(double azimuth) const noexcept { return reach ? reach->At(azimuth) : radius; }
+    // Whether the map folds within the disc, so the domain is cut short of it.
+    bool Folds() const noexcept { return reach != nullptr; }
 
     ChamberlinTrimetricBase base;
     double radius;
     Vector3 centreUnit;
     std::shared_ptr<const IGeodesicsFromOrigin> fromCentre;
+    std::shared_ptr<const ChamberlinReach> reach;  // null where the map does not fold in the disc
 
 private:
     // The distance from the centre of the point of unit vector v.
     double FromCentre(const Vector3& v) const noexcept;
-    // Newton from `start`; the plane miss of the answer in `miss`.
-    Spherical Solve(const Vector2& target, const Spherical& start, double& miss) const;
+    // Whether p, `distance` from the centre, is within the reach (always, where the map does not fold).
+    bool WithinReach(const Spherical& p, double distance) const;
+    // Newton from `start`; the plane miss of the answer in `miss`. Confined, no step leaves the
+    // domain.
+    Spherical Solve(const Vector2& target, const Spherical& start, double& miss, bool confined = false) const;
     // The fallback's starts: points of the disc and their images.
     std::shared_ptr<const std::vector<std::pair<Spherical, Vector2>>> net;
 };
