@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -224,9 +225,8 @@ bool SameAnchors(const Derived& d, const SphericalDegrees* a, double e2) noexcep
     return d.e2 == e2;
 }
 
-// What is kept for the process, under its lock.
-template <class Job>
-void WithKept(const Job& job) {
+// What is kept for the process, handed to `job` under its lock.
+void WithKept(const std::function<void(std::vector<Derived>&)>& job) {
     static std::mutex lock;
     static std::vector<Derived> kept;
     const std::lock_guard<std::mutex> guard(lock);
@@ -436,9 +436,11 @@ std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTri
         return good;
     };
     const double spacing = lum::kTwoPi / kRays;
-    // A first look along every tenth ray: a map that stays well clear of the floor there (every
-    // triangle narrower than about 120 degrees) does not fold.
+    // A first look: the tears on every ray (a few products each), the scale along every tenth. A
+    // map that tears nowhere near the disc and stays well clear of the floor there (every triangle
+    // narrower than about 120 degrees) does not fold.
     bool cut = false;
+    for (int j = 0; j < kRays && !cut; ++j) cut = tear(j * spacing) - kTearMargin < radius;
     for (int j = 0; j < kRays && !cut; j += 10) cut = shortfall(j * spacing) < radius;
     if (!cut && lowest >= kLeastScale + kClear) return nullptr;
     std::vector<double> first(kRays);

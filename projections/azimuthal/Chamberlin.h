@@ -77,15 +77,22 @@ namespace AzimuthalFamily {
 
 inline constexpr const char* kTrimetricAnchors[3] = {"Anchor point 1", "Anchor point 2", "Anchor point 3"};
 
-// How far from the centre a wide triangle's map stays one-to-one, by azimuth. Anchors more than
-// about 120 degrees apart make the map fold inside its disc: beyond a fold line the map turns over
-// and lays a second sheet across the first. Along each ray from the centre the map keeps its
-// orientation up to the first point where its areal scale falls to kLeastScale (the fold, where
-// that scale vanishes, lies a little further, and points that near it leave the inverse too few
-// digits for a round trip). The reach is that distance, lowered where needed so that it changes by
-// at most kSteepness radians per radian of azimuth, so the edge is a continuous curve however the
-// fold line runs. Found once per set of anchors, on 720 rays (each interval between two rays takes
-// the lesser of its ends, so a fold line passing between rays still bounds it).
+// How far from the centre a wide triangle's map covers the globe once, by azimuth. Anchors more
+// than about 120 degrees apart spoil the map inside its disc in three ways:
+// - it folds: beyond a fold line it turns over and lays a second sheet across the first;
+// - it tears along the sides of the anchors' antipodal triangle, where a point's distances to two
+//   anchors and theirs to each other sum to a full turn (the crossing of the pair's circles on
+//   the point's side of their line jumps to the other one), and is not differentiable at the
+//   antipodes of the anchors;
+// - next to the tip of a fold line it lays the two sides of the fold over each other (a pleat).
+// Along each ray from the centre the reach ends a degree short of the first side of the antipodal
+// triangle, or sooner where the map's areal scale first falls to kLeastScale (the fold, where it
+// vanishes, lies a little further: points that near it leave the inverse too few digits). It is
+// then lowered so that it changes by at most kSteepness radians per radian of azimuth (the edge a
+// continuous curve however the fold line runs), and drawn in wherever the edge's image crosses
+// itself. With its orientation kept throughout and its edge drawn as a simple curve, the map
+// covers the domain once. Found once per set of anchors, on 720 rays (each interval between two
+// rays takes the lesser reach of its ends, so a fold line passing between rays still bounds it).
 class ChamberlinReach {
 public:
     static constexpr int kRays = 720;
@@ -93,7 +100,8 @@ public:
     static constexpr double kSteepness = 4;
 
     // Null when the map keeps its orientation, with areal scale at least kLeastScale, over the
-    // whole disc of `radius` about the centre of `fromCentre`.
+    // whole disc of `radius` about the centre of `fromCentre` and tears nowhere within a degree of
+    // it: then the domain is that disc.
     static std::shared_ptr<const ChamberlinReach> Find(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre,
                                                        double radius);
     // The reach along `azimuth` (radians, any value; clockwise from north), at most the radius.
@@ -114,9 +122,9 @@ private:
 // set of anchors and datum; later objects for the same anchors reuse it), shown within the circle
 // of radius R about the centre: R = 0.9 max(D, min(2D, 120 degrees)), D the largest separation of
 // the anchors. Points reach it in geographic coordinates (its aspect is parametric). Where the
-// map folds inside that circle (anchors about 120 degrees apart and more) the domain is the part of
-// the circle within the reach (ChamberlinReach) and the outline its edge; otherwise it is the
-// whole circle.
+// map folds or tears inside that circle (anchors about 120 degrees apart and more) the domain is
+// the part of the circle within the reach (ChamberlinReach) and the outline its edge; otherwise it
+// is the whole circle.
 //
 // Inverse: damped Newton steps on the forward (finite-difference Jacobian on the tangent plane, so
 // the poles are regular points), from the azimuthal-equidistant guess about the centre; where that
