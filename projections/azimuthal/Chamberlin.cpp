@@ -390,10 +390,12 @@ std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTri
     lum::SinCos(base.centre.latitude, sPhi, cPhi);
     lum::SinCos(base.centre.longitude, sLambda, cLambda);
     const Vector3 north(-sPhi * cLambda, -sPhi * sLambda, cPhi), east(-sLambda, cLambda, 0);
-    const auto tear = [&](double azimuth) {
+    const auto direction = [&](double azimuth) {
         double sA, cA;
         lum::SinCos(azimuth, sA, cA);
-        const Vector3 t(north.x * cA + east.x * sA, north.y * cA + east.y * sA, north.z * cA + east.z * sA);
+        return Vector3(north.x * cA + east.x * sA, north.y * cA + east.y * sA, north.z * cA + east.z * sA);
+    };
+    const auto tear = [&](const Vector3& t) {
         const Vector3 plane = Cross(c, t);
         double nearest = lum::kPi;
         for (int k = 0; k < 3; ++k) {
@@ -411,23 +413,49 @@ std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTri
         }
         return nearest;
     };
-    constexpr double kTearMargin = lum::kRadiansPerDegree;
-    // Along a ray, steps of 2 degrees while the scale is well clear of the floor, of half a degree
-    // near it (the scale of a wide triangle's map changes by up to about 15 per radian next to a
-    // fold); the first step under the floor is bisected down to a few microradians.
+    // About an antipode the map turns a whole turn of directions into half a turn and wrinkles;
+    // a ray also stops where it comes within kCorner of one, and steps short within kNear of one.
+    constexpr double kTearMargin = lum::kRadiansPerDegree, kCorner = 2 * lum::kRadiansPerDegree, kNear = 10 * lum::kRadiansPerDegree;
+    const auto corner = [&](const Vector3& t) {
+        // The ray's point at distance r is c cos r + t sin r; its angle to the antipode q has the
+        // cosine A cos(r - psi).
+        double nearest = lum::kPi;
+        for (const Vector3& u : base.units) {
+            const double cq = -Dot(c, u), tq = -Dot(t, u), amplitude = std::hypot(cq, tq);
+            const double cosine = std::cos(kCorner);
+            if (!(amplitude > cosine)) continue;
+            const double psi = std::atan2(tq, cq), half = std::acos(cosine / amplitude);
+            if (psi + half < 0) continue;
+            nearest = std::fmin(nearest, std::fmax(0.0, psi - half));
+        }
+        return nearest;
+    };
+    const auto nearCorner = [&](const Vector3& t, double r) {
+        const double sR = std::sin(r), cR = std::cos(r);
+        const Vector3 point(c.x * cR + t.x * sR, c.y * cR + t.y * sR, c.z * cR + t.z * sR);
+        for (const Vector3& u : base.units)
+            if (-Dot(point, u) > std::cos(kNear)) return true;
+        return false;
+    };
+    const auto end = [&](const Vector3& t) { return std::fmax(0.0, std::fmin(std::fmin(radius, tear(t) - kTearMargin), corner(t))); };
+    // Along a ray, steps of 2 degrees while the scale is well clear of the floor and no antipode is
+    // near, of half a degree otherwise (the scale of a wide triangle's map changes by up to about
+    // 15 per radian next to a fold); the first step under the floor is bisected down to a few
+    // microradians.
     constexpr double kLong = 2 * lum::kRadiansPerDegree, kShort = 0.5 * lum::kRadiansPerDegree, kClear = 0.3;
     double lowest = std::numeric_limits<double>::infinity();
     const auto shortfall = [&](double azimuth) {
-        const double end = std::fmax(0.0, std::fmin(radius, tear(azimuth) - kTearMargin));
-        double good = 0, r = std::fmin(kShort, end);
+        const Vector3 t = direction(azimuth);
+        const double stop = end(t);
+        double good = 0, r = std::fmin(kShort, stop);
         for (;;) {
             if (!(r > 0)) return 0.0;
             const double scale = ArealScale(base, fromCentre, r, azimuth);
             if (!(scale >= kLeastScale)) break;
             lowest = std::fmin(lowest, scale);
             good = r;
-            if (r >= end) return end;
-            r = std::fmin(end, r + (scale - kLeastScale > kClear ? kLong : kShort));
+            if (r >= stop) return stop;
+            r = std::fmin(stop, r + (scale - kLeastScale > kClear && !nearCorner(t, r) ? kLong : kShort));
         }
         for (int i = 0; i < 12; ++i) {
             const double middle = 0.5 * (good + r);
@@ -440,7 +468,7 @@ std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTri
     // map that tears nowhere near the disc and stays well clear of the floor there (every triangle
     // narrower than about 120 degrees) does not fold.
     bool cut = false;
-    for (int j = 0; j < kRays && !cut; ++j) cut = tear(j * spacing) - kTearMargin < radius;
+    for (int j = 0; j < kRays && !cut; ++j) cut = end(direction(j * spacing)) < radius;
     for (int j = 0; j < kRays && !cut; j += 10) cut = shortfall(j * spacing) < radius;
     if (!cut && lowest >= kLeastScale + kClear) return nullptr;
     std::vector<double> first(kRays);
