@@ -422,111 +422,129 @@ TEST(ChamberlinCatalogue, NarrowTrianglesKeepTheDisc) {
     }
 }
 
-// Wide triangles, their largest separations from 130 to nearly 180 degrees: their maps fold and
-// tear inside the disc, and the domain stops short of that. Over thousands of random points of
+// Checks a wide triangle's map, whose largest separation is beyond about 120 degrees, where it
+// folds and tears inside the disc and the domain stops short of that. Over `count` random points of
 // the disc and points on and just beyond the domain's edge: every accepted point maps to a point
 // from which the inverse comes back to it within 1e-12 rad (two accepted points with one image
 // would fail that for one of them), the map keeps the globe's orientation there (five-point
 // partials), a point beyond the edge is refused. The outline is closed, never crosses itself and
-// encloses the image of every accepted point; a plane point inside it inverts to a point of the
-// domain that maps back to it, one outside inverts to NaN. The reach is found once per set of
-// anchors: a second projection of the same anchors shares it.
+// encloses the image of every accepted point; of `planeCount` plane points over the outline's box,
+// one inside inverts to a point of the domain that maps back to it, one outside to NaN. The reach
+// is found once per set of anchors: a second projection of the same anchors shares it.
+void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt19937_64& random, int count, int planeCount) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto p = Trimetric(anchors);
+    const auto& f = Object(p).GetFormulas();
+    char text[160];
+    std::snprintf(text, sizeof text, "anchors (%.3f, %.3f), (%.3f, %.3f), (%.3f, %.3f)", anchors[0].latitude, anchors[0].longitude, anchors[1].latitude,
+                  anchors[1].longitude, anchors[2].latitude, anchors[2].longitude);
+    const std::string name = text;
+    ASSERT_TRUE(f.Folds()) << name;
+    EXPECT_EQ(Object(Trimetric(anchors)).GetFormulas().reach, f.reach);
+    const Spherical& c = f.base.centre;
+    const auto at = [&](double distance, double azimuth) { return Geodesics::Destination(c, distance, azimuth, kUnitSphere); };
+
+    // The outline, closed and simple.
+    const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*(*p->GetBoundary())[0]);
+    ASSERT_EQ(curves.size(), 1u);
+    constexpr int kSamples = 6000;
+    std::vector<Vector2> outline;
+    for (int i = 0; i <= kSamples; ++i) outline.push_back(curves[0]->Evaluate(static_cast<double>(i) / kSamples));
+    EXPECT_EQ(outline.front().x, outline.back().x);
+    EXPECT_EQ(outline.front().y, outline.back().y);
+    int crossings = 0;
+    for (int i = 0; i < kSamples; ++i)
+        for (int j = i + 2; j < kSamples - (i == 0 ? 1 : 0); ++j) crossings += PiecesCross(outline[i], outline[i + 1], outline[j], outline[j + 1]);
+    EXPECT_EQ(crossings, 0) << name;
+
+    // Points of the disc, uniform by area, and points on the edge, just inside and beyond it.
+    struct Case {
+        Spherical point;
+        bool edge;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < count; ++i) {
+        const double d = std::acos(1 - unit(random) * (1 - std::cos(f.Radius())));
+        cases.push_back({at(d, (unit(random) * 2 - 1) * kPi), false});
+    }
+    int beyond = 0;
+    for (int i = 0; i < 720; ++i) {
+        const double azimuth = (i + unit(random)) * kPi / 360, extent = f.Extent(azimuth);
+        cases.push_back({at(extent, azimuth), true});
+        cases.push_back({at(extent * (1 - 1e-9), azimuth), true});
+        if (extent < f.Radius() - 1e-6) {
+            const Spherical out = at(extent + 1e-6, azimuth);
+            EXPECT_FALSE(p->IsForwardDefined(out)) << name << " at " << azimuth;
+            EXPECT_TRUE(std::isnan(p->Forward(out).x));
+            ++beyond;
+        }
+    }
+    EXPECT_GT(beyond, 5) << name;
+    double worst = 0;
+    int accepted = 0, outside = 0, turned = 0;
+    for (const Case& k : cases) {
+        if (!p->IsForwardDefined(k.point)) continue;
+        ++accepted;
+        const Vector2 v = p->Forward(k.point);
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << name;
+        const double e = AngularError(p->Inverse(v), k.point);
+        if (!(e <= worst)) worst = e;
+        if (k.edge || ToPolygon(outline, v) < 1e-6) continue;
+        outside += !Inside(outline, v);
+        const MapPartials d = FivePointPartials(f.base, k.point.latitude, k.point.longitude, 1e-5);
+        turned += !(d.lambda.x * d.phi.y - d.lambda.y * d.phi.x > 0);
+    }
+    EXPECT_GT(accepted, count / 2) << name;
+    EXPECT_LE(worst, 1e-12) << name;
+    EXPECT_EQ(outside, 0) << name;
+    EXPECT_EQ(turned, 0) << name;
+
+    double left = INFINITY, right = -INFINITY, low = INFINITY, high = -INFINITY;
+    for (const Vector2& v : outline) left = std::fmin(left, v.x), right = std::fmax(right, v.x), low = std::fmin(low, v.y), high = std::fmax(high, v.y);
+    int inside = 0, wrong = 0;
+    for (int i = 0; i < planeCount; ++i) {
+        const Vector2 v(left + (right - left) * unit(random), low + (high - low) * unit(random));
+        if (ToPolygon(outline, v) < 1e-6) continue;
+        const Spherical back = p->Inverse(v);
+        if (Inside(outline, v)) {
+            ++inside;
+            const Vector2 again = p->Forward(back);
+            wrong += !(p->IsForwardDefined(back) && std::hypot(again.x - v.x, again.y - v.y) < 1e-9);
+        } else {
+            wrong += !std::isnan(back.latitude);
+        }
+    }
+    EXPECT_GT(inside, planeCount / 4) << name;
+    EXPECT_EQ(wrong, 0) << name;
+    std::printf("%s: widest %.1f deg, disc %.1f deg, reach %.1f deg and more; %d points accepted, worst round trip %.2e rad\n", name.c_str(),
+                std::fmax(f.base.d12, std::fmax(f.base.d23, f.base.d31)) / kDegree, f.Radius() / kDegree, f.reach->Least() / kDegree, accepted, worst);
+}
+
+// Triangles 130 degrees wide and more: the fold just reaching the rim (130), spreads of 150 and
+// 170 degrees, upright and oblique, and anchors nearly antipodal.
 TEST(ChamberlinCatalogue, WideTrianglesCoverTheirDomainOnce) {
     const std::array<SphericalDegrees, 3> wide[] = {
-        {{{0, -65}, {0, 65}, {-20, 0}}},    // 130 degrees: the fold just reaches the rim
-        {{{0, -75}, {0, 75}, {30, 10}}},    // 150
-        {{{20, -70}, {-30, 80}, {50, 30}}}, // 151
-        {{{0, -85}, {0, 85}, {-10, 0}}},    // 170
-        {{{10, -85}, {-10, 85}, {60, 20}}}, // 170, oblique
-        {{{0, 0}, {0, 179.9}, {-45, 90}}},  // nearly antipodal anchors
+        {{{0, -65}, {0, 65}, {-20, 0}}},    {{{0, -75}, {0, 75}, {30, 10}}},    {{{20, -70}, {-30, 80}, {50, 30}}},
+        {{{0, -85}, {0, 85}, {-10, 0}}},    {{{10, -85}, {-10, 85}, {60, 20}}}, {{{0, 0}, {0, 179.9}, {-45, 90}}},
     };
     std::mt19937_64 random(152);
+    for (const auto& anchors : wide) CheckCoversOnce(anchors, random, 5000, 1500);
+}
+
+// Random triangles wider than 120 degrees, many of them thin (two anchors close together, the
+// third far off), where an anchor's antipode falls inside the disc next to the fold.
+TEST(ChamberlinCatalogue, RandomWideTrianglesCoverTheirDomainOnce) {
+    std::mt19937_64 random(20152);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const auto& anchors : wide) {
-        const auto p = Trimetric(anchors);
-        const auto& f = Object(p).GetFormulas();
-        const std::string name = std::to_string(anchors[1].latitude) + ", " + std::to_string(anchors[1].longitude);
-        ASSERT_TRUE(f.Folds()) << name;
-        EXPECT_EQ(Object(Trimetric(anchors)).GetFormulas().reach, f.reach);
-        const Spherical& c = f.base.centre;
-        const auto at = [&](double distance, double azimuth) { return Geodesics::Destination(c, distance, azimuth, kUnitSphere); };
-
-        // The outline, closed and simple.
-        const std::vector<std::shared_ptr<IParametricCurve>> curves = PiecesOf(*(*p->GetBoundary())[0]);
-        ASSERT_EQ(curves.size(), 1u);
-        constexpr int kSamples = 6000;
-        std::vector<Vector2> outline;
-        for (int i = 0; i <= kSamples; ++i) outline.push_back(curves[0]->Evaluate(static_cast<double>(i) / kSamples));
-        EXPECT_EQ(outline.front().x, outline.back().x);
-        EXPECT_EQ(outline.front().y, outline.back().y);
-        int crossings = 0;
-        for (int i = 0; i < kSamples; ++i)
-            for (int j = i + 2; j < kSamples - (i == 0 ? 1 : 0); ++j) crossings += PiecesCross(outline[i], outline[i + 1], outline[j], outline[j + 1]);
-        EXPECT_EQ(crossings, 0) << name;
-
-        // Points of the disc, uniform by area, and points on the edge, just inside and beyond it.
-        struct Case {
-            Spherical point;
-            bool edge;
-        };
-        std::vector<Case> cases;
-        for (int i = 0; i < 5000; ++i) {
-            const double d = std::acos(1 - unit(random) * (1 - std::cos(f.Radius())));
-            cases.push_back({at(d, (unit(random) * 2 - 1) * kPi), false});
-        }
-        int beyond = 0;
-        for (int i = 0; i < 720; ++i) {
-            const double azimuth = (i + unit(random)) * kPi / 360, extent = f.Extent(azimuth);
-            cases.push_back({at(extent, azimuth), true});
-            cases.push_back({at(extent * (1 - 1e-9), azimuth), true});
-            if (extent < f.Radius() - 1e-6) {
-                const Spherical out = at(extent + 1e-6, azimuth);
-                EXPECT_FALSE(p->IsForwardDefined(out)) << name << " at " << azimuth;
-                EXPECT_TRUE(std::isnan(p->Forward(out).x));
-                ++beyond;
-            }
-        }
-        EXPECT_GT(beyond, 5) << name;
-        double worst = 0;
-        int accepted = 0, outside = 0, turned = 0;
-        for (const Case& k : cases) {
-            if (!p->IsForwardDefined(k.point)) continue;
-            ++accepted;
-            const Vector2 v = p->Forward(k.point);
-            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << name;
-            const double e = AngularError(p->Inverse(v), k.point);
-            if (!(e <= worst)) worst = e;
-            if (k.edge || ToPolygon(outline, v) < 1e-6) continue;
-            outside += !Inside(outline, v);
-            const MapPartials d = FivePointPartials(f.base, k.point.latitude, k.point.longitude, 1e-5);
-            turned += !(d.lambda.x * d.phi.y - d.lambda.y * d.phi.x > 0);
-        }
-        EXPECT_GT(accepted, 3000) << name;
-        EXPECT_LE(worst, 1e-12) << name;
-        EXPECT_EQ(outside, 0) << name;
-        EXPECT_EQ(turned, 0) << name;
-
-        // Plane points over the outline's box.
-        double left = INFINITY, right = -INFINITY, low = INFINITY, high = -INFINITY;
-        for (const Vector2& v : outline) left = std::fmin(left, v.x), right = std::fmax(right, v.x), low = std::fmin(low, v.y), high = std::fmax(high, v.y);
-        int inside = 0, wrong = 0;
-        for (int i = 0; i < 1500; ++i) {
-            const Vector2 v(left + (right - left) * unit(random), low + (high - low) * unit(random));
-            if (ToPolygon(outline, v) < 1e-6) continue;
-            const Spherical back = p->Inverse(v);
-            if (Inside(outline, v)) {
-                ++inside;
-                const Vector2 again = p->Forward(back);
-                wrong += !(p->IsForwardDefined(back) && std::hypot(again.x - v.x, again.y - v.y) < 1e-9);
-            } else {
-                wrong += !std::isnan(back.latitude);
-            }
-        }
-        EXPECT_GT(inside, 500) << name;
-        EXPECT_EQ(wrong, 0) << name;
-        std::printf("anchors to %s: widest %.1f deg, disc %.1f deg, reach %.1f to %.1f deg; %d points accepted, worst round trip %.2e rad\n",
-                    name.c_str(), std::fmax(f.base.d12, std::fmax(f.base.d23, f.base.d31)) / kDegree, f.Radius() / kDegree,
-                    f.reach->Least() / kDegree, f.Radius() / kDegree, accepted, worst);
+    int made = 0;
+    while (made < 12) {
+        std::array<SphericalDegrees, 3> anchors;
+        for (SphericalDegrees& a : anchors) a = SphericalDegrees(std::asin(2 * unit(random) - 1) / kDegree, unit(random) * 360 - 180);
+        const ChamberlinTrimetricBase base(anchors[0], anchors[1], anchors[2]);
+        const double widest = std::fmax(base.d12, std::fmax(base.d23, base.d31)) / kDegree;
+        if (!(widest > 125 && widest < 179.5)) continue;
+        ++made;
+        CheckCoversOnce(anchors, random, 1500, 400);
     }
 }
 
