@@ -539,7 +539,38 @@ std::shared_ptr<const ChamberlinReach> ChamberlinReach::Find(const ChamberlinTri
     // Still tangled after 100 degrees of drawing in: the disc of the least reach.
     if (tangled) nodes.assign(kRays, *std::min_element(nodes.begin(), nodes.end()));
     reach->fLeast = *std::min_element(nodes.begin(), nodes.end());
+    // The edge's image in quarters of the spacing, for telling plane points plainly off the map.
+    std::vector<Vector2>& image = reach->fImage;
+    image.resize(kRays * kPieces + 1);
+    for (std::size_t m = 0; m + 1 < image.size(); ++m) {
+        const double azimuth = static_cast<double>(m) * spacing / kPieces;
+        image[m] = base.Forward(fromCentre.Destination(reach->At(azimuth), azimuth));
+    }
+    image.back() = image.front();
+    reach->fLow = reach->fHigh = image.front();
+    for (std::size_t m = 0; m + 1 < image.size(); ++m) {
+        const Vector2 &a = image[m], &b = image[m + 1];
+        reach->fSlack = std::fmax(reach->fSlack, std::hypot(b.x - a.x, b.y - a.y));
+        reach->fLow = Vector2(std::fmin(reach->fLow.x, a.x), std::fmin(reach->fLow.y, a.y));
+        reach->fHigh = Vector2(std::fmax(reach->fHigh.x, a.x), std::fmax(reach->fHigh.y, a.y));
+    }
+    if (!(reach->fSlack < std::numeric_limits<double>::infinity())) reach->fImage.clear();
     return reach;
+}
+
+bool ChamberlinReach::Beyond(const Vector2& v) const noexcept {
+    if (fImage.empty()) return false;
+    if (v.x < fLow.x - fSlack || v.x > fHigh.x + fSlack || v.y < fLow.y - fSlack || v.y > fHigh.y + fSlack) return true;
+    bool inside = false;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t m = 0; m + 1 < fImage.size(); ++m) {
+        const Vector2 &a = fImage[m], &b = fImage[m + 1];
+        if ((a.y > v.y) != (b.y > v.y) && v.x < a.x + (v.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((v.x - a.x) * dx + (v.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+        nearest = std::fmin(nearest, std::hypot(a.x + t * dx - v.x, a.y + t * dy - v.y));
+    }
+    return !inside && nearest > fSlack;
 }
 
 double ChamberlinReach::At(double azimuth) const noexcept {
@@ -666,6 +697,7 @@ Spherical ChamberlinFormulas::Inverse(const Vector2& p) const {
     // than a good part of the step to the next point of the rim.
     const double enough = 1e-9 * (1 + std::hypot(p.x, p.y));
     const double rho = std::hypot(p.x, p.y);
+    if (reach && reach->Beyond(p)) return kit::kNoPoint;
     const Spherical guess = rho > 0 ? fromCentre->Destination(std::fmin(rho, radius), lum::Atan2(p.x, p.y).ToScalar()) : base.centre;
     double miss = lum::kNaN;
     Spherical q = Solve(p, guess, miss);

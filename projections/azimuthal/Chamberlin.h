@@ -113,9 +113,17 @@ public:
     static double ArealScale(const ChamberlinTrimetricBase& base, const IGeodesicsFromOrigin& fromCentre, double distance,
                              double azimuth);
 
+    // Whether the plane point lies plainly off the image of the domain: outside the polygon of its
+    // edge's image by more than the polygon's longest piece (the most its pieces stray from the
+    // curve they stand for). Points nearer the edge, or inside, say false.
+    bool Beyond(const Vector2& v) const noexcept;
+
 private:
     std::vector<double> fNodes;  // the reach on every ray, kRays of them from azimuth 0
     double fLeast = 0;
+    std::vector<Vector2> fImage;  // the edge's image, closed; empty when not finite
+    Vector2 fLow{0, 0}, fHigh{0, 0};  // its box
+    double fSlack = 0;
 };
 
 // The trimetric as a catalogue projection: the transform with its derived centre (searched once per
