@@ -319,10 +319,6 @@ private:
     const ForwardTransformation* fProjection;
 };
 
-}  // namespace
-
-namespace {
-
 // Lowers the values round a circle of nodes until neighbours differ by at most `rise`.
 void Steepen(std::vector<double>& nodes, double rise) {
     const std::size_t n = nodes.size();
@@ -340,7 +336,11 @@ std::vector<std::pair<int, int>> SelfCrossings(const std::vector<Vector2>& point
     const auto at = [&](int i) -> const Vector2& { return points[static_cast<std::size_t>(i % n)]; };
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-    const auto least = [&](int i) { return std::fmin(at(i).x, at(i + 1).x); };
+    // NaN ends cross nothing; a piece with two sorts last.
+    const auto least = [&](int i) {
+        const double x = std::fmin(at(i).x, at(i + 1).x);
+        return x == x ? x : std::numeric_limits<double>::infinity();
+    };
     std::sort(order.begin(), order.end(), [&](int a, int b) { return least(a) < least(b); });
     const auto side = [](const Vector2& p, const Vector2& q, const Vector2& r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
     std::vector<std::pair<int, int>> found;
