@@ -456,6 +456,9 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
     for (int i = 0; i < kSamples; ++i)
         for (int j = i + 2; j < kSamples - (i == 0 ? 1 : 0); ++j) crossings += PiecesCross(outline[i], outline[i + 1], outline[j], outline[j + 1]);
     EXPECT_EQ(crossings, 0) << name;
+    // The polygon's pieces cut the outline's bends by up to a few millionths: plane points that
+    // near it are left to the edge points.
+    constexpr double kNearOutline = 1e-4;
 
     // Points of the disc, uniform by area, and points on the edge, just inside and beyond it.
     struct Case {
@@ -489,7 +492,7 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
         ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << name;
         const double e = AngularError(p->Inverse(v), k.point);
         if (!(e <= worst)) worst = e;
-        if (k.edge || ToPolygon(outline, v) < 1e-6) continue;
+        if (k.edge || ToPolygon(outline, v) < kNearOutline) continue;
         outside += !Inside(outline, v);
         const MapPartials d = FivePointPartials(f.base, k.point.latitude, k.point.longitude, 1e-5);
         turned += !(d.lambda.x * d.phi.y - d.lambda.y * d.phi.x > 0);
@@ -504,7 +507,7 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
     int inside = 0, wrong = 0;
     for (int i = 0; i < planeCount; ++i) {
         const Vector2 v(left + (right - left) * unit(random), low + (high - low) * unit(random));
-        if (ToPolygon(outline, v) < 1e-6) continue;
+        if (ToPolygon(outline, v) < kNearOutline) continue;
         const Spherical back = p->Inverse(v);
         if (Inside(outline, v)) {
             ++inside;
