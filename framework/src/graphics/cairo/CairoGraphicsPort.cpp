@@ -17,8 +17,8 @@ constexpr double kAntialiasMargin = 2;
 
 }  // namespace
 
-CairoGraphicsPortImpl::CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText)
-    : fTracker(tracker), fContext(context), fFlipText(flipText) {
+CairoGraphicsPortImpl::CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText, Bands bands)
+    : fTracker(tracker), fContext(context), fFlipText(flipText), fBands(bands) {
     ForgetHeldPath();
 }
 
@@ -64,7 +64,10 @@ void CairoGraphicsPortImpl::PassHeldPath() {
         switch (op) {
         case PathOp::kMove: cairo_move_to(fContext, p[0], p[1]), p += 2; break;
         case PathOp::kLine: cairo_line_to(fContext, p[0], p[1]), p += 2; break;
-        case PathOp::kCurve: cairo_curve_to(fContext, p[0], p[1], p[2], p[3], p[4], p[5]), p += 6; break;
+        case PathOp::kCurve:
+            cairo_curve_to(fContext, p[0], p[1], p[2], p[3], p[4], p[5]), p += 6;
+            fCurvesPassed = true;
+            break;
         }
     }
     const bool any = !fOps.empty() || fPassed;
@@ -115,6 +118,7 @@ bool CairoGraphicsPortImpl::DrawsHeldPath(bool stroke) {
         ForgetHeldPath();
         // cairo would have drawn nothing and ended the path; a current point left by text goes too.
         cairo_new_path(fContext);
+        fCurvesPassed = false;
         return false;
     }
     PassHeldPath();
@@ -137,12 +141,30 @@ void CairoGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2,
     Hold(PathOp::kCurve, xy, 3);
 }
 
+void CairoGraphicsPortImpl::FlattenCurves() {
+    if (!fCurvesPassed) return;
+    // In user space and back: the flattened points are whole 1/256 pixels in device space, and
+    // the way back lands on the same ones.
+    cairo_path_t* flat = cairo_copy_path_flat(fContext);
+    if (flat->status == CAIRO_STATUS_SUCCESS) {
+        cairo_new_path(fContext);
+        cairo_append_path(fContext, flat);
+    }
+    cairo_path_destroy(flat);
+}
+
 void CairoGraphicsPortImpl::stroke() {
-    if (DrawsHeldPath(true)) cairo_stroke(fContext);
+    if (DrawsHeldPath(true)) {
+        if (fBands == Bands::kInvariant) FlattenCurves();
+        cairo_stroke(fContext);
+    }
+    fCurvesPassed = false;
 }
 
 void CairoGraphicsPortImpl::fill() {
+    // A fill's outline inside the surface does not depend on how cairo treats curves outside it.
     if (DrawsHeldPath(false)) cairo_fill(fContext);
+    fCurvesPassed = false;
 }
 
 void CairoGraphicsPortImpl::transform(const GraphicsMatrix& matrix) {
@@ -182,38 +204,58 @@ void CairoGraphicsPortImpl::end_transparency_group() {
     fGroupOpacities.pop_back();
 }
 
-void CairoGraphicsPortImpl::DrawText(const UTF8String& text) {
-    const float tracking = fTracker->Current().tracking;
-    if (tracking == 0) {
+namespace {
+
+struct GlyphsHolder {
+    cairo_glyph_t* glyphs = nullptr;
+    ~GlyphsHolder() { cairo_glyph_free(glyphs); }
+};
+
+}  // namespace
+
+void CairoGraphicsPortImpl::DrawText(double x, double y, const UTF8String& text) {
+    GlyphsHolder held;
+    int count = 0;
+    const cairo_status_t status = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(fContext), x, y, text.c_str(), -1,
+                                                                   &held.glyphs, &count, nullptr, nullptr, nullptr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        // cairo's text call meets the same fault and leaves it in the context, as the owner expects.
         cairo_show_text(fContext, text.c_str());
         return;
     }
-    std::vector<UTF8String> characters;
-    UTF8String::Characters(text, characters);
-    for (const UTF8String& character : characters) {
-        cairo_show_text(fContext, character.c_str());
-        cairo_rel_move_to(fContext, tracking, 0);
+    if (count == 0) return;
+    // One glyph per character: tracking widens the gap after every character, and tracked
+    // glyphs that come to overlap are composited one over the other.
+    const float tracking = fTracker->Current().tracking;
+    if (tracking == 0) {
+        cairo_show_glyphs(fContext, held.glyphs, count);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            held.glyphs[i].x += static_cast<double>(tracking) * i;
+            cairo_show_glyphs(fContext, held.glyphs + i, 1);
+        }
     }
+    const cairo_glyph_t& last = held.glyphs[count - 1];
+    cairo_text_extents_t extents;
+    cairo_glyph_extents(fContext, &last, 1, &extents);
+    cairo_move_to(fContext, last.x + extents.x_advance + tracking, last.y + extents.y_advance);
 }
 
 void CairoGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {
     PassHeldPath();
     cairo_move_to(fContext, x, y);
     if (!fFlipText) {
-        DrawText(text);
+        DrawText(x, y, text);
         return;
     }
-    cairo_matrix_t saved;
-    cairo_get_matrix(fContext, &saved);
-    double cx = 0, cy = 0;
-    cairo_get_current_point(fContext, &cx, &cy);
-    cairo_translate(fContext, cx, cy);
-    cairo_scale(fContext, 1, -1);
-    DrawText(text);
-    double ex = 0, ey = 0;
-    cairo_get_current_point(fContext, &ex, &ey);
-    cairo_set_matrix(fContext, &saved);
-    cairo_move_to(fContext, cx + ex, cy - ey);
+    // Upright in a space whose y runs the other way: the glyphs mirrored once more.
+    cairo_matrix_t font;
+    cairo_get_font_matrix(fContext, &font);
+    cairo_matrix_t mirrored = font;
+    cairo_matrix_scale(&mirrored, 1, -1);
+    cairo_set_font_matrix(fContext, &mirrored);
+    DrawText(x, y, text);
+    cairo_set_font_matrix(fContext, &font);
 }
 
 void CairoGraphicsPortImpl::set_font_face(const UTF8String& face) { SelectFontFace(fContext, face); }
@@ -233,8 +275,8 @@ GStateTracker::State CairoGraphicsPort::Defaults() {
     return state;
 }
 
-CairoGraphicsPort::CairoGraphicsPort(cairo_t* context, bool flipText)
-    : fTracker(Defaults()), fImpl(&fTracker, context, flipText) {
+CairoGraphicsPort::CairoGraphicsPort(cairo_t* context, bool flipText, Bands bands)
+    : fTracker(Defaults()), fImpl(&fTracker, context, flipText, bands) {
     Add(&fTracker);
     Add(&fImpl);
 }

@@ -15,6 +15,19 @@
 // every path were drawn (the drawing operator is always over, which leaves pixels outside the
 // ink alone). A call that may change how cairo reads coordinates (transform, save, restore,
 // groups, text) first passes the held part of the path on, and that path is then drawn.
+//
+// Text goes to cairo as glyphs placed from the coordinates the port is given. Through cairo's
+// own text call the start would be the current point, which cairo keeps in 1/256 pixels: a
+// baseline that rounds to exactly half a pixel comes back a hair above or below it depending on
+// the surface's origin, and the glyphs, placed on whole pixels, then move by a pixel.
+//
+// Drawing in bands: cairo strokes a curve whose hull lies wholly outside the surface (widened by
+// the pen) as its chord, which turns the miter at its end and with it the outline of the next
+// segment, inside the surface; a band of an image then strokes a few pixels differently from
+// the whole image. A port made with `Bands::kInvariant` hands cairo the curves of a stroke
+// already flattened into lines (with cairo's own flattening and tolerance), whose outline no
+// band changes (cairo's rounding in the surface's own coordinates aside, which may still move a
+// pixel by a level).
 
 #include "graphics/port/CompositeGraphicsPort.h"
 #include "graphics/port/GStateTracker.h"
@@ -25,9 +38,12 @@
 
 class CairoGraphicsPortImpl : public IGraphicsPort {
 public:
-    // Neither is owned. With `flipText` the device transformation mirrors y, so text is drawn in
-    // a locally flipped space to stand upright.
-    CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText);
+    // How curves are stroked (see above).
+    enum class Bands : unsigned char { kCairoCurves, kInvariant };
+
+    // Neither is owned. With `flipText` the device transformation mirrors y, so text is drawn
+    // with a mirrored font matrix to stand upright.
+    CairoGraphicsPortImpl(const GStateTracker* tracker, cairo_t* context, bool flipText, Bands bands = Bands::kCairoCurves);
     // An error left in the context is posted to the error queue, never thrown.
     ~CairoGraphicsPortImpl() override;
     CairoGraphicsPortImpl(const CairoGraphicsPortImpl&) = delete;
@@ -61,7 +77,11 @@ public:
 private:
     enum class PathOp : unsigned char { kMove, kLine, kCurve };
 
-    void DrawText(const UTF8String& text);
+    // Draws the text with its first glyph's origin at (x, y) in the font in force and leaves the
+    // current point after it.
+    void DrawText(double x, double y, const UTF8String& text);
+    // Replaces cairo's path, if it holds a curve, by the same path flattened into lines.
+    void FlattenCurves();
     void Hold(PathOp op, const double* xy, int points);
     // Passes the held path on to cairo (it will be drawn whatever its bounds).
     void PassHeldPath();
@@ -74,6 +94,9 @@ private:
     const GStateTracker* fTracker;
     cairo_t* fContext;
     bool fFlipText;
+    Bands fBands;
+    // A curve went to cairo since its path was last drawn or dropped.
+    bool fCurvesPassed = false;
     std::vector<float> fGroupOpacities;
     // The held path: its operations, their points (x, y pairs), and its bounds in user space.
     std::vector<PathOp> fOps;
@@ -85,8 +108,10 @@ private:
 
 class CairoGraphicsPort : public CompositeGraphicsPort {
 public:
+    using Bands = CairoGraphicsPortImpl::Bands;
+
     // The context is not owned and must outlive the port.
-    CairoGraphicsPort(cairo_t* context, bool flipText);
+    CairoGraphicsPort(cairo_t* context, bool flipText, Bands bands = Bands::kCairoCurves);
 
 private:
     static GStateTracker::State Defaults();

@@ -90,7 +90,7 @@ private:
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         SetTextOptions(cr);
         {
-            auto port = std::make_shared<CairoGraphicsPort>(cr, fJob.matrix.GetScaleY() < 0);
+            auto port = std::make_shared<CairoGraphicsPort>(cr, fJob.matrix.GetScaleY() < 0, CairoGraphicsPort::Bands::kInvariant);
             DisplayListUtils::PlayTranslated(fJob.list, port, fJob.offset);
             CheckCairoStatus(cairo_status(cr));
         }

@@ -18,11 +18,13 @@
 //
 // The pixels do not depend on the number of workers: the cut depends only on the image and the
 // pool. Each chunk draws the whole list through a context whose matrix is the image's shifted by
-// the chunk's corner, whole pixels only, so fills, text and group opacity come out the same
-// whichever chunk draws them. cairo clips a stroke's outline to the surface it draws on, which
-// moves a few of its edge samples when the surface is another band of the image: a different cut
-// (another pool shape) can change a few stroked pixels, and a dash that starts exactly on a seam.
-// Overlapping the chunks would not help, as the clip still differs.
+// the chunk's corner, whole pixels only, with a port that hands cairo strokes with their curves
+// already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
+// turns a stroke's outline after a curve that lies outside the chunk. cairo itself is still not
+// exact to the last bit between cuts: it computes a stroke's joins in the coordinates of the
+// surface it draws on, and its rasteriser's coverage next to a crossing or a sharp vertex of an
+// outline depends on where that surface ends; another cut (another pool shape) may change a few
+// pixels in a hundred thousand, mostly by a level. Overlapping the chunks does not remove that.
 
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"

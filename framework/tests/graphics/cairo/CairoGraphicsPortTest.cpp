@@ -286,6 +286,22 @@ TEST(CairoGraphicsPort, AnErrorLeftInTheContextIsPostedWhenThePortGoes) {
 
 namespace {
 
+// Untracked text as the port draws it: its glyphs from the given origin, not from cairo's
+// current point (kept in 1/256 pixels), and the current point left after the last advance.
+void ShowTextAt(cairo_t* cr, double x, double y, const char* text) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    ASSERT_EQ(cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, text, -1, &glyphs, &count, nullptr, nullptr,
+                                               nullptr),
+              CAIRO_STATUS_SUCCESS);
+    ASSERT_GT(count, 0);
+    cairo_show_glyphs(cr, glyphs, count);
+    cairo_text_extents_t last;
+    cairo_glyph_extents(cr, glyphs + count - 1, 1, &last);
+    cairo_move_to(cr, glyphs[count - 1].x + last.x_advance, glyphs[count - 1].y + last.y_advance);
+    cairo_glyph_free(glyphs);
+}
+
 // Paths around and beyond the canvas's edges, drawn through the port (which drops those whose
 // ink cannot reach the canvas) and with cairo directly: the pixels agree after every path. Wide
 // pens, square caps, long miters, curves bulging in from control points outside, turned and
@@ -325,8 +341,7 @@ TEST(CairoGraphicsPort, PathsAroundTheEdgesDrawAsCairoDrawsThem) {
         const bool afterText = round % 17 == 0;
         if (afterText) {
             port.show_text(x, y, UTF8String("A"));
-            cairo_move_to(cr, x, y);
-            cairo_show_text(cr, "A");
+            ShowTextAt(cr, x, y, "A");
         } else {
             port.move_to(x, y);
             cairo_move_to(cr, x, y);

@@ -15,6 +15,7 @@
 #include <boost/dynamic_bitset.hpp>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -103,11 +104,11 @@ Difference Compare(const std::vector<std::uint8_t>& got, const std::vector<std::
     return difference;
 }
 
-// The pixels of a drawing do not depend on the number of workers, and fills, text and group
-// opacity not on how the image is cut either. cairo's stroker clips a stroke's outline to the
-// surface it draws on, which moves a few of its edge samples when the surface is a different
-// band of the image: a few of a stroke's pixels then differ (mostly by a few levels), and a dash
-// that starts exactly on a seam may be drawn by one cut and not by another.
+// The pixels of a drawing do not depend on the number of workers. Between cuts cairo itself is
+// not exact to the last bit: it computes a stroke's joins in the coordinates of the surface it
+// draws on, and its rasteriser's coverage next to a crossing or a sharp vertex of an outline
+// depends on where that surface ends, so that a few pixels in a hundred thousand may differ
+// (mostly by a level). This drawing's fills and text happen to be exact.
 TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
     constexpr std::uint32_t W = 600, H = 420;
     struct Drawing {
@@ -115,11 +116,14 @@ TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
         unsigned kinds;
         double share;  // the largest share of bytes that may differ from the image drawn in one chunk
     };
+    // Before strokes were handed to cairo with their curves flattened and text placed from its
+    // exact origin, up to 0.6 % of a stroked drawing's bytes moved with the cut, some by a whole
+    // dash or a glyph a pixel off.
     const Drawing drawings[] = {
         {"fills and text", kFills | kText, 0},
-        {"groups", kFills | kGroups, 0.0005},
-        {"solid strokes", kStrokes | kFills, 0.002},
-        {"everything", kAllKinds, 0.002},
+        {"groups", kFills | kGroups, 0.0001},
+        {"solid strokes", kStrokes | kFills, 0.0001},
+        {"everything", kAllKinds, 0.0001},
     };
     thread_pool one(1), eight(8);
     struct Placement {
@@ -166,6 +170,69 @@ TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
                 }
                 EXPECT_LE(double(difference.bytes), drawing.share * double(whole.size())) << difference.bytes << " bytes differ";
             }
+        }
+    }
+}
+
+// The two ways a cut used to move whole pixels, each drawn over many cuts and compared with the
+// image drawn in one chunk byte for byte: a stroke whose curve lies wholly above a band (cairo
+// strokes such a curve as its chord, which turns the miter at its end and the outline of the
+// next segment, down into the band), solid and dashed; and text whose baseline cairo's current
+// point would round to exactly half a pixel (its glyphs then came a pixel higher or lower
+// depending on the band's top).
+TEST(ChunkedRasterization, NoCutMovesAStrokeAfterACurveOrAGlyph) {
+    constexpr std::uint32_t W = 600, H = 420;  // drawings over (0, 0)-(400, 300): 1.5 x 1.4 pixels per unit
+    struct Drawing {
+        const char* name;
+        std::function<void(IGraphicsPort&)> draw;
+    };
+    const auto curveThenLine = [](IGraphicsPort& port, const std::vector<float>& dashes) {
+        port.set_defaults();
+        port.set_dashes(dashes, 0);
+        for (int i = 0; i < 12; ++i) {
+            const double dx = 25.0 * (i % 6), dy = 100.0 * (i / 6) - 60;
+            port.set_source_rgba(0.2f, 0.8f, 0.4f, 0.83f);
+            port.set_line_width(0.5f + 0.5f * static_cast<float>(i));
+            port.move_to(130.4 + dx, 100.9 + dy);
+            port.curve_to(119.5 + dx, 96.8 + dy, 160.0 + dx, 131.3 + dy, 148.3 + dx, 123.1 + dy);
+            port.line_to(158.4 + dx, 158.4 + dy);  // down through several bands
+            port.line_to(166.8 + dx, 126.7 + dy);
+            port.stroke();
+        }
+    };
+    const Drawing drawings[] = {
+        {"solid strokes after curves", [&](IGraphicsPort& port) { curveThenLine(port, {}); }},
+        {"dashed strokes after curves", [&](IGraphicsPort& port) { curveThenLine(port, {3, 1.5f}); }},
+        {"text on half pixels",
+         [](IGraphicsPort& port) {
+             port.set_defaults();
+             port.set_source_rgba(0.1f, 0.1f, 0.4f, 1);
+             port.set_font_face(UTF8String("DejaVuSans"));
+             for (int i = 0; i < 24; ++i) {
+                 // A baseline 0.0004 pixels above a half pixel, which 1/256 pixels round onto it.
+                 const double y = (12 * i + 20.5 - 0.0004) / 1.4;
+                 port.set_font_size(8 + (i % 5) * 4);
+                 port.set_tracking(i % 3 == 0 ? 1.5f : 0);
+                 port.show_text(3 + 7 * (i % 4), y, UTF8String("Cartography \u00c6r\u00f8 1569"));
+             }
+         }},
+    };
+    thread_pool pool(4);
+    for (const Drawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.name);
+        const auto list = Record(drawing.draw);
+        const auto draw = [&](Shape shape) {
+            auto image = MakeImage(W, H);
+            Rasterize(list, {0, 0}, {400, 300}, image, true, shape, pool);
+            return Pixels(image);
+        };
+        const auto whole = draw({64 * kMiB, 1});
+        int inked = 0;
+        for (std::size_t i = 3; i < whole.size(); i += 4) inked += whole[i] != 0;
+        EXPECT_GT(inked, 3000);
+        for (std::uint32_t rows = 3; rows < 80; rows += 2) {
+            const Difference difference = Compare(draw({std::uint64_t{W} * 4 * rows, 1}), whole);
+            EXPECT_EQ(difference.bytes, 0u) << "chunks of at most " << rows << " rows, largest difference " << difference.largest;
         }
     }
 }
