@@ -135,10 +135,11 @@ Spherical MovedPreimage(const Stereographic& chart, const Vector2& u, double rho
 bool Column(const Vector2& u, double rho, const Spherical& p, const Vector2& f, double d0, bool alongX,
             const ForwardTransformation& forward, const Stereographic& chart, Vector2& f1, double& d) {
     d = d0;
-    // A jump is a move of 1e-3 in the plane, or of 1e-3 of the image's length where that is
-    // longer: far out (next to a point the map sends to infinity) an image 1e8 long moves by
-    // more than 1e-3 under a difference that rounding still resolves.
-    const double jump = 0.000001 * std::fmax(1.0, f.LengthSquared());
+    // A jump is a move of 1e-3 in the plane, or of 1e-5 of the image's length where the image
+    // lies far beyond the map's usual size (more than 100 long): next to a point the map sends to
+    // infinity an image 1e8 long moves by more than 1e-3 under a difference that rounding still
+    // resolves.
+    const double jump = 0.000001 * std::fmax(1.0, f.LengthSquared() * 1e-4);
     for (;;) {
         const Vector2 moved = alongX ? Vector2(u.x + d, u.y) : Vector2(u.x, u.y + d);
         f1 = forward.Forward(MovedPreimage(chart, u, rho, p, moved));
