@@ -123,8 +123,48 @@ Vector2 TransverseMercatorCore::Forward(const Spherical& p) const noexcept {
     return {fK0 * xy.x, fK0 * xy.y};
 }
 
+namespace {
+
+// On the equator (|z| = 1) the amplitude is θ = π/2 + iη, and with sinh η = (k'/e)·cos γ the
+// amplitude equation becomes real: λ = L − (atan(e·tan γ) − e·γ), L = (1 − e)·π/2, the right
+// side rising from 0 at γ = π/2 to L at γ = 0, the branch point. There L − λ grows as e·k'²·γ³/3:
+// the complex Newton iteration meets a root of third order and settles slowly, and on a nearly
+// round ellipsoid not at all, where this one-dimensional equation is solved to the last bits by
+// Newton's steps kept inside a bracket. γ of the gap L − λ ≥ 0.
+double EquatorAmplitudeAngle(double gap, double e, double kPrime) noexcept {
+    if (!(gap > 0)) return 0;  // the branch point
+    const auto q = [e](double g) { return lum::Atan(e * lum::Tan(g)).ToScalar() - e * g; };
+    double lo = 0, hi = kHalfPi;
+    // The cubic's root, where it lies well inside the bracket.
+    double g = std::cbrt(3 * gap / (e * kPrime * kPrime));
+    if (!(g > 0 && g < 1)) g = 0.5 * kHalfPi;
+    for (int i = 0; i < 100; ++i) {
+        const double r = q(g) - gap;
+        if (r == 0) return g;
+        if (r > 0) hi = g;
+        else lo = g;
+        const double t = lum::Tan(g), t2 = t * t;
+        const double slope = e * kPrime * kPrime * t2 / (1 + e * e * t2);
+        double next = g - r / slope;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - g) <= 2 * std::numeric_limits<double>::epsilon() * g || next == lo || next == hi) return next;
+        g = next;
+    }
+    return g;
+}
+
+}  // namespace
+
 Vector2 TransverseMercatorCore::ExactForward(double phi, double lambda) const noexcept {
-    const AmplitudeSolution theta = fPlane.SolveAmplitude(fPlane.ToPlane(phi, lambda));
+    AmplitudeSolution theta;
+    if (phi == 0 && fE > 0) {
+        const double u = fKPrime / fE * lum::Cos(EquatorAmplitudeAngle(std::fmax(0.0, fBranchLongitude - lambda), fE, fKPrime));
+        theta.sine = C(std::hypot(1.0, u), 0.0);
+        theta.cosine = C(0.0, -u);
+        theta.residual = 0;
+    } else {
+        theta = fPlane.SolveAmplitude(fPlane.ToPlane(phi, lambda));
+    }
     // A folded point's amplitude has 0 ≤ Re θ ≤ π/2. On the equator Re θ = π/2, where cos θ may
     // come out a rounding error past it; the integral would fold such an amplitude of the real
     // axis to 0, the pole's image, so the stray sign is dropped.

@@ -229,14 +229,12 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
 INSTANTIATE_TEST_SUITE_P(Datums, CatalogueSweep, ::testing::Values(0, 1));
 
 // The generic inverter alone: a forward interceptor (the nil one) leaves a map no inverse but the
-// numeric search over its forward, as an interruption does. Not yet met at 81 of the sweep's
-// 193,451 points, 57 of them on the isoperimetric cordiform (whose own round trip misses too):
-// the search gives NaN next to the far poles of the polar stereographic and Airy maps (images
-// some 1e8 out), far out on the oblique gnomonic and at one point of the ellipsoidal Cassini
-// aspect of the plate carree, and stops 1e-6 rad off next to Fournier globular I's north pole
-// (8 points), 2e-7 at two points of the isoperimetric pseudoazimuthal and 0.04 rad at one point
-// of the apple map next to its far pole; run it by name to see where it stands.
-TEST_P(CatalogueSweep, DISABLED_TheGenericInverterMeetsTheSameBar) {
+// numeric search over its forward, as an interruption does. Its hard cases: the far poles of the
+// polar stereographic and Airy maps (images some 1e8 out), far out on the oblique gnomonic, the
+// equator of the WGS 84 Cassini aspect of the plate carree beyond its caustic (drawn apart from
+// both its sides), the north pole of Fournier globular I (an arc that only the central meridian
+// meets head on), the equator of the isoperimetric pseudoazimuthal and the apple's far pole.
+TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 4 : 3, 1000);

@@ -300,6 +300,31 @@ TEST(TransverseMercatorCore, InverseRefusesPointsOffTheMap) {
     }
 }
 
+// The equator up to the branch point, on ellipsoids from nearly round to very flat: its image is
+// the line x = 0, rising with the longitude, and comes back. Next to the branch point the
+// amplitude meets a root of third order, where the complex iteration once settled on nearly
+// round ellipsoids anywhere off the line (|x| up to 0.78 at e = 1e-5, round trips 6e-5 rad off).
+// The inverse passes through tan θ, which keeps fewer digits of the distance from the branch
+// point the rounder the ellipsoid: 3e-11 rad at e = 1e-5.
+TEST(TransverseMercatorCore, TheEquatorUpToTheBranchPoint) {
+    for (const double e : {1e-5, 1e-3, 0.0818191908426215, 0.3}) {
+        SCOPED_TRACE(e);
+        const TransverseMercatorCore tm = MakeCore(1 - std::sqrt((1 - e) * (1 + e)), 1);
+        const double L = tm.GetBranchLongitude();
+        double lastY = 0;
+        for (int k = 1; k <= 13; ++k) {
+            for (const double m : {3.0, 1.0}) {
+                const Spherical p(0.0, L - m * std::pow(10.0, -k), 0.0);
+                const Vector2 xy = tm.Forward(p);
+                EXPECT_LE(std::fabs(xy.x), 4e-14) << p;
+                EXPECT_GT(xy.y, lastY) << p;
+                lastY = xy.y;
+                EXPECT_LE(AngularError(tm.Inverse(xy), p), e < 1e-4 ? 1e-10 : 1e-12) << p;
+            }
+        }
+    }
+}
+
 TEST(TransverseMercatorCore, ScaleFactorScalesThePlane) {
     const TransverseMercatorCore unit = MakeCore(kWgs84Flattening, 1);
     const TransverseMercatorCore utm = MakeCore(kWgs84Flattening, 0.9996);

@@ -122,6 +122,33 @@ void DensityTree::Search(const Node& root, const Vector2& target, const StartSea
     }
 }
 
+Spherical DensityTree::FindStartOutward(const Vector2& target, StartSearchState& state) const {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(target.x) || !std::isfinite(target.y)) return {kNaN, kNaN, 0};
+    if (state.hasLastTarget && (target.x != state.lastTarget.x || target.y != state.lastTarget.y)) {
+        state.tried.clear();
+        state.hasLastTarget = false;
+    }
+    // Compared as cross products, |p - t|^2 |q + t|^2 < |q - t|^2 |p + t|^2, to divide nowhere.
+    double bestNear = std::numeric_limits<double>::infinity(), bestFar = 1;
+    std::uint64_t bestIndex = 0;
+    for (std::uint64_t i = 0; i < fPlanes.size(); ++i) {
+        const Vector2& p = fPlanes[i];
+        const double near = (p - target).LengthSquared(), far = (p + target).LengthSquared();
+        if (near * bestFar < bestNear * far && std::find(state.tried.begin(), state.tried.end(), fOrder[i]) == state.tried.end()) {
+            bestNear = near;
+            bestFar = far;
+            bestIndex = fOrder[i];
+        }
+    }
+    state.lastChosen = bestIndex;
+    state.hasLastTarget = true;
+    state.lastTarget = target;
+    if (fSamples.empty()) return {kNaN, kNaN, 0};
+    const Spherical& s = fSamples[bestIndex].sphere;
+    return {s.latitude, s.longitude, s.height};
+}
+
 Spherical DensityTree::FindStart(const Vector2& target, StartSearchState& state) const {
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     if (!std::isfinite(target.x) || !std::isfinite(target.y)) return {kNaN, kNaN, 0};

@@ -42,6 +42,17 @@ public:
     // is sample 0; a tree without samples answers (NaN, NaN, 0).
     Spherical FindStart(const Vector2& target, StartSearchState& state) const;
 
+    // The same for a target far beyond the samples' images, where the map runs out to infinity:
+    // the sample nearest relative to the lengths, |p - t|^2 / |p + t|^2 (the measure the
+    // inverters converge in), which unlike the plane distance prefers a sample far out in the
+    // target's direction to one that is merely less far from it. Scans every sample.
+    Spherical FindStartOutward(const Vector2& target, StartSearchState& state) const;
+    // The plane point of the sample FindStart or FindStartOutward chose last for `state`; NaN
+    // without samples.
+    Vector2 GetChosenPlane(const StartSearchState& state) const noexcept {
+        return state.lastChosen < fSamples.size() ? fSamples[state.lastChosen].plane : Vector2::NaN();
+    }
+
     std::uint64_t GetSampleCount() const noexcept { return fOrder.size(); }
     // The deepest level reached while building (the root is level 1).
     std::uint64_t GetMaximumDepth() const noexcept { return fMaximumDepth; }

@@ -3,11 +3,13 @@
 #include "runtime/math/Elementary.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
 
 // Both Newton steps use differences of this size along the chart axes.
 constexpr double kDifference = 0.00001;
@@ -36,6 +38,10 @@ constexpr double kFinal = 1e-28;
 // most a quarter of the last step (squared: a sixteenth); a larger one means the answers do not
 // follow a smooth path (near a pole that the map spreads into a line), and it is left out.
 constexpr double kBendSquared = 0.0625;
+// Answers this close to the equator or the central meridian are tried on the line too.
+constexpr double kNearLine = 1e-6;
+// How often a step on the inverted plane is halved before the attempt falls back on damping.
+constexpr int kOutwardHalvings = 30;
 // Answers this close to a pole (in latitude) get Newton steps in the isometric latitude too.
 constexpr double kNearPole = lum::kHalfPi - 0.05;
 
@@ -59,6 +65,16 @@ constexpr double kSmallTangent = 1e-3;
 inline double SmallAtan(double z) noexcept {
     const double z2 = z * z;
     return z * (1 - z2 * (1.0 / 3 - z2 * (0.2 - z2 * (1.0 / 7))));
+}
+
+// The target of a plain Newton step from the image f that makes the step the one taken on the
+// inversion of the plane, M(z) = z / |z|^2 = 1 / conj(z): with w = M(f) and w* = M(t), the
+// linearisation of M (an involution) about w sends w* to f - conj((w* - w) / w^2).
+Vector2 InvertedTarget(const Vector2& f, const Vector2& t) noexcept {
+    const std::complex<double> w = 1.0 / std::conj(std::complex<double>(f.x, f.y));
+    const std::complex<double> wt = 1.0 / std::conj(std::complex<double>(t.x, t.y));
+    const std::complex<double> e = std::complex<double>(f.x, f.y) - std::conj((wt - w) / (w * w));
+    return {e.real(), e.imag()};
 }
 
 }  // namespace
@@ -119,11 +135,16 @@ Spherical MovedPreimage(const Stereographic& chart, const Vector2& u, double rho
 bool Column(const Vector2& u, double rho, const Spherical& p, const Vector2& f, double d0, bool alongX,
             const ForwardTransformation& forward, const Stereographic& chart, Vector2& f1, double& d) {
     d = d0;
+    // A jump is a move of 1e-3 in the plane, or of 1e-5 of the image's length where the image
+    // lies far beyond the map's usual size (more than 100 long): next to a point the map sends to
+    // infinity an image 1e8 long moves by more than 1e-3 under a difference that rounding still
+    // resolves.
+    const double jump = 0.000001 * std::fmax(1.0, f.LengthSquared() * 1e-4);
     for (;;) {
         const Vector2 moved = alongX ? Vector2(u.x + d, u.y) : Vector2(u.x, u.y + d);
         f1 = forward.Forward(MovedPreimage(chart, u, rho, p, moved));
         const double change = (f1 - f).LengthSquared();
-        if (change > 0.000001) {
+        if (change > jump) {
             const double coordinate = alongX ? u.x : u.y;
             if (std::fabs(d) > 1e-16 && coordinate + d / 100 != coordinate) {
                 d /= 10;
@@ -209,6 +230,7 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
     bool reused = false;    // the last step reused it from the point accepted before
     double accepted = std::numeric_limits<double>::infinity();  // the error of acceptedP
     int damping = 0;
+    int outward = -1;  // halvings of the step on the inverted plane from the accepted point (-1: not taken)
     for (int k = 0;; ++k) {
         const Vector2 f = fProxy->Forward(p);
         if (k == 0 && !f.IsValid()) return false;
@@ -223,6 +245,7 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
                 return false;
             }
             damping = 0;
+            outward = -1;
             // Below kProgress no later point can count as progress, so this is the last step, and
             // it only polishes the digits of a point that is already close. Its Jacobian differs
             // from the one measured a short step back by less than the forward differences err;
@@ -249,10 +272,28 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
             next = measured ? NumericInversion::Solve(jacobian, acceptedU, acceptedF, target) : Vector2::NaN();
             fromAccepted = true;
             error = accepted;
+        } else if (measured && damping == 0 && outward < kOutwardHalvings && target.LengthSquared() > 4 * acceptedF.LengthSquared()) {
+            // A target far beyond the accepted image, where the map runs out to infinity (the far
+            // pole of an azimuthal map, the horizon of a perspective one): there the image goes as
+            // the inverse of a distance, so the plain step overshoots far past the answer. The
+            // step is taken again on the plane's inversion z / |z|^2, in which such an image is
+            // linear (where the image is linear instead, this step only doubles its length), and
+            // halved while it still overshoots, as it does where the image is the inverse of a
+            // distance only to first order.
+            next = outward < 0 ? NumericInversion::Solve(jacobian, acceptedU, acceptedF, InvertedTarget(acceptedF, target))
+                               : (acceptedU + next) / 2;
+            ++outward;
+            fromAccepted = true;
+            error = accepted;
         } else if (accepted < 0.5 && !(error < accepted) && damping < 13 && uu < kChartLimitSquared &&
                    (u - acceptedU).LengthSquared() > 1e-20) {
-            // Overshot: retry a sixteenth of the way from the accepted point.
-            next = (15 * acceptedU + next) / 16;
+            // Overshot: retry half the way from the accepted point, then a sixteenth of the way.
+            // Next to a point that a map spreads into a line (a pole of a transverse aspect) the
+            // plain step overshoots sideways, past the point; half of it lands on the answer's
+            // side with nearly the answer's direction from the point, from where the next plain
+            // step holds, while a sixteenth left the search creeping towards it for hundreds of
+            // steps.
+            next = damping == 0 ? (acceptedU + next) / 2 : (15 * acceptedU + next) / 16;
             ++damping;
             fromAccepted = true;
             error = accepted;
@@ -318,9 +359,21 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
 
     Converged answer{};
     bool converged = false;
+    Spherical firstStart = NaNPoint();
+    // The relative error of the result's image where a step of the search measured it (NaN
+    // where the polishing steps left it unmeasured).
+    double resultError = kNaN;
     if (tree) {
-        if (!Spherical::IsValid(start)) start = tree->FindStart(target, fSearch);
-        const Spherical firstStart = start;
+        if (!Spherical::IsValid(start)) {
+            start = tree->FindStart(target, fSearch);
+            // A target more than twice as far out as the nearest sample's image lies where the
+            // map runs out to infinity; there the nearest sample may be far from the answer on
+            // the sphere, and the one nearest relative to the lengths starts first (the nearest
+            // one stays for a restart).
+            if (target.LengthSquared() > 4 * tree->GetChosenPlane(fSearch).LengthSquared())
+                start = tree->FindStartOutward(target, fSearch);
+        }
+        firstStart = start;
         Spherical best = NaNPoint();
         double bestScore = std::numeric_limits<double>::infinity();
         for (int restarts = 0;; ++restarts) {
@@ -355,7 +408,9 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             }
         } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
             result = Polish(result, target);
-        } else if (converged && answer.error > kFinal) {
+        } else if (converged && !(answer.error > kFinal)) {
+            resultError = answer.error;
+        } else if (converged) {
             // Short of the last digits where the map is well conditioned: up to three more chart
             // steps under the Jacobian the answer was reached with (one evaluation each), each
             // kept while it improves.
@@ -377,6 +432,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             // Still short (the chart's differences err more than the step needs, next to a rim or
             // a seam): the steps in latitude and longitude, which keep only what improves.
             if (error > kFinal) result = Polish(result, target);
+            else resultError = error;
         }
     }
 
@@ -391,6 +447,40 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
             const Vector2 qImage = fProxy->Forward(q);
             if (qImage.IsValid() && !((qImage - target).LengthSquared() >= (image - target).LengthSquared())) result = q;
         }
+        resultError = kNaN;
+    }
+
+    // The equator and the meridian of longitude 0 (the central meridian of a map in its normal
+    // aspect) are where a map folds its two halves onto each other or draws the line apart from
+    // both its sides (a pole spread into an arc that only the central meridian meets head on, an
+    // ellipsoidal transverse map beyond its caustic). A point on them is reached to the last
+    // digits only by a search along the line. It is tried where the answer is missing or short of
+    // the digits, and where an answer within 1e-6 rad of the line was reached where the chart's
+    // Jacobian degenerates (a fold leaves the search on either side of the line). Its point
+    // replaces a missing answer when its image meets the target, a present one when its image is
+    // no farther from the target.
+    if (tree) {
+        const bool valid = Spherical::IsValid(result);
+        const Spherical from = valid ? result : firstStart;
+        const bool regular = converged && !NeedsPolish(converged, answer) && !NearlySingular(answer.jacobian);
+        const bool nearEquator = !regular && std::fabs(from.latitude) < kNearLine;
+        const bool nearMeridian = !regular && std::fabs(from.longitude) < kNearLine;
+        if (Spherical::IsValid(from) && (!valid || !(resultError <= kFinal) || nearEquator || nearMeridian)) {
+            double error = valid ? resultError : kInfinity;
+            if (valid && !(error == error)) {
+                const Vector2 image = fProxy->Forward(result);
+                error = image.IsValid() ? NumericInversion::RelativeError(image, target) : kInfinity;
+            }
+            for (const bool meridian : {false, true}) {
+                if (!(error > kFinal || (meridian ? nearMeridian : nearEquator))) continue;
+                double lineError;
+                const Spherical q = AlongLine(from, target, meridian, lineError);
+                if (valid ? lineError <= error : lineError <= kPolished) {
+                    result = q;
+                    error = lineError;
+                }
+            }
+        }
     }
 
     fPrevious = fLast;
@@ -402,15 +492,62 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     return result;
 }
 
+Spherical TransformationInverter::AlongLine(const Spherical& from, const Vector2& target, bool meridian, double& error) const {
+    // Gauss-Newton steps on the one coordinate left free, with forward differences of 1e-7 rad
+    // towards the middle of the map, each kept while it brings the image closer; a step that
+    // overshoots is halved.
+    constexpr double kStep = 1e-7;
+    constexpr int kMaximumSteps = 32;
+    Spherical p = meridian ? Spherical(from.latitude, 0, from.height) : Spherical(0, from.longitude, from.height);
+    double& free = meridian ? p.latitude : p.longitude;
+    Vector2 f = fProxy->Forward(p);
+    error = kInfinity;
+    if (!f.IsValid()) return NaNPoint();
+    double distance = (f - target).LengthSquared();
+    for (int k = 0; k < kMaximumSteps && distance > 0; ++k) {
+        const double h = free > 0 ? -kStep : kStep;
+        Spherical moved = p;
+        (meridian ? moved.latitude : moved.longitude) += h;
+        const Vector2 fh = fProxy->Forward(moved);
+        if (!fh.IsValid()) break;
+        const Vector2 slope = (fh - f) / h;
+        const double slopeSquared = slope.LengthSquared();
+        if (!(slopeSquared > 0) || !std::isfinite(slopeSquared)) break;
+        const double step = ((target.x - f.x) * slope.x + (target.y - f.y) * slope.y) / slopeSquared;
+        const double limit = meridian ? lum::kHalfPi : lum::kPi;
+        bool improved = false;
+        for (double part = 1; part > 1e-6 && !improved; part *= 0.5) {
+            Spherical q = p;
+            double& qFree = meridian ? q.latitude : q.longitude;
+            qFree = free + part * step;
+            if (!(std::fabs(qFree) <= limit)) continue;
+            const Vector2 fq = fProxy->Forward(q);
+            const double qDistance = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
+            if (qDistance < distance) {
+                p = q;
+                f = fq;
+                distance = qDistance;
+                improved = true;
+            }
+        }
+        if (!improved) break;
+    }
+    error = NumericInversion::RelativeError(f, target);
+    return p;
+}
+
 bool TransformationInverter::NeedsPolish(bool converged, const Converged& answer) noexcept {
     if (!converged) return true;  // the best candidate of failed attempts
     if (answer.error <= kPolished) return false;
     // One that stopped well short of the digits (images apart by more than 1e-10 of their size).
     if (answer.error > 1e-20) return true;
-    // A converged answer short of rounding only where the chart's Jacobian is near singular (its
-    // smaller singular value below 1e-3 of the larger), so that a small error of the image is a
-    // large one of the point.
-    const NumericInversion::ChartJacobian& j = answer.jacobian;
+    // A converged answer short of rounding only where the chart's Jacobian is near singular, so
+    // that a small error of the image is a large one of the point.
+    return NearlySingular(answer.jacobian);
+}
+
+bool TransformationInverter::NearlySingular(const NumericInversion::ChartJacobian& j) noexcept {
+    // The smaller singular value below about 1e-3 of the larger.
     const double det = std::fabs(j.a * j.g - j.b * j.c);
     return !(det >= 1e-3 * (j.a * j.a + j.b * j.b + j.c * j.c + j.g * j.g));
 }

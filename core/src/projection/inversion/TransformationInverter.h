@@ -138,6 +138,12 @@ public:
     // whose relative error stayed below 1e-5, else (NaN, NaN, 0). A NaN or infinite target gives
     // (NaN, NaN, 0) at once and leaves the history alone.
     //
+    // A target far beyond the samples' images (next to a point the map sends to infinity) starts
+    // from the sample nearest relative to the lengths, and its steps are taken on the plane's
+    // inversion z / |z|^2 where the plain ones overshoot. An answer missing, short of the digits,
+    // or next to the equator or the meridian of longitude 0 where the chart's Jacobian degenerates
+    // is also searched for along that line, where maps fold or draw the line apart from its sides.
+    //
     // Calls on one inverter are serialised by its lock (they share the history and the search
     // state); copies of a projection have their own inverters and never wait for each other.
     Spherical Inverse(const Vector2& target) const override;
@@ -169,9 +175,16 @@ private:
     // The same in the isometric latitude asinh(tan phi) and the longitude, for answers next to a
     // pole.
     Spherical PolishIsometric(Spherical p, const Vector2& target) const;
+    // The point of the central meridian (meridian true) or of the equator nearest in its image to
+    // `target`, searched from `from`'s latitude or longitude; `error` is its image's relative
+    // error (infinite when the line has no image there).
+    Spherical AlongLine(const Spherical& from, const Vector2& target, bool meridian, double& error) const;
     // Whether an answer is polished: the best candidate of failed attempts always, a converged one
     // whose error is above rounding either clearly or where the chart's Jacobian degenerates.
     static bool NeedsPolish(bool converged, const Converged& answer) noexcept;
+    // Whether a chart Jacobian is too near singular for a small error of the image to mean a small
+    // one of the point.
+    static bool NearlySingular(const NumericInversion::ChartJacobian& jacobian) noexcept;
 
     std::shared_ptr<TransformProxy> fProxy;
     mutable std::mutex fLock;

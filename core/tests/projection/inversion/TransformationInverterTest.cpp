@@ -35,6 +35,36 @@ public:
     Vector2 Map(double, double) const override { return {}; }
 };
 
+// The stereographic of the north pole, rho = 2 tan((pi/2 - phi) / 2): the south pole at
+// infinity, its neighbourhood far beyond every sample's image.
+class NorthStereographic final : public Cloned<NorthStereographic> {
+public:
+    NorthStereographic() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    NorthStereographic(const NorthStereographic& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override {
+        const double rho = 2 * std::tan((kHalfPi - phi) / 2);
+        return {rho * std::sin(lambda), -rho * std::cos(lambda)};
+    }
+};
+
+// The plate carree with the equator drawn apart from both its sides: the northern hemisphere
+// moved north by 0.5 and the southern south by as much, the equator itself left in place, so that
+// no other point maps next to the equator's image.
+class EquatorApart final : public Cloned<EquatorApart> {
+public:
+    EquatorApart() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    EquatorApart(const EquatorApart& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override { return {lambda, phi + (phi > 0 ? 0.5 : phi < 0 ? -0.5 : 0)}; }
+};
+
+// A map that folds the two hemispheres onto each other along the equator: y = phi^2.
+class EquatorFold final : public Cloned<EquatorFold> {
+public:
+    EquatorFold() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    EquatorFold(const EquatorFold& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override { return {lambda, phi * phi}; }
+};
+
 // The start points a projection's own inverter uses: its shared sample.
 std::shared_ptr<DTFactory> TreeOf(const Projection& projection) {
     return std::make_shared<DTFactory>(projection.GetShared(), projection);
@@ -160,6 +190,43 @@ TEST(TransformationInverter, PointsOffTheMap) {
                 // The best candidate of the failed attempts: close in relative error.
                 EXPECT_LT(NumericInversion::RelativeError(projection->Map(s.latitude, s.longitude), t), 1e-5);
             }
+        }
+    }
+}
+
+// Targets some 1e8 out next to the point a map sends to infinity: the nearest sample's image is a
+// million times shorter, and a plain Newton step from it overshoots far past the answer.
+TEST(TransformationInverter, TargetsFarOutNextToAPointAtInfinity) {
+    const NorthStereographic projection;
+    auto factory = TreeOf(projection);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    for (const Spherical p : {Spherical(-kHalfPi + 1e-8, 3.0, 0), Spherical(-kHalfPi + 1e-8, kPi - 1e-9, 0),
+                              Spherical(-kHalfPi + 1e-6, -0.5, 0), Spherical(-kHalfPi + 1e-4, 1.0, 0)}) {
+        const Vector2 t = projection.Map(p.latitude, p.longitude);
+        projection.evaluations = 0;
+        const Spherical s = inverter->Inverse(t);
+        ASSERT_FALSE(std::isnan(s.latitude)) << p.latitude << " " << p.longitude;
+        // The answer's distance from the south pole, and its direction, to about 1e-7 of that
+        // distance (the latitude itself carries no more digits there).
+        const double gap = s.latitude + kHalfPi, expected = p.latitude + kHalfPi;
+        EXPECT_NEAR(gap, expected, 1e-7 * expected);
+        EXPECT_NEAR(std::remainder(s.longitude - p.longitude, 2 * kPi), 0, 1e-7);
+        EXPECT_LT(projection.evaluations, 120);
+    }
+}
+
+// Points on the equator of maps that fold their hemispheres onto each other there or draw the
+// equator apart from both its sides: the chart's search ends beside the line, or finds nothing.
+TEST(TransformationInverter, PointsOnALineTheMapTreatsApart) {
+    const EquatorApart apart;
+    const EquatorFold fold;
+    for (const Counted* projection : {static_cast<const Counted*>(&apart), static_cast<const Counted*>(&fold)}) {
+        auto factory = TreeOf(*projection);
+        const auto inverter = TransformationInverter::Create(*projection, factory);
+        for (const double lambda : {1.0, -2.5, 0.3}) {
+            const Spherical s = inverter->Inverse(projection->Map(0, lambda));
+            EXPECT_NEAR(s.latitude, 0, 1e-12) << lambda;
+            EXPECT_NEAR(s.longitude, lambda, 1e-12) << lambda;
         }
     }
 }
