@@ -114,8 +114,10 @@ void Choose(bool compressed, bool fast) {
 const std::string& Uncompressed() {
     static const std::string path = [] {
         const std::string file = PathOf("uncompressed.lum3");
+        // The document first: making it installs the preference store that Choose sets.
+        const auto& model = TheDocument();
         Choose(false, true);
-        if (!LumDocumentUtils::SaveDocument(TheDocument(), UTF8String(file))) std::abort();
+        if (!LumDocumentUtils::SaveDocument(model, UTF8String(file))) std::abort();
         return file;
     }();
     return path;
