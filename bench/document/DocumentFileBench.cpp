@@ -140,6 +140,9 @@ void Open(benchmark::State& state, bool compressed, bool fast) {
     const std::string path = PathOf(compressed ? (fast ? "open-lzjb.lum3" : "open-zlib.lum3") : "open.lum3");
     Choose(compressed, fast);
     if (!LumDocumentUtils::SaveDocument(TheDocument(), UTF8String(path))) state.SkipWithError("the save failed");
+    // Opened once untimed: a large save goes past the file cache, and these rows measure the
+    // reader, not the disk.
+    benchmark::DoNotOptimize(LumDocumentUtils::OpenDocument(UTF8String(path)).get());
     for (auto _ : state) {
         auto model = LumDocumentUtils::OpenDocument(UTF8String(path));
         if (!model) state.SkipWithError("the open failed");
