@@ -13,8 +13,9 @@ namespace {
 
 // Direct transfers want page-aligned memory, offsets and lengths.
 constexpr std::size_t kAlignment = 4096;
-// Blocks on their way to the device; with the one being filled, the memory a file holds.
-constexpr std::size_t kBlocksInFlight = 2;
+// Blocks on their way to the device, each written by a writer of its own; with the one being
+// filled, the memory a file holds.
+constexpr std::size_t kBlocksInFlight = 4;
 
 void DeleteBlock(std::uint8_t* block) noexcept { ::operator delete[](block, std::align_val_t{kAlignment}); }
 
@@ -116,13 +117,18 @@ void SequentialWriteFile::FlushToDisk() {
 }
 
 void SequentialWriteFile::SendBlock() {
-    if (!fWriter.joinable()) {
+    if (fWriters.empty()) {
         // The file has outgrown one block: from here on it goes past the cache, where it can.
         fDirect = platform::SetDirectTransfers(fHandle, true);
-        fWriter = std::thread([this] { WriterLoop(); });
+        fWriters.reserve(kBlocksInFlight);
+        try {
+            while (fWriters.size() < kBlocksInFlight) fWriters.emplace_back([this] { WriterLoop(); });
+        } catch (...) {
+            if (fWriters.empty()) throw;  // fewer writers do the same work
+        }
     }
     std::unique_lock hold(fLock);
-    fChanged.wait(hold, [this] { return fError != 0 || fQueue.size() < kBlocksInFlight; });
+    fChanged.wait(hold, [this] { return fError != 0 || fQueue.size() + fWriting < kBlocksInFlight; });
     if (fError != 0) throw Exception(fError);
     fQueue.push_back({std::move(fCurrent), fWritten});
     fWritten += kBlockBytes;
@@ -137,12 +143,13 @@ void SequentialWriteFile::WriterLoop() {
         if (fStop) return;
         Job job = std::move(fQueue.front());
         fQueue.pop_front();
-        fWriting = true;
+        ++fWriting;
+        const bool failed = fError != 0;  // after a failure the blocks sent are only dropped
         hold.unlock();
-        const int error = fError == 0 ? WriteBlock(job.block.get(), kBlockBytes, job.offset) : 0;
+        const int error = failed ? 0 : WriteBlock(job.block.get(), kBlockBytes, job.offset);
         job.block.reset();
         hold.lock();
-        fWriting = false;
+        --fWriting;
         if (error != 0 && fError == 0) fError = error;
         fChanged.notify_all();
     }
@@ -166,14 +173,14 @@ int SequentialWriteFile::WriteBlock(const std::uint8_t* data, std::size_t count,
 
 void SequentialWriteFile::Drain() {
     std::unique_lock hold(fLock);
-    fChanged.wait(hold, [this] { return fError != 0 || (fQueue.empty() && !fWriting); });
+    fChanged.wait(hold, [this] { return fError != 0 || (fQueue.empty() && fWriting == 0); });
     if (fError != 0) throw Exception(fError);
 }
 
 void SequentialWriteFile::Settle() {
-    if (fWriter.joinable()) Drain();
+    if (!fWriters.empty()) Drain();
     if (fStaged == 0) return;
-    // The writer is idle: the last, unfinished block is written here. Direct transfers take whole
+    // The writers are idle: the last, unfinished block is written here. Direct transfers take whole
     // pages, so it is written padded and the file cut back to its true length; its bytes stay
     // gathered, and the next block sent writes them again with what follows.
     const std::size_t count = fDirect ? RoundUp(fStaged) : fStaged;
@@ -184,14 +191,16 @@ void SequentialWriteFile::Settle() {
 }
 
 void SequentialWriteFile::StopWriter() noexcept {
-    if (!fWriter.joinable()) return;
+    if (fWriters.empty()) return;
     {
         std::lock_guard hold(fLock);
         fStop = true;
         fQueue.clear();
         fChanged.notify_all();
     }
-    fWriter.join();
+    for (std::thread& writer : fWriters) writer.join();
+    fWriters.clear();
+    fStop = false;
 }
 
 void SequentialWriteFile::BecomePlain() {

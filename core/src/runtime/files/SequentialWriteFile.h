@@ -5,8 +5,9 @@
 // fresh cache memory to copy into, which on a machine short of free memory (or in a virtual
 // machine whose free memory the host has taken back) is slower than the device itself. So the
 // bytes are gathered in blocks of kBlockBytes, page-aligned, and once the file has outgrown one
-// block they go to the device directly, past the cache, from a writer thread of the file's own
-// while the caller fills the next block. A file smaller than one block is written through the
+// block they go to the device directly, past the cache, from writer threads of the file's own
+// while the caller fills the next block; several blocks at once, so that the device, shared with
+// other writers, always has some of this file's requests in its queue. A file smaller than one block is written through the
 // cache in one transfer when it is flushed; a file system without direct transfers gets the same
 // blocks through the cache. The bytes on disk are the bytes written, whatever the path.
 //
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace File {
 
@@ -68,9 +70,9 @@ private:
     void WriterLoop();
     // Writes `count` bytes at `offset` (count a multiple of the page size while direct), going
     // back to the cache for good when the device refuses a direct transfer. The system's error
-    // code, 0 on success. Called by one thread at a time: the writer, or the owner when idle.
+    // code, 0 on success. Called by the writers, or by the owner while they are idle.
     int WriteBlock(const std::uint8_t* data, std::size_t count, std::uint64_t offset) noexcept;
-    // Waits until the writer has written every block sent; throws its error.
+    // Waits until the writers have written every block sent; throws their first error.
     void Drain();
     // Everything written on the file; the bytes of the unfinished block stay gathered.
     void Settle();
@@ -83,16 +85,16 @@ private:
     std::uint64_t fWritten = 0;  // bytes sent to the writer, whole blocks
     Block fCurrent;              // the block being filled, from offset fWritten
     std::size_t fStaged = 0;
-    bool fDirect = false;  // the descriptor is in direct mode (the writer may turn it off)
+    std::atomic<bool> fDirect{false};  // the descriptor is in direct mode (a writer may turn it off)
     std::atomic<bool> fEverDirect{false};  // set by whoever wrote a block directly
 
     std::mutex fLock;
     std::condition_variable fChanged;
     std::deque<Job> fQueue;
-    bool fWriting = false;  // the writer holds a block it took from the queue
+    std::size_t fWriting = 0;  // writers holding a block they took from the queue
     bool fStop = false;
     int fError = 0;
-    std::thread fWriter;
+    std::vector<std::thread> fWriters;
 };
 
 }  // namespace File
