@@ -6,18 +6,19 @@
 // machine whose free memory the host has taken back) is slower than the device itself. So the
 // bytes are gathered in blocks of kBlockBytes, page-aligned, and once the file has outgrown one
 // block they go to the device directly, past the cache, from writer threads of the file's own
-// while the caller fills the next block; several blocks at once, so that the device, shared with
-// other writers, always has some of this file's requests in its queue. A file smaller than one block is written through the
-// cache in one transfer when it is flushed; a file system without direct transfers gets the same
-// blocks through the cache. The bytes on disk are the bytes written, whatever the path.
+// while the caller fills the next block: several blocks at once, so that a device shared with
+// other writers always has some of this file's requests in its queue. A file smaller than one
+// block is written through the cache in one transfer when it is flushed; a file system without
+// direct transfers gets the same blocks through the cache. The bytes on disk are the bytes
+// written, whatever the path.
 //
 // Any access other than appending at the end (a seek elsewhere, a read, a size other than the
 // current one) first puts everything written on the file and turns this into a plain file for the
 // rest of its life (as Win32FileAccess).
 //
 // What is written reaches the file for certain only through FlushToDisk: a file given up without
-// it may be left short, which suits files that are kept only once flushed. Errors of the writer
-// thread are thrown by the next Write or FlushToDisk, as File::Exception with the system's code.
+// it may be left short, which suits files that are kept only once flushed. Errors of the writers
+// are thrown by the next Write or FlushToDisk, as File::Exception with the system's code.
 
 #include "runtime/files/FileAccess.h"
 
