@@ -182,6 +182,13 @@ bool WriteAllPiecesAt(int fd, const void* const* pieces, std::size_t count, std:
     return true;
 }
 
+bool SetDirectTransfers(int fd, bool on) noexcept {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    const int wanted = on ? (flags | O_DIRECT) : (flags & ~O_DIRECT);
+    return wanted == flags || ::fcntl(fd, F_SETFL, wanted) == 0;
+}
+
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept { return ::lseek(fd, offset, whence); }
 
 std::int64_t FileLength(int fd) noexcept {

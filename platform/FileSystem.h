@@ -52,6 +52,13 @@ bool WriteAllAt(int fd, const void* source, std::size_t count, std::uint64_t off
 bool WriteAllPiecesAt(int fd, const void* const* pieces, std::size_t count, std::size_t pieceBytes,
                       std::uint64_t offset) noexcept;
 
+// Switches the open file between transfers through the system's file cache (off, the default)
+// and transfers straight between the caller's memory and the device (on), which skip the copy
+// into the cache and the cache's own memory but need addresses, offsets and lengths that are
+// multiples of the device's block size (the page size serves every common device; a transfer the
+// device refuses fails with EINVAL). False when the file system has no direct transfers.
+bool SetDirectTransfers(int fd, bool on) noexcept;
+
 // Moves the position: whence is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position or -1.
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept;
 

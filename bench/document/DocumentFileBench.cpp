@@ -114,8 +114,10 @@ void Choose(bool compressed, bool fast) {
 const std::string& Uncompressed() {
     static const std::string path = [] {
         const std::string file = PathOf("uncompressed.lum3");
+        // The document first: making it installs the preference store that Choose sets.
+        const auto& model = TheDocument();
         Choose(false, true);
-        if (!LumDocumentUtils::SaveDocument(TheDocument(), UTF8String(file))) std::abort();
+        if (!LumDocumentUtils::SaveDocument(model, UTF8String(file))) std::abort();
         return file;
     }();
     return path;
@@ -138,6 +140,9 @@ void Open(benchmark::State& state, bool compressed, bool fast) {
     const std::string path = PathOf(compressed ? (fast ? "open-lzjb.lum3" : "open-zlib.lum3") : "open.lum3");
     Choose(compressed, fast);
     if (!LumDocumentUtils::SaveDocument(TheDocument(), UTF8String(path))) state.SkipWithError("the save failed");
+    // Opened once untimed: a large save goes past the file cache, and these rows measure the
+    // reader, not the disk.
+    benchmark::DoNotOptimize(LumDocumentUtils::OpenDocument(UTF8String(path)).get());
     for (auto _ : state) {
         auto model = LumDocumentUtils::OpenDocument(UTF8String(path));
         if (!model) state.SkipWithError("the open failed");

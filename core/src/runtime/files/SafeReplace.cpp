@@ -94,7 +94,7 @@ SafeReplacement::SafeReplacement(const UTF8String& path)
         if (fd >= 0) {
             // Best effort: a file system without permission bits still takes the content.
             platform::MatchPermissions(fd, SystemName(fPath));
-            fFile = std::make_shared<Win32FileAccess>(fd, fName);
+            fFile = std::make_shared<SequentialWriteFile>(fd, fName);
             return;
         }
         const Exception error(platform::LastError());

@@ -13,6 +13,7 @@
 
 #include "runtime/encoding/UTFString.h"
 #include "runtime/files/FileAccess.h"
+#include "runtime/files/SequentialWriteFile.h"
 
 #include <memory>
 
@@ -29,8 +30,9 @@ public:
     SafeReplacement(const SafeReplacement&) = delete;
     SafeReplacement& operator=(const SafeReplacement&) = delete;
 
-    // Where the new content goes.
-    const std::shared_ptr<Win32FileAccess>& Access() const noexcept { return fFile; }
+    // Where the new content goes, from the first byte to the last (a large file straight to the
+    // device, see SequentialWriteFile).
+    const std::shared_ptr<SequentialWriteFile>& Access() const noexcept { return fFile; }
     const UTF8String& TemporaryName() const noexcept { return fName; }
 
     // Flushes the temporary file to the device, closes it, renames it over `path` and flushes
@@ -44,7 +46,7 @@ private:
     UTF8String fPath;
     UTF8String fFolder;
     UTF8String fName;
-    std::shared_ptr<Win32FileAccess> fFile;
+    std::shared_ptr<SequentialWriteFile> fFile;
     bool fRenamed = false;
 };
 

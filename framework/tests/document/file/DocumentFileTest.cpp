@@ -14,6 +14,7 @@
 #include "graphics/displaylist/GraphicsPortRecorder.h"
 
 #include "numerics/geometry/PersistGeometry.h"
+#include "runtime/files/SequentialWriteFile.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/CompressedStream.h"
 #include "runtime/threads/Cores.h"
@@ -202,6 +203,21 @@ TEST_F(DocumentFiles, SaveThenOpenGivesTheSameObjectsAndHistory) {
         EXPECT_TRUE(Utils::GetDocumentPreferences(opened)->Store()->GetValue(UTF8String("someKeyNoViewReads"), value));
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"map.lum3"});
     }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A body of several of the save's write blocks (which go to the device past the file cache) and
+// a part block at its end opens as it was saved.
+TEST_F(DocumentFiles, ADocumentOfManyWriteBlocksOpensAsSaved) {
+    PreferenceStore::SetBool(UTF8String("saveCompressed2"), false);
+    const auto model = SampleDocument(9, 6000, 120);
+    const std::string path = folder.Path("large.lum3");
+    ASSERT_TRUE(Utils::SaveDocument(model, UTF8String(path)));
+    EXPECT_GT(ReadWholeFile(path).size(), 2 * File::SequentialWriteFile::kBlockBytes);
+    const auto opened = Utils::OpenDocument(UTF8String(path));
+    ASSERT_NE(opened, nullptr) << testing::PrintToString(TakeErrors());
+    EXPECT_EQ(Fingerprint(opened), Fingerprint(model));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"large.lum3"});
     EXPECT_TRUE(TakeErrors().empty());
 }
 
