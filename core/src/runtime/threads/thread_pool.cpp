@@ -170,16 +170,16 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
         if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
-                // Worth coming back for only while it has tasks to hand out (a job of tiny tasks
-                // is usually all handed out by its owner before its head start ends). Once its
-                // waiter runs its tasks it is being served and older jobs may be; until then
-                // they wait, as newer jobs come first.
-                if ((*job)->HasUnclaimed()) {
-                    if (!(*job)->fHelped.load(std::memory_order_relaxed)) {
-                        retryAt = end;
-                        return {};
-                    }
+                // Once its waiter runs its tasks it is being served and older jobs may be; until
+                // then they wait, as newer jobs come first, while it has tasks to hand out. A
+                // served job is not asked whether it has any left: that word is the one its
+                // owner changes at every block, and a job of tiny tasks usually has none left
+                // when its head start ends, so a look then is seldom in vain all the same.
+                if ((*job)->fHelped.load(std::memory_order_relaxed)) {
                     if (retryAt == 0 || end < retryAt) retryAt = end;
+                } else if ((*job)->HasUnclaimed()) {
+                    retryAt = end;
+                    return {};
                 }
                 continue;
             }
@@ -206,8 +206,10 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             // for it: the lock is held by owners starting and collecting jobs, or by other
             // workers looking, and a worker never sleeps on it, so that unlocking seldom has a
             // sleeper to wake through the system.
-            Lock lock(fLock, std::try_to_lock);
-            if (!lock.owns_lock()) {
+            // Trying a held lock would take its line from the holder only to fail, so a worker
+            // reads it first.
+            Lock lock(fLock, std::defer_lock);
+            if (fLock.IsHeld() || !lock.try_lock()) {
                 // A fixed pause rather than watching for the lock's release: workers that pounce
                 // on the lock the moment it is free crowd out the owners that start and collect
                 // jobs, which costs several owners of tiny jobs more than the line it saves.
