@@ -35,7 +35,7 @@ constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count
 // Within its head start a waiter whose tasks are quick takes this many blocks' worth of index
 // tasks at a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
 // them left for the workers.
-constexpr std::uint64_t kOwnBlocksJoined = 4;
+constexpr std::uint64_t kOwnBlocksJoined = 2;
 
 std::int64_t Nanoseconds(Clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
