@@ -144,7 +144,7 @@ thread_pool& thread_pool::Instance() {
     return *gInstance;
 }
 
-bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkers.size() >= 2; }
+bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkerCount >= 2; }
 
 void thread_pool::AddJob(parallel_job* job) {
     const bool headStart = WaiterHelps();
@@ -153,20 +153,23 @@ void thread_pool::AddJob(parallel_job* job) {
     // that came just before the listing, and a worker waiting out that look joins the job only
     // as late as the owner took to get the lock.
     if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
+    // Before the job is listed, and outside the lock: a worker that sees the start sees the job's
+    // tasks counted, and one that finds the count raised and the job not yet listed only looks
+    // in vain.
+    fUnclaimedJobs.fetch_add(1, std::memory_order_release);
     std::uint32_t idle;
     {
         // Everything the owner set up reaches the workers through the lock.
         Lock lock(fLock);
         fJobs.push_back(job);
-        // Before the start is counted: a worker that sees the start sees the job's tasks counted.
-        fUnclaimedJobs.fetch_add(1, std::memory_order_relaxed);
-        fStarted.fetch_add(1, std::memory_order_release);
+        // Written under the lock only, so no locked instruction is needed.
+        fStarted.store(fStarted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
         idle = fIdleAwake.load(std::memory_order_relaxed);
     }
     // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
     // worker registers for its sleep, and stops counting as idle, before it leaves the lock.
-    const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkers.size());
+    const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkerCount);
     if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
 }
 

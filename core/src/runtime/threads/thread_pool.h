@@ -42,7 +42,7 @@ public:
     // The process-wide pool, one worker per core; made on first use and never destroyed.
     static thread_pool& Instance();
 
-    unsigned ThreadCount() const noexcept { return static_cast<unsigned>(fWorkers.size()); }
+    unsigned ThreadCount() const noexcept { return fWorkerCount; }
 
 private:
     friend class parallel_job;
@@ -93,20 +93,20 @@ private:
     bool Crowded() const noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
-    std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
-    condition fCondition;              // idle workers sleep here
-    std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
-    // Written by owners at every job they start and wait for, and read by the scout and by busy
-    // workers between blocks: together on one line, so that an owner fetches it once per job.
+    // Changed only under the lock, and on one line, so that listing a job or taking it off the
+    // list fetches a single line besides the lock's and the list's own.
+    alignas(kCacheLineSize) std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
+    // Jobs started so far. A worker that finds it unchanged since it last walked the job list
+    // knows that no newer job has appeared, so it may take the next block of the job it is
+    // working on without the lock; the scout watches it for new jobs.
+    std::atomic<std::uint64_t> fStarted{0};
+    // Written by owners outside the lock at every job they start and wait for: together on one
+    // line, so that an owner fetches it about once per job.
     //
-    // Jobs started so far, counted under the lock. A worker that finds it unchanged since it last
-    // walked the job list knows that no newer job has appeared, so it may take the next block of
-    // the job it is working on without the lock; the scout watches it for new jobs.
-    alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
-    // Listed jobs that still have tasks to hand out: raised when a job is listed, lowered by the
+    // Jobs that still have tasks to hand out: raised before a job is listed, lowered by the
     // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
     // knows without the lock that the list holds nothing for it and waits for the next start.
-    std::atomic<std::uint32_t> fUnclaimedJobs{0};
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
     // Threads other than workers running tasks in WaitForJob: the scout compares them, with the
     // workers awake, with the processors (see Crowded).
     std::atomic<std::uint32_t> fHelpers{0};
@@ -127,6 +127,8 @@ private:
     std::atomic<std::uint32_t> fScoutBeat{0};
     std::atomic<std::uint32_t> fScoutStarts{0};
     std::atomic<std::uint32_t> fScoutFinds{0};
+    alignas(kCacheLineSize) condition fCondition;  // idle workers sleep here
+    std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
     const std::uint32_t fWorkerCount;
     const unsigned fProcessors;  // the hardware's thread count
 };
