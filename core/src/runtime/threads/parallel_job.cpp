@@ -78,9 +78,7 @@ void parallel_job::WaitCancellable() {
 
 void parallel_job::Collect(bool listed) {
     fCompletion.store(kCollected, std::memory_order_relaxed);
-    if (!listed) return;
-    std::lock_guard lock(fPool.fLock);
-    fPool.RemoveJob(this);
+    if (listed) fPool.Unlist(*this);
 }
 
 bool parallel_job::SleepUntilComplete(std::int64_t milliseconds) noexcept {

@@ -167,6 +167,7 @@ private:
     std::uint64_t fTaskCount = 0;      // fixed at Start
     std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
     bool fListed = false;              // in the pool's job list; creator only
+    std::atomic<parallel_job*>* fListing = nullptr;  // its place there while listed
 
     // Written by every hand-out and return: a cache line of its own.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fWord{0};

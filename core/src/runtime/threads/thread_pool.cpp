@@ -161,7 +161,21 @@ void thread_pool::AddJob(parallel_job* job) {
     {
         // Everything the owner set up reaches the workers through the lock.
         Lock lock(fLock);
-        fJobs.push_back(job);
+        // Places emptied since the last listing leave the list, for good or for this job.
+        std::erase_if(fJobs, [&](Listing* listing) {
+            if (listing->job.load(std::memory_order_relaxed) != nullptr) return false;
+            fFreeListings.push_back(listing);
+            return true;
+        });
+        if (fFreeListings.empty()) {
+            fListings.push_back(std::make_unique<Listing>());
+            fFreeListings.push_back(fListings.back().get());
+        }
+        Listing* listing = fFreeListings.back();
+        fFreeListings.pop_back();
+        listing->job.store(job, std::memory_order_relaxed);
+        job->fListing = &listing->job;
+        fJobs.push_back(listing);
         // Written under the lock only, so no locked instruction is needed.
         fStarted.store(fStarted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
@@ -174,10 +188,23 @@ void thread_pool::AddJob(parallel_job* job) {
 }
 
 thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
+    // Marks the walk under way before any place is read (the other half of Unlist), and its end
+    // once no job is read any more: a job handed out a block stays alive through it.
+    const std::uint64_t walk = fWalks.load(std::memory_order_relaxed);
+    fWalks.store(walk + 1, std::memory_order_seq_cst);
+    const Work work = WalkJobs(stopAt, retryAt);
+    fWalks.store(walk + 2, std::memory_order_release);
+    return work;
+}
+
+thread_pool::Work thread_pool::WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt) {
     retryAt = 0;
     std::int64_t now = 0;
-    for (auto job = fJobs.rbegin(); job != fJobs.rend() && *job != stopAt; ++job) {
-        if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
+    for (auto listing = fJobs.rbegin(); listing != fJobs.rend(); ++listing) {
+        parallel_job* const job = (*listing)->job.load(std::memory_order_seq_cst);
+        if (job == nullptr) continue;
+        if (job == stopAt) break;
+        if (const std::int64_t end = job->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
                 // Once its waiter runs its tasks it is being served and older jobs may be; until
@@ -185,17 +212,17 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
                 // served job is not asked whether it has any left: that word is the one its
                 // owner changes at every block, and a job of tiny tasks usually has none left
                 // when its head start ends, so a look then is seldom in vain all the same.
-                if ((*job)->fHelped.load(std::memory_order_relaxed)) {
+                if (job->fHelped.load(std::memory_order_relaxed)) {
                     if (retryAt == 0 || end < retryAt) retryAt = end;
-                } else if ((*job)->HasUnclaimed()) {
+                } else if (job->HasUnclaimed()) {
                     retryAt = end;
                     return {};
                 }
                 continue;
             }
         }
-        const parallel_job::Block block = (*job)->Claim();
-        if (!block.Empty()) return {*job, block};
+        const parallel_job::Block block = job->Claim();
+        if (!block.Empty()) return {job, block};
     }
     return {};
 }
@@ -463,9 +490,16 @@ bool thread_pool::Crowded() const noexcept {
     return awake + fHelpers.load(std::memory_order_relaxed) > fProcessors;
 }
 
-void thread_pool::RemoveJob(const parallel_job* job) {
-    const auto listed = std::find(fJobs.begin(), fJobs.end(), job);
-    if (listed != fJobs.end()) fJobs.erase(listed);
+void thread_pool::Unlist(parallel_job& job) noexcept {
+    // Sequentially consistent with the start of every walk: either the walk finds the place
+    // empty, or this finds the walk under way and waits for it to end.
+    job.fListing->store(nullptr, std::memory_order_seq_cst);
+    const std::uint64_t walk = fWalks.load(std::memory_order_seq_cst);
+    if (walk % 2 == 0) return;
+    for (int round = 1; fWalks.load(std::memory_order_acquire) == walk; ++round) {
+        platform::SpinPause();
+        if (round % (kPausesPerRound * kRoundsPerYield) == 0) std::this_thread::yield();
+    }
 }
 
 thread_pool_thread::~thread_pool_thread() {

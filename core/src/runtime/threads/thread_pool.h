@@ -65,6 +65,7 @@ private:
     // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
     // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
+    Work WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
     // `self` numbers the worker from 1.
@@ -86,16 +87,27 @@ private:
     static void RunOwnBlocks(parallel_job& job, More more) noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
     void WaitForJob(parallel_job& job, bool cancellable);
-    // With the lock held.
-    void RemoveJob(const parallel_job* job);
+    // Without the lock: takes a job off the list once it is complete (see fWalks).
+    void Unlist(parallel_job& job) noexcept;
     void RunWorker(std::uint32_t self);
     // Whether the awake workers and the helping owners outnumber the processors.
     bool Crowded() const noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
-    // Changed only under the lock, and on one line, so that listing a job or taking it off the
-    // list fetches a single line besides the lock's and the list's own.
-    alignas(kCacheLineSize) std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
+    // A place in the job list: the job, or null once its owner has taken it off. The places are
+    // the pool's and are used again, so that an owner empties its job's place without the lock;
+    // places emptied are dropped from the list when the next job is listed.
+    struct alignas(kCacheLineSize) Listing {
+        std::atomic<parallel_job*> job{nullptr};
+    };
+    // Changed only under the lock, and on one line, so that listing a job fetches a single line
+    // besides the lock's and the list's own.
+    alignas(kCacheLineSize) std::vector<Listing*> fJobs;  // started and not yet collected, oldest first
+    std::vector<Listing*> fFreeListings;
+    // Walks of the job list begun and ended (FindWork), odd while one is under way: an owner that
+    // has emptied its job's place waits out the walk under way, which may still read the job, and
+    // any later walk finds the place empty.
+    std::atomic<std::uint64_t> fWalks{0};
     // Jobs started so far. A worker that finds it unchanged since it last walked the job list
     // knows that no newer job has appeared, so it may take the next block of the job it is
     // working on without the lock; the scout watches it for new jobs.
@@ -127,7 +139,8 @@ private:
     std::atomic<std::uint32_t> fScoutBeat{0};
     std::atomic<std::uint32_t> fScoutStarts{0};
     std::atomic<std::uint32_t> fScoutFinds{0};
-    alignas(kCacheLineSize) condition fCondition;  // idle workers sleep here
+    std::vector<std::unique_ptr<Listing>> fListings;  // every place ever made, for the lifetime of the pool
+    alignas(kCacheLineSize) condition fCondition;     // idle workers sleep here
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
     const std::uint32_t fWorkerCount;
     const unsigned fProcessors;  // the hardware's thread count
