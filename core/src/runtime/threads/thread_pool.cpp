@@ -182,8 +182,22 @@ void thread_pool::AddJob(parallel_job* job) {
         idle = fIdleAwake.load(std::memory_order_relaxed);
     }
     // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
-    // worker registers for its sleep, and stops counting as idle, before it leaves the lock.
+    // worker registers for its sleep, and stops counting as idle, before it leaves the lock. A
+    // job with a head start that an idle worker will look at wakes nobody: most such jobs are
+    // done by their owners within it, and the worker that finds one open wakes the sleepers it
+    // needs (see WakeFor), so that owners of tiny jobs neither wake workers through the system
+    // nor share the processors with idle workers kept awake for them.
     const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkerCount);
+    if ((!headStart || idle == 0) && wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
+}
+
+void thread_pool::WakeFor(const parallel_job& job) noexcept {
+    const std::uint32_t asleep = fAsleep.load(std::memory_order_relaxed);
+    if (asleep == 0) return;
+    // Only a snapshot: a worker woken in vain looks once and sleeps again.
+    const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, parallel_job::Claims(job.fWord.load(std::memory_order_relaxed)));
+    const std::uint64_t wanted = std::min<std::uint64_t>({left, fWorkerCount, asleep});
+    const std::uint32_t idle = fIdleAwake.load(std::memory_order_relaxed);
     if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
 }
 
@@ -242,14 +256,11 @@ void thread_pool::LeaveScout(std::uint32_t self, bool found) noexcept {
 bool thread_pool::FollowScout(std::uint32_t self) {
     const std::uint32_t finds = fScoutFinds.load(std::memory_order_acquire);
     const std::uint64_t open = fStartedOpen.load(std::memory_order_acquire);
-    // Read once per wait, so that no job start is missed by going to sleep (see below).
-    const std::uint64_t started = fStarted.load(std::memory_order_acquire);
     const auto look = [&] {
         return fScoutFinds.load(std::memory_order_acquire) != finds ||
                fStartedOpen.load(std::memory_order_acquire) != open || fStopping.load(std::memory_order_relaxed) ||
                fScout.load(std::memory_order_relaxed) == 0;
     };
-    std::uint32_t starts = fScoutStarts.load(std::memory_order_relaxed);
     std::uint32_t beat = fScoutBeat.load(std::memory_order_relaxed);
     const int roundsAwake = SpinRounds(kWorkerSpin);
     // Rounds of the scout's own watching are as long as these, so a scout that has not moved its
@@ -257,12 +268,7 @@ bool thread_pool::FollowScout(std::uint32_t self) {
     constexpr int kStaleRounds = 4;
     for (int quiet = 0, stale = 0; quiet < roundsAwake;) {
         if (SpinRound(look)) return true;
-        if (const std::uint32_t now = fScoutStarts.load(std::memory_order_relaxed); now != starts) {
-            starts = now;
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
+        ++quiet;
         if (const std::uint32_t now = fScoutBeat.load(std::memory_order_relaxed); now != beat) {
             beat = now;
             stale = 0;
@@ -274,10 +280,11 @@ bool thread_pool::FollowScout(std::uint32_t self) {
         // A worker that only watches another leaves the processor to whoever has work.
         std::this_thread::yield();
     }
-    // Nothing for a while: sleep. A job started since `started` was read keeps this worker awake;
-    // one started afterwards finds it asleep and wakes it, both decided under the lock.
+    // No work found for a while: sleep, but only while there is a scout. Under the lock, so that
+    // a job started meanwhile either finds this worker asleep and wakes it, or finds an idle
+    // worker awake that is or will be the scout, which stays awake for it (see AddJob).
     Lock lock(fLock);
-    if (look() || fStarted.load(std::memory_order_relaxed) != started) return true;
+    if (look()) return true;
     const auto ticket = fCondition.BeginWait();
     fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
     fAsleep.fetch_add(1, std::memory_order_relaxed);
@@ -293,7 +300,6 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
     // A worker that comes off a job, or wakes, looks at the list at once; then it watches for
     // work, as the scout or behind it.
     bool look = true;
-    std::uint64_t reported = fStarted.load(std::memory_order_relaxed);  // the starts told to the others
     for (;;) {
         if (!look && !BecomeScout(self)) {
             look = FollowScout(self);
@@ -335,15 +341,12 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 lock.unlock();
                 LeaveScout(self, true);
+                WakeFor(*work.job);
                 return true;
             }
             lookedAt = Nanoseconds(Clock::now());
         }
         if (!BecomeScout(self)) continue;  // another watches; follow it
-        if (started != reported) {
-            reported = started;
-            fScoutStarts.fetch_add(1, std::memory_order_relaxed);  // keeps the others awake
-        }
         // Nothing now. A job started from here on is open at once only when its owner will not
         // help; any other opens a head start after its start, so no sooner than a head start
         // from now. With several owners starting jobs of tiny tasks back to back, the scout

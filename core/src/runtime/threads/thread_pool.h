@@ -76,6 +76,9 @@ private:
     bool BecomeScout(std::uint32_t self) noexcept;
     // Gives the role up; `found` tells the other idle workers that there is work to look for.
     void LeaveScout(std::uint32_t self, bool found) noexcept;
+    // Called by a worker that has just been handed a block of `job`: wakes sleeping workers for
+    // the tasks of the job left to hand out that the idle workers awake will not take.
+    void WakeFor(const parallel_job& job) noexcept;
     // An idle worker's wait while another is the scout: returns true when it should look at the
     // list itself (also to find the pool stopping), having slept meanwhile when nothing happened
     // for a while.
@@ -132,12 +135,10 @@ private:
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
     std::atomic<std::uint32_t> fAsleep{0};
     // Written by idle workers only. The scout's number (0: none), a count it moves on at every
-    // round of watching (a scout that the system has stopped is replaced), the starts it has
-    // seen (the others stay awake while jobs start) and the times it found work (then the
-    // others look too).
+    // round of watching (a scout that the system has stopped is replaced) and the times it found
+    // work (then the others look too, and they sleep after a while without any).
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fScout{0};
     std::atomic<std::uint32_t> fScoutBeat{0};
-    std::atomic<std::uint32_t> fScoutStarts{0};
     std::atomic<std::uint32_t> fScoutFinds{0};
     std::vector<std::unique_ptr<Listing>> fListings;  // every place ever made, for the lifetime of the pool
     alignas(kCacheLineSize) condition fCondition;     // idle workers sleep here
