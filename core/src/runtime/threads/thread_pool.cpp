@@ -30,7 +30,9 @@ constexpr auto kWaiterSpin = std::chrono::microseconds(20);
 // preempted), while any job of more than a few microseconds of work is shared all the same.
 // Counting from the start rather than from the owner's first task lets a worker know, without
 // the lock, that no job started after it last looked can be open to it before this has passed.
-constexpr auto kHeadStart = std::chrono::microseconds(3);
+// Several owners of jobs of a hundred tiny tasks take 3-4 µs a job from start to collection, so
+// a shorter head start has workers join many such jobs just as they end.
+constexpr auto kHeadStart = std::chrono::microseconds(5);
 constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count();
 // Within its head start a waiter whose tasks are quick takes this many blocks' worth of index
 // tasks at a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
