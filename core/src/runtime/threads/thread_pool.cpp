@@ -197,7 +197,8 @@ void thread_pool::WakeFor(const parallel_job& job) noexcept {
     const std::uint32_t asleep = fAsleep.load(std::memory_order_relaxed);
     if (asleep == 0) return;
     // Only a snapshot: a worker woken in vain looks once and sleeps again.
-    const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, parallel_job::Claims(job.fWord.load(std::memory_order_relaxed)));
+    const std::uint64_t claimed = parallel_job::Claims(job.fWord.load(std::memory_order_relaxed));
+    const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, claimed);
     const std::uint64_t wanted = std::min<std::uint64_t>({left, fWorkerCount, asleep});
     const std::uint32_t idle = fIdleAwake.load(std::memory_order_relaxed);
     if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));

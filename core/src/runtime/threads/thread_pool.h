@@ -1,18 +1,19 @@
 #pragma once
-// Worker threads that run the tasks of parallel_jobs, newest job first. Starting a job wakes as
-// many sleeping workers as it has tasks, up to the pool's size, in one step; a worker that runs
-// out of work looks for new jobs a little while (about 50 µs) before it sleeps, so that jobs
-// started back to back find it awake. A busy worker takes task after task (or block after block
-// of index tasks) of its job without the pool's lock. The thread that waits for a job runs its
-// tasks too (see parallel_job::Wait), and a job it will wait for is left to it for a few
-// microseconds after its start (its head start): workers join it afterwards, and meanwhile turn
-// to older jobs only once the waiter has begun running its tasks. Of the idle workers one at a
-// time watches for jobs to open and the others watch it, so that owners running their own tiny
-// jobs share their lines with one watcher rather than with every idle worker. Idle workers yield
-// the processor often while workers and helping owners outnumber the processors. A task may start
-// and wait for a nested job on the same pool: the worker that waits runs the nested job's tasks
-// (and those of newer jobs) itself, never older work, so a pool of any size, even one worker,
-// cannot deadlock on nesting.
+// Worker threads that run the tasks of parallel_jobs, newest job first. Sleeping workers are
+// woken as many as a job has tasks, up to the pool's size, in one step: when the job starts, or,
+// for a job with a head start (below) while an idle worker is awake, when that worker finds it
+// open. A worker that runs out of work looks for new jobs a little while (about 50 µs) before it
+// sleeps, so that jobs started back to back find it awake. A busy worker takes task after task
+// (or block after block of index tasks) of its job without the pool's lock. The thread that waits
+// for a job runs its tasks too (see parallel_job::Wait), and a job it will wait for is left to it
+// for a few microseconds after its start (its head start): workers join it afterwards, and
+// meanwhile turn to older jobs only once the waiter has begun running its tasks. Of the idle
+// workers one at a time watches for jobs to open and the others watch it, so that owners running
+// their own tiny jobs share their lines with one watcher rather than with every idle worker.
+// Idle workers yield the processor often while workers and helping owners outnumber the
+// processors. A task may start and wait for a nested job on the same pool: the worker that waits
+// runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool of
+// any size, even one worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
@@ -65,6 +66,7 @@ private:
     // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
     // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
+    // FindWork's walk, between the marks of fWalks.
     Work WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
@@ -84,8 +86,8 @@ private:
     // for a while.
     bool FollowScout(std::uint32_t self);
     // The waiter's run of its own job's blocks while `more()` allows. Within the head start no one
-    // else takes them, so once the tasks run so far show that the rest will be done before it
-    // ends, the waiter takes the rest in one block instead of many small ones.
+    // else takes them, so while its first tasks show that more will be done before it ends, the
+    // waiter takes index tasks a few blocks' worth at a time instead of one.
     template <class More>
     static void RunOwnBlocks(parallel_job& job, More more) noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
