@@ -29,6 +29,8 @@ public:
         std::uint32_t free = kFree;
         return fWord.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
     }
+    // A snapshot, for a thread that would rather not take the line from the holder by trying.
+    bool IsHeld() const noexcept { return fWord.load(std::memory_order_relaxed) != kFree; }
     void unlock() noexcept {
         if (fWord.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) WakeOne();
     }

@@ -78,9 +78,7 @@ void parallel_job::WaitCancellable() {
 
 void parallel_job::Collect(bool listed) {
     fCompletion.store(kCollected, std::memory_order_relaxed);
-    if (!listed) return;
-    std::lock_guard lock(fPool.fLock);
-    fPool.RemoveJob(this);
+    if (listed) fPool.Unlist(*this);
 }
 
 bool parallel_job::SleepUntilComplete(std::int64_t milliseconds) noexcept {
@@ -160,7 +158,8 @@ std::uint64_t parallel_job::RunBlock(Block block) noexcept {
     return index + 1 - block.first;  // the index that threw ran
 }
 
-parallel_job::Block parallel_job::Release(Block block, std::uint64_t ran, bool claimNext) noexcept {
+parallel_job::Block parallel_job::Release(Block block, std::uint64_t ran, bool claimNext,
+                                          std::uint64_t atLeast) noexcept {
     if (fProgress != nullptr && ran != 0) {
         // Before the tasks count as back: afterwards the job, and the fraction, may be gone. The
         // thread that completes the job stores the exact final fraction last.
@@ -179,7 +178,8 @@ parallel_job::Block parallel_job::Release(Block block, std::uint64_t ran, bool c
         before = fWord.load(std::memory_order_relaxed);
         do {
             const std::uint64_t claims = Claims(before);
-            size = claimNext && claims < taskCount ? BlockSize(taskCount - claims) : 0;
+            const std::uint64_t left = taskCount - claims;
+            size = claimNext && claims < taskCount ? std::max(BlockSize(left), std::min(atLeast, left)) : 0;
         } while (!fWord.compare_exchange_weak(before, before + size * kOneClaim - back, std::memory_order_acq_rel,
                                               std::memory_order_relaxed));
     }

@@ -62,7 +62,8 @@ public:
     //   - any other thread runs this job's tasks only, and only on a pool of two or more workers
     //     (a one-worker pool runs one task at a time, in order).
     // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
-    // job of tiny tasks costs no sharing; then idle workers join. Then it sleeps until the job
+    // job of tiny tasks costs no sharing (index tasks that will all be done by then it takes in
+    // one block); then idle workers join. Then it sleeps until the job
     // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
     // progress fraction and the job's pool as its current pool, as on a worker, and its
     // CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
@@ -118,8 +119,9 @@ private:
     // skipped: they count as never handed out).
     std::uint64_t RunBlock(Block block) noexcept;
     // Takes the block out of flight and, with `claimNext`, hands out the next block in the same
-    // step. Without a next block the job may be gone once this returns.
-    Block Release(Block block, std::uint64_t ran, bool claimNext) noexcept;
+    // step: of index tasks, at least `atLeast` of them (all that are left when fewer). Without a
+    // next block the job may be gone once this returns.
+    Block Release(Block block, std::uint64_t ran, bool claimNext, std::uint64_t atLeast = 0) noexcept;
     // Runs `block` and the blocks after it while `more()` allows; the job may be gone afterwards.
     template <class More>
     void RunBlocks(Block block, More more) noexcept {
@@ -165,6 +167,7 @@ private:
     std::uint64_t fTaskCount = 0;      // fixed at Start
     std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
     bool fListed = false;              // in the pool's job list; creator only
+    std::atomic<parallel_job*>* fListing = nullptr;  // its place there while listed
 
     // Written by every hand-out and return: a cache line of its own.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fWord{0};

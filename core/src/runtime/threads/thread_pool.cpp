@@ -30,8 +30,14 @@ constexpr auto kWaiterSpin = std::chrono::microseconds(20);
 // preempted), while any job of more than a few microseconds of work is shared all the same.
 // Counting from the start rather than from the owner's first task lets a worker know, without
 // the lock, that no job started after it last looked can be open to it before this has passed.
-constexpr auto kHeadStart = std::chrono::microseconds(3);
+// Several owners of jobs of a hundred tiny tasks take 3-4 µs a job from start to collection, so
+// a shorter head start has workers join many such jobs just as they end.
+constexpr auto kHeadStart = std::chrono::microseconds(5);
 constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count();
+// Within its head start a waiter whose tasks are quick takes this many blocks' worth of index
+// tasks at a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
+// them left for the workers.
+constexpr std::uint64_t kOwnBlocksJoined = 2;
 
 std::int64_t Nanoseconds(Clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -69,13 +75,13 @@ int SpinRounds(std::chrono::microseconds limit) {
 constexpr auto kNeverCrowded = [] { return false; };
 
 // Spins until `done()` or about `limit` of spinning; true when done. Yields every round while
-// `crowded()`, else every few rounds.
+// `crowded()`, asked once a round, else every few rounds.
 template <class Done, class Crowded = decltype(kNeverCrowded)>
 bool SpinUntil(Done done, std::chrono::microseconds limit, Crowded crowded = kNeverCrowded) {
     const int rounds = SpinRounds(limit);
     for (int round = 1; round <= rounds; ++round) {
         if (SpinRound(done)) return true;
-        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
+        if (crowded() || round % kRoundsPerYield == 0) std::this_thread::yield();
     }
     return done();
 }
@@ -86,7 +92,7 @@ bool SpinUntil(Done done, Clock::time_point deadline, Crowded crowded = kNeverCr
     for (int round = 1;; ++round) {
         if (SpinRound(done)) return true;
         if (Clock::now() >= deadline) return done();
-        if (round % kRoundsPerYield == 0 || crowded()) std::this_thread::yield();
+        if (crowded() || round % kRoundsPerYield == 0) std::this_thread::yield();
     }
 }
 
@@ -120,7 +126,7 @@ thread_pool::thread_pool(unsigned workerCount)
     workerCount = fWorkerCount;
     fWorkers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i) {
-        fWorkers.push_back(std::make_shared<thread_pool_thread>(*this));
+        fWorkers.push_back(std::make_shared<thread_pool_thread>(*this, i + 1));
         fWorkers.back()->Start();
     }
 }
@@ -140,59 +146,169 @@ thread_pool& thread_pool::Instance() {
     return *gInstance;
 }
 
-bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkers.size() >= 2; }
+bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkerCount >= 2; }
 
 void thread_pool::AddJob(parallel_job* job) {
     const bool headStart = WaiterHelps();
+    // Timed before the lock, which keeps the clock out of the section that every owner and the
+    // scout wait for: the head start may then end before a head start has passed since a look
+    // that came just before the listing, and a worker waiting out that look joins the job only
+    // as late as the owner took to get the lock.
+    if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
+    // Before the job is listed, and outside the lock: a worker that sees the start sees the job's
+    // tasks counted, and one that finds the count raised and the job not yet listed only looks
+    // in vain.
+    fUnclaimedJobs.fetch_add(1, std::memory_order_release);
     std::uint32_t idle;
     {
-        // Everything the owner set up reaches the workers through the lock. The head start is
-        // timed under it, so that it ends at least a head start after any worker's earlier look.
+        // Everything the owner set up reaches the workers through the lock.
         Lock lock(fLock);
-        if (headStart) job->fHeadStartEnd.store(Nanoseconds(Clock::now() + kHeadStart), std::memory_order_relaxed);
-        fJobs.push_back(job);
-        // Before the start is counted: a worker that sees the start sees the job's tasks counted.
-        fUnclaimedJobs.fetch_add(1, std::memory_order_relaxed);
-        fStarted.fetch_add(1, std::memory_order_release);
+        // Places emptied since the last listing leave the list, for good or for this job.
+        std::erase_if(fJobs, [&](Listing* listing) {
+            if (listing->job.load(std::memory_order_relaxed) != nullptr) return false;
+            fFreeListings.push_back(listing);
+            return true;
+        });
+        if (fFreeListings.empty()) {
+            fListings.push_back(std::make_unique<Listing>());
+            fFreeListings.push_back(fListings.back().get());
+        }
+        Listing* listing = fFreeListings.back();
+        fFreeListings.pop_back();
+        listing->job.store(job, std::memory_order_relaxed);
+        job->fListing = &listing->job;
+        fJobs.push_back(listing);
+        // Written under the lock only, so no locked instruction is needed.
+        fStarted.store(fStarted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         if (!headStart) fStartedOpen.fetch_add(1, std::memory_order_release);
         idle = fIdleAwake.load(std::memory_order_relaxed);
     }
     // After the lock: a worker woken here must not find it taken. No wake-up is lost, since a
-    // worker registers for its sleep, and stops counting as idle, before it leaves the lock.
-    const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkers.size());
+    // worker registers for its sleep, and stops counting as idle, before it leaves the lock. A
+    // job with a head start that an idle worker will look at wakes nobody: most such jobs are
+    // done by their owners within it, and the worker that finds one open wakes the sleepers it
+    // needs (see WakeFor), so that owners of tiny jobs neither wake workers through the system
+    // nor share the processors with idle workers kept awake for them.
+    const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkerCount);
+    if ((!headStart || idle == 0) && wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
+}
+
+void thread_pool::WakeFor(const parallel_job& job) noexcept {
+    const std::uint32_t asleep = fAsleep.load(std::memory_order_relaxed);
+    if (asleep == 0) return;
+    // Only a snapshot: a worker woken in vain looks once and sleeps again.
+    const std::uint64_t claimed = parallel_job::Claims(job.fWord.load(std::memory_order_relaxed));
+    const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, claimed);
+    const std::uint64_t wanted = std::min<std::uint64_t>({left, fWorkerCount, asleep});
+    const std::uint32_t idle = fIdleAwake.load(std::memory_order_relaxed);
     if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
 }
 
 thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
+    // Marks the walk under way before any place is read (the other half of Unlist), and its end
+    // once no job is read any more: a job handed out a block stays alive through it.
+    const std::uint64_t walk = fWalks.load(std::memory_order_relaxed);
+    fWalks.store(walk + 1, std::memory_order_seq_cst);
+    const Work work = WalkJobs(stopAt, retryAt);
+    fWalks.store(walk + 2, std::memory_order_release);
+    return work;
+}
+
+thread_pool::Work thread_pool::WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt) {
     retryAt = 0;
     std::int64_t now = 0;
-    for (auto job = fJobs.rbegin(); job != fJobs.rend() && *job != stopAt; ++job) {
-        if (const std::int64_t end = (*job)->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
+    for (auto listing = fJobs.rbegin(); listing != fJobs.rend(); ++listing) {
+        parallel_job* const job = (*listing)->job.load(std::memory_order_seq_cst);
+        if (job == nullptr) continue;
+        if (job == stopAt) break;
+        if (const std::int64_t end = job->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
             if (now == 0) now = Nanoseconds(Clock::now());
             if (now < end) {
-                // Worth coming back for only while it has tasks to hand out (a job of tiny tasks
-                // is usually all handed out by its owner before its head start ends). Once its
-                // waiter runs its tasks it is being served and older jobs may be; until then
-                // they wait, as newer jobs come first.
-                if ((*job)->HasUnclaimed()) {
-                    if (!(*job)->fHelped.load(std::memory_order_relaxed)) {
-                        retryAt = end;
-                        return {};
-                    }
+                // Once its waiter runs its tasks it is being served and older jobs may be; until
+                // then they wait, as newer jobs come first, while it has tasks to hand out. A
+                // served job is not asked whether it has any left: that word is the one its
+                // owner changes at every block, and a job of tiny tasks usually has none left
+                // when its head start ends, so a look then is seldom in vain all the same.
+                if (job->fHelped.load(std::memory_order_relaxed)) {
                     if (retryAt == 0 || end < retryAt) retryAt = end;
+                } else if (job->HasUnclaimed()) {
+                    retryAt = end;
+                    return {};
                 }
                 continue;
             }
         }
-        const parallel_job::Block block = (*job)->Claim();
-        if (!block.Empty()) return {*job, block};
+        const parallel_job::Block block = job->Claim();
+        if (!block.Empty()) return {job, block};
     }
     return {};
 }
 
-bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
+bool thread_pool::BecomeScout(std::uint32_t self) noexcept {
+    std::uint32_t scout = fScout.load(std::memory_order_relaxed);
+    if (scout == self) return true;
+    return scout == 0 && fScout.compare_exchange_strong(scout, self, std::memory_order_relaxed);
+}
+
+void thread_pool::LeaveScout(std::uint32_t self, bool found) noexcept {
+    std::uint32_t scout = self;
+    if (!fScout.compare_exchange_strong(scout, 0, std::memory_order_relaxed) || !found) return;
+    fScoutFinds.fetch_add(1, std::memory_order_release);
+}
+
+bool thread_pool::FollowScout(std::uint32_t self) {
+    const std::uint32_t finds = fScoutFinds.load(std::memory_order_acquire);
+    const std::uint64_t open = fStartedOpen.load(std::memory_order_acquire);
+    const auto look = [&] {
+        return fScoutFinds.load(std::memory_order_acquire) != finds ||
+               fStartedOpen.load(std::memory_order_acquire) != open || fStopping.load(std::memory_order_relaxed) ||
+               fScout.load(std::memory_order_relaxed) == 0;
+    };
+    std::uint32_t beat = fScoutBeat.load(std::memory_order_relaxed);
+    const int roundsAwake = SpinRounds(kWorkerSpin);
+    // Rounds of the scout's own watching are as long as these, so a scout that has not moved its
+    // count on for a few of them is not running.
+    constexpr int kStaleRounds = 4;
+    for (int quiet = 0, stale = 0; quiet < roundsAwake;) {
+        if (SpinRound(look)) return true;
+        ++quiet;
+        if (const std::uint32_t now = fScoutBeat.load(std::memory_order_relaxed); now != beat) {
+            beat = now;
+            stale = 0;
+        } else if (++stale >= kStaleRounds) {
+            std::uint32_t scout = fScout.load(std::memory_order_relaxed);
+            if (scout != self && scout != 0) fScout.compare_exchange_strong(scout, self, std::memory_order_relaxed);
+            return true;
+        }
+        // A worker that only watches another leaves the processor to whoever has work.
+        std::this_thread::yield();
+    }
+    // No work found for a while: sleep, but only while there is a scout. Under the lock, so that
+    // a job started meanwhile either finds this worker asleep and wakes it, or finds an idle
+    // worker awake that is or will be the scout, which stays awake for it (see AddJob).
+    Lock lock(fLock);
+    if (look()) return true;
+    const auto ticket = fCondition.BeginWait();
+    fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+    fAsleep.fetch_add(1, std::memory_order_relaxed);
+    lock.unlock();
+    fCondition.EndWait(ticket);
+    fAsleep.fetch_sub(1, std::memory_order_relaxed);
     fIdleAwake.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t self) {
+    fIdleAwake.fetch_add(1, std::memory_order_relaxed);
+    // A worker that comes off a job, or wakes, looks at the list at once; then it watches for
+    // work, as the scout or behind it.
+    bool look = true;
     for (;;) {
+        if (!look && !BecomeScout(self)) {
+            look = FollowScout(self);
+            continue;
+        }
+        look = false;
         std::int64_t retryAt = 0, lookedAt = 0;
         std::uint64_t startedOpen = fStartedOpen.load(std::memory_order_acquire);
         started = fStarted.load(std::memory_order_acquire);
@@ -205,17 +321,20 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             // A worker that finds the lock taken looks again after a moment instead of queueing
             // for it: the lock is held by owners starting and collecting jobs, or by other
             // workers looking, and a worker never sleeps on it, so that unlocking seldom has a
-            // sleeper to wake through the system.
-            Lock lock(fLock, std::try_to_lock);
-            if (!lock.owns_lock()) {
+            // sleeper to wake through the system. Trying a held lock would take its line from
+            // the holder only to fail, so a worker reads it first.
+            Lock lock(fLock, std::defer_lock);
+            if (fLock.IsHeld() || !lock.try_lock()) {
                 // A fixed pause rather than watching for the lock's release: workers that pounce
                 // on the lock the moment it is free crowd out the owners that start and collect
                 // jobs, which costs several owners of tiny jobs more than the line it saves.
                 for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
+                look = true;
                 continue;
             }
             if (fStopping.load(std::memory_order_relaxed)) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+                LeaveScout(self, false);
                 return false;
             }
             work = FindWork(nullptr, retryAt);
@@ -223,23 +342,33 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
             startedOpen = fStartedOpen.load(std::memory_order_relaxed);
             if (work.job != nullptr) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
+                lock.unlock();
+                LeaveScout(self, true);
+                WakeFor(*work.job);
                 return true;
             }
             lookedAt = Nanoseconds(Clock::now());
         }
-        // Nothing now. A job started from here on is open to this worker at once only when its
-        // owner will not help; any other opens a head start after its start, so no sooner than
-        // a head start from now. With several owners starting jobs of tiny tasks back to back,
-        // a worker therefore takes the lock about once a head start, not at every start.
+        if (!BecomeScout(self)) continue;  // another watches; follow it
+        // Nothing now. A job started from here on is open at once only when its owner will not
+        // help; any other opens a head start after its start, so no sooner than a head start
+        // from now. With several owners starting jobs of tiny tasks back to back, the scout
+        // therefore takes the lock about once a head start, not at every start.
         const std::uint64_t seen = started;
         const std::uint64_t seenOpen = startedOpen;
         const auto openedOrStopping = [&] {
-            return fStartedOpen.load(std::memory_order_acquire) != seenOpen || fStopping.load(std::memory_order_relaxed);
+            return fStartedOpen.load(std::memory_order_acquire) != seenOpen ||
+                   fStopping.load(std::memory_order_relaxed) || fScout.load(std::memory_order_relaxed) != self;
         };
         const auto changed = [&] { return fStarted.load(std::memory_order_acquire) != seen || openedOrStopping(); };
-        // With helping owners, the awake workers and the owners may outnumber the processors; a
-        // worker that only watches then yields at every round, so that the owners' tasks run.
-        const auto crowded = [&] { return Crowded(); };
+        // Once a round the scout shows that it runs. With helping owners, the awake workers and
+        // the owners may outnumber the processors; the scout then yields at every round, so that
+        // the owners' tasks run.
+        const auto crowded = [&] {
+            fScoutBeat.fetch_add(1, std::memory_order_relaxed);
+            return Crowded();
+        };
+        look = true;
         if (retryAt != 0) {  // ends no later than any job started from now on opens
             SpinUntil(openedOrStopping, Clock::time_point(std::chrono::nanoseconds(retryAt)), crowded);
             continue;
@@ -252,6 +381,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
         }
         Lock lock(fLock);
         if (changed()) continue;
+        LeaveScout(self, false);  // another idle worker, if any, watches on
         const auto ticket = fCondition.BeginWait();
         fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
         fAsleep.fetch_add(1, std::memory_order_relaxed);
@@ -262,16 +392,49 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started) {
     }
 }
 
-void thread_pool::RunWorker() {
+void thread_pool::RunWorker(std::uint32_t self) {
     Work work;
     std::uint64_t started = 0;  // fStarted when this worker last walked the job list
-    while (AcquireWork(work, started)) {
+    while (AcquireWork(work, started, self)) {
         // The job's next block is this worker's next block too, unless a newer job has started
         // since (that one comes first) or the pool stops; it is taken in the same step that books
         // the block just run back.
         work.job->RunBlocks(work.block, [&] {
             return fStarted.load(std::memory_order_acquire) == started && !fStopping.load(std::memory_order_relaxed);
         });
+    }
+}
+
+template <class More>
+void thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
+    const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
+    parallel_job::Block block = job.Claim();
+    if (end == 0 || job.fBlockDivisor == 0 || block.Empty()) {  // shared from the start, or one task per block
+        job.RunBlocks(block, more);
+        return;
+    }
+    std::uint64_t ran = job.RunBlock(block);
+    // The pace of the first block, timed from the job's start (so a little slow), tells how many
+    // more tasks fit into the rest of the head start; reading the clock costs more than a block of
+    // tiny tasks, so it is read once.
+    std::uint64_t fit = 0;
+    if (ran != 0) {
+        const std::int64_t now = Nanoseconds(Clock::now());
+        const std::int64_t took = std::max<std::int64_t>(now - (end - kHeadStartNs), 1);
+        if (now < end)
+            fit = static_cast<std::uint64_t>(static_cast<double>(end - now) * static_cast<double>(ran) /
+                                             static_cast<double>(took));
+    }
+    for (;;) {
+        // No more than a few blocks' worth at a time: the pace of the first tasks tells little
+        // about the last (empty rows, then full ones), and whatever one block holds, nobody else
+        // can take once the head start is over.
+        const std::uint64_t left = job.fTaskCount - std::min(block.end, job.fTaskCount);
+        const std::uint64_t atLeast = std::min(fit, kOwnBlocksJoined * job.BlockSize(left));
+        block = job.Release(block, ran, more(), atLeast);
+        if (block.Empty()) return;
+        fit -= std::min(fit, block.end - block.first);
+        ran = job.RunBlock(block);
     }
 }
 
@@ -299,7 +462,7 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
                 } counted{worker ? nullptr : &fHelpers};
                 if (!worker) fHelpers.fetch_add(1, std::memory_order_relaxed);
                 job.fHelped.store(true, std::memory_order_relaxed);
-                job.RunBlocks(job.Claim(), goOn);
+                RunOwnBlocks(job, goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {
                     Work work;
@@ -333,9 +496,16 @@ bool thread_pool::Crowded() const noexcept {
     return awake + fHelpers.load(std::memory_order_relaxed) > fProcessors;
 }
 
-void thread_pool::RemoveJob(const parallel_job* job) {
-    const auto listed = std::find(fJobs.begin(), fJobs.end(), job);
-    if (listed != fJobs.end()) fJobs.erase(listed);
+void thread_pool::Unlist(parallel_job& job) noexcept {
+    // Sequentially consistent with the start of every walk: either the walk finds the place
+    // empty, or this finds the walk under way and waits for it to end.
+    job.fListing->store(nullptr, std::memory_order_seq_cst);
+    const std::uint64_t walk = fWalks.load(std::memory_order_seq_cst);
+    if (walk % 2 == 0) return;
+    for (int round = 1; fWalks.load(std::memory_order_acquire) == walk; ++round) {
+        platform::SpinPause();
+        if (round % (kPausesPerRound * kRoundsPerYield) == 0) std::this_thread::yield();
+    }
 }
 
 thread_pool_thread::~thread_pool_thread() {
@@ -345,5 +515,5 @@ thread_pool_thread::~thread_pool_thread() {
 
 void thread_pool_thread::run() {
     SetCurrentThreadPool(&fPool);
-    fPool.RunWorker();
+    fPool.RunWorker(fNumber);
 }

@@ -1,15 +1,19 @@
 #pragma once
-// Worker threads that run the tasks of parallel_jobs, newest job first. Starting a job wakes as
-// many sleeping workers as it has tasks, up to the pool's size, in one step; a worker that runs
-// out of work looks for new jobs a little while (about 50 µs) before it sleeps, so that jobs
-// started back to back find it awake. A busy worker takes task after task (or block after block
-// of index tasks) of its job without the pool's lock. The thread that waits for a job runs its
-// tasks too (see parallel_job::Wait), and a job it will wait for is left to it for a few
-// microseconds after its start (its head start): workers join it afterwards, and meanwhile turn
-// to older jobs only once the waiter has begun running its tasks. Idle workers yield the
-// processor often while workers and helping owners outnumber the processors. A task may start and wait for a nested job on the same
-// pool: the worker that waits runs the nested job's tasks (and those of newer jobs) itself, never
-// older work, so a pool of any size, even one worker, cannot deadlock on nesting.
+// Worker threads that run the tasks of parallel_jobs, newest job first. Sleeping workers are
+// woken as many as a job has tasks, up to the pool's size, in one step: when the job starts, or,
+// for a job with a head start (below) while an idle worker is awake, when that worker finds it
+// open. A worker that runs out of work looks for new jobs a little while (about 50 µs) before it
+// sleeps, so that jobs started back to back find it awake. A busy worker takes task after task
+// (or block after block of index tasks) of its job without the pool's lock. The thread that waits
+// for a job runs its tasks too (see parallel_job::Wait), and a job it will wait for is left to it
+// for a few microseconds after its start (its head start): workers join it afterwards, and
+// meanwhile turn to older jobs only once the waiter has begun running its tasks. Of the idle
+// workers one at a time watches for jobs to open and the others watch it, so that owners running
+// their own tiny jobs share their lines with one watcher rather than with every idle worker.
+// Idle workers yield the processor often while workers and helping owners outnumber the
+// processors. A task may start and wait for a nested job on the same pool: the worker that waits
+// runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool of
+// any size, even one worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
@@ -39,7 +43,7 @@ public:
     // The process-wide pool, one worker per core; made on first use and never destroyed.
     static thread_pool& Instance();
 
-    unsigned ThreadCount() const noexcept { return static_cast<unsigned>(fWorkers.size()); }
+    unsigned ThreadCount() const noexcept { return fWorkerCount; }
 
 private:
     friend class parallel_job;
@@ -62,40 +66,85 @@ private:
     // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
     // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
     Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
+    // FindWork's walk, between the marks of fWalks.
+    Work WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
-    bool AcquireWork(Work& work, std::uint64_t& started);
+    // `self` numbers the worker from 1.
+    bool AcquireWork(Work& work, std::uint64_t& started, std::uint32_t self);
+    // Of the idle workers, one at a time (the scout) watches the job list and the clock for work;
+    // the others watch the scout, so that owners of tiny jobs do not have every idle worker read
+    // the lines they write. True when `self` is the scout now.
+    bool BecomeScout(std::uint32_t self) noexcept;
+    // Gives the role up; `found` tells the other idle workers that there is work to look for.
+    void LeaveScout(std::uint32_t self, bool found) noexcept;
+    // Called by a worker that has just been handed a block of `job`: wakes sleeping workers for
+    // the tasks of the job left to hand out that the idle workers awake will not take.
+    void WakeFor(const parallel_job& job) noexcept;
+    // An idle worker's wait while another is the scout: returns true when it should look at the
+    // list itself (also to find the pool stopping), having slept meanwhile when nothing happened
+    // for a while.
+    bool FollowScout(std::uint32_t self);
+    // The waiter's run of its own job's blocks while `more()` allows. Within the head start no one
+    // else takes them, so while its first tasks show that more will be done before it ends, the
+    // waiter takes index tasks a few blocks' worth at a time instead of one.
+    template <class More>
+    static void RunOwnBlocks(parallel_job& job, More more) noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
     void WaitForJob(parallel_job& job, bool cancellable);
-    // With the lock held.
-    void RemoveJob(const parallel_job* job);
-    void RunWorker();
+    // Without the lock: takes a job off the list once it is complete (see fWalks).
+    void Unlist(parallel_job& job) noexcept;
+    void RunWorker(std::uint32_t self);
     // Whether the awake workers and the helping owners outnumber the processors.
     bool Crowded() const noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
-    std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
-    condition fCondition;              // idle workers sleep here
-    std::vector<parallel_job*> fJobs;  // started and not yet collected, oldest first
-    // Jobs started so far, counted under the lock. A worker that finds it unchanged since it last
-    // walked the job list knows that no newer job has appeared, so it may take the next block of
-    // the job it is working on without the lock; an idle worker watches it for new jobs.
-    alignas(kCacheLineSize) std::atomic<std::uint64_t> fStarted{0};
-    // Of those, the jobs open to workers at once (without a head start): an idle worker looks at
-    // once only when this changes (see AcquireWork).
-    std::atomic<std::uint64_t> fStartedOpen{0};
-    std::atomic<bool> fStopping{false};
-    // Listed jobs that still have tasks to hand out: raised when a job is listed, lowered by the
+    // A place in the job list: the job, or null once its owner has taken it off. The places are
+    // the pool's and are used again, so that an owner empties its job's place without the lock;
+    // places emptied are dropped from the list when the next job is listed.
+    struct alignas(kCacheLineSize) Listing {
+        std::atomic<parallel_job*> job{nullptr};
+    };
+    // Changed only under the lock, and on one line, so that listing a job fetches a single line
+    // besides the lock's and the list's own.
+    alignas(kCacheLineSize) std::vector<Listing*> fJobs;  // started and not yet collected, oldest first
+    std::vector<Listing*> fFreeListings;
+    // Walks of the job list begun and ended (FindWork), odd while one is under way: an owner that
+    // has emptied its job's place waits out the walk under way, which may still read the job, and
+    // any later walk finds the place empty.
+    std::atomic<std::uint64_t> fWalks{0};
+    // Jobs started so far. A worker that finds it unchanged since it last walked the job list
+    // knows that no newer job has appeared, so it may take the next block of the job it is
+    // working on without the lock; the scout watches it for new jobs.
+    std::atomic<std::uint64_t> fStarted{0};
+    // Written by owners outside the lock at every job they start and wait for: together on one
+    // line, so that an owner fetches it about once per job.
+    //
+    // Jobs that still have tasks to hand out: raised before a job is listed, lowered by the
     // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
     // knows without the lock that the list holds nothing for it and waits for the next start.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
+    // Threads other than workers running tasks in WaitForJob: the scout compares them, with the
+    // workers awake, with the processors (see Crowded).
+    std::atomic<std::uint32_t> fHelpers{0};
+    // Seldom written, and watched by every idle worker. Of the jobs started, those open to
+    // workers at once (without a head start): every idle worker looks when this changes.
+    alignas(kCacheLineSize) std::atomic<std::uint64_t> fStartedOpen{0};
+    std::atomic<bool> fStopping{false};
     // Workers awake without work (looking or about to sleep), changed under the lock when they go
-    // to sleep: a starting job wakes sleepers only for the tasks these will not take.
+    // to sleep: a starting job wakes sleepers only for the tasks these will not take. And the
+    // workers asleep.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
-    // Threads other than workers running tasks in WaitForJob, and workers asleep: an idle worker
-    // compares them with the processors (see Crowded).
-    alignas(kCacheLineSize) std::atomic<std::uint32_t> fHelpers{0};
     std::atomic<std::uint32_t> fAsleep{0};
+    // Written by idle workers only. The scout's number (0: none), a count it moves on at every
+    // round of watching (a scout that the system has stopped is replaced) and the times it found
+    // work (then the others look too, and they sleep after a while without any).
+    alignas(kCacheLineSize) std::atomic<std::uint32_t> fScout{0};
+    std::atomic<std::uint32_t> fScoutBeat{0};
+    std::atomic<std::uint32_t> fScoutFinds{0};
+    std::vector<std::unique_ptr<Listing>> fListings;  // every place ever made, for the lifetime of the pool
+    alignas(kCacheLineSize) condition fCondition;     // idle workers sleep here
+    std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
     const std::uint32_t fWorkerCount;
     const unsigned fProcessors;  // the hardware's thread count
 };
@@ -103,7 +152,7 @@ private:
 // One worker of a thread_pool.
 class thread_pool_thread : public thread_base {
 public:
-    explicit thread_pool_thread(thread_pool& pool) : fPool(pool) {}
+    thread_pool_thread(thread_pool& pool, std::uint32_t number) : fPool(pool), fNumber(number) {}
     ~thread_pool_thread() override;
 
 protected:
@@ -112,5 +161,6 @@ protected:
 
 private:
     thread_pool& fPool;
+    const std::uint32_t fNumber;  // from 1
     std::uint64_t fStackSize = kDefaultStackSize;
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +240,34 @@ TEST(ThreadsHelpingOwner, WaitersCancellationStaysOutOfOtherJobs) {
     EXPECT_FALSE(otherCancelled.load());
     releaseOwnTask.Raise();
     waiter.join();
+}
+
+// An owner whose first tasks are quick takes larger blocks while its head start lasts, and must
+// still not end up with the slow tasks that follow them: those go to the workers as usual.
+TEST(ThreadsHelpingOwner, QuickFirstTasksLeaveTheSlowOnesAfterThemShared) {
+    thread_pool pool(4);
+    constexpr std::size_t kTasks = 2000, kSlowFrom = 1000;
+    std::vector<std::atomic<int>> runs(kTasks);
+    std::atomic<std::size_t> slowOnOwner{0};
+    std::mutex threadsLock;
+    std::set<std::thread::id> slowThreads;
+    const std::thread::id owner = std::this_thread::get_id();
+    parallel_job job(pool);
+    job.AddTasks(kTasks, [&](std::size_t index) {
+        ++runs[index];
+        if (index < kSlowFrom) return;
+        std::this_thread::sleep_for(200us);
+        if (std::this_thread::get_id() == owner) ++slowOnOwner;
+        std::lock_guard lock(threadsLock);
+        slowThreads.insert(std::this_thread::get_id());
+    });
+    job.Start();
+    job.Wait();
+    ASSERT_EQ(job.GetState(), parallel_job::kDone);
+    for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(runs[i].load(), 1) << "index " << i;
+    EXPECT_GE(slowThreads.size(), 3u);
+    // A fair share is a fifth; the owner's larger blocks may add a fifth of what was left.
+    EXPECT_LE(slowOnOwner.load(), (kTasks - kSlowFrom) * 3 / 5);
 }
 
 }  // namespace

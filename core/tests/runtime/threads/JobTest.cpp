@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using threadtest::DrainErrors;
+using threadtest::Meeting;
 using threadtest::ScopedHelper;
 using threadtest::ScopedProgress;
 using threadtest::Signal;
@@ -419,6 +420,28 @@ TEST(ThreadsPool, EveryWorkerTakesPartInAJob) {
         job.Start();
         job.Wait();
         EXPECT_EQ(job.GetState(), parallel_job::kDone);
+    }
+}
+
+// Idle workers wait behind the one of them that watches for work, and must all look once it finds
+// some. Each job here completes only when every worker and the owner hold one of its tasks at
+// once; the jobs follow one another at once, and now and then after a pause long enough for the
+// workers to fall asleep.
+TEST(ThreadsPool, IdleWorkersAllJoinJobsStartedBackToBackOrAfterSleeping) {
+    constexpr unsigned kWorkers = 4;
+    thread_pool pool(kWorkers);
+    for (int round = 0; round < 60; ++round) {
+        if (round % 20 == 10) std::this_thread::sleep_for(5ms);
+        Meeting meeting(kWorkers + 1);
+        std::atomic<int> missed{0};
+        parallel_job job(pool);
+        job.AddTasks(kWorkers + 1, [&](std::size_t) {
+            if (!meeting.ArriveAndWait(5s)) ++missed;
+        });
+        job.Start();
+        job.Wait();
+        ASSERT_EQ(job.GetState(), parallel_job::kDone) << "round " << round;
+        ASSERT_EQ(missed.load(), 0) << "round " << round << ": not every worker took a task";
     }
 }
 
