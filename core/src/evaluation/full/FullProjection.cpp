@@ -5,6 +5,7 @@
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/inversion/TransformationInverter.h"
+#include "projection/object/Projection.h"
 #include "runtime/errors/Assertion.h"
 
 #include <cmath>
@@ -38,6 +39,8 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     fBaseBoundary = fClass->GetBoundary();
     fBoundary = fBaseBoundary;
     fNested = dynamic_cast<const IFullProjection*>(fClass.get());
+    fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
+    fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
     fHasInverse = fClass->HasInverse();
     UpdateInverseRoute();
 }
@@ -45,12 +48,12 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
 void FullProjection::UpdateUnitRoute() {
     // The class reads the turned vector itself when the pre-transform is nothing but a rotation
     // by a matrix; the rotation's angles are then never taken.
-    const auto* rotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
+    fRotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
     // The class's own answer is asked per point: a nested full projection's changes with its
     // chain.
-    fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
-    const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
-    fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
+    fUnitRotation = fRotation && fRotation->TurnsByMatrix() ? fRotation : nullptr;
+    fInverseRotation = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
+    fUnitInverseRotation = fInverseRotation && fInverseRotation->TurnsByMatrix() ? fInverseRotation : nullptr;
 }
 
 bool FullProjection::InvertsToUnitVectors() const {
@@ -98,7 +101,10 @@ FullProjection::FullProjection(const FullProjection& source)
       fForwardIntercepted(source.fForwardIntercepted),
       fAnchorSet(source.fAnchorSet),
       fBoundaryFromClass(source.fBoundaryFromClass) {
+    fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
+    fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
     UpdateUnitRoute();
+    UpdateForwardRoute();
     // The copied class's outline refers to the copied class; it goes through the same
     // post-transform as the source's did.
     if (fBoundaryFromClass)
@@ -113,15 +119,54 @@ std::shared_ptr<IProjection> FullProjection::Clone() const { return std::make_sh
 
 // ---- the forward chain ----
 
-bool FullProjection::Refuses(const Spherical& point, bool test) const {
-    return test && fRangeTest && !fRangeTest->Contains(point);
+// Projection's Forward and Inverse are final and inline: through the class as a Projection each
+// is one virtual call, to the aspect class's own formulas. FullProjection is final, so a nested
+// one is called directly.
+inline Vector2 FullProjection::ClassForward(const Spherical& point) const {
+    if (fProjectionClass) return fProjectionClass->Forward(point);
+    if (fNestedFull) return fNestedFull->Forward(point);
+    return fClass->Forward(point);
 }
 
-Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
-    if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
-    // A nested full projection's range test follows `test` here, not its own flag, which the
-    // nested vector route reads: the route serves when there is no test.
-    if (fUnitRotation && !fForwardInterceptor && (!fNested || !test) && fClass->UsesUnitVectors()) {
+// The class's forward with the caller's test passed on to a nested full projection.
+inline Vector2 FullProjection::ClassForwardChecked(const Spherical& point, bool test) const {
+    if (fNestedFull) return fNestedFull->ForwardChecked(point, test);
+    if (fNested) return fNested->ForwardChecked(point, test);
+    return ClassForward(point);
+}
+
+inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
+    if (fProjectionClass) return fProjectionClass->Inverse(point);
+    if (fNestedFull) return fNestedFull->Inverse(point);
+    return fClass->Inverse(point);
+}
+
+void FullProjection::UpdateForwardRoute() {
+    const bool bare = !fForwardInterceptor && !fPostTransform;
+    if (bare && !fPreTransform)
+        fForwardRoute = Route::kClass;
+    else if (bare && fRotation && !fRotation->TurnsByMatrix())
+        fForwardRoute = Route::kTurned;
+    else
+        fForwardRoute = Route::kChain;
+    const bool bareInverse = !fInverseInterceptor && !fInversePostTransform;
+    if (bareInverse && !fInversePreTransform)
+        fInverseRoute = Route::kClass;
+    else if (bareInverse && fInverseRotation && !fInverseRotation->TurnsByMatrix())
+        fInverseRoute = Route::kTurned;
+    else
+        fInverseRoute = Route::kChain;
+}
+
+// The two common routes are written out in Forward and ForwardChecked: the turned point is
+// written once and read field by field, and the plane point goes back in registers. Merged into
+// the chain's general steps, the compiler copies both through memory, where each copy read whole
+// after being written by halves stalls on the store: that cost more than the formulas of the
+// simplest maps.
+Vector2 FullProjection::ForwardChain(const Spherical& point, bool test, bool checked) const {
+    // A nested full projection's range test follows `test` in ForwardChecked, not its own flag,
+    // which the nested vector route reads: the route serves when there is no test.
+    if (fUnitRotation && !fForwardInterceptor && (!checked || !fNested || !test) && fClass->UsesUnitVectors()) {
         const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
         return fPostTransform ? fPostTransform->Apply(v) : v;
     }
@@ -129,23 +174,33 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
     Vector2 v;
     if (fForwardInterceptor)
         v = fForwardInterceptor->Forward(q, *fClass);
-    else if (fNested)
-        v = fNested->ForwardChecked(q, test);
+    else if (checked)
+        v = ClassForwardChecked(q, test);
     else
-        v = fClass->Forward(q);
+        v = ClassForward(q);  // a nested full projection applies its own range test by its own flag
     return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
+Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
+    if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
+    if (fForwardRoute == Route::kClass) return ClassForwardChecked(point, test);
+    if (fForwardRoute == Route::kTurned) {
+        Spherical q = point;
+        fRotation->ApplyInPlace(q);
+        return ClassForwardChecked(q, test);
+    }
+    return ForwardChain(point, test, true);
 }
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
-    if (fUnitRotation && !fForwardInterceptor && fClass->UsesUnitVectors()) {
-        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
-        return fPostTransform ? fPostTransform->Apply(v) : v;
+    if (fForwardRoute == Route::kClass) return ClassForward(point);
+    if (fForwardRoute == Route::kTurned) {
+        Spherical q = point;
+        fRotation->ApplyInPlace(q);
+        return ClassForward(q);
     }
-    const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
-    // A nested full projection applies its own range test by its own flag.
-    const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
-    return fPostTransform ? fPostTransform->Apply(v) : v;
+    return ForwardChain(point, fRangeTestOn, false);
 }
 
 Spherical FullProjection::PrepareSphericalPoint(const Spherical& point) const {
@@ -169,19 +224,30 @@ void FullProjection::UpdateInverseRoute() {
     const bool searchable = fClass->InvertsDirectly() && !fForwardIntercepted &&
                             (!fPreTransform || fInversePreTransform) && (!fPostTransform || fInversePostTransform);
     fInvertsByChain = fHasInverse || searchable;
+    UpdateForwardRoute();
+}
+
+Spherical FullProjection::InverseChain(const Vector2& point) const {
+    if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+        return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+    }
+    const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+    const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : ClassInverse(q);
+    return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
 }
 
 Spherical FullProjection::Inverse(const Vector2& point) const {
     // The finiteness test rides with the route's: an early return of its own ahead of the chain
     // lets the compiler split the chain's path off into a second function, a call more per point.
     if (fInvertsByChain && Finite(point)) {
-        if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
-            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-            return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        if (fInverseRoute == Route::kClass) return ClassInverse(point);
+        if (fInverseRoute == Route::kTurned) {
+            Spherical s = ClassInverse(point);
+            fInverseRotation->ApplyInPlace(s);
+            return s;
         }
-        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-        const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
-        return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
+        return InverseChain(point);
     }
     if (!Finite(point)) return {kNaN, kNaN, 0};
     return InverseNumerically(point);

@@ -224,6 +224,97 @@ TEST(FullProjection, TheForwardAndInverseChains) {
     EXPECT_NEAR(numeric.longitude, p.longitude, 1e-9);
 }
 
+// A class that shows what reaches it: x the longitude plus ten per wrap count, y the latitude
+// plus the height; its inverse puts the plane point back with height 0.
+class WrapEcho final : public Projection {
+public:
+    WrapEcho() : Projection(Sphere(), {0, 0, 0}, {0, 0, 0}, NoParameters(), kHasInverse) { BuildBoundary(); }
+    WrapEcho(const WrapEcho& source) : IProjection(source), Projection(source) { BuildBoundary(); }
+    std::shared_ptr<IProjection> Clone() const override { return std::make_shared<WrapEcho>(*this); }
+    static Vector2 Image(const Spherical& p) { return {p.longitude + 10 * p.wrap, p.latitude + p.height}; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& p) const override { return Image(p); }
+    Spherical InverseImpl(const Vector2& v) const override { return {v.y, v.x, 0}; }
+    void BuildBoundary() override { StoreBoundary(std::make_shared<IPlanePath::ReadableList>()); }
+};
+
+void ExpectSame(const Vector2& got, const Vector2& want) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+}
+
+void ExpectSame(const Spherical& got, const Spherical& want) {
+    EXPECT_EQ(got.latitude, want.latitude);
+    EXPECT_EQ(got.longitude, want.longitude);
+    EXPECT_EQ(got.height, want.height);
+}
+
+// Forward and Inverse take a short route while the chain is the class alone or a turn about the
+// polar axis before it, and the whole chain otherwise: every setter must move them between the
+// two, and each route must answer, bit for bit, as the links applied one by one.
+TEST(FullProjection, EveryRouteAnswersAsTheLinksOneByOne) {
+    const ProjectionCenter origin(0, 0, 0), east(0, 0.7, 0);
+    const auto turn = std::make_shared<CoordinateRotation>(origin, east);
+    const auto unturn = std::make_shared<InverseCoordinateRotation>(origin, east);
+    ASSERT_FALSE(turn->TurnsByMatrix());
+    const auto twice = std::make_shared<ScaleTransform>(2);
+    const auto half = std::make_shared<ScaleTransform>(0.5);
+    Spherical p{0.3, 2.9, 0.25};
+    p.wrap = 3;
+    const Spherical q = turn->Apply(p);
+    ASSERT_NE(q.longitude, p.longitude);
+    ASSERT_EQ(q.wrap, 3);
+    const Vector2 v{1.25, -0.5};
+    const Spherical back{v.y, v.x, 0};
+    const auto scaled = [](const Vector2& w, double s) { return Vector2{s * w.x, s * w.y}; };
+
+    const auto full = FullProjection::Create(std::make_shared<WrapEcho>(), Sphere());
+    const auto expectForward = [&](const IFullProjection& f, const Vector2& want) {
+        ExpectSame(f.Forward(p), want);
+        ExpectSame(f.ForwardChecked(p, false), want);
+    };
+    expectForward(*full, WrapEcho::Image(p));
+    ExpectSame(full->Inverse(v), back);
+    full->SetPreTransform(turn);
+    full->SetInversePreTransform(unturn);
+    expectForward(*full, WrapEcho::Image(q));
+    ExpectSame(full->Inverse(v), unturn->Apply(back));
+    full->SetPostTransform(twice);
+    full->SetInversePostTransform(half);
+    expectForward(*full, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(full->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+    full->SetPostTransform(nullptr);
+    full->SetInversePostTransform(nullptr);
+    expectForward(*full, WrapEcho::Image(q));
+    ExpectSame(full->Inverse(v), unturn->Apply(back));
+    full->SetPreTransform(nullptr);
+    full->SetInversePreTransform(nullptr);
+    expectForward(*full, WrapEcho::Image(p));
+    ExpectSame(full->Inverse(v), back);
+    full->SetPreTransform(turn);
+    const Shift shift(0.25, false, false);
+    full->SetForwardInterceptor(std::make_shared<Shift>(shift));
+    expectForward(*full, WrapEcho::Image(shift.MapToLobe(q)));
+    full->SetForwardInterceptor(nullptr);
+    expectForward(*full, WrapEcho::Image(q));
+
+    // A nested full projection is called as itself, and what is set on it later still counts.
+    const auto inner = FullProjection::Create(std::make_shared<WrapEcho>(), Sphere());
+    const auto outer = FullProjection::Create(inner, Sphere());
+    outer->SetPreTransform(turn);
+    outer->SetInversePreTransform(unturn);
+    expectForward(*outer, WrapEcho::Image(q));
+    ExpectSame(outer->Inverse(v), unturn->Apply(back));
+    inner->SetPostTransform(twice);
+    inner->SetInversePostTransform(half);
+    expectForward(*outer, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(outer->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+    const auto clone = outer->CloneFull();
+    expectForward(*clone, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(clone->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+}
+
 TEST(FullProjection, ANestedFullProjection) {
     const InstalledBands bands;
     const auto inner = FullProjection::Create(std::make_shared<PlateCarree>(), Sphere());
