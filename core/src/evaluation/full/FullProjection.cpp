@@ -124,8 +124,16 @@ std::shared_ptr<IProjection> FullProjection::Clone() const { return std::make_sh
 // one is called directly.
 inline Vector2 FullProjection::ClassForward(const Spherical& point) const {
     if (fProjectionClass) return fProjectionClass->Forward(point);
-    if (fNestedFull) return fNestedFull->Forward(point);
+    if (fNestedFull) return fNestedFull->NestedForward(point);
     return fClass->Forward(point);
+}
+
+// Forward, with the nested chain's commonest form, an aspect class alone with the range test off,
+// taken here: a map centred off the meridian of Greenwich nests its plain full projection in the
+// one that turns it, and the inner call's frame cost about as much as its formulas.
+inline Vector2 FullProjection::NestedForward(const Spherical& point) const {
+    if (fForwardRoute == Route::kClass && fProjectionClass && !fRangeTestOn && Finite(point)) return fProjectionClass->Forward(point);
+    return Forward(point);
 }
 
 // The class's forward with the caller's test passed on to a nested full projection.
