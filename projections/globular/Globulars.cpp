@@ -73,7 +73,7 @@ Vector2 BaconGlobular::Forward(const Spherical& p) noexcept {
         // pi/2 - |y| = (pi/2)(1 - |sin phi|) = (pi/2) cos^2 phi / (1 + |sin phi|), exact next to
         // the poles without a second sine, where the meridian's circle then needs no series:
         // CircularMeridian keeps every digit there.
-        x = CircularMeridian(a, y, kHalfPi * (c * c) / (1 + std::fabs(s)));
+        x = CircularMeridianOfQuotient(a, y, kHalfPi * (c * c), 1 + std::fabs(s));
     }
     return {std::copysign(x, lambda), y};
 }
