@@ -145,8 +145,14 @@ inline Vector2 FullProjection::ClassForwardChecked(const Spherical& point, bool 
 
 inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
     if (fProjectionClass) return fProjectionClass->Inverse(point);
-    if (fNestedFull) return fNestedFull->Inverse(point);
+    if (fNestedFull) return fNestedFull->NestedInverse(point);
     return fClass->Inverse(point);
+}
+
+// Likewise Inverse.
+inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
+    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point)) return fProjectionClass->Inverse(point);
+    return Inverse(point);
 }
 
 void FullProjection::UpdateForwardRoute() {

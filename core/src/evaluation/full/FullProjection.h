@@ -127,8 +127,9 @@ private:
     Vector2 ClassForward(const Spherical& point) const;
     Vector2 ClassForwardChecked(const Spherical& point, bool test) const;
     Spherical ClassInverse(const Vector2& point) const;
-    // Forward, as the full projection this one is nested in calls it.
+    // Forward and Inverse, as the full projection this one is nested in calls them.
     Vector2 NestedForward(const Spherical& point) const;
+    Spherical NestedInverse(const Vector2& point) const;
     // Decides again how Forward and Inverse reach the class (after any setter of the chain).
     void UpdateForwardRoute();
     // The whole chain, link by link, where no shorter route serves. `checked`: ForwardChecked's
