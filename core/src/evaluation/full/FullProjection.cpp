@@ -56,24 +56,65 @@ void FullProjection::UpdateUnitRoute() {
     fUnitInverseRotation = fInverseRotation && fInverseRotation->TurnsByMatrix() ? fInverseRotation : nullptr;
 }
 
+// The class's unit-vector operations, reached as ClassForward reaches its forward (below).
+inline bool FullProjection::ClassUsesUnitVectors() const {
+    if (fProjectionClass) return fProjectionClass->UsesUnitVectors();
+    if (fNestedFull) return fNestedFull->UsesUnitVectors();
+    return fClass->UsesUnitVectors();
+}
+
+// Called only once the class has answered that it reads unit vectors.
+inline Vector2 FullProjection::ClassForwardUnitVector(const Vector3& unit) const {
+    if (fProjectionClass) return fProjectionClass->ForwardUnitVector(unit);
+    if (fNestedFull) return fNestedFull->NestedForwardUnitVector(unit);
+    return fClass->ForwardUnitVector(unit);
+}
+
+inline bool FullProjection::ClassInvertsToUnitVectors() const {
+    if (fProjectionClass) return fProjectionClass->InvertsToUnitVectors();
+    if (fNestedFull) return fNestedFull->InvertsToUnitVectors();
+    return fClass->InvertsToUnitVectors();
+}
+
+// Likewise called only once the class has answered that it inverts to unit vectors.
+inline Vector3 FullProjection::ClassInverseUnitVector(const Vector2& point) const {
+    if (fProjectionClass) return fProjectionClass->InverseUnitVector(point);
+    if (fNestedFull) return fNestedFull->NestedInverseUnitVector(point);
+    return fClass->InverseUnitVector(point);
+}
+
+// ForwardUnitVector and InverseUnitVector as the full projection this one is nested in calls
+// them, once this one has answered that it reads (or gives) unit vectors: a plain chain, an
+// aspect class alone, is passed straight to the class, as NestedForward does.
+inline Vector2 FullProjection::NestedForwardUnitVector(const Vector3& unit) const {
+    if (fForwardRoute == Route::kClass && fProjectionClass && std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))
+        return fProjectionClass->ForwardUnitVector(unit);
+    return ForwardUnitVector(unit);
+}
+
+inline Vector3 FullProjection::NestedInverseUnitVector(const Vector2& point) const {
+    if (fInverseRoute == Route::kClass && fProjectionClass && Finite(point)) return fProjectionClass->InverseUnitVector(point);
+    return InverseUnitVector(point);
+}
+
 bool FullProjection::InvertsToUnitVectors() const {
-    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && fClass->InvertsToUnitVectors();
+    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && ClassInvertsToUnitVectors();
 }
 
 Vector3 FullProjection::InverseUnitVector(const Vector2& point) const {
     if (!InvertsToUnitVectors()) return UnitVectorOf(Inverse(point));
     if (!Finite(point)) return Vector3{};
-    return fClass->InverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
+    return ClassInverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
 }
 
 bool FullProjection::UsesUnitVectors() const {
-    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && fClass->UsesUnitVectors();
+    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && ClassUsesUnitVectors();
 }
 
 Vector2 FullProjection::ForwardUnitVector(const Vector3& unit) const {
     if (!UsesUnitVectors()) return Forward(UnitVectorAngles(unit));
     if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return Vector2::NaN();
-    const Vector2 v = fClass->ForwardUnitVector(unit);
+    const Vector2 v = ClassForwardUnitVector(unit);
     return fPostTransform ? fPostTransform->Apply(v) : v;
 }
 
@@ -161,6 +202,8 @@ void FullProjection::UpdateForwardRoute() {
         fForwardRoute = Route::kClass;
     else if (bare && fRotation && !fRotation->TurnsByMatrix())
         fForwardRoute = Route::kTurned;
+    else if (fUnitRotation && !fForwardInterceptor)
+        fForwardRoute = Route::kUnit;
     else
         fForwardRoute = Route::kChain;
     const bool bareInverse = !fInverseInterceptor && !fInversePostTransform;
@@ -168,6 +211,8 @@ void FullProjection::UpdateForwardRoute() {
         fInverseRoute = Route::kClass;
     else if (bareInverse && fInverseRotation && !fInverseRotation->TurnsByMatrix())
         fInverseRoute = Route::kTurned;
+    else if (fUnitInverseRotation && !fInverseInterceptor)
+        fInverseRoute = Route::kUnit;
     else
         fInverseRoute = Route::kChain;
 }
@@ -180,8 +225,8 @@ void FullProjection::UpdateForwardRoute() {
 Vector2 FullProjection::ForwardChain(const Spherical& point, bool test, bool checked) const {
     // A nested full projection's range test follows `test` in ForwardChecked, not its own flag,
     // which the nested vector route reads: the route serves when there is no test.
-    if (fUnitRotation && !fForwardInterceptor && (!checked || !fNested || !test) && fClass->UsesUnitVectors()) {
-        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+    if (fUnitRotation && !fForwardInterceptor && (!checked || !fNested || !test) && ClassUsesUnitVectors()) {
+        const Vector2 v = ClassForwardUnitVector(fUnitRotation->Turn(point));
         return fPostTransform ? fPostTransform->Apply(v) : v;
     }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
@@ -203,6 +248,12 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
         fRotation->ApplyInPlace(q);
         return ClassForwardChecked(q, test);
     }
+    // A nested full projection's range test follows `test` here, not its own flag, which the
+    // nested vector route reads: the route serves when there is no test.
+    if (fForwardRoute == Route::kUnit && (!fNested || !test) && ClassUsesUnitVectors()) {
+        if (!fPostTransform) return ClassForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform->Apply(ClassForwardUnitVector(fUnitRotation->Turn(point)));
+    }
     return ForwardChain(point, test, true);
 }
 
@@ -213,6 +264,10 @@ Vector2 FullProjection::Forward(const Spherical& point) const {
         Spherical q = point;
         fRotation->ApplyInPlace(q);
         return ClassForward(q);
+    }
+    if (fForwardRoute == Route::kUnit && ClassUsesUnitVectors()) {
+        if (!fPostTransform) return ClassForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform->Apply(ClassForwardUnitVector(fUnitRotation->Turn(point)));
     }
     return ForwardChain(point, fRangeTestOn, false);
 }
@@ -242,9 +297,9 @@ void FullProjection::UpdateInverseRoute() {
 }
 
 Spherical FullProjection::InverseChain(const Vector2& point) const {
-    if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+    if (fUnitInverseRotation && !fInverseInterceptor && ClassInvertsToUnitVectors()) {
         const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-        return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(q)));
     }
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
     const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : ClassInverse(q);
@@ -260,6 +315,10 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
             Spherical s = ClassInverse(point);
             fInverseRotation->ApplyInPlace(s);
             return s;
+        }
+        if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors()) {
+            if (!fInversePostTransform) return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
+            return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(fInversePostTransform->Apply(point))));
         }
         return InverseChain(point);
     }

@@ -127,6 +127,12 @@ private:
     Vector2 ClassForward(const Spherical& point) const;
     Vector2 ClassForwardChecked(const Spherical& point, bool test) const;
     Spherical ClassInverse(const Vector2& point) const;
+    bool ClassUsesUnitVectors() const;
+    Vector2 ClassForwardUnitVector(const Vector3& unit) const;
+    bool ClassInvertsToUnitVectors() const;
+    Vector3 ClassInverseUnitVector(const Vector2& point) const;
+    Vector2 NestedForwardUnitVector(const Vector3& unit) const;
+    Vector3 NestedInverseUnitVector(const Vector2& point) const;
     // Forward and Inverse, as the full projection this one is nested in calls them.
     Vector2 NestedForward(const Spherical& point) const;
     Spherical NestedInverse(const Vector2& point) const;
@@ -142,6 +148,7 @@ private:
     enum class Route : std::uint8_t {
         kClass,   // nothing around the class
         kTurned,  // a rotation without a matrix (a centre on the equator) before the class, no other link
+        kUnit,    // a rotation by a matrix that hands the class the turned unit vector while it reads one
         kChain,   // any other chain
     };
 

@@ -2,6 +2,7 @@
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "boundaries/transforms/PlaneTransforms.h"
+#include "numerics/geometry/UnitVector.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,54 @@ TEST(FullProjection, EveryRouteAnswersAsTheLinksOneByOne) {
     const auto clone = outer->CloneFull();
     expectForward(*clone, scaled(WrapEcho::Image(q), 2));
     ExpectSame(clone->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+}
+
+// A class that reads turned unit vectors: x and y the vector's first two components, and back.
+class UnitEcho final : public Projection {
+public:
+    UnitEcho() : Projection(Sphere(), {0, 0, 0}, {0, 0, 0}, NoParameters(), kHasInverse) { BuildBoundary(); }
+    UnitEcho(const UnitEcho& source) : IProjection(source), Projection(source) { BuildBoundary(); }
+    std::shared_ptr<IProjection> Clone() const override { return std::make_shared<UnitEcho>(*this); }
+    bool UsesUnitVectors() const override { return true; }
+    Vector2 ForwardUnitVector(const Vector3& u) const override { return {u.x, u.y}; }
+    bool InvertsToUnitVectors() const override { return true; }
+    Vector3 InverseUnitVector(const Vector2& v) const override { return {v.x, v.y, std::sqrt(1 - v.x * v.x - v.y * v.y)}; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& p) const override { return ForwardUnitVector(UnitVectorOf(p)); }
+    Spherical InverseImpl(const Vector2& v) const override { return UnitVectorAngles(InverseUnitVector(v)); }
+    void BuildBoundary() override { StoreBoundary(std::make_shared<IPlanePath::ReadableList>()); }
+};
+
+// An oblique centre turns by a matrix, and a class that reads unit vectors gets the turned vector
+// itself, through a nested full projection too, whose own links still apply.
+TEST(FullProjection, TheUnitVectorRouteAnswersAsTheLinksOneByOne) {
+    const ProjectionCenter origin(0, 0, 0), oblique(0.6, -1.2, 0.3);
+    const auto turn = std::make_shared<CoordinateRotation>(origin, oblique);
+    const auto unturn = std::make_shared<InverseCoordinateRotation>(origin, oblique);
+    ASSERT_TRUE(turn->TurnsByMatrix());
+    const Spherical p{0.3, 2.9, 0};
+    const Vector3 u = turn->Turn(p);
+    const Vector2 v{0.25, -0.5};
+    const UnitEcho echo;
+    const auto inner = FullProjection::Create(std::make_shared<UnitEcho>(), Sphere());
+    const auto outer = FullProjection::Create(inner, Sphere());
+    outer->SetPreTransform(turn);
+    outer->SetInversePreTransform(unturn);
+    const auto expect = [&](const Vector2& want, const Spherical& wantBack) {
+        ExpectSame(outer->Forward(p), want);
+        ExpectSame(outer->ForwardChecked(p, false), want);
+        ExpectSame(outer->Inverse(v), wantBack);
+    };
+    expect(echo.ForwardUnitVector(u), UnitVectorAngles(unturn->Turn(echo.InverseUnitVector(v))));
+    inner->SetPostTransform(std::make_shared<ScaleTransform>(2));
+    inner->SetInversePostTransform(std::make_shared<ScaleTransform>(0.5));
+    const Vector2 twice{2 * u.x, 2 * u.y};
+    expect(twice, UnitVectorAngles(unturn->Turn(echo.InverseUnitVector({0.5 * v.x, 0.5 * v.y}))));
+    ExpectSame(outer->CloneFull()->Forward(p), twice);
+    // A point the class cannot take has no image and no preimage by this route either.
+    EXPECT_TRUE(IsNaN(outer->Forward({kNaN, 0.2, 0})));
+    EXPECT_TRUE(std::isnan(outer->Inverse({0.1, kNaN}).latitude));
 }
 
 TEST(FullProjection, ANestedFullProjection) {
