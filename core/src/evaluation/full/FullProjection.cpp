@@ -217,8 +217,8 @@ void FullProjection::UpdateForwardRoute() {
         fInverseRoute = Route::kChain;
 }
 
-// The two common routes are written out in Forward and ForwardChecked: the turned point is
-// written once and read field by field, and the plane point goes back in registers. Merged into
+// The common routes are written out in Forward and ForwardChecked: the turned point is written
+// once and read field by field, and the plane point goes back in registers. Merged into
 // the chain's general steps, the compiler copies both through memory, where each copy read whole
 // after being written by halves stalls on the store: that cost more than the formulas of the
 // simplest maps.
