@@ -73,6 +73,18 @@ inline double CircularMeridian(double a, double y, double gap) noexcept {
     return den == 0 ? 0.0 : 2 * a * gap * (kHalfPi + ay) / den;
 }
 inline double CircularMeridian(double a, double y) noexcept { return CircularMeridian(a, y, kHalfPi - std::fabs(y)); }
+// The same for gap = gapOver / gapUnder (gapUnder > 0), with numerator and denominator scaled by
+// gapUnder as well, so that a gap given as a quotient costs no division of its own:
+// x = 2a gapOver (pi/2 + |y|) / (sqrt(gapUnder (w^2 gapUnder + 2a gapOver) 2a (R + |y|)) + 2a D gapUnder).
+inline double CircularMeridianOfQuotient(double a, double y, double gapOver, double gapUnder) noexcept {
+    const double w = kHalfPi - a;
+    const double ay = std::fabs(y);
+    const double d2 = w * (kHalfPi + a);
+    const double below2 = w * w * gapUnder + 2 * a * gapOver;
+    const double above2 = a * a + kQuarterPiSquared + 2 * a * ay;
+    const double den = lum::Sqrt(NonNegative(gapUnder * below2 * above2)) + d2 * gapUnder;
+    return den == 0 ? 0.0 : 2 * a * gapOver * (kHalfPi + ay) / den;
+}
 
 // The longitude of the circular meridian through (x, y), |y| <= pi/2, signed as x (+0 for -0):
 // the root within +-pi of -4c l^2 + d l + pi^2 c = 0, c = |x|, d = 4 (c^2 - (pi/2 - |y|)(pi/2 + |y|)),

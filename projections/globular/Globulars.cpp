@@ -72,8 +72,9 @@ Vector2 BaconGlobular::Forward(const Spherical& p) noexcept {
     } else {
         // pi/2 - |y| = (pi/2)(1 - |sin phi|) = (pi/2) cos^2 phi / (1 + |sin phi|), exact next to
         // the poles without a second sine, where the meridian's circle then needs no series:
-        // CircularMeridian keeps every digit there.
-        x = CircularMeridian(a, y, kHalfPi * (c * c) / (1 + std::fabs(s)));
+        // CircularMeridian keeps every digit there. Given as the quotient, it costs no division
+        // of its own.
+        x = CircularMeridianOfQuotient(a, y, kHalfPi * (c * c), 1 + std::fabs(s));
     }
     return {std::copysign(x, lambda), y};
 }

@@ -52,17 +52,10 @@ Matrix33 Transpose(const Matrix33& m) noexcept {
 
 // ---- RotationTransform ----
 
-Spherical RotationTransform::Apply(const Spherical& point) const noexcept {
-    if (fIsIdentity) return point;
-    Spherical result = point;
-    if (fIsPolarAxisOnly) {
-        result.longitude = Angle::NormalizedRadians(fLongitudeOffset + point.longitude);
-        return result;
-    }
+void RotationTransform::TurnAngles(Spherical& point) const noexcept {
     const Spherical turned = UnitVectorAngles(Turn(point));
-    result.latitude = turned.latitude;
-    result.longitude = turned.longitude;
-    return result;
+    point.latitude = turned.latitude;
+    point.longitude = turned.longitude;
 }
 
 void RotationTransform::SetFlags(double a, double b, double c, double offset) noexcept {

@@ -12,6 +12,7 @@
 #include "numerics/geometry/UnitVector.h"
 #include "numerics/matrix33/Matrix33.h"
 #include "projectionbase/ProjectionCenter.h"
+#include "runtime/angles/Angle.h"
 
 #include <limits>
 
@@ -22,7 +23,21 @@ public:
     // the offset and wrapped into [-pi, pi]. Otherwise the point turned by the matrix (latitude
     // and longitude from atan2, so no digits are lost next to a pole). Height and wrap count are
     // copied.
-    Spherical Apply(const Spherical& point) const noexcept final;
+    Spherical Apply(const Spherical& point) const noexcept final {
+        Spherical result = point;
+        ApplyInPlace(result);
+        return result;
+    }
+    // Apply to `point` itself. Inline, so that a caller holding the rotation as itself (a full
+    // projection does) pays no call for the two common cases, and turns a point it has just
+    // written without copying it again.
+    void ApplyInPlace(Spherical& point) const noexcept {
+        if (fIsIdentity) return;
+        if (fIsPolarAxisOnly)
+            point.longitude = Angle::NormalizedRadians(fLongitudeOffset + point.longitude);
+        else
+            TurnAngles(point);
+    }
     bool IsIdentity() const noexcept final { return fIsIdentity; }
     // Whether Apply turns points by the matrix (neither the identity nor a polar-axis turn).
     bool TurnsByMatrix() const noexcept { return !fIsPolarAxisOnly; }
@@ -43,6 +58,8 @@ protected:
     // The flags for the angles (a, b, c): b = c = 0 is a polar-axis turn, a = 0 besides is the
     // identity. The offset is set only for a polar-axis turn.
     void SetFlags(double a, double b, double c, double offset) noexcept;
+    // The latitude and longitude of `point` replaced by those of its turned unit vector.
+    void TurnAngles(Spherical& point) const noexcept;
 
     Matrix33 M;
     double fLongitudeOffset = std::numeric_limits<double>::quiet_NaN();

@@ -5,6 +5,7 @@
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/inversion/TransformationInverter.h"
+#include "projection/object/Projection.h"
 #include "runtime/errors/Assertion.h"
 
 #include <cmath>
@@ -38,6 +39,8 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     fBaseBoundary = fClass->GetBoundary();
     fBoundary = fBaseBoundary;
     fNested = dynamic_cast<const IFullProjection*>(fClass.get());
+    fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
+    fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
     fHasInverse = fClass->HasInverse();
     UpdateInverseRoute();
 }
@@ -45,32 +48,73 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
 void FullProjection::UpdateUnitRoute() {
     // The class reads the turned vector itself when the pre-transform is nothing but a rotation
     // by a matrix; the rotation's angles are then never taken.
-    const auto* rotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
+    fRotation = dynamic_cast<const RotationTransform*>(fPreTransform.get());
     // The class's own answer is asked per point: a nested full projection's changes with its
     // chain.
-    fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
-    const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
-    fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
+    fUnitRotation = fRotation && fRotation->TurnsByMatrix() ? fRotation : nullptr;
+    fInverseRotation = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
+    fUnitInverseRotation = fInverseRotation && fInverseRotation->TurnsByMatrix() ? fInverseRotation : nullptr;
+}
+
+// The class's unit-vector operations, reached as ClassForward reaches its forward (below).
+inline bool FullProjection::ClassUsesUnitVectors() const {
+    if (fProjectionClass) return fProjectionClass->UsesUnitVectors();
+    if (fNestedFull) return fNestedFull->UsesUnitVectors();
+    return fClass->UsesUnitVectors();
+}
+
+// Called only once the class has answered that it reads unit vectors.
+inline Vector2 FullProjection::ClassForwardUnitVector(const Vector3& unit) const {
+    if (fProjectionClass) return fProjectionClass->ForwardUnitVector(unit);
+    if (fNestedFull) return fNestedFull->NestedForwardUnitVector(unit);
+    return fClass->ForwardUnitVector(unit);
+}
+
+inline bool FullProjection::ClassInvertsToUnitVectors() const {
+    if (fProjectionClass) return fProjectionClass->InvertsToUnitVectors();
+    if (fNestedFull) return fNestedFull->InvertsToUnitVectors();
+    return fClass->InvertsToUnitVectors();
+}
+
+// Likewise called only once the class has answered that it inverts to unit vectors.
+inline Vector3 FullProjection::ClassInverseUnitVector(const Vector2& point) const {
+    if (fProjectionClass) return fProjectionClass->InverseUnitVector(point);
+    if (fNestedFull) return fNestedFull->NestedInverseUnitVector(point);
+    return fClass->InverseUnitVector(point);
+}
+
+// ForwardUnitVector and InverseUnitVector as the full projection this one is nested in calls
+// them, once this one has answered that it reads (or gives) unit vectors: a plain chain, an
+// aspect class alone, is passed straight to the class, as NestedForward does.
+inline Vector2 FullProjection::NestedForwardUnitVector(const Vector3& unit) const {
+    if (fForwardRoute == Route::kClass && fProjectionClass && std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))
+        return fProjectionClass->ForwardUnitVector(unit);
+    return ForwardUnitVector(unit);
+}
+
+inline Vector3 FullProjection::NestedInverseUnitVector(const Vector2& point) const {
+    if (fInverseRoute == Route::kClass && fProjectionClass && Finite(point)) return fProjectionClass->InverseUnitVector(point);
+    return InverseUnitVector(point);
 }
 
 bool FullProjection::InvertsToUnitVectors() const {
-    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && fClass->InvertsToUnitVectors();
+    return fInvertsByChain && !fInversePreTransform && !fInverseInterceptor && ClassInvertsToUnitVectors();
 }
 
 Vector3 FullProjection::InverseUnitVector(const Vector2& point) const {
     if (!InvertsToUnitVectors()) return UnitVectorOf(Inverse(point));
     if (!Finite(point)) return Vector3{};
-    return fClass->InverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
+    return ClassInverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
 }
 
 bool FullProjection::UsesUnitVectors() const {
-    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && fClass->UsesUnitVectors();
+    return !fPreTransform && !fForwardInterceptor && !fRangeTestOn && ClassUsesUnitVectors();
 }
 
 Vector2 FullProjection::ForwardUnitVector(const Vector3& unit) const {
     if (!UsesUnitVectors()) return Forward(UnitVectorAngles(unit));
     if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return Vector2::NaN();
-    const Vector2 v = fClass->ForwardUnitVector(unit);
+    const Vector2 v = ClassForwardUnitVector(unit);
     return fPostTransform ? fPostTransform->Apply(v) : v;
 }
 
@@ -98,7 +142,10 @@ FullProjection::FullProjection(const FullProjection& source)
       fForwardIntercepted(source.fForwardIntercepted),
       fAnchorSet(source.fAnchorSet),
       fBoundaryFromClass(source.fBoundaryFromClass) {
+    fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
+    fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
     UpdateUnitRoute();
+    UpdateForwardRoute();
     // The copied class's outline refers to the copied class; it goes through the same
     // post-transform as the source's did.
     if (fBoundaryFromClass)
@@ -113,39 +160,116 @@ std::shared_ptr<IProjection> FullProjection::Clone() const { return std::make_sh
 
 // ---- the forward chain ----
 
-bool FullProjection::Refuses(const Spherical& point, bool test) const {
-    return test && fRangeTest && !fRangeTest->Contains(point);
+// Projection's Forward and Inverse are final and inline: through the class as a Projection each
+// is one virtual call, to the aspect class's own formulas. FullProjection is final, so a nested
+// one is called directly.
+inline Vector2 FullProjection::ClassForward(const Spherical& point) const {
+    if (fProjectionClass) return fProjectionClass->Forward(point);
+    if (fNestedFull) return fNestedFull->NestedForward(point);
+    return fClass->Forward(point);
 }
 
-Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
-    if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
-    // A nested full projection's range test follows `test` here, not its own flag, which the
-    // nested vector route reads: the route serves when there is no test.
-    if (fUnitRotation && !fForwardInterceptor && (!fNested || !test) && fClass->UsesUnitVectors()) {
-        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+// Forward, with the nested chain's commonest form, an aspect class alone with the range test off,
+// taken here: a map centred off the meridian of Greenwich nests its plain full projection in the
+// one that turns it, and the inner call's frame cost about as much as its formulas.
+inline Vector2 FullProjection::NestedForward(const Spherical& point) const {
+    if (fForwardRoute == Route::kClass && fProjectionClass && !fRangeTestOn && Finite(point)) return fProjectionClass->Forward(point);
+    return Forward(point);
+}
+
+// The class's forward with the caller's test passed on to a nested full projection.
+inline Vector2 FullProjection::ClassForwardChecked(const Spherical& point, bool test) const {
+    if (fNestedFull) return fNestedFull->ForwardChecked(point, test);
+    if (fNested) return fNested->ForwardChecked(point, test);
+    return ClassForward(point);
+}
+
+inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
+    if (fProjectionClass) return fProjectionClass->Inverse(point);
+    if (fNestedFull) return fNestedFull->NestedInverse(point);
+    return fClass->Inverse(point);
+}
+
+// Likewise Inverse.
+inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
+    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point)) return fProjectionClass->Inverse(point);
+    return Inverse(point);
+}
+
+void FullProjection::UpdateForwardRoute() {
+    const bool bare = !fForwardInterceptor && !fPostTransform;
+    if (bare && !fPreTransform)
+        fForwardRoute = Route::kClass;
+    else if (bare && fRotation && !fRotation->TurnsByMatrix())
+        fForwardRoute = Route::kTurned;
+    else if (fUnitRotation && !fForwardInterceptor)
+        fForwardRoute = Route::kUnit;
+    else
+        fForwardRoute = Route::kChain;
+    const bool bareInverse = !fInverseInterceptor && !fInversePostTransform;
+    if (bareInverse && !fInversePreTransform)
+        fInverseRoute = Route::kClass;
+    else if (bareInverse && fInverseRotation && !fInverseRotation->TurnsByMatrix())
+        fInverseRoute = Route::kTurned;
+    else if (fUnitInverseRotation && !fInverseInterceptor)
+        fInverseRoute = Route::kUnit;
+    else
+        fInverseRoute = Route::kChain;
+}
+
+// The common routes are written out in Forward and ForwardChecked: the turned point is written
+// once and read field by field, and the plane point goes back in registers. Merged into
+// the chain's general steps, the compiler copies both through memory, where each copy read whole
+// after being written by halves stalls on the store: that cost more than the formulas of the
+// simplest maps.
+Vector2 FullProjection::ForwardChain(const Spherical& point, bool test, bool checked) const {
+    // A nested full projection's range test follows `test` in ForwardChecked, not its own flag,
+    // which the nested vector route reads: the route serves when there is no test.
+    if (fUnitRotation && !fForwardInterceptor && (!checked || !fNested || !test) && ClassUsesUnitVectors()) {
+        const Vector2 v = ClassForwardUnitVector(fUnitRotation->Turn(point));
         return fPostTransform ? fPostTransform->Apply(v) : v;
     }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
     Vector2 v;
     if (fForwardInterceptor)
         v = fForwardInterceptor->Forward(q, *fClass);
-    else if (fNested)
-        v = fNested->ForwardChecked(q, test);
+    else if (checked)
+        v = ClassForwardChecked(q, test);
     else
-        v = fClass->Forward(q);
+        v = ClassForward(q);  // a nested full projection applies its own range test by its own flag
     return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
+Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
+    if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
+    if (fForwardRoute == Route::kClass) return ClassForwardChecked(point, test);
+    if (fForwardRoute == Route::kTurned) {
+        Spherical q = point;
+        fRotation->ApplyInPlace(q);
+        return ClassForwardChecked(q, test);
+    }
+    // A nested full projection's range test follows `test` here, not its own flag, which the
+    // nested vector route reads: the route serves when there is no test.
+    if (fForwardRoute == Route::kUnit && (!fNested || !test) && ClassUsesUnitVectors()) {
+        if (!fPostTransform) return ClassForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform->Apply(ClassForwardUnitVector(fUnitRotation->Turn(point)));
+    }
+    return ForwardChain(point, test, true);
 }
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
-    if (fUnitRotation && !fForwardInterceptor && fClass->UsesUnitVectors()) {
-        const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
-        return fPostTransform ? fPostTransform->Apply(v) : v;
+    if (fForwardRoute == Route::kClass) return ClassForward(point);
+    if (fForwardRoute == Route::kTurned) {
+        Spherical q = point;
+        fRotation->ApplyInPlace(q);
+        return ClassForward(q);
     }
-    const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;
-    // A nested full projection applies its own range test by its own flag.
-    const Vector2 v = fForwardInterceptor ? fForwardInterceptor->Forward(q, *fClass) : fClass->Forward(q);
-    return fPostTransform ? fPostTransform->Apply(v) : v;
+    if (fForwardRoute == Route::kUnit && ClassUsesUnitVectors()) {
+        if (!fPostTransform) return ClassForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform->Apply(ClassForwardUnitVector(fUnitRotation->Turn(point)));
+    }
+    return ForwardChain(point, fRangeTestOn, false);
 }
 
 Spherical FullProjection::PrepareSphericalPoint(const Spherical& point) const {
@@ -169,19 +293,34 @@ void FullProjection::UpdateInverseRoute() {
     const bool searchable = fClass->InvertsDirectly() && !fForwardIntercepted &&
                             (!fPreTransform || fInversePreTransform) && (!fPostTransform || fInversePostTransform);
     fInvertsByChain = fHasInverse || searchable;
+    UpdateForwardRoute();
+}
+
+Spherical FullProjection::InverseChain(const Vector2& point) const {
+    if (fUnitInverseRotation && !fInverseInterceptor && ClassInvertsToUnitVectors()) {
+        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+        return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(q)));
+    }
+    const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+    const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : ClassInverse(q);
+    return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
 }
 
 Spherical FullProjection::Inverse(const Vector2& point) const {
     // The finiteness test rides with the route's: an early return of its own ahead of the chain
     // lets the compiler split the chain's path off into a second function, a call more per point.
     if (fInvertsByChain && Finite(point)) {
-        if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
-            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-            return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        if (fInverseRoute == Route::kClass) return ClassInverse(point);
+        if (fInverseRoute == Route::kTurned) {
+            Spherical s = ClassInverse(point);
+            fInverseRotation->ApplyInPlace(s);
+            return s;
         }
-        const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-        const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);
-        return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
+        if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors()) {
+            if (!fInversePostTransform) return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
+            return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(fInversePostTransform->Apply(point))));
+        }
+        return InverseChain(point);
     }
     if (!Finite(point)) return {kNaN, kNaN, 0};
     return InverseNumerically(point);

@@ -8,10 +8,12 @@
 #include "projection/object/ProjectionShared.h"
 #include "runtime/threads/RunOnce.h"
 
+#include <cstdint>
 #include <memory>
-
-class RotationTransform;
 #include <mutex>
+
+class Projection;
+class RotationTransform;
 
 class FullProjection final : public IFullProjection {
 public:
@@ -109,16 +111,46 @@ public:
 private:
     // The point refused by the range test: the flag (or the caller's choice) is on and a test
     // exists that does not contain it. A flag without a test refuses nothing.
-    bool Refuses(const Spherical& point, bool test) const;
+    bool Refuses(const Spherical& point, bool test) const { return test && fRangeTest && !fRangeTest->Contains(point); }
     void DropAnalyzer();
     void UpdateBoundary();
-    // Decides again whether Inverse runs the inverse chain (after any setter of the chain).
+    // Decides again whether Inverse runs the inverse chain, and the routes of both directions
+    // (after any setter of the chain).
     void UpdateInverseRoute();
     // Decides again whether the forward hands the class the turned unit vector and the inverse
     // turns the class's vector (after either pre-transform changes).
     void UpdateUnitRoute();
     // The generic inverter's answer, the inverter built on the first call.
     [[gnu::noinline]] Spherical InverseNumerically(const Vector2& point) const;
+    // The class's forward and inverse of a point the chain has prepared, by the route the class's
+    // kind fixed at construction.
+    Vector2 ClassForward(const Spherical& point) const;
+    Vector2 ClassForwardChecked(const Spherical& point, bool test) const;
+    Spherical ClassInverse(const Vector2& point) const;
+    bool ClassUsesUnitVectors() const;
+    Vector2 ClassForwardUnitVector(const Vector3& unit) const;
+    bool ClassInvertsToUnitVectors() const;
+    Vector3 ClassInverseUnitVector(const Vector2& point) const;
+    Vector2 NestedForwardUnitVector(const Vector3& unit) const;
+    Vector3 NestedInverseUnitVector(const Vector2& point) const;
+    // Forward and Inverse, as the full projection this one is nested in calls them.
+    Vector2 NestedForward(const Spherical& point) const;
+    Spherical NestedInverse(const Vector2& point) const;
+    // Decides again how Forward and Inverse reach the class (after any setter of the chain).
+    void UpdateForwardRoute();
+    // The whole chain, link by link, where no shorter route serves. `checked`: ForwardChecked's
+    // chain, with `test` passed on to a nested full projection.
+    [[gnu::noinline]] Vector2 ForwardChain(const Spherical& point, bool test, bool checked) const;
+    [[gnu::noinline]] Spherical InverseChain(const Vector2& point) const;
+
+    // How a point reaches the class and comes back, decided whenever the chain changes rather
+    // than link by link for every point.
+    enum class Route : std::uint8_t {
+        kClass,   // nothing around the class
+        kTurned,  // a rotation without a matrix (a centre on the equator) before the class, no other link
+        kUnit,    // a rotation by a matrix that hands the class the turned unit vector while it reads one
+        kChain,   // any other chain
+    };
 
     std::shared_ptr<const IProjection> fClass;
     std::shared_ptr<const Datum> fDatum;
@@ -145,7 +177,19 @@ private:
     const RotationTransform* fUnitRotation = nullptr;
     // The inverse pre-transform, when it is a rotation by a matrix.
     const RotationTransform* fUnitInverseRotation = nullptr;
+    // The pre-transform and the inverse pre-transform when each is a rotation of any kind: called
+    // as themselves, their common turns cost no call (a map's centre is such a rotation).
+    const RotationTransform* fRotation = nullptr;
+    const RotationTransform* fInverseRotation = nullptr;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
+    // The class as itself where its kind allows, so that each point reaches its formulas without
+    // the interface's virtual-base detour: an aspect class (one virtual call, to its own
+    // formulas), or a nested full projection (a direct call, this class being final). Both null
+    // for any other class, which is called through the interface.
+    const Projection* fProjectionClass = nullptr;
+    const FullProjection* fNestedFull = nullptr;
+    Route fForwardRoute = Route::kChain;
+    Route fInverseRoute = Route::kChain;
     bool fRangeTestOn = false;
     bool fHasInverse;
     bool fInvertsByChain = false;  // Inverse runs the inverse chain, not the generic inverter

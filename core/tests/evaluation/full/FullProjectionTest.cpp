@@ -2,6 +2,7 @@
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "boundaries/transforms/PlaneTransforms.h"
+#include "numerics/geometry/UnitVector.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,145 @@ TEST(FullProjection, TheForwardAndInverseChains) {
     const Spherical numeric = full->Inverse(shifted);
     EXPECT_NEAR(numeric.latitude, p.latitude, 1e-9);
     EXPECT_NEAR(numeric.longitude, p.longitude, 1e-9);
+}
+
+// A class that shows what reaches it: x the longitude plus ten per wrap count, y the latitude
+// plus the height; its inverse puts the plane point back with height 0.
+class WrapEcho final : public Projection {
+public:
+    WrapEcho() : Projection(Sphere(), {0, 0, 0}, {0, 0, 0}, NoParameters(), kHasInverse) { BuildBoundary(); }
+    WrapEcho(const WrapEcho& source) : IProjection(source), Projection(source) { BuildBoundary(); }
+    std::shared_ptr<IProjection> Clone() const override { return std::make_shared<WrapEcho>(*this); }
+    static Vector2 Image(const Spherical& p) { return {p.longitude + 10 * p.wrap, p.latitude + p.height}; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& p) const override { return Image(p); }
+    Spherical InverseImpl(const Vector2& v) const override { return {v.y, v.x, 0}; }
+    void BuildBoundary() override { StoreBoundary(std::make_shared<IPlanePath::ReadableList>()); }
+};
+
+void ExpectSame(const Vector2& got, const Vector2& want) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+}
+
+void ExpectSame(const Spherical& got, const Spherical& want) {
+    EXPECT_EQ(got.latitude, want.latitude);
+    EXPECT_EQ(got.longitude, want.longitude);
+    EXPECT_EQ(got.height, want.height);
+}
+
+// Forward and Inverse take a short route while the chain is the class alone or a turn about the
+// polar axis before it, and the whole chain otherwise: every setter must move them between the
+// two, and each route must answer, bit for bit, as the links applied one by one.
+TEST(FullProjection, EveryRouteAnswersAsTheLinksOneByOne) {
+    const ProjectionCenter origin(0, 0, 0), east(0, 0.7, 0);
+    const auto turn = std::make_shared<CoordinateRotation>(origin, east);
+    const auto unturn = std::make_shared<InverseCoordinateRotation>(origin, east);
+    ASSERT_FALSE(turn->TurnsByMatrix());
+    const auto twice = std::make_shared<ScaleTransform>(2);
+    const auto half = std::make_shared<ScaleTransform>(0.5);
+    Spherical p{0.3, 2.9, 0.25};
+    p.wrap = 3;
+    const Spherical q = turn->Apply(p);
+    ASSERT_NE(q.longitude, p.longitude);
+    ASSERT_EQ(q.wrap, 3);
+    const Vector2 v{1.25, -0.5};
+    const Spherical back{v.y, v.x, 0};
+    const auto scaled = [](const Vector2& w, double s) { return Vector2{s * w.x, s * w.y}; };
+
+    const auto full = FullProjection::Create(std::make_shared<WrapEcho>(), Sphere());
+    const auto expectForward = [&](const IFullProjection& f, const Vector2& want) {
+        ExpectSame(f.Forward(p), want);
+        ExpectSame(f.ForwardChecked(p, false), want);
+    };
+    expectForward(*full, WrapEcho::Image(p));
+    ExpectSame(full->Inverse(v), back);
+    full->SetPreTransform(turn);
+    full->SetInversePreTransform(unturn);
+    expectForward(*full, WrapEcho::Image(q));
+    ExpectSame(full->Inverse(v), unturn->Apply(back));
+    full->SetPostTransform(twice);
+    full->SetInversePostTransform(half);
+    expectForward(*full, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(full->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+    full->SetPostTransform(nullptr);
+    full->SetInversePostTransform(nullptr);
+    expectForward(*full, WrapEcho::Image(q));
+    ExpectSame(full->Inverse(v), unturn->Apply(back));
+    full->SetPreTransform(nullptr);
+    full->SetInversePreTransform(nullptr);
+    expectForward(*full, WrapEcho::Image(p));
+    ExpectSame(full->Inverse(v), back);
+    full->SetPreTransform(turn);
+    const Shift shift(0.25, false, false);
+    full->SetForwardInterceptor(std::make_shared<Shift>(shift));
+    expectForward(*full, WrapEcho::Image(shift.MapToLobe(q)));
+    full->SetForwardInterceptor(nullptr);
+    expectForward(*full, WrapEcho::Image(q));
+
+    // A nested full projection is called as itself, and what is set on it later still counts.
+    const auto inner = FullProjection::Create(std::make_shared<WrapEcho>(), Sphere());
+    const auto outer = FullProjection::Create(inner, Sphere());
+    outer->SetPreTransform(turn);
+    outer->SetInversePreTransform(unturn);
+    expectForward(*outer, WrapEcho::Image(q));
+    ExpectSame(outer->Inverse(v), unturn->Apply(back));
+    inner->SetPostTransform(twice);
+    inner->SetInversePostTransform(half);
+    expectForward(*outer, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(outer->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+    const auto clone = outer->CloneFull();
+    expectForward(*clone, scaled(WrapEcho::Image(q), 2));
+    ExpectSame(clone->Inverse(v), unturn->Apply({0.5 * v.y, 0.5 * v.x, 0}));
+}
+
+// A class that reads turned unit vectors: x and y the vector's first two components, and back.
+class UnitEcho final : public Projection {
+public:
+    UnitEcho() : Projection(Sphere(), {0, 0, 0}, {0, 0, 0}, NoParameters(), kHasInverse) { BuildBoundary(); }
+    UnitEcho(const UnitEcho& source) : IProjection(source), Projection(source) { BuildBoundary(); }
+    std::shared_ptr<IProjection> Clone() const override { return std::make_shared<UnitEcho>(*this); }
+    bool UsesUnitVectors() const override { return true; }
+    Vector2 ForwardUnitVector(const Vector3& u) const override { return {u.x, u.y}; }
+    bool InvertsToUnitVectors() const override { return true; }
+    Vector3 InverseUnitVector(const Vector2& v) const override { return {v.x, v.y, std::sqrt(1 - v.x * v.x - v.y * v.y)}; }
+
+protected:
+    Vector2 ForwardImpl(const Spherical& p) const override { return ForwardUnitVector(UnitVectorOf(p)); }
+    Spherical InverseImpl(const Vector2& v) const override { return UnitVectorAngles(InverseUnitVector(v)); }
+    void BuildBoundary() override { StoreBoundary(std::make_shared<IPlanePath::ReadableList>()); }
+};
+
+// An oblique centre turns by a matrix, and a class that reads unit vectors gets the turned vector
+// itself, through a nested full projection too, whose own links still apply.
+TEST(FullProjection, TheUnitVectorRouteAnswersAsTheLinksOneByOne) {
+    const ProjectionCenter origin(0, 0, 0), oblique(0.6, -1.2, 0.3);
+    const auto turn = std::make_shared<CoordinateRotation>(origin, oblique);
+    const auto unturn = std::make_shared<InverseCoordinateRotation>(origin, oblique);
+    ASSERT_TRUE(turn->TurnsByMatrix());
+    const Spherical p{0.3, 2.9, 0};
+    const Vector3 u = turn->Turn(p);
+    const Vector2 v{0.25, -0.5};
+    const UnitEcho echo;
+    const auto inner = FullProjection::Create(std::make_shared<UnitEcho>(), Sphere());
+    const auto outer = FullProjection::Create(inner, Sphere());
+    outer->SetPreTransform(turn);
+    outer->SetInversePreTransform(unturn);
+    const auto expect = [&](const Vector2& want, const Spherical& wantBack) {
+        ExpectSame(outer->Forward(p), want);
+        ExpectSame(outer->ForwardChecked(p, false), want);
+        ExpectSame(outer->Inverse(v), wantBack);
+    };
+    expect(echo.ForwardUnitVector(u), UnitVectorAngles(unturn->Turn(echo.InverseUnitVector(v))));
+    inner->SetPostTransform(std::make_shared<ScaleTransform>(2));
+    inner->SetInversePostTransform(std::make_shared<ScaleTransform>(0.5));
+    const Vector2 twice{2 * u.x, 2 * u.y};
+    expect(twice, UnitVectorAngles(unturn->Turn(echo.InverseUnitVector({0.5 * v.x, 0.5 * v.y}))));
+    ExpectSame(outer->CloneFull()->Forward(p), twice);
+    // A point the class cannot take has no image and no preimage by this route either.
+    EXPECT_TRUE(IsNaN(outer->Forward({kNaN, 0.2, 0})));
+    EXPECT_TRUE(std::isnan(outer->Inverse({0.1, kNaN}).latitude));
 }
 
 TEST(FullProjection, ANestedFullProjection) {
