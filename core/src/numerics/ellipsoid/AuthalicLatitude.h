@@ -4,16 +4,20 @@
 // On the sphere (e = 0) q_p is 0/0: every result is NaN.
 
 #include "numerics/ellipsoid/AuxiliaryLatitude.h"
+#include "numerics/ellipsoid/AuxiliarySeries.h"
 
 class AuthalicLatitude final : public AuxiliaryLatitude {
 public:
     explicit AuthalicLatitude(const Moduli& moduli) noexcept;
 
-    // asin(q(φ)/q_p), the quotient kept within [-1, 1]. Accurate to about 1e-14 up to 89°;
-    // asin next to 1 loses digits nearer the poles, up to about 2e-8 at the poles themselves.
+    // Where AuxiliarySeries serves the ellipsoid (every terrestrial one), by its series, exact to
+    // rounding up to the poles. Otherwise asin(q(φ)/q_p), the quotient kept within [-1, 1]:
+    // accurate to about 1e-14 up to 89°; asin next to 1 loses digits nearer the poles, up to
+    // about 2e-8 at the poles themselves.
     double To(double phi) const override;
-    // Newton steps on q from φ = asin(β/2), until a step no longer shrinks. Accurate to about
-    // 1e-14 up to 89°, 2e-13 up to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
+    // By the series where they serve, exact to rounding. Otherwise Newton steps on q from
+    // φ = asin(β/2), until a step no longer shrinks: accurate to about 1e-14 up to 89°, 2e-13 up
+    // to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
     double From(double beta) const override;
 
     // q(φ) as above.
@@ -31,4 +35,6 @@ private:
     double fKPrime2;
     double fInverseTwoE;
     double fInverseKPrime2;
+    bool fBySeries;
+    AuxiliarySeries fSeries;
 };

@@ -70,8 +70,10 @@ TEST(LatitudeTransforms, ReplaceTheLatitudeAlone) {
     }
 }
 
+// Only a flattening beyond the series' (here 1/20) leaves the inverse a search that can be cancelled.
 TEST(LatitudeTransforms, ACancelledRectifyingInverseLeavesTheCancellationPending) {
-    const InverseRectifyingLatitudeTransform inverse(kWGS84);
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);
+    const InverseRectifyingLatitudeTransform inverse(flat);
     CancelFlag flag{1};
     {
         const ScopedCancelFlag bind(&flag);
@@ -81,7 +83,7 @@ TEST(LatitudeTransforms, ACancelledRectifyingInverseLeavesTheCancellationPending
         EXPECT_NE(flag.load(), 0);  // the caller's next check ends its work
         EXPECT_THROW(CheckCancelled(), cancel_exception);
     }
-    EXPECT_NEAR(inverse.Apply({0.7, 1.0, 0}).latitude, RectifyingLatitude(kWGS84).From(0.7), 0);
+    EXPECT_NEAR(inverse.Apply({0.7, 1.0, 0}).latitude, RectifyingLatitude(flat).From(0.7), 0);
 }
 
 }  // namespace
