@@ -3,10 +3,9 @@
 // an auxiliary latitude; at a polar centre that is the ellipsoidal projection exactly: the
 // rectifying latitude makes the equidistant map's radius the meridian arc, the authalic latitude
 // the equal-area map's, the conformal latitude the stereographic's (whose picture is the tool's
-// times sqrt((1+e)^(1+e) (1-e)^(1-e))). Within a millimetre, and back within 1e-9 rad, but for
-// the points within 1e-5 degrees of the pole: there the tool cuts its equal-area map to the pole
-// itself (0.11 m short at 1e-6 degrees), and the auxiliary latitudes keep only half their digits
-// (ours 1.7 and 2.6 cm off the exact images there, and the inverse of the pole 17 cm off it).
+// times sqrt((1+e)^(1+e) (1-e)^(1-e))). Within a millimetre, and back within 1e-9 rad; the
+// equal-area map but for the points within 1e-5 degrees of the pole, where the tool cuts its map
+// to the pole itself (0.11 m short at 1e-6 degrees).
 
 #include "AzimuthalTestSupport.h"
 
@@ -25,6 +24,7 @@ struct Case {
     const char* table;
     const char* name;
     double scale;  // ours over the tool's
+    bool skipPole = false;  // the rows within 1e-5 degrees of the pole
 };
 
 void Sweep(const Case& c) {
@@ -35,7 +35,7 @@ void Sweep(const Case& c) {
     double worst = 0, worstBack = 0;
     int compared = 0;
     for (const ReferenceRow& row : rows) {
-        if (std::fabs(std::fabs(row.latitude) - 90) < 1e-5) continue;
+        if (c.skipPole && std::fabs(std::fabs(row.latitude) - 90) < 1e-5) continue;
         ++compared;
         auto& full = made[{row.values[0], row.values[1]}];
         if (!full) full = Full(c.name, ProjectionCenter(row.values[0] * kDegree, row.values[1] * kDegree, 0), Parameters(c.name, {}), WGS84());
@@ -58,7 +58,7 @@ void Sweep(const Case& c) {
 
 TEST(AzimuthalEllipsoid, PolarEqualAreaAndStereographicAgainstPROJOnWGS84) {
     const double e = std::sqrt(WGS84()->GetEccentricitySquared());
-    Sweep({"laea_wgs84.csv", "Lambert azimuthal equal-area", 1});
+    Sweep({"laea_wgs84.csv", "Lambert azimuthal equal-area", 1, true});
     Sweep({"stere_wgs84.csv", "stereographic", std::sqrt(std::pow(1 + e, 1 + e) * std::pow(1 - e, 1 - e))});
 }
 
