@@ -247,7 +247,16 @@ void ProjectionSpec::FinishInPlace(const std::shared_ptr<const IProjection>& pro
         const auto inverseRotation = std::make_shared<const InverseCoordinateRotation>(adjustedCenter, center2);
         fCenterRotation = rotation;
         fInverseCenterRotation = inverseRotation;
-        if (latitude) {
+        if (latitude && rotation->TurnsByMatrix()) {
+            // The rotation in a projection of its own, inside the latitude's: there the class reads
+            // the turned unit vector (and inverts to one) without the rotation's angles being taken.
+            full = FullProjection::Create(full, datum);
+            full->SetPreTransformCopy(rotation);
+            full->SetInversePreTransformCopy(inverseRotation);
+            full = FullProjection::Create(full, datum);
+            full->SetPreTransformCopy(latitude->forward);
+            full->SetInversePreTransformCopy(latitude->inverse);
+        } else if (latitude) {
             full = FullProjection::Create(full, datum);
             full->SetPreTransformCopy(SphericalTransform::Compose(rotation, latitude->forward));
             full->SetInversePreTransformCopy(SphericalTransform::Compose(latitude->inverse, inverseRotation));
