@@ -25,8 +25,7 @@ double AuthalicLatitude::Q(double phi) const {
 
 double AuthalicLatitude::RadiusRatio() const { return num::Sqrt(fQPole / 2); }
 
-double AuthalicLatitude::To(double phi) const {
-    if (fBySeries) return fSeries.FromGeodetic(phi);
+double AuthalicLatitude::ClosedTo(double phi) const {
     // At the poles q/q_p is 1 in exact arithmetic but may round a unit beyond it, which asin
     // would turn into NaN.
     double ratio = Q(phi) * fInverseQPole;
@@ -35,8 +34,7 @@ double AuthalicLatitude::To(double phi) const {
     return num::Asin(ratio);
 }
 
-double AuthalicLatitude::From(double beta) const {
-    if (fBySeries) return fSeries.ToGeodetic(beta);
+double AuthalicLatitude::NewtonFrom(double beta) const {
     if (std::isnan(beta)) return beta;
     const double target = fQPole * num::Sin(beta) * fInverseKPrime2;  // q(φ)/k'² sought
     double phi = num::Asin(beta / 2);

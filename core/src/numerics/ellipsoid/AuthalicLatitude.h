@@ -14,11 +14,11 @@ public:
     // rounding up to the poles. Otherwise asin(q(φ)/q_p), the quotient kept within [-1, 1]:
     // accurate to about 1e-14 up to 89°; asin next to 1 loses digits nearer the poles, up to
     // about 2e-8 at the poles themselves.
-    double To(double phi) const override;
+    double To(double phi) const override { return fBySeries ? fSeries.FromGeodetic(phi) : ClosedTo(phi); }
     // By the series where they serve, exact to rounding. Otherwise Newton steps on q from
     // φ = asin(β/2), until a step no longer shrinks: accurate to about 1e-14 up to 89°, 2e-13 up
     // to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
-    double From(double beta) const override;
+    double From(double beta) const override { return fBySeries ? fSeries.ToGeodetic(beta) : NewtonFrom(beta); }
 
     // q(φ) as above.
     double Q(double phi) const;
@@ -28,6 +28,9 @@ public:
     double RadiusRatio() const;
 
 private:
+    double ClosedTo(double phi) const;
+    double NewtonFrom(double beta) const;
+
     double fQPole;
     double fInverseQPole;
     double fE;

@@ -41,7 +41,7 @@ public:
 
 private:
     // x + sin 2x P(cos 2x) for the polynomial p[0] + p[1] t + ... + p[7] t^7, by Estrin's scheme.
-    static double Sum(const double* p, double x) noexcept {
+    [[gnu::always_inline]] static double Sum(const double* p, double x) noexcept {
         double s, c;
         num::SinCos(x, s, c);
         const double t = (c - s) * (c + s), t2 = t * t, t4 = t2 * t2;

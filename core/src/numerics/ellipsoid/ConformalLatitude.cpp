@@ -26,10 +26,9 @@ ConformalLatitude::ConformalLatitude(const Moduli& moduli) noexcept
     if (fBySeries) fSeries = AuxiliarySeries(AuxiliarySeries::Latitude::kConformal, AuxiliarySeries::ThirdFlattening(moduli));
 }
 
-double ConformalLatitude::To(double phi) const { return fBySeries ? fSeries.FromGeodetic(phi) : Forward(phi, fE); }
+double ConformalLatitude::ClosedTo(double phi) const { return Forward(phi, fE); }
 
-double ConformalLatitude::From(double chi) const {
-    if (fBySeries) return fSeries.ToGeodetic(chi);
+double ConformalLatitude::IteratedFrom(double chi) const {
     if (std::isnan(chi)) return chi;
     const double t = num::Tan(chi / 2 + num::kPi / 4);
     const double halfE = fE / 2;

@@ -13,13 +13,16 @@ public:
     // by its series, exact to rounding up to the poles; otherwise by the formula above, accurate
     // to a few 1e-15 up to 89.9°, where 1 - sin φ loses digits nearer the poles (about 2e-11 at
     // 89.9999°).
-    double To(double phi) const override;
+    double To(double phi) const override { return fBySeries ? fSeries.FromGeodetic(phi) : ClosedTo(phi); }
     // By the series where they serve, exact to rounding; otherwise fixed-point iteration from
     // φ = χ until two passes agree to 10 units of roundoff (at most 100 passes, then the last
     // value), where an iterate that turns NaN (NaN moduli) gives NaN.
-    double From(double chi) const override;
+    double From(double chi) const override { return fBySeries ? fSeries.ToGeodetic(chi) : IteratedFrom(chi); }
 
 private:
+    double ClosedTo(double phi) const;
+    double IteratedFrom(double chi) const;
+
     double fE;
     bool fBySeries;
     AuxiliarySeries fSeries;

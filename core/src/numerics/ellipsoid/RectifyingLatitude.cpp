@@ -62,8 +62,6 @@ double RectifyingLatitude::MeridianArc(double phi) const {
     return EllipticIntegrals::E(fModuli, phi) - fE2 * s * c / num::Sqrt(fE2 * c * c + fKPrime * fKPrime);
 }
 
-double RectifyingLatitude::To(double phi) const { return fBySeries ? fSeries.FromGeodetic(phi) : MeridianArc(phi) * fPiOverTwoM; }
-
 double RectifyingLatitude::SeriesFrom(double mu) const {
     if (std::isnan(mu)) return mu;
     const double phi = mu + fSeries2 * num::Sin(2 * mu) + fSeries4 * num::Sin(4 * mu) + fSeries6 * num::Sin(6 * mu) +
@@ -71,8 +69,7 @@ double RectifyingLatitude::SeriesFrom(double mu) const {
     return std::clamp(phi, -num::kHalfPi, num::kHalfPi);
 }
 
-double RectifyingLatitude::From(double mu) const {
-    if (fBySeries) return fSeries.ToGeodetic(mu);
+double RectifyingLatitude::SearchedFrom(double mu) const {
     if (std::isnan(mu)) return mu;
     // A cancelled thread ends here as it would in the search.
     CheckCancelled();

@@ -13,12 +13,12 @@ public:
 
     // Geodetic latitude φ to rectifying latitude μ: where AuxiliarySeries serves the ellipsoid
     // (every terrestrial one) by its series, else as MeridianArc(φ) π/(2M); exact to rounding.
-    double To(double phi) const override;
+    double To(double phi) const override { return fBySeries ? fSeries.FromGeodetic(phi) : MeridianArc(phi) * fPiOverTwoM; }
     // Rectifying latitude μ to geodetic latitude, by the series where they serve, exact to
     // rounding. Otherwise Newton's method from SeriesFrom to the last digits, a root search to
     // 100u where Newton does not settle; NaN gives NaN and a failed search gives NaN; this search
     // ends with cancel_exception when the thread is cancelled.
-    double From(double mu) const override;
+    double From(double mu) const override { return fBySeries ? fSeries.ToGeodetic(mu) : SearchedFrom(mu); }
     // The geodetic latitude of μ by the series in the third flattening n to n⁴, clamped to
     // [-π/2, π/2]; no search. Its error is the first term dropped, at most 6.9 n⁵ (near 45°):
     // 1e-15 rad at f = 1/1000, 9.2e-14 on WGS 84, 2.9e-12 at f = 1/150, 2.8e-6 at f = 0.1, 0.025 at
@@ -42,6 +42,8 @@ public:
     double QuarterMeridian() const { return fQuarterMeridian; }
 
 private:
+    double SearchedFrom(double mu) const;
+
     Moduli fModuli;
     double fE;
     double fE2;
