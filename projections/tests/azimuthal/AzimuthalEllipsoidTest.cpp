@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,62 @@ TEST(AzimuthalEllipsoid, PolarEqualAreaAndStereographicAgainstPROJOnWGS84) {
     const double e = std::sqrt(WGS84()->GetEccentricitySquared());
     Sweep({"laea_wgs84.csv", "Lambert azimuthal equal-area", 1, true});
     Sweep({"stere_wgs84.csv", "stereographic", std::sqrt(std::pow(1 + e, 1 + e) * std::pow(1 - e, 1 - e))});
+}
+
+// Forward then back within 1e-12 rad on WGS 84 (or what the image's last bits resolve, where the
+// equal-area map squeezes the sphere next to its antipode), at polar, equatorial and oblique
+// centres, over random points of each map's reach and the hard ones: within 1e-9 to 1e-1 degrees
+// of both poles, next to the centre and out to 1e-6 degrees short of the reach (the antipode for
+// the equal-area and equidistant maps). The auxiliary latitudes used to keep only half their
+// digits next to the poles (1e-8 rad), and the equal-area map's image of a point next to its
+// antipode could round beyond the rim, where the inverse has no point.
+TEST(AzimuthalEllipsoid, RoundTripsOnWGS84UpToThePolesAndTheReach) {
+    struct Map {
+        const char* name;
+        double reach;  // degrees from the centre
+    };
+    const Map maps[] = {{"Lambert azimuthal equal-area", 180}, {"stereographic", 120}, {"azimuthal equidistant", 180}};
+    const double centres[][2] = {{90, 0}, {-90, 147.5}, {0, -100}, {40, -100}, {-71.5, 12}};
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Map& m : maps) {
+        double worst = 0;
+        int points = 0;
+        for (const auto& c : centres) {
+            const auto full = Full(m.name, ProjectionCenter(c[0] * kDegree, c[1] * kDegree, 0), Parameters(m.name, {}), WGS84());
+            ASSERT_TRUE(full) << m.name;
+            std::vector<Spherical> tried;
+            for (double k = 1; k <= 9; ++k)
+                for (const double lon : {-180.0, -45.5, 0.0, 100.0, 179.999}) {
+                    tried.push_back({(90 - std::pow(10, -k)) * kDegree, lon * kDegree, 0});
+                    tried.push_back({-(90 - std::pow(10, -k)) * kDegree, lon * kDegree, 0});
+                }
+            const double p0 = c[0] * kDegree, l0 = c[1] * kDegree;
+            const auto at = [&](double d, double a) {
+                const double s = std::sin(p0) * std::cos(d) + std::cos(p0) * std::sin(d) * std::cos(a);
+                const double l = l0 + std::atan2(std::sin(a) * std::sin(d) * std::cos(p0), std::cos(d) - std::sin(p0) * s);
+                return Spherical(std::asin(std::fmax(-1.0, std::fmin(1.0, s))), std::remainder(l, 2 * lum::kPi), 0);
+            };
+            for (const double d : {1e-9, 1e-6, m.reach - 1e-6, m.reach - 1e-3})
+                for (int j = 0; j < 8; ++j) tried.push_back(at(d * kDegree, j * 0.785));
+            for (int j = 0; j < 400; ++j) tried.push_back(at(std::acos(1 - unit(random) * (1 - std::cos(m.reach * kDegree))), 2 * lum::kPi * unit(random)));
+            for (const Spherical& p : tried) {
+                if (DistanceFrom(p0, l0, p) > (m.reach - 1e-6) * kDegree * (1 + 1e-12)) continue;
+                const Vector2 image = full->Forward(p);
+                if (!std::isfinite(image.x)) continue;  // the stereographic's far edge
+                ++points;
+                const Spherical back = full->Inverse(image);
+                ASSERT_TRUE(std::isfinite(back.latitude) && std::isfinite(back.longitude))
+                    << m.name << " centre " << c[0] << ", " << c[1] << ": " << p.latitude / kDegree << ", " << p.longitude / kDegree;
+                const double error = AngularError(back, p);
+                EXPECT_LE(error, 1e-12 + 2 * Resolution(*full, image, back)) << m.name << " centre " << c[0] << ", " << c[1] << ": " << p.latitude / kDegree << ", "
+                                        << p.longitude / kDegree << " image " << image.x << ", " << image.y << " back as "
+                                        << back.latitude / kDegree << ", " << back.longitude / kDegree;
+                worst = std::fmax(worst, error != error ? 1.0 : error);
+            }
+        }
+        std::printf("%-30s %5d points  worst round trip %.2e rad\n", m.name, points, worst);
+    }
 }
 
 // Off: a map on an ellipsoid scales only the y of a sphere-only class by the rectifying sphere's
