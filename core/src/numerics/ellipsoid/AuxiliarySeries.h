@@ -39,15 +39,22 @@ public:
     // The auxiliary latitude to φ; NaN gives NaN.
     double ToGeodetic(double aux) const noexcept { return Sum(fFrom, aux); }
 
+    // φ - aux from sin 2·aux and cos 2·aux, for a caller that holds them already.
+    double GeodeticOffset(double sin2, double cos2) const noexcept { return sin2 * Polynomial(fFrom, cos2); }
+
 private:
-    // x + sin 2x P(cos 2x) for the polynomial p[0] + p[1] t + ... + p[7] t^7, by Estrin's scheme.
+    // p[0] + p[1] t + ... + p[7] t^7 by Estrin's scheme.
+    [[gnu::always_inline]] static double Polynomial(const double* p, double t) noexcept {
+        const double t2 = t * t, t4 = t2 * t2;
+        const double low = (p[0] + p[1] * t) + (p[2] + p[3] * t) * t2;
+        const double high = (p[4] + p[5] * t) + (p[6] + p[7] * t) * t2;
+        return low + high * t4;
+    }
+    // x + sin 2x P(cos 2x).
     [[gnu::always_inline]] static double Sum(const double* p, double x) noexcept {
         double s, c;
         num::SinCos(x, s, c);
-        const double t = (c - s) * (c + s), t2 = t * t, t4 = t2 * t2;
-        const double low = (p[0] + p[1] * t) + (p[2] + p[3] * t) * t2;
-        const double high = (p[4] + p[5] * t) + (p[6] + p[7] * t) * t2;
-        return x + 2 * s * c * (low + high * t4);
+        return x + 2 * s * c * Polynomial(p, (c - s) * (c + s));
     }
 
     double fTo[kOrder] = {};    // the polynomial of aux - φ in cos 2φ
