@@ -257,9 +257,12 @@ void ProjectionSpec::FinishInPlace(const std::shared_ptr<const IProjection>& pro
             full->SetPreTransformCopy(latitude->forward);
             full->SetInversePreTransformCopy(latitude->inverse);
         } else if (latitude) {
+            // A turn about the polar axis moves only the longitude, the latitude transform only the
+            // latitude: the inverse takes the latitude first, so that it may read the class's unit
+            // vector.
             full = FullProjection::Create(full, datum);
             full->SetPreTransformCopy(SphericalTransform::Compose(rotation, latitude->forward));
-            full->SetInversePreTransformCopy(SphericalTransform::Compose(latitude->inverse, inverseRotation));
+            full->SetInversePreTransformCopy(SphericalTransform::Compose(inverseRotation, latitude->inverse));
         } else if (!rotation->IsIdentity()) {
             full = FullProjection::Create(full, datum);
             full->SetPreTransformCopy(rotation);

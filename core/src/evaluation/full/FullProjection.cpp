@@ -51,6 +51,7 @@ void FullProjection::UpdateUnitRoute() {
     fUnitRotation = rotation && rotation->TurnsByMatrix() ? rotation : nullptr;
     const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
     fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
+    fInversePreReadsUnitVectors = fInversePreTransform && fInversePreTransform->ReadsUnitVectors();
 }
 
 bool FullProjection::InvertsToUnitVectors() const {
@@ -178,6 +179,10 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
         if (fUnitInverseRotation && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
             const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
             return UnitVectorAngles(fUnitInverseRotation->Turn(fClass->InverseUnitVector(q)));
+        }
+        if (fInversePreReadsUnitVectors && !fInverseInterceptor && fClass->InvertsToUnitVectors()) {
+            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+            return fInversePreTransform->ApplyToUnitVector(fClass->InverseUnitVector(q));
         }
         const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
         const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : fClass->Inverse(q);

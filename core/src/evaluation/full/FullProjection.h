@@ -145,6 +145,9 @@ private:
     const RotationTransform* fUnitRotation = nullptr;
     // The inverse pre-transform, when it is a rotation by a matrix.
     const RotationTransform* fUnitInverseRotation = nullptr;
+    // Whether the inverse pre-transform reads the class's unit vector itself (an auxiliary
+    // latitude's series: the vector holds the sine and cosine it wants).
+    bool fInversePreReadsUnitVectors = false;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;

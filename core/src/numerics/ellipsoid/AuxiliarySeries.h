@@ -39,6 +39,11 @@ public:
     // The auxiliary latitude to φ; NaN gives NaN.
     double ToGeodetic(double aux) const noexcept { return Sum(fFrom, aux); }
 
+    // The same from aux with its sine and cosine (any common positive factor near 1, as a unit
+    // vector's rounding leaves it, moves the result by its rounding times the small sum only).
+    double ToGeodetic(double aux, double sinAux, double cosAux) const noexcept {
+        return aux + 2 * sinAux * cosAux * Polynomial(fFrom, (cosAux - sinAux) * (cosAux + sinAux));
+    }
     // φ - aux from sin 2·aux and cos 2·aux, for a caller that holds them already.
     double GeodeticOffset(double sin2, double cos2) const noexcept { return sin2 * Polynomial(fFrom, cos2); }
 

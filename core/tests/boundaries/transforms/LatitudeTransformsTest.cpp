@@ -1,5 +1,7 @@
 #include "boundaries/transforms/LatitudeTransforms.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
+
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,35 @@ TEST(LatitudeTransforms, ReplaceTheLatitudeAlone) {
         if (pair.name[0] != 'p' && pair.name[0] != 'g') continue;
         EXPECT_EQ(pair.forward->Apply({kHalfPi, 0, 0}).latitude, kHalfPi);
         EXPECT_EQ(pair.inverse->Apply({-kHalfPi, 0, 0}).latitude, -kHalfPi);
+    }
+}
+
+// The inverses read a unit vector as its angles would read: the conformal and authalic ones take
+// the sine and cosine off it for their series (to a unit of roundoff, up to the poles), the others
+// its angles exactly; through a composition the inner transform reads it.
+TEST(LatitudeTransforms, InversesReadUnitVectorsAsTheirAngles) {
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);  // beyond the series: no vector reading
+    for (const Moduli& m : {kWGS84, flat}) {
+        const std::shared_ptr<const SphericalTransform> inverses[] = {
+            std::make_shared<InverseConformalLatitudeTransform>(m), std::make_shared<InverseAuthalicLatitudeTransform>(m),
+            std::make_shared<InverseRectifyingLatitudeTransform>(m), std::make_shared<InverseParametricLatitudeTransform>(m)};
+        for (int i = 0; i < 4; ++i) {
+            const bool reads = i < 2;
+            EXPECT_EQ(inverses[i]->ReadsUnitVectors(), reads) << i;
+            const auto composed = SphericalTransform::Compose(std::make_shared<CoordinateRotation>(CoordinateRotation::FromAngles(0.5, 0, 0)), inverses[i]);
+            EXPECT_EQ(composed->ReadsUnitVectors(), reads) << i;
+            for (const double phi : {-kHalfPi, -1.5707963, -1.2, -0.3, 0.0, 1e-9, 0.7, 1.5707963267, kHalfPi})
+                for (const double lambda : {-3.0, 0.0, 1.25, lum::kPi}) {
+                    const Vector3 v = UnitVectorOf({phi, lambda, 0});
+                    const Spherical want = inverses[i]->Apply(UnitVectorAngles(v));
+                    const Spherical got = inverses[i]->ApplyToUnitVector(v);
+                    EXPECT_NEAR(got.latitude, want.latitude, reads ? 4.5e-16 : 0) << i << " " << phi;
+                    EXPECT_EQ(got.longitude, want.longitude);
+                    EXPECT_EQ(got.height, 0);
+                    EXPECT_NEAR(composed->ApplyToUnitVector(v).latitude, want.latitude, reads ? 4.5e-16 : 0);
+                }
+            EXPECT_TRUE(std::isnan(inverses[i]->ApplyToUnitVector({std::nan(""), 0, 1}).latitude));
+        }
     }
 }
 
