@@ -62,11 +62,25 @@ public:
         }
     }
     bool ReadsUnitVectors() const noexcept override { return kReadsVectors; }
+    // The forward of a converter whose series give the sine and cosine of the auxiliary latitude
+    // with it writes the vector from them.
+    Vector3 ApplyToUnitVectorOut(const Spherical& point) const noexcept override {
+        if constexpr (kWritesVectors) {
+            double sinX, cosX, sinL, cosL;
+            fConverter.ToSineCosine(point.latitude, sinX, cosX);
+            lum::SinCos(point.longitude, sinL, cosL);
+            return {cosX * sinL, -cosX * cosL, sinX};
+        } else {
+            return UnitVectorOf(Apply(point));
+        }
+    }
+    bool WritesUnitVectors() const noexcept override { return kWritesVectors; }
 
     const Converter& GetConverter() const noexcept { return fConverter; }
 
 private:
     static constexpr bool kReadsVectors = kInverse && requires(const Converter& c) { c.FromSineCosine(0.0, 0.0, 1.0); };
+    static constexpr bool kWritesVectors = !kInverse && requires(const Converter& c, double& s) { c.ToSineCosine(0.0, s, s); };
 
     Converter fConverter;
 };

@@ -25,6 +25,10 @@ public:
     virtual Spherical ApplyToUnitVector(const Vector3& v) const noexcept { return Apply(UnitVectorAngles(v)); }
     // True when ApplyToUnitVector spares work that the angles would cost.
     virtual bool ReadsUnitVectors() const noexcept { return false; }
+    // The unit vector of Apply(point) (as UnitVectorOf makes it), for a transform that writes it
+    // more cheaply than its angles and their sines and cosines would (WritesUnitVectors).
+    virtual Vector3 ApplyToUnitVectorOut(const Spherical& point) const noexcept { return UnitVectorOf(Apply(point)); }
+    virtual bool WritesUnitVectors() const noexcept { return false; }
 
     // A transform that applies `second`, then `first` (both non-null). When either is the
     // identity the other is returned itself; otherwise a new ComposedSphericalTransform.

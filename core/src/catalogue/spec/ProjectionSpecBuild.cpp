@@ -258,10 +258,10 @@ void ProjectionSpec::FinishInPlace(const std::shared_ptr<const IProjection>& pro
             full->SetInversePreTransformCopy(latitude->inverse);
         } else if (latitude) {
             // A turn about the polar axis moves only the longitude, the latitude transform only the
-            // latitude: the inverse takes the latitude first, so that it may read the class's unit
-            // vector.
+            // latitude: the latitude is taken last forward and first back, so that it may write the
+            // unit vector the class reads and read the one it inverts to.
             full = FullProjection::Create(full, datum);
-            full->SetPreTransformCopy(SphericalTransform::Compose(rotation, latitude->forward));
+            full->SetPreTransformCopy(SphericalTransform::Compose(latitude->forward, rotation));
             full->SetInversePreTransformCopy(SphericalTransform::Compose(inverseRotation, latitude->inverse));
         } else if (!rotation->IsIdentity()) {
             full = FullProjection::Create(full, datum);

@@ -52,6 +52,7 @@ void FullProjection::UpdateUnitRoute() {
     const auto* inverse = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
     fUnitInverseRotation = inverse && inverse->TurnsByMatrix() ? inverse : nullptr;
     fInversePreReadsUnitVectors = fInversePreTransform && fInversePreTransform->ReadsUnitVectors();
+    fPreWritesUnitVectors = fPreTransform && fPreTransform->WritesUnitVectors();
 }
 
 bool FullProjection::InvertsToUnitVectors() const {
@@ -141,6 +142,10 @@ Vector2 FullProjection::Forward(const Spherical& point) const {
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
     if (fUnitRotation && !fForwardInterceptor && fClass->UsesUnitVectors()) {
         const Vector2 v = fClass->ForwardUnitVector(fUnitRotation->Turn(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
+    if (fPreWritesUnitVectors && !fForwardInterceptor && fClass->UsesUnitVectors()) {
+        const Vector2 v = fClass->ForwardUnitVector(fPreTransform->ApplyToUnitVectorOut(point));
         return fPostTransform ? fPostTransform->Apply(v) : v;
     }
     const Spherical q = fPreTransform ? fPreTransform->Apply(point) : point;

@@ -148,6 +148,9 @@ private:
     // Whether the inverse pre-transform reads the class's unit vector itself (an auxiliary
     // latitude's series: the vector holds the sine and cosine it wants).
     bool fInversePreReadsUnitVectors = false;
+    // Whether the pre-transform writes the unit vector the class reads (an auxiliary latitude's
+    // series give the sine and cosine of the latitude it makes).
+    bool fPreWritesUnitVectors = false;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     bool fRangeTestOn = false;
     bool fHasInverse;

@@ -19,6 +19,11 @@ public:
     // φ = asin(β/2), until a step no longer shrinks: accurate to about 1e-14 up to 89°, 2e-13 up
     // to 89.9°; where sin β is flat, next to the poles, to about 2e-8.
     double From(double beta) const override { return fBySeries ? fSeries.ToGeodetic(beta) : NewtonFrom(beta); }
+    // The sine and cosine of To(φ): by the series where they serve, else of the closed form.
+    void ToSineCosine(double phi, double& sinX, double& cosX) const {
+        if (fBySeries) fSeries.FromGeodeticSineCosine(phi, sinX, cosX);
+        else num::SinCos(ClosedTo(phi), sinX, cosX);
+    }
     // From(x) given also sin x and cos x (of a unit vector, say), which the series take instead of
     // evaluating them.
     double FromSineCosine(double x, double sinX, double cosX) const {

@@ -44,6 +44,16 @@ public:
     double ToGeodetic(double aux, double sinAux, double cosAux) const noexcept {
         return aux + 2 * sinAux * cosAux * Polynomial(fFrom, (cosAux - sinAux) * (cosAux + sinAux));
     }
+    // The sine and cosine of FromGeodetic(φ), from those of φ turned by the small sum d (below
+    // 0.01 in the series' range, where sin d and cos d to d^5 and d^4 are exact to rounding).
+    void FromGeodeticSineCosine(double phi, double& sinAux, double& cosAux) const noexcept {
+        double s, c;
+        num::SinCos(phi, s, c);
+        const double d = 2 * s * c * Polynomial(fTo, (c - s) * (c + s)), d2 = d * d;
+        const double sinD = d * (1 - d2 * (1.0 / 6 - d2 * (1.0 / 120))), cosD = 1 - d2 * (0.5 - d2 * (1.0 / 24));
+        sinAux = s * cosD + c * sinD;
+        cosAux = c * cosD - s * sinD;
+    }
     // φ - aux from sin 2·aux and cos 2·aux, for a caller that holds them already.
     double GeodeticOffset(double sin2, double cos2) const noexcept { return sin2 * Polynomial(fFrom, cos2); }
 

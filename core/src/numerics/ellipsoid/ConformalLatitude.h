@@ -18,6 +18,11 @@ public:
     // φ = χ until two passes agree to 10 units of roundoff (at most 100 passes, then the last
     // value), where an iterate that turns NaN (NaN moduli) gives NaN.
     double From(double chi) const override { return fBySeries ? fSeries.ToGeodetic(chi) : IteratedFrom(chi); }
+    // The sine and cosine of To(φ): by the series where they serve, else of the closed form.
+    void ToSineCosine(double phi, double& sinX, double& cosX) const {
+        if (fBySeries) fSeries.FromGeodeticSineCosine(phi, sinX, cosX);
+        else num::SinCos(ClosedTo(phi), sinX, cosX);
+    }
     // From(x) given also sin x and cos x (of a unit vector, say), which the series take instead of
     // evaluating them.
     double FromSineCosine(double x, double sinX, double cosX) const {

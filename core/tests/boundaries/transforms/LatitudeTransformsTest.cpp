@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,38 @@ TEST(LatitudeTransforms, InversesReadUnitVectorsAsTheirAngles) {
                     EXPECT_NEAR(composed->ApplyToUnitVector(v).latitude, want.latitude, reads ? 4.5e-16 : 0);
                 }
             EXPECT_TRUE(std::isnan(inverses[i]->ApplyToUnitVector({std::nan(""), 0, 1}).latitude));
+        }
+    }
+}
+
+// The forwards write the unit vector of the point they make: the conformal and authalic ones from
+// their series' sine and cosine (to a few units of roundoff), the others from their angles; through
+// a composition the outer transform writes it.
+TEST(LatitudeTransforms, ForwardsWriteTheUnitVectorOfTheirPoint) {
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);
+    for (const Moduli& m : {kWGS84, flat}) {
+        const std::shared_ptr<const SphericalTransform> forwards[] = {
+            std::make_shared<ConformalLatitudeTransform>(m), std::make_shared<AuthalicLatitudeTransform>(m),
+            std::make_shared<RectifyingLatitudeTransform>(m), std::make_shared<GeocentricLatitudeTransform>(m)};
+        for (int i = 0; i < 4; ++i) {
+            const bool writes = i < 2;
+            EXPECT_EQ(forwards[i]->WritesUnitVectors(), writes) << i;
+            const auto turn = std::make_shared<CoordinateRotation>(CoordinateRotation::FromAngles(0.5, 0, 0));
+            const auto composed = SphericalTransform::Compose(forwards[i], turn);
+            EXPECT_EQ(composed->WritesUnitVectors(), writes) << i;
+            for (const double phi : {-kHalfPi, -1.5707963, -1.2, -0.3, 0.0, 1e-9, 0.7, 1.5707963267, kHalfPi})
+                for (const double lambda : {-3.0, 0.0, 1.25, lum::kPi}) {
+                    const Vector3 want = UnitVectorOf(forwards[i]->Apply({phi, lambda, 0}));
+                    const Vector3 got = forwards[i]->ApplyToUnitVectorOut({phi, lambda, 0});
+                    const Vector3 turned = composed->ApplyToUnitVectorOut({phi, lambda, 0});
+                    const Vector3 wantTurned = UnitVectorOf(composed->Apply({phi, lambda, 0}));
+                    for (const auto& [a, b] : {std::pair(got, want), std::pair(turned, wantTurned)}) {
+                        EXPECT_NEAR(a.x, b.x, 5e-16) << i << " " << phi << " " << lambda;
+                        EXPECT_NEAR(a.y, b.y, 5e-16) << i << " " << phi << " " << lambda;
+                        EXPECT_NEAR(a.z, b.z, 5e-16) << i << " " << phi << " " << lambda;
+                    }
+                }
+            EXPECT_TRUE(std::isnan(forwards[i]->ApplyToUnitVectorOut({std::nan(""), 0, 0}).z));
         }
     }
 }
