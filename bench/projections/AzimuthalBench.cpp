@@ -1,10 +1,11 @@
 // The azimuthal family against PROJ: per-point forward and inverse through the full projection a
-// map builds at an oblique centre (40 N, 100 W), beside PROJ's proj_trans_generic on the same
-// points, in one run. The points are rings about the centre taken ring by ring, 64 distances out
-// to each map's reach by 128 azimuths; the inverses start from the forward images of the same
-// points. Compare items_per_second of the Lumora and PROJ rows of a case; each Lumora inverse row
-// is labelled "closed" or "numeric" by how the full projection inverts.
+// map builds, beside PROJ's proj_trans_generic on the same points, in one run. The points are rings
+// about the centre taken ring by ring, 64 distances out to each map's reach by 128 azimuths; the
+// inverses start from the forward images of the same points. Compare items_per_second of the
+// Lumora and PROJ rows of a case; each Lumora inverse row is labelled "closed" or "numeric" by how
+// the full projection inverts.
 //
+// On the unit sphere at an oblique centre (40 N, 100 W):
 //   azimuthal equidistant     aeqd +R=1      out to 170°
 //   Lambert equal-area        laea +R=1      out to 170°
 //   stereographic             stere +R=1     out to 120° (the map's extent)
@@ -12,6 +13,23 @@
 //   gnomonic                  gnom +R=1      out to 60° (the map's extent)
 //   vertical perspective      nsper +R=1 +h  the default 15,000 km, out to 65° (horizon 72.6°)
 //   gnomonic, WGS 84          no peer: this PROJ's gnom is spherical only
+//
+// On WGS 84 a map of these sphere-only classes runs them through an auxiliary latitude (authalic
+// for the equal-area map, conformal for the stereographic, rectifying for the equidistant one).
+// PROJ draws the same map only where its ellipsoidal form is that construction, which its check
+// of every 97th point confirms (else the row is skipped); PROJ in units of the semi-major axis
+// (+a=1 +rf=298.257223563), the unit of our plane:
+//   Lambert equal-area, north pole   laea +lat_0=90
+//   stereographic, north pole        stere +lat_0=90 +k_0=sqrt((1+e)^(1+e) (1-e)^(1-e)): ours is
+//                                    2 a tan(pi/4 - chi/2), PROJ's that times k_0 over the root
+//   stereographic, equator           stere +lat_0=0: the stereographic of the conformal sphere
+//   Lambert equal-area, equator      no peer: PROJ's equatorial map is ours stretched by 1/R_q
+//                                    across and R_q along the meridian (R_q the authalic radius
+//                                    over a), for true scale at the centre (the row times ours)
+//   azimuthal equidistant, north pole  no peer: ours scales only y of the class by the rectifying
+//                                    radius, which squeezes the polar map across (8.4 km at 45°
+//                                    from the pole) against PROJ's meridian arcs
+// At oblique centres PROJ's ellipsoidal forms are other maps again, and are not timed against ours.
 //
 // Construction: the two-point equidistant and two-point azimuthal projections from their anchors,
 // as a map makes them: the centre found by the centre seeker (ConstrainCenter), then the full
@@ -52,6 +70,7 @@ struct Case {
     bool ellipsoid;
     double reach;      // degrees from the centre
     const char* proj;  // PROJ's definition without the centre, or none
+    double centreLatitude = kCenterLatitude, centreLongitude = kCenterLongitude;  // degrees
 };
 
 const Case kCases[] = {
@@ -62,6 +81,11 @@ const Case kCases[] = {
     {"gnomonic", "gnomonic", false, 60, "+proj=gnom +R=1"},
     {"vertical perspective", "vertical perspective", false, 65, "+proj=nsper +R=1"},
     {"gnomonic, WGS 84", "gnomonic", true, 60, nullptr},
+    {"azimuthal equidistant, WGS 84 north pole", "azimuthal equidistant", true, 170, nullptr, 90, -100},
+    {"Lambert equal-area, WGS 84 north pole", "Lambert azimuthal equal-area", true, 170, "+proj=laea", 90, -100},
+    {"stereographic, WGS 84 north pole", "stereographic", true, 120, "+proj=stere", 90, -100},
+    {"stereographic, WGS 84 equator", "stereographic", true, 120, "+proj=stere", 0, -100},
+    {"Lambert equal-area, WGS 84 equator", "Lambert azimuthal equal-area", true, 170, nullptr, 0, -100},
 };
 
 std::shared_ptr<const Datum> DatumOf(const Case& c) {
@@ -72,7 +96,7 @@ std::shared_ptr<const Datum> DatumOf(const Case& c) {
 
 // The rings about the centre, in radians.
 std::vector<Spherical> Points(const Case& c) {
-    const double p0 = kCenterLatitude * kDegree, l0 = kCenterLongitude * kDegree;
+    const double p0 = c.centreLatitude * kDegree, l0 = c.centreLongitude * kDegree;
     std::vector<Spherical> points;
     for (int i = 0; i < kRings; ++i) {
         const double d = c.reach * kDegree * (i + 0.5) / kRings;
@@ -93,7 +117,7 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
     spec.fProjectionName = UTF8String(c.name);
     spec.fDatum = DatumOf(c);
     spec.fParameters = entry->descriptor->GetAspectList()->At(entry->aspects.front())->GetDefaultValues()->Clone();
-    spec.fCenter = ProjectionCenter(kCenterLatitude * kDegree, kCenterLongitude * kDegree, 0);
+    spec.fCenter = ProjectionCenter(c.centreLatitude * kDegree, c.centreLongitude * kDegree, 0);
     spec.fInterruption = IInterruption::MakeNil();
     spec.BuildFullProjection();
     return spec.fFullProjection;
@@ -102,12 +126,24 @@ std::shared_ptr<IFullProjection> Made(const Case& c) {
 // PROJ's definition at the centre; the perspective's height in radii of our sphere.
 std::string ProjDefinition(const Case& c) {
     char centre[96];
-    std::snprintf(centre, sizeof centre, " +lat_0=%.17g +lon_0=%.17g", kCenterLatitude, kCenterLongitude);
+    std::snprintf(centre, sizeof centre, " +lat_0=%.17g +lon_0=%.17g", c.centreLatitude, c.centreLongitude);
     std::string definition = std::string(c.proj) + centre;
     if (std::string(c.name) == "vertical perspective") {
         char height[64];
         std::snprintf(height, sizeof height, " +h=%.17g", 15000e3 / DatumOf(c)->GetSemiMajorAxis().ToMeters());
         definition += height;
+    }
+    if (c.ellipsoid) {
+        // WGS 84 in units of the semi-major axis, the unit of our map's plane.
+        definition += " +a=1 +rf=298.257223563";
+        // Our polar stereographic is 2 a tan(pi/4 - chi/2) of the conformal latitude chi; PROJ's
+        // is that times k_0 / sqrt((1+e)^(1+e) (1-e)^(1-e)).
+        if (std::string(c.name) == "stereographic" && std::fabs(c.centreLatitude) == 90) {
+            const double e = std::sqrt(DatumOf(c)->GetEccentricitySquared());
+            char scale[64];
+            std::snprintf(scale, sizeof scale, " +k_0=%.17g", std::sqrt(std::pow(1 + e, 1 + e) * std::pow(1 - e, 1 - e)));
+            definition += scale;
+        }
     }
     return definition;
 }

@@ -62,8 +62,13 @@ inline double SineOfDistance(const Vector3& u) noexcept { return lum::Sqrt(u.x *
 
 // The distance of a plane point from the centre; NaN for an infinite or NaN coordinate, which is
 // no point's image (hypot would answer infinity, and an inverse the antipode or the horizon).
+// The square root of the sum of squares where that sum is a normal number, within a unit of
+// roundoff of hypot and several times faster; hypot where the squares would overflow or underflow.
 inline double DistanceOf(const Vector2& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y) ? std::hypot(p.x, p.y) : lum::kNaN;
+    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return lum::kNaN;
+    const double r2 = p.x * p.x + p.y * p.y;
+    if (r2 >= 0x1p-1000 && r2 <= 0x1p1000) return lum::Sqrt(r2);
+    return std::hypot(p.x, p.y);
 }
 
 inline double Dot(const Vector3& a, const Vector3& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }

@@ -21,14 +21,17 @@ struct LambertAzimuthal : Formulas {
         image = AlongVector(u, u.z >= 0 ? lum::Sqrt(2 / (1 + u.z)) : lum::Sqrt(2 * (1 - u.z)) / h);
         return true;
     }
-    // No point beyond the rim.
+    // No point beyond the rim. The image of a point next to the antipode may round a few units
+    // beyond it (on an ellipsoid the map's scale and its inverse round once each): up to kRim
+    // that is the antipode.
+    static constexpr double kRim = 2 * (1 + 0x1p-50);
     static Spherical Inverse(const Vector2& p) noexcept {
         const double rho = DistanceOf(p);
-        if (rho > 2) return kit::kNoPoint;
-        return {kHalfPi - 2 * lum::Asin(rho * 0.5).ToScalar(), DirectionOf(p), 0};
+        if (rho > kRim) return kit::kNoPoint;
+        return {kHalfPi - 2 * lum::Asin(std::fmin(rho * 0.5, 1.0)).ToScalar(), DirectionOf(p), 0};
     }
     // With q = rho / 2 = sin(z/2): sin z / rho = sqrt(1 - q^2), cos z = 1 - 2 q^2; beyond the rim
-    // by the angles (no point), the rim tested as Inverse tests it.
+    // by the angles (the antipode up to kRim, then no point).
     static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
         const double rho = DistanceOf(p);
         if (!(rho <= 2)) return false;

@@ -41,7 +41,7 @@ TransverseMercatorCore::TransverseMercatorCore(const Moduli& moduli, double thir
       fBranchLongitude((1 - moduli.GetK()) * kHalfPi),
       fAlpha{},
       fBeta{},
-      fGeodetic{},
+      fConformal(AuxiliarySeries::Latitude::kConformal, thirdFlattening),
       fE2(moduli.GetK() * moduli.GetK()),
       fN(thirdFlattening),
       // The largest easting below is measured on the unscaled map.
@@ -71,14 +71,6 @@ TransverseMercatorCore::TransverseMercatorCore(const Moduli& moduli, double thir
     fBeta[3] = n4 * (197865 + n * (-158400 + n * -830251)) / 7257600;
     fBeta[4] = n4 * n * (453717 + n * -435388) / 15966720;
     fBeta[5] = n4 * n2 * 20648693 / 638668800;
-    // The geodetic latitude from the conformal one, φ = χ + Σ c_j·sin(2jχ), to sixth order in n
-    // (within 1e-17 rad on the Earth).
-    fGeodetic[0] = n * (2 + n * (-2.0 / 3 + n * (-2 + n * (116.0 / 45 + n * (26.0 / 45 + n * (-2854.0 / 675))))));
-    fGeodetic[1] = n2 * (7.0 / 3 + n * (-8.0 / 5 + n * (-227.0 / 45 + n * (2704.0 / 315 + n * (2323.0 / 945)))));
-    fGeodetic[2] = n2 * n * (56.0 / 15 + n * (-136.0 / 35 + n * (-1262.0 / 105 + n * (73814.0 / 2835))));
-    fGeodetic[3] = n4 * (4279.0 / 630 + n * (-332.0 / 35 + n * (-399572.0 / 14175)));
-    fGeodetic[4] = n4 * n * (4174.0 / 315 + n * (-144838.0 / 6237));
-    fGeodetic[5] = n4 * n2 * (601676.0 / 22275);
 
     fYMax = std::fabs(Forward(Spherical(kEdgeLatitude, kHalfPi, 0.0)).y);
     // Beyond the branch point the map's edge is rounded by an elliptic cap of half-axes E along
@@ -265,17 +257,11 @@ Spherical TransverseMercatorCore::SeriesInverse(double easting, double northing)
     } else {
         lambda = lum::Atan2(s, c).ToScalar();
         // The conformal latitude χ (sin χ : cos χ = sin ξ' : r, and sin² χ + cos² χ = cosh² η'),
-        // then φ = χ + Σ c_j·sin(2jχ) by Clenshaw's recurrence.
+        // then φ = χ + Σ c_j·sin(2jχ) by the conformal latitude's series.
         const double chi = lum::Atan2(sinXi, r).ToScalar();
         const double h2 = 1 + s * s;
         const double sin2Chi = 2 * sinXi * r / h2, cos2Chi = (r - sinXi) * (r + sinXi) / h2;
-        double b1 = 0, b2 = 0;
-        for (int j = 5; j >= 0; --j) {
-            const double b = 2 * cos2Chi * b1 - b2 + fGeodetic[j];
-            b2 = b1;
-            b1 = b;
-        }
-        phi = chi + b1 * sin2Chi;
+        phi = chi + fConformal.GeodeticOffset(sin2Chi, cos2Chi);
     }
     if (farSide) lambda = kPi - lambda;
     return {signXi * phi, signEta * lambda, 0.0};

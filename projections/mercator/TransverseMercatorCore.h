@@ -17,6 +17,7 @@
 // whose images would be ambiguous (points just off it are inside). A plain value: copy it freely,
 // share it between threads; nothing allocates or throws, NaN in gives NaN out.
 
+#include "numerics/ellipsoid/AuxiliarySeries.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
@@ -99,7 +100,7 @@ private:
     double fBranchLongitude;
     double fAlpha[6];
     double fBeta[6];
-    double fGeodetic[6];  // φ − χ as a sine series in 2χ
+    AuxiliarySeries fConformal;  // φ − χ as a sine series in 2χ
     double fE2;
     double fN;
     double fK0;

@@ -91,19 +91,6 @@ std::vector<Spherical> Points(const ProjectionCenter& c, std::uint64_t seed) {
     return points;
 }
 
-// How far the inverse moves when the image moves by a few units in its last place: where the map
-// squeezes the sphere (a horizon, the equal-area map's antipode) the plane point cannot tell
-// points 1e-12 apart, and a round trip can be no better than this.
-double Resolution(const IFullProjection& full, const Vector2& image, const Spherical& back) {
-    const double e = 4 * std::fmax(std::fmax(std::fabs(image.x), std::fabs(image.y)), 1.0) * std::numeric_limits<double>::epsilon();
-    double worst = 0;
-    for (const Vector2& d : {Vector2(e, 0), Vector2(-e, 0), Vector2(0, e), Vector2(0, -e)}) {
-        const double moved = AngularError(full.Inverse(image + d), back);
-        if (moved == moved) worst = std::fmax(worst, moved);
-    }
-    return worst;
-}
-
 TEST(AzimuthalBehaviour, EveryAcceptedPointHasAFiniteImageThatInvertsBack) {
     for (const Subject& s : Subjects()) {
         for (const ProjectionCenter& centre : kCentres) {

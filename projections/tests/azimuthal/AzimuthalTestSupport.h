@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,6 +138,19 @@ inline double AngularError(const Spherical& a, const Spherical& b) {
     const double dy = ca * std::sin(a.longitude) - cb * std::sin(b.longitude);
     const double dz = sa - sb;
     return 2 * std::asin(std::fmin(1.0, 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz)));
+}
+
+// How far the inverse moves when the image moves by a few units in its last place: where the map
+// squeezes the sphere (a horizon, the equal-area map's antipode) the plane point cannot tell
+// points 1e-12 apart, and a round trip can be no better than this.
+inline double Resolution(const IFullProjection& full, const Vector2& image, const Spherical& back) {
+    const double e = 4 * std::fmax(std::fmax(std::fabs(image.x), std::fabs(image.y)), 1.0) * std::numeric_limits<double>::epsilon();
+    double worst = 0;
+    for (const Vector2& d : {Vector2(e, 0), Vector2(-e, 0), Vector2(0, e), Vector2(0, -e)}) {
+        const double moved = AngularError(full.Inverse(image + d), back);
+        if (moved == moved) worst = std::fmax(worst, moved);
+    }
+    return worst;
 }
 
 // The angular distance of a point from the centre (phi0, lambda0), radians.

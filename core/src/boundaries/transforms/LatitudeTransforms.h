@@ -12,6 +12,7 @@
 #include "numerics/ellipsoid/GeocentricLatitude.h"
 #include "numerics/ellipsoid/ParametricLatitude.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
+#include "runtime/math/Elementary.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <limits>
@@ -40,9 +41,47 @@ public:
         return result;
     }
 
+    // The inverse of a converter that takes the sine and cosine of the auxiliary latitude with it
+    // (its series) reads them off the vector: z and the length of (x, y). The conformal and
+    // authalic ones do; the rectifying one keeps to the angles, since the maps it serves mostly
+    // take their latitude straight from the plane (the equidistant ones), where a unit vector
+    // would cost a sine and cosine more.
+    Spherical ApplyToUnitVector(const Vector3& v) const noexcept override {
+        if constexpr (kReadsVectors) {
+            const double h = lum::Sqrt(v.x * v.x + v.y * v.y);
+            Spherical result(lum::Atan2(v.z, h).ToScalar(), lum::Atan2(v.x, -v.y).ToScalar(), 0);
+            try {
+                result.latitude = fConverter.FromSineCosine(result.latitude, v.z, h);
+            } catch (const cancel_exception&) {
+                CurrentCancelFlag()->store(1, std::memory_order_relaxed);
+                result.latitude = std::numeric_limits<double>::quiet_NaN();
+            }
+            return result;
+        } else {
+            return Apply(UnitVectorAngles(v));
+        }
+    }
+    bool ReadsUnitVectors() const noexcept override { return kReadsVectors; }
+    // The forward of a converter whose series give the sine and cosine of the auxiliary latitude
+    // with it writes the vector from them.
+    Vector3 ApplyToUnitVectorOut(const Spherical& point) const noexcept override {
+        if constexpr (kWritesVectors) {
+            double sinX, cosX, sinL, cosL;
+            fConverter.ToSineCosine(point.latitude, sinX, cosX);
+            lum::SinCos(point.longitude, sinL, cosL);
+            return {cosX * sinL, -cosX * cosL, sinX};
+        } else {
+            return UnitVectorOf(Apply(point));
+        }
+    }
+    bool WritesUnitVectors() const noexcept override { return kWritesVectors; }
+
     const Converter& GetConverter() const noexcept { return fConverter; }
 
 private:
+    static constexpr bool kReadsVectors = kInverse && requires(const Converter& c) { c.FromSineCosine(0.0, 0.0, 1.0); };
+    static constexpr bool kWritesVectors = !kInverse && requires(const Converter& c, double& s) { c.ToSineCosine(0.0, s, s); };
+
     Converter fConverter;
 };
 

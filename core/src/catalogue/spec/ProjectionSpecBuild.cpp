@@ -247,10 +247,22 @@ void ProjectionSpec::FinishInPlace(const std::shared_ptr<const IProjection>& pro
         const auto inverseRotation = std::make_shared<const InverseCoordinateRotation>(adjustedCenter, center2);
         fCenterRotation = rotation;
         fInverseCenterRotation = inverseRotation;
-        if (latitude) {
+        if (latitude && rotation->TurnsByMatrix()) {
+            // The rotation in a projection of its own, inside the latitude's: there the class reads
+            // the turned unit vector (and inverts to one) without the rotation's angles being taken.
             full = FullProjection::Create(full, datum);
-            full->SetPreTransformCopy(SphericalTransform::Compose(rotation, latitude->forward));
-            full->SetInversePreTransformCopy(SphericalTransform::Compose(latitude->inverse, inverseRotation));
+            full->SetPreTransformCopy(rotation);
+            full->SetInversePreTransformCopy(inverseRotation);
+            full = FullProjection::Create(full, datum);
+            full->SetPreTransformCopy(latitude->forward);
+            full->SetInversePreTransformCopy(latitude->inverse);
+        } else if (latitude) {
+            // A turn about the polar axis moves only the longitude, the latitude transform only the
+            // latitude: the latitude is taken last forward and first back, so that it may write the
+            // unit vector the class reads and read the one it inverts to.
+            full = FullProjection::Create(full, datum);
+            full->SetPreTransformCopy(SphericalTransform::Compose(latitude->forward, rotation));
+            full->SetInversePreTransformCopy(SphericalTransform::Compose(inverseRotation, latitude->inverse));
         } else if (!rotation->IsIdentity()) {
             full = FullProjection::Create(full, datum);
             full->SetPreTransformCopy(rotation);

@@ -54,6 +54,8 @@ void FullProjection::UpdateUnitRoute() {
     fUnitRotation = fRotation && fRotation->TurnsByMatrix() ? fRotation : nullptr;
     fInverseRotation = dynamic_cast<const RotationTransform*>(fInversePreTransform.get());
     fUnitInverseRotation = fInverseRotation && fInverseRotation->TurnsByMatrix() ? fInverseRotation : nullptr;
+    fInversePreReadsUnitVectors = fInversePreTransform && fInversePreTransform->ReadsUnitVectors();
+    fPreWritesUnitVectors = fPreTransform && fPreTransform->WritesUnitVectors();
 }
 
 // The class's unit-vector operations, reached as ClassForward reaches its forward (below).
@@ -204,6 +206,8 @@ void FullProjection::UpdateForwardRoute() {
         fForwardRoute = Route::kTurned;
     else if (fUnitRotation && !fForwardInterceptor)
         fForwardRoute = Route::kUnit;
+    else if (fPreWritesUnitVectors && !fForwardInterceptor)
+        fForwardRoute = Route::kUnitOut;
     else
         fForwardRoute = Route::kChain;
     const bool bareInverse = !fInverseInterceptor && !fInversePostTransform;
@@ -213,6 +217,8 @@ void FullProjection::UpdateForwardRoute() {
         fInverseRoute = Route::kTurned;
     else if (fUnitInverseRotation && !fInverseInterceptor)
         fInverseRoute = Route::kUnit;
+    else if (fInversePreReadsUnitVectors && !fInverseInterceptor)
+        fInverseRoute = Route::kUnitOut;
     else
         fInverseRoute = Route::kChain;
 }
@@ -269,6 +275,10 @@ Vector2 FullProjection::Forward(const Spherical& point) const {
         if (!fPostTransform) return ClassForwardUnitVector(fUnitRotation->Turn(point));
         return fPostTransform->Apply(ClassForwardUnitVector(fUnitRotation->Turn(point)));
     }
+    if (fForwardRoute == Route::kUnitOut && ClassUsesUnitVectors()) {
+        const Vector2 v = ClassForwardUnitVector(fPreTransform->ApplyToUnitVectorOut(point));
+        return fPostTransform ? fPostTransform->Apply(v) : v;
+    }
     return ForwardChain(point, fRangeTestOn, false);
 }
 
@@ -319,6 +329,10 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
         if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors()) {
             if (!fInversePostTransform) return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
             return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(fInversePostTransform->Apply(point))));
+        }
+        if (fInverseRoute == Route::kUnitOut && ClassInvertsToUnitVectors()) {
+            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
+            return fInversePreTransform->ApplyToUnitVector(ClassInverseUnitVector(q));
         }
         return InverseChain(point);
     }

@@ -149,6 +149,7 @@ private:
         kClass,   // nothing around the class
         kTurned,  // a rotation without a matrix (a centre on the equator) before the class, no other link
         kUnit,    // a rotation by a matrix that hands the class the turned unit vector while it reads one
+        kUnitOut, // another pre-transform that writes the unit vector the class reads (an auxiliary latitude's series)
         kChain,   // any other chain
     };
 
@@ -181,6 +182,12 @@ private:
     // as themselves, their common turns cost no call (a map's centre is such a rotation).
     const RotationTransform* fRotation = nullptr;
     const RotationTransform* fInverseRotation = nullptr;
+    // Whether the inverse pre-transform reads the class's unit vector itself (an auxiliary
+    // latitude's series: the vector holds the sine and cosine it wants).
+    bool fInversePreReadsUnitVectors = false;
+    // Whether the pre-transform writes the unit vector the class reads (an auxiliary latitude's
+    // series give the sine and cosine of the latitude it makes).
+    bool fPreWritesUnitVectors = false;
     const IFullProjection* fNested;  // the class, when it is a full projection itself
     // The class as itself where its kind allows, so that each point reaches its formulas without
     // the interface's virtual-base detour: an aspect class (one virtual call, to its own

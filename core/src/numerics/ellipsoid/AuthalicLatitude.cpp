@@ -10,7 +10,10 @@ AuthalicLatitude::AuthalicLatitude(const Moduli& moduli) noexcept
       fE2(moduli.GetK() * moduli.GetK()),
       fKPrime2(moduli.GetKPrime() * moduli.GetKPrime()),
       fInverseTwoE(1 / (2 * moduli.GetK())),
-      fInverseKPrime2(1 / fKPrime2) {
+      fInverseKPrime2(1 / fKPrime2),
+      // The sphere keeps its NaN: q_p is 0/0 there.
+      fBySeries(moduli.GetK() > 0 && AuxiliarySeries::Serves(moduli)) {
+    if (fBySeries) fSeries = AuxiliarySeries(AuxiliarySeries::Latitude::kAuthalic, AuxiliarySeries::ThirdFlattening(moduli));
     fQPole = 1 + fKPrime2 * lum::LnOnePlusOverOneMinus(fE) * fInverseTwoE;
     fInverseQPole = 1 / fQPole;
 }
@@ -22,7 +25,7 @@ double AuthalicLatitude::Q(double phi) const {
 
 double AuthalicLatitude::RadiusRatio() const { return num::Sqrt(fQPole / 2); }
 
-double AuthalicLatitude::To(double phi) const {
+double AuthalicLatitude::ClosedTo(double phi) const {
     // At the poles q/q_p is 1 in exact arithmetic but may round a unit beyond it, which asin
     // would turn into NaN.
     double ratio = Q(phi) * fInverseQPole;
@@ -31,7 +34,7 @@ double AuthalicLatitude::To(double phi) const {
     return num::Asin(ratio);
 }
 
-double AuthalicLatitude::From(double beta) const {
+double AuthalicLatitude::NewtonFrom(double beta) const {
     if (std::isnan(beta)) return beta;
     const double target = fQPole * num::Sin(beta) * fInverseKPrime2;  // q(φ)/k'² sought
     double phi = num::Asin(beta / 2);

@@ -19,11 +19,16 @@ double Forward(double phi, double e) {
 
 }  // namespace
 
-double AuxiliaryLatitude::ConformalFromGeodetic(double phi, const Moduli& moduli) { return Forward(phi, moduli.GetK()); }
+double AuxiliaryLatitude::ConformalFromGeodetic(double phi, const Moduli& moduli) { return ConformalLatitude(moduli).To(phi); }
 
-double ConformalLatitude::To(double phi) const { return Forward(phi, fE); }
+ConformalLatitude::ConformalLatitude(const Moduli& moduli) noexcept
+    : fE(moduli.GetK()), fBySeries(AuxiliarySeries::Serves(moduli)) {
+    if (fBySeries) fSeries = AuxiliarySeries(AuxiliarySeries::Latitude::kConformal, AuxiliarySeries::ThirdFlattening(moduli));
+}
 
-double ConformalLatitude::From(double chi) const {
+double ConformalLatitude::ClosedTo(double phi) const { return Forward(phi, fE); }
+
+double ConformalLatitude::IteratedFrom(double chi) const {
     if (std::isnan(chi)) return chi;
     const double t = num::Tan(chi / 2 + num::kPi / 4);
     const double halfE = fE / 2;

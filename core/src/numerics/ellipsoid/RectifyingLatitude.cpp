@@ -34,7 +34,9 @@ RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
       fQuarterMeridian(EllipticIntegrals::E(moduli, num::kHalfPi)),
       fTwoMOverPi(2 * fQuarterMeridian / num::kPi),
       fPiOverTwoM(num::kPi / (2 * fQuarterMeridian)),
-      fSlopeNumerator(fPiOverTwoM * fKPrime * fKPrime) {
+      fSlopeNumerator(fPiOverTwoM * fKPrime * fKPrime),
+      fBySeries(AuxiliarySeries::Serves(moduli)) {
+    if (fBySeries) fSeries = AuxiliarySeries(AuxiliarySeries::Latitude::kRectifying, AuxiliarySeries::ThirdFlattening(moduli));
     // The third flattening n = (1 - √(1 - e²)) / (1 + √(1 - e²)) and the series' coefficients.
     const double e2 = fE2;
     const double g = num::Sqrt(1 - e2);
@@ -60,8 +62,6 @@ double RectifyingLatitude::MeridianArc(double phi) const {
     return EllipticIntegrals::E(fModuli, phi) - fE2 * s * c / num::Sqrt(fE2 * c * c + fKPrime * fKPrime);
 }
 
-double RectifyingLatitude::To(double phi) const { return MeridianArc(phi) * fPiOverTwoM; }
-
 double RectifyingLatitude::SeriesFrom(double mu) const {
     if (std::isnan(mu)) return mu;
     const double phi = mu + fSeries2 * num::Sin(2 * mu) + fSeries4 * num::Sin(4 * mu) + fSeries6 * num::Sin(6 * mu) +
@@ -69,7 +69,7 @@ double RectifyingLatitude::SeriesFrom(double mu) const {
     return std::clamp(phi, -num::kHalfPi, num::kHalfPi);
 }
 
-double RectifyingLatitude::From(double mu) const {
+double RectifyingLatitude::SearchedFrom(double mu) const {
     if (std::isnan(mu)) return mu;
     // A cancelled thread ends here as it would in the search.
     CheckCancelled();

@@ -4,18 +4,21 @@
 // Immutable once built; share freely between threads.
 
 #include "numerics/ellipsoid/AuxiliaryLatitude.h"
+#include "numerics/ellipsoid/AuxiliarySeries.h"
 
 class RectifyingLatitude final : public AuxiliaryLatitude {
 public:
     // M = E(π/2, e) for the pair as given.
     explicit RectifyingLatitude(const Moduli& moduli);
 
-    // Geodetic latitude φ to rectifying latitude μ.
-    double To(double phi) const override;
-    // Rectifying latitude μ to geodetic latitude: Newton's method from SeriesFrom to the last
-    // digits (one step on the Earth), a root search to 100u where Newton does not settle; NaN gives
-    // NaN and a failed search gives NaN. Ends with cancel_exception when the thread is cancelled.
-    double From(double mu) const override;
+    // Geodetic latitude φ to rectifying latitude μ: where AuxiliarySeries serves the ellipsoid
+    // (every terrestrial one) by its series, else as MeridianArc(φ) π/(2M); exact to rounding.
+    double To(double phi) const override { return fBySeries ? fSeries.FromGeodetic(phi) : MeridianArc(phi) * fPiOverTwoM; }
+    // Rectifying latitude μ to geodetic latitude, by the series where they serve, exact to
+    // rounding. Otherwise Newton's method from SeriesFrom to the last digits, a root search to
+    // 100u where Newton does not settle; NaN gives NaN and a failed search gives NaN; this search
+    // ends with cancel_exception when the thread is cancelled.
+    double From(double mu) const override { return fBySeries ? fSeries.ToGeodetic(mu) : SearchedFrom(mu); }
     // The geodetic latitude of μ by the series in the third flattening n to n⁴, clamped to
     // [-π/2, π/2]; no search. Its error is the first term dropped, at most 6.9 n⁵ (near 45°):
     // 1e-15 rad at f = 1/1000, 9.2e-14 on WGS 84, 2.9e-12 at f = 1/150, 2.8e-6 at f = 0.1, 0.025 at
@@ -39,6 +42,8 @@ public:
     double QuarterMeridian() const { return fQuarterMeridian; }
 
 private:
+    double SearchedFrom(double mu) const;
+
     Moduli fModuli;
     double fE;
     double fE2;
@@ -49,4 +54,6 @@ private:
     double fSlopeNumerator;  // π/(2M) k'²
     // The coefficients of sin 2μ, sin 4μ, sin 6μ and sin 8μ in SeriesFrom.
     double fSeries2 = 0, fSeries4 = 0, fSeries6 = 0, fSeries8 = 0;
+    bool fBySeries;
+    AuxiliarySeries fSeries;
 };

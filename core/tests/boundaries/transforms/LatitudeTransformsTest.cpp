@@ -1,5 +1,7 @@
 #include "boundaries/transforms/LatitudeTransforms.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
+
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,8 +73,71 @@ TEST(LatitudeTransforms, ReplaceTheLatitudeAlone) {
     }
 }
 
+// The inverses read a unit vector as its angles would read: the conformal and authalic ones take
+// the sine and cosine off it for their series (to a unit of roundoff, up to the poles), the others
+// its angles exactly; through a composition the inner transform reads it.
+TEST(LatitudeTransforms, InversesReadUnitVectorsAsTheirAngles) {
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);  // beyond the series: no vector reading
+    for (const Moduli& m : {kWGS84, flat}) {
+        const std::shared_ptr<const SphericalTransform> inverses[] = {
+            std::make_shared<InverseConformalLatitudeTransform>(m), std::make_shared<InverseAuthalicLatitudeTransform>(m),
+            std::make_shared<InverseRectifyingLatitudeTransform>(m), std::make_shared<InverseParametricLatitudeTransform>(m)};
+        for (int i = 0; i < 4; ++i) {
+            const bool reads = i < 2;
+            EXPECT_EQ(inverses[i]->ReadsUnitVectors(), reads) << i;
+            const auto composed = SphericalTransform::Compose(std::make_shared<CoordinateRotation>(CoordinateRotation::FromAngles(0.5, 0, 0)), inverses[i]);
+            EXPECT_EQ(composed->ReadsUnitVectors(), reads) << i;
+            for (const double phi : {-kHalfPi, -1.5707963, -1.2, -0.3, 0.0, 1e-9, 0.7, 1.5707963267, kHalfPi})
+                for (const double lambda : {-3.0, 0.0, 1.25, lum::kPi}) {
+                    const Vector3 v = UnitVectorOf({phi, lambda, 0});
+                    const Spherical want = inverses[i]->Apply(UnitVectorAngles(v));
+                    const Spherical got = inverses[i]->ApplyToUnitVector(v);
+                    EXPECT_NEAR(got.latitude, want.latitude, reads ? 4.5e-16 : 0) << i << " " << phi;
+                    EXPECT_EQ(got.longitude, want.longitude);
+                    EXPECT_EQ(got.height, 0);
+                    EXPECT_NEAR(composed->ApplyToUnitVector(v).latitude, want.latitude, reads ? 4.5e-16 : 0);
+                }
+            EXPECT_TRUE(std::isnan(inverses[i]->ApplyToUnitVector({std::nan(""), 0, 1}).latitude));
+        }
+    }
+}
+
+// The forwards write the unit vector of the point they make: the conformal and authalic ones from
+// their series' sine and cosine (to a few units of roundoff), the others from their angles; through
+// a composition the outer transform writes it.
+TEST(LatitudeTransforms, ForwardsWriteTheUnitVectorOfTheirPoint) {
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);
+    for (const Moduli& m : {kWGS84, flat}) {
+        const std::shared_ptr<const SphericalTransform> forwards[] = {
+            std::make_shared<ConformalLatitudeTransform>(m), std::make_shared<AuthalicLatitudeTransform>(m),
+            std::make_shared<RectifyingLatitudeTransform>(m), std::make_shared<GeocentricLatitudeTransform>(m)};
+        for (int i = 0; i < 4; ++i) {
+            const bool writes = i < 2;
+            EXPECT_EQ(forwards[i]->WritesUnitVectors(), writes) << i;
+            const auto turn = std::make_shared<CoordinateRotation>(CoordinateRotation::FromAngles(0.5, 0, 0));
+            const auto composed = SphericalTransform::Compose(forwards[i], turn);
+            EXPECT_EQ(composed->WritesUnitVectors(), writes) << i;
+            for (const double phi : {-kHalfPi, -1.5707963, -1.2, -0.3, 0.0, 1e-9, 0.7, 1.5707963267, kHalfPi})
+                for (const double lambda : {-3.0, 0.0, 1.25, lum::kPi}) {
+                    const Vector3 want = UnitVectorOf(forwards[i]->Apply({phi, lambda, 0}));
+                    const Vector3 got = forwards[i]->ApplyToUnitVectorOut({phi, lambda, 0});
+                    const Vector3 turned = composed->ApplyToUnitVectorOut({phi, lambda, 0});
+                    const Vector3 wantTurned = UnitVectorOf(composed->Apply({phi, lambda, 0}));
+                    for (const auto& [a, b] : {std::pair(got, want), std::pair(turned, wantTurned)}) {
+                        EXPECT_NEAR(a.x, b.x, 5e-16) << i << " " << phi << " " << lambda;
+                        EXPECT_NEAR(a.y, b.y, 5e-16) << i << " " << phi << " " << lambda;
+                        EXPECT_NEAR(a.z, b.z, 5e-16) << i << " " << phi << " " << lambda;
+                    }
+                }
+            EXPECT_TRUE(std::isnan(forwards[i]->ApplyToUnitVectorOut({std::nan(""), 0, 0}).z));
+        }
+    }
+}
+
+// Only a flattening beyond the series' (here 1/20) leaves the inverse a search that can be cancelled.
 TEST(LatitudeTransforms, ACancelledRectifyingInverseLeavesTheCancellationPending) {
-    const InverseRectifyingLatitudeTransform inverse(kWGS84);
+    const Moduli flat(std::sqrt(0.1 - 0.0025), 0.95);
+    const InverseRectifyingLatitudeTransform inverse(flat);
     CancelFlag flag{1};
     {
         const ScopedCancelFlag bind(&flag);
@@ -81,7 +147,7 @@ TEST(LatitudeTransforms, ACancelledRectifyingInverseLeavesTheCancellationPending
         EXPECT_NE(flag.load(), 0);  // the caller's next check ends its work
         EXPECT_THROW(CheckCancelled(), cancel_exception);
     }
-    EXPECT_NEAR(inverse.Apply({0.7, 1.0, 0}).latitude, RectifyingLatitude(kWGS84).From(0.7), 0);
+    EXPECT_NEAR(inverse.Apply({0.7, 1.0, 0}).latitude, RectifyingLatitude(flat).From(0.7), 0);
 }
 
 }  // namespace

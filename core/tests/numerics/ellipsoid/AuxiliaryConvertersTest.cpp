@@ -75,19 +75,11 @@ Band BandOf(double phi) {
 TEST(AuxiliaryConverters, AgreeWithGeographicLib) {
     const std::vector<Row> rows = LoadReference();
     ASSERT_GE(rows.size(), 2000u);
-    // Tolerances by converter and band: 2e-14 up to 89°. Nearer the poles the conformal and
-    // authalic forward formulas divide by 1 - sin φ or take asin of a quotient next to 1, and
-    // the authalic inverse works through sin β, where it is flat; each loses digits there.
+    // 2e-14 in every band: the four ellipsoids are within the series' range, which keep the
+    // conformal, authalic and rectifying latitudes to rounding up to the poles.
     double toTolerance[5][kBands], fromTolerance[5][kBands];
     for (auto* t : {toTolerance, fromTolerance})
         for (int i = 0; i < 5; ++i) std::fill(std::begin(t[i]), std::end(t[i]), 2e-14);
-    toTolerance[0][kBeyond89_9] = 1e-10;
-    toTolerance[1][kUpTo89_9] = 1e-12;
-    toTolerance[1][kBeyond89_9] = 1e-9;
-    toTolerance[1][kPole] = 1e-7;
-    fromTolerance[1][kUpTo89_9] = 1e-12;
-    fromTolerance[1][kBeyond89_9] = 1e-6;
-    fromTolerance[1][kPole] = 1e-6;
 
     double worstTo[5][kBands] = {}, worstFrom[5][kBands] = {};
     std::map<double, std::unique_ptr<Converters>> byEllipsoid;
