@@ -288,6 +288,13 @@ bool thread_pool::FollowScout(std::uint32_t self) {
     // worker awake that is or will be the scout, which stays awake for it (see AddJob).
     Lock lock(fLock);
     if (look()) return true;
+    SleepUntilWoken(lock);
+    return true;
+}
+
+void thread_pool::SleepUntilWoken(Lock& lock) {
+    // Registered as asleep before the lock goes, so that whoever starts a job next sees this
+    // worker among the sleepers and wakes it.
     const auto ticket = fCondition.BeginWait();
     fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
     fAsleep.fetch_add(1, std::memory_order_relaxed);
@@ -295,7 +302,6 @@ bool thread_pool::FollowScout(std::uint32_t self) {
     fCondition.EndWait(ticket);
     fAsleep.fetch_sub(1, std::memory_order_relaxed);
     fIdleAwake.fetch_add(1, std::memory_order_relaxed);
-    return true;
 }
 
 bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t self) {
@@ -382,13 +388,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
         Lock lock(fLock);
         if (changed()) continue;
         LeaveScout(self, false);  // another idle worker, if any, watches on
-        const auto ticket = fCondition.BeginWait();
-        fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
-        fAsleep.fetch_add(1, std::memory_order_relaxed);
-        lock.unlock();
-        fCondition.EndWait(ticket);
-        fAsleep.fetch_sub(1, std::memory_order_relaxed);
-        fIdleAwake.fetch_add(1, std::memory_order_relaxed);
+        SleepUntilWoken(lock);
     }
 }
 

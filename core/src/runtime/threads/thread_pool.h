@@ -78,6 +78,8 @@ private:
     bool BecomeScout(std::uint32_t self) noexcept;
     // Gives the role up; `found` tells the other idle workers that there is work to look for.
     void LeaveScout(std::uint32_t self, bool found) noexcept;
+    // Sleeps an idle worker that holds the lock (which it gives up) until a job's start wakes it.
+    void SleepUntilWoken(Lock& lock);
     // Called by a worker that has just been handed a block of `job`: wakes sleeping workers for
     // the tasks of the job left to hand out that the idle workers awake will not take.
     void WakeFor(const parallel_job& job) noexcept;
