@@ -125,10 +125,7 @@ void DensityTree::Search(const Node& root, const Vector2& target, const StartSea
 Spherical DensityTree::FindStartOutward(const Vector2& target, StartSearchState& state) const {
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     if (!std::isfinite(target.x) || !std::isfinite(target.y)) return {kNaN, kNaN, 0};
-    if (state.hasLastTarget && (target.x != state.lastTarget.x || target.y != state.lastTarget.y)) {
-        state.tried.clear();
-        state.hasLastTarget = false;
-    }
+    state.ForgetOtherTarget(target);
     // Compared as cross products, |p - t|^2 |q + t|^2 < |q - t|^2 |p + t|^2, to divide nowhere.
     double bestNear = std::numeric_limits<double>::infinity(), bestFar = 1;
     std::uint64_t bestIndex = 0;
@@ -152,10 +149,7 @@ Spherical DensityTree::FindStartOutward(const Vector2& target, StartSearchState&
 Spherical DensityTree::FindStart(const Vector2& target, StartSearchState& state) const {
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     if (!std::isfinite(target.x) || !std::isfinite(target.y)) return {kNaN, kNaN, 0};
-    if (state.hasLastTarget && (target.x != state.lastTarget.x || target.y != state.lastTarget.y)) {
-        state.tried.clear();
-        state.hasLastTarget = false;
-    }
+    state.ForgetOtherTarget(target);
     double bestDistance = std::numeric_limits<double>::infinity();
     std::uint64_t bestIndex = 0;
     Search(fRoot, target, state, bestDistance, bestIndex);

@@ -23,6 +23,14 @@ struct StartSearchState {
     std::uint64_t lastChosen = 0;
     bool hasLastTarget = false;
     Vector2 lastTarget;
+
+    // A search for a new target may return any sample again.
+    void ForgetOtherTarget(const Vector2& target) {
+        if (hasLastTarget && (target.x != lastTarget.x || target.y != lastTarget.y)) {
+            tried.clear();
+            hasLastTarget = false;
+        }
+    }
 };
 
 class DensityTree {
