@@ -36,13 +36,10 @@ struct EquidistantCone : Formulas {
     double LatitudeOfArc(double m, double tolerance) const noexcept;
 
     double e;
-    // Ellipsoids of the Earth's flattening take the meridian arc from its series in the third
-    // flattening to n^6 (within 1e-18 of the integral on WGS 84, 3e-17 at f = 1/150), and its
-    // inverse from the inverse series to n^5; flatter ones the integral.
+    // Ellipsoids of the Earth's flattening take the meridian arc as the rectifying latitude's
+    // series times the quarter meridian over π/2, and its inverse likewise; others the integral.
     bool bySeries = false;
-    double seriesLinear = 1;      // the coefficient of phi
-    double seriesSine[6] = {};    // of sin 2k phi, k = 1..6
-    double inverseSine[5] = {};   // of sin 2k mu in the latitude of the rectifying latitude mu
+    double seriesLinear = 1;      // the quarter meridian over π/2
     double e2 = 0;
     std::optional<RectifyingLatitude> arcs;  // the ellipsoid's integral (none on the sphere)
     double n, invN;       // k = m(phi1) for the cylinder
