@@ -138,12 +138,7 @@ Spherical DensityTree::FindStartOutward(const Vector2& target, StartSearchState&
             bestIndex = fOrder[i];
         }
     }
-    state.lastChosen = bestIndex;
-    state.hasLastTarget = true;
-    state.lastTarget = target;
-    if (fSamples.empty()) return {kNaN, kNaN, 0};
-    const Spherical& s = fSamples[bestIndex].sphere;
-    return {s.latitude, s.longitude, s.height};
+    return Choose(bestIndex, target, state);
 }
 
 Spherical DensityTree::FindStart(const Vector2& target, StartSearchState& state) const {
@@ -153,12 +148,16 @@ Spherical DensityTree::FindStart(const Vector2& target, StartSearchState& state)
     double bestDistance = std::numeric_limits<double>::infinity();
     std::uint64_t bestIndex = 0;
     Search(fRoot, target, state, bestDistance, bestIndex);
-    state.lastChosen = bestIndex;
+    return Choose(bestIndex, target, state);
+}
+
+Spherical DensityTree::Choose(std::uint64_t index, const Vector2& target, StartSearchState& state) const {
+    state.lastChosen = index;
     state.hasLastTarget = true;
     state.lastTarget = target;
     // With every sample tried the search finds none and sample 0 stands; a tree without samples
     // has no sample 0, and answers a point that no inverter accepts.
-    if (fSamples.empty()) return {kNaN, kNaN, 0};
-    const Spherical& s = fSamples[bestIndex].sphere;
+    if (fSamples.empty()) return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+    const Spherical& s = fSamples[index].sphere;
     return {s.latitude, s.longitude, s.height};
 }

@@ -77,6 +77,8 @@ private:
     void Search(const Node& node, const Vector2& target, const StartSearchState& state, double& bestDistance,
                 std::uint64_t& bestIndex) const;
     static double BoxDistance(const Node& node, const Vector2& p) noexcept;
+    // Records sample `index` as the choice for `target` and answers its sphere point.
+    Spherical Choose(std::uint64_t index, const Vector2& target, StartSearchState& state) const;
 
     const std::vector<OrderedPair>& fSamples;
     std::vector<std::uint64_t> fOrder;
