@@ -95,12 +95,15 @@ TEST(ConicCatalogue, EachAspectAndPresetIsDeclaredAsTheTableSaysAndMakesItsClass
             EXPECT_NEAR(value->GetValue(), d.defaults[i], 1e-13);
             EXPECT_TRUE(dynamic_cast<const StandardParallelWithPolesFilter*>(value->GetFilter().get()));
         }
-        if (!d.preset)
+        if (!d.preset) {
             EXPECT_EQ(factory->GetAspectFlags(), AspectFlags::Make(false, false, false, defaults, AspectFlags::Mask(defaults->Count(), false)));
+        }
         EXPECT_TRUE(factory->GetDefaultInterruption()->IsNil());
         ASSERT_EQ(factory->MenuNameCount(), d.shortNames.size());
         for (std::size_t k = 0; k < d.shortNames.size(); ++k) {
-            if (!d.names.empty()) EXPECT_EQ(factory->MenuName(k), UTF8String(d.names[k]));
+            if (!d.names.empty()) {
+                EXPECT_EQ(factory->MenuName(k), UTF8String(d.names[k]));
+            }
             EXPECT_EQ(factory->FullName(k), UTF8String(d.shortNames[k]));
         }
         const auto extent = factory->GetExtentSpec();
