@@ -5,11 +5,13 @@
 // made directly through the cairo port on one cairo image surface of the whole size (no list, no
 // chunks, no copy into tiles). Compare the 1-worker time with the peer's, and the 8-worker time
 // with the 1-worker time; on a busy machine compare the processor seconds of the process too.
-// Both are timed in their steady state: the chunk buffers and the peer's pixels exist already.
+// Both are timed in their steady state: the chunk buffers and the peer's pixels exist already, and
+// so does the list's path index (timed on its own).
 
 #include "graphics/cairo/CairoFonts.h"
 #include "graphics/cairo/CairoGraphicsPort.h"
 #include "graphics/displaylist/GraphicsPortRecorder.h"
+#include "graphics/displaylist/PathIndex.h"
 #include "graphics/rasterize/DisplayListUtils.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/ImageTiling.h"
@@ -137,6 +139,17 @@ void BM_RasterizeInChunks(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kWidth) * kHeight * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RasterizeInChunks)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// What the first rasterisation of a recording adds: the index of its paths, which the chunks share
+// to pass over the paths that miss them (made once per recording and kept with it).
+void BM_PathIndexOfTheDrawing(benchmark::State& state) {
+    const auto& list = WorldList();
+    for (auto _ : state) {
+        DisplayList::ReadStream read(*list);
+        benchmark::DoNotOptimize(MakePathIndex(static_cast<DisplayListReadStream&>(*read.get())));
+    }
+}
+BENCHMARK(BM_PathIndexOfTheDrawing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PeerOneCairoSurface(benchmark::State& state) {
     std::vector<unsigned char> pixels(std::size_t{kWidth} * kHeight * 4);

@@ -1,5 +1,7 @@
 #include "graphics/displaylist/DisplayList.h"
 
+#include "graphics/displaylist/PathIndex.h"
+
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
@@ -11,50 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Reads the recording from the backing file through a buffer of its own, at positions of its
-// own, so that readers on several threads never meet. Holds the file, so it stays readable even
-// if the list went first.
-class RecordingReadStream final : public PersistIStream {
-public:
-    static constexpr std::size_t kBufferSize = 65536;
-
-    RecordingReadStream(std::shared_ptr<File::Win32FileAccess> file, std::uint64_t size)
-        : fFile(std::move(file)), fSize(size), fBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize))) {}
-
-    void ReadBytes(void* destination, std::size_t n) override {
-        if (n > BytesAvailable()) RaiseReadPastEnd();
-        auto* out = static_cast<std::uint8_t*>(destination);
-        const auto buffered = std::min(n, static_cast<std::size_t>(fLimit - fNext));
-        if (buffered > 0) {
-            std::memcpy(out, fNext, buffered);
-            fNext += buffered;
-            out += buffered;
-            n -= buffered;
-        }
-        if (n == 0) return;
-        if (n >= fBuffer.size()) {  // large pieces go straight from the file
-            fFile->ReadAt(fOffset, out, n);
-            fOffset += n;
-            return;
-        }
-        const auto amount = static_cast<std::size_t>(std::min<std::uint64_t>(fBuffer.size(), fSize - fOffset));
-        fFile->ReadAt(fOffset, fBuffer.data(), amount);
-        fOffset += amount;
-        std::memcpy(out, fBuffer.data(), n);
-        fNext = fBuffer.data() + n;
-        fLimit = fBuffer.data() + amount;
-    }
-    bool AtEnd() override { return fNext == fLimit && fOffset == fSize; }
-    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fLimit - fNext) + (fSize - fOffset); }
-    [[noreturn]] void RaiseReadPastEnd() override { throw Formatting::Exception("Read past end of memory stream"); }
-
-private:
-    std::shared_ptr<File::Win32FileAccess> fFile;
-    std::uint64_t fSize;
-    std::uint64_t fOffset = 0;  // the file position of the first byte not yet buffered
-    std::vector<std::uint8_t> fBuffer;
-};
 
 // Copies exactly `count` bytes, at most 64 KiB at a time.
 void CopyBytes(PersistIStream& in, PersistOStream& out, std::uint64_t count) {
@@ -70,6 +28,48 @@ void CopyBytes(PersistIStream& in, PersistOStream& out, std::uint64_t count) {
 
 }  // namespace
 
+DisplayListReadStream::DisplayListReadStream(std::shared_ptr<File::Win32FileAccess> file, std::uint64_t size)
+    : fFile(std::move(file)), fSize(size), fBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize))) {}
+
+void DisplayListReadStream::ReadBytes(void* destination, std::size_t n) {
+    if (n > BytesAvailable()) RaiseReadPastEnd();
+    auto* out = static_cast<std::uint8_t*>(destination);
+    const auto buffered = std::min(n, static_cast<std::size_t>(fLimit - fNext));
+    if (buffered > 0) {
+        std::memcpy(out, fNext, buffered);
+        fNext += buffered;
+        out += buffered;
+        n -= buffered;
+    }
+    if (n == 0) return;
+    if (n >= fBuffer.size()) {  // large pieces go straight from the file
+        fFile->ReadAt(fOffset, out, n);
+        fOffset += n;
+        return;
+    }
+    const auto amount = static_cast<std::size_t>(std::min<std::uint64_t>(fBuffer.size(), fSize - fOffset));
+    fFile->ReadAt(fOffset, fBuffer.data(), amount);
+    fOffset += amount;
+    std::memcpy(out, fBuffer.data(), n);
+    fNext = fBuffer.data() + n;
+    fLimit = fBuffer.data() + amount;
+}
+
+void DisplayListReadStream::RaiseReadPastEnd() { throw Formatting::Exception("Read past end of memory stream"); }
+
+void DisplayListReadStream::SkipTo(std::uint64_t position) noexcept {
+    // Never back, never beyond the end.
+    position = std::clamp(position, Position(), fSize);
+    const std::uint64_t ahead = position - Position();
+    if (ahead <= static_cast<std::uint64_t>(fLimit - fNext)) {
+        fNext += ahead;
+        return;
+    }
+    // Beyond the buffer: the next read fills it from the new position.
+    fNext = fLimit;
+    fOffset = position;
+}
+
 DisplayList::DisplayList() : fFile(File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
 
 DisplayList::~DisplayList() {
@@ -83,6 +83,8 @@ std::shared_ptr<PersistOStream> DisplayList::AcquireWriteStream() {
     if (!fReadStreams.empty())
         throw std::runtime_error("You may not acquire a DisplayList write stream while there are outstanding read streams");
     fFile->SetPointer(File::kSeekEnd, 0);
+    fPathIndex.reset();
+    ++fGeneration;
     fWriteStream = std::make_shared<PersistFileOStream>(fFile, false);
     return fWriteStream;
 }
@@ -111,7 +113,7 @@ std::shared_ptr<PersistIStream> DisplayList::AcquireReadStream() {
     std::lock_guard lock(fLock);
     if (fWriteStream)
         throw std::runtime_error("You may not acquire a DisplayList read stream while there is an outstanding write stream");
-    auto stream = std::make_shared<RecordingReadStream>(fFile, fFile->GetSize());
+    auto stream = std::make_shared<DisplayListReadStream>(fFile, fFile->GetSize());
     fReadStreams.insert(stream);
     return stream;
 }
@@ -122,6 +124,34 @@ void DisplayList::ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noex
         fReadStreams.erase(stream);
     }
     stream.reset();
+}
+
+std::shared_ptr<const DisplayListPathIndex> DisplayList::PathIndex() {
+    std::lock_guard making(fIndexLock);
+    std::shared_ptr<DisplayListReadStream> stream;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(fLock);
+        if (fPathIndex) return fPathIndex;
+        if (fWriteStream)
+            throw std::runtime_error("You may not acquire a DisplayList read stream while there is an outstanding write stream");
+        stream = std::make_shared<DisplayListReadStream>(fFile, fFile->GetSize());
+        fReadStreams.insert(stream);
+        generation = fGeneration;
+    }
+    // Made outside the list's lock; no writer can come while the stream is out.
+    std::shared_ptr<const DisplayListPathIndex> index;
+    try {
+        index = MakePathIndex(*stream);
+    } catch (...) {
+        ReleaseReadStream(std::move(stream));
+        throw;
+    }
+    ReleaseReadStream(std::move(stream));
+    // A writer that came since has made it stale: it is not kept.
+    std::lock_guard lock(fLock);
+    if (generation == fGeneration) fPathIndex = index;
+    return index;
 }
 
 void DisplayList::Save(PersistOStream& out) {
@@ -141,6 +171,8 @@ void DisplayList::Load(PersistIStream& in) {
         throw std::runtime_error("You may not (re)initialize a DisplayList while there is an outstanding write stream");
     if (!fReadStreams.empty())
         throw std::runtime_error("You may not (re)initialize a DisplayList while there are outstanding reads streams");
+    fPathIndex.reset();
+    ++fGeneration;
     PersistFileOStream out(fFile, true);
     try {
         in.ExpectTypeTag(PersistTag::kDisplayList);

@@ -23,9 +23,41 @@
 #include "runtime/persist/PersistFileStream.h"
 #include "runtime/persist/PersistStream.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
+
+struct DisplayListPathIndex;
+
+// A read stream of a recording: reads the backing file through a buffer of its own, at positions
+// of its own, so that readers on several threads never meet; it also tells the position of the
+// next byte and moves forward, for players that pass over records they need not read. Holds the
+// file, so it stays readable even if the list went first.
+class DisplayListReadStream final : public PersistIStream {
+public:
+    static constexpr std::size_t kBufferSize = 65536;
+
+    DisplayListReadStream(std::shared_ptr<File::Win32FileAccess> file, std::uint64_t size);
+
+    void ReadBytes(void* destination, std::size_t n) override;
+    bool AtEnd() override { return fNext == fLimit && fOffset == fSize; }
+    std::uint64_t BytesAvailable() override { return static_cast<std::uint64_t>(fLimit - fNext) + (fSize - fOffset); }
+    [[noreturn]] void RaiseReadPastEnd() override;
+
+    // The recording's offset of the next byte to be read.
+    std::uint64_t Position() const noexcept { return fOffset - static_cast<std::uint64_t>(fLimit - fNext); }
+    // Moves forward to `position` (a position behind counts as Position(), one beyond the
+    // recording as its end).
+    void SkipTo(std::uint64_t position) noexcept;
+
+private:
+    std::shared_ptr<File::Win32FileAccess> fFile;
+    std::uint64_t fSize;
+    std::uint64_t fOffset = 0;  // the file position of the first byte not yet buffered
+    std::vector<std::uint8_t> fBuffer;
+};
 
 class DisplayList {
 public:
@@ -43,8 +75,9 @@ public:
     // any thread that acquires afterwards sees all of them. A failure to write them is posted to
     // the error queue, as for every file stream closed without its owner's flush.
     void ReleaseWriteStream(std::shared_ptr<PersistOStream> stream) noexcept;
-    // A typed stream over the whole recording from its first byte. Reading beyond the recording
-    // throws Formatting::Exception "Read past end of memory stream"; the file layer's errors pass.
+    // A typed stream over the whole recording from its first byte (a DisplayListReadStream).
+    // Reading beyond the recording throws Formatting::Exception "Read past end of memory stream";
+    // the file layer's errors pass.
     std::shared_ptr<PersistIStream> AcquireReadStream();
     // Takes a read stream back.
     void ReleaseReadStream(std::shared_ptr<PersistIStream> stream) noexcept;
@@ -68,6 +101,11 @@ public:
     using WriteStream = StreamHolder<PersistOStream, &DisplayList::AcquireWriteStream, &DisplayList::ReleaseWriteStream>;
     using ReadStream = StreamHolder<PersistIStream, &DisplayList::AcquireReadStream, &DisplayList::ReleaseReadStream>;
 
+    // Where the recording's paths lie (see PathIndex.h): made by the first call after the
+    // recording last changed, by one caller while the others wait, and shared until it changes
+    // again. Refused like a read stream while a write stream is outstanding.
+    std::shared_ptr<const DisplayListPathIndex> PathIndex();
+
     // Writes the persisted form into `out`. Allowed while reading (it reads the file, not the copy).
     void Save(PersistOStream& out);
     // Replaces the bytes by a persisted form read from `in`. A wrong tag or version fails with the
@@ -80,4 +118,9 @@ private:
     std::set<std::shared_ptr<PersistIStream>> fReadStreams;
     std::shared_ptr<PersistFileOStream> fWriteStream;
     std::shared_ptr<File::Win32FileAccess> fFile;
+    // The path index of the recording as it is; dropped when a writer comes or Load replaces it.
+    std::shared_ptr<const DisplayListPathIndex> fPathIndex;
+    std::uint64_t fGeneration = 0;  // counts the changes of the recording
+    // Held while the index is made, so that it is made once.
+    std::mutex fIndexLock;
 };

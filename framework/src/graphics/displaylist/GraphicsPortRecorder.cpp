@@ -63,6 +63,14 @@ void GraphicsPortRecorder::RegisterPlayer(std::uint16_t opcode, DisplayListPlaye
     sPlayers[opcode] = player;
 }
 
+namespace {
+
+[[noreturn]] void UnknownOperation() {
+    throw Formatting::Exception("Unknown operation in display list.  You may need a newer version of Lumora to use this file.");
+}
+
+}  // namespace
+
 void GraphicsPortRecorder::DangerousReplay(const std::shared_ptr<DisplayList>& list,
                                            const std::shared_ptr<IGraphicsPort>& target) {
     DisplayList::ReadStream holder(*list);
@@ -74,9 +82,36 @@ void GraphicsPortRecorder::DangerousReplay(const std::shared_ptr<DisplayList>& l
         std::uint16_t opcode = 0;
         in.ReadUInt16(opcode);
         const DisplayListPlayer player = FindPlayer(opcode);
-        if (!player)
-            throw Formatting::Exception(
-                "Unknown operation in display list.  You may need a newer version of Lumora to use this file.");
+        if (!player) UnknownOperation();
+        player(in, target);
+        if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+    }
+}
+
+void GraphicsPortRecorder::ReplayPassingOver(const std::shared_ptr<DisplayList>& list,
+                                             const std::shared_ptr<IGraphicsPort>& target, const DisplayListPathIndex& index,
+                                             const std::function<bool(const DisplayListPathIndex::Span&)>& passOver) {
+    DisplayList::ReadStream holder(*list);
+    auto& in = static_cast<DisplayListReadStream&>(*holder.get());
+    const CancelFlag* cancel = CurrentCancelFlag();
+    if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+    const auto* next = index.spans.data();
+    const auto* const last = next + index.spans.size();
+    // The start of the next span to judge; past the end when there is none.
+    std::uint64_t nextBegin = next != last ? next->begin : UINT64_MAX;
+    while (in.HasBufferedBytes() || !in.AtEnd()) {
+        if (in.Position() == nextBegin) {
+            if (passOver(*next)) in.SkipTo(next->end);
+            nextBegin = ++next != last ? next->begin : UINT64_MAX;
+            if (in.Position() == next[-1].end) {
+                if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+                continue;
+            }
+        }
+        std::uint16_t opcode = 0;
+        in.ReadUInt16(opcode);
+        const DisplayListPlayer player = FindPlayer(opcode);
+        if (!player) UnknownOperation();
         player(in, target);
         if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
     }

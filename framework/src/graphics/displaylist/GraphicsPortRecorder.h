@@ -29,9 +29,11 @@
 // set_defaults and circle have no opcode: they arrive, and are recorded, as the calls they make.
 
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/PathIndex.h"
 #include "graphics/port/IGraphicsPort.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +90,13 @@ public:
     // The calls made before the failure have reached the target; no call is made for a record
     // that did not read whole.
     static void DangerousReplay(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target);
+
+    // DangerousReplay passing over the spans of `index` (made from this list as it is) for which
+    // `passOver` says so: their records are not read and none of their calls is made. The rest,
+    // failures included, as DangerousReplay.
+    static void ReplayPassingOver(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target,
+                                  const DisplayListPathIndex& index,
+                                  const std::function<bool(const DisplayListPathIndex::Span&)>& passOver);
 
     // The opcodes of the record format.
     enum Opcode : std::uint16_t {

@@ -20,6 +20,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -53,6 +55,8 @@ public:
         Vector2 offset;
         bool replace;
         PaddedLock* transferLock;
+        // Where the list's paths lie, shared by the chunks.
+        std::shared_ptr<const DisplayListPathIndex> paths;
     };
 
     CairoRenderChunk(const Job& job, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
@@ -65,7 +69,7 @@ protected:
         DisplayListUtils::ChunkBufferPool::Lease buffer(fJob.utils->Pool());
         std::memset(buffer.get(), 0, static_cast<std::size_t>(bytes));
         const int stride = static_cast<int>(fWidth * DisplayListUtils::kBytesPerPixel);
-        Draw(buffer.get(), stride);
+        DisplayListUtils::DrawChunk(fJob.list, fJob.paths.get(), fJob.matrix, fJob.offset, fX, fY, fWidth, fHeight, buffer.get());
         std::lock_guard<PaddedLock> transfer(*fJob.transferLock);
         if (fJob.replace)
             TiledImageUtils::CopyTileOver(fJob.target, fX, fY, fWidth, fHeight, buffer.get(), stride);
@@ -74,29 +78,6 @@ protected:
     }
 
 private:
-    void Draw(unsigned char* pixels, int stride) {
-        SurfaceHolder surface{cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(fWidth),
-                                                                  static_cast<int>(fHeight), stride)};
-        ContextHolder context{cairo_create(surface.surface)};
-        cairo_t* cr = context.context;
-        // The image's matrix first, then the shift to the chunk's corner.
-        GraphicsMatrix matrix = fJob.matrix;
-        matrix.Translate(-static_cast<double>(fX), -static_cast<double>(fY));
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, matrix[0].x, matrix[0].y, matrix[1].x, matrix[1].y, matrix[2].x, matrix[2].y);
-        cairo_set_matrix(cr, &m);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr, DisplayListUtils::kMiterLimit);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        SetTextOptions(cr);
-        {
-            auto port = std::make_shared<CairoGraphicsPort>(cr, fJob.matrix.GetScaleY() < 0, CairoGraphicsPort::Bands::kInvariant);
-            DisplayListUtils::PlayTranslated(fJob.list, port, fJob.offset);
-            CheckCairoStatus(cairo_status(cr));
-        }
-        cairo_surface_flush(surface.surface);
-    }
-
     Job fJob;
     std::uint32_t fX, fY, fWidth, fHeight;
 };
@@ -248,6 +229,7 @@ void DisplayListUtils::RasterizeToTiledImage(const std::shared_ptr<AnchoredDispl
         Vector2(-first.x, -first.y),
         replace,
         &transferLock,
+        list->GetDisplayList()->PathIndex(),
     };
     const ChunkLayout layout = LayoutFor(width, height, target->TileHeight(), fPool.Total(), fChunkSize);
 
@@ -266,6 +248,61 @@ void DisplayListUtils::PlayTranslated(const std::shared_ptr<DisplayList>& list, 
     auto optimizing = std::make_shared<OptimizingGraphicsPort>(target.get());
     optimizing->transform(GraphicsMatrix(1, 0, 0, 1, offset.x, offset.y));
     GraphicsPortRecorder::DangerousReplay(list, optimizing);
+}
+
+void DisplayListUtils::DrawChunk(const std::shared_ptr<DisplayList>& list, const DisplayListPathIndex* paths,
+                                 const GraphicsMatrix& matrix, const Vector2& offset, std::uint32_t x, std::uint32_t y,
+                                 std::uint32_t width, std::uint32_t height, unsigned char* pixels) {
+    const int stride = static_cast<int>(width * kBytesPerPixel);
+    SurfaceHolder surface{cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                              static_cast<int>(height), stride)};
+    ContextHolder context{cairo_create(surface.surface)};
+    cairo_t* cr = context.context;
+    // The image's matrix first, then the shift to the chunk's corner.
+    GraphicsMatrix toChunk = matrix;
+    toChunk.Translate(-static_cast<double>(x), -static_cast<double>(y));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, toChunk[0].x, toChunk[0].y, toChunk[1].x, toChunk[1].y, toChunk[2].x, toChunk[2].y);
+    cairo_set_matrix(cr, &m);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, kMiterLimit);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    SetTextOptions(cr);
+    {
+        auto port = std::make_shared<CairoGraphicsPort>(cr, matrix.GetScaleY() < 0, CairoGraphicsPort::Bands::kInvariant);
+        if (paths != nullptr)
+            PlayTranslated(list, port, offset, *paths, [&](const DisplayListPathIndex::Span& span) {
+                return MissesSurface(span, offset, toChunk, width, height);
+            });
+        else
+            PlayTranslated(list, port, offset);
+        CheckCairoStatus(cairo_status(cr));
+    }
+    cairo_surface_flush(surface.surface);
+}
+
+void DisplayListUtils::PlayTranslated(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target,
+                                      const Vector2& offset, const DisplayListPathIndex& index,
+                                      const std::function<bool(const DisplayListPathIndex::Span&)>& passOver) {
+    auto optimizing = std::make_shared<OptimizingGraphicsPort>(target.get());
+    optimizing->transform(GraphicsMatrix(1, 0, 0, 1, offset.x, offset.y));
+    GraphicsPortRecorder::ReplayPassingOver(list, optimizing, index, passOver);
+}
+
+bool DisplayListUtils::MissesSurface(const DisplayListPathIndex::Span& span, const Vector2& offset,
+                                     const GraphicsMatrix& matrix, std::uint32_t width, std::uint32_t height) {
+    // Twice the cairo port's own margin: its test, which sees the same path in the coordinates
+    // it is drawn in, must find every path passed over here outside the surface too.
+    constexpr double kMargin = 4;
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const double x : {span.minX, span.maxX})
+        for (const double y : {span.minY, span.maxY}) {
+            const Vector2 p = GraphicsMatrix::Transform(Vector2(x + offset.x, y + offset.y), matrix);
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY))) return false;
+    return maxX + kMargin < 0 || minX - kMargin > width || maxY + kMargin < 0 || minY - kMargin > height;
 }
 
 std::shared_ptr<File::IFileAccess> DisplayListUtils::ClipboardFile() {

@@ -17,8 +17,10 @@
 // cut into columns (cairo draws at most 32767 pixels either way).
 //
 // The pixels do not depend on the number of workers: the cut depends only on the image and the
-// pool. Each chunk draws the whole list through a context whose matrix is the image's shifted by
-// the chunk's corner, whole pixels only, with a port that hands cairo strokes with their curves
+// pool. Each chunk plays the whole list through a context whose matrix is the image's shifted by
+// the chunk's corner, whole pixels only (passing over the paths whose ink the list's path index
+// shows cannot reach the chunk: every state change still plays, in order, and no other pixel
+// changes), with a port that hands cairo strokes with their curves
 // already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
 // turns a stroke's outline after a curve that lies outside the chunk. cairo itself is still not
 // exact to the last bit between cuts: it computes a stroke's joins in the coordinates of the
@@ -28,14 +30,17 @@
 
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/PathIndex.h"
 #include "graphics/port/IGraphicsPort.h"
 #include "imaging/tiling/TiledImage.h"
+#include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Vector2.h"
 #include "platform/Sync.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/threads/PaddedLock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,6 +158,26 @@ public:
     // must outlive the call.
     static void PlayTranslated(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target,
                                const Vector2& offset);
+    // The same, passing over the paths of the list's `index` for which `passOver` says so (their
+    // calls are not made; see GraphicsPortRecorder::ReplayPassingOver).
+    static void PlayTranslated(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target,
+                               const Vector2& offset, const DisplayListPathIndex& index,
+                               const std::function<bool(const DisplayListPathIndex::Span&)>& passOver);
+
+    // Draws one chunk: the part (x, y)-(x + width, y + height) of the image onto which `matrix`
+    // maps the list shifted by `offset`, into `pixels` (width x height premultiplied ARGB32
+    // pixels, rows width x 4 bytes apart, cleared by the caller). With `paths`, the paths whose
+    // ink it shows cannot reach the chunk are passed over (MissesSurface); the pixels are the
+    // same either way. Errors of cairo (Formatting::Exception) and of playback pass.
+    static void DrawChunk(const std::shared_ptr<DisplayList>& list, const DisplayListPathIndex* paths,
+                          const GraphicsMatrix& matrix, const Vector2& offset, std::uint32_t x, std::uint32_t y,
+                          std::uint32_t width, std::uint32_t height, unsigned char* pixels);
+
+    // Whether ink inside `span` (outer list coordinates) cannot reach a surface of `width` x
+    // `height` pixels onto which a point p of the list lands at (p + offset) x matrix, with a
+    // margin for antialiasing and rounding. False when unsure (NaN, infinities).
+    static bool MissesSurface(const DisplayListPathIndex::Span& span, const Vector2& offset, const GraphicsMatrix& matrix,
+                              std::uint32_t width, std::uint32_t height);
 
     // The process-wide temporary file of copy and paste ("lumclipboard", deleted when closed):
     // made by the first call, the same file for every call.
