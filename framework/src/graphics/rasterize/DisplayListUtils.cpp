@@ -34,6 +34,16 @@ constexpr const char* kSource = "framework/src/displaylistutils";
 
 std::uint32_t CeilDiv(std::uint32_t a, std::uint32_t b) { return a / b + (a % b != 0 ? 1 : 0); }
 
+// The list's path index, or none when it cannot be had: the chunks then play every path, and meet
+// whatever refused the index (a writer, an unreadable file) where they always did.
+std::shared_ptr<const DisplayListPathIndex> PathsOf(DisplayList& list) {
+    try {
+        return list.PathIndex();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 // Owners of one chunk's cairo objects, released in reverse order of creation.
 struct SurfaceHolder {
     cairo_surface_t* surface;
@@ -229,7 +239,7 @@ void DisplayListUtils::RasterizeToTiledImage(const std::shared_ptr<AnchoredDispl
         Vector2(-first.x, -first.y),
         replace,
         &transferLock,
-        list->GetDisplayList()->PathIndex(),
+        PathsOf(*list->GetDisplayList()),
     };
     const ChunkLayout layout = LayoutFor(width, height, target->TileHeight(), fPool.Total(), fChunkSize);
 

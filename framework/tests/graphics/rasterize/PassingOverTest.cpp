@@ -7,9 +7,13 @@
 
 #include "graphics/displaylist/PathIndex.h"
 #include "graphics/rasterize/DisplayListUtils.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -18,6 +22,7 @@ namespace {
 
 constexpr std::uint32_t W = 300, H = 210;  // drawings over (0, 0)-(200, 150): 1.5 x 1.4 pixels per unit
 constexpr std::uint32_t kBandRows[] = {7, 16, 29, 70};
+constexpr std::uint64_t kChunkBytes = 64 * 32 * 4;  // 32 rows of a 64-pixel-wide image
 
 // Wide strokes and fills whose ink ends close to whole and half pixels on either side, in zigzags
 // with sharp miters, straight, rotated and scaled, with short paths run together, and paths in
@@ -156,6 +161,29 @@ TEST(ChunkedRasterization, ASpanIsPassedOverOnlyBeyondTheMargin) {
     // The offset moves the span before the matrix applies.
     EXPECT_TRUE(DisplayListUtils::MissesSurface(span(10, 10, 20, 20), Vector2(-30, 0), identity, 100, 50));
     EXPECT_FALSE(DisplayListUtils::MissesSurface(span(10, 10, 20, 20), Vector2(-30, 0), GraphicsMatrix(1, 0, 0, 1, 30, 0), 100, 50));
+}
+
+
+// A list that is being written has no index; its rasterisation fails as its playback does, in
+// the chunks: cancel_exception, with the list's refusal posted, and nothing drawn.
+TEST(ChunkedRasterization, AListBeingWrittenFailsInItsChunksAsBefore) {
+    const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 5, 64, 64, 40); });
+    UTF8String text;
+    while (ErrorMessages::Pop(text)) {}
+    thread_pool pool(2);
+    DisplayListUtils utils({kChunkBytes, 2});
+    auto image = MakeImage(64, 64);
+    {
+        DisplayList::WriteStream writing(*list);
+        EXPECT_THROW(utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(64, 64)),
+                                                 image, true, &pool),
+                     cancel_exception);
+    }
+    EXPECT_EQ(utils.Pool().InUse(), 0u);
+    ASSERT_TRUE(ErrorMessages::Pop(text));
+    EXPECT_NE(text.s.find("outstanding write stream"), std::string::npos) << text.s;
+    const auto pixels = Pixels(image);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<std::ptrdiff_t>(pixels.size()));
 }
 
 }  // namespace
