@@ -39,6 +39,24 @@ public:
         return std::move(fSpans);
     }
 
+    // A move (or else a line) to (x, y).
+    void PathPoint(bool move, double x, double y) {
+        if (!fInPath) {
+            fInPath = true;
+            fPathBegin = fRecord;
+            fIndexable = move;
+            fMinX = fMinY = std::numeric_limits<double>::infinity();
+            fMaxX = fMaxY = -std::numeric_limits<double>::infinity();
+            if (!move) {
+                // This path goes on from the current point; where text left it, only drawing the
+                // paths since that text ends it, so none of them may be passed over.
+                CloseRun();
+                while (fTextSeen && !fSpans.empty() && fSpans.back().begin > fLastText) fSpans.pop_back();
+            }
+        }
+        Add(x, y);
+    }
+
     void move_to(double x, double y) override { PathPoint(true, x, y); }
     void line_to(double x, double y) override { PathPoint(false, x, y); }
     void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override {
@@ -72,23 +90,6 @@ private:
         GStateTracker::UndefinedState(state);
         state.matrix = GraphicsMatrix();  // the outer coordinates
         return state;
-    }
-
-    void PathPoint(bool move, double x, double y) {
-        if (!fInPath) {
-            fInPath = true;
-            fPathBegin = fRecord;
-            fIndexable = move;
-            fMinX = fMinY = std::numeric_limits<double>::infinity();
-            fMaxX = fMaxY = -std::numeric_limits<double>::infinity();
-            if (!move) {
-                // This path goes on from the current point; where text left it, only drawing the
-                // paths since that text ends it, so none of them may be passed over.
-                CloseRun();
-                while (fTextSeen && !fSpans.empty() && fSpans.back().begin > fLastText) fSpans.pop_back();
-            }
-        }
-        Add(x, y);
     }
 
     void Add(double x, double y) {
@@ -190,9 +191,16 @@ std::shared_ptr<const DisplayListPathIndex> MakePathIndex(DisplayListReadStream&
             scanner->Begin(stream.Position());
             std::uint16_t opcode = 0;
             stream.ReadUInt16(opcode);
-            const DisplayListPlayer player = GraphicsPortRecorder::FindPlayer(opcode);
-            if (!player) break;
-            player(stream, port);
+            if (opcode == GraphicsPortRecorder::kLineTo || opcode == GraphicsPortRecorder::kMoveTo) {
+                // Most of a drawing: read here, without the player's and the port's calls.
+                double x = 0, y = 0;
+                stream.ReadDouble(x).ReadDouble(y);
+                scanner->PathPoint(opcode == GraphicsPortRecorder::kMoveTo, x, y);
+            } else {
+                const DisplayListPlayer player = GraphicsPortRecorder::FindPlayer(opcode);
+                if (!player) break;
+                player(stream, port);
+            }
             scanner->End(stream.Position());
         }
     } catch (const std::bad_alloc&) {
