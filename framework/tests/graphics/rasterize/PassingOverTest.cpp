@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -184,6 +185,34 @@ TEST(ChunkedRasterization, AListBeingWrittenFailsInItsChunksAsBefore) {
     EXPECT_NE(text.s.find("outstanding write stream"), std::string::npos) << text.s;
     const auto pixels = Pixels(image);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<std::ptrdiff_t>(pixels.size()));
+}
+
+// Rasterisations of one list on several threads at once: the first makes the list's index, the
+// others wait for it and share it, and all draw the same pixels.
+TEST(ChunkedRasterization, RasterisationsOfOneListAtOnceShareItsIndex) {
+    const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 21, 200, 150, 400); });
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::uint8_t>> pixels(kThreads);
+    std::vector<std::shared_ptr<const DisplayListPathIndex>> indexes(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                thread_pool pool(2);
+                DisplayListUtils utils({std::uint64_t{W} * 4 * 30, 3});
+                auto image = MakeImage(W, H);
+                indexes[t] = list->PathIndex();
+                utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(200, 150)), image,
+                                            true, &pool);
+                pixels[t] = Pixels(image);
+            });
+        for (std::thread& thread : threads) thread.join();
+    }
+    for (int t = 1; t < kThreads; ++t) {
+        EXPECT_EQ(indexes[t], indexes[0]);
+        EXPECT_TRUE(pixels[t] == pixels[0]) << t;
+    }
+    EXPECT_FALSE(indexes[0]->spans.empty());
 }
 
 }  // namespace
