@@ -140,7 +140,7 @@ std::shared_ptr<const DisplayListPathIndex> DisplayList::PathIndex() {
         generation = fGeneration;
     }
     // Made outside the list's lock; no writer can come while the stream is out.
-    std::shared_ptr<const DisplayListPathIndex> index;
+    std::shared_ptr<DisplayListPathIndex> index;
     try {
         index = MakePathIndex(*stream);
     } catch (...) {
@@ -148,10 +148,17 @@ std::shared_ptr<const DisplayListPathIndex> DisplayList::PathIndex() {
         throw;
     }
     ReleaseReadStream(std::move(stream));
+    index->list = this;
+    index->generation = generation;
     // A writer that came since has made it stale: it is not kept.
     std::lock_guard lock(fLock);
     if (generation == fGeneration) fPathIndex = index;
     return index;
+}
+
+bool DisplayList::IsIndexedBy(const DisplayListPathIndex& index) {
+    std::lock_guard lock(fLock);
+    return index.list == this && index.generation == fGeneration;
 }
 
 void DisplayList::Save(PersistOStream& out) {

@@ -105,6 +105,9 @@ public:
     // recording last changed, by one caller while the others wait, and shared until it changes
     // again. Refused like a read stream while a write stream is outstanding.
     std::shared_ptr<const DisplayListPathIndex> PathIndex();
+    // Whether `index` was made by PathIndex from this recording as it is now: an index kept
+    // across a change would name records that are no longer there.
+    bool IsIndexedBy(const DisplayListPathIndex& index);
 
     // Writes the persisted form into `out`. Allowed while reading (it reads the file, not the copy).
     void Save(PersistOStream& out);

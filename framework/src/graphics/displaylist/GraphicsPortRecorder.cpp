@@ -95,8 +95,11 @@ void GraphicsPortRecorder::ReplayPassingOver(const std::shared_ptr<DisplayList>&
     auto& in = static_cast<DisplayListReadStream&>(*holder.get());
     const CancelFlag* cancel = CurrentCancelFlag();
     if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+    // Asked while the stream is out, so that no change can come before the replay ends; an index
+    // of another recording passes over nothing.
+    const bool current = list->IsIndexedBy(index);
     const auto* next = index.spans.data();
-    const auto* const last = next + index.spans.size();
+    const auto* const last = current ? next + index.spans.size() : next;
     // The start of the next span to judge; past the end when there is none.
     std::uint64_t nextBegin = next != last ? next->begin : UINT64_MAX;
     while (in.HasBufferedBytes() || !in.AtEnd()) {

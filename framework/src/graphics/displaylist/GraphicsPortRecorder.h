@@ -91,8 +91,9 @@ public:
     // that did not read whole.
     static void DangerousReplay(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target);
 
-    // DangerousReplay passing over the spans of `index` (made from this list as it is) for which
-    // `passOver` says so: their records are not read and none of their calls is made. The rest,
+    // DangerousReplay passing over the spans of `index` for which `passOver` says so: their
+    // records are not read and none of their calls is made. An index that is not the list's own
+    // for the recording as it is (DisplayList::IsIndexedBy) passes over nothing. The rest,
     // failures included, as DangerousReplay.
     static void ReplayPassingOver(const std::shared_ptr<DisplayList>& list, const std::shared_ptr<IGraphicsPort>& target,
                                   const DisplayListPathIndex& index,

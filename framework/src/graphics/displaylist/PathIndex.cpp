@@ -182,7 +182,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const DisplayListPathIndex> MakePathIndex(DisplayListReadStream& stream) {
+std::shared_ptr<DisplayListPathIndex> MakePathIndex(DisplayListReadStream& stream) {
     auto index = std::make_shared<DisplayListPathIndex>();
     auto scanner = std::make_shared<PathScanner>();
     const std::shared_ptr<IGraphicsPort> port = scanner;

@@ -36,7 +36,11 @@ struct DisplayListPathIndex {
     };
     // In recording order, not overlapping.
     std::vector<Span> spans;
+    // The recording described: its list and the list's count of changes then (see
+    // DisplayList::IsIndexedBy); none for an index made from a bare stream.
+    const DisplayList* list = nullptr;
+    std::uint64_t generation = 0;
 };
 
 // Reads the recording from `stream`'s position to its end and indexes its paths.
-std::shared_ptr<const DisplayListPathIndex> MakePathIndex(DisplayListReadStream& stream);
+std::shared_ptr<DisplayListPathIndex> MakePathIndex(DisplayListReadStream& stream);

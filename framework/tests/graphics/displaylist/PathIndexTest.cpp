@@ -329,4 +329,36 @@ TEST(ReplayPassingOver, PassesOverTheChosenSpansAndPlaysTheRest) {
     }
 }
 
+// An index describes one recording as it was: kept across a change of the list, or played with
+// another list, it passes over nothing.
+TEST(ReplayPassingOver, AnIndexOfAnotherRecordingPassesOverNothing) {
+    const auto draw = [](IGraphicsPort& port) {
+        port.set_defaults();
+        for (int i = 0; i < 4; ++i) {
+            Polyline(port, 100.0 * i, 0, 20);
+            port.stroke();
+        }
+    };
+    const auto list = RecordOf(draw), twin = RecordOf(draw);
+    const auto index = list->PathIndex();
+    ASSERT_EQ(index->spans.size(), 4u);
+    const auto moves = [&](const std::shared_ptr<DisplayList>& played, const DisplayListPathIndex& with) {
+        auto counter = std::make_shared<MoveCounter>();
+        GraphicsPortRecorder::ReplayPassingOver(played, counter, with, [](const Span&) { return true; });
+        return counter->moves;
+    };
+    EXPECT_TRUE(list->IsIndexedBy(*index));
+    EXPECT_EQ(moves(list, *index), 0);
+    EXPECT_FALSE(twin->IsIndexedBy(*index));
+    EXPECT_EQ(moves(twin, *index), 4);
+    {
+        GraphicsPortRecorder more(list);
+        Polyline(more, 0, 50, 20);
+        more.stroke();
+    }
+    EXPECT_FALSE(list->IsIndexedBy(*index));
+    EXPECT_EQ(moves(list, *index), 5);
+    EXPECT_EQ(moves(list, *list->PathIndex()), 0);
+}
+
 }  // namespace
