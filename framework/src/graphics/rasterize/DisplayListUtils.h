@@ -18,11 +18,11 @@
 //
 // The pixels do not depend on the number of workers: the cut depends only on the image and the
 // pool. Each chunk plays the whole list through a context whose matrix is the image's shifted by
-// the chunk's corner, whole pixels only (passing over the paths whose ink the list's path index
-// shows cannot reach the chunk: every state change still plays, in order, and no other pixel
-// changes), with a port that hands cairo strokes with their curves
+// the chunk's corner, whole pixels only, with a port that hands cairo strokes with their curves
 // already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
-// turns a stroke's outline after a curve that lies outside the chunk. cairo itself is still not
+// turns a stroke's outline after a curve that lies outside the chunk. A chunk passes over the
+// paths whose ink the list's path index (made once per recording, shared by the chunks) shows
+// cannot reach it; every other record still plays, in order, so no pixel changes by that. cairo itself is still not
 // exact to the last bit between cuts: it computes a stroke's joins in the coordinates of the
 // surface it draws on, and its rasteriser's coverage next to a crossing or a sharp vertex of an
 // outline depends on where that surface ends; another cut (another pool shape) may change a few
