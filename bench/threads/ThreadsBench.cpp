@@ -437,8 +437,12 @@ int Compare(int rounds, double minTime) {
             std::printf("\n");
         }
     };
-    table("median tasks per second by the wall clock (millions)", rates, 1e-6, true);
-    table("median tasks per second over the owners' common span (millions)", spanRates, 1e-6, true);
+    table("median tasks per second as Google Benchmark counts them: all owners' tasks over the owners' mean time "
+          "(millions)",
+          rates, 1e-6, true);
+    table("median tasks per second by the wall clock: all owners' tasks over the time from their common start to "
+          "the last one's end (millions)",
+          spanRates, 1e-6, true);
     table("median processor time of the process per task (microseconds)", cpus, 1.0, false);
     std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
     return 0;
