@@ -524,7 +524,8 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
         if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin))
             return;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
-        if (job.SleepUntilComplete(100, counted)) return;
+        // A helping worker asleep here leaves its processor as free as an owner does.
+        if (job.SleepUntilComplete(100, helps)) return;
     }
 }
 
@@ -533,21 +534,22 @@ std::int64_t thread_pool::FreeProcessors() const noexcept {
     const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} +
                                fParked.load(std::memory_order_seq_cst);
     const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
-    const std::int32_t owners = std::max(fHelpers.load(std::memory_order_seq_cst), 0);
-    return static_cast<std::int64_t>(fProcessors) - static_cast<std::int64_t>(awake) - owners;
+    return static_cast<std::int64_t>(fProcessors) - static_cast<std::int64_t>(awake) -
+           fHelpers.load(std::memory_order_seq_cst);
 }
 
 bool thread_pool::Crowded() const noexcept { return FreeProcessors() < 0; }
 
 bool thread_pool::TakeParking() noexcept {
     // Without owners awake, a pool no larger than the machine is never crowded: one line read.
-    const std::int32_t owners = std::max(fHelpers.load(std::memory_order_seq_cst), 0);
-    if (std::uint64_t{fWorkerCount} + static_cast<std::uint64_t>(owners) <= fProcessors) return false;
+    const std::int64_t owners = fHelpers.load(std::memory_order_seq_cst);
+    const std::int64_t processors = fProcessors;
+    if (std::int64_t{fWorkerCount} + owners <= processors) return false;
     std::uint32_t parked = fParked.load(std::memory_order_seq_cst);
     for (;;) {
         const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} + parked;
         const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
-        if (awake + static_cast<std::uint64_t>(owners) <= fProcessors) return false;
+        if (static_cast<std::int64_t>(awake) + owners <= processors) return false;
         if (fParked.compare_exchange_weak(parked, parked + 1, std::memory_order_seq_cst, std::memory_order_relaxed))
             return true;
     }

@@ -113,11 +113,13 @@ private:
     // whatever it was to do, and an owner woken by its job's completion then starts its next job
     // late.
     bool TakeParking() noexcept;
-    // A parked worker's sleep: until an owner leaves a processor free while tasks are left to
-    // hand out, or a millisecond at most, so that tasks that wait for one another still meet.
+    // A parked worker's sleep: until a waiter leaves a processor free while tasks are left to
+    // hand out, or a few milliseconds at most, so that tasks that wait for one another still meet.
     void Park() noexcept;
-    // An owner awake in WaitForJob counts itself (`awake`) or stops counting itself; stopping
-    // wakes a parked worker when tasks are left to hand out and a processor is free.
+    // A thread in WaitForJob takes a processor (`awake`: an owner arriving or waking, a helping
+    // worker waking from a nested wait) or leaves one (an owner leaving or going to sleep, a
+    // helping worker going to sleep); leaving wakes a parked worker when tasks are left to hand
+    // out and a processor is free.
     void CountOwner(bool awake) noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
@@ -147,9 +149,11 @@ private:
     // knows without the lock that the list holds nothing for it and waits for the next start.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
     // Threads other than workers in WaitForJob that are not asleep there (an owner woken by its
-    // job's completion counts from the wake-up, while it may still wait for a processor): with
-    // the workers awake they are compared with the processors (see Crowded). Signed, as an owner's
-    // own count and the one the completing thread makes for it may arrive in either order.
+    // job's completion counts from the wake-up, while it may still wait for a processor), less
+    // the workers asleep there in a nested wait: with the workers awake they are compared with
+    // the processors (see Crowded). Signed, as the workers asleep in nested waits may outnumber
+    // the owners, and a waiter's own count and the one the completing thread makes for it may
+    // arrive in either order.
     std::atomic<std::int32_t> fHelpers{0};
     // Seldom written, and watched by every idle worker. Of the jobs started, those open to
     // workers at once (without a head start): every idle worker looks when this changes.
