@@ -11,7 +11,9 @@
 // workers one at a time watches for jobs to open and the others watch it, so that owners running
 // their own tiny jobs share their lines with one watcher rather than with every idle worker.
 // Idle workers yield the processor often while workers and helping owners outnumber the
-// processors. A task may start and wait for a nested job on the same pool: the worker that waits
+// processors, and busy workers park between blocks, no more of them than the excess, until a
+// waiter leaves a processor free: a thread that waits for a processor while others run tasks
+// delays what it was to do (an owner woken at its job's completion, its next job). A task may start and wait for a nested job on the same pool: the worker that waits
 // runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool of
 // any size, even one worker, cannot deadlock on nesting.
 
