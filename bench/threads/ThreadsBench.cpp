@@ -16,7 +16,8 @@
 // Run without arguments, the program compares: it runs each pool on each shape in a process of
 // its own, the pools one after another shape by shape, for several rounds (--rounds, default 5;
 // --min_time per run, default 0.3 s), and prints the median tasks per second of every pool and
-// shape with our ratios to the peers, the median processor time the process spent per task
+// shape with our ratios to the peers, as Google Benchmark counts it (over the owners' mean time)
+// and over the owners' common span (see Span), the median processor time the process spent per task
 // (which other work on the machine disturbs less), and the load average before and after. With Google Benchmark's flags
 // (say --benchmark_filter=^Pool/) it is an ordinary benchmark run in one process.
 
@@ -187,13 +188,36 @@ double ProcessSeconds() {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// The wall time from the owners' common start to the end of the last owner's last job. Google
+// Benchmark times each owner on its own and divides the tasks of all by the mean of those times,
+// so an owner that finishes its jobs early, while the others still run theirs on the processors it
+// left, raises that rate, up to beyond what the processors can run. Every owner leaves the start
+// barrier together and reaches the end of its loop only once the last owner is done, so each
+// measures the same span, and the tasks of all over it is the rate the pool really delivered.
+class Span {
+public:
+    // At the top of every iteration: the first one marks the start.
+    void Mark() {
+        if (fStart == 0) fStart = Now();
+    }
+    // After the loop.
+    double Seconds() const { return fStart == 0 ? 0.0 : Now() - fStart; }
+
+private:
+    static double Now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    double fStart = 0;
+};
+
 // Tasks per second by the wall clock, and beside it the processor time the process spent per
 // task (work, overhead and spinning), which a busy machine disturbs less. The counters are summed
-// over the owners; the first owner measures the process.
-void Finish(benchmark::State& state, const Shape& shape, double processStart) {
+// over the owners, the span averaged; the first owner measures the process.
+void Finish(benchmark::State& state, const Shape& shape, double processStart, const Span& span) {
     state.SetItemsProcessed(state.iterations() * shape.tasks);
     state.counters["tasks"] = static_cast<double>(state.iterations()) * shape.tasks;
     state.counters["cpu"] = state.thread_index() == 0 ? ProcessSeconds() - processStart : 0.0;
+    state.counters["span"] = benchmark::Counter(span.Seconds(), benchmark::Counter::kAvgThreads);
 }
 
 // Jobs on our pool, each filled by `fill(job, work)`, started and waited for.
@@ -202,14 +226,16 @@ void RunJobs(benchmark::State& state, const Shape& shape, Fill fill) {
     const double processStart = ProcessSeconds();
     thread_pool& pool = Pool();
     const std::uint64_t work = IterationsFor(shape.micros);
+    Span span;
     for (auto _ : state) {
+        span.Mark();
         parallel_job job(pool);
         fill(job, work);
         job.Start();
         job.Wait();
         if (job.GetState() != parallel_job::kDone) state.SkipWithError("job failed");
     }
-    Finish(state, shape, processStart);
+    Finish(state, shape, processStart, span);
 }
 
 void RunPool(benchmark::State& state, Shape shape) {
@@ -229,19 +255,23 @@ void RunTaskGroup(benchmark::State& state, Shape shape) {
     const double processStart = ProcessSeconds();
     LimitTbb();
     const std::uint64_t work = IterationsFor(shape.micros);
+    Span span;
     for (auto _ : state) {
+        span.Mark();
         tbb::task_group group;
         for (int i = 0; i < shape.tasks; ++i) group.run([work] { Spin(work); });
         group.wait();
     }
-    Finish(state, shape, processStart);
+    Finish(state, shape, processStart, span);
 }
 
 void RunParallelFor(benchmark::State& state, Shape shape) {
     const double processStart = ProcessSeconds();
     LimitTbb();
     const std::uint64_t work = IterationsFor(shape.micros);
+    Span span;
     for (auto _ : state) {
+        span.Mark();
         tbb::parallel_for(
             tbb::blocked_range<int>(0, shape.tasks, 1),
             [work](const tbb::blocked_range<int>& range) {
@@ -249,7 +279,7 @@ void RunParallelFor(benchmark::State& state, Shape shape) {
             },
             tbb::simple_partitioner());
     }
-    Finish(state, shape, processStart);
+    Finish(state, shape, processStart, span);
 }
 #endif
 
@@ -258,7 +288,9 @@ void RunQueue(benchmark::State& state, Shape shape) {
     PlainQueue& queue = Queue();
     const std::uint64_t work = IterationsFor(shape.micros);
     std::vector<std::function<void()>> tasks;
+    Span span;
     for (auto _ : state) {
+        span.Mark();
         PlainBatch batch;
         batch.remaining = shape.tasks;
         tasks.clear();
@@ -271,7 +303,7 @@ void RunQueue(benchmark::State& state, Shape shape) {
         queue.Push(tasks);
         batch.Wait();
     }
-    Finish(state, shape, processStart);
+    Finish(state, shape, processStart, span);
 }
 
 using Runner = void (*)(benchmark::State&, Shape);
@@ -306,11 +338,14 @@ public:
             const auto rate = run.counters.find("items_per_second");
             const auto tasks = run.counters.find("tasks");
             const auto cpu = run.counters.find("cpu");
+            const auto span = run.counters.find("span");
             if (run.error_occurred || rate == run.counters.end() || tasks == run.counters.end() ||
-                cpu == run.counters.end())
+                cpu == run.counters.end() || span == run.counters.end() || !(span->second > 0))
                 continue;
-            std::printf("result\t%s\t%.6g\t%.6g\n", run.benchmark_name().c_str(), static_cast<double>(rate->second),
-                        1e6 * static_cast<double>(cpu->second) / static_cast<double>(tasks->second));
+            std::printf("result\t%s\t%.6g\t%.6g\t%.6g\n", run.benchmark_name().c_str(),
+                        static_cast<double>(rate->second),
+                        1e6 * static_cast<double>(cpu->second) / static_cast<double>(tasks->second),
+                        static_cast<double>(tasks->second) / static_cast<double>(span->second));
         }
         std::fflush(stdout);
     }
@@ -342,7 +377,7 @@ int Compare(int rounds, double minTime) {
     std::printf("%u threads per pool, %.1f iterations of work per microsecond, %d rounds of %.2f s per shape\n",
                 gThreads, gIterationsPerMicro, rounds, minTime);
     const std::string loadBefore = LoadAverage();
-    std::map<std::string, std::vector<double>> rates, cpus;  // by benchmark name
+    std::map<std::string, std::vector<double>> rates, cpus, spanRates;  // by benchmark name
     // Shape by shape, the pools one after another, so that each shape's figures are taken close
     // together in time on a machine whose load changes.
     for (int round = 0; round < rounds; ++round) {
@@ -360,10 +395,11 @@ int Compare(int rounds, double minTime) {
                 char line[1024];
                 while (std::fgets(line, sizeof line, child)) {
                     char name[512];
-                    double rate, cpu;
-                    if (std::sscanf(line, "result\t%511[^\t]\t%lf\t%lf", name, &rate, &cpu) == 3) {
+                    double rate, cpu, spanRate;
+                    if (std::sscanf(line, "result\t%511[^\t]\t%lf\t%lf\t%lf", name, &rate, &cpu, &spanRate) == 4) {
                         rates[name].push_back(rate);
                         cpus[name].push_back(cpu);
+                        spanRates[name].push_back(spanRate);
                     }
                 }
                 if (pclose(child) != 0) std::fprintf(stderr, "%s: the child process failed\n", pool.c_str());
@@ -401,7 +437,12 @@ int Compare(int rounds, double minTime) {
             std::printf("\n");
         }
     };
-    table("median tasks per second by the wall clock (millions)", rates, 1e-6, true);
+    table("median tasks per second as Google Benchmark counts them: all owners' tasks over the owners' mean time "
+          "(millions)",
+          rates, 1e-6, true);
+    table("median tasks per second by the wall clock: all owners' tasks over the time from their common start to "
+          "the last one's end (millions)",
+          spanRates, 1e-6, true);
     table("median processor time of the process per task (microseconds)", cpus, 1.0, false);
     std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
     return 0;

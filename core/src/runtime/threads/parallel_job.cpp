@@ -81,15 +81,28 @@ void parallel_job::Collect(bool listed) {
     if (listed) fPool.Unlist(*this);
 }
 
-bool parallel_job::SleepUntilComplete(std::int64_t milliseconds) noexcept {
+bool parallel_job::SleepUntilComplete(std::int64_t milliseconds, bool counted) noexcept {
+    const std::uint32_t marked = kStarted | kSleeper | (counted ? kCountedSleeper : 0u);
     std::uint32_t now = fCompletion.load(std::memory_order_acquire);
-    while (now == kStarted) {  // mark the sleeper, unless the job completes meanwhile
-        if (fCompletion.compare_exchange_weak(now, kStarted | kSleeper, std::memory_order_acq_rel)) {
-            now = kStarted | kSleeper;
+    // Mark the sleeper, unless the job completes meanwhile.
+    while ((now & ~std::uint32_t{kSleeper | kCountedSleeper}) == kStarted && now != marked) {
+        if (fCompletion.compare_exchange_weak(now, marked, std::memory_order_acq_rel)) {
+            now = marked;
             break;
         }
     }
-    if (now == (kStarted | kSleeper)) platform::WaitOnWord(fCompletion, now, milliseconds);
+    if (now != marked) return CompletionNow() != kStarted;
+    if (!counted) {
+        platform::WaitOnWord(fCompletion, now, milliseconds);
+        return CompletionNow() != kStarted;
+    }
+    // Uncounted while asleep. The completing thread that finds the mark counts this waiter again
+    // before it wakes it; one that woke for another reason takes its mark back and counts itself,
+    // unless the job completed first.
+    fPool.CountOwner(false);
+    platform::WaitOnWord(fCompletion, now, milliseconds);
+    std::uint32_t expected = marked;
+    if (fCompletion.compare_exchange_strong(expected, kStarted, std::memory_order_acq_rel)) fPool.CountOwner(true);
     return CompletionNow() != kStarted;
 }
 
@@ -242,7 +255,10 @@ void parallel_job::Complete() noexcept {
     if (fProgress != nullptr && returned != 0)
         fProgress->store(static_cast<float>(returned) / static_cast<float>(fTaskCount), std::memory_order_relaxed);
     // The last touch of the job's memory by a thread other than its owner: once the owner sees
-    // the new value it may destroy the job, and the wake-up uses only the word's address.
-    if (fCompletion.exchange(kComplete, std::memory_order_acq_rel) & kSleeper)
-        platform::WakeWord(fCompletion, platform::kWakeAll);
+    // the new value it may destroy the job, and the wake-up uses only the word's address (the
+    // pool outlives its jobs).
+    thread_pool& pool = fPool;
+    const std::uint32_t before = fCompletion.exchange(kComplete, std::memory_order_acq_rel);
+    if (before & kCountedSleeper) pool.CountOwner(true);
+    if (before & kSleeper) platform::WakeWord(fCompletion, platform::kWakeAll);
 }

@@ -63,8 +63,10 @@ public:
     //     (a one-worker pool runs one task at a time, in order).
     // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
     // job of tiny tasks costs no sharing (index tasks that will all be done by then it takes in
-    // one block); then idle workers join. Then it sleeps until the job
-    // completes, looking at its cancel flag every 0.1 s. A task run by the waiter sees no
+    // one block); then idle workers join. Then it watches a few microseconds for the tasks in
+    // flight to come back (not when they are long and other jobs have tasks to hand out: its
+    // processor is then a worker's), and sleeps until the job completes, looking at its cancel
+    // flag every 0.1 s. A task run by the waiter sees no
     // progress fraction and the job's pool as its current pool, as on a worker, and its
     // CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
     // flag is set at the start or while waiting, the job is cancelled, its tasks in flight are
@@ -76,13 +78,16 @@ public:
 private:
     friend class thread_pool;
     // How far the job is: set by the owner except kComplete, which the thread that ends the job
-    // stores. kSleeper marks a waiter asleep on the word (the completing thread then wakes it).
+    // stores. kSleeper marks a waiter asleep on the word (the completing thread then wakes it);
+    // kCountedSleeper one that the pool counts among the threads that want a processor while it
+    // is awake, which the completing thread counts again as it wakes it.
     enum Completion : std::uint32_t {
         kNotStarted = 0,
         kStarted = 1,
         kComplete = 2,
         kCollected = 3,
-        kSleeper = 0x100
+        kSleeper = 0x100,
+        kCountedSleeper = 0x200
     };
 
     // Tasks are handed out and booked back without the pool's lock, through one word:
@@ -146,11 +151,12 @@ private:
     void Close() noexcept;
     void Complete() noexcept;
     std::uint32_t CompletionNow() const noexcept {
-        return fCompletion.load(std::memory_order_acquire) & ~std::uint32_t{kSleeper};
+        return fCompletion.load(std::memory_order_acquire) & ~std::uint32_t{kSleeper | kCountedSleeper};
     }
     bool IsComplete() const noexcept { return CompletionNow() >= kComplete; }
-    // Sleeps until the job is complete (true) or `milliseconds` have passed (< 0: no limit).
-    bool SleepUntilComplete(std::int64_t milliseconds) noexcept;
+    // Sleeps until the job is complete (true) or `milliseconds` have passed (< 0: no limit). A
+    // `counted` waiter stops counting for the pool while asleep (see thread_pool::CountOwner).
+    bool SleepUntilComplete(std::int64_t milliseconds, bool counted = false) noexcept;
     // Returns once the job has completed (at once for a job never started).
     void AwaitCompletion() noexcept;
     void WaitCancellable();

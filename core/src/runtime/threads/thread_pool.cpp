@@ -38,6 +38,13 @@ constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count
 // tasks at a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
 // them left for the workers.
 constexpr std::uint64_t kOwnBlocksJoined = 2;
+// A parked worker waits for a free processor in sleeps of a millisecond, at most this many: the
+// threads counted as running may be waiting for one another (tasks that meet), and then only
+// the parked workers' taking part all the same lets them go on.
+constexpr int kParkWaits = 5;
+// Tasks longer than this on average leave a waiter that has run out of its own a tail too long to
+// watch for while other threads want the processors (see TailIsLong).
+constexpr std::int64_t kLongTaskNs = 2 * std::chrono::nanoseconds(kWaiterSpin).count();
 
 std::int64_t Nanoseconds(Clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -137,6 +144,8 @@ thread_pool::~thread_pool() {
         fStopping.store(true, std::memory_order_relaxed);
         fCondition.NotifyAll();
     }
+    fParkWord.fetch_add(1, std::memory_order_seq_cst);
+    platform::WakeWord(fParkWord, platform::kWakeAll);
     // Each worker's destructor joins it.
     while (!fWorkers.empty()) fWorkers.pop_back();
 }
@@ -397,23 +406,36 @@ void thread_pool::RunWorker(std::uint32_t self) {
     std::uint64_t started = 0;  // fStarted when this worker last walked the job list
     while (AcquireWork(work, started, self)) {
         // The job's next block is this worker's next block too, unless a newer job has started
-        // since (that one comes first) or the pool stops; it is taken in the same step that books
-        // the block just run back.
+        // since (that one comes first), the pool stops or this worker parks; it is taken in the
+        // same step that books the block just run back.
+        bool park = false;
         work.job->RunBlocks(work.block, [&] {
-            return fStarted.load(std::memory_order_acquire) == started && !fStopping.load(std::memory_order_relaxed);
+            if (fStarted.load(std::memory_order_acquire) != started || fStopping.load(std::memory_order_relaxed))
+                return false;
+            park = TakeParking();
+            return !park;
         });
+        // Also when the job or the newest jobs have nothing more for it: parking only between
+        // blocks of one job would hardly ever happen while several owners start jobs.
+        if (park || (!fStopping.load(std::memory_order_relaxed) && TakeParking())) Park();
     }
 }
 
 template <class More>
-void thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
+std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
     parallel_job::Block block = job.Claim();
+    std::uint64_t total = 0;
     if (end == 0 || job.fBlockDivisor == 0 || block.Empty()) {  // shared from the start, or one task per block
-        job.RunBlocks(block, more);
-        return;
+        while (!block.Empty()) {
+            const std::uint64_t ran = job.RunBlock(block);
+            total += ran;
+            block = job.Release(block, ran, more());
+        }
+        return total;
     }
     std::uint64_t ran = job.RunBlock(block);
+    total += ran;
     // The pace of the first block, timed from the job's start (so a little slow), tells how many
     // more tasks fit into the rest of the head start; reading the clock costs more than a block of
     // tiny tasks, so it is read once.
@@ -432,10 +454,20 @@ void thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
         const std::uint64_t left = job.fTaskCount - std::min(block.end, job.fTaskCount);
         const std::uint64_t atLeast = std::min(fit, kOwnBlocksJoined * job.BlockSize(left));
         block = job.Release(block, ran, more(), atLeast);
-        if (block.Empty()) return;
+        if (block.Empty()) return total;
         fit -= std::min(fit, block.end - block.first);
         ran = job.RunBlock(block);
+        total += ran;
     }
+}
+
+bool thread_pool::TailIsLong(const parallel_job& job, std::uint64_t ran) const noexcept {
+    const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
+    if (ran == 0 || end == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0) return false;
+    // The owner ran its tasks from the job's start on (a little later at worst), so this is an
+    // upper bound of their mean length.
+    const std::int64_t took = Nanoseconds(Clock::now()) - (end - kHeadStartNs);
+    return took > static_cast<std::int64_t>(ran) * kLongTaskNs;
 }
 
 void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
@@ -448,21 +480,24 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
     // After a cancellation the wait only lets the tasks in flight come back, helping all the same:
     // they may be waiting for nested jobs that only this thread is free to run.
     const auto goOn = [&] { return !cancellable || !CancelRequested(); };
+    std::uint64_t ownRan = 0;  // tasks of the job this thread ran
+    // A worker is counted among the workers awake anyway; another thread that helps adds to the
+    // threads that want a processor while it is not asleep here.
+    const bool counted = helps && !worker;
+    struct Counted {
+        thread_pool* pool;
+        ~Counted() {
+            if (pool != nullptr) pool->CountOwner(false);
+        }
+    } countedOwner{counted ? this : nullptr};
+    if (counted) CountOwner(true);
     for (;;) {
         if (cancellable) CheckCancelled();
         if (helps && !job.IsComplete()) {
             {
                 ScopedHelping helping(*this);
-                // A worker is awake anyway; another thread adds to the threads that want a processor.
-                struct Counted {
-                    std::atomic<std::uint32_t>* helpers;
-                    ~Counted() {
-                        if (helpers != nullptr) helpers->fetch_sub(1, std::memory_order_relaxed);
-                    }
-                } counted{worker ? nullptr : &fHelpers};
-                if (!worker) fHelpers.fetch_add(1, std::memory_order_relaxed);
                 job.fHelped.store(true, std::memory_order_relaxed);
-                RunOwnBlocks(job, goOn);
+                ownRan += RunOwnBlocks(job, goOn);
                 // Then newer jobs only: older ones may be waiting for this very job.
                 while (worker && !job.IsComplete() && goOn()) {
                     Work work;
@@ -483,17 +518,66 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
             }
             if (!goOn()) continue;  // throws at the top
         }
-        if (SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin)) return;
+        // The last tasks out take about a task's length to come back. Watching for them keeps a
+        // processor that a worker could run other jobs' tasks on; when tasks are long the
+        // wake-up costs little beside.
+        if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin))
+            return;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
-        if (job.SleepUntilComplete(100)) return;
+        // A helping worker asleep here leaves its processor as free as an owner does.
+        if (job.SleepUntilComplete(100, helps)) return;
     }
 }
 
-bool thread_pool::Crowded() const noexcept {
+std::int64_t thread_pool::FreeProcessors() const noexcept {
     // The worker count, not fWorkers, which the constructor is still filling as workers start.
-    const std::uint32_t asleep = std::min(fAsleep.load(std::memory_order_relaxed), fWorkerCount);
-    const std::uint64_t awake = fWorkerCount - asleep;
-    return awake + fHelpers.load(std::memory_order_relaxed) > fProcessors;
+    const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} +
+                               fParked.load(std::memory_order_seq_cst);
+    const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
+    return static_cast<std::int64_t>(fProcessors) - static_cast<std::int64_t>(awake) -
+           fHelpers.load(std::memory_order_seq_cst);
+}
+
+bool thread_pool::Crowded() const noexcept { return FreeProcessors() < 0; }
+
+bool thread_pool::TakeParking() noexcept {
+    // Without owners awake, a pool no larger than the machine is never crowded: one line read.
+    const std::int64_t owners = fHelpers.load(std::memory_order_seq_cst);
+    const std::int64_t processors = fProcessors;
+    if (std::int64_t{fWorkerCount} + owners <= processors) return false;
+    std::uint32_t parked = fParked.load(std::memory_order_seq_cst);
+    for (;;) {
+        const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} + parked;
+        const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
+        if (static_cast<std::int64_t>(awake) + owners <= processors) return false;
+        if (fParked.compare_exchange_weak(parked, parked + 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+            return true;
+    }
+}
+
+void thread_pool::Park() noexcept {
+    for (int wait = 0; wait < kParkWaits; ++wait) {
+        // The word is read before the threads are counted again: an owner that leaves a
+        // processor free after this count changes the word, and the sleep does not begin.
+        const std::uint32_t word = fParkWord.load(std::memory_order_seq_cst);
+        if (FreeProcessors() > 0 || fStopping.load(std::memory_order_relaxed)) break;
+        platform::WaitOnWord(fParkWord, word, 1);
+    }
+    fParked.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void thread_pool::CountOwner(bool awake) noexcept {
+    if (awake) {
+        fHelpers.fetch_add(1, std::memory_order_seq_cst);
+        return;
+    }
+    fHelpers.fetch_sub(1, std::memory_order_seq_cst);
+    // The other half of Park: a worker counted as parked before this is found here.
+    if (fParked.load(std::memory_order_seq_cst) == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0 ||
+        FreeProcessors() <= 0)
+        return;
+    fParkWord.fetch_add(1, std::memory_order_seq_cst);
+    platform::WakeWord(fParkWord, 1);
 }
 
 void thread_pool::Unlist(parallel_job& job) noexcept {

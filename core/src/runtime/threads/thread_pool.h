@@ -11,9 +11,12 @@
 // workers one at a time watches for jobs to open and the others watch it, so that owners running
 // their own tiny jobs share their lines with one watcher rather than with every idle worker.
 // Idle workers yield the processor often while workers and helping owners outnumber the
-// processors. A task may start and wait for a nested job on the same pool: the worker that waits
-// runs the nested job's tasks (and those of newer jobs) itself, never older work, so a pool of
-// any size, even one worker, cannot deadlock on nesting.
+// processors, and busy workers park between blocks, no more of them than the excess, until a
+// waiter leaves a processor free: a thread that waits for a processor while others run tasks
+// delays what it was to do (an owner woken at its job's completion, its next job). A task may
+// start and wait for a nested job on the same pool: the worker that waits runs the nested job's
+// tasks (and those of newer jobs) itself, never older work, so a pool of any size, even one
+// worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
@@ -87,18 +90,40 @@ private:
     // list itself (also to find the pool stopping), having slept meanwhile when nothing happened
     // for a while.
     bool FollowScout(std::uint32_t self);
-    // The waiter's run of its own job's blocks while `more()` allows. Within the head start no one
-    // else takes them, so while its first tasks show that more will be done before it ends, the
-    // waiter takes index tasks a few blocks' worth at a time instead of one.
+    // The waiter's run of its own job's blocks while `more()` allows; returns how many tasks ran.
+    // Within the head start no one else takes them, so while its first tasks show that more will
+    // be done before it ends, the waiter takes index tasks a few blocks' worth at a time instead
+    // of one.
     template <class More>
-    static void RunOwnBlocks(parallel_job& job, More more) noexcept;
+    static std::uint64_t RunOwnBlocks(parallel_job& job, More more) noexcept;
+    // Whether a waiter that has run `ran` tasks of its job, and finds no more to take, should
+    // sleep at once rather than watch for the tasks in flight: they are long, and other jobs have
+    // tasks that a worker parked for its processor can run meanwhile (see CountOwner).
+    bool TailIsLong(const parallel_job& job, std::uint64_t ran) const noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
     void WaitForJob(parallel_job& job, bool cancellable);
     // Without the lock: takes a job off the list once it is complete (see fWalks).
     void Unlist(parallel_job& job) noexcept;
     void RunWorker(std::uint32_t self);
-    // Whether the awake workers and the helping owners outnumber the processors.
+    // Whether the awake workers (neither asleep nor parked) and the owners awake in WaitForJob
+    // outnumber the processors.
     bool Crowded() const noexcept;
+    // The processors less the workers awake and the owners awake (negative when crowded).
+    std::int64_t FreeProcessors() const noexcept;
+    // Called by a busy worker between two blocks: true when it is to park, having counted itself
+    // among the parked. No more workers park at once than the threads in excess, so that the
+    // processors stay busy: a thread that waits for a processor while another runs tasks delays
+    // whatever it was to do, and an owner woken by its job's completion then starts its next job
+    // late.
+    bool TakeParking() noexcept;
+    // A parked worker's sleep: until a waiter leaves a processor free while tasks are left to
+    // hand out, or a few milliseconds at most, so that tasks that wait for one another still meet.
+    void Park() noexcept;
+    // A thread in WaitForJob takes a processor (`awake`: an owner arriving or waking, a helping
+    // worker waking from a nested wait) or leaves one (an owner leaving or going to sleep, a
+    // helping worker going to sleep); leaving wakes a parked worker when tasks are left to hand
+    // out and a processor is free.
+    void CountOwner(bool awake) noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
     // A place in the job list: the job, or null once its owner has taken it off. The places are
@@ -126,9 +151,13 @@ private:
     // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
     // knows without the lock that the list holds nothing for it and waits for the next start.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
-    // Threads other than workers running tasks in WaitForJob: the scout compares them, with the
-    // workers awake, with the processors (see Crowded).
-    std::atomic<std::uint32_t> fHelpers{0};
+    // Threads other than workers in WaitForJob that are not asleep there (an owner woken by its
+    // job's completion counts from the wake-up, while it may still wait for a processor), less
+    // the workers asleep there in a nested wait: with the workers awake they are compared with
+    // the processors (see Crowded). Signed, as the workers asleep in nested waits may outnumber
+    // the owners, and a waiter's own count and the one the completing thread makes for it may
+    // arrive in either order.
+    std::atomic<std::int32_t> fHelpers{0};
     // Seldom written, and watched by every idle worker. Of the jobs started, those open to
     // workers at once (without a head start): every idle worker looks when this changes.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStartedOpen{0};
@@ -138,6 +167,10 @@ private:
     // workers asleep.
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
     std::atomic<std::uint32_t> fAsleep{0};
+    // Busy workers that stopped taking blocks because the threads that want a processor
+    // outnumbered the processors (see TakeParking), and the word they sleep on.
+    std::atomic<std::uint32_t> fParked{0};
+    std::atomic<std::uint32_t> fParkWord{0};
     // Written by idle workers only. The scout's number (0: none), a count it moves on at every
     // round of watching (a scout that the system has stopped is replaced) and the times it found
     // work (then the others look too, and they sleep after a while without any).

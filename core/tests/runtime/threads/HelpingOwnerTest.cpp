@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -268,6 +269,55 @@ TEST(ThreadsHelpingOwner, QuickFirstTasksLeaveTheSlowOnesAfterThemShared) {
     EXPECT_GE(slowThreads.size(), 3u);
     // A fair share is a fifth; the owner's larger blocks may add a fifth of what was left.
     EXPECT_LE(slowOnOwner.load(), (kTasks - kSlowFrom) * 3 / 5);
+}
+
+// A pool with more workers than the machine has processors, and owners that help: the threads
+// awake outnumber the processors, so workers park between blocks, and must come back. Three owners
+// run jobs of busy index tasks, each of which must run exactly once; meanwhile the fourth starts
+// jobs whose tasks must all be held at once, by every worker and itself, which the parked workers
+// have to join though the threads holding those tasks keep the pool crowded.
+TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedPoolComeBack) {
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency()) + 2;
+    thread_pool pool(workers);
+    const auto busy = [](std::chrono::microseconds length) {
+        const auto end = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < end) {}
+    };
+    std::atomic<int> problems{0};
+    std::atomic<int> missed{0};
+    threadtest::RunTogether(4, [&](int t) {
+        if (t == 3) {
+            std::this_thread::sleep_for(5ms);  // while the others keep every worker busy
+            for (int round = 0; round < 5; ++round) {
+                Meeting meeting(static_cast<int>(workers) + 1);
+                parallel_job job(pool);
+                job.AddTasks(workers + 1, [&](std::size_t) {
+                    if (!meeting.ArriveAndWait(5s)) ++missed;
+                });
+                job.Start();
+                job.Wait();
+                if (job.GetState() != parallel_job::kDone) ++problems;
+            }
+            return;
+        }
+        for (int round = 0; round < 3; ++round) {
+            constexpr std::size_t kCount = 40;
+            std::vector<std::atomic<int>> runs(kCount);
+            parallel_job job(pool);
+            job.AddTasks(kCount, [&](std::size_t i) {
+                ++runs[i];
+                busy(1ms);
+            });
+            job.Start();
+            job.Wait();
+            if (job.GetState() != parallel_job::kDone) ++problems;
+            for (std::size_t i = 0; i < kCount; ++i) {
+                if (runs[i].load() != 1) ++problems;
+            }
+        }
+    });
+    EXPECT_EQ(problems.load(), 0);
+    EXPECT_EQ(missed.load(), 0) << "not every worker came back to take a task";
 }
 
 }  // namespace
