@@ -113,6 +113,9 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
     std::size_t storedCount = 0;
     bool uniform[kMaxWriteBatch];
     for (std::size_t i = 0; i < count; ++i) uniform[i] = IsUniform(tiles[i]);
+    // Sections given out by this batch (one per stored tile at most).
+    std::uint32_t mapped[kMaxWriteBatch];
+    std::size_t mappedCount = 0;
 
     std::unique_lock lock(fLock);
     for (std::size_t i = 0; i < count; ++i) {
@@ -127,12 +130,25 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
             continue;
         }
         std::uint32_t& section = fLogicalToPhysicalSectionIndex[logical_tid / kTilesPerSection];
-        if (section == kUnmappedIndex) section = fPhysicalSections++;
+        if (section == kUnmappedIndex) {
+            section = fPhysicalSections++;
+            mapped[mappedCount++] = section;
+        }
         // Kept in offset order as it comes: a batch of consecutive tiles is already sorted.
         std::size_t at = storedCount++;
         const Stored entry{Offset(section, logical_tid), logical_tid, tiles[i]};
         for (; at > 0 && stored[at - 1].offset > entry.offset; --at) stored[at] = stored[at - 1];
         stored[at] = entry;
+    }
+    // A new section's megabyte is set aside in the file at once: its tiles' writes then find
+    // their blocks there instead of each page reserving its own (a tenth of what writing a page
+    // costs on ext4). Only a hint: a file system that cannot leaves the writes to allocate.
+    if (fPositioned != nullptr && mappedCount > 0) {
+        lock.unlock();
+        for (std::size_t i = 0; i < mappedCount; ++i)
+            fPositioned->ReserveSpaceAt(std::uint64_t{mapped[i]} * kTilesPerSection * kTileBytes,
+                                        std::uint64_t{kTilesPerSection} * kTileBytes);
+        lock.lock();
     }
     // Each run of adjacent places is one write. A tile's bit is set only once its bytes are in
     // the file, so that a failed write leaves a tile that was uniform reading as it did; a

@@ -6,7 +6,8 @@
 // word without touching the file. It knows nothing of pixels.
 //
 // File space is given out in sections of kTilesPerSection tiles (1 MiB), in the order in which
-// logical sections first need it, and never taken back: a tile always returns to the same place
+// logical sections first need it (the file system is asked to set the whole megabyte aside then,
+// without changing the file's length), and never taken back: a tile always returns to the same place
 // when it becomes non-uniform again. Bookkeeping per tile: one bit and one 64-bit word.
 //
 // Every operation takes the object's own lock for its bookkeeping. Over a file of the operating
