@@ -11,7 +11,7 @@
 //     closed) outside the timing: the load alone, as in a process that has used its cache;
 //   WriteBack: the floor under the loading thread's write-back: as many bytes as one load hands
 //     to the backing file's writes, written the way it writes them (runs of 64 tiles from a
-//     buffer the cache's size, each megabyte set aside first, into a new anonymous temporary
+//     buffer the cache's size, each run set aside first, into a new anonymous temporary
 //     file) and nothing else;
 //   LoadIntoSameTiles: into one image loaded once before timing, so that with a cache that holds
 //     the whole image (LUM_BENCH_CACHE_MB=1200) only the loader's own work is timed.
@@ -152,7 +152,6 @@ void WriteBack(benchmark::State& state) {
     const std::uint64_t bytes = BytesWritten() - before;
     image.reset();
     constexpr std::size_t kRun = TileBackingFile::kMaxWriteBatch, kTile = TileBackingFile::kTileBytes;
-    constexpr std::size_t kSection = std::size_t{TileBackingFile::kTilesPerSection} * kTile;
     const std::size_t slots = TileCache::Instance()->SlotCount();
     std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[slots * kTile / 8]);
     for (std::size_t i = 0; i < slots * kTile / 8; ++i) buffer[i] = i * 0x9E3779B97F4A7C15u;  // no two tiles alike
@@ -167,7 +166,7 @@ void WriteBack(benchmark::State& state) {
             if (count == 0) break;
             for (std::size_t i = 0; i < count; ++i, slot = (slot + 1) % slots)
                 pieces[i] = reinterpret_cast<const unsigned char*>(buffer.get()) + slot * kTile;
-            if (at % kSection == 0) file->ReserveSpaceAt(at, kSection);
+            if (count >= 16) file->ReserveSpaceAt(at, count * kTile);
             file->WritePiecesAt(at, pieces, count, kTile);
         }
         state.PauseTiming();

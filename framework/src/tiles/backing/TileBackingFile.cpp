@@ -113,9 +113,6 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
     std::size_t storedCount = 0;
     bool uniform[kMaxWriteBatch];
     for (std::size_t i = 0; i < count; ++i) uniform[i] = IsUniform(tiles[i]);
-    // Sections given out by this batch (one per stored tile at most).
-    std::uint32_t mapped[kMaxWriteBatch];
-    std::size_t mappedCount = 0;
 
     std::unique_lock lock(fLock);
     for (std::size_t i = 0; i < count; ++i) {
@@ -130,25 +127,12 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
             continue;
         }
         std::uint32_t& section = fLogicalToPhysicalSectionIndex[logical_tid / kTilesPerSection];
-        if (section == kUnmappedIndex) {
-            section = fPhysicalSections++;
-            mapped[mappedCount++] = section;
-        }
+        if (section == kUnmappedIndex) section = fPhysicalSections++;
         // Kept in offset order as it comes: a batch of consecutive tiles is already sorted.
         std::size_t at = storedCount++;
         const Stored entry{Offset(section, logical_tid), logical_tid, tiles[i]};
         for (; at > 0 && stored[at - 1].offset > entry.offset; --at) stored[at] = stored[at - 1];
         stored[at] = entry;
-    }
-    // A new section's megabyte is set aside in the file at once: its tiles' writes then find
-    // their blocks there instead of each page reserving its own (a tenth of what writing a page
-    // costs on ext4). Only a hint: a file system that cannot leaves the writes to allocate.
-    if (fPositioned != nullptr && mappedCount > 0) {
-        lock.unlock();
-        for (std::size_t i = 0; i < mappedCount; ++i)
-            fPositioned->ReserveSpaceAt(std::uint64_t{mapped[i]} * kTilesPerSection * kTileBytes,
-                                        std::uint64_t{kTilesPerSection} * kTileBytes);
-        lock.lock();
     }
     // Each run of adjacent places is one write. A tile's bit is set only once its bytes are in
     // the file, so that a failed write leaves a tile that was uniform reading as it did; a
@@ -159,10 +143,22 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
         while (end < storedCount && stored[end].offset == stored[end - 1].offset + kTileBytes) ++end;
         for (std::size_t i = first; i < end; ++i) pieces[i - first] = stored[i].tile;
         if (fPositioned != nullptr) {
+            // A long run into space the file has never had is set aside in one go before it is
+            // written: its pages then find their blocks there instead of each reserving its own
+            // (some 5 to 10 % of the cost of writing a page on ext4). Only the run's own bytes are
+            // set aside, so the file takes no more room than before; shorter runs would pay more
+            // for the extra call than they save. Only a hint: where it fails, the write allocates.
+            const std::uint64_t runStart = stored[first].offset, runEnd = stored[end - 1].offset + kTileBytes;
+            std::uint64_t reserveFrom = runEnd;
+            if (runEnd > fWrittenEnd) {
+                reserveFrom = std::max(runStart, fWrittenEnd);
+                fWrittenEnd = runEnd;
+            }
             // The cache never reads or writes a tile while it writes it: the write needs none of
             // the bookkeeping, so other tiles go on.
             lock.unlock();
-            fPositioned->WritePiecesAt(stored[first].offset, pieces, end - first, kTileBytes);
+            if (runEnd - reserveFrom >= kReserveMinimum) fPositioned->ReserveSpaceAt(reserveFrom, runEnd - reserveFrom);
+            fPositioned->WritePiecesAt(runStart, pieces, end - first, kTileBytes);
             lock.lock();
         } else {
             fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(stored[first].offset));

@@ -6,8 +6,7 @@
 // word without touching the file. It knows nothing of pixels.
 //
 // File space is given out in sections of kTilesPerSection tiles (1 MiB), in the order in which
-// logical sections first need it (the file system is asked to set the whole megabyte aside then,
-// without changing the file's length), and never taken back: a tile always returns to the same place
+// logical sections first need it, and never taken back: a tile always returns to the same place
 // when it becomes non-uniform again. Bookkeeping per tile: one bit and one 64-bit word.
 //
 // Every operation takes the object's own lock for its bookkeeping. Over a file of the operating
@@ -91,12 +90,17 @@ private:
         return (std::uint64_t{section} * kTilesPerSection + logical_tid % kTilesPerSection) * kTileBytes;
     }
 
+    // Runs of at least this many bytes written past everything written before are set aside in
+    // the file first (see WriteTiles).
+    static constexpr std::uint64_t kReserveMinimum = std::uint64_t{16} * kTileBytes;
+
     const std::uint64_t fFillValue;
     std::uint32_t fTiles = 0;
     boost::dynamic_bitset<std::uint64_t> fStoredTiles;
     std::vector<std::uint64_t> fUniformValues;
     std::vector<std::uint32_t> fLogicalToPhysicalSectionIndex;
     std::uint32_t fPhysicalSections = 0;
+    std::uint64_t fWrittenEnd = 0;  // past the furthest byte written, or being written
     std::shared_ptr<File::IFileAccess> fFile;
     File::Win32FileAccess* fPositioned;  // fFile when it offers positioned I/O, else null
     PaddedLock fLock;
