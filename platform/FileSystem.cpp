@@ -191,22 +191,6 @@ bool SetDirectTransfers(int fd, bool on) noexcept {
 
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept { return ::lseek(fd, offset, whence); }
 
-bool ReserveSpaceAt(int fd, std::uint64_t offset, std::uint64_t length) noexcept {
-    if (offset > static_cast<std::uint64_t>(INT64_MAX) || length > static_cast<std::uint64_t>(INT64_MAX) - offset) {
-        errno = EINVAL;
-        return false;
-    }
-#if defined(__linux__)
-    for (;;) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-#else
-    errno = EOPNOTSUPP;
-    return false;
-#endif
-}
-
 std::int64_t FileLength(int fd) noexcept {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return -1;

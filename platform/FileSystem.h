@@ -62,11 +62,6 @@ bool SetDirectTransfers(int fd, bool on) noexcept;
 // Moves the position: whence is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position or -1.
 std::int64_t Seek(int fd, std::int64_t offset, int whence) noexcept;
 
-// Asks the file system to set aside the blocks of `length` bytes at `offset` ahead of writing them,
-// without changing the file's length, so that the writes there need no allocation of their own.
-// Only a hint: false where the system or the file system does not do it, or has no room.
-bool ReserveSpaceAt(int fd, std::uint64_t offset, std::uint64_t length) noexcept;
-
 // The length of the open file, or -1.
 std::int64_t FileLength(int fd) noexcept;
 

@@ -11,8 +11,7 @@
 //     closed) outside the timing: the load alone, as in a process that has used its cache;
 //   WriteBack: the floor under the loading thread's write-back: as many bytes as one load hands
 //     to the backing file's writes, written the way it writes them (runs of 64 tiles from a
-//     buffer the cache's size, each run set aside first, into a new anonymous temporary
-//     file) and nothing else;
+//     buffer the cache's size, into a new anonymous temporary file) and nothing else;
 //   LoadIntoSameTiles: into one image loaded once before timing, so that with a cache that holds
 //     the whole image (LUM_BENCH_CACHE_MB=1200) only the loader's own work is timed.
 // Bytes per second count the decoded RGB bytes. djpeg is skipped when not installed. djpeg's
@@ -166,7 +165,6 @@ void WriteBack(benchmark::State& state) {
             if (count == 0) break;
             for (std::size_t i = 0; i < count; ++i, slot = (slot + 1) % slots)
                 pieces[i] = reinterpret_cast<const unsigned char*>(buffer.get()) + slot * kTile;
-            if (count >= 16) file->ReserveSpaceAt(at, count * kTile);
             file->WritePiecesAt(at, pieces, count, kTile);
         }
         state.PauseTiming();

@@ -86,10 +86,6 @@ void Win32FileAccess::WritePiecesAt(std::uint64_t offset, const void* const* pie
     if (!platform::WriteAllPiecesAt(fHandle, pieces, count, pieceBytes, offset)) ThrowLastError();
 }
 
-bool Win32FileAccess::ReserveSpaceAt(std::uint64_t offset, std::uint64_t length) noexcept {
-    return platform::ReserveSpaceAt(fHandle, offset, length);
-}
-
 std::uint64_t Win32FileAccess::GetSize() {
     const std::int64_t length = platform::FileLength(fHandle);
     if (length < 0) ThrowLastError();

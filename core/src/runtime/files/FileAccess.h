@@ -75,10 +75,6 @@ public:
     // `count` pieces of `pieceBytes` bytes each, written back to back from `offset` as WriteAt
     // writes one range, in one system call where the system allows.
     void WritePiecesAt(std::uint64_t offset, const void* const* pieces, std::size_t count, std::size_t pieceBytes);
-    // Sets aside the storage of `length` bytes at `offset` before they are written, leaving the
-    // file's length alone; false (nothing thrown) where the file system cannot, writes then
-    // allocating as they go.
-    bool ReserveSpaceAt(std::uint64_t offset, std::uint64_t length) noexcept;
 
 private:
     int fHandle = -1;

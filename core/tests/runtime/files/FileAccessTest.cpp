@@ -125,28 +125,6 @@ TEST_F(FileAccessTest, PiecesWrittenAtAnOffsetLandBackToBack) {
     EXPECT_EQ(all, expected);
 }
 
-// Setting space aside changes neither the length, nor the position, nor a byte of the content,
-// and writes into the reserved range then land as anywhere else; a range past what an offset can
-// hold is refused without effect.
-TEST_F(FileAccessTest, ReservingSpaceLeavesLengthAndContentAlone) {
-    File::Win32FileAccess file(Name("r"), File::kCreate);
-    file.Write("abc", 3);
-    // ext4 and tmpfs set space aside; a file system that cannot says so, and nothing else.
-    for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{1} << 20})
-        if (!file.ReserveSpaceAt(at, 1u << 20)) EXPECT_EQ(errno, EOPNOTSUPP);
-    EXPECT_EQ(file.GetSize(), 3u);
-    EXPECT_EQ(file.GetPointer(), 3u);
-    file.WriteAt((1u << 20) + 5, "xy", 2);
-    EXPECT_EQ(file.GetSize(), (1u << 20) + 7);
-    std::string back(8, '\0');
-    file.ReadAt(0, back.data(), 3);
-    file.ReadAt((1u << 20) + 2, back.data() + 3, 5);
-    EXPECT_EQ(back, std::string("abc\0\0\0xy", 8));
-    EXPECT_FALSE(file.ReserveSpaceAt(~std::uint64_t{0} - 10, 100));
-    EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(file.GetSize(), (1u << 20) + 7);
-}
-
 TEST_F(FileAccessTest, ReadAllAndWriteAllRoundTripBinaryAndLargeContent) {
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);

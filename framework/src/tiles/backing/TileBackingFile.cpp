@@ -143,22 +143,10 @@ void TileBackingFile::WriteTiles(const std::uint32_t* logical_tids, const void* 
         while (end < storedCount && stored[end].offset == stored[end - 1].offset + kTileBytes) ++end;
         for (std::size_t i = first; i < end; ++i) pieces[i - first] = stored[i].tile;
         if (fPositioned != nullptr) {
-            // A long run into space the file has never had is set aside in one go before it is
-            // written: its pages then find their blocks there instead of each reserving its own
-            // (some 5 to 10 % of the cost of writing a page on ext4). Only the run's own bytes are
-            // set aside, so the file takes no more room than before; shorter runs would pay more
-            // for the extra call than they save. Only a hint: where it fails, the write allocates.
-            const std::uint64_t runStart = stored[first].offset, runEnd = stored[end - 1].offset + kTileBytes;
-            std::uint64_t reserveFrom = runEnd;
-            if (runEnd > fWrittenEnd) {
-                reserveFrom = std::max(runStart, fWrittenEnd);
-                fWrittenEnd = runEnd;
-            }
             // The cache never reads or writes a tile while it writes it: the write needs none of
             // the bookkeeping, so other tiles go on.
             lock.unlock();
-            if (runEnd - reserveFrom >= kReserveMinimum) fPositioned->ReserveSpaceAt(reserveFrom, runEnd - reserveFrom);
-            fPositioned->WritePiecesAt(runStart, pieces, end - first, kTileBytes);
+            fPositioned->WritePiecesAt(stored[first].offset, pieces, end - first, kTileBytes);
             lock.lock();
         } else {
             fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(stored[first].offset));

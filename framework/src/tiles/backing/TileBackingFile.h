@@ -90,17 +90,12 @@ private:
         return (std::uint64_t{section} * kTilesPerSection + logical_tid % kTilesPerSection) * kTileBytes;
     }
 
-    // Runs of at least this many bytes written past everything written before are set aside in
-    // the file first (see WriteTiles).
-    static constexpr std::uint64_t kReserveMinimum = std::uint64_t{16} * kTileBytes;
-
     const std::uint64_t fFillValue;
     std::uint32_t fTiles = 0;
     boost::dynamic_bitset<std::uint64_t> fStoredTiles;
     std::vector<std::uint64_t> fUniformValues;
     std::vector<std::uint32_t> fLogicalToPhysicalSectionIndex;
     std::uint32_t fPhysicalSections = 0;
-    std::uint64_t fWrittenEnd = 0;  // past the furthest byte written, or being written
     std::shared_ptr<File::IFileAccess> fFile;
     File::Win32FileAccess* fPositioned;  // fFile when it offers positioned I/O, else null
     PaddedLock fLock;

@@ -101,9 +101,9 @@ TEST(TileBackingFile, AFailedWriteLeavesAUniformTileAsItWas) {
     EXPECT_EQ(Read(file, 0), tile);
 }
 
-// Runs written into new file space are set aside before they are written, but only their own
-// bytes: the file takes no more room than its stored tiles (a section's untouched tiles take none),
-// keeps its length, and reads back every tile.
+// Sections are given out in megabytes, but the file takes no more room than its stored tiles (a
+// section's untouched tiles take none, however its space is given out), keeps the length of its
+// last stored tile, and reads back every tile.
 TEST(TileBackingFile, TheFileTakesNoMoreRoomThanItsStoredTiles) {
     const auto system = File::CreateTempFile(UTF8String(), UTF8String("lumtmp"), true);
     const std::string name = system->GetName().s;
