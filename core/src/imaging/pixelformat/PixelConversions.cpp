@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
 
@@ -144,9 +147,11 @@ void RGBAToGrayAlpha16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n
     }
 }
 
-void RGBToRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::uint8_t alpha) noexcept {
-    // Four pixels at a time from three little-endian words: a byte loop costs a loaded image a
-    // fifth of its load time.
+namespace {
+
+// Four pixels at a time from three little-endian words: a byte loop costs a loaded image a fifth
+// of its load time.
+void RGBToRGBA8Words(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::uint8_t alpha) noexcept {
     const std::uint32_t a = std::uint32_t{alpha} << 24;
     for (; n >= 4; n -= 4, d += 16, s += 12) {
         std::uint32_t w[3];
@@ -156,6 +161,36 @@ void RGBToRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::ui
         std::memcpy(d, p, 16);
     }
     for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = alpha;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels a step with byte shuffles, on processors that have them (all but the oldest
+// x86-64 ones): a few percent of loading a large JPEG into tiles, against the word loop.
+__attribute__((target("ssse3"))) void RGBToRGBA8Shuffles(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n,
+                                                        std::uint8_t alpha) noexcept {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i a = _mm_set1_epi32(static_cast<int>(std::uint32_t{alpha} << 24));
+    for (; n >= 16; n -= 16, d += 64, s += 48) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        // Source bytes 0-11, 12-27, 24-39 and 36-47 at the bottom of a register: four pixels each.
+        const __m128i quarters[4] = {s0, _mm_alignr_epi8(s1, s0, 12), _mm_alignr_epi8(s2, s1, 8), _mm_srli_si128(s2, 4)};
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * q), _mm_or_si128(_mm_shuffle_epi8(quarters[q], spread), a));
+    }
+    RGBToRGBA8Words(d, s, n, alpha);
+}
+#endif
+
+}  // namespace
+
+void RGBToRGBA8(std::uint8_t* d, const std::uint8_t* s, std::uint32_t n, std::uint8_t alpha) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return RGBToRGBA8Shuffles(d, s, n, alpha);
+#endif
+    RGBToRGBA8Words(d, s, n, alpha);
 }
 
 void RGB16ToRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n, std::uint16_t alpha) noexcept {

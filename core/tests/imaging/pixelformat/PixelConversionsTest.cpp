@@ -15,11 +15,11 @@ using u16 = std::uint16_t;
 using V8 = std::vector<u8>;
 using V16 = std::vector<u16>;
 
-// Whole runs of RGB into RGBA, every length from 0 to 41 pixels and unaligned starts, against
+// Whole runs of RGB into RGBA, every length from 0 to 70 pixels and unaligned starts, against
 // the byte-by-byte definition; the bytes after the run stay untouched.
 TEST(PixelConversions, RGBToRGBA8OverRunsOfEveryLength) {
     std::mt19937 random(5);
-    for (std::uint32_t n = 0; n <= 41; ++n)
+    for (std::uint32_t n = 0; n <= 70; ++n)
         for (std::size_t offset = 0; offset < 3; ++offset) {
             V8 rgb(offset + 3 * std::size_t{n});
             for (u8& v : rgb) v = static_cast<u8>(random());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -97,6 +99,38 @@ TEST(TileBackingFile, AFailedWriteLeavesAUniformTileAsItWas) {
     disk->full = false;
     file.WriteTile(0, tile.data());
     EXPECT_EQ(Read(file, 0), tile);
+}
+
+// Sections are given out in megabytes, but the file takes no more room than its stored tiles (a
+// section's untouched tiles take none, however its space is given out), keeps the length of its
+// last stored tile, and reads back every tile.
+TEST(TileBackingFile, TheFileTakesNoMoreRoomThanItsStoredTiles) {
+    const auto system = File::CreateTempFile(UTF8String(), UTF8String("lumtmp"), true);
+    const std::string name = system->GetName().s;
+    TileBackingFile file(0, system);
+    file.NewTiles(4 * TileBackingFile::kTilesPerSection);
+    std::vector<std::uint32_t> ids;
+    std::vector<Tile> tiles;
+    const auto run = [&](std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) ids.push_back(first + i), tiles.push_back(Varied(first + i));
+    };
+    run(0, 64);     // a whole batch at the start of section 0
+    run(300, 1);    // one tile of section 1
+    run(700, 1);    // one tile of section 2
+    run(800, 40);   // a run from the middle of section 3
+    std::size_t at = 0;
+    for (const std::size_t count : {64, 1, 1, 40}) {
+        std::vector<const void*> pieces;
+        for (std::size_t i = 0; i < count; ++i) pieces.push_back(tiles[at + i].data());
+        file.WriteTiles(ids.data() + at, pieces.data(), count);
+        at += count;
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(name.c_str(), &status), 0);
+    const std::uint64_t stored = ids.size() * std::uint64_t{TileBackingFile::kTileBytes};
+    EXPECT_LE(static_cast<std::uint64_t>(status.st_blocks) * 512, stored + 64 * 1024);
+    EXPECT_EQ(file.FileBytes(), (3 * std::uint64_t{TileBackingFile::kTilesPerSection} + 800 % 256 + 40) * 4096);
+    for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(Read(file, ids[i]), tiles[i]) << ids[i];
 }
 
 // Batches written at once keep every byte: runs of consecutive tiles (one write each), scattered
