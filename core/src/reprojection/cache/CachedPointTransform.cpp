@@ -1,8 +1,5 @@
 #include "reprojection/cache/CachedPointTransform.h"
 
-#include "numerics/gridmap/GridLocale.h"
-#include "numerics/hash/Hash.h"
-
 #include <bit>
 #include <limits>
 
@@ -16,13 +13,6 @@ CachedPointTransform::CachedPointTransform(std::shared_ptr<IFullProjection> firs
     : fFirst(std::move(first)), fSecond(std::move(second)), fTable(new Slot[kSlots]) {
     const std::uint64_t nan = std::bit_cast<std::uint64_t>(kNaN);
     for (std::uint32_t i = 0; i < kSlots; ++i) fTable[i] = Slot{nan, nan, kNaN, kNaN};
-}
-
-std::uint32_t CachedPointTransform::SlotOf(Vector2 point) noexcept {
-    const std::uint64_t x = std::bit_cast<std::uint64_t>(point.x), y = std::bit_cast<std::uint64_t>(point.y);
-    std::uint32_t a = static_cast<std::uint32_t>(x), b = static_cast<std::uint32_t>(x >> 32), c = static_cast<std::uint32_t>(y);
-    Hash::Lookup3Final(a, b, c);
-    return (c ^ GridLocale::HashSixShift(static_cast<std::uint32_t>(y >> 32))) & (kSlots - 1);
 }
 
 Vector2 CachedPointTransform::operator()(Vector2 point) {
