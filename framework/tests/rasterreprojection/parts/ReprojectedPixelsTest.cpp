@@ -2,7 +2,8 @@
 // sampled and antialiased at both footprints, must give exactly the images it gave when these
 // hashes were taken. The reprojection's speed work (lookahead into the point cache, the fill's
 // order of lookups, the pixel stores) must not move a single pixel; a change that does is caught
-// here even where the colour tests' tolerances would let it pass.
+// here even where the colour tests' tolerances would let it pass. The tiles the job reports
+// changed are those it painted.
 //
 // The maps cover the paths that matter: a world Mercator (the source's edges at the
 // antimeridian), a transverse Mercator (the fill across the poles and the antimeridian in the
@@ -16,6 +17,7 @@
 
 #include "boundaries/transforms/CoordinateRotation.h"
 
+#include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -105,6 +107,15 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
             for (std::uint32_t y = 0; y < map->Height(); ++y)
                 for (std::uint32_t x = 0; x < map->Width(); ++x) painted += (PixelOf(image, x, y) >> 24) != 0;
             EXPECT_GT(painted, map->Width() * map->Height() / 3) << target.name << ", mode " << mode << ": the map is drawn";
+            // The parts mark the tiles they wrote when they end: exactly the tiles with a
+            // painted pixel (the image started transparent black).
+            const auto tiled = image->GetTiledImage();
+            const std::shared_ptr<ChangedTileSet> changed = tiled->TakeChangedTiles();
+            ChangedTileSet want(changed->size());
+            for (std::uint32_t y = 0; y < map->Height(); ++y)
+                for (std::uint32_t x = 0; x < map->Width(); ++x)
+                    if (PixelOf(image, x, y) != 0) want.set(y / tiled->TileHeight() * tiled->TilesAcross() + x / tiled->TileWidth());
+            EXPECT_EQ(*changed, want) << target.name << ", mode " << mode;
             if (hash != expected[t][mode]) {
                 same = false;
                 ADD_FAILURE() << target.name << ", mode " << mode << ": the image changed";
