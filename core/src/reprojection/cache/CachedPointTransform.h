@@ -9,6 +9,7 @@
 // thread-safe: each worker owns one, over its own projection clones. No allocation after
 // construction; 2 MiB of table.
 
+#include "evaluation/full/FullProjection.h"
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/geometry/Vector2.h"
 #include "numerics/gridmap/GridLocale.h"
@@ -30,8 +31,9 @@ public:
 
     // Starts loading the slot of `point` into the processor's cache, for a caller that knows a
     // few points ahead which it will ask for: the table is too large to stay cached, and a
-    // lookup otherwise waits on memory. Changes no slot and no counter.
-    void Prefetch(Vector2 point) const noexcept { __builtin_prefetch(&fTable[SlotOf(point)], 1); }
+    // lookup otherwise waits on memory. Changes no slot and no counter. Always inlined: the
+    // compiler takes an out-of-line prefetch for a function without effects and drops its calls.
+    [[gnu::always_inline]] void Prefetch(Vector2 point) const noexcept { __builtin_prefetch(&fTable[SlotOf(point)]); }
 
     std::uint64_t Calls() const noexcept { return fCalls; }
     std::uint64_t Hits() const noexcept { return fHits; }
@@ -53,6 +55,10 @@ private:
 
     std::shared_ptr<IFullProjection> fFirst;
     std::shared_ptr<IFullProjection> fSecond;
+    // The same two when they are full projections of the evaluation kit (the usual case), called
+    // directly rather than through the interface's virtual base.
+    const FullProjection* fFirstFull;
+    const FullProjection* fSecondFull;
     std::unique_ptr<Slot[]> fTable;
     std::uint64_t fCalls = 0;
     std::uint64_t fHits = 0;
