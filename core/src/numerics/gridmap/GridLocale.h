@@ -93,11 +93,6 @@ public:
     // to `out` the cell on the far side that continues the step. Returns 0 when there is one,
     // non-zero otherwise.
     virtual int Jump(const Cell& from, const Cell& through, Cell& out) = 0;
-    // Told of a cell shortly before it is classified (a fill announces a cell's unvisited
-    // neighbours together, then classifies them in the same order), so that a filter whose
-    // classification waits on memory can start those loads while it works on the others. Changes
-    // nothing a fill finds; the default does nothing.
-    virtual void Anticipate(const Cell& /*cell*/) {}
 };
 
 }  // namespace GridLocale

@@ -136,27 +136,18 @@ void GridLocaleMap::FloodFill(const Cell& start, GridLocale::HitFilter& filter, 
         const Cell c = stack->back();
         stack->pop_back();
 
-        // The unvisited neighbours, announced together before the first is classified: the
-        // filter's classifications do not touch the visited set, so taking them all first
-        // changes nothing but lets the filter overlap their memory waits.
-        Cell fresh[8];
-        int freshCount = 0;
+        Cell edges[8];
+        int edgeCount = 0;
         for (std::int32_t dy = -1; dy <= 1; ++dy) {
             for (std::int32_t dx = -1; dx <= 1; ++dx) {
                 if (dx == 0 && dy == 0) continue;
                 const Cell n = GridLocale::Offset(c, dx, dy);
                 if (visited.testAndInsert(n)) continue;
-                filter.Anticipate(n);
-                fresh[freshCount++] = n;
-            }
-        }
-        Cell edges[8];
-        int edgeCount = 0;
-        for (int i = 0; i < freshCount; ++i) {
-            switch (filter.Classify(fresh[i])) {
-            case GridLocale::kHit: stack->push_back(fresh[i]); break;
-            case GridLocale::kEdge: edges[edgeCount++] = fresh[i]; break;
-            default: break;
+                switch (filter.Classify(n)) {
+                case GridLocale::kHit: stack->push_back(n); break;
+                case GridLocale::kEdge: edges[edgeCount++] = n; break;
+                default: break;
+                }
             }
         }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include <functional>
@@ -12,8 +11,6 @@
 #include <random>
 #include <set>
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -178,7 +175,6 @@ public:
 
     HitResult Classify(const Cell& c) override {
         ++fClassified[c];
-        fLog.emplace_back('C', c);
         if (c.y < 0 || c.y >= Height()) return GridLocale::kMiss;
         if (c.x < 0 || c.x >= Width()) return fEdges ? GridLocale::kEdge : GridLocale::kMiss;
         if (fRows[c.y][c.x] != '#') return GridLocale::kMiss;
@@ -190,11 +186,8 @@ public:
         ++fJumps;
         const std::int32_t x = through.x + (through.x - from.x);
         out = {((x % Width()) + Width()) % Width(), through.y + (through.y - from.y)};
-        fLog.emplace_back('J', out);
         return 0;
     }
-
-    void Anticipate(const Cell& c) override { fLog.emplace_back('A', c); }
 
     int Width() const { return static_cast<int>(fRows[0].size()); }
     int Height() const { return static_cast<int>(fRows.size()); }
@@ -204,7 +197,6 @@ public:
     std::map<Cell, int> fClassified;
     std::set<Cell> fTaken;
     int fJumps = 0;
-    std::vector<std::pair<char, Cell>> fLog;  // Anticipate, Classify and Jump's answers in order
 };
 
 std::set<Cell> CellsOf(const std::vector<std::string>& rows, char mark) {
@@ -280,44 +272,6 @@ TEST(GridLocaleFloodFill, JumpsAcrossTheEdgeOfTheMap) {
     noJump.fEdges = false;
     GridLocaleMap::FloodFill({1, 0}, noJump);
     EXPECT_EQ(noJump.fTaken, (std::set<Cell>{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}}));
-}
-
-// The fill announces a cell's unvisited neighbours before classifying the first of them and then
-// classifies exactly those, in the announced order (rows from below, columns from the left); only
-// the start and the cells reached by a jump are classified unannounced. A filter may thus start
-// slow lookups early without the fill's result depending on it.
-TEST(GridLocaleFloodFill, AnnouncesNeighboursBeforeClassifyingThemInTheSameOrder) {
-    PictureFilter single({"...", ".#.", "..."});
-    GridLocaleMap::FloodFill({1, 1}, single);
-    const std::vector<Cell> ring = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
-    ASSERT_EQ(single.fLog.size(), 17u);
-    EXPECT_EQ(single.fLog[0], std::make_pair('C', Cell{1, 1}));
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        EXPECT_EQ(single.fLog[1 + i], std::make_pair('A', ring[i])) << i;
-        EXPECT_EQ(single.fLog[9 + i], std::make_pair('C', ring[i])) << i;
-    }
-
-    const std::vector<std::string> rows = {
-        "##..##",
-        "##..##",
-        "#....#",
-    };
-    PictureFilter filter(rows);
-    GridLocaleMap::FloodFill({1, 0}, filter);
-    EXPECT_EQ(filter.fTaken, CellsOf(rows, '#'));
-    std::vector<Cell> announced, classified;
-    std::set<Cell> jumpedTo;
-    for (std::size_t i = 1; i < filter.fLog.size(); ++i) {
-        const auto& [what, cell] = filter.fLog[i];
-        if (what == 'A') announced.push_back(cell);
-        if (what == 'J') jumpedTo.insert(cell);
-        if (what == 'C' && !(filter.fLog[i - 1].first == 'J' && filter.fLog[i - 1].second == cell)) {
-            classified.push_back(cell);
-            EXPECT_NE(std::find(announced.begin(), announced.end(), cell), announced.end()) << cell.x << "," << cell.y;
-        }
-    }
-    EXPECT_FALSE(jumpedTo.empty());
-    EXPECT_EQ(announced, classified);
 }
 
 // A region reaching far beyond the window, filled twice with a lent stack and overflow set.

@@ -97,17 +97,10 @@ Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     ReprojectHitFilter(Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
-                       Vector2 destination, Vector2 exact, const GridLocale::Cell& start)
+                       Vector2 destination, Vector2 exact)
         : fR(r), fC(r.context), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
-        // The footprint's two points and the start cell's position (the start is tested first
-        // and, but for a tiny footprint, at that position) are looked up together.
-        const Vector2 up = Vector2(exact.x, exact.y + 1) * fC.sourcePixelToPlane;
-        const Vector2 right = Vector2(exact.x + 1, exact.y) * fC.sourcePixelToPlane;
-        fR.transform.Prefetch(up);
-        fR.transform.Prefetch(right);
-        fR.transform.Prefetch(Vector2(start.x + fFraction.x, start.y + fFraction.y) * fC.sourcePixelToPlane);
-        const Vector2 d1 = fR.transform(up) * fToMap - fDestination;
-        const Vector2 d2 = fR.transform(right) * fToMap - fDestination;
+        const Vector2 d1 = Carry({exact.x, exact.y + 1}) - fDestination;
+        const Vector2 d2 = Carry({exact.x + 1, exact.y}) - fDestination;
         if (IsNaN(d1) || IsNaN(d2)) {
             fElongated = true;
             fTiny = false;
@@ -154,13 +147,6 @@ public:
             return GridLocale::kHit;
         }
         return found ? GridLocale::kMiss : GridLocale::kEdge;
-    }
-
-    // The first position Classify carries for the cell: its centre for a tiny footprint, else
-    // the destination centre's fraction from it.
-    void Anticipate(const GridLocale::Cell& cell) override {
-        const Vector2 q = fTiny ? Vector2(cell.x + 0.0, cell.y + 0.0) : Vector2(cell.x + fFraction.x, cell.y + fFraction.y);
-        fR.transform.Prefetch(q * fC.sourcePixelToPlane);
     }
 
     // The step from `from` to `through` continued as far again beyond `through` on the sphere.
@@ -402,8 +388,7 @@ void AntialiasedParts::run() {
 
             samples.clear();
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-            ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s,
-                                      start);
+            ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             r.cellStack.clear();
             GridLocaleMap::FloodFill(start, filter, &r.cellStack, &r.visited);
             if (samples.empty()) continue;
