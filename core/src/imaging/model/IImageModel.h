@@ -126,6 +126,11 @@ public:
     // model's space; a model the packing does not handle stores 0. A pixel outside the image
     // is ignored.
     virtual void SetPixel(const IColor& color, std::int32_t x, std::int32_t y) = 0;
+    // SetPixel without marking the pixel's tile changed: the caller marks the tiles it wrote
+    // afterwards (ITiledImage::MarkTileChanged of GetTiledImage). For threads that each fill a
+    // rectangle pixel by pixel, which would otherwise contend for the shared words of the
+    // tiles' marks at every pixel.
+    virtual void StorePixel(const IColor& color, std::int32_t x, std::int32_t y) = 0;
     // Composes the packed, premultiplied colour over pixel (x, y) by the source-over rule of
     // the format (PixelFormat.h): 16-bit grey and alpha, 32-bit grey-and-alpha or RGBA, 40-bit
     // CMYK and alpha, 64-bit RGBA. The formats without alpha, and the 8-, 24- and 48-bit ones,

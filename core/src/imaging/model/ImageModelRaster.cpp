@@ -249,6 +249,13 @@ void ImageModelRaster<Bits, Alpha>::SetPixel(const IColor& color, std::int32_t x
 }
 
 template <unsigned Bits, unsigned Alpha>
+void ImageModelRaster<Bits, Alpha>::StorePixel(const IColor& color, std::int32_t x, std::int32_t y) {
+    if (!Inside(x, y)) return;
+    fPixelMap->StorePixel(ImageModelPixels::Rules<Bits, Alpha>::Pack(fKind, color), static_cast<std::uint32_t>(x),
+                          static_cast<std::uint32_t>(y));
+}
+
+template <unsigned Bits, unsigned Alpha>
 void ImageModelRaster<Bits, Alpha>::BlendPixel(const IColor& color, std::int32_t x, std::int32_t y) {
     using Rules = ImageModelPixels::Rules<Bits, Alpha>;
     if (!Inside(x, y)) return;

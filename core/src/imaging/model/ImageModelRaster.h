@@ -88,6 +88,7 @@ public:
     bool GetPixel(IColor& color, Vector2 point) const override;
     std::shared_ptr<IColor> GetPixelColor(Vector2 point) const override;
     void SetPixel(const IColor& color, std::int32_t x, std::int32_t y) override;
+    void StorePixel(const IColor& color, std::int32_t x, std::int32_t y) override;
     void BlendPixel(const IColor& color, std::int32_t x, std::int32_t y) override;
 
 private:

@@ -215,6 +215,11 @@ public:
     // Stores the low N bits of `value` at (x, y), keeping the other bits of its word, and marks
     // the tile changed. Unchecked, like GetPixel.
     void SetPixel(Word value, std::uint32_t x, std::uint32_t y) noexcept {
+        StorePixel(value, x, y);
+        MarkTile(x / kTileWidth, y / kTileHeight);
+    }
+    // SetPixel without the mark: the caller marks the tile (MarkTileWritten) after its stores.
+    void StorePixel(Word value, std::uint32_t x, std::uint32_t y) noexcept {
         Word* word = WordAt(x, y);
         if constexpr (Layout::kPixelsPerWord > 1) {
             const unsigned shift = Layout::LaneShift((x % kTileWidth) % Layout::kPixelsPerWord);
@@ -224,7 +229,6 @@ public:
         } else {
             *word = value;
         }
-        MarkTile(x / kTileWidth, y / kTileHeight);
     }
 
     // The whole storage word that holds pixel (x, y); storing one marks its tile. Unchecked.

@@ -337,6 +337,33 @@ TEST(ImageModelPixels, SetPixelPacksByTheSpacesModel) {
     EXPECT_EQ(m24->GetTiledImage()->TakeChangedTiles()->count(), 1u);
 }
 
+// StorePixel stores what SetPixel stores, in every format (sub-word lanes included), and leaves
+// the marks to its caller; outside the image it does nothing.
+TEST(ImageModelPixels, StorePixelIsSetPixelWithoutTheMark) {
+    const IColorSpace::Ptr rgb = ColorSpace::MakeRGB();
+    const IColorSpace::Ptr gray = ColorSpace::MakeGray();
+    const IColor::Ptr colour = Colour(rgb, ColorRGB(0x1234, 0x5678, 0x9ABC, 0x8000));
+    const IColor::Ptr grey = Colour(gray, ColorGray(0x4321, 0xC000));
+    const auto check = [](auto set, auto stored, const IColor& c) {
+        for (const auto& [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {1, 2}, {40, 33}, {-1, 0}, {0, 99}}) {
+            set->SetPixel(c, x, y);
+            stored->StorePixel(c, x, y);
+        }
+        EXPECT_TRUE(stored->GetTiledImage()->TakeChangedTiles()->none());
+        // (0, 0) and (1, 2) share a tile; (40, 33) is in another unless the tiles are 64 high.
+        const auto tiled = set->GetTiledImage();
+        EXPECT_EQ(tiled->TakeChangedTiles()->count(), tiled->TileHeight() > 33 && tiled->TileWidth() > 40 ? 1u : 2u);
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 48; ++x)
+                ASSERT_EQ(stored->GetPixelMap()->GetPixel(x, y), set->GetPixelMap()->GetPixel(x, y)) << x << ", " << y;
+    };
+    check(Model<32, 1>(48, 48, rgb, 8), Model<32, 1>(48, 48, rgb, 8), *colour);
+    check(Model<24, 0>(48, 48, rgb, 8), Model<24, 0>(48, 48, rgb, 8), *colour);
+    check(Model<64, 1>(48, 48, rgb, 16), Model<64, 1>(48, 48, rgb, 16), *colour);
+    check(Model<8, 0>(48, 48, gray, 8), Model<8, 0>(48, 48, gray, 8), *grey);
+    check(Model<16, 1>(48, 48, gray, 8), Model<16, 1>(48, 48, gray, 8), *grey);
+}
+
 TEST(ImageModelPixels, WritesOutsideTheImageAreIgnored) {
     const IColorSpace::Ptr rgb = ColorSpace::MakeRGB();
     const auto model = Model<32, 1>(33, 33, rgb, 8);

@@ -365,6 +365,7 @@ void AntialiasedParts::run() {
         const PartGeometry& g = fGeometry;
         const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
         const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
+        WrittenTiles written(c.destination->GetTiledImage(), g);
         TileTraversal order(nx, ny);
         std::uint32_t i = 0, j = 0;
         while (order.Next(i, j)) {
@@ -404,7 +405,8 @@ void AntialiasedParts::run() {
                 if (coverage < 1) r.sourceColor->Scale(coverage);
                 c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
             }
-            c.destination->SetPixel(*r.destinationColor, column, row);
+            c.destination->StorePixel(*r.destinationColor, column, row);
+            written.Note(column, row);
         }
     });
 }

@@ -4,7 +4,30 @@
 #include "imaging/color/PixelToColorError.h"
 #include "runtime/angles/Rounding.h"
 
+#include <bit>
+
 namespace Reprojection {
+
+WrittenTiles::WrittenTiles(std::shared_ptr<ITiledImage> image, const PartGeometry& g) : fImage(std::move(image)) {
+    fColumnShift = static_cast<unsigned>(std::countr_zero(fImage->TileWidth()));
+    fRowShift = static_cast<unsigned>(std::countr_zero(fImage->TileHeight()));
+    const std::uint32_t top = static_cast<std::uint32_t>(g.bottomRow - static_cast<std::int32_t>(g.rows) + 1);
+    const std::uint32_t left = static_cast<std::uint32_t>(g.firstColumn);
+    fFirstTileColumn = left >> fColumnShift;
+    fFirstTileRow = top >> fRowShift;
+    fAcross = ((left + g.columns - 1) >> fColumnShift) - fFirstTileColumn + 1;
+    const std::uint32_t down = (static_cast<std::uint32_t>(g.bottomRow) >> fRowShift) - fFirstTileRow + 1;
+    fWritten.assign(std::size_t{fAcross} * down, false);
+}
+
+WrittenTiles::~WrittenTiles() {
+    for (std::size_t i = 0; i < fWritten.size(); ++i)
+        if (fWritten[i]) {
+            const auto tx = fFirstTileColumn + static_cast<std::uint32_t>(i % fAcross);
+            const auto ty = fFirstTileRow + static_cast<std::uint32_t>(i / fAcross);
+            fImage->MarkTileChanged(ty * fImage->TilesAcross() + tx);
+        }
+}
 
 void ReprojectionParts::WithResources(const std::function<void(Resources&)>& paint) {
     CheckCancelled();
@@ -45,6 +68,7 @@ void AliasedParts::run() {
         const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
         const bool checkRanges = r.mode > 1;
         const PartGeometry& g = fGeometry;
+        WrittenTiles written(c.destination->GetTiledImage(), g);
         std::int32_t row = g.bottomRow;
         for (double y = g.yStart; y < g.yStart + g.rows; y += g.yStep, --row) {
             std::int32_t column = g.firstColumn;
@@ -66,7 +90,8 @@ void AliasedParts::run() {
                             StoreSourcePixel(*r.sourceColor, pixel, r.bitsPerSample, r.samplesPerPixel, r.hasAlpha);
                             if (coverage < 1) r.sourceColor->Scale(coverage);
                             c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
-                            c.destination->SetPixel(*r.destinationColor, column, row);
+                            c.destination->StorePixel(*r.destinationColor, column, row);
+                            written.Note(column, row);
                         }
                     }
                 }

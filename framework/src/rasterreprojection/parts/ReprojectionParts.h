@@ -6,11 +6,14 @@
 
 #include "rasterreprojection/job/ReprojectionJob.h"
 
+#include "imaging/tiling/TiledImage.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/threads/task_base.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Reprojection {
 
@@ -24,6 +27,30 @@ struct PartGeometry {
     std::int32_t firstColumn;
     std::uint32_t columns;
     double yStart, yStep, xStart, xStep;
+};
+
+// The destination tiles a part has written. A part stores its pixels unmarked
+// (IImageModel::StorePixel) and marks the tiles it wrote once, when it ends, however it ends:
+// marked pixel by pixel, the parts running side by side would contend for the words that hold
+// neighbouring tiles' marks at every pixel.
+class WrittenTiles {
+public:
+    WrittenTiles(std::shared_ptr<ITiledImage> image, const PartGeometry& geometry);
+    ~WrittenTiles();
+    WrittenTiles(const WrittenTiles&) = delete;
+    WrittenTiles& operator=(const WrittenTiles&) = delete;
+
+    // Pixel (column, row) of the part was stored.
+    void Note(std::int32_t column, std::int32_t row) noexcept {
+        const auto tx = static_cast<std::uint32_t>(column) >> fColumnShift, ty = static_cast<std::uint32_t>(row) >> fRowShift;
+        fWritten[(ty - fFirstTileRow) * fAcross + (tx - fFirstTileColumn)] = true;
+    }
+
+private:
+    std::shared_ptr<ITiledImage> fImage;
+    unsigned fColumnShift, fRowShift;  // tile sides are powers of two
+    std::uint32_t fFirstTileColumn, fFirstTileRow, fAcross;
+    std::vector<bool> fWritten;
 };
 
 class ReprojectionParts : public task_base {
