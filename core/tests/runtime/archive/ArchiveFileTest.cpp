@@ -3,6 +3,7 @@
 #include "runtime/selftest/UnitTests.h"
 
 #include "RegisteredSelfTests.h"
+#include "TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,12 @@ std::string EntryBytes(const std::string& name, std::uint64_t offset, std::uint6
     return Le(name.size(), 2) + name + Le(offset, 8) + Le(length, 8);
 }
 
-TEST(ArchiveFile, RegisteredSelfTestPasses) { ExpectRegisteredSelfTestsPass({"TestArchiveFile"}); }
+// The self-test works on a fixed file name in the temporary folder, which other test programs'
+// self-tests use too: a private root keeps them off each other's file when they run side by side.
+TEST(ArchiveFile, RegisteredSelfTestPasses) {
+    const TestRoot root;
+    ExpectRegisteredSelfTestsPass({"TestArchiveFile"});
+}
 
 TEST(ArchiveFile, EmptyArchiveIsExactly69Bytes) {
     auto file = std::make_shared<MemoryFile>();

@@ -6,6 +6,7 @@
 #include "CompressedTestData.h"
 #include "ExceptionText.h"
 #include "RegisteredSelfTests.h"
+#include "TestRoot.h"
 
 #include "numerics/random/SmallPRNG.h"
 #include "runtime/persist/LZJB.h"
@@ -85,7 +86,12 @@ void Put(Bytes& bytes, T value) {
     bytes.insert(bytes.end(), p, p + sizeof value);
 }
 
-TEST(PixelArchive, RegisteredSelfTestsPass) { ExpectRegisteredSelfTestsPass({"TestLZJB", "TestPixelArchive"}); }
+// The archive self-test works on a fixed file name in the temporary folder, as do the runtime's
+// file self-tests: a private root keeps test programs running side by side off each other's file.
+TEST(PixelArchive, RegisteredSelfTestsPass) {
+    const TestRoot root;
+    ExpectRegisteredSelfTestsPass({"TestLZJB", "TestPixelArchive"});
+}
 
 TEST(PixelArchive, BytesAreLaidOutAsTheFormatSays) {
     // 3 x 2 pixels of one 8-bit sample in tiles of 2 x 2: two tiles, the second one pixel wide;
