@@ -65,8 +65,15 @@ void GraphicsPortRecorder::RegisterPlayer(std::uint16_t opcode, DisplayListPlaye
 
 namespace {
 
-[[noreturn]] void UnknownOperation() {
-    throw Formatting::Exception("Unknown operation in display list.  You may need a newer version of Lumora to use this file.");
+// Reads one record's opcode and plays the record into `target`.
+void PlayRecord(PersistIStream& in, const std::shared_ptr<IGraphicsPort>& target) {
+    std::uint16_t opcode = 0;
+    in.ReadUInt16(opcode);
+    const DisplayListPlayer player = GraphicsPortRecorder::FindPlayer(opcode);
+    if (!player)
+        throw Formatting::Exception(
+            "Unknown operation in display list.  You may need a newer version of Lumora to use this file.");
+    player(in, target);
 }
 
 }  // namespace
@@ -79,11 +86,7 @@ void GraphicsPortRecorder::DangerousReplay(const std::shared_ptr<DisplayList>& l
     const CancelFlag* cancel = CurrentCancelFlag();
     if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
     while (in.HasBufferedBytes() || !in.AtEnd()) {
-        std::uint16_t opcode = 0;
-        in.ReadUInt16(opcode);
-        const DisplayListPlayer player = FindPlayer(opcode);
-        if (!player) UnknownOperation();
-        player(in, target);
+        PlayRecord(in, target);
         if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
     }
 }
@@ -111,11 +114,7 @@ void GraphicsPortRecorder::ReplayPassingOver(const std::shared_ptr<DisplayList>&
                 continue;
             }
         }
-        std::uint16_t opcode = 0;
-        in.ReadUInt16(opcode);
-        const DisplayListPlayer player = FindPlayer(opcode);
-        if (!player) UnknownOperation();
-        player(in, target);
+        PlayRecord(in, target);
         if (cancel->load(std::memory_order_relaxed) != 0) ThrowCancelled();
     }
 }
