@@ -127,13 +127,17 @@ private:
     // step: of index tasks, at least `atLeast` of them (all that are left when fewer). Without a
     // next block the job may be gone once this returns.
     Block Release(Block block, std::uint64_t ran, bool claimNext, std::uint64_t atLeast = 0) noexcept;
-    // Runs `block` and the blocks after it while `more()` allows; the job may be gone afterwards.
+    // Runs `block` and the blocks after it while `more()` allows; returns how many tasks ran. The
+    // job may be gone afterwards.
     template <class More>
-    void RunBlocks(Block block, More more) noexcept {
+    std::uint64_t RunBlocks(Block block, More more) noexcept {
+        std::uint64_t total = 0;
         while (!block.Empty()) {
             const std::uint64_t ran = RunBlock(block);
+            total += ran;
             block = Release(block, ran, more());
         }
+        return total;
     }
     // Called once per started job, by the thread whose claim or closing leaves nothing more to
     // hand out: the pool then stops counting the job among those with tasks to hand out.

@@ -425,17 +425,10 @@ template <class More>
 std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
     parallel_job::Block block = job.Claim();
-    std::uint64_t total = 0;
-    if (end == 0 || job.fBlockDivisor == 0 || block.Empty()) {  // shared from the start, or one task per block
-        while (!block.Empty()) {
-            const std::uint64_t ran = job.RunBlock(block);
-            total += ran;
-            block = job.Release(block, ran, more());
-        }
-        return total;
-    }
+    if (end == 0 || job.fBlockDivisor == 0 || block.Empty())  // shared from the start, or one task per block
+        return job.RunBlocks(block, more);
     std::uint64_t ran = job.RunBlock(block);
-    total += ran;
+    std::uint64_t total = ran;
     // The pace of the first block, timed from the job's start (so a little slow), tells how many
     // more tasks fit into the rest of the head start; reading the clock costs more than a block of
     // tiny tasks, so it is read once.
