@@ -22,11 +22,12 @@
 // already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
 // turns a stroke's outline after a curve that lies outside the chunk. A chunk passes over the
 // paths whose ink the list's path index (made once per recording, shared by the chunks) shows
-// cannot reach it; every other record still plays, in order, so no pixel changes by that. cairo itself is still not
-// exact to the last bit between cuts: it computes a stroke's joins in the coordinates of the
-// surface it draws on, and its rasteriser's coverage next to a crossing or a sharp vertex of an
-// outline depends on where that surface ends; another cut (another pool shape) may change a few
-// pixels in a hundred thousand, mostly by a level. Overlapping the chunks does not remove that.
+// cannot reach it; every other record still plays, in order, so no pixel changes by that.
+// cairo itself is still not exact to the last bit between cuts: it computes a stroke's joins in
+// the coordinates of the surface it draws on, and its rasteriser's coverage next to a crossing or
+// a sharp vertex of an outline depends on where that surface ends; another cut (another pool
+// shape) may change a few pixels in a hundred thousand, mostly by a level. Overlapping the chunks
+// does not remove that.
 
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
