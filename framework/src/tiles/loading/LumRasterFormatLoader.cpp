@@ -5,10 +5,19 @@
 #include "imaging/pixelformat/PixelConversions.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/Cores.h"
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,9 +47,208 @@ void RGB16(unsigned char* source, unsigned char* destination, std::uint32_t pixe
 
 [[noreturn]] void ReadError() { throw Formatting::Exception("Error while reading image data"); }
 
+constexpr std::uint32_t kBandRows = LumRasterFormatLoader::kBandRows;
+// One band being placed while the decoding thread fills the next, and one more to absorb the
+// unevenness of placing (a band whose tiles evict others waits for their write-back, the next
+// one may not).
+constexpr std::uint32_t kRingBands = LumRasterFormatLoader::kRingBands;
+// Below these a thread's start and the hand-overs cost about what overlapping saves.
+constexpr std::uint32_t kAheadMinimumRows = 4 * kBandRows;
+constexpr std::uint64_t kAheadMinimumBytes = std::uint64_t{4} << 20;
+// How often the calling thread, waiting for a band, looks at its cancel flag.
+constexpr auto kCancelPoll = std::chrono::milliseconds(10);
+
+// Reads the bands of rows y0..y1 in order on a thread of its own into a ring of kRingBands band
+// buffers; the calling thread takes each band in turn, places it and hands its buffer back. The
+// decoding thread alone uses the reader from its start until it has been joined.
+class BandDecoder {
+public:
+    // What the calling thread takes: `rows` rows at `pixels`, of which `delivered` were read;
+    // fewer than `rows` when the row after them failed, `error` then holding what the reader
+    // threw for it (empty when it returned false).
+    struct Band {
+        const unsigned char* pixels;
+        std::uint32_t rows, delivered;
+        std::exception_ptr error;
+    };
+
+    // Positions the reader (seeking to y0, or reading the rows above) and starts decoding.
+    // Throws std::system_error, having read nothing, when no thread can be started.
+    BandDecoder(LumRasterFormat::IImageReader& reader, std::uint32_t rowBytes, std::uint32_t y0, std::uint32_t y1,
+                bool seekable)
+        : fReader(reader), fRowBytes(rowBytes), fY0(y0), fY1(y1), fSeekable(seekable),
+          fBandBytes(std::size_t{rowBytes} * kBandRows),
+          fBuffers(std::make_unique_for_overwrite<unsigned char[]>(fBandBytes * kRingBands)) {
+        fThread = std::thread([this] { Run(); });
+    }
+
+    // Stops the decoding at the next row and waits for its thread.
+    ~BandDecoder() {
+        {
+            std::lock_guard lock(fLock);
+            fStop = true;
+        }
+        fBufferFree.notify_one();
+        fThread.join();
+    }
+
+    BandDecoder(const BandDecoder&) = delete;
+    BandDecoder& operator=(const BandDecoder&) = delete;
+
+    // Waits for the next band, testing the calling thread's cancel flag every kCancelPoll.
+    Band Next() {
+        const std::uint64_t first = std::uint64_t{fY0} + fTaken * kBandRows;
+        Band band{fBuffers.get() + (fTaken % kRingBands) * fBandBytes,
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first)), 0, nullptr};
+        std::unique_lock lock(fLock);
+        while (fDecoded <= fTaken && !fFailed) {
+            if (fBandReady.wait_for(lock, kCancelPoll) == std::cv_status::timeout && CancelRequested()) {
+                lock.unlock();
+                ThrowCancelled();
+            }
+        }
+        if (fDecoded > fTaken) {
+            band.delivered = band.rows;
+        } else {
+            band.delivered = fFailedRows;
+            band.error = fError;
+        }
+        ++fTaken;
+        return band;
+    }
+
+    // The band taken last has been placed: its buffer may take another.
+    void Release() {
+        {
+            std::lock_guard lock(fLock);
+            ++fReleased;
+        }
+        fBufferFree.notify_one();
+    }
+
+private:
+    void Run() noexcept {
+        std::uint32_t delivered = 0;
+        try {
+            if (fSeekable) {
+                fReader.SeekRow(fY0);
+            } else {
+                for (std::uint32_t skipped = 0; skipped < fY0; ++skipped) {
+                    if (Stopping()) return;
+                    if (!fReader.ReadRow(fBuffers.get())) return Fail(0, nullptr);
+                }
+            }
+            for (std::uint64_t band = 0, first = fY0; first <= fY1; ++band, first += kBandRows) {
+                if (!WaitForBuffer(band)) return;
+                unsigned char* pixels = fBuffers.get() + (band % kRingBands) * fBandBytes;
+                const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first));
+                for (delivered = 0; delivered < rows; ++delivered) {
+                    if (Stopping()) return;
+                    if (!fReader.ReadRow(pixels + std::size_t{delivered} * fRowBytes)) return Fail(delivered, nullptr);
+                }
+                {
+                    std::lock_guard lock(fLock);
+                    ++fDecoded;
+                }
+                fBandReady.notify_one();
+            }
+        } catch (...) {
+            Fail(delivered, std::current_exception());
+        }
+    }
+
+    bool Stopping() {
+        std::lock_guard lock(fLock);
+        return fStop;
+    }
+
+    // False when the decoding is to stop.
+    bool WaitForBuffer(std::uint64_t band) {
+        std::unique_lock lock(fLock);
+        fBufferFree.wait(lock, [&] { return fStop || band < fReleased + kRingBands; });
+        return !fStop;
+    }
+
+    void Fail(std::uint32_t delivered, std::exception_ptr error) noexcept {
+        {
+            std::lock_guard lock(fLock);
+            fFailed = true;
+            fFailedRows = delivered;
+            fError = std::move(error);
+        }
+        fBandReady.notify_one();
+    }
+
+    LumRasterFormat::IImageReader& fReader;
+    const std::uint32_t fRowBytes, fY0, fY1;
+    const bool fSeekable;
+    const std::size_t fBandBytes;
+    const std::unique_ptr<unsigned char[]> fBuffers;
+    std::uint64_t fTaken = 0;  // the calling thread's own
+
+    std::mutex fLock;
+    std::condition_variable fBandReady, fBufferFree;
+    // Under fLock: bands decoded whole and bands placed; a failure ends the decoding in band
+    // fDecoded after fFailedRows rows.
+    std::uint64_t fDecoded = 0, fReleased = 0;
+    bool fStop = false, fFailed = false;
+    std::uint32_t fFailedRows = 0;
+    std::exception_ptr fError;
+
+    std::thread fThread;  // last: started once the rest stands
+};
+
 }  // namespace
 
-LumRasterFormatLoader::LumRasterFormatLoader(LumRasterFormat::IImageReader* reader) : fReader(reader) {
+struct LumRasterFormatLoader::Region {
+    std::uint32_t w, x0, y0, x1, y1, rows, columns, rowBytes;
+};
+
+namespace {
+
+// The calling thread's steps around each row, in the order a reader on that thread takes them.
+class RowSteps {
+public:
+    RowSteps(std::uint32_t rows, const LumRasterFormatLoader::ProgressCallback& progress)
+        : fRows(static_cast<float>(rows)), fFraction(CurrentProgress()), fProgress(progress) {}
+
+    void Before(std::uint32_t k) const {
+        CheckCancelled();
+        if (fFraction) fFraction->store(static_cast<float>(k) / fRows, std::memory_order_relaxed);
+    }
+    void After(std::uint32_t k) const {
+        if (fProgress) fProgress(k);
+    }
+
+private:
+    float fRows;
+    ProgressFraction* fFraction;
+    const LumRasterFormatLoader::ProgressCallback& fProgress;
+};
+
+// Converts a band of delivered rows straight into the destination's tiles at row `top`.
+void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std::uint32_t x1, std::uint32_t rowBytes,
+               const unsigned char* band, std::uint32_t top, std::uint32_t rows, LumRasterFormatLoader::RowConverter converter) {
+    const std::uint32_t sourcePixelBytes = rowBytes / w;
+    const auto stride = static_cast<std::int32_t>(rowBytes);
+    // The transfer only reads a buffer it converts into the image.
+    auto* pixels = const_cast<unsigned char*>(band);
+    unsigned char* first = pixels + std::size_t{x0} * sourcePixelBytes;
+    if (x0 <= x1) {
+        TiledImageUtils::TransferRectImpl(destination, 0, top, x1 - x0 + 1, rows, first, stride, sourcePixelBytes, converter,
+                                          true, true);
+    } else {
+        TiledImageUtils::TransferRectImpl(destination, 0, top, w - x0, rows, first, stride, sourcePixelBytes, converter, true,
+                                          true);
+        TiledImageUtils::TransferRectImpl(destination, w - x0, top, x1 + 1, rows, pixels, stride, sourcePixelBytes, converter,
+                                          true, true);
+    }
+}
+
+}  // namespace
+
+LumRasterFormatLoader::LumRasterFormatLoader(LumRasterFormat::IImageReader* reader, Decoding decoding)
+    : fReader(reader), fDecoding(decoding) {
     const bool alpha = fReader->HasAlpha();
     if (alpha) fReader->AcceptAlpha();
     const LumRasterFormat::ColorSpace space = fReader->GetColorSpace();
@@ -85,41 +293,64 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
         throw Formatting::Exception("LumRasterFormatLoader destination image has incorrect format");
 
     const std::uint32_t rowBytes = fReader->RowBytes();
-    const std::uint32_t sourcePixelBytes = rowBytes / w;
     if (rowBytes > static_cast<std::uint32_t>(INT32_MAX)) throw std::bad_alloc();
-    constexpr std::uint32_t kBandRows = 32;
-    // Delivered rows, whole, as the reader gives them: the transfer converts them into the tiles,
-    // so that the pixels are written once.
-    std::vector<unsigned char> band(std::size_t{rowBytes} * kBandRows);
-    const auto stride = static_cast<std::int32_t>(rowBytes);
+    const Region region{w, x0, y0, x1, y1, rows, columns, rowBytes};
 
     CheckCancelled();
+    const bool ahead = fDecoding == Decoding::kAhead ||
+                       (fDecoding == Decoding::kAuto && rows >= kAheadMinimumRows &&
+                        std::uint64_t{rows} * rowBytes >= kAheadMinimumBytes && GetNumberOfCores() > 1);
+    if (!ahead || !LoadDecodingAhead(*destination, region, progress)) LoadOnCallingThread(*destination, region, progress);
+}
+
+void LumRasterFormatLoader::LoadOnCallingThread(ITiledImage& destination, const Region& region,
+                                                const ProgressCallback& progress) {
+    // Delivered rows, whole, as the reader gives them: the transfer converts them into the tiles,
+    // so that the pixels are written once.
+    std::vector<unsigned char> band(std::size_t{region.rowBytes} * kBandRows);
     if (fReader->CanSeekRow()) {
-        fReader->SeekRow(y0);
+        fReader->SeekRow(region.y0);
     } else {
-        for (std::uint32_t skipped = 0; skipped < y0; ++skipped)
+        for (std::uint32_t skipped = 0; skipped < region.y0; ++skipped)
             if (!fReader->ReadRow(band.data())) ReadError();
     }
-    ProgressFraction* fraction = CurrentProgress();
-    for (std::uint64_t b = y0; b <= y1; b += kBandRows) {
-        const auto bandEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(b + kBandRows, std::uint64_t{y1} + 1));
+    const RowSteps steps(region.rows, progress);
+    for (std::uint64_t b = region.y0; b <= region.y1; b += kBandRows) {
+        const auto bandEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(b + kBandRows, std::uint64_t{region.y1} + 1));
         for (std::uint64_t y = b; y < bandEnd; ++y) {
-            const auto k = static_cast<std::uint32_t>(y - y0);
-            CheckCancelled();
-            if (fraction) fraction->store(static_cast<float>(k) / static_cast<float>(rows), std::memory_order_relaxed);
-            if (!fReader->ReadRow(band.data() + (y - b) * rowBytes)) ReadError();
-            if (progress) progress(k);
+            const auto k = static_cast<std::uint32_t>(y - region.y0);
+            steps.Before(k);
+            if (!fReader->ReadRow(band.data() + (y - b) * region.rowBytes)) ReadError();
+            steps.After(k);
         }
-        const auto top = static_cast<std::uint32_t>(b - y0), bandRows = static_cast<std::uint32_t>(bandEnd - b);
-        unsigned char* first = band.data() + std::size_t{x0} * sourcePixelBytes;
-        if (x0 <= x1) {
-            TiledImageUtils::TransferRectImpl(*destination, 0, top, columns, bandRows, first, stride, sourcePixelBytes,
-                                              fConverter, true, true);
-        } else {
-            TiledImageUtils::TransferRectImpl(*destination, 0, top, w - x0, bandRows, first, stride, sourcePixelBytes,
-                                              fConverter, true, true);
-            TiledImageUtils::TransferRectImpl(*destination, w - x0, top, x1 + 1, bandRows, band.data(), stride,
-                                              sourcePixelBytes, fConverter, true, true);
-        }
+        PlaceBand(destination, region.w, region.x0, region.x1, region.rowBytes, band.data(),
+                  static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter);
     }
+}
+
+bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Region& region,
+                                              const ProgressCallback& progress) {
+    const bool seekable = fReader->CanSeekRow();
+    std::optional<BandDecoder> decoder;
+    try {
+        decoder.emplace(*fReader, region.rowBytes, region.y0, region.y1, seekable);
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: the calling thread decodes
+    }
+    // Leaving by any exception stops and joins the decoding thread (the decoder's destructor).
+    const RowSteps steps(region.rows, progress);
+    for (std::uint32_t top = 0; top < region.rows; top += kBandRows) {
+        const BandDecoder::Band band = decoder->Next();
+        for (std::uint32_t i = 0; i < band.rows; ++i) {
+            steps.Before(top + i);
+            if (i == band.delivered) {
+                if (band.error) std::rethrow_exception(band.error);
+                ReadError();
+            }
+            steps.After(top + i);
+        }
+        PlaceBand(destination, region.w, region.x0, region.x1, region.rowBytes, band.pixels, top, band.rows, fConverter);
+        decoder->Release();
+    }
+    return true;
 }

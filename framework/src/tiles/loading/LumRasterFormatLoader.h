@@ -19,7 +19,16 @@
 // Delivered samples are taken as they are: the library delivers colour premultiplied by alpha,
 // and 16-bit samples in the machine's order, which is the tiles' order.
 //
-// One loader serves one reader on one thread, for at most one Load, and goes before the reader.
+// One loader serves one reader, for at most one Load, and goes before the reader.
+//
+// A large region is decoded ahead: a thread of the loader's own reads the bands from the reader
+// into a ring of a few band buffers while the calling thread converts and places the band before
+// (placing is where the cache writes evicted tiles back, so decoding and writing back overlap).
+// The reader is used by one thread at a time (the decoding thread for the whole of a load, the
+// calling thread before and after it), and that thread has ended whenever Load returns or throws.
+// Everything else the caller sees stays on the calling thread and in row order: the progress
+// fraction and callback, the cancellation checks, the bands written and the errors; only the
+// rows read from the reader may run up to the ring's size ahead of them.
 
 #include "imaging/tiling/TiledImage.h"
 #include "runtime/encoding/UTFString.h"
@@ -40,7 +49,15 @@ public:
 
     // Decides the format; asks the reader to deliver alpha when the file has it. Never throws for
     // a file it cannot load: IsOk is then false and Status says why. `reader` is not owned.
-    explicit LumRasterFormatLoader(LumRasterFormat::IImageReader* reader);
+    // kAuto decodes ahead for regions large enough to gain from it on a machine of several
+    // cores; the others force one way (for comparing them).
+    enum class Decoding { kAuto, kOnCallingThread, kAhead };
+    // Rows written into the destination at a time, and the band buffers a load decoded ahead
+    // holds (one being placed, the others being filled).
+    static constexpr std::uint32_t kBandRows = 32;
+    static constexpr std::uint32_t kRingBands = 3;
+
+    explicit LumRasterFormatLoader(LumRasterFormat::IImageReader* reader, Decoding decoding = Decoding::kAuto);
 
     bool IsOk() const noexcept { return fOk; }
     // 1 or 2, and 2 (grey, alpha) or 4 (red, green, blue, alpha); meaningful when IsOk.
@@ -58,14 +75,22 @@ public:
     // "LumRasterFormatLoader cannot load a region larger than the source image" (also for x0,
     // x1 or y1 outside the source, or y1 < y0); "LumRasterFormatLoader destination image has
     // incorrect size", or "... incorrect format" for another format than the loader's. While
-    // loading: "Error while reading image data" for a row that cannot be read (bands already
-    // written stay); cancel_exception when the thread's cancel flag is set (tested before
-    // positioning and before every row); the transfers' errors.
+    // loading: "Error while reading image data" for a row that cannot be read, and any exception
+    // the reader throws, as it is (bands already written stay); cancel_exception when the
+    // thread's cancel flag is set (tested before positioning and before every row, and every
+    // 10 ms while waiting for a band decoded ahead); the transfers' errors. Each error is thrown
+    // once, on the calling thread, after the bands before the failing row have been written.
     void Load(const std::shared_ptr<ITiledImage>& destination, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
               std::uint32_t y1, const ProgressCallback& progress);
 
 private:
+    struct Region;
+    void LoadOnCallingThread(ITiledImage& destination, const Region& region, const ProgressCallback& progress);
+    // False when no thread could be started (nothing has been read then).
+    bool LoadDecodingAhead(ITiledImage& destination, const Region& region, const ProgressCallback& progress);
+
     LumRasterFormat::IImageReader* fReader;
+    Decoding fDecoding;
     bool fOk = false;
     std::uint32_t fBytesPerSample = 0;
     std::uint32_t fSamplesPerPixel = 0;
