@@ -40,12 +40,13 @@ inline std::string WriteMapJpeg(std::uint32_t width, std::uint32_t height) {
 
 // The whole file loaded into `image` (of its size, 8-bit RGBA), or into a new swapped tiled
 // image when `image` is empty, as a placed image loads it.
-inline std::shared_ptr<ITiledImage> Load(const std::string& path, std::shared_ptr<ITiledImage> image = nullptr) {
+inline std::shared_ptr<ITiledImage> Load(const std::string& path, std::shared_ptr<ITiledImage> image = nullptr,
+                                         LumRasterFormatLoader::Decoding decoding = LumRasterFormatLoader::Decoding::kAuto) {
     LumRasterFormatIOAdapter stream(File::Open(UTF8String(path), File::kRead));
     LumRasterFormat::IJPEGReader* reader = LumRasterFormat::JPEGReaderFactory(&stream);
     if (!reader) throw std::runtime_error("cannot read the benchmark's JPEG");
     {
-        LumRasterFormatLoader loader(reader);
+        LumRasterFormatLoader loader(reader, decoding);
         if (!image)
             image = MakeTemporaryTiledImageFactory()(loader.BytesPerSample(), loader.SamplesPerPixel(), reader->Width(),
                                                      reader->Height());

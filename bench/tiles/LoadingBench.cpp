@@ -9,14 +9,19 @@
 //     pages for the first time in the process;
 //   LoadIntoTiles/steady:1: the same after one untimed load, each image destroyed (its file
 //     closed) outside the timing: the load alone, as in a process that has used its cache;
+//   ahead:1 is the loader's own choice for this picture (decoding on a thread of its own while
+//     the calling thread places the bands), ahead:0 decodes on the calling thread, for
+//     comparison in the same run;
 //   WriteBack: the floor under the loading thread's write-back: as many bytes as one load hands
 //     to the backing file's writes, written the way it writes them (runs of 64 tiles from a
 //     buffer the cache's size, into a new anonymous temporary file) and nothing else;
 //   LoadIntoSameTiles: into one image loaded once before timing, so that with a cache that holds
 //     the whole image (LUM_BENCH_CACHE_MB=1200) only the loader's own work is timed.
 // Bytes per second count the decoded RGB bytes. djpeg is skipped when not installed. djpeg's
-// "CPU s" is the processor time its process used per run, to set beside the CPU column (the
-// benchmark thread's processor time) of the loader's single-threaded runs on a busy machine.
+// "CPU s" is the processor time its process used per run; the loads' "CPU s" is this process's
+// processor time per load, all threads (the CPU column counts the benchmark thread alone, which
+// leaves out the decoding thread). The time column is the wall-clock time, the one to set beside
+// djpeg's.
 
 #include "JpegLoading.h"
 
@@ -28,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -120,18 +126,34 @@ void DecodeRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kRgbBytes);
 }
 
+double ProcessProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void LoadIntoTiles(benchmark::State& state) {
+    const auto decoding =
+        state.range(1) != 0 ? LumRasterFormatLoader::Decoding::kAuto : LumRasterFormatLoader::Decoding::kOnCallingThread;
+    double cpu = 0;
     if (state.range(0) == 0) {
-        for (auto _ : state) benchmark::DoNotOptimize(JpegLoading::Load(Path()));
+        for (auto _ : state) {
+            const double before = ProcessProcessorSeconds();
+            benchmark::DoNotOptimize(JpegLoading::Load(Path(), nullptr, decoding));
+            cpu += ProcessProcessorSeconds() - before;
+        }
     } else {
-        auto image = JpegLoading::Load(Path());
+        auto image = JpegLoading::Load(Path(), nullptr, decoding);
         for (auto _ : state) {
             state.PauseTiming();
             image.reset();
             state.ResumeTiming();
-            image = JpegLoading::Load(Path());
+            const double before = ProcessProcessorSeconds();
+            image = JpegLoading::Load(Path(), nullptr, decoding);
+            cpu += ProcessProcessorSeconds() - before;
         }
     }
+    state.counters["CPU s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * kRgbBytes);
 }
 
@@ -179,13 +201,20 @@ void WriteBack(benchmark::State& state) {
 // loader's own work (decoding, converting, copying into cached tiles) is timed.
 void LoadIntoSameTiles(benchmark::State& state) {
     auto image = JpegLoading::Load(Path());
+    const double before = ProcessProcessorSeconds();
     for (auto _ : state) JpegLoading::Load(Path(), image);
+    state.counters["CPU s"] = benchmark::Counter(ProcessProcessorSeconds() - before, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * kRgbBytes);
 }
 
 BENCHMARK(Djpeg)->ArgName("float")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(DecodeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(LoadIntoTiles)->ArgName("steady")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(LoadIntoTiles)
+    ->ArgNames({"steady", "ahead"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(WriteBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(LoadIntoSameTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,6 +1,7 @@
 // The memory of loading a 20000 x 10000 map-like RGB JPEG into a tiled image through the default
 // 200 MiB tile cache: writes the JPEG, forgets the process's peak resident memory, loads the file
-// and reports the new peak beside the cache's size and the loader's band (32 delivered RGB rows).
+// and reports the new peak beside the cache's size and the loader's bands (32 delivered RGB rows
+// each, as many as the loader decodes ahead).
 // Linux only (the peak is reset through /proc/self/clear_refs); run by hand:
 //   build/bench/tiles/bench_tiles_loading_memory
 
@@ -39,8 +40,9 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     auto image = JpegLoading::Load(path);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("loaded in %.2f s: resident before %.1f MiB, peak while loading %.1f MiB (band %.1f MiB)\n", seconds, before,
-                PeakResidentMiB(), 32.0 * kWidth * 3 / 1048576.0);
+    std::printf("loaded in %.2f s: resident before %.1f MiB, peak while loading %.1f MiB (%u bands of %.1f MiB)\n", seconds,
+                before, PeakResidentMiB(), LumRasterFormatLoader::kRingBands,
+                LumRasterFormatLoader::kBandRows * double{kWidth} * 3 / 1048576.0);
     std::remove(path.c_str());
     return 0;
 }
