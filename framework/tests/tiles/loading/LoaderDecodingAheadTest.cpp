@@ -25,8 +25,14 @@ namespace {
 using namespace LoaderTestSupport;
 using Decoding = LumRasterFormatLoader::Decoding;
 
-// Threads of this process now.
+// Threads of this process now. A thread started and joined first lets a runtime that starts a
+// helper of its own with the first thread (a sanitizer's) do so before anything is counted.
 std::size_t ProcessThreads() {
+    static const bool runtimeHelpersStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)runtimeHelpersStarted;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
