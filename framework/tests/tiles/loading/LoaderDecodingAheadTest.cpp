@@ -331,7 +331,9 @@ TEST(LoaderDecodingAhead, CancellationIsSeenWhileWaitingForAReaderThatHangs) {
     const Trace trace = LoadTraced(reader, Decoding::kAhead, Region{0, 0, 29, 299});
     EXPECT_EQ(trace.error, cancel_exception().what());
     EXPECT_TRUE(seenInTime.load());
-    EXPECT_LE(reader.reads, 42u) << "the decoding stopped after the row in hand";
+    // Released, the reader may run on until the load, unwinding, stops it: never beyond the ring
+    // past the band the caller was waiting for.
+    EXPECT_LE(reader.reads, (1 + LumRasterFormatLoader::kRingBands) * 32);
     EXPECT_LE(trace.rows.size(), 32u) << "no row of the band the reader hung in reached the caller";
 }
 
