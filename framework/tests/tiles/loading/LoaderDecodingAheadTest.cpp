@@ -210,10 +210,9 @@ TEST(LoaderDecodingAhead, AReaderErrorIsThrownOnceAfterTheBandsBeforeIt) {
     EXPECT_THROW(loader.Load(ImageFor(loader, 45, 200), 0, 0, 44, 199, nullptr), ReaderFault);
 }
 
-// A file of `rows` map-like rows written by the library, as bytes.
-Bytes WrittenFile(bool jpeg, std::uint32_t width, std::uint32_t rows) {
-    const TestRoot root;
-    const std::string path = root.Temp() + (jpeg ? "/written.jpg" : "/written.tif");
+// A file of `rows` map-like rows written by the library into `folder`, as bytes.
+Bytes WrittenFile(const std::string& folder, bool jpeg, std::uint32_t width, std::uint32_t rows) {
+    const std::string path = folder + (jpeg ? "/written.jpg" : "/written.tif");
     {
         LumRasterFormatIOAdapter stream(File::Open(UTF8String(path), File::kCreate));
         LumRasterFormat::IImageWriter* writer = nullptr;
@@ -241,8 +240,9 @@ Bytes WrittenFile(bool jpeg, std::uint32_t width, std::uint32_t rows) {
 
 TEST(LoaderDecodingAhead, DamagedJpegAndTiffFilesFailOnceAsOnTheCallingThread) {
     constexpr std::uint32_t kWidth = 96, kHeight = 300;
+    const TestRoot root;
     for (const bool jpeg : {true, false}) {
-        const Bytes whole = WrittenFile(jpeg, kWidth, kHeight);
+        const Bytes whole = WrittenFile(root.Temp(), jpeg, kWidth, kHeight);
         ASSERT_GT(whole.size(), 1000u);
         struct Damage {
             const char* name;
