@@ -96,7 +96,8 @@ Trace LoadTraced(LumRasterFormat::IImageReader& reader, Decoding decoding, const
             if (alsoAtRow) alsoAtRow(k);
         });
     });
-    EXPECT_EQ(SettledProcessThreads(threads), threads) << "a thread outlived the load";
+    // At most as many as before: one joined a moment before may still have been counted then.
+    EXPECT_LE(SettledProcessThreads(threads), threads) << "a thread outlived the load";
     SetCurrentProgress(nullptr);
     trace.bandsWritten.push_back(written());
     trace.pixels = Pixels(image);
