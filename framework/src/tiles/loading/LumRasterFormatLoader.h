@@ -24,8 +24,9 @@
 // A large region is decoded ahead: a thread of the loader's own reads the bands from the reader
 // into a ring of a few band buffers while the calling thread converts and places the band before
 // (placing is where the cache writes evicted tiles back, so decoding and writing back overlap).
-// The reader is used by one thread at a time (the decoding thread for the whole of a load, the
-// calling thread before and after it), and that thread has ended whenever Load returns or throws.
+// The reader, and so the stream under it, is used by one thread at a time (the decoding thread
+// for the whole of a load, the calling thread before and after it), and that thread has ended
+// whenever Load returns or throws.
 // Everything else the caller sees stays on the calling thread and in row order: the progress
 // fraction and callback, the cancellation checks, the bands written and the errors; only the
 // rows read from the reader may run up to the ring's size ahead of them.
@@ -47,16 +48,17 @@ public:
     // Told the number of each row loaded, counted from the region's first row.
     using ProgressCallback = std::function<void(std::uint32_t row)>;
 
-    // Decides the format; asks the reader to deliver alpha when the file has it. Never throws for
-    // a file it cannot load: IsOk is then false and Status says why. `reader` is not owned.
-    // kAuto decodes ahead for regions large enough to gain from it on a machine of several
-    // cores; the others force one way (for comparing them).
+    // kAuto decodes ahead when the program uses more than one core and the region has at least
+    // 4 bands and 4 MiB of delivered rows (below that a thread's start costs about what the
+    // overlap saves); the others force one way, for comparing them.
     enum class Decoding { kAuto, kOnCallingThread, kAhead };
     // Rows written into the destination at a time, and the band buffers a load decoded ahead
     // holds (one being placed, the others being filled).
     static constexpr std::uint32_t kBandRows = 32;
     static constexpr std::uint32_t kRingBands = 3;
 
+    // Decides the format; asks the reader to deliver alpha when the file has it. Never throws for
+    // a file it cannot load: IsOk is then false and Status says why. `reader` is not owned.
     explicit LumRasterFormatLoader(LumRasterFormat::IImageReader* reader, Decoding decoding = Decoding::kAuto);
 
     bool IsOk() const noexcept { return fOk; }
