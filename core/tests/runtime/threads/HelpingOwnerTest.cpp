@@ -340,8 +340,13 @@ TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedRealTimePoolComeBack) {
         RunCrowdedPool();  // the pool's workers and the owners inherit the policy
     });
     realTime.join();
+    std::thread timeSharing([] {
+        const sched_param priority{};
+        ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_OTHER, &priority), 0);
+        EXPECT_FALSE(platform::RunsRealTime());
+    });
+    timeSharing.join();
     if (!permitted) GTEST_SKIP() << "real-time scheduling is not permitted here";
-    EXPECT_FALSE(platform::RunsRealTime());
 }
 
 }  // namespace
