@@ -45,7 +45,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sched.h>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -359,26 +358,6 @@ std::string LoadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-// Under a real-time policy (say `chrt -f 1`, which keeps other work on the machine from taking
-// the processors) the kernel lets real-time threads run only part of each period, 95 % by
-// default: every pool that keeps all the processors busy loses the rest, so rows of long tasks
-// top out at that share of what the processors could do, and the pool that spends the least
-// processor time per task leads. Empty when the limit does not apply.
-std::string RealTimeLimit() {
-    const int policy = sched_getscheduler(0);
-    if (policy != SCHED_FIFO && policy != SCHED_RR) return "";
-    long runtime = -1, period = 0;
-    std::ifstream("/proc/sys/kernel/sched_rt_runtime_us") >> runtime;
-    std::ifstream("/proc/sys/kernel/sched_rt_period_us") >> period;
-    if (runtime < 0 || period <= 0 || runtime >= period) return "";
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "real-time threads may run %.0f %% of every %.2f s (sched_rt_runtime_us): long tasks top out "
-                  "there\n",
-                  100.0 * static_cast<double>(runtime) / static_cast<double>(period), 1e-6 * static_cast<double>(period));
-    return text;
-}
-
 std::string SelfPath() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -397,7 +376,6 @@ int Compare(int rounds, double minTime) {
     const std::vector<std::pair<std::string, Runner>> pools = Pools();
     std::printf("%u threads per pool, %.1f iterations of work per microsecond, %d rounds of %.2f s per shape\n",
                 gThreads, gIterationsPerMicro, rounds, minTime);
-    std::printf("%s", RealTimeLimit().c_str());
     const std::string loadBefore = LoadAverage();
     std::map<std::string, std::vector<double>> rates, cpus, spanRates;  // by benchmark name
     // Shape by shape, the pools one after another, so that each shape's figures are taken close
