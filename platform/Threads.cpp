@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits.h>
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ void DetachThread(ThreadHandle& handle) {
     if (!handle.open) return;
     pthread_detach(handle.thread);
     handle.open = false;
+}
+
+bool RunsRealTime() noexcept {
+    const int policy = sched_getscheduler(0);
+    return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 
 void Sleep(std::uint32_t milliseconds) {

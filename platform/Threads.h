@@ -27,6 +27,12 @@ void DetachThread(ThreadHandle& handle);
 // Suspends the calling thread.
 void Sleep(std::uint32_t milliseconds);
 
+// Whether the calling thread runs under a real-time scheduling policy (first in, first out or
+// round robin): it then keeps its processor until it blocks or yields, so a thread of the same
+// priority that wakes while every processor is so held waits for one to block. Under time-sharing
+// the system lets a woken thread in itself.
+bool RunsRealTime() noexcept;
+
 // Tells the processor that the calling thread spins, waiting for another: the other hardware
 // thread of the core runs meanwhile. A few tens of cycles.
 inline void SpinPause() noexcept {

@@ -402,6 +402,12 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
 }
 
 void thread_pool::RunWorker(std::uint32_t self) {
+    // Parking makes room for owners only where they could not get a processor otherwise: under a
+    // real-time policy (inherited from the thread that made the pool) a woken owner waits until
+    // some thread blocks. Under time-sharing the system lets it in by itself, and a parked
+    // worker would only leave its share of the machine to other programs: with four owners of
+    // jobs of 50 µs tasks beside other work, the pool ran a fifth slower parking than not.
+    const bool parks = platform::RunsRealTime();
     Work work;
     std::uint64_t started = 0;  // fStarted when this worker last walked the job list
     while (AcquireWork(work, started, self)) {
@@ -412,12 +418,12 @@ void thread_pool::RunWorker(std::uint32_t self) {
         work.job->RunBlocks(work.block, [&] {
             if (fStarted.load(std::memory_order_acquire) != started || fStopping.load(std::memory_order_relaxed))
                 return false;
-            park = TakeParking();
+            park = parks && TakeParking();
             return !park;
         });
         // Also when the job or the newest jobs have nothing more for it: parking only between
         // blocks of one job would hardly ever happen while several owners start jobs.
-        if (park || (!fStopping.load(std::memory_order_relaxed) && TakeParking())) Park();
+        if (park || (parks && !fStopping.load(std::memory_order_relaxed) && TakeParking())) Park();
     }
 }
 

@@ -11,9 +11,10 @@
 // workers one at a time watches for jobs to open and the others watch it, so that owners running
 // their own tiny jobs share their lines with one watcher rather than with every idle worker.
 // Idle workers yield the processor often while workers and helping owners outnumber the
-// processors, and busy workers park between blocks, no more of them than the excess, until a
-// waiter leaves a processor free: a thread that waits for a processor while others run tasks
-// delays what it was to do (an owner woken at its job's completion, its next job). A task may
+// processors, and under a real-time scheduling policy busy workers park between blocks, no more
+// of them than the excess, until a waiter leaves a processor free: there a thread that waits for
+// a processor gets one only when another blocks, and meanwhile delays what it was to do (an owner
+// woken at its job's completion, its next job). A task may
 // start and wait for a nested job on the same pool: the worker that waits runs the nested job's
 // tasks (and those of newer jobs) itself, never older work, so a pool of any size, even one
 // worker, cannot deadlock on nesting.
@@ -110,11 +111,11 @@ private:
     bool Crowded() const noexcept;
     // The processors less the workers awake and the owners awake (negative when crowded).
     std::int64_t FreeProcessors() const noexcept;
-    // Called by a busy worker between two blocks: true when it is to park, having counted itself
-    // among the parked. No more workers park at once than the threads in excess, so that the
-    // processors stay busy: a thread that waits for a processor while another runs tasks delays
-    // whatever it was to do, and an owner woken by its job's completion then starts its next job
-    // late.
+    // Called by a busy worker of a real-time pool (see RunWorker) between two blocks: true when it
+    // is to park, having counted itself among the parked. No more workers park at once than the
+    // threads in excess, so that the processors stay busy: a thread that waits for a processor
+    // while another runs tasks delays whatever it was to do, and an owner woken by its job's
+    // completion then starts its next job late.
     bool TakeParking() noexcept;
     // A parked worker's sleep: until a waiter leaves a processor free while tasks are left to
     // hand out, or a few milliseconds at most, so that tasks that wait for one another still meet.

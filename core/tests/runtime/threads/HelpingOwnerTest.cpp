@@ -3,6 +3,8 @@
 
 #include "ThreadTestSupport.h"
 
+#include "platform/Threads.h"
+
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
 #include "runtime/threads/thread_pool.h"
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -272,11 +276,12 @@ TEST(ThreadsHelpingOwner, QuickFirstTasksLeaveTheSlowOnesAfterThemShared) {
 }
 
 // A pool with more workers than the machine has processors, and owners that help: the threads
-// awake outnumber the processors, so workers park between blocks, and must come back. Three owners
-// run jobs of busy index tasks, each of which must run exactly once; meanwhile the fourth starts
-// jobs whose tasks must all be held at once, by every worker and itself, which the parked workers
-// have to join though the threads holding those tasks keep the pool crowded.
-TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedPoolComeBack) {
+// awake outnumber the processors, so workers of a real-time pool park between blocks, and must
+// come back. Three owners run jobs of busy index tasks, each of which must run exactly once;
+// meanwhile the fourth starts jobs whose tasks must all be held at once, by every worker and
+// itself, which the parked workers have to join though the threads holding those tasks keep the
+// pool crowded.
+void RunCrowdedPool() {
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency()) + 2;
     thread_pool pool(workers);
     const auto busy = [](std::chrono::microseconds length) {
@@ -318,6 +323,30 @@ TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedPoolComeBack) {
     });
     EXPECT_EQ(problems.load(), 0);
     EXPECT_EQ(missed.load(), 0) << "not every worker came back to take a task";
+}
+
+TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedPoolComeBack) { RunCrowdedPool(); }
+
+// The same with the pool and its owners under a real-time policy, where busy workers do park to
+// leave processors to the owners (when the system lets this test use that policy at all).
+TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedRealTimePoolComeBack) {
+    bool permitted = false;
+    std::thread realTime([&] {
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) return;
+        permitted = true;
+        EXPECT_TRUE(platform::RunsRealTime());
+        RunCrowdedPool();  // the pool's workers and the owners inherit the policy
+    });
+    realTime.join();
+    std::thread timeSharing([] {
+        const sched_param priority{};
+        ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_OTHER, &priority), 0);
+        EXPECT_FALSE(platform::RunsRealTime());
+    });
+    timeSharing.join();
+    if (!permitted) GTEST_SKIP() << "real-time scheduling is not permitted here";
 }
 
 }  // namespace
