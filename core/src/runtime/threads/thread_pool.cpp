@@ -406,7 +406,7 @@ void thread_pool::RunWorker(std::uint32_t self) {
     // real-time policy (inherited from the thread that made the pool) a woken owner waits until
     // some thread blocks. Under time-sharing the system lets it in by itself, and a parked
     // worker would only leave its share of the machine to other programs: with four owners of
-    // jobs of 50 µs tasks beside other work, the pool ran a fifth slower parking than not.
+    // jobs of 50 µs tasks beside other work, the pool ran about a tenth slower parking than not.
     const bool parks = platform::RunsRealTime();
     Work work;
     std::uint64_t started = 0;  // fStarted when this worker last walked the job list

@@ -14,10 +14,9 @@
 // processors, and under a real-time scheduling policy busy workers park between blocks, no more
 // of them than the excess, until a waiter leaves a processor free: there a thread that waits for
 // a processor gets one only when another blocks, and meanwhile delays what it was to do (an owner
-// woken at its job's completion, its next job). A task may
-// start and wait for a nested job on the same pool: the worker that waits runs the nested job's
-// tasks (and those of newer jobs) itself, never older work, so a pool of any size, even one
-// worker, cannot deadlock on nesting.
+// woken at its job's completion, its next job). A task may start and wait for a nested job on
+// the same pool: the worker that waits runs the nested job's tasks (and those of newer jobs)
+// itself, never older work, so a pool of any size, even one worker, cannot deadlock on nesting.
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
