@@ -8,12 +8,16 @@
 #include "runtime/math/Elementary.h"
 
 // The unit vector of (latitude, longitude) in radians; the height is ignored. NaN angles give a
-// NaN vector.
+// NaN vector. The first form takes the angles' sines and cosines as lum::SinCos gives them, for a
+// caller that has them at hand (one latitude for a row of points, one longitude for a column).
+inline Vector3 UnitVectorOfSinCos(double sinPhi, double cosPhi, double sinLambda, double cosLambda) noexcept {
+    return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
+}
 inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
     double sinPhi, cosPhi, sinLambda, cosLambda;
     lum::SinCos(point.latitude, sinPhi, cosPhi);
     lum::SinCos(point.longitude, sinLambda, cosLambda);
-    return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
+    return UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
 }
 
 // The latitude and longitude (in [-pi, pi]) of a unit vector, height 0. The latitude from atan2,
