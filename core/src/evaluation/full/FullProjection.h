@@ -68,8 +68,8 @@ public:
     bool InvertsToUnitVectors() const override;
     Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's halves while each chain is the class alone: nothing transforms or intercepts
-    // the point, and no user boundary refuses it (the forward's range test is off or has no
-    // boundary to test); then Forward and Inverse are the class's own.
+    // the point and no range test can refuse it (off, or none made); then Forward and Inverse are
+    // those of the class (GetProjectionClass), halves and all.
     bool ForwardsByAxes() const override;
     double ForwardX(const Spherical& point) const override;
     double ForwardY(double latitude) const override;

@@ -115,7 +115,7 @@ public:
           fGridHeight(fDestination.Height()),
           fCheckRanges(r.mode > 1),
           fInverse(r.destinationRangeContext->Projection(true)),
-          fSourceByAxes(r.sourceProjection->ForwardsByAxes()),
+          fSourceAxes(r.sourceProjection->ForwardsByAxes() ? r.sourceProjection->GetProjectionClass() : nullptr),
           fSourcePixels(fC.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)),
           fDirect(fSourcePixels != nullptr && fC.destination->GetTiledImage() != nullptr && InsideImage()
                       ? DirectDestination(*fC.destination, *fC.converter, *r.sourceColor, *r.destinationColor, r.bitsPerSample,
@@ -182,16 +182,25 @@ private:
         PlotPoint(point, coverage, column, row);
     }
 
-    // The source pixel under a valid point, if any, painted at the destination pixel.
-    void PlotPoint(const Spherical& point, double coverage, std::int32_t column, std::int32_t row) {
+    // The source pixel under a valid point, as a column and row inside the source image; false
+    // where there is none.
+    bool SourcePixelOf(const Spherical& point, std::uint32_t& column, std::uint32_t& row) const {
         // A source projecting by axes answers Forward of a point with finite angles and height
-        // (a valid point has them) by its halves.
-        const Vector2 image = fSourceByAxes ? Vector2(fR.sourceProjection->ForwardX(point), fR.sourceProjection->ForwardY(point.latitude))
-                                            : fR.sourceProjection->Forward(point);
+        // (a valid point has them) by its class's halves.
+        const Vector2 image =
+            fSourceAxes ? Vector2(fSourceAxes->ForwardX(point), fSourceAxes->ForwardY(point.latitude)) : fR.sourceProjection->Forward(point);
         const Vector2 s = image * fC.sourcePlaneToPixel;
         const std::int64_t sx = SourcePixelIndex(s.x, fR.pixelsWide), sy = SourcePixelIndex(s.y, fR.pixelsHigh);
-        if (sx >= 0 && sx < fR.pixelsWide && sy >= 0 && sy < fR.pixelsHigh)
-            Plot(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy), coverage, column, row);
+        if (!(sx >= 0 && sx < fR.pixelsWide && sy >= 0 && sy < fR.pixelsHigh)) return false;
+        column = static_cast<std::uint32_t>(sx);
+        row = static_cast<std::uint32_t>(sy);
+        return true;
+    }
+
+    // The source pixel under a valid point, if any, painted at the destination pixel.
+    void PlotPoint(const Spherical& point, double coverage, std::int32_t column, std::int32_t row) {
+        std::uint32_t sx, sy;
+        if (SourcePixelOf(point, sx, sy)) Plot(sx, sy, coverage, column, row);
     }
 
     void PaintByPoints() {
@@ -274,20 +283,6 @@ private:
         return a;
     }
 
-    // The interior cell of row axis `r` and column axis `c` (both on the grid).
-    template <Mode mode>
-    void PaintInterior(const RotationTransform* turn, const Axis& c, const Axis& r, std::int32_t column, std::int32_t row) {
-        if constexpr (mode == kBothByAxes) {
-            if (c.source >= 0 && r.source >= 0)
-                Plot(static_cast<std::uint32_t>(c.source), static_cast<std::uint32_t>(r.source), 1, column, row);
-        } else {
-            if (!c.finite || !r.finite) return;
-            const Spherical point = turn->TurnSinCos(r.sine, r.cosine, c.sine, c.cosine);
-            if (!Spherical::IsValid(point)) return;
-            PlotPoint(point, 1, column, row);
-        }
-    }
-
     template <Mode mode>
     void PaintByAxes(const RotationTransform* turn) {
         std::vector<Axis> columns;
@@ -299,19 +294,49 @@ private:
             const Axis r = RowAxis<mode>(Math::RoundHalfEven((Vector2(0, y) * fToGrid).y));
             if (r.cell < 0) continue;
             const auto gy = static_cast<std::uint32_t>(r.cell);
+            if constexpr (mode == kTurnedAfterAxes) TurnRow(turn, columns, r, gy);
             std::int32_t column = fG.firstColumn;
-            for (const Axis& c : columns) {
-                if (c.cell >= 0) {
-                    const auto gx = static_cast<std::uint32_t>(c.cell);
-                    const IRangeMap::Terior code = Code(gx, gy);
-                    if (code == IRangeMap::kInterior)
-                        PaintInterior<mode>(turn, c, r, column, row);
-                    else if (code == IRangeMap::kBoundary)
-                        PaintCell(gx, gy, column, row);
-                    CheckCancelled();
+            for (std::size_t i = 0; i < columns.size(); ++i, ++column) {
+                const Axis& c = columns[i];
+                if (c.cell < 0) continue;
+                const auto gx = static_cast<std::uint32_t>(c.cell);
+                const IRangeMap::Terior code = Code(gx, gy);
+                if (code == IRangeMap::kInterior) {
+                    if constexpr (mode == kBothByAxes) {
+                        if (c.source >= 0 && r.source >= 0)
+                            Plot(static_cast<std::uint32_t>(c.source), static_cast<std::uint32_t>(r.source), 1, column, row);
+                    } else {
+                        if (fRowSources[i].first != kNone) Plot(fRowSources[i].first, fRowSources[i].second, 1, column, row);
+                    }
+                } else if (code == IRangeMap::kBoundary) {
+                    PaintCell(gx, gy, column, row);
                 }
-                ++column;
+                CheckCancelled();
             }
+        }
+    }
+
+    // The source pixels of a row's interior cells (kNone where a cell has none: an axis not
+    // finite, a point not valid, a source pixel off the image), all before any is painted: the
+    // same arithmetic as cell by cell (the turn of the row's and the column's sines and cosines,
+    // the source projection, the rounding), but in loops of independent cells: the loop of the
+    // arc tangents alone, whose chains the processor overlaps (a fifth of the time they take
+    // merged with the source projection's calls).
+    void TurnRow(const RotationTransform* turn, const std::vector<Axis>& columns, const Axis& r, std::uint32_t gy) {
+        fRowVectors.resize(columns.size());
+        fRowSources.resize(columns.size());
+        fRowPoints.resize(columns.size());
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Axis& c = columns[i];
+            const bool wanted = c.cell >= 0 && c.finite && r.finite && Code(static_cast<std::uint32_t>(c.cell), gy) == IRangeMap::kInterior;
+            fRowVectors[i] = wanted ? turn->Turn(UnitVectorOfSinCos(r.sine, r.cosine, c.sine, c.cosine)) : Vector3{nan, nan, nan};
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) fRowPoints[i] = UnitVectorAngles(fRowVectors[i]);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Spherical point = fRowPoints[i];
+            std::pair<std::uint32_t, std::uint32_t>& source = fRowSources[i];
+            if (!Spherical::IsValid(point) || !SourcePixelOf(point, source.first, source.second)) source.first = kNone;
         }
     }
 
@@ -327,10 +352,15 @@ private:
     std::int64_t fGridWidth, fGridHeight;
     bool fCheckRanges;
     IFullProjection& fInverse;
-    bool fSourceByAxes;
+    std::shared_ptr<const IProjection> fSourceAxes;  // the source's class where it projects by axes
     const PixelMap<32>* fSourcePixels;
     PixelMap<32>* fDirect;
     WrittenTiles fWritten;
+    // TurnRow's scratch.
+    std::vector<Vector3> fRowVectors;
+    std::vector<Spherical> fRowPoints;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fRowSources;
+    static constexpr std::uint32_t kNone = 0xffffffffu;  // no source pixel (source images are narrower)
 };
 
 }  // namespace
