@@ -5,9 +5,15 @@
 #include "imaging/pixelformat/PixelConversions.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/Cores.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -92,6 +98,16 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
     // so that the pixels are written once.
     std::vector<unsigned char> band(std::size_t{rowBytes} * kBandRows);
     const auto stride = static_cast<std::int32_t>(rowBytes);
+    // The band's transfer in stretches of whole tile columns for the pool's workers, so that no
+    // two write one tile; wide enough that a stretch is worth a task.
+    const std::uint32_t tileWidth = std::max(1u, destination->TileWidth());
+    const std::uint32_t workers = std::max(1u, std::min(8u, GetNumberOfCores()));
+    std::uint32_t chunkColumns = columns;
+    if (workers > 1 && columns >= 4096) {
+        const std::uint32_t share = (columns + workers - 1) / workers;
+        chunkColumns = (share + tileWidth - 1) / tileWidth * tileWidth;
+    }
+    const std::uint32_t chunks = (columns + chunkColumns - 1) / chunkColumns;
 
     CheckCancelled();
     if (fReader->CanSeekRow()) {
@@ -111,15 +127,46 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
             if (progress) progress(k);
         }
         const auto top = static_cast<std::uint32_t>(b - y0), bandRows = static_cast<std::uint32_t>(bandEnd - b);
-        unsigned char* first = band.data() + std::size_t{x0} * sourcePixelBytes;
-        if (x0 <= x1) {
-            TiledImageUtils::TransferRectImpl(*destination, 0, top, columns, bandRows, first, stride, sourcePixelBytes,
-                                              fConverter, true, true);
-        } else {
-            TiledImageUtils::TransferRectImpl(*destination, 0, top, w - x0, bandRows, first, stride, sourcePixelBytes,
-                                              fConverter, true, true);
-            TiledImageUtils::TransferRectImpl(*destination, w - x0, top, x1 + 1, bandRows, band.data(), stride,
-                                              sourcePixelBytes, fConverter, true, true);
+        // Destination columns from..to - 1 of the band, in a transfer for each stretch that does
+        // not cross the source's right edge (a wrapped region's columns continue at source 0).
+        const auto transfer = [&](std::uint32_t from, std::uint32_t to) {
+            while (from < to) {
+                const std::uint32_t sourceColumn = (x0 + from) % w, run = std::min(to - from, w - sourceColumn);
+                TiledImageUtils::TransferRectImpl(*destination, from, top, run, bandRows,
+                                                  band.data() + std::size_t{sourceColumn} * sourcePixelBytes, stride,
+                                                  sourcePixelBytes, fConverter, true, true);
+                from += run;
+            }
+        };
+        if (chunks == 1) {
+            transfer(0, columns);
+            continue;
         }
+        // The band's columns in stretches of whole tile columns, one task each (the waiting
+        // thread takes its share): the conversion, and the first touch of the tiles' memory, is
+        // most of a load. The band is whole in the tiles before the next row is read, as on one
+        // thread. The job reports nothing into this thread's progress fraction, which counts rows.
+        SetCurrentProgress(nullptr);
+        parallel_job job(thread_pool::Instance());
+        SetCurrentProgress(fraction);
+        std::mutex lock;
+        std::exception_ptr error;
+        job.AddTasks(chunks, [&](std::size_t i) {
+            const auto from = static_cast<std::uint32_t>(std::min<std::uint64_t>(i * std::uint64_t{chunkColumns}, columns));
+            const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>((i + 1) * std::uint64_t{chunkColumns}, columns));
+            try {
+                transfer(from, to);
+            } catch (const cancel_exception&) {
+                throw;
+            } catch (...) {
+                // The transfer's error goes to the caller, as from one thread.
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!error) error = std::current_exception();
+            }
+        });
+        job.Start();
+        job.Wait();
+        if (error) std::rethrow_exception(error);
+        if (job.GetState() != parallel_job::kDone) ThrowCancelled();
     }
 }

@@ -3,7 +3,9 @@
 // On construction the loader decides which tile format holds the file's pixels (the decision
 // table below) and how each delivered row becomes tile pixels; Load then copies a rectangle of
 // the file, 32 rows at a time, into a tiled image of exactly the rectangle's size, converting
-// the delivered rows straight into the tiles (tiles the band covers whole are not read first).
+// the delivered rows straight into the tiles (tiles the band covers whole are not read first);
+// a wide band is converted by the worker pool, in stretches of whole tile columns, before the
+// next row is read.
 //
 //   colour space   bits  alpha  -> samples per pixel, bytes per sample, row conversion
 //   Grayscale       8    no        2, 1   each grey byte followed by alpha 255
