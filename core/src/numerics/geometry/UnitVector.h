@@ -24,6 +24,9 @@ inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
 // not from the arc sine of z: next to a pole z rounds to 1 while x and y still hold the distance
 // from it, which the arc sine would lose to half the digits. v is a unit vector, so its squares
 // neither overflow nor underflow: no need of hypot's scaling.
+// The two arc tangents are taken side by side (lum::Atan2Pair), the same bits as one by one.
 inline Spherical UnitVectorAngles(const Vector3& v) noexcept {
-    return {lum::Atan2(v.z, lum::Sqrt(v.x * v.x + v.y * v.y)).ToScalar(), lum::Atan2(v.x, -v.y).ToScalar(), 0};
+    double latitude, longitude;
+    lum::Atan2Pair(v.z, lum::Sqrt(v.x * v.x + v.y * v.y), v.x, -v.y, latitude, longitude);
+    return {latitude, longitude, 0};
 }
