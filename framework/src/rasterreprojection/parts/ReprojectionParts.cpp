@@ -182,13 +182,17 @@ private:
         PlotPoint(point, coverage, column, row);
     }
 
-    // The source pixel under a valid point, as a column and row inside the source image; false
-    // where there is none.
-    bool SourcePixelOf(const Spherical& point, std::uint32_t& column, std::uint32_t& row) const {
-        // A source projecting by axes answers Forward of a point with finite angles and height
-        // (a valid point has them) by its class's halves.
-        const Vector2 image =
-            fSourceAxes ? Vector2(fSourceAxes->ForwardX(point), fSourceAxes->ForwardY(point.latitude)) : fR.sourceProjection->Forward(point);
+    // The source projection's image of a valid point. A source projecting by axes answers
+    // Forward of a point with finite angles and height (a valid point has them) by its class's
+    // halves.
+    Vector2 SourceImage(const Spherical& point) const {
+        return fSourceAxes ? Vector2(fSourceAxes->ForwardX(point), fSourceAxes->ForwardY(point.latitude))
+                           : fR.sourceProjection->Forward(point);
+    }
+
+    // The source pixel under a point's image in the source plane, as a column and row inside the
+    // source image; false where there is none.
+    bool SourcePixelAt(Vector2 image, std::uint32_t& column, std::uint32_t& row) const {
         const Vector2 s = image * fC.sourcePlaneToPixel;
         const std::int64_t sx = SourcePixelIndex(s.x, fR.pixelsWide), sy = SourcePixelIndex(s.y, fR.pixelsHigh);
         if (!(sx >= 0 && sx < fR.pixelsWide && sy >= 0 && sy < fR.pixelsHigh)) return false;
@@ -200,7 +204,7 @@ private:
     // The source pixel under a valid point, if any, painted at the destination pixel.
     void PlotPoint(const Spherical& point, double coverage, std::int32_t column, std::int32_t row) {
         std::uint32_t sx, sy;
-        if (SourcePixelOf(point, sx, sy)) Plot(sx, sy, coverage, column, row);
+        if (SourcePixelAt(SourceImage(point), sx, sy)) Plot(sx, sy, coverage, column, row);
     }
 
     void PaintByPoints() {
@@ -319,25 +323,27 @@ private:
     // The source pixels of a row's interior cells (kNone where a cell has none: an axis not
     // finite, a point not valid, a source pixel off the image), all before any is painted: the
     // same arithmetic as cell by cell (the turn of the row's and the column's sines and cosines,
-    // the source projection, the rounding), but in loops of independent cells: the loop of the
-    // arc tangents alone, whose chains the processor overlaps (a fifth of the time they take
-    // merged with the source projection's calls).
+    // the source projection, the rounding), but step by step over the row, each step a loop of
+    // independent cells whose chains the processor overlaps (merged, the arc tangents took a
+    // fifth more time).
     void TurnRow(const RotationTransform* turn, const std::vector<Axis>& columns, const Axis& r, std::uint32_t gy) {
-        fRowVectors.resize(columns.size());
-        fRowSources.resize(columns.size());
-        fRowPoints.resize(columns.size());
+        const std::size_t n = columns.size();
+        fRowVectors.resize(n);
+        fRowPoints.resize(n);
+        fRowImages.resize(n);
+        fRowSources.resize(n);
         constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const Axis& c = columns[i];
             const bool wanted = c.cell >= 0 && c.finite && r.finite && Code(static_cast<std::uint32_t>(c.cell), gy) == IRangeMap::kInterior;
             fRowVectors[i] = wanted ? turn->Turn(UnitVectorOfSinCos(r.sine, r.cosine, c.sine, c.cosine)) : Vector3{nan, nan, nan};
         }
-        for (std::size_t i = 0; i < columns.size(); ++i) fRowPoints[i] = UnitVectorAngles(fRowVectors[i]);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Spherical point = fRowPoints[i];
-            std::pair<std::uint32_t, std::uint32_t>& source = fRowSources[i];
-            if (!Spherical::IsValid(point) || !SourcePixelOf(point, source.first, source.second)) source.first = kNone;
-        }
+        for (std::size_t i = 0; i < n; ++i) fRowPoints[i] = UnitVectorAngles(fRowVectors[i]);
+        // No image for a point that is not valid; its NaN rounds off the source image.
+        for (std::size_t i = 0; i < n; ++i)
+            fRowImages[i] = Spherical::IsValid(fRowPoints[i]) ? SourceImage(fRowPoints[i]) : Vector2(nan, nan);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SourcePixelAt(fRowImages[i], fRowSources[i].first, fRowSources[i].second)) fRowSources[i].first = kNone;
     }
 
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -359,6 +365,7 @@ private:
     // TurnRow's scratch.
     std::vector<Vector3> fRowVectors;
     std::vector<Spherical> fRowPoints;
+    std::vector<Vector2> fRowImages;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> fRowSources;
     static constexpr std::uint32_t kNone = 0xffffffffu;  // no source pixel (source images are narrower)
 };
