@@ -14,7 +14,9 @@ struct PlateCarree : Formulas {
     // How far beyond the edges of the map the inverse still answers (with the edge).
     static constexpr double kInverseTolerance = 1e-12;
 
-    static Vector2 Forward(double phi, double lambda) { return {lambda, phi}; }
+    // Each axis apart, so that a grid in this map is projected once per row and per column.
+    static double Abscissa(double lambda) noexcept { return lambda; }
+    static double Ordinate(double phi) noexcept { return phi; }
     // (phi, lambda) = (y, x) on [-pi, pi] x [-pi/2, pi/2]; a coordinate less than 1e-12 beyond an
     // edge is set onto it, one further out gives NaN.
     static Spherical Inverse(const Vector2& p);

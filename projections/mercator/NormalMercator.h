@@ -22,8 +22,11 @@ struct Normal {
     static constexpr std::int32_t kBoundaryMode = 1;  // the default extent moves with the centre
     static constexpr double kPoleMargin = 1e-6;
 
-    static Vector2 Forward(double phi, double lambda) noexcept { return {lambda, SphericalOrdinate(phi)}; }
-    static ::Spherical Inverse(const Vector2& xy) noexcept { return {SphericalLatitude(xy.y), xy.x, 0.0}; }
+    // Each axis apart, so that a grid in this map is projected once per row and per column.
+    static double Abscissa(double lambda) noexcept { return lambda; }
+    static double Ordinate(double phi) noexcept { return SphericalOrdinate(phi); }
+    static double InverseLatitude(double y) noexcept { return SphericalLatitude(y); }
+    static double InverseLongitude(double x) noexcept { return x; }
     static bool InDomain(const ::Spherical& p) noexcept { return InWorld(p) && std::fabs(p.latitude) <= kHalfPi - kPoleMargin; }
     // Meridian −π up, the northern parallel east, meridian π down, the southern parallel west,
     // sixteen units of 2⁻⁵³ inside the margin.

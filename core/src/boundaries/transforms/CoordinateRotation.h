@@ -47,6 +47,12 @@ public:
     Vector3 Turn(const Spherical& point) const noexcept { return UnitVectorOf(point) * M; }
     // A unit vector turned by the matrix.
     Vector3 Turn(const Vector3& unit) const noexcept { return unit * M; }
+    // Where Apply turns by the matrix: the latitude and longitude it gives a point whose angles
+    // have the sines and cosines given (as lum::SinCos gives them), by the same arithmetic; for a
+    // caller that turns a grid of points with one latitude per row and one longitude per column.
+    Spherical TurnSinCos(double sinPhi, double cosPhi, double sinLambda, double cosLambda) const noexcept {
+        return UnitVectorAngles(UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda) * M);
+    }
 
     const Matrix33& GetMatrix() const noexcept { return M; }
 

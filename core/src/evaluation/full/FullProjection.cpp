@@ -340,6 +340,47 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
     return InverseNumerically(point);
 }
 
+bool FullProjection::ForwardsByAxes() const {
+    return fForwardRoute == Route::kClass && fProjectionClass && !(fRangeTestOn && fRangeTest) &&
+           fProjectionClass->ForwardsByAxes();
+}
+
+double FullProjection::ForwardX(const Spherical& point) const {
+    return ForwardsByAxes() ? fProjectionClass->ForwardX(point) : IProjection::ForwardX(point);
+}
+
+double FullProjection::ForwardY(double latitude) const {
+    return ForwardsByAxes() ? fProjectionClass->ForwardY(latitude) : IProjection::ForwardY(latitude);
+}
+
+const RotationTransform* FullProjection::InverseTurnAfterAxes() const {
+    // Inverse then takes InverseChain's last line: the class's Inverse, turned by Apply.
+    const bool turnAfterClass = fInvertsByChain && !fInverseInterceptor && !fInversePostTransform && fProjectionClass &&
+                                fInverseRotation && fInverseRotation->TurnsByMatrix() &&
+                                !fProjectionClass->InvertsToUnitVectors() && fProjectionClass->InvertsByAxes();
+    return turnAfterClass ? fInverseRotation : nullptr;
+}
+
+double FullProjection::ClassInverseLatitude(double y) const {
+    return fProjectionClass ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
+}
+
+double FullProjection::ClassInverseLongitude(double x) const {
+    return fProjectionClass ? fProjectionClass->InverseLongitude(x) : IProjection::InverseLongitude(x);
+}
+
+bool FullProjection::InvertsByAxes() const {
+    return fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && fProjectionClass->InvertsByAxes();
+}
+
+double FullProjection::InverseLatitude(double y) const {
+    return InvertsByAxes() ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
+}
+
+double FullProjection::InverseLongitude(double x) const {
+    return InvertsByAxes() ? fProjectionClass->InverseLongitude(x) : IProjection::InverseLongitude(x);
+}
+
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the
 // inverter's set-up.
 Spherical FullProjection::InverseNumerically(const Vector2& point) const {

@@ -67,6 +67,15 @@ public:
     // interceptor.
     bool InvertsToUnitVectors() const override;
     Vector3 InverseUnitVector(const Vector2& point) const override;
+    // The class's halves while each chain is the class alone: nothing transforms or intercepts
+    // the point and no range test can refuse it (off, or none made); then Forward and Inverse are
+    // those of the class (GetProjectionClass), halves and all.
+    bool ForwardsByAxes() const override;
+    double ForwardX(const Spherical& point) const override;
+    double ForwardY(double latitude) const override;
+    bool InvertsByAxes() const override;
+    double InverseLatitude(double y) const override;
+    double InverseLongitude(double x) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
     // this full projection. Made once under the object's lock; the setters of interceptors and
     // transforms drop it.
@@ -75,6 +84,12 @@ public:
     // ---- IFullProjection ----
     Vector2 ForwardChecked(const Spherical& point, bool test) const override;
     Spherical PrepareSphericalPoint(const Spherical& point) const override;
+    // Inverse's chain is then the class's closed form and the inverse pre-transform, a turn by
+    // its matrix: no inverse post-transform or interceptor, and a class that gives angles, not
+    // unit vectors.
+    const RotationTransform* InverseTurnAfterAxes() const override;
+    double ClassInverseLatitude(double y) const override;
+    double ClassInverseLongitude(double x) const override;
     std::shared_ptr<const IProjection> GetProjectionClass() const override { return fClass; }
     void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) override;
     std::shared_ptr<const ForwardInterceptor> GetForwardInterceptor() const override { return fForwardInterceptor; }

@@ -18,8 +18,10 @@
 #include "projection/object/IProjection.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 
+class RotationTransform;
 class SphericalTransform;
 class UserPath;
 
@@ -38,6 +40,14 @@ public:
     // or prepared by a nested class. (NaN, NaN, 0) when the range test (by the object's flag)
     // refuses it.
     virtual Spherical PrepareSphericalPoint(const Spherical& point) const = 0;
+    // For a grid walker: the turn that follows a class inverting by axes (IProjection), where the
+    // inverse is that and nothing more. Then Inverse(v) of every finite v is exactly the turn's
+    // TurnSinCos of lum::SinCos of the class's InverseLatitude(v.y) and InverseLongitude(v.x),
+    // height 0; the class's halves are the ClassInverseLatitude and ClassInverseLongitude here.
+    // Null for every other chain.
+    virtual const RotationTransform* InverseTurnAfterAxes() const { return nullptr; }
+    virtual double ClassInverseLatitude(double /*y*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    virtual double ClassInverseLongitude(double /*x*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual std::shared_ptr<const IProjection> GetProjectionClass() const = 0;
     // Stores the interceptor (an empty one too); the chain no longer has a closed-form inverse.
     virtual void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) = 0;

@@ -8,18 +8,25 @@
 #include "runtime/math/Elementary.h"
 
 // The unit vector of (latitude, longitude) in radians; the height is ignored. NaN angles give a
-// NaN vector.
+// NaN vector. The first form takes the angles' sines and cosines as lum::SinCos gives them, for a
+// caller that has them at hand (one latitude for a row of points, one longitude for a column).
+inline Vector3 UnitVectorOfSinCos(double sinPhi, double cosPhi, double sinLambda, double cosLambda) noexcept {
+    return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
+}
 inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
     double sinPhi, cosPhi, sinLambda, cosLambda;
     lum::SinCos(point.latitude, sinPhi, cosPhi);
     lum::SinCos(point.longitude, sinLambda, cosLambda);
-    return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
+    return UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
 }
 
 // The latitude and longitude (in [-pi, pi]) of a unit vector, height 0. The latitude from atan2,
 // not from the arc sine of z: next to a pole z rounds to 1 while x and y still hold the distance
 // from it, which the arc sine would lose to half the digits. v is a unit vector, so its squares
 // neither overflow nor underflow: no need of hypot's scaling.
+// The two arc tangents are taken side by side (lum::Atan2Pair), the same bits as one by one.
 inline Spherical UnitVectorAngles(const Vector3& v) noexcept {
-    return {lum::Atan2(v.z, lum::Sqrt(v.x * v.x + v.y * v.y)).ToScalar(), lum::Atan2(v.x, -v.y).ToScalar(), 0};
+    double latitude, longitude;
+    lum::Atan2Pair(v.z, lum::Sqrt(v.x * v.x + v.y * v.y), v.x, -v.y, latitude, longitude);
+    return {latitude, longitude, 0};
 }

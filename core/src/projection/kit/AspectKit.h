@@ -17,8 +17,11 @@
 // routed to F. What F declares picks the shape:
 //
 //   forward   Forward(const Spherical&), or Forward(phi, lambda) of the unwrapped longitude, or
-//             Ordinate(phi) with Abscissa(phi, lambda): y of the latitude alone;
+//             Ordinate(phi) with Abscissa(phi, lambda): y of the latitude alone, or Ordinate(phi)
+//             with Abscissa(lambda): x of the unwrapped longitude alone too (ForwardsByAxes);
 //   inverse   Inverse(const Vector2&): a closed form (or an exact method of F's own);
+//             or InverseLatitude(y) with InverseLongitude(x), a closed form whose latitude
+//             reads y alone and whose longitude x alone (InvertsByAxes);
 //             without it, Ordinate(phi) with Longitude(x, phi): the one-dimensional search
 //             (kit::LatitudeAtOrdinate), exact to the last bits;
 //             with neither: the generic numeric inverse of Projection, or, where F has
@@ -152,7 +155,9 @@ protected:
         // map gets an infinity from one.
         if (!(std::isfinite(point.latitude) && std::isfinite(point.longitude))) return kNoImage;
         const F& f = GetFormulas();
-        if constexpr (requires { f.Forward(point); })
+        if constexpr (kAxesForward)
+            return {f.Abscissa(WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
+        else if constexpr (requires { f.Forward(point); })
             return f.Forward(point);
         else if constexpr (requires { f.Forward(0.0, 0.0); })
             return f.Forward(point.latitude, WrappedLongitude::Value(point));
@@ -165,7 +170,9 @@ protected:
         // finite coordinate.
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
         const F& f = GetFormulas();
-        if constexpr (requires { f.Inverse(point); }) {
+        if constexpr (kAxesInverse) {
+            return {f.InverseLatitude(point.y), f.InverseLongitude(point.x), 0.0};
+        } else if constexpr (requires { f.Inverse(point); }) {
             return f.Inverse(point);
         } else if constexpr (kRefined) {
             return f.Refine(point, Projection::InverseImpl(point));
@@ -178,6 +185,37 @@ protected:
     }
 
     void BuildBoundary() final { StoreBoundary(GetFormulas().Outline(*this)); }
+
+public:
+    // The halves of ForwardImpl and InverseImpl above, by the same expressions.
+    bool ForwardsByAxes() const final { return kAxesForward; }
+    [[gnu::flatten]] double ForwardX(const Spherical& point) const final {
+        if constexpr (kAxesForward)
+            return GetFormulas().Abscissa(WrappedLongitude::Value(point));
+        else
+            return Projection::ForwardX(point);
+    }
+    [[gnu::flatten]] double ForwardY(double latitude) const final {
+        if constexpr (kAxesForward)
+            return GetFormulas().Ordinate(latitude);
+        else
+            return Projection::ForwardY(latitude);
+    }
+    bool InvertsByAxes() const final { return kAxesInverse; }
+    [[gnu::flatten]] double InverseLatitude(double y) const final {
+        if constexpr (kAxesInverse)
+            return GetFormulas().InverseLatitude(y);
+        else
+            return Projection::InverseLatitude(y);
+    }
+    [[gnu::flatten]] double InverseLongitude(double x) const final {
+        if constexpr (kAxesInverse)
+            return GetFormulas().InverseLongitude(x);
+        else
+            return Projection::InverseLongitude(x);
+    }
+
+protected:
 
     std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const final {
         if constexpr (requires(const F& f, const Projection& p) { f.Analyzer(p); })
@@ -195,14 +233,23 @@ private:
     static constexpr bool kUnitInverse = requires(const F& f, const Vector2& p, Vector3& u) {
         { f.InverseUnit(p, u) } -> std::same_as<bool>;
     };
-    static constexpr bool kOwnInverse = requires(const F& f, const Vector2& p) { f.Inverse(p); };
+    // x of the longitude alone and y of the latitude alone, and back.
+    static constexpr bool kAxesForward = requires(const F& f) {
+        { f.Abscissa(0.0) } -> std::same_as<double>;
+        { f.Ordinate(0.0) } -> std::same_as<double>;
+    };
+    static constexpr bool kAxesInverse = requires(const F& f) {
+        { f.InverseLatitude(0.0) } -> std::same_as<double>;
+        { f.InverseLongitude(0.0) } -> std::same_as<double>;
+    };
+    static constexpr bool kOwnInverse = kAxesInverse || requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // The generic inverse serves as the start of a method of F's own.
     static constexpr bool kRefined =
         !kOwnInverse && requires(const F& f, const Vector2& p, const Spherical& guess) { f.Refine(p, guess); };
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
     static constexpr bool kSearched =
-        !requires(const F& f, const Vector2& p) { f.Inverse(p); } && !kRefined &&
+        !kOwnInverse && !kRefined &&
         requires(const F& f) {
             f.Ordinate(0.0);
             f.Longitude(0.0, 0.0);

@@ -14,6 +14,7 @@
 #include "projectionbase/ProjectionCenter.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class Datum;
@@ -69,6 +70,20 @@ public:
     // Classes that say InvertsToUnitVectors build it without the angles.
     virtual bool InvertsToUnitVectors() const { return false; }
     virtual Vector3 InverseUnitVector(const Vector2& point) const { return UnitVectorOf(Inverse(point)); }
+
+    // Maps whose plane axes follow the globe's (the normal cylindrics), in their two halves, for a
+    // caller walking a grid that takes each half once per row and once per column. One that
+    // says ForwardsByAxes answers Forward(p), for every p with finite angles and height, exactly
+    // as {ForwardX(p), ForwardY(p.latitude)}, ForwardX reading nothing of p but its longitude and
+    // wrap count. One that says InvertsByAxes answers Inverse(v), for every finite v, exactly as
+    // {InverseLatitude(v.y), InverseLongitude(v.x), height 0}. The answers hold for the object
+    // as it stands (a full projection's change with its chain). The halves are NaN elsewhere.
+    virtual bool ForwardsByAxes() const { return false; }
+    virtual double ForwardX(const Spherical& /*point*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    virtual double ForwardY(double /*latitude*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    virtual bool InvertsByAxes() const { return false; }
+    virtual double InverseLatitude(double /*y*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    virtual double InverseLongitude(double /*x*/) const { return std::numeric_limits<double>::quiet_NaN(); }
 
     // The distortion analyzer of this object, made on the first call and kept; copies make
     // their own. The analyzer refers to this object and must not outlive it.

@@ -190,6 +190,41 @@ inline Radians Atan2(double y, double x) noexcept {
     return r;
 }
 
+// Atan2(y0, x0) and Atan2(y1, x1), bit for bit: the same operations on two lanes at once, for a
+// caller with two independent angles (a unit vector's latitude and longitude), whose divisions
+// and series then run as one chain instead of two. Where either pair is not two finite numbers
+// with x nonzero, both go through Atan2 itself.
+inline void Atan2Pair(double y0, double x0, double y1, double x1, double& r0, double& r1) noexcept {
+    const auto finite = [](double v) { return v - v == 0; };
+    if (!(x0 != 0 && x1 != 0 && finite(x0) && finite(y0) && finite(x1) && finite(y1))) {
+        r0 = Atan2(y0, x0).ToScalar();
+        r1 = Atan2(y1, x1).ToScalar();
+        return;
+    }
+    using Lanes = double __attribute__((vector_size(16)));
+    const double ax0 = x0 < 0 ? -x0 : x0, ay0 = y0 < 0 ? -y0 : y0;
+    const double ax1 = x1 < 0 ? -x1 : x1, ay1 = y1 < 0 ? -y1 : y1;
+    const bool wide0 = ax0 > ay0, wide1 = ax1 > ay1;
+    // AtanKernel of ay/ax or ax/ay, in [0, 1] (the larger is above 0).
+    const Lanes q = Lanes{wide0 ? ay0 : ax0, wide1 ? ay1 : ax1} / Lanes{wide0 ? ax0 : ay0, wide1 ? ax1 : ay1};
+    const int k0 = static_cast<int>(10 * q[0]), k1 = static_cast<int>(10 * q[1]);
+    const Lanes xk = {k0 * 0.1, k1 * 0.1};
+    const Lanes d = q - xk;
+    const Lanes e = d / ((d + xk) * xk + 1);
+    const Lanes e2 = e * e;
+    const Lanes p = 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * (-0.14285714285714285
+        + e2 * (0.1111111111111111 + e2 * (-0.09090909090909091 + e2 * (0.07692307692307693
+        + e2 * (-0.06666666666666667 + e2 * 0.058823529411764705)))))));
+    const Lanes t = Lanes{detail::kAtanTable[k0], detail::kAtanTable[k1]} + e * p;
+    double a0 = wide0 ? t[0] : kHalfPi - t[0], a1 = wide1 ? t[1] : kHalfPi - t[1];
+    if ((x0 < 0) != (y0 < 0)) a0 = -a0;
+    if (x0 < 0) a0 = y0 < 0 ? a0 - kPi : a0 + kPi;
+    if ((x1 < 0) != (y1 < 0)) a1 = -a1;
+    if (x1 < 0) a1 = y1 < 0 ? a1 - kPi : a1 + kPi;
+    r0 = a0;
+    r1 = a1;
+}
+
 // NaN outside [-1, 1]; exactly +-pi/2 at +-1.
 inline Radians Asin(double x) noexcept {
     if (!(x >= -1 && x <= 1)) return kNaN;

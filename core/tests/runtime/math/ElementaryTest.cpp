@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -270,6 +273,38 @@ TEST(Radians, DefaultIsNaNAndArithmetic) {
     EXPECT_FALSE(lum::Radians() > b);
     EXPECT_EQ((a += b).ToScalar(), 2.0);
     EXPECT_EQ(a.ToScalar(), 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(Trigonometry, Atan2PairIsAtan2TwiceBitForBit) {
+    // Random angles at every scale and both signs, the edges of the kernel's table (tangents of
+    // whole tenths, equal magnitudes), and the values Atan2 takes aside (zeros of both signs,
+    // infinities, NaN), in either lane beside anything in the other.
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.30000000000000004, 0.7, 0.9999999999999999, 1e-310, -1e-310,
+                                  1e308, -1e308, kInf, -kInf, kNaN};
+    for (int i = 0; i < 200; ++i) values.push_back(unit(random) * std::pow(10.0, static_cast<int>(unit(random) * 12)));
+    std::uint64_t wrong = 0, compared = 0;
+    const auto check = [&](double y0, double x0, double y1, double x1) {
+        double r0, r1;
+        lum::Atan2Pair(y0, x0, y1, x1, r0, r1);
+        wrong += !SameBits(r0, lum::Atan2(y0, x0).ToScalar()) || !SameBits(r1, lum::Atan2(y1, x1).ToScalar());
+        ++compared;
+    };
+    for (const double y : values)
+        for (const double x : values) check(y, x, values[compared % values.size()], values[(compared * 7) % values.size()]);
+    // Unit vectors' latitude and longitude pairs, the use it is made for.
+    for (int i = 0; i < 2000000; ++i) {
+        const double x = unit(random), y = unit(random), z = unit(random);
+        check(z, std::sqrt(x * x + y * y), x, -y);
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << compared;
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "rasterreprojection/parts/ReprojectionParts.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
+#include "imaging/color/ColorConverter.h"
 #include "imaging/color/PixelColor.h"
 #include "imaging/color/PixelToColorError.h"
+#include "imaging/model/ImageModelRaster.h"
+#include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Rounding.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace Reprojection {
 
@@ -60,45 +67,313 @@ void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerS
     }
 }
 
-void AliasedParts::run() {
-    WithResources([&](Resources& r) {
-        const ContextImpl& c = r.context;
-        const IRangeMap::Class& destination = *c.destinationRangeMap;
-        const GraphicsMatrix toGrid = destination.GetMatrix(2, false);
-        const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
-        const bool checkRanges = r.mode > 1;
-        const PartGeometry& g = fGeometry;
-        WrittenTiles written(c.destination->GetTiledImage(), g);
-        std::int32_t row = g.bottomRow;
-        for (double y = g.yStart; y < g.yStart + g.rows; y += g.yStep, --row) {
-            std::int32_t column = g.firstColumn;
-            for (double x = g.xStart; x < g.xStart + g.columns; x += g.xStep, ++column) {
-                const Vector2 cell = Vector2(x, y) * toGrid;
+PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
+                                const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
+                                bool hasAlpha) {
+    if (bitsPerSample != 8 || samplesPerPixel != 4 || !hasAlpha) return nullptr;
+    if (sourceColor.GetColorBase().GetKind() != ColorModel::RGB || destinationColor.GetColorBase().GetKind() != ColorModel::RGB)
+        return nullptr;
+    const auto* copy = dynamic_cast<const NullColorConverter*>(&converter);
+    if (copy == nullptr || copy->ChannelCount() < 4 || copy->GetSourceColorSpace()->GetKind() != ColorModel::RGB ||
+        copy->GetTargetColorSpace()->GetKind() != ColorModel::RGB)
+        return nullptr;
+    auto* image = dynamic_cast<ImageModelRaster<32, 1>*>(&destination);
+    if (image == nullptr || image->GetColorSpace()->GetKind() != ColorModel::RGB) return nullptr;
+    return image->GetPixelMap().get();  // the image keeps its map
+}
+
+namespace {
+
+bool AxisAligned(const GraphicsMatrix& m) noexcept { return m[0].y == 0 && m[1].x == 0; }
+
+// One aliased part's pixels. Every pixel is decided as the part's algorithm says: its grid cell,
+// the cell's coverage, the point of the globe at the cell, the source pixel under it, its colour
+// scaled and converted, the cancel test. What is the same for many pixels is found once:
+//   - an interior cell's point is the inverse of its kind-1 point, taken straight from the
+//     destination projection (what the range map's PixelToSpherical answers for it);
+//   - the raw source pixel of an interior cell goes into the destination unchanged where the
+//     colour path would give it back bit for bit (DirectDestination);
+//   - where the part's matrices are axis-aligned, a destination column's grid column and a
+//     row's grid row are taken once; and where the destination's class inverts axis by axis
+//     (the normal cylindrics, IProjection), so are its longitude and latitude: with a source
+//     that projects axis by axis too, the source column and row themselves; with a turn of the
+//     sphere after the class (a transverse or oblique aspect), their sines and cosines, whose
+//     turn gives the cell's point (PaintByAxes).
+// Boundary cells, whose point the range map searches for, go through the range map itself.
+class AliasedPainter {
+public:
+    AliasedPainter(Resources& r, const PartGeometry& g)
+        : fR(r),
+          fC(r.context),
+          fG(g),
+          fDestination(*fC.destinationRangeMap),
+          fProjected(dynamic_cast<const IRangeMap::ProjectedRangeMap*>(&fDestination)),
+          fCodes(fProjected != nullptr ? fProjected->GetTeriorMap() : nullptr),
+          fToGrid(fDestination.GetMatrix(2, false)),
+          fGridToPlane(fDestination.GetMatrix(1, true)),
+          fGridWidth(fDestination.Width()),
+          fGridHeight(fDestination.Height()),
+          fCheckRanges(r.mode > 1),
+          fInverse(r.destinationRangeContext->Projection(true)),
+          fSourceAxes(r.sourceProjection->ForwardsByAxes() ? r.sourceProjection->GetProjectionClass() : nullptr),
+          fSourcePixels(fC.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)),
+          fDirect(fSourcePixels != nullptr && fC.destination->GetTiledImage() != nullptr && InsideImage()
+                      ? DirectDestination(*fC.destination, *fC.converter, *r.sourceColor, *r.destinationColor, r.bitsPerSample,
+                                          r.samplesPerPixel, r.hasAlpha)
+                      : nullptr),
+          fWritten(fC.destination->GetTiledImage(), g) {}
+
+    void Paint() {
+        if (fCodes != nullptr && AxisAligned(fToGrid) && AxisAligned(fGridToPlane)) {
+            if (fInverse.InvertsByAxes() && fR.sourceProjection->ForwardsByAxes() && AxisAligned(fC.sourcePlaneToPixel))
+                return PaintByAxes<kBothByAxes>(nullptr);
+            if (const RotationTransform* turn = fInverse.InverseTurnAfterAxes()) return PaintByAxes<kTurnedAfterAxes>(turn);
+        }
+        PaintByPoints();
+    }
+
+private:
+    bool InsideImage() const noexcept {
+        const std::int64_t top = std::int64_t{fG.bottomRow} - fG.rows + 1;
+        return fG.firstColumn >= 0 && top >= 0 && std::int64_t{fG.firstColumn} + fG.columns <= fC.destination->GetWidth() &&
+               std::int64_t{fG.bottomRow} < fC.destination->GetHeight();
+    }
+
+    // The code of a cell inside the grid.
+    IRangeMap::Terior Code(std::uint32_t gx, std::uint32_t gy) const noexcept {
+        return static_cast<IRangeMap::Terior>(fCodes->GetPixel(gx, gy) & 3);
+    }
+
+    // The source pixel (sx, sy), both inside the source image, painted at the destination pixel
+    // with coverage `coverage`.
+    void Plot(std::uint32_t sx, std::uint32_t sy, double coverage, std::int32_t column, std::int32_t row) {
+        if (fDirect != nullptr && coverage == 1) {
+            fDirect->StorePixel(fSourcePixels->GetPixel(sx, sy), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+        } else {
+            std::uint64_t pixel = 0;
+            fC.pixels->GetPixel(sx, sy, &pixel);
+            StoreSourcePixel(*fR.sourceColor, pixel, fR.bitsPerSample, fR.samplesPerPixel, fR.hasAlpha);
+            if (coverage < 1) fR.sourceColor->Scale(coverage);
+            fC.converter->ConvertColorBase(fR.sourceColor->GetColorBase(), fR.destinationColor->GetColorBase());
+            fC.destination->StorePixel(*fR.destinationColor, column, row);
+        }
+        fWritten.Note(column, row);
+    }
+
+    // Steps 2 to 7 for grid cell (gx, gy) inside the grid, with the point and the source pixel
+    // found point by point.
+    void PaintCell(std::uint32_t gx, std::uint32_t gy, std::int32_t column, std::int32_t row) {
+        double coverage;
+        Spherical point;
+        const IRangeMap::Terior code = fCodes != nullptr ? Code(gx, gy) : IRangeMap::kBoundary;
+        if (code == IRangeMap::kInterior) {
+            coverage = 1;
+            point = fInverse.Inverse(Vector2(gx, gy) * fGridToPlane);
+        } else if (code == IRangeMap::kBoundary) {
+            // Also every cell of a map whose codes are not at hand: the range map answers.
+            coverage = fDestination.Coverage(gx, gy);
+            if (coverage == 0 ||
+                !fDestination.PixelToSpherical(*fR.destinationRangeContext, gx, gy, &point, fCheckRanges))
+                return;
+        } else {
+            return;
+        }
+        if (!Spherical::IsValid(point)) return;
+        PlotPoint(point, coverage, column, row);
+    }
+
+    // The source projection's image of a valid point. A source projecting by axes answers
+    // Forward of a point with finite angles and height (a valid point has them) by its class's
+    // halves.
+    Vector2 SourceImage(const Spherical& point) const {
+        return fSourceAxes ? Vector2(fSourceAxes->ForwardX(point), fSourceAxes->ForwardY(point.latitude))
+                           : fR.sourceProjection->Forward(point);
+    }
+
+    // The source pixel under a point's image in the source plane, as a column and row inside the
+    // source image; false where there is none.
+    bool SourcePixelAt(Vector2 image, std::uint32_t& column, std::uint32_t& row) const {
+        const Vector2 s = image * fC.sourcePlaneToPixel;
+        const std::int64_t sx = SourcePixelIndex(s.x, fR.pixelsWide), sy = SourcePixelIndex(s.y, fR.pixelsHigh);
+        if (!(sx >= 0 && sx < fR.pixelsWide && sy >= 0 && sy < fR.pixelsHigh)) return false;
+        column = static_cast<std::uint32_t>(sx);
+        row = static_cast<std::uint32_t>(sy);
+        return true;
+    }
+
+    // The source pixel under a valid point, if any, painted at the destination pixel.
+    void PlotPoint(const Spherical& point, double coverage, std::int32_t column, std::int32_t row) {
+        std::uint32_t sx, sy;
+        if (SourcePixelAt(SourceImage(point), sx, sy)) Plot(sx, sy, coverage, column, row);
+    }
+
+    void PaintByPoints() {
+        std::int32_t row = fG.bottomRow;
+        for (double y = fG.yStart; y < fG.yStart + fG.rows; y += fG.yStep, --row) {
+            std::int32_t column = fG.firstColumn;
+            for (double x = fG.xStart; x < fG.xStart + fG.columns; x += fG.xStep, ++column) {
+                const Vector2 cell = Vector2(x, y) * fToGrid;
                 const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
-                if (cx < 0 || cx >= gridWidth || cy < 0 || cy >= gridHeight) continue;
-                const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
-                const double coverage = destination.Coverage(gx, gy);
-                if (coverage != 0) {
-                    Spherical point;
-                    if (destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, checkRanges) &&
-                        Spherical::IsValid(point)) {
-                        const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-                        const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
-                        if (sx >= 0 && sx < r.pixelsWide && sy >= 0 && sy < r.pixelsHigh) {
-                            std::uint64_t pixel = 0;
-                            c.pixels->GetPixel(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy), &pixel);
-                            StoreSourcePixel(*r.sourceColor, pixel, r.bitsPerSample, r.samplesPerPixel, r.hasAlpha);
-                            if (coverage < 1) r.sourceColor->Scale(coverage);
-                            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
-                            c.destination->StorePixel(*r.destinationColor, column, row);
-                            written.Note(column, row);
-                        }
+                if (cx < 0 || cx >= fGridWidth || cy < 0 || cy >= fGridHeight) continue;
+                PaintCell(static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy), column, row);
+                CheckCancelled();
+            }
+        }
+    }
+
+    // A matrix m with m[1].x = 0 (the x of an image depends on x alone) gives (v * m).x the value
+    // of (v.x * m[0].x + 0) + m[2].x for every finite v.y, up to the sign of a zero, which none
+    // of the roundings, projections and tests downstream tells apart; likewise y when m[0].y = 0.
+    // So each axis is carried on its own, with 0 for the other coordinate.
+    //
+    // How an interior cell's point is had by axes: kBothByAxes, the destination inverts by axes
+    // and the source projects by axes, so each destination column has its source column and
+    // each row its source row; kTurnedAfterAxes, the destination's class inverts by axes and a
+    // turn of the sphere follows, so each column has the sine and cosine of its longitude and
+    // each row those of its latitude, and the cell's point is their turn.
+    enum Mode { kBothByAxes, kTurnedAfterAxes };
+
+    struct Axis {
+        std::int64_t cell = -1;         // grid column or row; -1 off the grid
+        std::int64_t source = -1;       // kBothByAxes: source column or row, -1 where none
+        bool finite = false;            // kTurnedAfterAxes: the plane coordinate is finite
+        double sine = 0, cosine = 0;    // kTurnedAfterAxes: of the class's angle
+    };
+
+    // The source index of one axis of a point whose angles are valid, from that axis's forward
+    // image f; -1 unless the source pixel lies inside the source image (an infinite or NaN image
+    // never does, whatever the other axis).
+    static std::int64_t SourceIndex(double f, bool isX, const GraphicsMatrix& m, std::uint32_t count) noexcept {
+        if (!std::isfinite(f)) return -1;
+        const Vector2 s = (isX ? Vector2(f, 0) : Vector2(0, f)) * m;
+        const std::int64_t index = SourcePixelIndex(isX ? s.x : s.y, count);
+        return index >= 0 && index < count ? index : -1;
+    }
+
+    template <Mode mode>
+    Axis ColumnAxis(std::int64_t cx) const {
+        Axis a;
+        if (cx < 0 || cx >= fGridWidth) return a;
+        a.cell = cx;
+        const double planeX = (Vector2(static_cast<double>(cx), 0) * fGridToPlane).x;
+        if (!std::isfinite(planeX)) return a;  // Inverse: no point
+        if constexpr (mode == kBothByAxes) {
+            const double longitude = fInverse.InverseLongitude(planeX);
+            if (Longitude::IsValid(longitude))
+                a.source = SourceIndex(fR.sourceProjection->ForwardX(Spherical(0, longitude, 0)), true, fC.sourcePlaneToPixel,
+                                       fR.pixelsWide);
+        } else {
+            a.finite = true;
+            lum::SinCos(fInverse.ClassInverseLongitude(planeX), a.sine, a.cosine);
+        }
+        return a;
+    }
+
+    template <Mode mode>
+    Axis RowAxis(std::int64_t cy) const {
+        Axis a;
+        if (cy < 0 || cy >= fGridHeight) return a;
+        a.cell = cy;
+        const double planeY = (Vector2(0, static_cast<double>(cy)) * fGridToPlane).y;
+        if (!std::isfinite(planeY)) return a;
+        if constexpr (mode == kBothByAxes) {
+            const double latitude = fInverse.InverseLatitude(planeY);
+            if (Latitude::IsValid(latitude))
+                a.source = SourceIndex(fR.sourceProjection->ForwardY(latitude), false, fC.sourcePlaneToPixel, fR.pixelsHigh);
+        } else {
+            a.finite = true;
+            lum::SinCos(fInverse.ClassInverseLatitude(planeY), a.sine, a.cosine);
+        }
+        return a;
+    }
+
+    template <Mode mode>
+    void PaintByAxes(const RotationTransform* turn) {
+        std::vector<Axis> columns;
+        columns.reserve(fG.columns);
+        for (double x = fG.xStart; x < fG.xStart + fG.columns; x += fG.xStep)
+            columns.push_back(ColumnAxis<mode>(Math::RoundHalfEven((Vector2(x, 0) * fToGrid).x)));
+        std::int32_t row = fG.bottomRow;
+        for (double y = fG.yStart; y < fG.yStart + fG.rows; y += fG.yStep, --row) {
+            const Axis r = RowAxis<mode>(Math::RoundHalfEven((Vector2(0, y) * fToGrid).y));
+            if (r.cell < 0) continue;
+            const auto gy = static_cast<std::uint32_t>(r.cell);
+            if constexpr (mode == kTurnedAfterAxes) TurnRow(turn, columns, r, gy);
+            std::int32_t column = fG.firstColumn;
+            for (std::size_t i = 0; i < columns.size(); ++i, ++column) {
+                const Axis& c = columns[i];
+                if (c.cell < 0) continue;
+                const auto gx = static_cast<std::uint32_t>(c.cell);
+                const IRangeMap::Terior code = Code(gx, gy);
+                if (code == IRangeMap::kInterior) {
+                    if constexpr (mode == kBothByAxes) {
+                        if (c.source >= 0 && r.source >= 0)
+                            Plot(static_cast<std::uint32_t>(c.source), static_cast<std::uint32_t>(r.source), 1, column, row);
+                    } else {
+                        if (fRowSources[i].first != kNone) Plot(fRowSources[i].first, fRowSources[i].second, 1, column, row);
                     }
+                } else if (code == IRangeMap::kBoundary) {
+                    PaintCell(gx, gy, column, row);
                 }
                 CheckCancelled();
             }
         }
-    });
+    }
+
+    // The source pixels of a row's interior cells (kNone where a cell has none: an axis not
+    // finite, a point not valid, a source pixel off the image), all before any is painted: the
+    // same arithmetic as cell by cell (the turn of the row's and the column's sines and cosines,
+    // the source projection, the rounding), but step by step over the row, each step a loop of
+    // independent cells whose chains the processor overlaps (merged, the arc tangents took a
+    // fifth more time).
+    void TurnRow(const RotationTransform* turn, const std::vector<Axis>& columns, const Axis& r, std::uint32_t gy) {
+        const std::size_t n = columns.size();
+        fRowVectors.resize(n);
+        fRowPoints.resize(n);
+        fRowImages.resize(n);
+        fRowSources.resize(n);
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Axis& c = columns[i];
+            const bool wanted = c.cell >= 0 && c.finite && r.finite && Code(static_cast<std::uint32_t>(c.cell), gy) == IRangeMap::kInterior;
+            fRowVectors[i] = wanted ? turn->Turn(UnitVectorOfSinCos(r.sine, r.cosine, c.sine, c.cosine)) : Vector3{nan, nan, nan};
+        }
+        for (std::size_t i = 0; i < n; ++i) fRowPoints[i] = UnitVectorAngles(fRowVectors[i]);
+        // No image for a point that is not valid; its NaN rounds off the source image.
+        for (std::size_t i = 0; i < n; ++i)
+            fRowImages[i] = Spherical::IsValid(fRowPoints[i]) ? SourceImage(fRowPoints[i]) : Vector2(nan, nan);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SourcePixelAt(fRowImages[i], fRowSources[i].first, fRowSources[i].second)) fRowSources[i].first = kNone;
+    }
+
+    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+    Resources& fR;
+    const ContextImpl& fC;
+    const PartGeometry& fG;
+    const IRangeMap::Class& fDestination;
+    const IRangeMap::ProjectedRangeMap* fProjected;
+    const PixelMap<2>* fCodes;
+    GraphicsMatrix fToGrid, fGridToPlane;
+    std::int64_t fGridWidth, fGridHeight;
+    bool fCheckRanges;
+    IFullProjection& fInverse;
+    std::shared_ptr<const IProjection> fSourceAxes;  // the source's class where it projects by axes
+    const PixelMap<32>* fSourcePixels;
+    PixelMap<32>* fDirect;
+    WrittenTiles fWritten;
+    // TurnRow's scratch.
+    std::vector<Vector3> fRowVectors;
+    std::vector<Spherical> fRowPoints;
+    std::vector<Vector2> fRowImages;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fRowSources;
+    static constexpr std::uint32_t kNone = 0xffffffffu;  // no source pixel (source images are narrower)
+};
+
+}  // namespace
+
+void AliasedParts::run() {
+    WithResources([&](Resources& r) { AliasedPainter(r, fGeometry).Paint(); });
 }
 
 }  // namespace Reprojection

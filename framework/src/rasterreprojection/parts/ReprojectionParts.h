@@ -111,4 +111,13 @@ inline std::int64_t SourcePixelIndex(double s, std::uint32_t count) noexcept {
 void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
                       bool hasAlpha);
 
+// The destination image's pixels when an interior pixel's colour is the raw source pixel itself,
+// else null: the raw pixel of 8-bit RGBA samples with alpha, stored into an RGB source colour
+// (each byte widened by 257), copied by the null converter into an RGB destination colour and
+// packed into a 32-bit RGB image with alpha (each channel's high byte), comes back as the same
+// four bytes. A scaled colour (coverage below 1) still takes that path.
+PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
+                                const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
+                                bool hasAlpha);
+
 }  // namespace Reprojection

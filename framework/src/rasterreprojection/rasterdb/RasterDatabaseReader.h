@@ -123,6 +123,14 @@ public:
     void GetPixel(std::uint32_t x, std::uint32_t y, void* out) const;
     // Bytes GetPixel writes.
     std::uint32_t PixelBytes() const noexcept { return fPixelBytes; }
+    // For a reader of many pixels: the copy's pixel map when its pixels are 4 bytes and the region
+    // holds, unwrapped, every pixel from the image's top-left corner to column width - 1 and row
+    // height - 1; there GetPixel(x, y) writes the map's pixel (x, y). Null otherwise.
+    const PixelMap<32>* Pixels32From(std::uint32_t width, std::uint32_t height) const noexcept {
+        const bool covers = fWest == 0 && fTop == 0 && fEast >= fWest && width > 0 && height > 0 && fEast >= width - 1 &&
+                            fBottom >= height - 1;
+        return covers ? fMap32.get() : nullptr;
+    }
     const std::shared_ptr<ITiledImage>& Image() const noexcept { return fImage; }
 
 private:

@@ -6,7 +6,10 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/Cores.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -226,23 +229,60 @@ private:
     const LumRasterFormatLoader::ProgressCallback& fProgress;
 };
 
-// Converts a band of delivered rows straight into the destination's tiles at row `top`.
-void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std::uint32_t x1, std::uint32_t rowBytes,
+// Converts a band of delivered rows straight into the destination's tiles at row `top`. A wide
+// band goes in stretches of whole tile columns, one task each on the worker pool (the waiting
+// thread takes its share), so that no two threads write one tile: the conversion, and the first
+// touch of the tiles' memory, is most of a load. The band is whole in the tiles on return.
+void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std::uint32_t columns, std::uint32_t rowBytes,
                const unsigned char* band, std::uint32_t top, std::uint32_t rows, LumRasterFormatLoader::RowConverter converter) {
     const std::uint32_t sourcePixelBytes = rowBytes / w;
     const auto stride = static_cast<std::int32_t>(rowBytes);
     // The transfer only reads a buffer it converts into the image.
     auto* pixels = const_cast<unsigned char*>(band);
-    unsigned char* first = pixels + std::size_t{x0} * sourcePixelBytes;
-    if (x0 <= x1) {
-        TiledImageUtils::TransferRectImpl(destination, 0, top, x1 - x0 + 1, rows, first, stride, sourcePixelBytes, converter,
-                                          true, true);
-    } else {
-        TiledImageUtils::TransferRectImpl(destination, 0, top, w - x0, rows, first, stride, sourcePixelBytes, converter, true,
-                                          true);
-        TiledImageUtils::TransferRectImpl(destination, w - x0, top, x1 + 1, rows, pixels, stride, sourcePixelBytes, converter,
-                                          true, true);
-    }
+    // Destination columns from..to - 1 of the band, in a transfer for each stretch that does not
+    // cross the source's right edge (a wrapped region's columns continue at source 0).
+    const auto transfer = [&](std::uint32_t from, std::uint32_t to) {
+        while (from < to) {
+            const std::uint32_t sourceColumn = (x0 + from) % w, run = std::min(to - from, w - sourceColumn);
+            TiledImageUtils::TransferRectImpl(destination, from, top, run, rows,
+                                              pixels + std::size_t{sourceColumn} * sourcePixelBytes, stride,
+                                              sourcePixelBytes, converter, true, true);
+            from += run;
+        }
+    };
+    // Stretches wide enough that each is worth a task.
+    const std::uint32_t tileWidth = std::max(1u, destination.TileWidth());
+    const std::uint32_t workers = std::max(1u, std::min(8u, GetNumberOfCores()));
+    if (workers == 1 || columns < 4096) return transfer(0, columns);
+    const std::uint32_t share = (columns + workers - 1) / workers;
+    const std::uint32_t chunkColumns = (share + tileWidth - 1) / tileWidth * tileWidth;
+    const std::uint32_t chunks = (columns + chunkColumns - 1) / chunkColumns;
+    if (chunks == 1) return transfer(0, columns);
+
+    // The job reports nothing into this thread's progress fraction, which counts rows.
+    ProgressFraction* const fraction = CurrentProgress();
+    SetCurrentProgress(nullptr);
+    parallel_job job(thread_pool::Instance());
+    SetCurrentProgress(fraction);
+    std::mutex lock;
+    std::exception_ptr error;
+    job.AddTasks(chunks, [&](std::size_t i) {
+        const auto from = static_cast<std::uint32_t>(std::min<std::uint64_t>(i * std::uint64_t{chunkColumns}, columns));
+        const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>((i + 1) * std::uint64_t{chunkColumns}, columns));
+        try {
+            transfer(from, to);
+        } catch (const cancel_exception&) {
+            throw;
+        } catch (...) {
+            // The transfer's error goes to the caller, as from one thread.
+            const std::lock_guard<std::mutex> guard(lock);
+            if (!error) error = std::current_exception();
+        }
+    });
+    job.Start();
+    job.Wait();
+    if (error) std::rethrow_exception(error);
+    if (job.GetState() != parallel_job::kDone) ThrowCancelled();
 }
 
 }  // namespace
@@ -323,7 +363,7 @@ void LumRasterFormatLoader::LoadOnCallingThread(ITiledImage& destination, const 
             if (!fReader->ReadRow(band.data() + (y - b) * region.rowBytes)) ReadError();
             steps.After(k);
         }
-        PlaceBand(destination, region.w, region.x0, region.x1, region.rowBytes, band.data(),
+        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.data(),
                   static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter);
     }
 }
@@ -349,7 +389,7 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
             }
             steps.After(top + i);
         }
-        PlaceBand(destination, region.w, region.x0, region.x1, region.rowBytes, band.pixels, top, band.rows, fConverter);
+        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows, fConverter);
         decoder->Release();
     }
     return true;

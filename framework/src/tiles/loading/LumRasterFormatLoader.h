@@ -3,7 +3,9 @@
 // On construction the loader decides which tile format holds the file's pixels (the decision
 // table below) and how each delivered row becomes tile pixels; Load then copies a rectangle of
 // the file, 32 rows at a time, into a tiled image of exactly the rectangle's size, converting
-// the delivered rows straight into the tiles (tiles the band covers whole are not read first).
+// the delivered rows straight into the tiles (tiles the band covers whole are not read first);
+// a wide band is converted by the worker pool, in stretches of whole tile columns, before the
+// next row is read.
 //
 //   colour space   bits  alpha  -> samples per pixel, bytes per sample, row conversion
 //   Grayscale       8    no        2, 1   each grey byte followed by alpha 255
@@ -22,8 +24,9 @@
 // One loader serves one reader, for at most one Load, and goes before the reader.
 //
 // A large region is decoded ahead: a thread of the loader's own reads the bands from the reader
-// into a ring of a few band buffers while the calling thread converts and places the band before
-// (placing is where the cache writes evicted tiles back, so decoding and writing back overlap).
+// into a ring of a few band buffers while the calling thread (with the worker pool, for a wide
+// band) converts and places the band before (placing is where the cache writes evicted tiles
+// back, so decoding and writing back overlap).
 // The reader, and so the stream under it, is used by one thread at a time (the decoding thread
 // for the whole of a load, the calling thread before and after it), and that thread has ended
 // whenever Load returns or throws.

@@ -132,6 +132,43 @@ TEST(LumRasterFormatLoader, FilesWrittenByOtherToolsLoadAsTheyDecodeThem) {
     EXPECT_EQ(loaded, 18u);
 }
 
+TEST(LumRasterFormatLoader, WideBandsGoIntoTheTilesInStretchesAsOnOneThread) {
+    // Wide enough that each band's columns are shared out to the pool's workers, wrapped so that
+    // one stretch crosses the source's right edge, of rows that end in a short band; 8 and 16
+    // bits (tiles 32 and 16 rows high). Each band is whole in the tiles before the next is read.
+    for (const std::uint32_t bits : {8u, 16u}) {
+        SCOPED_TRACE(bits);
+        constexpr std::uint32_t kWidth = 9000, kX0 = 5000, kX1 = 4100, kY0 = 3, kY1 = 69;
+        constexpr std::uint32_t kColumns = kWidth - kX0 + kX1 + 1, kRows = kY1 - kY0 + 1;
+        FakeReader reader(LumRasterFormat::kRGBSpace, bits, false, kWidth, kY1 + 1);
+        LumRasterFormatLoader loader(&reader);
+        auto image = ImageFor(loader, kColumns, kRows);
+        const std::uint32_t bytes = bits / 8;
+        std::uint32_t bandsChecked = 0;
+        reader.onRead = [&](std::uint32_t row) {
+            if (row <= kY0 || (row - kY0) % 32 != 0) return;
+            // The band above, all of it: its last row at the first and the last column.
+            const Bytes now = Pixels(image);
+            const std::uint32_t y = row - kY0 - 1;
+            EXPECT_EQ(TileSample(now, kColumns, 4, bytes, 0, y, 0), FakeReader::Sample(kX0, row - 1, 0, bits)) << row;
+            EXPECT_EQ(TileSample(now, kColumns, 4, bytes, kColumns - 1, y, 2), FakeReader::Sample(kX1, row - 1, 2, bits)) << row;
+            ++bandsChecked;
+        };
+        loader.Load(image, kX0, kY0, kX1, kY1, nullptr);
+        EXPECT_EQ(bandsChecked, 2u);
+        const Bytes pixels = Pixels(image);
+        std::uint32_t wrong = 0;
+        for (std::uint32_t y = 0; y < kRows; ++y)
+            for (std::uint32_t x = 0; x < kColumns; ++x) {
+                const std::uint32_t source = (kX0 + x) % kWidth;
+                for (std::uint32_t k = 0; k < 3; ++k)
+                    wrong += TileSample(pixels, kColumns, 4, bytes, x, y, k) != FakeReader::Sample(source, y + kY0, k, bits);
+                wrong += TileSample(pixels, kColumns, 4, bytes, x, y, 3) != (bits == 16 ? 0xFFFFu : 0xFFu);
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(LumRasterFormatLoader, ARegionWrapsAroundTheRightEdge) {
     FakeReader reader(LumRasterFormat::kRGBSpace, 8, false, 100, 40);
     LumRasterFormatLoader loader(&reader);

@@ -1,0 +1,149 @@
+// Projections that map axis by axis (the normal cylindrics that say so) answer their forward and
+// inverse exactly, bit for bit, as their two halves put together, on their own and inside a full
+// projection; a full projection whose inverse is such a class and a turn answers exactly as the
+// turn of the halves' sines and cosines. A grid walker takes the halves once per row and column
+// on the strength of this, so nothing short of the same bits passes. Chains that add anything
+// else say they do not map by axes.
+
+#include "boundaries/transforms/CoordinateRotation.h"
+#include "boundaries/transforms/PlaneTransforms.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "numerics/geometry/UnitVector.h"
+#include "runtime/math/Elementary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <array>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = std::numbers::pi;
+
+bool Bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::shared_ptr<IFullProjection> Full(const char* name, const Datum& datum = Datum::DefaultSphere()) {
+    const auto shared = std::make_shared<const Datum>(datum);
+    return FullProjection::Create(ProjectionManager::CreateByName(UTF8String(name), shared, nullptr), shared);
+}
+
+// Random values over several scales, with the values that edges are made of.
+std::vector<double> Values(std::mt19937_64& random, double scale) {
+    std::vector<double> values = {0.0, -0.0, kPi, -kPi, kPi / 2, -kPi / 2, 1e-300, -1e-300, 1e300, kInf, -kInf, kNaN};
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 300; ++i) values.push_back(scale * unit(random) * (i % 10 == 0 ? 50 : 1));
+    return values;
+}
+
+TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
+    std::mt19937_64 random(36);
+    const std::vector<double> latitudes = Values(random, kPi / 2), longitudes = Values(random, kPi), planes = Values(random, 3);
+    const struct {
+        const char* name;
+        Datum datum;
+        bool forwardByAxes, inverseByAxes;
+    } cases[] = {
+        {"Mercator", Datum::DefaultSphere(), true, true},
+        {"plate carrée", Datum::DefaultSphere(), true, false},
+        {"Miller cylindric", Datum::DefaultSphere(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = Full(c.name, c.datum);
+        const auto projectionClass = full->GetProjectionClass();
+        for (const IProjection* p : {static_cast<const IProjection*>(projectionClass.get()), static_cast<const IProjection*>(full.get())}) {
+            EXPECT_EQ(p->ForwardsByAxes(), c.forwardByAxes);
+            EXPECT_EQ(p->InvertsByAxes(), c.inverseByAxes);
+            std::uint32_t wrong = 0, compared = 0;
+            if (p->ForwardsByAxes())
+                for (const double latitude : latitudes)
+                    for (const double longitude : longitudes)
+                        for (const std::int32_t wrap : {0, 1, 3}) {
+                            Spherical point(latitude, longitude, 0);
+                            point.wrap = wrap;
+                            if (!std::isfinite(latitude) || !std::isfinite(longitude)) continue;
+                            const Vector2 image = p->Forward(point);
+                            wrong += !Bits(image.x, p->ForwardX(point)) || !Bits(image.y, p->ForwardY(latitude));
+                            ++compared;
+                        }
+            if (p->InvertsByAxes())
+                for (const double y : planes)
+                    for (const double x : planes) {
+                        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                        const Spherical point = p->Inverse(Vector2(x, y));
+                        wrong += !Bits(point.latitude, p->InverseLatitude(y)) || !Bits(point.longitude, p->InverseLongitude(x)) ||
+                                 !Bits(point.height, 0.0);
+                        ++compared;
+                    }
+            EXPECT_EQ(wrong, 0u) << "of " << compared;
+        }
+    }
+}
+
+TEST(AxisHalves, AByAxesClassTurnedAnswersAsTheTurnOfItsHalves) {
+    std::mt19937_64 random(3636);
+    const std::vector<double> planes = Values(random, 4);
+    for (const auto& angles : std::vector<std::array<double, 3>>{{0, kPi / 2, 0}, {0.3, -1.1, 2.5}, {-2, 0.01, 0}}) {
+        auto full = Full("Mercator");
+        full->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(angles[0], angles[1], angles[2])));
+        const auto inverse = std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(angles[0], angles[1], angles[2]));
+        full->SetInversePreTransform(inverse);
+        EXPECT_FALSE(full->ForwardsByAxes());
+        EXPECT_FALSE(full->InvertsByAxes());
+        const RotationTransform* turn = full->InverseTurnAfterAxes();
+        ASSERT_EQ(turn, inverse.get());
+        std::uint32_t wrong = 0;
+        for (const double y : planes)
+            for (const double x : planes) {
+                if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                double sinPhi, cosPhi, sinLambda, cosLambda;
+                lum::SinCos(full->ClassInverseLatitude(y), sinPhi, cosPhi);
+                lum::SinCos(full->ClassInverseLongitude(x), sinLambda, cosLambda);
+                const Spherical want = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
+                const Spherical got = full->Inverse(Vector2(x, y));
+                wrong += !Bits(got.latitude, want.latitude) || !Bits(got.longitude, want.longitude) || !Bits(got.height, want.height);
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(AxisHalves, ChainsThatAddAnythingElseDoNotMapByAxes) {
+    // A turn about the polar axis alone moves the longitudes without the sines.
+    auto polar = Full("Mercator");
+    polar->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(0.5, 0, 0)));
+    EXPECT_FALSE(polar->InvertsByAxes());
+    EXPECT_EQ(polar->InverseTurnAfterAxes(), nullptr);
+    // A plane transform before the inverse.
+    auto scaled = Full("Mercator");
+    scaled->SetInversePostTransform(std::make_shared<const ScaleTransform>(0.5));
+    scaled->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(0, 1, 0)));
+    EXPECT_FALSE(scaled->InvertsByAxes());
+    EXPECT_EQ(scaled->InverseTurnAfterAxes(), nullptr);
+    // The forward's pre-transform.
+    auto turned = Full("Mercator");
+    turned->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, 1, 0)));
+    EXPECT_FALSE(turned->ForwardsByAxes());
+    EXPECT_TRUE(turned->InvertsByAxes());
+    // A range test switched on may refuse points by both angles at once.
+    auto tested = Full("Mercator");
+    EXPECT_TRUE(tested->ForwardsByAxes());
+    tested->SetRangeTest(true);
+    EXPECT_FALSE(tested->ForwardsByAxes());
+    EXPECT_TRUE(tested->InvertsByAxes());
+    // A class without halves: no turn after them either.
+    auto orthographic = Full("orthographic");
+    orthographic->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(0, 1, 0)));
+    EXPECT_EQ(orthographic->InverseTurnAfterAxes(), nullptr);
+}
+
+}  // namespace
