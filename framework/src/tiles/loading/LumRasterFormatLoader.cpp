@@ -69,10 +69,13 @@ public:
     // What the calling thread takes: `rows` rows at `pixels`, of which `delivered` were read;
     // fewer than `rows` when the row after them failed, `error` then holding what the reader
     // threw for it (empty when it returned false).
+    // `ready` tells whether the whole ring had been decoded when the band was asked for (the
+    // decoding waiting for a buffer), that is whether placing, not decoding, holds the load back.
     struct Band {
         const unsigned char* pixels;
         std::uint32_t rows, delivered;
         std::exception_ptr error;
+        bool ready;
     };
 
     // Positions the reader (seeking to y0, or reading the rows above) and starts decoding.
@@ -102,8 +105,10 @@ public:
     Band Next() {
         const std::uint64_t first = std::uint64_t{fY0} + fTaken * kBandRows;
         Band band{fBuffers.get() + (fTaken % kRingBands) * fBandBytes,
-                  static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first)), 0, nullptr};
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first)), 0, nullptr,
+                  false};
         std::unique_lock lock(fLock);
+        band.ready = fDecoded >= fTaken + kRingBands;
         while (fDecoded <= fTaken && !fFailed) {
             if (fBandReady.wait_for(lock, kCancelPoll) == std::cv_status::timeout && CancelRequested()) {
                 lock.unlock();
@@ -229,12 +234,13 @@ private:
     const LumRasterFormatLoader::ProgressCallback& fProgress;
 };
 
-// Converts a band of delivered rows straight into the destination's tiles at row `top`. A wide
-// band goes in stretches of whole tile columns, one task each on the worker pool (the waiting
-// thread takes its share), so that no two threads write one tile: the conversion, and the first
-// touch of the tiles' memory, is most of a load. The band is whole in the tiles on return.
+// Converts a band of delivered rows straight into the destination's tiles at row `top`. With
+// `onWorkers` a wide band goes in stretches of whole tile columns, one task each on the pool (the
+// waiting thread takes its share), so that no two threads write one tile: the conversion, and the
+// first touch of the tiles' memory, is most of a load. The band is whole in the tiles on return.
 void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std::uint32_t columns, std::uint32_t rowBytes,
-               const unsigned char* band, std::uint32_t top, std::uint32_t rows, LumRasterFormatLoader::RowConverter converter) {
+               const unsigned char* band, std::uint32_t top, std::uint32_t rows, LumRasterFormatLoader::RowConverter converter,
+               bool onWorkers) {
     const std::uint32_t sourcePixelBytes = rowBytes / w;
     const auto stride = static_cast<std::int32_t>(rowBytes);
     // The transfer only reads a buffer it converts into the image.
@@ -253,7 +259,7 @@ void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std:
     // Stretches wide enough that each is worth a task.
     const std::uint32_t tileWidth = std::max(1u, destination.TileWidth());
     const std::uint32_t workers = std::max(1u, std::min(8u, GetNumberOfCores()));
-    if (workers == 1 || columns < 4096) return transfer(0, columns);
+    if (!onWorkers || workers == 1 || columns < 4096) return transfer(0, columns);
     const std::uint32_t share = (columns + workers - 1) / workers;
     const std::uint32_t chunkColumns = (share + tileWidth - 1) / tileWidth * tileWidth;
     const std::uint32_t chunks = (columns + chunkColumns - 1) / chunkColumns;
@@ -364,7 +370,7 @@ void LumRasterFormatLoader::LoadOnCallingThread(ITiledImage& destination, const 
             steps.After(k);
         }
         PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.data(),
-                  static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter);
+                  static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter, true);
     }
 }
 
@@ -389,7 +395,10 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
             }
             steps.After(top + i);
         }
-        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows, fConverter);
+        // On the workers only while decoding waits for placing: when decoding is what the load
+        // waits for, idle workers between the bands' jobs would only take processor time from it.
+        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows, fConverter,
+                  band.ready);
         decoder->Release();
     }
     return true;

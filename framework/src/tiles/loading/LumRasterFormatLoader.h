@@ -4,8 +4,8 @@
 // table below) and how each delivered row becomes tile pixels; Load then copies a rectangle of
 // the file, 32 rows at a time, into a tiled image of exactly the rectangle's size, converting
 // the delivered rows straight into the tiles (tiles the band covers whole are not read first);
-// a wide band is converted by the worker pool, in stretches of whole tile columns, before the
-// next row is read.
+// a wide band is converted by the worker pool, in stretches of whole tile columns (when the
+// region is decoded ahead, below, only while placing rather than decoding holds the load back).
 //
 //   colour space   bits  alpha  -> samples per pixel, bytes per sample, row conversion
 //   Grayscale       8    no        2, 1   each grey byte followed by alpha 255
