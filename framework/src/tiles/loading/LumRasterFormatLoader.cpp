@@ -69,13 +69,13 @@ public:
     // What the calling thread takes: `rows` rows at `pixels`, of which `delivered` were read;
     // fewer than `rows` when the row after them failed, `error` then holding what the reader
     // threw for it (empty when it returned false).
-    // `ready` tells whether the whole ring had been decoded when the band was asked for (the
-    // decoding waiting for a buffer), that is whether placing, not decoding, holds the load back.
+    // `decoding` is the decoding thread's mean time per band decoded so far (zero before the
+    // first).
     struct Band {
         const unsigned char* pixels;
         std::uint32_t rows, delivered;
         std::exception_ptr error;
-        bool ready;
+        std::chrono::nanoseconds decoding;
     };
 
     // Positions the reader (seeking to y0, or reading the rows above) and starts decoding.
@@ -106,15 +106,15 @@ public:
         const std::uint64_t first = std::uint64_t{fY0} + fTaken * kBandRows;
         Band band{fBuffers.get() + (fTaken % kRingBands) * fBandBytes,
                   static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first)), 0, nullptr,
-                  false};
+                  std::chrono::nanoseconds{0}};
         std::unique_lock lock(fLock);
-        band.ready = fDecoded >= fTaken + kRingBands;
         while (fDecoded <= fTaken && !fFailed) {
             if (fBandReady.wait_for(lock, kCancelPoll) == std::cv_status::timeout && CancelRequested()) {
                 lock.unlock();
                 ThrowCancelled();
             }
         }
+        if (fDecoded > 0) band.decoding = fDecodingTime / fDecoded;
         if (fDecoded > fTaken) {
             band.delivered = band.rows;
         } else {
@@ -148,15 +148,18 @@ private:
             }
             for (std::uint64_t band = 0, first = fY0; first <= fY1; ++band, first += kBandRows) {
                 if (!WaitForBuffer(band)) return;
+                const auto start = std::chrono::steady_clock::now();
                 unsigned char* pixels = fBuffers.get() + (band % kRingBands) * fBandBytes;
                 const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, std::uint64_t{fY1} + 1 - first));
                 for (delivered = 0; delivered < rows; ++delivered) {
                     if (Stopping()) return;
                     if (!fReader.ReadRow(pixels + std::size_t{delivered} * fRowBytes)) return Fail(delivered, nullptr);
                 }
+                const auto took = std::chrono::steady_clock::now() - start;
                 {
                     std::lock_guard lock(fLock);
                     ++fDecoded;
+                    fDecodingTime += took;
                 }
                 fBandReady.notify_one();
             }
@@ -199,6 +202,7 @@ private:
     // Under fLock: bands decoded whole and bands placed; a failure ends the decoding in band
     // fDecoded after fFailedRows rows.
     std::uint64_t fDecoded = 0, fReleased = 0;
+    std::chrono::nanoseconds fDecodingTime{0};  // spent reading the bands decoded
     bool fStop = false, fFailed = false;
     std::uint32_t fFailedRows = 0;
     std::exception_ptr fError;
@@ -385,7 +389,14 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
     }
     // Leaving by any exception stops and joins the decoding thread (the decoder's destructor).
     const RowSteps steps(region.rows, progress);
-    for (std::uint32_t top = 0; top < region.rows; top += kBandRows) {
+    // The first bands are placed on this thread alone and timed. Placing takes the workers for the
+    // rest of the load only when it took longer than decoding (a file that is quick to decode):
+    // when decoding is what the load waits for (a JPEG), idle workers between the bands' jobs
+    // would only take processor time from it.
+    constexpr std::uint32_t kTimedBands = 4;
+    std::chrono::nanoseconds placing{0};
+    bool onWorkers = false;
+    for (std::uint32_t top = 0, placed = 0; top < region.rows; top += kBandRows, ++placed) {
         const BandDecoder::Band band = decoder->Next();
         for (std::uint32_t i = 0; i < band.rows; ++i) {
             steps.Before(top + i);
@@ -395,10 +406,11 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
             }
             steps.After(top + i);
         }
-        // On the workers only while decoding waits for placing: when decoding is what the load
-        // waits for, idle workers between the bands' jobs would only take processor time from it.
+        if (placed == kTimedBands) onWorkers = placing / kTimedBands > band.decoding;
+        const auto start = std::chrono::steady_clock::now();
         PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows, fConverter,
-                  band.ready);
+                  onWorkers);
+        if (placed < kTimedBands) placing += std::chrono::steady_clock::now() - start;
         decoder->Release();
     }
     return true;

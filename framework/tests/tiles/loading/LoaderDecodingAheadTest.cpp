@@ -12,6 +12,7 @@
 #include "runtime/files/FileAccess.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/Cores.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,24 @@ TEST(LoaderDecodingAhead, GivesTheTilesProgressAndBandOrderOfTheCallingThreadLoa
             EXPECT_EQ(ahead.reads, onCaller.reads) << what << ": each row once";
             EXPECT_EQ(ahead.seeks, onCaller.seeks) << what;
         }
+    }
+}
+
+TEST(LoaderDecodingAhead, WideBandsGiveTheTilesOfTheCallingThreadLoadWhoeverPlacesThem) {
+    // Bands wide enough to be shared out to the pool's workers, more of them than the timed ones
+    // placed by the calling thread alone, so that the rest go to the workers whenever placing
+    // was found slower than decoding; wrapped around the right edge, ending in a short band.
+    constexpr std::uint32_t kWidth = 9000, kHeight = 420;
+    const Region region{5000, 3, 4100, 401};
+    thread_pool::Instance();  // its workers, started by the first wide band, outlive every load
+    for (const std::uint32_t bits : {8u, 16u}) {
+        FakeReader onCaller(LumRasterFormat::kRGBSpace, bits, false, kWidth, kHeight),
+            ahead(LumRasterFormat::kRGBSpace, bits, false, kWidth, kHeight);
+        const Trace expected = LoadTraced(onCaller, Decoding::kOnCallingThread, region);
+        const Trace got = LoadTraced(ahead, Decoding::kAhead, region);
+        ASSERT_EQ(expected.error, "no error") << bits;
+        EXPECT_TRUE(got == expected) << bits;
+        EXPECT_EQ(ahead.reads, onCaller.reads) << bits;
     }
 }
 
