@@ -295,6 +295,28 @@ void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std:
     if (job.GetState() != parallel_job::kDone) ThrowCancelled();
 }
 
+// Chooses where a load's bands are placed. The first kTimedBands are placed by the calling thread
+// alone and timed; the rest go onto the workers only when placing took longer than decoding (a
+// file that is quick to decode). When decoding is what the load waits for (a JPEG), idle workers
+// between the bands' jobs would only take processor time from it.
+class PlacingChoice {
+public:
+    // Places band number `index` through `place(onWorkers)`, given the mean time a band took to
+    // decode so far.
+    template <class Placer>
+    void Place(std::uint32_t index, std::chrono::nanoseconds decoding, const Placer& place) {
+        if (index == kTimedBands) fOnWorkers = fPlacing / kTimedBands > decoding;
+        const auto start = std::chrono::steady_clock::now();
+        place(fOnWorkers);
+        if (index < kTimedBands) fPlacing += std::chrono::steady_clock::now() - start;
+    }
+
+private:
+    static constexpr std::uint32_t kTimedBands = 4;
+    std::chrono::nanoseconds fPlacing{0};
+    bool fOnWorkers = false;
+};
+
 }  // namespace
 
 LumRasterFormatLoader::LumRasterFormatLoader(LumRasterFormat::IImageReader* reader, Decoding decoding)
@@ -365,16 +387,23 @@ void LumRasterFormatLoader::LoadOnCallingThread(ITiledImage& destination, const 
             if (!fReader->ReadRow(band.data())) ReadError();
     }
     const RowSteps steps(region.rows, progress);
-    for (std::uint64_t b = region.y0; b <= region.y1; b += kBandRows) {
+    PlacingChoice choice;
+    std::chrono::nanoseconds decoding{0};
+    std::uint32_t index = 0;
+    for (std::uint64_t b = region.y0; b <= region.y1; b += kBandRows, ++index) {
         const auto bandEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(b + kBandRows, std::uint64_t{region.y1} + 1));
+        const auto start = std::chrono::steady_clock::now();
         for (std::uint64_t y = b; y < bandEnd; ++y) {
             const auto k = static_cast<std::uint32_t>(y - region.y0);
             steps.Before(k);
             if (!fReader->ReadRow(band.data() + (y - b) * region.rowBytes)) ReadError();
             steps.After(k);
         }
-        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.data(),
-                  static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter, true);
+        decoding += std::chrono::steady_clock::now() - start;
+        choice.Place(index, decoding / (index + 1), [&](bool onWorkers) {
+            PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.data(),
+                      static_cast<std::uint32_t>(b - region.y0), static_cast<std::uint32_t>(bandEnd - b), fConverter, onWorkers);
+        });
     }
 }
 
@@ -389,14 +418,8 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
     }
     // Leaving by any exception stops and joins the decoding thread (the decoder's destructor).
     const RowSteps steps(region.rows, progress);
-    // The first bands are placed on this thread alone and timed. Placing takes the workers for the
-    // rest of the load only when it took longer than decoding (a file that is quick to decode):
-    // when decoding is what the load waits for (a JPEG), idle workers between the bands' jobs
-    // would only take processor time from it.
-    constexpr std::uint32_t kTimedBands = 4;
-    std::chrono::nanoseconds placing{0};
-    bool onWorkers = false;
-    for (std::uint32_t top = 0, placed = 0; top < region.rows; top += kBandRows, ++placed) {
+    PlacingChoice choice;
+    for (std::uint32_t top = 0, index = 0; top < region.rows; top += kBandRows, ++index) {
         const BandDecoder::Band band = decoder->Next();
         for (std::uint32_t i = 0; i < band.rows; ++i) {
             steps.Before(top + i);
@@ -406,11 +429,10 @@ bool LumRasterFormatLoader::LoadDecodingAhead(ITiledImage& destination, const Re
             }
             steps.After(top + i);
         }
-        if (placed == kTimedBands) onWorkers = placing / kTimedBands > band.decoding;
-        const auto start = std::chrono::steady_clock::now();
-        PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows, fConverter,
-                  onWorkers);
-        if (placed < kTimedBands) placing += std::chrono::steady_clock::now() - start;
+        choice.Place(index, band.decoding, [&](bool onWorkers) {
+            PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, band.pixels, top, band.rows,
+                      fConverter, onWorkers);
+        });
         decoder->Release();
     }
     return true;
