@@ -148,6 +148,15 @@ inline constexpr double kAtanTable[11] = {
     0.0, 0.09966865249116202, 0.19739555984988075, 0.2914567944778671, 0.3805063771123649,
     0.4636476090008061, 0.5404195002705842, 0.6107259643892086, 0.6747409422235526,
     0.7328151017865066, kQuarterPi};
+
+// The series of the arc tangent of a remainder e, times 1/e, in e2 = e * e: a double, or two
+// lanes of them (the same operations on each).
+template <class T>
+inline T AtanSeries(T e2) noexcept {
+    return 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * (-0.14285714285714285
+        + e2 * (0.1111111111111111 + e2 * (-0.09090909090909091 + e2 * (0.07692307692307693
+        + e2 * (-0.06666666666666667 + e2 * 0.058823529411764705)))))));
+}
 }  // namespace detail
 
 // Arc tangent of x in [0, 1]: the nearest tenth from a table plus a series in the remainder.
@@ -158,9 +167,7 @@ inline double AtanKernel(double x) noexcept {
     const double d = x - xk;
     const double e = d / ((d + xk) * xk + 1);
     const double e2 = e * e;
-    const double p = 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * (-0.14285714285714285
-        + e2 * (0.1111111111111111 + e2 * (-0.09090909090909091 + e2 * (0.07692307692307693
-        + e2 * (-0.06666666666666667 + e2 * 0.058823529411764705)))))));
+    const double p = detail::AtanSeries(e2);
     return detail::kAtanTable[k] + e * p;
 }
 
@@ -212,9 +219,7 @@ inline void Atan2Pair(double y0, double x0, double y1, double x1, double& r0, do
     const Lanes d = q - xk;
     const Lanes e = d / ((d + xk) * xk + 1);
     const Lanes e2 = e * e;
-    const Lanes p = 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * (-0.14285714285714285
-        + e2 * (0.1111111111111111 + e2 * (-0.09090909090909091 + e2 * (0.07692307692307693
-        + e2 * (-0.06666666666666667 + e2 * 0.058823529411764705)))))));
+    const Lanes p = detail::AtanSeries(e2);
     const Lanes t = Lanes{detail::kAtanTable[k0], detail::kAtanTable[k1]} + e * p;
     double a0 = wide0 ? t[0] : kHalfPi - t[0], a1 = wide1 ? t[1] : kHalfPi - t[1];
     if ((x0 < 0) != (y0 < 0)) a0 = -a0;
