@@ -7,10 +7,10 @@
 #include "imaging/model/ImageModelRaster.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Elementary.h"
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace Reprojection {
@@ -332,21 +332,19 @@ private:
         fRowPoints.resize(n);
         fRowImages.resize(n);
         fRowSources.resize(n);
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        using lum::kNaN;
         for (std::size_t i = 0; i < n; ++i) {
             const Axis& c = columns[i];
             const bool wanted = c.cell >= 0 && c.finite && r.finite && Code(static_cast<std::uint32_t>(c.cell), gy) == IRangeMap::kInterior;
-            fRowVectors[i] = wanted ? turn->Turn(UnitVectorOfSinCos(r.sine, r.cosine, c.sine, c.cosine)) : Vector3{nan, nan, nan};
+            fRowVectors[i] = wanted ? turn->Turn(UnitVectorOfSinCos(r.sine, r.cosine, c.sine, c.cosine)) : Vector3{kNaN, kNaN, kNaN};
         }
         for (std::size_t i = 0; i < n; ++i) fRowPoints[i] = UnitVectorAngles(fRowVectors[i]);
         // No image for a point that is not valid; its NaN rounds off the source image.
         for (std::size_t i = 0; i < n; ++i)
-            fRowImages[i] = Spherical::IsValid(fRowPoints[i]) ? SourceImage(fRowPoints[i]) : Vector2(nan, nan);
+            fRowImages[i] = Spherical::IsValid(fRowPoints[i]) ? SourceImage(fRowPoints[i]) : Vector2(kNaN, kNaN);
         for (std::size_t i = 0; i < n; ++i)
             if (!SourcePixelAt(fRowImages[i], fRowSources[i].first, fRowSources[i].second)) fRowSources[i].first = kNone;
     }
-
-    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     Resources& fR;
     const ContextImpl& fC;
