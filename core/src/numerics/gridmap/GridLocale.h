@@ -29,6 +29,12 @@ constexpr Cell Offset(const Cell& c, std::int32_t dx, std::int32_t dy) noexcept 
             static_cast<std::int32_t>(static_cast<std::uint32_t>(c.y) + static_cast<std::uint32_t>(dy))};
 }
 
+// The reflection of `cell` through `centre`: 2 centre - cell, wrapping like Offset.
+constexpr Cell Mirror(const Cell& cell, const Cell& centre) noexcept {
+    return {static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(centre.x) - static_cast<std::uint32_t>(cell.x)),
+            static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(centre.y) - static_cast<std::uint32_t>(cell.y))};
+}
+
 // Robert Jenkins' six-shift 32-bit integer hash.
 constexpr std::uint32_t HashSixShift(std::uint32_t a) noexcept {
     a = (a + 0x7ed55d16u) + (a << 12);

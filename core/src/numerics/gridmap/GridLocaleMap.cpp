@@ -4,18 +4,6 @@
 
 using GridLocale::Cell;
 
-namespace {
-
-// The reflection of `cell` through `centre`: 2·centre − cell, wrapping like Offset.
-Cell Mirror(const Cell& cell, const Cell& centre) noexcept {
-    const auto twice = [](std::int32_t c, std::int32_t e) {
-        return static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(e));
-    };
-    return {twice(centre.x, cell.x), twice(centre.y, cell.y)};
-}
-
-}  // namespace
-
 GridLocaleMap::GridLocaleMap(const Cell& origin, GridLocale::OverflowSet& lent)
     : fOrigin(origin), fOverflow(&lent) {
     lent.clear_no_resize();
@@ -123,41 +111,6 @@ void GridLocaleMap::FloodFill(const Cell& start, GridLocale::HitFilter& filter, 
         ownStack.reserve(100);
         stack = &ownStack;
     }
-    stack->clear();
-
-    if (filter.Classify(start) == GridLocale::kHit) stack->push_back(start);
-
-    // The start cell is classified before the visited set exists; every other cell is
-    // classified only when the set first sees it, so at most once per fill.
     GridLocaleMap visited = overflow ? GridLocaleMap(start, *overflow) : GridLocaleMap(start);
-    visited.insert(start);
-
-    while (!stack->empty()) {
-        const Cell c = stack->back();
-        stack->pop_back();
-
-        Cell edges[8];
-        int edgeCount = 0;
-        for (std::int32_t dy = -1; dy <= 1; ++dy) {
-            for (std::int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0) continue;
-                const Cell n = GridLocale::Offset(c, dx, dy);
-                if (visited.testAndInsert(n)) continue;
-                switch (filter.Classify(n)) {
-                case GridLocale::kHit: stack->push_back(n); break;
-                case GridLocale::kEdge: edges[edgeCount++] = n; break;
-                default: break;
-                }
-            }
-        }
-
-        // Each edge neighbour E continues the step from the neighbour opposite it, B, through C.
-        for (int i = edgeCount - 1; i >= 0; --i) {
-            const Cell b = Mirror(edges[i], c);
-            Cell jumped;
-            if (filter.Jump(b, c, jumped) == 0 && !visited.testAndInsert(jumped) &&
-                filter.Classify(jumped) == GridLocale::kHit)
-                stack->push_back(jumped);
-        }
-    }
+    FloodFillWith(start, filter, *stack, visited);
 }

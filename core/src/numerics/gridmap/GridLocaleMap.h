@@ -43,6 +43,14 @@ public:
     static void FloodFill(const Cell& start, GridLocale::HitFilter& filter,
                           std::vector<Cell>* stack = nullptr, GridLocale::OverflowSet* overflow = nullptr);
 
+    // The same fill over the caller's own filter type and visited set, for a caller that fills
+    // once per pixel: a filter of a final class is called directly, and `visited` (an empty set
+    // of the caller's choice with testAndInsert and insert as here) may suit its regions better
+    // than the map's 256 x 256 window. `stack` is cleared first. The same cells are classified
+    // in the same order as by FloodFill.
+    template <class Filter, class Visited>
+    static void FloodFillWith(const Cell& start, Filter& filter, std::vector<Cell>& stack, Visited& visited);
+
 private:
     static constexpr int kWindowSide = 256;
     static constexpr int kWindowHalf = 128;
@@ -77,3 +85,39 @@ private:
     bool fHasEmptyKeyCell = false;
     bool fHasDeletedKeyCell = false;
 };
+
+template <class Filter, class Visited>
+void GridLocaleMap::FloodFillWith(const Cell& start, Filter& filter, std::vector<Cell>& stack, Visited& visited) {
+    stack.clear();
+    if (filter.Classify(start) == GridLocale::kHit) stack.push_back(start);
+    visited.insert(start);
+
+    while (!stack.empty()) {
+        const Cell c = stack.back();
+        stack.pop_back();
+
+        Cell edges[8];
+        int edgeCount = 0;
+        for (std::int32_t dy = -1; dy <= 1; ++dy) {
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                const Cell n = GridLocale::Offset(c, dx, dy);
+                if (visited.testAndInsert(n)) continue;
+                switch (filter.Classify(n)) {
+                case GridLocale::kHit: stack.push_back(n); break;
+                case GridLocale::kEdge: edges[edgeCount++] = n; break;
+                default: break;
+                }
+            }
+        }
+
+        // Each edge neighbour E continues the step from the neighbour opposite it, B, through C.
+        for (int i = edgeCount - 1; i >= 0; --i) {
+            const Cell b = GridLocale::Mirror(edges[i], c);
+            Cell jumped;
+            if (filter.Jump(b, c, jumped) == 0 && !visited.testAndInsert(jumped) &&
+                filter.Classify(jumped) == GridLocale::kHit)
+                stack.push_back(jumped);
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/gridmap/GridLocaleMap.h"
+#include "reprojection/rangemap/PlateCarreeRangeMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Reprojection {
@@ -94,6 +96,42 @@ Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
     return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + Angle::kPi), sphere);
 }
 
+// The source cells whose coverage is 1 whichever way it is asked (by cell, or at the cell's
+// map-plane point) and which lie inside the image, where the fill and the accumulation need not
+// ask: the inner cells (all but the outermost columns and rows) of a plate carrée source range
+// map, whose coverage by cell and by point is 1 on that rectangle, checked at its corners.
+// Other source range maps (a projected source's) are asked cell by cell.
+class SourceCells {
+public:
+    explicit SourceCells(const Resources& r) {
+        const auto* map = dynamic_cast<const IRangeMap::PlateCarreeRangeMap*>(r.context.sourceRangeMap.get());
+        if (map == nullptr) return;
+        const std::uint32_t wide = std::min(map->Width(), r.pixelsWide), high = std::min(map->Height(), r.pixelsHigh);
+        if (wide < 3 || high < 3) return;
+        for (const std::uint32_t x : {1u, wide - 2})
+            for (const std::uint32_t y : {1u, high - 2}) {
+                Vector2 point;
+                if (map->Coverage(x, y) != 1 || !map->PixelToPoint(*r.sourceRangeContext, x, y, point) || map->Coverage(point) != 1)
+                    return;
+            }
+        fInnerWide = wide - 2;
+        fInnerHigh = high - 2;
+    }
+
+    // The cell is an inner one.
+    bool Inner(const GridLocale::Cell& c) const noexcept {
+        return static_cast<std::uint32_t>(c.x) - 1u < fInnerWide && static_cast<std::uint32_t>(c.y) - 1u < fInnerHigh;
+    }
+    // The cell and its eight neighbours are inner ones.
+    bool InnerBlock(const GridLocale::Cell& c) const noexcept {
+        return static_cast<std::uint32_t>(c.x) - 2u < fInnerWide - std::min(fInnerWide, 2u) &&
+               static_cast<std::uint32_t>(c.y) - 2u < fInnerHigh - std::min(fInnerHigh, 2u);
+    }
+
+private:
+    std::uint32_t fInnerWide = 0, fInnerHigh = 0;
+};
+
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     ReprojectHitFilter(Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
@@ -159,8 +197,12 @@ public:
         return 0;
     }
 
+    // Lets the filter take the inner cells' coverage as 1 without asking the range map.
+    void UseCells(const SourceCells& cells) noexcept { fCells = &cells; }
+
     // The source cell's coverage by the source range map (0 off the map).
     double SourceCoverage(const GridLocale::Cell& cell) const {
+        if (fCells != nullptr && fCells->Inner(cell)) return 1;
         if (cell.x < 0 || cell.y < 0) return 0;
         return fC.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
     }
@@ -188,24 +230,71 @@ private:
     Vector2 fDestination;
     bool fElongated = false;
     bool fTiny = false;
+    const SourceCells* fCells = nullptr;
+};
+
+// The cells one fill has visited. A destination pixel's footprint covers a few source cells
+// around its start, so those live in a 64 x 64 bit window around the start whose rows are
+// cleared as they are first touched; a cell beyond it (a jump across a pole or the
+// antimeridian) goes to the general cell map over the resources' hash set, made when needed.
+class NearCells {
+public:
+    explicit NearCells(GridLocale::OverflowSet& lent) : fLent(lent) {}
+
+    // Empties the set for a fill from `origin`.
+    void Reset(const GridLocale::Cell& origin) noexcept {
+        fOrigin = origin;
+        fRowsUsed = 0;
+        fFar.reset();
+    }
+
+    // Whether the cell was present before; adds it either way.
+    bool testAndInsert(const GridLocale::Cell& c) {
+        const std::uint32_t u = static_cast<std::uint32_t>(c.x) - static_cast<std::uint32_t>(fOrigin.x) + kHalf;
+        const std::uint32_t v = static_cast<std::uint32_t>(c.y) - static_cast<std::uint32_t>(fOrigin.y) + kHalf;
+        if (u < kSide && v < kSide) {
+            const std::uint64_t row = std::uint64_t{1} << v, bit = std::uint64_t{1} << u;
+            if ((fRowsUsed & row) == 0) {
+                fRowsUsed |= row;
+                fRows[v] = 0;
+            }
+            const bool present = (fRows[v] & bit) != 0;
+            fRows[v] |= bit;
+            return present;
+        }
+        if (!fFar) fFar.emplace(fOrigin, fLent);
+        return fFar->testAndInsert(c);
+    }
+    void insert(const GridLocale::Cell& c) { testAndInsert(c); }
+
+private:
+    static constexpr std::uint32_t kSide = 64, kHalf = 32;
+    GridLocale::OverflowSet& fLent;
+    GridLocale::Cell fOrigin;
+    std::uint64_t fRowsUsed = 0;
+    std::uint64_t fRows[kSide];  // valid in used rows only
+    std::optional<GridLocaleMap> fFar;
 };
 
 // The samples of a pixel as channel values in [0, 1]: 2 (grey, alpha) or 4 (red, green, blue,
-// alpha) of them.
+// alpha) of them, from pixels of Count samples of Bits bits (Bits 0 for a format it cannot
+// average: the first pixel to average throws). One per part: the kernel of the last sub-pixel
+// offset is kept from pixel to pixel.
+template <std::uint32_t Bits, std::uint32_t Count>
 class Accumulator {
 public:
-    Accumulator(Resources& r, ReprojectHitFilter& filter) : fR(r), fFilter(filter) {
-        if (r.bitsPerSample != 8 && r.bitsPerSample != 16) throw Error(Error::kChannelBits);
-        if (r.samplesPerPixel != 2 && r.samplesPerPixel != 4) throw Error(Error::kChannelCount);
-        fCount = r.samplesPerPixel;
-        fScale = r.bitsPerSample == 8 ? 1.0 / 255 : 1.0 / 65535;
-    }
+    Accumulator(Resources& r, const SourceCells& cells)
+        : fR(r), fCells(cells), fPixels32(r.context.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)) {}
 
-    std::uint32_t Count() const noexcept { return fCount; }
+    static constexpr std::uint32_t kCount = Count;
     const double* Channels() const noexcept { return fChannels; }
 
     // False when no sample found a source pixel (the channels are then 0).
-    bool Run(const std::vector<Sample>& samples) {
+    bool Run(const std::vector<Sample>& samples, ReprojectHitFilter& filter) {
+        if constexpr (Bits != 8 && Bits != 16) {
+            if (fR.bitsPerSample != 8 && fR.bitsPerSample != 16) throw Error(Error::kChannelBits);
+            throw Error(Error::kChannelCount);
+        }
         double total = 0, used = 0;
         for (const Sample& s : samples) total += s.weight;
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
@@ -213,54 +302,69 @@ public:
             double values[4] = {};
             double e = 1;
             if (s.offsetX == 0 && s.offsetY == 0) {
-                if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                if (!fCells.Inner(s.cell) && (!Inside(s.cell) || MapCoverage(s.cell) == 0)) continue;
                 Add(s.cell, 1, values);
             } else {
                 const double* kernel = Kernel(s.offsetX, s.offsetY);
                 double sum = 0;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const double v = kernel[3 * (dr + 1) + dc + 1];
-                        if (v == 0) continue;
-                        GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
-                        if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
-                        if (!Inside(cell)) continue;
-                        Add(cell, v, values);
-                        sum += v;
-                    }
+                if (fCells.InnerBlock(s.cell)) {
+                    // Every neighbour covered and inside the image.
+                    for (int dr = -1; dr <= 1; ++dr)
+                        for (int dc = -1; dc <= 1; ++dc) {
+                            const double v = kernel[3 * (dr + 1) + dc + 1];
+                            if (v == 0) continue;
+                            Add({s.cell.x + dc, s.cell.y + dr}, v, values);
+                            sum += v;
+                        }
+                } else {
+                    for (int dr = -1; dr <= 1; ++dr)
+                        for (int dc = -1; dc <= 1; ++dc) {
+                            const double v = kernel[3 * (dr + 1) + dc + 1];
+                            if (v == 0) continue;
+                            GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
+                            if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell, filter)) continue;
+                            if (!Inside(cell)) continue;
+                            Add(cell, v, values);
+                            sum += v;
+                        }
+                }
                 if (sum == 0) {
                     // An offset on the kernel's rim (a position exactly between pixels, as at a
                     // pole or on a meridian between columns in mode 1) weighs every neighbour 0:
                     // the sample takes its own cell, the one the position rounded to.
-                    if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                    if (!fCells.Inner(s.cell) && (!Inside(s.cell) || MapCoverage(s.cell) == 0)) continue;
                     Add(s.cell, 1, values);
                     sum = 1;
                 }
                 e = 1 / sum;
             }
             used += s.weight;
-            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] += s.weight / total * e * values[k];
+            for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] += s.weight / total * e * values[k];
         }
         // A sample that found no pixel (its cell and its weighted neighbours all off the source's
         // map) leaves the mean to the others; counted in the total it would darken the pixel and
         // make an opaque source translucent.
         if (used == 0) return false;
         if (used != total)
-            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] *= total / used;
+            for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] *= total / used;
         return true;
     }
 
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
-    // mostly share one offset (the fraction of its start), so the last one is kept.
+    // mostly share one offset (the fraction of its start), so the last one is kept. A weight
+    // whose distance lies on or beyond the radius is 0 without the interpolation (in mode 1
+    // the corners always are).
     const double* Kernel(double offsetX, double offsetY) {
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
+            const double inverse = fR.inverseRadiusSquared;
             for (int dr = -1; dr <= 1; ++dr)
-                for (int dc = -1; dc <= 1; ++dc)
-                    fKernel[3 * (dr + 1) + dc + 1] =
-                        Weight((dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX), fR.inverseRadiusSquared);
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const double d2 = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
+                    fKernel[3 * (dr + 1) + dc + 1] = d2 * inverse < 1 ? Weight(d2, inverse) : 0;
+                }
         }
         return fKernel;
     }
@@ -281,32 +385,39 @@ private:
     }
 
     // Replaces a neighbour off the map by the cell that continues the step across the edge.
-    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour) const {
+    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour, ReprojectHitFilter& filter) const {
         const double mirrorX = 2 * s.cell.x - neighbour.x, mirrorY = 2 * s.cell.y - neighbour.y;
-        const Spherical n = Beyond(fFilter.Invert(s.cell.x + s.offsetX, s.cell.y + s.offsetY),
-                                   fFilter.Invert(mirrorX + s.offsetX, mirrorY + s.offsetY));
+        const Spherical n = Beyond(filter.Invert(s.cell.x + s.offsetX, s.cell.y + s.offsetY),
+                                   filter.Invert(mirrorX + s.offsetX, mirrorY + s.offsetY));
         if (!Spherical::IsValid(n)) return false;
         const Vector2 p = fR.sourceProjection->Forward(n) * fR.context.sourcePlaneToPixel;
         if (IsNaN(p)) return false;
         const GridLocale::Cell cell{static_cast<std::int32_t>(Math::RoundHalfEven(p.x)),
                                     static_cast<std::int32_t>(Math::RoundHalfEven(p.y))};
-        if (fFilter.SourceCoverage(cell) == 0) return false;
+        if (filter.SourceCoverage(cell) == 0) return false;
         neighbour = cell;
         return true;
     }
 
-    void Add(const GridLocale::Cell& c, double weight, double* values) const {
+    // The raw pixel of a cell inside the image.
+    std::uint64_t Pixel(const GridLocale::Cell& c) const {
+        const auto x = static_cast<std::uint32_t>(c.x), y = static_cast<std::uint32_t>(c.y);
+        if (fPixels32 != nullptr) return fPixels32->GetPixel(x, y);
         std::uint64_t pixel = 0;
-        fR.context.pixels->GetPixel(static_cast<std::uint32_t>(c.x), static_cast<std::uint32_t>(c.y), &pixel);
-        const std::uint32_t bits = fR.bitsPerSample;
-        const std::uint64_t mask = bits == 8 ? 0xff : 0xffff;
-        for (std::uint32_t k = 0; k < fCount; ++k) values[k] += weight * static_cast<double>((pixel >> (bits * k)) & mask) * fScale;
+        fR.context.pixels->GetPixel(x, y, &pixel);
+        return pixel;
+    }
+
+    void Add(const GridLocale::Cell& c, double weight, double* values) const {
+        constexpr std::uint64_t mask = Bits == 8 ? 0xff : 0xffff;
+        constexpr double scale = Bits == 8 ? 1.0 / 255 : 1.0 / 65535;
+        const std::uint64_t pixel = Pixel(c);
+        for (std::uint32_t k = 0; k < Count; ++k) values[k] += weight * static_cast<double>((pixel >> (Bits * k)) & mask) * scale;
     }
 
     Resources& fR;
-    ReprojectHitFilter& fFilter;
-    std::uint32_t fCount;
-    double fScale;
+    const SourceCells& fCells;
+    const PixelMap<32>* fPixels32;  // the source pixels when they are 4 bytes, else null
     double fChannels[4] = {};
     double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
     double fKernel[9] = {};
@@ -350,64 +461,80 @@ void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept {
     rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint16_t>(grey);
 }
 
+namespace {
+
+template <std::uint32_t Bits, std::uint32_t Count>
+void PaintAntialiased(Resources& r, const PartGeometry& g) {
+    const ContextImpl& c = r.context;
+    const IRangeMap::Class& destination = *c.destinationRangeMap;
+    const GraphicsMatrix toGrid = destination.GetMatrix(2, false);
+    // Destination projection plane to the range map's plane, where the destination centres lie.
+    const GraphicsMatrix toMap = destination.GetMatrix(0, false);
+    const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
+    const IColor::Ptr palette = Color::MakeRGB(0, 0, 0, 65535);
+    const IColorConverter::Ptr paletteConverter = Color::MakeConverter(palette->GetColorSpace(), r.destinationColor->GetColorSpace());
+    std::vector<Sample> samples;
+    samples.reserve(256);
+    const SourceCells cells(r);
+    NearCells visited(r.visited);
+    Accumulator<Bits, Count> accumulator(r, cells);
+    const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
+    const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
+    WrittenTiles written(c.destination->GetTiledImage(), g);
+    TileTraversal order(nx, ny);
+    std::uint32_t i = 0, j = 0;
+    while (order.Next(i, j)) {
+        const Vector2 p(g.xStart + i * g.xStep, g.yStart + j * g.yStep);
+        const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
+        const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
+        CheckCancelled();
+        const Vector2 cell = p * toGrid;
+        const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
+        if (cx < 0 || cx >= gridWidth || cy < 0 || cy >= gridHeight) continue;
+        const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
+        const double coverage = destination.Coverage(gx, gy);
+        if (coverage == 0) continue;
+        Spherical point;
+        if (!destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point))
+            continue;
+        const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
+        const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
+        if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
+
+        samples.clear();
+        const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+        ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+        filter.UseCells(cells);
+        visited.Reset(start);
+        GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+        if (samples.empty()) continue;
+
+        if (!accumulator.Run(samples, filter)) continue;
+        std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
+        for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
+        if (VisualizeContributions()) {
+            std::uint16_t* rgb = palette->GetColorBase().Channels();
+            ContributionColor(static_cast<std::uint32_t>(samples.size()), rgb);
+            paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
+        } else {
+            if (coverage < 1) r.sourceColor->Scale(coverage);
+            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
+        }
+        c.destination->StorePixel(*r.destinationColor, column, row);
+        written.Note(column, row);
+    }
+}
+
+}  // namespace
+
 void AntialiasedParts::run() {
     WithResources([&](Resources& r) {
-        const ContextImpl& c = r.context;
-        const IRangeMap::Class& destination = *c.destinationRangeMap;
-        const GraphicsMatrix toGrid = destination.GetMatrix(2, false);
-        // Destination projection plane to the range map's plane, where the destination centres lie.
-        const GraphicsMatrix toMap = destination.GetMatrix(0, false);
-        const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
-        const IColor::Ptr palette = Color::MakeRGB(0, 0, 0, 65535);
-        const IColorConverter::Ptr paletteConverter = Color::MakeConverter(palette->GetColorSpace(), r.destinationColor->GetColorSpace());
-        std::vector<Sample> samples;
-        samples.reserve(256);
-        const PartGeometry& g = fGeometry;
-        const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
-        const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
-        WrittenTiles written(c.destination->GetTiledImage(), g);
-        TileTraversal order(nx, ny);
-        std::uint32_t i = 0, j = 0;
-        while (order.Next(i, j)) {
-            const Vector2 p(g.xStart + i * g.xStep, g.yStart + j * g.yStep);
-            const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
-            const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
-            CheckCancelled();
-            const Vector2 cell = p * toGrid;
-            const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
-            if (cx < 0 || cx >= gridWidth || cy < 0 || cy >= gridHeight) continue;
-            const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
-            const double coverage = destination.Coverage(gx, gy);
-            if (coverage == 0) continue;
-            Spherical point;
-            if (!destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point))
-                continue;
-            const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-            const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
-            if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
-
-            samples.clear();
-            const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-            ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
-            r.cellStack.clear();
-            GridLocaleMap::FloodFill(start, filter, &r.cellStack, &r.visited);
-            if (samples.empty()) continue;
-
-            Accumulator accumulator(r, filter);
-            if (!accumulator.Run(samples)) continue;
-            std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
-            for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
-            if (VisualizeContributions()) {
-                std::uint16_t* rgb = palette->GetColorBase().Channels();
-                ContributionColor(static_cast<std::uint32_t>(samples.size()), rgb);
-                paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
-            } else {
-                if (coverage < 1) r.sourceColor->Scale(coverage);
-                c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
-            }
-            c.destination->StorePixel(*r.destinationColor, column, row);
-            written.Note(column, row);
-        }
+        // The pixel formats the accessor delivers; any other throws at the first pixel averaged.
+        if (r.bitsPerSample == 8 && r.samplesPerPixel == 4) return PaintAntialiased<8, 4>(r, fGeometry);
+        if (r.bitsPerSample == 8 && r.samplesPerPixel == 2) return PaintAntialiased<8, 2>(r, fGeometry);
+        if (r.bitsPerSample == 16 && r.samplesPerPixel == 4) return PaintAntialiased<16, 4>(r, fGeometry);
+        if (r.bitsPerSample == 16 && r.samplesPerPixel == 2) return PaintAntialiased<16, 2>(r, fGeometry);
+        PaintAntialiased<0, 0>(r, fGeometry);
     });
 }
 
