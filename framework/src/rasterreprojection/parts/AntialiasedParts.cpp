@@ -352,19 +352,16 @@ public:
 
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
-    // mostly share one offset (the fraction of its start), so the last one is kept. A weight
-    // whose distance lies on or beyond the radius is 0 without the interpolation (in mode 1
-    // the corners always are).
+    // mostly share one offset (the fraction of its start), so the last one is kept.
     const double* Kernel(double offsetX, double offsetY) {
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
-            const double inverse = fR.inverseRadiusSquared;
+            double d2[9];
             for (int dr = -1; dr <= 1; ++dr)
-                for (int dc = -1; dc <= 1; ++dc) {
-                    const double d2 = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
-                    fKernel[3 * (dr + 1) + dc + 1] = d2 * inverse < 1 ? Weight(d2, inverse) : 0;
-                }
+                for (int dc = -1; dc <= 1; ++dc)
+                    d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
+            Weights(d2, fKernel, 9, fR.inverseRadiusSquared);
         }
         return fKernel;
     }
@@ -430,6 +427,60 @@ std::uint16_t Channel16(double value) noexcept {
 }
 
 }  // namespace
+
+void Weights(const double* d2, double* weights, std::size_t n, double inverseRadiusSquared) noexcept {
+    // Stage by stage over the distances inside the radius, so that their square roots and
+    // divisions, independent of each other, overlap; each is Weight's arithmetic in its order.
+    // The quadratic by Neville's scheme on points k, k + 1, k + 2 starts from the point nearest
+    // rho (ns) and adds one correction per stage, c or d by ns; all are made and ns picks.
+    constexpr std::size_t kMost = 16;
+    double x[kMost], rho[kMost];
+    std::size_t at[kMost];
+    std::size_t inside = 0;
+    for (std::size_t start = 0; start < n; start += kMost) {
+        const std::size_t end = std::min(n, start + kMost);
+        inside = 0;
+        for (std::size_t e = start; e < end; ++e) {
+            const double v = std::max(0.0, d2[e] * inverseRadiusSquared);
+            weights[e] = 0;
+            if (v < 1) {
+                x[inside] = v;
+                at[inside++] = e;
+            }
+        }
+        for (std::size_t m = 0; m < inside; ++m) rho[m] = std::sqrt(x[m]);
+        for (std::size_t m = 0; m < inside; ++m) {
+            const double r = rho[m];
+            const auto k = static_cast<std::size_t>(40 * r);
+            const double* xs = kProfileX.data() + k;
+            const double* ys = kProfile.data() + k;
+            if (!(xs[0] <= r && r < xs[2])) {
+                // On the last point or off the three (never seen): as Weight takes it.
+                weights[at[m]] = Weight(d2[at[m]], inverseRadiusSquared);
+                continue;
+            }
+            const double dist0 = std::abs(r - xs[0]), dist1 = std::abs(r - xs[1]), dist2 = std::abs(r - xs[2]);
+            const double best01 = dist1 < dist0 ? dist1 : dist0;
+            const int ns = dist2 < best01 ? 2 : dist1 < dist0 ? 1 : 0;
+            const double h0 = xs[0] - r, h1 = xs[1] - r, h2 = xs[2] - r;
+            double den = h0 - h1;
+            if (den == 0) den = 1e-19;
+            den = (ys[1] - ys[0]) / den;
+            const double d0 = h1 * den, c0 = h0 * den;
+            den = h1 - h2;
+            if (den == 0) den = 1e-19;
+            den = (ys[2] - ys[1]) / den;
+            const double d1 = h2 * den, c1 = h1 * den;
+            den = h0 - h2;
+            if (den == 0) den = 1e-19;
+            den = (c1 - d0) / den;
+            const double d0Second = h2 * den, c0Second = h0 * den;
+            const double first[3] = {ys[0] + c0, ys[1] + d0, ys[2] + d1};
+            const double second[3] = {c0Second, c0Second, d0Second};
+            weights[at[m]] = first[ns] + second[ns];
+        }
+    }
+}
 
 double Weight(double d2, double inverseRadiusSquared) noexcept {
     const double x = std::max(0.0, d2 * inverseRadiusSquared);

@@ -89,6 +89,9 @@ protected:
 // centre, for a footprint of squared radius 1 / inverseRadiusSquared: the tabulated radial
 // profile (0.98408 at the centre), 0 from the radius on.
 double Weight(double d2, double inverseRadiusSquared) noexcept;
+// weights[e] = Weight(d2[e], inverseRadiusSquared) for e below n, bit for bit, the n weighed side
+// by side.
+void Weights(const double* d2, double* weights, std::size_t n, double inverseRadiusSquared) noexcept;
 
 // The contribution switch: while on, antialiased parts paint how many samples made each pixel
 // (the contribution palette) instead of its colour. Off at start.

@@ -74,6 +74,33 @@ TEST(AntialiasedParts, TheKernelIsTheTableInterpolationToTheBit) {
             if (std::memcmp(&unit, &unitWant, sizeof unit) != 0 && ++differ <= 5) ADD_FAILURE() << d2 << ": " << unit << " != " << unitWant;
         }
     EXPECT_EQ(differ, 0u);
+
+    // The weights of many distances side by side are the same, in runs of every length up to
+    // beyond the stretch they are weighed in, also a 3 x 3 kernel's distances around random
+    // offsets (negative zeros among them).
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    std::uniform_real_distribution<double> offset(-0.5, 0.5);
+    for (std::size_t i = 0; i < 9 * 20000; i += 9)
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const double ox = i % 7 == 0 ? -0.0 : offset(random), oy = i % 5 == 0 ? 0.5 : offset(random);
+                distances.push_back((dr - oy) * (dr - oy) + (dc - ox) * (dc - ox));
+            }
+    std::uint32_t batchDiffer = 0;
+    for (const double inverse : {1 / 0.5, 1 / 1.44, 1.0}) {
+        std::vector<double> got(distances.size());
+        for (std::size_t at = 0; at < distances.size();) {
+            const std::size_t n = std::min(length(random), distances.size() - at);
+            Reprojection::Weights(distances.data() + at, got.data() + at, n, inverse);
+            at += n;
+        }
+        for (std::size_t e = 0; e < distances.size(); ++e) {
+            const double want = Reprojection::Weight(distances[e], inverse);
+            if (std::memcmp(&got[e], &want, sizeof want) != 0 && ++batchDiffer <= 5)
+                ADD_FAILURE() << distances[e] << ": " << got[e] << " != " << want << " side by side";
+        }
+    }
+    EXPECT_EQ(batchDiffer, 0u);
 }
 
 TEST(AntialiasedParts, TheContributionPaletteNamesTheSampleCount) {
