@@ -1,0 +1,470 @@
+// The antialiased parts take what many pixels share once (the inner cells' coverage, the pixels
+// read straight from the source's map, the kernel's weights side by side, a small visited set,
+// the destination's inner cells straight from its projection). These tests hold them to the
+// algorithm painted here pixel by pixel as it stood before any of that: the flood fill of the
+// general cell map through a filter that asks the range maps for every cell, the 3 x 3
+// interpolation asking every neighbour's coverage and reading it through the accessor, the
+// kernel weighed weight by weight, the colour built, scaled and converted. Whole images painted
+// by the job must equal the reference's bit for bit over random maps of every kind, both
+// antialiasing modes, every source format and 8 and 16-bit destinations.
+
+#include "../ReprojectionTestSupport.h"
+
+#include "rasterreprojection/context/ReprojectionContext.h"
+#include "rasterreprojection/parts/ReprojectionParts.h"
+
+#include "TestRoot.h"
+
+#include "boundaries/transforms/CoordinateRotation.h"
+#include "imaging/color/Color.h"
+#include "imaging/color/ColorConverter.h"
+#include "imaging/model/ImageModelRaster.h"
+#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geodesy/Geodesics.h"
+#include "numerics/gridmap/GridLocaleMap.h"
+#include "runtime/angles/Angle.h"
+#include "runtime/angles/Rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace ReprojectionTests;
+
+// ---- The reference: the antialiased algorithm pixel by pixel, every question asked. ----
+
+constexpr float kOffsets[][2] = {
+    {0.15f, 0.15f}, {0.15f, -0.15f}, {-0.15f, -0.15f}, {-0.15f, 0.15f}, {0, 0.3f},      {0.3f, 0},      {0, -0.3f},
+    {-0.3f, 0},     {0.3f, 0.3f},    {0.3f, -0.3f},    {-0.3f, -0.3f},  {-0.3f, 0.3f},  {0, 0.45f},     {0.45f, 0},
+    {0, -0.45f},    {-0.45f, 0},     {0.45f, 0.45f},   {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.45f, 0.45f}};
+
+struct Sample {
+    GridLocale::Cell cell;
+    double weight;
+    double offsetX, offsetY;
+};
+
+bool IsNaN(Vector2 p) { return std::isnan(p.x) || std::isnan(p.y); }
+
+Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
+    if (!Spherical::IsValid(centre) || !Spherical::IsValid(mirror)) return Spherical();
+    double distance = 0, azimuth = 0;
+    const Moduli sphere;
+    Geodesics::Inverse(centre, mirror, distance, azimuth, sphere);
+    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + Angle::kPi), sphere);
+}
+
+class Filter final : public GridLocale::HitFilter {
+public:
+    Filter(Reprojection::Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
+           Vector2 destination, Vector2 exact)
+        : fR(r), fC(r.context), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
+        const Vector2 d1 = Carry({exact.x, exact.y + 1}) - fDestination;
+        const Vector2 d2 = Carry({exact.x + 1, exact.y}) - fDestination;
+        if (IsNaN(d1) || IsNaN(d2)) {
+            fElongated = true;
+            fTiny = false;
+        } else {
+            const double x = d2.x * d2.x + d2.y * d2.y, y = d1.x * d1.x + d1.y * d1.y;
+            const double f = std::abs(d1.x * d2.y - d1.y * d2.x);
+            fElongated = x + y - 2 * f > 0.5 * (x + y + 2 * f);
+            fTiny = std::abs(x * y * f) < 0.01;
+        }
+    }
+
+    GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
+        if (SourceCoverage(cell) == 0) return GridLocale::kEdge;
+        const double r2 = fR.radiusSquared;
+        double best = std::numeric_limits<double>::infinity(), d2 = 0;
+        bool found = false;
+        Vector2 offset(0, 0);
+        if (fTiny && Distance2(cell, 0, 0, d2)) {
+            best = d2;
+            found = true;
+        }
+        if (best > r2 || !fTiny) {
+            if (Distance2(cell, fFraction.x, fFraction.y, d2)) {
+                found = true;
+                if (d2 < best) {
+                    best = d2;
+                    offset = fFraction;
+                }
+            }
+            if (fR.mode > 1 && fElongated && best > r2) {
+                for (const auto& o : kOffsets) {
+                    if (!Distance2(cell, o[0], o[1], d2)) continue;
+                    found = true;
+                    if (d2 < r2 && d2 < best) {
+                        best = d2;
+                        offset = Vector2(o[0], o[1]);
+                        break;
+                    }
+                }
+            }
+        }
+        if (best < r2) {
+            fSamples.push_back({cell, Reprojection::Weight(best, fR.inverseRadiusSquared), offset.x, offset.y});
+            return GridLocale::kHit;
+        }
+        return found ? GridLocale::kMiss : GridLocale::kEdge;
+    }
+
+    int Jump(const GridLocale::Cell& from, const GridLocale::Cell& through, GridLocale::Cell& out) override {
+        const Spherical n = Beyond(Invert(through.x, through.y), Invert(from.x, from.y));
+        if (!Spherical::IsValid(n)) return 2;
+        const Vector2 s = fR.sourceProjection->Forward(n) * fC.sourcePlaneToPixel;
+        if (IsNaN(s)) return 2;
+        out = {static_cast<std::int32_t>(Math::RoundHalfEven(s.x)), static_cast<std::int32_t>(Math::RoundHalfEven(s.y))};
+        return 0;
+    }
+
+    double SourceCoverage(const GridLocale::Cell& cell) const {
+        if (cell.x < 0 || cell.y < 0) return 0;
+        return fC.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
+    }
+
+    Spherical Invert(double column, double row) const {
+        return fR.sourceProjection->Inverse(Vector2(column, row) * fC.sourcePixelToPlane);
+    }
+
+private:
+    Vector2 Carry(Vector2 sourcePixel) { return fR.transform(sourcePixel * fC.sourcePixelToPlane) * fToMap; }
+
+    bool Distance2(const GridLocale::Cell& cell, double ox, double oy, double& d2) {
+        const Vector2 d = Carry({cell.x + ox, cell.y + oy}) - fDestination;
+        if (IsNaN(d)) return false;
+        d2 = d.x * d.x + d.y * d.y;
+        return true;
+    }
+
+    Reprojection::Resources& fR;
+    const Reprojection::ContextImpl& fC;
+    const GraphicsMatrix& fToMap;
+    std::vector<Sample>& fSamples;
+    Vector2 fFraction;
+    Vector2 fDestination;
+    bool fElongated = false;
+    bool fTiny = false;
+};
+
+class Accumulator {
+public:
+    Accumulator(Reprojection::Resources& r, Filter& filter) : fR(r), fFilter(filter) {
+        fCount = r.samplesPerPixel;
+        fScale = r.bitsPerSample == 8 ? 1.0 / 255 : 1.0 / 65535;
+    }
+
+    std::uint32_t Count() const { return fCount; }
+    const double* Channels() const { return fChannels; }
+
+    bool Run(const std::vector<Sample>& samples) {
+        double total = 0, used = 0;
+        for (const Sample& s : samples) total += s.weight;
+        for (const Sample& s : samples) {
+            double values[4] = {};
+            double e = 1;
+            if (s.offsetX == 0 && s.offsetY == 0) {
+                if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                Add(s.cell, 1, values);
+            } else {
+                double sum = 0;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const double v = Reprojection::Weight((dr - s.offsetY) * (dr - s.offsetY) + (dc - s.offsetX) * (dc - s.offsetX),
+                                                              fR.inverseRadiusSquared);
+                        if (v == 0) continue;
+                        GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
+                        if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
+                        if (!Inside(cell)) continue;
+                        Add(cell, v, values);
+                        sum += v;
+                    }
+                if (sum == 0) {
+                    if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                    Add(s.cell, 1, values);
+                    sum = 1;
+                }
+                e = 1 / sum;
+            }
+            used += s.weight;
+            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] += s.weight / total * e * values[k];
+        }
+        if (used == 0) return false;
+        if (used != total)
+            for (std::uint32_t k = 0; k < fCount; ++k) fChannels[k] *= total / used;
+        return true;
+    }
+
+private:
+    bool Inside(const GridLocale::Cell& c) const {
+        return c.x >= 0 && c.y >= 0 && static_cast<std::uint32_t>(c.x) < fR.pixelsWide &&
+               static_cast<std::uint32_t>(c.y) < fR.pixelsHigh;
+    }
+
+    double MapCoverage(const GridLocale::Cell& c) const {
+        if (c.x < 0 || c.y < 0) return 0;
+        Vector2 point;
+        if (!fR.context.sourceRangeMap->PixelToPoint(*fR.sourceRangeContext, static_cast<std::uint32_t>(c.x),
+                                                     static_cast<std::uint32_t>(c.y), point))
+            return 0;
+        return fR.context.sourceRangeMap->Coverage(point);
+    }
+
+    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour) const {
+        const double mirrorX = 2 * s.cell.x - neighbour.x, mirrorY = 2 * s.cell.y - neighbour.y;
+        const Spherical n = Beyond(fFilter.Invert(s.cell.x + s.offsetX, s.cell.y + s.offsetY),
+                                   fFilter.Invert(mirrorX + s.offsetX, mirrorY + s.offsetY));
+        if (!Spherical::IsValid(n)) return false;
+        const Vector2 p = fR.sourceProjection->Forward(n) * fR.context.sourcePlaneToPixel;
+        if (IsNaN(p)) return false;
+        const GridLocale::Cell cell{static_cast<std::int32_t>(Math::RoundHalfEven(p.x)),
+                                    static_cast<std::int32_t>(Math::RoundHalfEven(p.y))};
+        if (fFilter.SourceCoverage(cell) == 0) return false;
+        neighbour = cell;
+        return true;
+    }
+
+    void Add(const GridLocale::Cell& c, double weight, double* values) const {
+        std::uint64_t pixel = 0;
+        fR.context.pixels->GetPixel(static_cast<std::uint32_t>(c.x), static_cast<std::uint32_t>(c.y), &pixel);
+        const std::uint32_t bits = fR.bitsPerSample;
+        const std::uint64_t mask = bits == 8 ? 0xff : 0xffff;
+        for (std::uint32_t k = 0; k < fCount; ++k) values[k] += weight * static_cast<double>((pixel >> (bits * k)) & mask) * fScale;
+    }
+
+    Reprojection::Resources& fR;
+    Filter& fFilter;
+    std::uint32_t fCount;
+    double fScale;
+    double fChannels[4] = {};
+};
+
+std::uint16_t Channel16(double value) {
+    const double v = value * 65536;
+    if (!(v > 0)) return 0;
+    return v >= 65535 ? 65535 : static_cast<std::uint16_t>(v);
+}
+
+// Switches a projection's range test on for the reference's resources, as the job does.
+class RangeTestOn {
+public:
+    explicit RangeTestOn(IFullProjection& p) : fP(p), fWas(p.SetRangeTest(true)) {}
+    ~RangeTestOn() { fP.SetRangeTest(fWas); }
+
+private:
+    IFullProjection& fP;
+    bool fWas;
+};
+
+// The destination pixel (column, row) at the map-plane point (LeftX + column, BottomY + rows
+// below it), every destination pixel of `image` in turn.
+void PaintReference(const Reprojection::ContextImpl& c, IImageModel& image) {
+    const RangeTestOn base(*c.destinationBase), bounded(*c.destinationBounded);
+    Reprojection::Resources r(c);
+    const IRangeMap::Class& map = *c.destinationRangeMap;
+    const GraphicsMatrix toGrid = map.GetMatrix(2, false), toMap = map.GetMatrix(0, false);
+    const std::uint32_t width = image.GetWidth(), height = image.GetHeight();
+    std::vector<Sample> samples;
+    GridLocale::OverflowSet visited;
+    for (std::uint32_t row = 0; row < height; ++row)
+        for (std::uint32_t column = 0; column < width; ++column) {
+            const Vector2 p(map.LeftX() + column, map.BottomY() + (height - 1 - row));
+            const Vector2 cell = p * toGrid;
+            const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
+            if (cx < 0 || cx >= map.Width() || cy < 0 || cy >= map.Height()) continue;
+            const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
+            const double coverage = map.Coverage(gx, gy);
+            if (coverage == 0) continue;
+            Spherical point;
+            if (!map.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point)) continue;
+            const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
+            const std::int64_t sx = Reprojection::SourcePixelIndex(s.x, r.pixelsWide), sy = Reprojection::SourcePixelIndex(s.y, r.pixelsHigh);
+            if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
+            samples.clear();
+            const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+            Filter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+            GridLocaleMap::FloodFill(start, filter, &r.cellStack, &visited);
+            if (samples.empty()) continue;
+            Accumulator accumulator(r, filter);
+            if (!accumulator.Run(samples)) continue;
+            std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
+            for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
+            if (coverage < 1) r.sourceColor->Scale(coverage);
+            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
+            image.StorePixel(*r.destinationColor, static_cast<std::int32_t>(column), static_cast<std::int32_t>(row));
+        }
+}
+
+// ---- Sources, maps and destinations. ----
+
+// A source format as a TIFF stores it: grey or RGB, with or without alpha, 8 or 16 bits; or
+// (box) a raw 8-bit RGB file whose header bounds it to a box of the globe whose edges fall inside
+// its edge pixels (coverage below 1 on the source's edges).
+struct Format {
+    const char* name;
+    bool rgb, alpha;
+    std::uint32_t bits;
+    bool box = false;
+};
+
+// Texture in every channel and alpha, changing from pixel to pixel in both directions and using
+// the low bits of 16-bit samples.
+std::uint16_t Sample16(std::uint32_t x, std::uint32_t y, std::uint32_t channel) {
+    std::uint32_t h = (x * 2654435761u) ^ (y * 2246822519u) ^ (channel * 3266489917u);
+    h = (h ^ (h >> 15)) * 0x9E3779B1u;
+    return static_cast<std::uint16_t>(h >> 16);
+}
+
+void WriteBox(const std::string& path, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> file(128, 0);
+    std::memcpy(file.data(), "LumR", 4);
+    auto bigEndian = [&](std::size_t at, const void* value, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i) file[at + i] = static_cast<const std::uint8_t*>(value)[bytes - 1 - i];
+    };
+    // West, north, east, south in degrees, then the pixels wide and high.
+    const double bounds[4] = {-47.3, 61.7, 52.1, -33.9};
+    for (int i = 0; i < 4; ++i) bigEndian(8 + 8 * i, &bounds[i], 8);
+    bigEndian(40, &width, 4);
+    bigEndian(44, &height, 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t k = 0; k < 3; ++k) file.push_back(static_cast<std::uint8_t>(Sample16(x, y, k) >> 8));
+    const auto out = File::Open(UTF8String(path), File::kCreate);
+    out->Write(file.data(), file.size());
+}
+
+void WriteSource(const std::string& path, const Format& f, std::uint32_t width) {
+    if (f.box) return WriteBox(path, width, width / 2);
+    const std::uint32_t height = width / 2, channels = (f.rgb ? 3 : 1) + (f.alpha ? 1 : 0);
+    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kCreate));
+    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFWriter> writer(LumRasterFormat::TIFFWriterFactory(&io));
+    ASSERT_TRUE(writer && writer->SetFormat(f.rgb ? LumRasterFormat::kRGBSpace : LumRasterFormat::kGrayscaleSpace, width, height,
+                                            f.bits, channels, f.alpha));
+    std::vector<std::uint8_t> row(writer->RowBytes());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t k = 0; k < channels; ++k) {
+                // Alpha mostly high, so that colours weigh.
+                std::uint16_t v = Sample16(x, y, k);
+                if (f.alpha && k + 1 == channels && (v & 3) != 0) v |= 0xc000;
+                if (f.bits == 8) {
+                    row[x * channels + k] = static_cast<std::uint8_t>(v >> 8);
+                } else {
+                    std::memcpy(&row[(x * channels + k) * 2], &v, 2);
+                }
+            }
+        ASSERT_TRUE(writer->WriteRow(row.data()));
+    }
+}
+
+std::shared_ptr<IFullProjection> Turned(const char* name, double a, double b, double c) {
+    auto projection = Full(name);
+    projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(a, b, c)));
+    projection->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(a, b, c)));
+    return projection;
+}
+
+std::shared_ptr<IRangeMap::Class> RangeMapOf(const std::shared_ptr<IFullProjection>& projection, std::uint32_t width,
+                                             double xMax, double yMax, double dx, double dy) {
+    const double scale = width / (2 * xMax);
+    const Vector2 topLeft((dx - xMax) * scale, (dy + yMax) * scale);
+    const GraphicsMatrix toMap(scale, 0, 0, scale, topLeft.x, topLeft.y);
+    return IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap, topLeft,
+                                                 Vector2((dx + xMax) * scale, (dy - yMax) * scale));
+}
+
+std::shared_ptr<IImageModel> Destination(std::uint32_t width, std::uint32_t height, std::uint8_t bits) {
+    return IImageModel::Create(width, height, ColorSpace::MakeRGB(), bits, {1, 1}, DistanceUnits{std::make_shared<KilometerClass>(), 1});
+}
+
+// Pixel (x, y) of an RGBA destination of 8 or 16 bits a channel.
+std::uint64_t PixelAt(const std::shared_ptr<IImageModel>& image, std::uint8_t bits, std::uint32_t x, std::uint32_t y) {
+    if (bits == 8) return ImageTiling::FromTiledImage<32, 1>(image)->GetPixel(x, y);
+    return ImageTiling::FromTiledImage<64, 1>(image)->GetPixel(x, y);
+}
+
+TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
+    const Format formats[] = {
+        {"RGBA 8", true, true, 8},  {"RGB 8", true, false, 8},  {"grey 8", false, false, 8}, {"grey alpha 8", false, true, 8},
+        {"RGBA 16", true, true, 16}, {"RGB 16", true, false, 16}, {"grey 16", false, false, 16},
+        {"RGB 8 box", true, false, 8, true},
+    };
+    constexpr double pi = std::numbers::pi;
+    std::mt19937_64 random(3620261214);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<IFullProjection>()> make;
+        double xMax, yMax;
+    };
+    const Kind kinds[] = {
+        {"Mercator", [] { return Full("Mercator"); }, pi, 2.6},
+        {"transverse Mercator", [] { return Turned("Mercator", 0, pi / 2, 0); }, 3, 3},
+        {"oblique Mercator", [&] { return Turned("Mercator", 2 * pi * unit(random) - pi, pi * unit(random) - pi / 2, pi * unit(random)); },
+         3, 3},
+        {"Mercator centred off 0", [&] { return Centred("Mercator", 0, 360 * unit(random) - 180); }, pi, 2.6},
+        {"orthographic", [&] { return Centred("orthographic", 180 * unit(random) - 90, 360 * unit(random) - 180); }, 1.05, 1.05},
+        {"polar orthographic", [] { return Centred("orthographic", -90, 0); }, 1.05, 1.05},
+        {"plate carrée", [] { return Full("plate carrée"); }, pi, pi / 2},
+    };
+    int maps = 0;
+    std::uint64_t paintedInAll = 0;
+    for (std::size_t f = 0; f < std::size(formats); ++f) {
+        const Format& format = formats[f];
+        TestRoot root;
+        // Source pixels larger than the destination's (one sample a pixel) and smaller (many).
+        const std::uint32_t sourceWidth = f % 2 == 0 ? 240 : 720;
+        const std::string path = root.Temp() + (format.box ? "/box.bin" : "/source.tif");
+        WriteSource(path, format, sourceWidth);
+        RasterDatabaseReader reader{UTF8String(path)};
+        ASSERT_TRUE(reader.IsReadable()) << format.name;
+        for (const Kind& kind : kinds) {
+            const auto projection = kind.make();
+            const int mode = 1 + static_cast<int>(unit(random) * 2);
+            const std::uint8_t bits = unit(random) < 0.5 ? 8 : 16;
+            const auto width = static_cast<std::uint32_t>(50 + 150 * unit(random));
+            // Boxes reaching past the map's range (boundary cells, coverage below 1) at random
+            // sub-pixel offsets.
+            const double grow = 0.95 + 0.2 * unit(random);
+            const double pixel = 2 * kind.xMax * grow / width;
+            const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, pixel * (unit(random) - 0.5),
+                                        pixel * (unit(random) - 0.5));
+            ASSERT_TRUE(map) << kind.name;
+            const std::uint32_t imageWidth = map->Width(), imageHeight = map->Height();
+            const auto image = Destination(imageWidth, imageHeight, bits);
+            const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+                Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode));
+            ASSERT_TRUE(context);
+            context->Run();
+            const auto want = Destination(imageWidth, imageHeight, bits);
+            PaintReference(*context, *want);
+            std::uint32_t wrong = 0, painted = 0;
+            for (std::uint32_t y = 0; y < imageHeight; ++y)
+                for (std::uint32_t x = 0; x < imageWidth; ++x) {
+                    const std::uint64_t got = PixelAt(image, bits, x, y), expected = PixelAt(want, bits, x, y);
+                    if (got != expected && wrong++ < 3)
+                        ADD_FAILURE() << kind.name << ", " << format.name << ", mode " << mode << ": pixel (" << x << ", " << y << ") "
+                                      << std::hex << got << " != " << expected;
+                    painted += expected != 0;
+                }
+            EXPECT_EQ(wrong, 0u) << kind.name << ", " << format.name << ", mode " << mode << ", " << int{bits} << " bits, "
+                                 << imageWidth << " x " << imageHeight;
+            if (!format.box) EXPECT_GT(painted, imageWidth * imageHeight / 4) << kind.name << ", " << format.name;
+            paintedInAll += painted;
+            ++maps;
+        }
+    }
+    EXPECT_EQ(maps, 56);
+    std::printf("%d maps, %llu pixels painted\n", maps, static_cast<unsigned long long>(paintedInAll));
+}
+
+}  // namespace
