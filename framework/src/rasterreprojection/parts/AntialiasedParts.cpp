@@ -15,6 +15,7 @@
 #include "reprojection/rangemap/PlateCarreeRangeMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Elementary.h"
 
 #include <array>
 #include <atomic>
@@ -514,6 +515,64 @@ void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept {
 
 namespace {
 
+// The exact source positions of a part's destination columns and rows, where they can be had
+// axis by axis: the destination range map keeps its cells' codes, its matrices and the source's
+// keep the axes apart, the destination inverts by axes and the source projects by axes (a normal
+// cylindric onto a plate carrée source). Then an interior cell's point is (InverseLatitude of
+// its row, InverseLongitude of its column) and the source position of a valid one is (ForwardX
+// of the longitude, ForwardY of the latitude) through the source matrix, each axis carried on
+// its own: a matrix whose m[1].x is 0 gives (v * m).x as (v.x m[0].x + 0) + m[2].x for every
+// finite v.y, up to the sign of a zero that nothing downstream tells apart (likewise y).
+class SourceAxes {
+public:
+    struct Axis {
+        std::int64_t cell = -1;  // grid column or row; -1 off the grid
+        double source = lum::kNaN;  // exact source column or row; NaN where the angle is not valid
+    };
+
+    static bool Apply(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid) {
+        return grid.HasCodes() && AxisAligned(toGrid) && AxisAligned(grid.GridToPlane()) && grid.Inverse().InvertsByAxes() &&
+               r.sourceProjection->ForwardsByAxes() && AxisAligned(r.context.sourcePlaneToPixel);
+    }
+
+    SourceAxes(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid, const PartGeometry& g,
+               std::uint32_t nx, std::uint32_t ny) {
+        const IFullProjection& inverse = grid.Inverse();
+        const IFullProjection& forward = *r.sourceProjection;
+        const GraphicsMatrix& toPlane = grid.GridToPlane();
+        const GraphicsMatrix& toSource = r.context.sourcePlaneToPixel;
+        const std::int64_t gridWidth = r.context.destinationRangeMap->Width(), gridHeight = r.context.destinationRangeMap->Height();
+        fColumns.resize(nx);
+        for (std::uint32_t i = 0; i < nx; ++i) {
+            Axis& a = fColumns[i];
+            const std::int64_t cx = Math::RoundHalfEven((Vector2(g.xStart + i * g.xStep, 0) * toGrid).x);
+            if (cx < 0 || cx >= gridWidth) continue;
+            a.cell = cx;
+            const double planeX = (Vector2(static_cast<double>(cx), 0) * toPlane).x;
+            if (!std::isfinite(planeX)) continue;
+            const double longitude = inverse.InverseLongitude(planeX);
+            if (Longitude::IsValid(longitude)) a.source = (Vector2(forward.ForwardX(Spherical(0, longitude, 0)), 0) * toSource).x;
+        }
+        fRows.resize(ny);
+        for (std::uint32_t j = 0; j < ny; ++j) {
+            Axis& a = fRows[j];
+            const std::int64_t cy = Math::RoundHalfEven((Vector2(0, g.yStart + j * g.yStep) * toGrid).y);
+            if (cy < 0 || cy >= gridHeight) continue;
+            a.cell = cy;
+            const double planeY = (Vector2(0, static_cast<double>(cy)) * toPlane).y;
+            if (!std::isfinite(planeY)) continue;
+            const double latitude = inverse.InverseLatitude(planeY);
+            if (Latitude::IsValid(latitude)) a.source = (Vector2(0, forward.ForwardY(latitude)) * toSource).y;
+        }
+    }
+
+    const Axis& Column(std::uint32_t i) const noexcept { return fColumns[i]; }
+    const Axis& Row(std::uint32_t j) const noexcept { return fRows[j]; }
+
+private:
+    std::vector<Axis> fColumns, fRows;
+};
+
 template <std::uint32_t Bits, std::uint32_t Count>
 void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const ContextImpl& c = r.context;
@@ -532,6 +591,9 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
     const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
     WrittenTiles written(c.destination->GetTiledImage(), g);
+    const DestinationGrid grid(r);
+    std::optional<SourceAxes> axes;
+    if (SourceAxes::Apply(r, grid, toGrid)) axes.emplace(r, grid, toGrid, g, nx, ny);
     TileTraversal order(nx, ny);
     std::uint32_t i = 0, j = 0;
     while (order.Next(i, j)) {
@@ -539,16 +601,28 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
         const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
         CheckCancelled();
-        const Vector2 cell = p * toGrid;
-        const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
+        std::int64_t cx, cy;
+        if (axes) {
+            cx = axes->Column(i).cell;
+            cy = axes->Row(j).cell;
+        } else {
+            const Vector2 cell = p * toGrid;
+            cx = Math::RoundHalfEven(cell.x);
+            cy = Math::RoundHalfEven(cell.y);
+        }
         if (cx < 0 || cx >= gridWidth || cy < 0 || cy >= gridHeight) continue;
         const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
-        const double coverage = destination.Coverage(gx, gy);
-        if (coverage == 0) continue;
-        Spherical point;
-        if (!destination.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point))
-            continue;
-        const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
+        double coverage;
+        Vector2 s;
+        if (axes && grid.Code(gx, gy) == IRangeMap::kInterior) {
+            // NaN where the point is not valid: it rounds off the source image.
+            coverage = 1;
+            s = Vector2(axes->Column(i).source, axes->Row(j).source);
+        } else {
+            Spherical point;
+            if (!grid.CoverageAndPoint(gx, gy, true, coverage, point) || !Spherical::IsValid(point)) continue;
+            s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
+        }
         const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
         if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 

@@ -84,8 +84,6 @@ PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter&
 
 namespace {
 
-bool AxisAligned(const GraphicsMatrix& m) noexcept { return m[0].y == 0 && m[1].x == 0; }
-
 // One aliased part's pixels. Every pixel is decided as the part's algorithm says: its grid cell,
 // the cell's coverage, the point of the globe at the cell, the source pixel under it, its colour
 // scaled and converted, the cancel test. What is the same for many pixels is found once:
@@ -107,14 +105,13 @@ public:
           fC(r.context),
           fG(g),
           fDestination(*fC.destinationRangeMap),
-          fProjected(dynamic_cast<const IRangeMap::ProjectedRangeMap*>(&fDestination)),
-          fCodes(fProjected != nullptr ? fProjected->GetTeriorMap() : nullptr),
+          fGrid(r),
           fToGrid(fDestination.GetMatrix(2, false)),
-          fGridToPlane(fDestination.GetMatrix(1, true)),
+          fGridToPlane(fGrid.GridToPlane()),
           fGridWidth(fDestination.Width()),
           fGridHeight(fDestination.Height()),
           fCheckRanges(r.mode > 1),
-          fInverse(r.destinationRangeContext->Projection(true)),
+          fInverse(fGrid.Inverse()),
           fSourceAxes(r.sourceProjection->ForwardsByAxes() ? r.sourceProjection->GetProjectionClass() : nullptr),
           fSourcePixels(fC.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)),
           fDirect(fSourcePixels != nullptr && fC.destination->GetTiledImage() != nullptr && InsideImage()
@@ -124,7 +121,7 @@ public:
           fWritten(fC.destination->GetTiledImage(), g) {}
 
     void Paint() {
-        if (fCodes != nullptr && AxisAligned(fToGrid) && AxisAligned(fGridToPlane)) {
+        if (fGrid.HasCodes() && AxisAligned(fToGrid) && AxisAligned(fGridToPlane)) {
             if (fInverse.InvertsByAxes() && fR.sourceProjection->ForwardsByAxes() && AxisAligned(fC.sourcePlaneToPixel))
                 return PaintByAxes<kBothByAxes>(nullptr);
             if (const RotationTransform* turn = fInverse.InverseTurnAfterAxes()) return PaintByAxes<kTurnedAfterAxes>(turn);
@@ -139,10 +136,7 @@ private:
                std::int64_t{fG.bottomRow} < fC.destination->GetHeight();
     }
 
-    // The code of a cell inside the grid.
-    IRangeMap::Terior Code(std::uint32_t gx, std::uint32_t gy) const noexcept {
-        return static_cast<IRangeMap::Terior>(fCodes->GetPixel(gx, gy) & 3);
-    }
+    IRangeMap::Terior Code(std::uint32_t gx, std::uint32_t gy) const noexcept { return fGrid.Code(gx, gy); }
 
     // The source pixel (sx, sy), both inside the source image, painted at the destination pixel
     // with coverage `coverage`.
@@ -165,20 +159,7 @@ private:
     void PaintCell(std::uint32_t gx, std::uint32_t gy, std::int32_t column, std::int32_t row) {
         double coverage;
         Spherical point;
-        const IRangeMap::Terior code = fCodes != nullptr ? Code(gx, gy) : IRangeMap::kBoundary;
-        if (code == IRangeMap::kInterior) {
-            coverage = 1;
-            point = fInverse.Inverse(Vector2(gx, gy) * fGridToPlane);
-        } else if (code == IRangeMap::kBoundary) {
-            // Also every cell of a map whose codes are not at hand: the range map answers.
-            coverage = fDestination.Coverage(gx, gy);
-            if (coverage == 0 ||
-                !fDestination.PixelToSpherical(*fR.destinationRangeContext, gx, gy, &point, fCheckRanges))
-                return;
-        } else {
-            return;
-        }
-        if (!Spherical::IsValid(point)) return;
+        if (!fGrid.CoverageAndPoint(gx, gy, fCheckRanges, coverage, point) || !Spherical::IsValid(point)) return;
         PlotPoint(point, coverage, column, row);
     }
 
@@ -350,8 +331,7 @@ private:
     const ContextImpl& fC;
     const PartGeometry& fG;
     const IRangeMap::Class& fDestination;
-    const IRangeMap::ProjectedRangeMap* fProjected;
-    const PixelMap<2>* fCodes;
+    DestinationGrid fGrid;
     GraphicsMatrix fToGrid, fGridToPlane;
     std::int64_t fGridWidth, fGridHeight;
     bool fCheckRanges;

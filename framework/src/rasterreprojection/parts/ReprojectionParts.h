@@ -7,6 +7,7 @@
 #include "rasterreprojection/job/ReprojectionJob.h"
 
 #include "imaging/tiling/TiledImage.h"
+#include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/threads/task_base.h"
 
@@ -108,6 +109,57 @@ inline std::int64_t SourcePixelIndex(double s, std::uint32_t count) noexcept {
     const std::int64_t index = Math::RoundHalfEven(s);
     return index == count && s <= count - 0.5 ? index - 1 : index;
 }
+
+// Whether a matrix keeps the axes apart: x of an image from x alone, y from y alone.
+inline bool AxisAligned(const GraphicsMatrix& m) noexcept { return m[0].y == 0 && m[1].x == 0; }
+
+// The destination range map's grid cells as the parts paint them. Where the map keeps its cells'
+// codes (a projected range map), an interior cell's coverage is 1 and its point of the globe is
+// the inverse of its kind-1 point taken straight from the destination projection: what the range
+// map's Coverage and PixelToSpherical answer for it, whatever their range checks. Boundary cells,
+// whose point the range map searches for, and every cell of a map without codes go through the
+// range map itself.
+class DestinationGrid {
+public:
+    explicit DestinationGrid(const Resources& r)
+        : fMap(*r.context.destinationRangeMap),
+          fContext(*r.destinationRangeContext),
+          fProjected(dynamic_cast<const IRangeMap::ProjectedRangeMap*>(&fMap)),
+          fCodes(fProjected != nullptr ? fProjected->GetTeriorMap() : nullptr),
+          fGridToPlane(fMap.GetMatrix(1, true)),
+          fInverse(r.destinationRangeContext->Projection(true)) {}
+
+    bool HasCodes() const noexcept { return fCodes != nullptr; }
+    // The code of a cell inside the grid; only with codes.
+    IRangeMap::Terior Code(std::uint32_t gx, std::uint32_t gy) const noexcept {
+        return static_cast<IRangeMap::Terior>(fCodes->GetPixel(gx, gy) & 3);
+    }
+    // The point of an interior cell.
+    Spherical InteriorPoint(std::uint32_t gx, std::uint32_t gy) const { return fInverse.Inverse(Vector2(gx, gy) * fGridToPlane); }
+    // A cell inside the grid: its coverage and point as Coverage and PixelToSpherical (with
+    // `checkRanges`) give them; false where the pixel is skipped (coverage 0 or no point).
+    bool CoverageAndPoint(std::uint32_t gx, std::uint32_t gy, bool checkRanges, double& coverage, Spherical& point) const {
+        const IRangeMap::Terior code = fCodes != nullptr ? Code(gx, gy) : IRangeMap::kBoundary;
+        if (code == IRangeMap::kInterior) {
+            coverage = 1;
+            point = InteriorPoint(gx, gy);
+            return true;
+        }
+        if (code != IRangeMap::kBoundary) return false;
+        coverage = fMap.Coverage(gx, gy);
+        return coverage != 0 && fMap.PixelToSpherical(fContext, gx, gy, &point, checkRanges);
+    }
+    const GraphicsMatrix& GridToPlane() const noexcept { return fGridToPlane; }
+    IFullProjection& Inverse() const noexcept { return fInverse; }
+
+private:
+    const IRangeMap::Class& fMap;
+    IRangeMap::Context& fContext;
+    const IRangeMap::ProjectedRangeMap* fProjected;
+    const PixelMap<2>* fCodes;
+    GraphicsMatrix fGridToPlane;
+    IFullProjection& fInverse;
+};
 
 // Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a
 // colour of the grey or RGB kind. PixelToColorError (code 1) for another format.
