@@ -79,11 +79,19 @@ double Neville(const double* xs, const double* ys, double x) noexcept {
     return result;
 }
 
+// The fill records a sample's squared distance; its kernel weight is weighed when the pixel is
+// averaged, and only where the mean depends on it (see Accumulator::Run).
 struct Sample {
     GridLocale::Cell cell;
-    double weight;
+    double distance2;
     double offsetX, offsetY;
+    double weight = 0;
 };
+
+// Below this share of the squared radius (rho below 0.9) the kernel's quadratic lies on profile
+// points of 0.0639 and more and is positive by far more than its rounding: a sample there has a
+// finite weight above 0.
+constexpr double kSurelyWeighed = 0.81;
 
 bool IsNaN(Vector2 p) noexcept { return std::isnan(p.x) || std::isnan(p.y); }
 
@@ -182,7 +190,7 @@ public:
             }
         }
         if (best < r2) {
-            fSamples.push_back({cell, Weight(best, fR.inverseRadiusSquared), offset.x, offset.y});
+            fSamples.push_back({cell, best, offset.x, offset.y});
             return GridLocale::kHit;
         }
         return found ? GridLocale::kMiss : GridLocale::kEdge;
@@ -291,13 +299,25 @@ public:
     const double* Channels() const noexcept { return fChannels; }
 
     // False when no sample found a source pixel (the channels are then 0).
-    bool Run(const std::vector<Sample>& samples, ReprojectHitFilter& filter) {
+    //
+    // Each sample adds w / W e value to a channel, W the sum of the weights. A pixel of a
+    // single sample whose weight w is surely finite and above 0 adds w / w = 1 times e value:
+    // its weight is not wanted. Otherwise the samples' weights are weighed side by side.
+    bool Run(std::vector<Sample>& samples, ReprojectHitFilter& filter) {
         if constexpr (Bits != 8 && Bits != 16) {
             if (fR.bitsPerSample != 8 && fR.bitsPerSample != 16) throw Error(Error::kChannelBits);
             throw Error(Error::kChannelCount);
         }
+        const bool alone = samples.size() == 1 && samples[0].distance2 * fR.inverseRadiusSquared < kSurelyWeighed;
         double total = 0, used = 0;
-        for (const Sample& s : samples) total += s.weight;
+        if (!alone) {
+            fDistances.resize(samples.size());
+            fWeights.resize(samples.size());
+            for (std::size_t k = 0; k < samples.size(); ++k) fDistances[k] = samples[k].distance2;
+            Weights(fDistances.data(), fWeights.data(), samples.size(), fR.inverseRadiusSquared);
+            for (std::size_t k = 0; k < samples.size(); ++k) samples[k].weight = fWeights[k];
+            for (const Sample& s : samples) total += s.weight;
+        }
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
         for (const Sample& s : samples) {
             double values[4] = {};
@@ -338,6 +358,10 @@ public:
                     sum = 1;
                 }
                 e = 1 / sum;
+            }
+            if (alone) {
+                for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] = e * values[k];
+                return true;
             }
             used += s.weight;
             for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] += s.weight / total * e * values[k];
@@ -417,6 +441,7 @@ private:
     const SourceCells& fCells;
     const PixelMap<32>* fPixels32;  // the source pixels when they are 4 bytes, else null
     double fChannels[4] = {};
+    std::vector<double> fDistances, fWeights;
     double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
     double fKernel[9] = {};
 };

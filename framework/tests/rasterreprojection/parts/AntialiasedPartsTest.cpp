@@ -103,6 +103,29 @@ TEST(AntialiasedParts, TheKernelIsTheTableInterpolationToTheBit) {
     EXPECT_EQ(batchDiffer, 0u);
 }
 
+// A pixel made of one sample nearer than 0.9 radii does not weigh it: its weight w only enters
+// as w / w, which is 1 for a finite w above 0. The kernel is far above 0 there: every
+// quadratic the profile's points give on the stretches rho below 0.9 reaches (points up to
+// index 37) stays above 0.05, and so does every weight on the way.
+TEST(AntialiasedParts, TheKernelIsWellAboveZeroInsideNineTenthsOfTheRadius) {
+    for (int k = 0; k <= 35; ++k) {
+        // The profile's points k, k + 1, k + 2 through the single weight at the unit radius.
+        double least = 1;
+        for (int step = 0; step <= 1000; ++step) {
+            const double rho = std::min(0.8999999, 0.025 * k + 0.025 * step / 1000.0);
+            least = std::min(least, Reprojection::Weight(rho * rho, 1));
+        }
+        EXPECT_GT(least, 0.05) << "stretch " << k;
+    }
+    std::mt19937_64 random(81);
+    std::uniform_real_distribution<double> share(0, 0.81);
+    for (const double r2 : {0.5, 1.44}) {
+        double least = 1;
+        for (int i = 0; i < 200000; ++i) least = std::min(least, Reprojection::Weight(share(random) * r2, 1 / r2));
+        EXPECT_GT(least, 0.05);
+    }
+}
+
 TEST(AntialiasedParts, TheContributionPaletteNamesTheSampleCount) {
     std::uint16_t rgb[3];
     Reprojection::ContributionColor(2, rgb);
