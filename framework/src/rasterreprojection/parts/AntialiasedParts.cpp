@@ -8,6 +8,7 @@
 
 #include "tiles/image/TileTraversal.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "imaging/color/Color.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
@@ -540,28 +541,42 @@ void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept {
 
 namespace {
 
-// The exact source positions of a part's destination columns and rows, where they can be had
-// axis by axis: the destination range map keeps its cells' codes, its matrices and the source's
-// keep the axes apart, the destination inverts by axes and the source projects by axes (a normal
-// cylindric onto a plate carrée source). Then an interior cell's point is (InverseLatitude of
-// its row, InverseLongitude of its column) and the source position of a valid one is (ForwardX
-// of the longitude, ForwardY of the latitude) through the source matrix, each axis carried on
-// its own: a matrix whose m[1].x is 0 gives (v * m).x as (v.x m[0].x + 0) + m[2].x for every
-// finite v.y, up to the sign of a zero that nothing downstream tells apart (likewise y).
-class SourceAxes {
+// A part's destination columns and rows axis by axis, where the destination range map keeps its
+// cells' codes and its matrices keep the axes apart, so that an interior cell's point is had from
+// what its column and its row give once for the part:
+//   - kBoth: the destination inverts by axes and the source projects by axes with a source
+//     matrix keeping the axes apart (a normal cylindric from a plate carrée): the cell's point is
+//     (InverseLatitude of its row, InverseLongitude of its column), and a valid one's exact source
+//     position is (ForwardX of the longitude, ForwardY of the latitude) through the source matrix;
+//   - kTurned: the destination's class inverts by axes and a turn of the sphere follows (a
+//     transverse or oblique aspect): the point is the turn of the sines and cosines of the class's
+//     latitude of its row and longitude of its column (IFullProjection::InverseTurnAfterAxes).
+// Each axis is carried through a matrix on its own: a matrix whose m[1].x is 0 gives (v * m).x as
+// (v.x m[0].x + 0) + m[2].x for every finite v.y, up to the sign of a zero that nothing
+// downstream tells apart (likewise y).
+class DestinationAxes {
 public:
+    enum Mode { kBoth, kTurned };
+
     struct Axis {
-        std::int64_t cell = -1;  // grid column or row; -1 off the grid
-        double source = lum::kNaN;  // exact source column or row; NaN where the angle is not valid
+        std::int64_t cell = -1;     // grid column or row; -1 off the grid
+        double source = lum::kNaN;  // kBoth: exact source column or row; NaN where the angle is not valid
+        bool finite = false;        // kTurned: the plane coordinate is finite
+        double sine = 0, cosine = 0;  // kTurned: of the class's angle
     };
 
-    static bool Apply(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid) {
-        return grid.HasCodes() && AxisAligned(toGrid) && AxisAligned(grid.GridToPlane()) && grid.Inverse().InvertsByAxes() &&
-               r.sourceProjection->ForwardsByAxes() && AxisAligned(r.context.sourcePlaneToPixel);
+    // Whether a part of these resources is walked by axes, and how.
+    static std::optional<Mode> Applies(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid) {
+        if (!grid.HasCodes() || !AxisAligned(toGrid) || !AxisAligned(grid.GridToPlane())) return std::nullopt;
+        if (grid.Inverse().InvertsByAxes() && r.sourceProjection->ForwardsByAxes() && AxisAligned(r.context.sourcePlaneToPixel))
+            return kBoth;
+        if (grid.Inverse().InverseTurnAfterAxes() != nullptr) return kTurned;
+        return std::nullopt;
     }
 
-    SourceAxes(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid, const PartGeometry& g,
-               std::uint32_t nx, std::uint32_t ny) {
+    DestinationAxes(Mode mode, const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid,
+                    const PartGeometry& g, std::uint32_t nx, std::uint32_t ny)
+        : fMode(mode), fTurn(grid.Inverse().InverseTurnAfterAxes()) {
         const IFullProjection& inverse = grid.Inverse();
         const IFullProjection& forward = *r.sourceProjection;
         const GraphicsMatrix& toPlane = grid.GridToPlane();
@@ -574,9 +589,14 @@ public:
             if (cx < 0 || cx >= gridWidth) continue;
             a.cell = cx;
             const double planeX = (Vector2(static_cast<double>(cx), 0) * toPlane).x;
-            if (!std::isfinite(planeX)) continue;
-            const double longitude = inverse.InverseLongitude(planeX);
-            if (Longitude::IsValid(longitude)) a.source = (Vector2(forward.ForwardX(Spherical(0, longitude, 0)), 0) * toSource).x;
+            if (!std::isfinite(planeX)) continue;  // no point
+            if (mode == kBoth) {
+                const double longitude = inverse.InverseLongitude(planeX);
+                if (Longitude::IsValid(longitude)) a.source = (Vector2(forward.ForwardX(Spherical(0, longitude, 0)), 0) * toSource).x;
+            } else {
+                a.finite = true;
+                lum::SinCos(inverse.ClassInverseLongitude(planeX), a.sine, a.cosine);
+            }
         }
         fRows.resize(ny);
         for (std::uint32_t j = 0; j < ny; ++j) {
@@ -586,15 +606,33 @@ public:
             a.cell = cy;
             const double planeY = (Vector2(0, static_cast<double>(cy)) * toPlane).y;
             if (!std::isfinite(planeY)) continue;
-            const double latitude = inverse.InverseLatitude(planeY);
-            if (Latitude::IsValid(latitude)) a.source = (Vector2(0, forward.ForwardY(latitude)) * toSource).y;
+            if (mode == kBoth) {
+                const double latitude = inverse.InverseLatitude(planeY);
+                if (Latitude::IsValid(latitude)) a.source = (Vector2(0, forward.ForwardY(latitude)) * toSource).y;
+            } else {
+                a.finite = true;
+                lum::SinCos(inverse.ClassInverseLatitude(planeY), a.sine, a.cosine);
+            }
         }
     }
 
     const Axis& Column(std::uint32_t i) const noexcept { return fColumns[i]; }
     const Axis& Row(std::uint32_t j) const noexcept { return fRows[j]; }
 
+    // The exact source position of the interior cell of column i and row j: NaN where its point
+    // is not valid (it rounds off the source image).
+    Vector2 InteriorSource(const Resources& r, std::uint32_t i, std::uint32_t j) const {
+        const Axis &c = fColumns[i], &w = fRows[j];
+        if (fMode == kBoth) return Vector2(c.source, w.source);
+        if (!c.finite || !w.finite) return Vector2(lum::kNaN, lum::kNaN);
+        const Spherical point = fTurn->TurnSinCos(w.sine, w.cosine, c.sine, c.cosine);
+        if (!Spherical::IsValid(point)) return Vector2(lum::kNaN, lum::kNaN);
+        return r.sourceProjection->Forward(point) * r.context.sourcePlaneToPixel;
+    }
+
 private:
+    Mode fMode;
+    const RotationTransform* fTurn;
     std::vector<Axis> fColumns, fRows;
 };
 
@@ -617,8 +655,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
     WrittenTiles written(c.destination->GetTiledImage(), g);
     const DestinationGrid grid(r);
-    std::optional<SourceAxes> axes;
-    if (SourceAxes::Apply(r, grid, toGrid)) axes.emplace(r, grid, toGrid, g, nx, ny);
+    std::optional<DestinationAxes> axes;
+    if (const auto mode = DestinationAxes::Applies(r, grid, toGrid)) axes.emplace(*mode, r, grid, toGrid, g, nx, ny);
     TileTraversal order(nx, ny);
     std::uint32_t i = 0, j = 0;
     while (order.Next(i, j)) {
@@ -640,9 +678,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         double coverage;
         Vector2 s;
         if (axes && grid.Code(gx, gy) == IRangeMap::kInterior) {
-            // NaN where the point is not valid: it rounds off the source image.
             coverage = 1;
-            s = Vector2(axes->Column(i).source, axes->Row(j).source);
+            s = axes->InteriorSource(r, i, j);
         } else {
             Spherical point;
             if (!grid.CoverageAndPoint(gx, gy, true, coverage, point) || !Spherical::IsValid(point)) continue;
