@@ -71,11 +71,20 @@ PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter&
                                 const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
                                 bool hasAlpha) {
     if (bitsPerSample != 8 || samplesPerPixel != 4 || !hasAlpha) return nullptr;
+    return PackedDestination(destination, converter, sourceColor, destinationColor);
+}
+
+PixelMap<32>* PackedDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
+                                const IColor& destinationColor) {
     if (sourceColor.GetColorBase().GetKind() != ColorModel::RGB || destinationColor.GetColorBase().GetKind() != ColorModel::RGB)
         return nullptr;
     const auto* copy = dynamic_cast<const NullColorConverter*>(&converter);
     if (copy == nullptr || copy->ChannelCount() < 4 || copy->GetSourceColorSpace()->GetKind() != ColorModel::RGB ||
         copy->GetTargetColorSpace()->GetKind() != ColorModel::RGB)
+        return nullptr;
+    // Colours the copy takes (else it throws).
+    if (sourceColor.GetColorBase().ChannelCount() < copy->ChannelCount() ||
+        destinationColor.GetColorBase().ChannelCount() < copy->ChannelCount())
         return nullptr;
     auto* image = dynamic_cast<ImageModelRaster<32, 1>*>(&destination);
     if (image == nullptr || image->GetColorSpace()->GetKind() != ColorModel::RGB) return nullptr;

@@ -171,6 +171,12 @@ void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerS
 // (each byte widened by 257), copied by the null converter into an RGB destination colour and
 // packed into a 32-bit RGB image with alpha (each channel's high byte), comes back as the same
 // four bytes. A scaled colour (coverage below 1) still takes that path.
+// The destination image's pixels when an RGB source colour with alpha whose channels are c0 .. c3
+// (16 bits), copied by the null converter into an RGB destination colour and stored into a 32-bit
+// RGB image with alpha, becomes the pixel of their high bytes, c0 >> 8 | (c1 >> 8) << 8 |
+// (c2 >> 8) << 16 | (c3 >> 8) << 24; else null.
+PixelMap<32>* PackedDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
+                                const IColor& destinationColor);
 PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
                                 const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
                                 bool hasAlpha);
