@@ -467,4 +467,39 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
     std::printf("%d maps, %llu pixels painted\n", maps, static_cast<unsigned long long>(paintedInAll));
 }
 
+// The averaged RGBA pixel stored straight into a 32-bit RGBA destination is what the colour path
+// (the averaged channels in the source colour, the null converter, the image's store) gives.
+TEST(AntialiasedShortcuts, AnAveragedColourComesBackFromTheColourPathAsItsHighBytes) {
+    TestRoot root;
+    const std::string path = root.Temp() + "/source.tif";
+    WriteSource(path, {"RGBA 8", true, true, 8}, 8);
+    RasterDatabaseReader reader{UTF8String(path)};
+    const auto image = Destination(1, 1, 8);
+    const auto projection = Full("Mercator");
+    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(Reprojection::PartsFactory(
+        reader, nullptr, image, RangeMapOf(projection, 4, 3.1, 3, 0, 0), projection, projection, nullptr, 1));
+    ASSERT_TRUE(context);
+    const IColor::Ptr from = context->sourceColor->Clone(), to = context->destinationColor->Clone();
+    PixelMap<32>* packed = Reprojection::PackedDestination(*image, *context->converter, *from, *to);
+    ASSERT_NE(packed, nullptr);
+    std::mt19937_64 random(65535);
+    std::uint32_t wrong = 0;
+    for (int i = 0; i < 1 << 20; ++i) {
+        const std::uint64_t bits = random();
+        std::uint16_t* channels = from->GetColorBase().Channels();
+        std::uint32_t want = 0;
+        for (int k = 0; k < 4; ++k) {
+            channels[k] = static_cast<std::uint16_t>(bits >> (16 * k));
+            want |= static_cast<std::uint32_t>(channels[k] >> 8) << (8 * k);
+        }
+        context->converter->ConvertColorBase(from->GetColorBase(), to->GetColorBase());
+        image->StorePixel(*to, 0, 0);
+        wrong += packed->GetPixel(0, 0) != want;
+    }
+    EXPECT_EQ(wrong, 0u);
+    // Not into a 16-bit destination.
+    const auto grey = Destination(1, 1, 16);
+    EXPECT_EQ(Reprojection::PackedDestination(*grey, *context->converter, *from, *to), nullptr);
+}
+
 }  // namespace
