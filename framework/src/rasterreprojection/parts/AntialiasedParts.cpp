@@ -19,6 +19,7 @@
 #include "runtime/math/Elementary.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <emmintrin.h>
@@ -661,6 +662,24 @@ private:
     std::vector<Axis> fColumns, fRows;
 };
 
+// The Hilbert order in which a square part of nx x ny pixels visits them (TileTraversal's), kept
+// per worker thread for the last size asked (a job's parts mostly share one size), up to 4 MiB
+// of it; null where the part is walked as it goes (row by row, which costs nothing to walk).
+const std::vector<std::pair<std::uint16_t, std::uint16_t>>* VisitOrder(std::uint32_t nx, std::uint32_t ny) {
+    thread_local std::uint32_t keptX = 0, keptY = 0;
+    thread_local std::vector<std::pair<std::uint16_t, std::uint16_t>> kept;
+    if (nx != ny || nx < 2 || !std::has_single_bit(nx) || nx > 1024) return nullptr;
+    if (nx != keptX || ny != keptY) {
+        kept.clear();
+        TileTraversal order(nx, ny);
+        std::uint32_t i = 0, j = 0;
+        while (order.Next(i, j)) kept.emplace_back(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j));
+        keptX = nx;
+        keptY = ny;
+    }
+    return &kept;
+}
+
 template <std::uint32_t Bits, std::uint32_t Count>
 void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const ContextImpl& c = r.context;
@@ -691,9 +710,15 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                                    std::int64_t{g.bottomRow} < c.destination->GetHeight()
                                ? PackedDestination(*c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
                                : nullptr;
-    TileTraversal order(nx, ny);
+    const auto* visits = VisitOrder(nx, ny);
+    TileTraversal order(visits != nullptr ? 0 : nx, visits != nullptr ? 0 : ny);
+    std::size_t visit = 0;
     std::uint32_t i = 0, j = 0;
-    while (order.Next(i, j)) {
+    while (visits != nullptr ? visit < visits->size() : order.Next(i, j)) {
+        if (visits != nullptr) {
+            i = (*visits)[visit].first;
+            j = (*visits)[visit++].second;
+        }
         const Vector2 p(g.xStart + i * g.xStep, g.yStart + j * g.yStep);
         const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
         const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);

@@ -467,6 +467,39 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
     std::printf("%d maps, %llu pixels painted\n", maps, static_cast<unsigned long long>(paintedInAll));
 }
 
+// A square part of a power-of-two side is walked along its Hilbert curve (the order kept for the
+// part's size, shared by the parts of one size): every pixel once, the same image.
+TEST(AntialiasedShortcuts, SquarePartsWalkedAlongTheirHilbertCurveGiveTheSameImage) {
+    TestRoot root;
+    const std::string path = root.Temp() + "/source.tif";
+    WriteSource(path, {"RGBA 8", true, true, 8}, 720);
+    RasterDatabaseReader reader{UTF8String(path)};
+    const auto projection = Turned("Mercator", 0, std::numbers::pi / 2, 0);
+    for (const std::uint32_t side : {256u, 512u}) {
+        const double scale = side / 6.0;
+        const GraphicsMatrix toMap(scale, 0, 0, scale, -3 * scale, 3 * scale);
+        const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap, Vector2(-3 * scale, 3 * scale),
+                                                               Vector2(3 * scale, -3 * scale));
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->Width(), side);
+        ASSERT_EQ(map->Height(), side);
+        const auto image = Destination(side, side, 16);
+        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+            Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, 1));
+        context->Run();
+        const auto want = Destination(side, side, 16);
+        PaintReference(*context, *want);
+        std::uint32_t wrong = 0, painted = 0;
+        for (std::uint32_t y = 0; y < side; ++y)
+            for (std::uint32_t x = 0; x < side; ++x) {
+                wrong += PixelAt(image, 16, x, y) != PixelAt(want, 16, x, y);
+                painted += PixelAt(want, 16, x, y) != 0;
+            }
+        EXPECT_EQ(wrong, 0u) << side;
+        EXPECT_GT(painted, side * side / 2) << side;
+    }
+}
+
 // The averaged RGBA pixel stored straight into a 32-bit RGBA destination is what the colour path
 // (the averaged channels in the source colour, the null converter, the image's store) gives.
 TEST(AntialiasedShortcuts, AnAveragedColourComesBackFromTheColourPathAsItsHighBytes) {
