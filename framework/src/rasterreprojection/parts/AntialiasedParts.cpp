@@ -299,7 +299,6 @@ public:
     Accumulator(Resources& r, const SourceCells& cells)
         : fR(r), fCells(cells), fPixels32(r.context.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)) {}
 
-    static constexpr std::uint32_t kCount = Count;
     const double* Channels() const noexcept { return fChannels; }
 
     // False when no sample found a source pixel (the channels are then 0).
