@@ -22,8 +22,6 @@
 #include <bit>
 #include <atomic>
 #include <cmath>
-#include <emmintrin.h>
-#include <tuple>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -378,11 +376,6 @@ public:
         return true;
     }
 
-    // Weighs the kernel of the offset most samples of the coming pixel will have, its start's
-    // fraction, ahead of the fill: its divisions then overlap the fill's work instead of holding
-    // up the average. Kept like any other.
-    void Expect(double offsetX, double offsetY) { Kernel(offsetX, offsetY); }
-
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
     // mostly share one offset (the fraction of its start), so the last one is kept.
@@ -462,53 +455,18 @@ std::uint16_t Channel16(double value) noexcept {
 
 }  // namespace
 
-namespace {
-
-// Where m is set, a; else b.
-inline __m128d Pick(__m128d m, __m128d a, __m128d b) noexcept { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
-
-// The kernel's quadratic at two normalised distances side by side (lanes low and high), each
-// rho on the profile's points k, k + 1, k + 2 with k = floor(40 rho) and xs[k] <= rho < xs[k + 2]:
-// Weight's Neville steps lane by lane, in its order. It starts from the point nearest rho (ns)
-// and adds one correction per stage, c or d by ns; all are made and ns picks.
-inline __m128d QuadraticPair(double rhoLow, double rhoHigh, std::size_t kLow, std::size_t kHigh) noexcept {
-    const double* xl = kProfileX.data() + kLow;
-    const double* xh = kProfileX.data() + kHigh;
-    const double* yl = kProfile.data() + kLow;
-    const double* yh = kProfile.data() + kHigh;
-    const __m128d r = _mm_set_pd(rhoHigh, rhoLow);
-    const __m128d x0 = _mm_set_pd(xh[0], xl[0]), x1 = _mm_set_pd(xh[1], xl[1]), x2 = _mm_set_pd(xh[2], xl[2]);
-    const __m128d y0 = _mm_set_pd(yh[0], yl[0]), y1 = _mm_set_pd(yh[1], yl[1]), y2 = _mm_set_pd(yh[2], yl[2]);
-    const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-19);
-    // |rho - x| is |x - rho|.
-    const __m128d h0 = _mm_sub_pd(x0, r), h1 = _mm_sub_pd(x1, r), h2 = _mm_sub_pd(x2, r);
-    const __m128d dist0 = _mm_andnot_pd(sign, h0), dist1 = _mm_andnot_pd(sign, h1), dist2 = _mm_andnot_pd(sign, h2);
-    const __m128d nearer1 = _mm_cmplt_pd(dist1, dist0);
-    const __m128d nearer2 = _mm_cmplt_pd(dist2, Pick(nearer1, dist1, dist0));
-    __m128d den = _mm_sub_pd(h0, h1);
-    den = _mm_div_pd(_mm_sub_pd(y1, y0), Pick(_mm_cmpeq_pd(den, zero), tiny, den));
-    const __m128d d0 = _mm_mul_pd(h1, den), c0 = _mm_mul_pd(h0, den);
-    den = _mm_sub_pd(h1, h2);
-    den = _mm_div_pd(_mm_sub_pd(y2, y1), Pick(_mm_cmpeq_pd(den, zero), tiny, den));
-    const __m128d d1 = _mm_mul_pd(h2, den), c1 = _mm_mul_pd(h1, den);
-    den = _mm_sub_pd(h0, h2);
-    den = _mm_div_pd(_mm_sub_pd(c1, d0), Pick(_mm_cmpeq_pd(den, zero), tiny, den));
-    const __m128d d0Second = _mm_mul_pd(h2, den), c0Second = _mm_mul_pd(h0, den);
-    const __m128d first = Pick(nearer2, _mm_add_pd(y2, d1), Pick(nearer1, _mm_add_pd(y1, d0), _mm_add_pd(y0, c0)));
-    return _mm_add_pd(first, Pick(nearer2, d0Second, c0Second));
-}
-
-}  // namespace
-
 void Weights(const double* d2, double* weights, std::size_t n, double inverseRadiusSquared) noexcept {
-    // The distances inside the radius two by two, so that their square roots and divisions
-    // overlap.
+    // Stage by stage over the distances inside the radius, so that their square roots and
+    // divisions, independent of each other, overlap; each is Weight's arithmetic in its order.
+    // The quadratic by Neville's scheme on points k, k + 1, k + 2 starts from the point nearest
+    // rho (ns) and adds one correction per stage, c or d by ns; all are made and ns picks.
     constexpr std::size_t kMost = 16;
-    double x[kMost + 1], rho[kMost + 1];
+    double x[kMost], rho[kMost];
     std::size_t at[kMost];
+    std::size_t inside = 0;
     for (std::size_t start = 0; start < n; start += kMost) {
         const std::size_t end = std::min(n, start + kMost);
-        std::size_t inside = 0;
+        inside = 0;
         for (std::size_t e = start; e < end; ++e) {
             const double v = std::max(0.0, d2[e] * inverseRadiusSquared);
             weights[e] = 0;
@@ -517,19 +475,36 @@ void Weights(const double* d2, double* weights, std::size_t n, double inverseRad
                 at[inside++] = e;
             }
         }
-        x[inside] = 0;  // the partner of an odd last one
-        for (std::size_t m = 0; m < inside; m += 2) _mm_storeu_pd(rho + m, _mm_sqrt_pd(_mm_loadu_pd(x + m)));
-        for (std::size_t m = 0; m < inside; m += 2) {
-            const std::size_t mh = m + 1 < inside ? m + 1 : m;
-            const double rl = rho[m], rh = rho[mh];
-            const auto kl = static_cast<std::size_t>(40 * rl), kh = static_cast<std::size_t>(40 * rh);
-            double pair[2];
-            _mm_storeu_pd(pair, QuadraticPair(rl, rh, kl, kh));
-            for (const auto& [lane, r, k] : {std::tuple{m, rl, kl}, std::tuple{mh, rh, kh}}) {
+        for (std::size_t m = 0; m < inside; ++m) rho[m] = std::sqrt(x[m]);
+        for (std::size_t m = 0; m < inside; ++m) {
+            const double r = rho[m];
+            const auto k = static_cast<std::size_t>(40 * r);
+            const double* xs = kProfileX.data() + k;
+            const double* ys = kProfile.data() + k;
+            if (!(xs[0] <= r && r < xs[2])) {
                 // On the last point or off the three (never seen): as Weight takes it.
-                const double* xs = kProfileX.data() + k;
-                weights[at[lane]] = xs[0] <= r && r < xs[2] ? pair[lane - m] : Weight(d2[at[lane]], inverseRadiusSquared);
+                weights[at[m]] = Weight(d2[at[m]], inverseRadiusSquared);
+                continue;
             }
+            const double dist0 = std::abs(r - xs[0]), dist1 = std::abs(r - xs[1]), dist2 = std::abs(r - xs[2]);
+            const double best01 = dist1 < dist0 ? dist1 : dist0;
+            const int ns = dist2 < best01 ? 2 : dist1 < dist0 ? 1 : 0;
+            const double h0 = xs[0] - r, h1 = xs[1] - r, h2 = xs[2] - r;
+            double den = h0 - h1;
+            if (den == 0) den = 1e-19;
+            den = (ys[1] - ys[0]) / den;
+            const double d0 = h1 * den, c0 = h0 * den;
+            den = h1 - h2;
+            if (den == 0) den = 1e-19;
+            den = (ys[2] - ys[1]) / den;
+            const double d1 = h2 * den, c1 = h1 * den;
+            den = h0 - h2;
+            if (den == 0) den = 1e-19;
+            den = (c1 - d0) / den;
+            const double d0Second = h2 * den, c0Second = h0 * den;
+            const double first[3] = {ys[0] + c0, ys[1] + d0, ys[2] + d1};
+            const double second[3] = {c0Second, c0Second, d0Second};
+            weights[at[m]] = first[ns] + second[ns];
         }
     }
 }
@@ -747,7 +722,6 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
         samples.clear();
-        accumulator.Expect(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy));
         const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
         ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
         filter.UseCells(cells);
