@@ -47,15 +47,23 @@ std::vector<double> Values(std::mt19937_64& random, double scale) {
 
 TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
     std::mt19937_64 random(36);
-    const std::vector<double> latitudes = Values(random, kPi / 2), longitudes = Values(random, kPi), planes = Values(random, 3);
+    const std::vector<double> latitudes = Values(random, kPi / 2), longitudes = Values(random, kPi);
+    std::vector<double> planes = Values(random, 3);
+    // The edges of the plate carrée's inverse, within its tolerance of them and beyond it.
+    for (const double edge : {kPi / 2, kPi, -kPi / 2, -kPi})
+        for (const double step : {0.0, 1e-16, 0.5e-12, 0.99e-12, 1e-12, 1.01e-12, 1e-9})
+            for (const double at : {edge + step, edge - step, std::nextafter(edge + step, 0.0), std::nextafter(edge + step, 2 * edge)})
+                planes.push_back(at);
+    // The plate carrée's inverse clamps each coordinate onto its edge and gives no point where
+    // either lies too far out: its halves vouch only for the points it gives.
     const struct {
         const char* name;
         Datum datum;
-        bool forwardByAxes, inverseByAxes;
+        bool forwardByAxes, inverseByAxes, validInverseByAxes;
     } cases[] = {
-        {"Mercator", Datum::DefaultSphere(), true, true},
-        {"plate carrée", Datum::DefaultSphere(), true, false},
-        {"Miller cylindric", Datum::DefaultSphere(), false, false},
+        {"Mercator", Datum::DefaultSphere(), true, true, true},
+        {"plate carrée", Datum::DefaultSphere(), true, false, true},
+        {"Miller cylindric", Datum::DefaultSphere(), false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +72,7 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
         for (const IProjection* p : {static_cast<const IProjection*>(projectionClass.get()), static_cast<const IProjection*>(full.get())}) {
             EXPECT_EQ(p->ForwardsByAxes(), c.forwardByAxes);
             EXPECT_EQ(p->InvertsByAxes(), c.inverseByAxes);
+            EXPECT_EQ(p->InvertsValidByAxes(), c.validInverseByAxes);
             std::uint32_t wrong = 0, compared = 0;
             if (p->ForwardsByAxes())
                 for (const double latitude : latitudes)
@@ -85,6 +94,20 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
                                  !Bits(point.height, 0.0);
                         ++compared;
                     }
+            std::uint32_t valid = 0;
+            if (p->InvertsValidByAxes())
+                for (const double y : planes)
+                    for (const double x : planes) {
+                        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                        const Spherical point = p->Inverse(Vector2(x, y));
+                        const double latitude = p->InverseLatitude(y), longitude = p->InverseLongitude(x);
+                        const bool halves = Latitude::IsValid(latitude) && Longitude::IsValid(longitude);
+                        wrong += Spherical::IsValid(point) != halves ||
+                                 (halves && (!Bits(point.latitude, latitude) || !Bits(point.longitude, longitude) || !Bits(point.height, 0.0)));
+                        valid += halves;
+                        ++compared;
+                    }
+            if (c.validInverseByAxes) EXPECT_GT(valid, 1000u);
             EXPECT_EQ(wrong, 0u) << "of " << compared;
         }
     }

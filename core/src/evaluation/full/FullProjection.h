@@ -74,6 +74,7 @@ public:
     double ForwardX(const Spherical& point) const override;
     double ForwardY(double latitude) const override;
     bool InvertsByAxes() const override;
+    bool InvertsValidByAxes() const override;
     double InverseLatitude(double y) const override;
     double InverseLongitude(double x) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
@@ -90,6 +91,7 @@ public:
     const RotationTransform* InverseTurnAfterAxes() const override;
     double ClassInverseLatitude(double y) const override;
     double ClassInverseLongitude(double x) const override;
+    ForwardSteps StepsOfForward() const override;
     std::shared_ptr<const IProjection> GetProjectionClass() const override { return fClass; }
     void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) override;
     std::shared_ptr<const ForwardInterceptor> GetForwardInterceptor() const override { return fForwardInterceptor; }
