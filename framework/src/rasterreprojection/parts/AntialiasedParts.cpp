@@ -101,8 +101,9 @@ public:
                        Vector2 destination, Vector2 exact)
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
-        // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit.
-        fCarrier.BeginPixel();
+        // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
+        // less the fraction, exactly.
+        fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction);
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
         if (IsNaN(d1) || IsNaN(d2)) {

@@ -109,8 +109,57 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
                             : use == Use::kShared                                        ? fTransform(Vector2(px, py))
                                                                                          : fTransform.Uncached(Vector2(px, py));
     const Vector2 value = ToMap(carried.x, carried.y);
-    if (use == Use::kRemember && fRemembered < 2) fMemory[fRemembered++] = Remembered{x, y, value};
+    if (use == Use::kRemember && fRemembered < kMemory) fMemory[fRemembered++] = Remembered{x, y, value};
     return value;
+}
+
+void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction) {
+    fRemembered = 0;
+    if (fWay == Way::kAngles) CarryBlock(start, fraction);
+}
+
+// Angles for the nine positions, step by step over all of them: each step a loop of independent
+// points.
+void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction) {
+    constexpr unsigned n = 9;
+    double px[n], py[n];
+    bool carried[n];  // a valid point to carry on (else NaN)
+    Vector3 turned[n];
+    Spherical points[n];
+    Vector2 images[n];
+    for (unsigned k = 0; k < n; ++k) {
+        // The position as the fill makes it: the cell's coordinates plus the fraction.
+        const double sx = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
+        const double sy = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
+        px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
+        py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+    }
+    for (unsigned k = 0; k < n; ++k) {
+        carried[k] = false;
+        if (!std::isfinite(px[k]) || !std::isfinite(py[k])) continue;
+        const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
+        const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
+        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) continue;
+        carried[k] = true;
+        if (fMatrixTurn) {
+            turned[k] = fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second));
+        } else {
+            points[k] = Spherical(row.angle, column.angle, 0);
+            if (fTurn != nullptr) points[k] = fTurn->Apply(points[k]);
+        }
+    }
+    if (fMatrixTurn && !fUnit)
+        for (unsigned k = 0; k < n; ++k)
+            if (carried[k]) points[k] = UnitVectorAngles(turned[k]);
+    for (unsigned k = 0; k < n; ++k)
+        if (carried[k]) images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
+    for (unsigned k = 0; k < n; ++k) {
+        // Past a plane point that is not finite the chain answers, as Carry would ask it.
+        const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
+                              : carried[k]                                  ? images[k]
+                                                                            : Vector2(kNaN, kNaN);
+        fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
+    }
 }
 
 }  // namespace Reprojection

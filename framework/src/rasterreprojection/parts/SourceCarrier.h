@@ -26,6 +26,8 @@
 
 #include "rasterreprojection/job/ReprojectionJob.h"
 
+#include "numerics/gridmap/GridLocale.h"
+
 #include "numerics/geometry/AngleValues.h"
 
 #include <bit>
@@ -56,8 +58,12 @@ public:
 
     Way GetWay() const noexcept { return fWay; }
 
-    // A new destination pixel: what the last one remembered is forgotten.
-    void BeginPixel() noexcept { fRemembered = 0; }
+    // A new destination pixel whose fill starts at cell `start` with sub-pixel `fraction`: what
+    // the last one remembered is forgotten. In the kAngles way the fill's first positions, its
+    // start cell and eight neighbours plus the fraction (the footprint points among them), are
+    // carried now, side by side, and remembered: their arc tangents and logarithms overlap,
+    // where one at a time each waits for the last.
+    void BeginPixel(GridLocale::Cell start, Vector2 fraction);
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached
     // transform of its source plane point, times `toMap`; NaN where the transform gives NaN.
@@ -123,6 +129,7 @@ private:
     }
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
+    void CarryBlock(GridLocale::Cell start, Vector2 fraction);
     AxisValue Column(double x) const;
     AxisValue Row(double y) const;
     bool Refused(double latitude, double longitude) const;
@@ -140,12 +147,14 @@ private:
     bool fUnit = false;        // the class reads the turned unit vector
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
-    // The pixel's remembered positions (plane points' bits) and their answers.
+    // The pixel's remembered positions (plane points' bits) and their answers: the block of nine
+    // and two more.
     struct Remembered {
         std::uint64_t x, y;
         Vector2 value;
     };
-    Remembered fMemory[2];
+    static constexpr unsigned kMemory = 11;
+    Remembered fMemory[kMemory];
     unsigned fRemembered = 0;
 };
 

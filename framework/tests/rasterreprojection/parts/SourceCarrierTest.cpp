@@ -130,11 +130,11 @@ void CheckPixel(SourceCarrier& carrier, const Chain& chain, Vector2 s, std::uint
             first = "(" + std::to_string(q.x) + ", " + std::to_string(q.y) + "): " + std::to_string(got.x) + ", " + std::to_string(got.y) +
                     " instead of " + std::to_string(want.x) + ", " + std::to_string(want.y);
     };
-    carrier.BeginPixel();
-    check({s.x, s.y + 1}, U::kRemember);
-    check({s.x + 1, s.y}, U::kRemember);
     const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
     const Vector2 fraction(s.x - sx, s.y - sy);
+    carrier.BeginPixel({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)}, fraction);
+    check({s.x, s.y + 1}, U::kRemember);
+    check({s.x + 1, s.y}, U::kRemember);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const double cx = sx + dx, cy = sy + dy;
