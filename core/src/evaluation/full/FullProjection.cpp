@@ -402,8 +402,12 @@ bool FullProjection::InvertsByAxes() const {
     return fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && fProjectionClass->InvertsByAxes();
 }
 
+// Also after a turn about the polar axis (kTurned: a raster whose west edge is not the
+// antimeridian), which moves the longitude alone: the halves are then the class's latitude and
+// its longitude so turned.
 bool FullProjection::InvertsValidByAxes() const {
-    return fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && fProjectionClass->InvertsValidByAxes();
+    return fInvertsByChain && (fInverseRoute == Route::kClass || fInverseRoute == Route::kTurned) && fProjectionClass &&
+           fProjectionClass->InvertsValidByAxes();
 }
 
 double FullProjection::InverseLatitude(double y) const {
@@ -411,7 +415,11 @@ double FullProjection::InverseLatitude(double y) const {
 }
 
 double FullProjection::InverseLongitude(double x) const {
-    return InvertsValidByAxes() ? fProjectionClass->InverseLongitude(x) : IProjection::InverseLongitude(x);
+    if (!InvertsValidByAxes()) return IProjection::InverseLongitude(x);
+    if (fInverseRoute == Route::kClass) return fProjectionClass->InverseLongitude(x);
+    Spherical point(0, fProjectionClass->InverseLongitude(x), 0);
+    fInverseRotation->ApplyInPlace(point);
+    return point.longitude;
 }
 
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the

@@ -69,7 +69,8 @@ public:
     Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's halves while each chain is the class alone: nothing transforms or intercepts
     // the point and no range test can refuse it (off, or none made); then Forward and Inverse are
-    // those of the class (GetProjectionClass), halves and all.
+    // those of the class (GetProjectionClass), halves and all. InvertsValidByAxes also holds when
+    // a turn about the polar axis follows the class's inverse; InverseLongitude is then turned.
     bool ForwardsByAxes() const override;
     double ForwardX(const Spherical& point) const override;
     double ForwardY(double latitude) const override;
