@@ -40,15 +40,24 @@ std::uint32_t Texture(std::uint32_t x, std::uint32_t y) {
     return ((h ^ (h >> 15)) * 0x9E3779B1u) | 0xff000000u;
 }
 
+// The sources: a whole world from the antimeridian (a TIFF), a whole world from 170 E and a box
+// from 170 E to 170 W (raw files with their bounds), whose plate carrées turn about the axis.
 struct World {
     TestRoot root;
     std::unique_ptr<RasterDatabaseReader> reader;
-    explicit World(std::uint32_t width) {
-        const std::string path = root.Temp() + "/world.tif";
-        WriteRGBATiff(path, width, width / 2, Texture);
+    std::uint32_t width, height;
+    World(std::uint32_t w, int kind) : width(w), height(w / 2) {
+        const std::string path = root.Temp() + (kind == 0 ? "/world.tif" : "/world.raw");
+        if (kind == 0)
+            WriteRGBATiff(path, width, height, Texture);
+        else if (kind == 1)
+            WriteRawRGB(path, 170, 90, 170, -90, width, height, Texture);
+        else
+            WriteRawRGB(path, 170, 10, -170, -10, width, height, Texture);
         reader = std::make_unique<RasterDatabaseReader>(UTF8String(path));
     }
 };
+const char* const kSourceNames[] = {"world from the antimeridian", "world from 170 E", "box across the antimeridian"};
 
 std::shared_ptr<IFullProjection> Turned(const char* name, double a, double b, double c) {
     auto projection = Full(name);
@@ -145,8 +154,10 @@ void CheckPixel(SourceCarrier& carrier, const Chain& chain, Vector2 s, std::uint
 }
 
 TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
-    constexpr std::uint32_t kWidth = 720, kHeight = 360;
-    World world(kWidth);
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    const std::uint32_t kWidth = world.width, kHeight = world.height;
     std::mt19937_64 random(3636);
     std::uniform_real_distribution<double> unit(0, 1);
     for (const Destination& d : Destinations()) {
@@ -199,16 +210,19 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
         }
         context->destinationBounded->SetRangeTest(was);
     }
+  }
 }
 
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
 TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
-    World world(360);
+  std::uint32_t boxPainted = 0;
+  for (int source = 0; source < 3; ++source) {
+    World world(360, source);
     std::mt19937_64 random(1436);
     std::uniform_real_distribution<double> unit(0, 1);
     for (const Destination& d : Destinations())
         for (const int mode : {1, 2}) {
-            SCOPED_TRACE(std::string(d.name) + ", mode " + std::to_string(mode));
+            SCOPED_TRACE(std::string(kSourceNames[source]) + " to " + d.name + ", mode " + std::to_string(mode));
             const auto projection = d.make();
             if (d.boundary) projection->SetUserBoundary(d.boundary);
             const auto map = BoxMap(projection, static_cast<std::uint32_t>(60 + 200 * unit(random)), d.xMax * (0.9 + 0.3 * unit(random)),
@@ -228,8 +242,12 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
                     painted += PixelOf(images[0], x, y) != 0;
                 }
             EXPECT_EQ(wrong, 0u) << map->Width() << " x " << map->Height();
-            EXPECT_GT(painted, d.boundary ? 20u : map->Width() * map->Height() / 4);
+            // The box lies in a few of the maps only.
+            if (source != 2) EXPECT_GT(painted, d.boundary ? 20u : map->Width() * map->Height() / 4);
+            boxPainted += source == 2 ? painted : 0;
         }
+  }
+  EXPECT_GT(boxPainted, 2000u);
 }
 
 }  // namespace
