@@ -6,17 +6,18 @@
 //
 // A pixel's fill asks for positions of the kind cell + the pixel's own sub-pixel fraction, which
 // no other pixel asks for: through a table keyed by whole positions they only miss. What does
-// repeat is one coordinate at a time: where the source inverts by axes (a plate carrée), the
-// latitude is a function of the plane y alone and the longitude of the plane x alone, and a
-// destination column's cells share their x positions with every pixel of the column (a row's
-// their y). So each plane coordinate's angle, and what the destination makes of it, is kept in a
-// small table per axis:
+// repeat is one coordinate at a time: where the source's valid inverses go by axes (a plate
+// carrée, whatever its west edge), a valid point's latitude is a function of the plane y alone
+// and its longitude of the plane x alone, and a destination column's cells share their x
+// positions with every pixel of the column (a row's their y) where the destination is a normal
+// cylindric. So each plane coordinate's angle, and what the destination makes of it, is kept in
+// a small table per axis:
 //   kHalves  the destination's forward is its class's halves (a normal cylindric, perhaps turned
 //            about the polar axis): the plane point's two image coordinates are looked up, and
 //            nothing is computed per point;
 //   kAngles  any other destination whose forward is its class after a turn of the sphere (or
 //            none): each angle's sine and cosine are looked up, the turn and the class's forward
-//            computed per point;
+//            computed per point, the fill's first nine positions side by side (BeginPixel);
 //   kChain   everything else: the whole chain per point; positions that recur across pixels
 //            (cell centres, the fixed sub-pixel offsets) through the cached transform.
 // In the last two ways the two footprint positions of a pixel, which its fill asks for again
