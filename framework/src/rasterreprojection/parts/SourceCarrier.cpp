@@ -27,7 +27,8 @@ void Coefficients(const GraphicsMatrix& m, double c[6]) noexcept {
 
 }  // namespace
 
-SourceCarrier::AxisTable::AxisTable() : fSlots(new Slot[kSlots]) {
+void SourceCarrier::AxisTable::Allocate() {
+    fSlots.reset(new Slot[kSlots]);
     for (std::uint32_t i = 0; i < kSlots; ++i) fSlots[i] = Slot{0x7ff8000000000000ull, {kNaN, kNaN, kNaN}};
 }
 
@@ -48,6 +49,8 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fUnit = steps.unit;
     fTest = steps.test;
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
+    fColumns.Allocate();
+    fRows.Allocate();
 }
 
 SourceCarrier::~SourceCarrier() = default;

@@ -103,7 +103,8 @@ private:
     // column and row, and their centres), over and over: 8192 slots keep nearly all of them.
     class AxisTable {
     public:
-        AxisTable();
+        // Empty until Allocate: the chain's way keeps no table.
+        void Allocate();
         // The value of finite coordinate `c`, made by (carrier.*make)(c) when not at hand.
         const AxisValue& Find(double c, const SourceCarrier& carrier, AxisValue (SourceCarrier::*make)(double) const) {
             const std::uint64_t key = std::bit_cast<std::uint64_t>(c);
