@@ -35,8 +35,7 @@ void SourceCarrier::AxisTable::Allocate() {
 void SourceCarrier::SetShortcuts(bool on) noexcept { gShortcuts.store(on, std::memory_order_relaxed); }
 
 SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
-    : fR(r),
-      fTransform(r.transform),
+    : fTransform(r.transform),
       fSource(*r.sourceProjection) {
     Coefficients(r.context.sourcePixelToPlane, fPixelToPlane);
     Coefficients(toMap, fToMap);

@@ -136,7 +136,6 @@ private:
     AxisValue Row(double y) const;
     bool Refused(double latitude, double longitude) const;
 
-    Resources& fR;
     CachedPointTransform& fTransform;
     // The source pixel to plane and plane to map matrices coefficient by coefficient:
     // x' = x [0] + y [2] + [4], y' = x [1] + y [3] + [5].
