@@ -243,7 +243,9 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
                 }
             EXPECT_EQ(wrong, 0u) << map->Width() << " x " << map->Height();
             // The box lies in a few of the maps only.
-            if (source != 2) EXPECT_GT(painted, d.boundary ? 20u : map->Width() * map->Height() / 4);
+            if (source != 2) {
+                EXPECT_GT(painted, d.boundary ? 20u : map->Width() * map->Height() / 4);
+            }
             boxPainted += source == 2 ? painted : 0;
         }
   }
