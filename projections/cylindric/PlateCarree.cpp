@@ -2,26 +2,30 @@
 
 #include "numerics/curves/LineCurve.h"
 
+#include <limits>
+
 namespace CylindricFamily {
 
+namespace {
+
+// A coordinate on [-edge, edge], one less than the tolerance beyond an edge set onto it, one
+// further out NaN; NaN stays NaN.
+double OntoEdges(double value, double edge) noexcept {
+    if (value > edge) return value < edge + PlateCarree::kInverseTolerance ? edge : std::numeric_limits<double>::quiet_NaN();
+    if (value < -edge) return value > -edge - PlateCarree::kInverseTolerance ? -edge : std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+}  // namespace
+
+double PlateCarree::InverseLatitude(double y) noexcept { return OntoEdges(y, kHalfPi); }
+
+double PlateCarree::InverseLongitude(double x) noexcept { return OntoEdges(x, kPi); }
+
 Spherical PlateCarree::Inverse(const Vector2& point) {
-    double x = point.x, y = point.y;
-    if (x != x || y != y) return kit::kNoPoint;
-    if (y > kHalfPi) {
-        if (!(y < kHalfPi + kInverseTolerance)) return kit::kNoPoint;
-        y = kHalfPi;
-    } else if (y < -kHalfPi) {
-        if (!(y > -kHalfPi - kInverseTolerance)) return kit::kNoPoint;
-        y = -kHalfPi;
-    }
-    if (x > kPi) {
-        if (!(x < kPi + kInverseTolerance)) return kit::kNoPoint;
-        x = kPi;
-    } else if (x < -kPi) {
-        if (!(x > -kPi - kInverseTolerance)) return kit::kNoPoint;
-        x = -kPi;
-    }
-    return {y, x, 0};
+    const double phi = InverseLatitude(point.y), lambda = InverseLongitude(point.x);
+    if (phi != phi || lambda != lambda) return kit::kNoPoint;
+    return {phi, lambda, 0};
 }
 
 std::shared_ptr<IProjectionAnalyzer> PlateCarree::Analyzer(const Projection& projection) {

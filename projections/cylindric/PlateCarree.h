@@ -20,6 +20,10 @@ struct PlateCarree : Formulas {
     // (phi, lambda) = (y, x) on [-pi, pi] x [-pi/2, pi/2]; a coordinate less than 1e-12 beyond an
     // edge is set onto it, one further out gives NaN.
     static Spherical Inverse(const Vector2& p);
+    // Its two halves, each NaN where its coordinate is; Inverse gives a point where both are
+    // numbers, else none.
+    static double InverseLatitude(double y) noexcept;
+    static double InverseLongitude(double x) noexcept;
     static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
 };
 

@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -39,6 +42,35 @@ inline void WriteRGBATiff(const std::string& path, std::uint32_t width, std::uin
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) row[x] = pixel(x, y);
         ASSERT_TRUE(writer->WriteRow(row.data()));
+    }
+}
+
+// Writes a raw database: a header with the bounds in degrees and the size, then rows of 8-bit RGB
+// whose pixel (x, y) is pixel(x, y) (red in the low byte, the high byte dropped).
+inline void WriteRawRGB(const std::string& path, double west, double north, double east, double south, std::uint32_t width,
+                        std::uint32_t height, const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel) {
+    std::string header(128, '\0');
+    std::memcpy(header.data(), "LumR", 4);
+    const auto putDouble = [&](std::size_t at, double v) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+        for (int i = 0; i < 8; ++i) header[at + i] = static_cast<char>(bits >> (56 - 8 * i));
+    };
+    const auto putWord = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    putDouble(8, west);
+    putDouble(16, north);
+    putDouble(24, east);
+    putDouble(32, south);
+    putWord(40, width);
+    putWord(44, height);
+    std::ofstream out(path, std::ios::binary);
+    out << header;
+    std::string row(std::size_t{width} * 3, '\0');
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<char>(pixel(x, y) >> (8 * k));
+        out << row;
     }
 }
 

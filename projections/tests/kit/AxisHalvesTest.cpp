@@ -22,6 +22,7 @@
 #include <array>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,17 +46,49 @@ std::vector<double> Values(std::mt19937_64& random, double scale) {
     return values;
 }
 
+// Inverse(v) against the halves of a projection that says InvertsValidByAxes: a valid point
+// exactly where both halves are valid angles, and then the halves to the bit. The number of
+// points compared goes to `compared`, of valid ones to `valid`; the wrong ones are returned.
+std::uint32_t ValidInversesAgainstHalves(const IProjection& p, const std::vector<double>& planes, std::uint32_t& compared,
+                                         std::uint32_t& valid) {
+    std::uint32_t wrong = 0;
+    for (const double y : planes)
+        for (const double x : planes) {
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            const Spherical point = p.Inverse(Vector2(x, y));
+            const double latitude = p.InverseLatitude(y), longitude = p.InverseLongitude(x);
+            const bool halves = Latitude::IsValid(latitude) && Longitude::IsValid(longitude);
+            wrong += Spherical::IsValid(point) != halves ||
+                     (halves && (!Bits(point.latitude, latitude) || !Bits(point.longitude, longitude) || !Bits(point.height, 0.0)));
+            valid += halves;
+            ++compared;
+        }
+    return wrong;
+}
+
+// Edge values of the plate carrée's inverse: within its tolerance of an edge and beyond it.
+void AddInverseEdges(std::vector<double>& planes) {
+    for (const double edge : {kPi / 2, kPi, -kPi / 2, -kPi})
+        for (const double step : {0.0, 1e-16, 0.5e-12, 0.99e-12, 1e-12, 1.01e-12, 1e-9})
+            for (const double at : {edge + step, edge - step, std::nextafter(edge + step, 0.0), std::nextafter(edge + step, 2 * edge)})
+                planes.push_back(at);
+}
+
 TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
     std::mt19937_64 random(36);
-    const std::vector<double> latitudes = Values(random, kPi / 2), longitudes = Values(random, kPi), planes = Values(random, 3);
+    const std::vector<double> latitudes = Values(random, kPi / 2), longitudes = Values(random, kPi);
+    std::vector<double> planes = Values(random, 3);
+    AddInverseEdges(planes);
+    // The plate carrée's inverse clamps each coordinate onto its edge and gives no point where
+    // either lies too far out: its halves vouch only for the points it gives.
     const struct {
         const char* name;
         Datum datum;
-        bool forwardByAxes, inverseByAxes;
+        bool forwardByAxes, inverseByAxes, validInverseByAxes;
     } cases[] = {
-        {"Mercator", Datum::DefaultSphere(), true, true},
-        {"plate carrée", Datum::DefaultSphere(), true, false},
-        {"Miller cylindric", Datum::DefaultSphere(), false, false},
+        {"Mercator", Datum::DefaultSphere(), true, true, true},
+        {"plate carrée", Datum::DefaultSphere(), true, false, true},
+        {"Miller cylindric", Datum::DefaultSphere(), false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +97,7 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
         for (const IProjection* p : {static_cast<const IProjection*>(projectionClass.get()), static_cast<const IProjection*>(full.get())}) {
             EXPECT_EQ(p->ForwardsByAxes(), c.forwardByAxes);
             EXPECT_EQ(p->InvertsByAxes(), c.inverseByAxes);
+            EXPECT_EQ(p->InvertsValidByAxes(), c.validInverseByAxes);
             std::uint32_t wrong = 0, compared = 0;
             if (p->ForwardsByAxes())
                 for (const double latitude : latitudes)
@@ -85,6 +119,9 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
                                  !Bits(point.height, 0.0);
                         ++compared;
                     }
+            std::uint32_t valid = 0;
+            if (p->InvertsValidByAxes()) wrong += ValidInversesAgainstHalves(*p, planes, compared, valid);
+            if (c.validInverseByAxes) EXPECT_GT(valid, 1000u);
             EXPECT_EQ(wrong, 0u) << "of " << compared;
         }
     }
@@ -115,6 +152,29 @@ TEST(AxisHalves, AByAxesClassTurnedAnswersAsTheTurnOfItsHalves) {
             }
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// A raster whose west edge is not the antimeridian turns the longitudes of its plate carrée's
+// inverse about the polar axis: the valid inverses still go by axes, the longitude turned.
+TEST(AxisHalves, AfterATurnAboutTheAxisValidInversesStillGoByAxes) {
+    std::mt19937_64 random(363);
+    std::vector<double> planes = Values(random, 3.5);
+    AddInverseEdges(planes);
+    for (const char* name : {"plate carrée", "Mercator"})
+        for (const double turn : {0.0, 0.5, -2.9, kPi}) {
+            SCOPED_TRACE(std::string(name) + " turned by " + std::to_string(turn));
+            auto full = Full(name);
+            full->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(turn, 0, 0)));
+            EXPECT_FALSE(full->InvertsByAxes());
+            ASSERT_TRUE(full->InvertsValidByAxes());
+            std::uint32_t compared = 0, valid = 0;
+            EXPECT_EQ(ValidInversesAgainstHalves(*full, planes, compared, valid), 0u) << "of " << compared;
+            EXPECT_GT(valid, 1000u);
+        }
+    // A turn by the matrix moves both angles: no halves.
+    auto oblique = Full("plate carrée");
+    oblique->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(0, 0.3, 0)));
+    EXPECT_FALSE(oblique->InvertsValidByAxes());
 }
 
 TEST(AxisHalves, ChainsThatAddAnythingElseDoNotMapByAxes) {

@@ -361,6 +361,35 @@ const RotationTransform* FullProjection::InverseTurnAfterAxes() const {
     return turnAfterClass ? fInverseRotation : nullptr;
 }
 
+IFullProjection::ForwardSteps FullProjection::StepsOfForward() const {
+    // Forward's routes in brief: with neither interceptor nor post-transform, the class alone
+    // (kClass), a turn applied before it (kTurned, or ForwardChain's Apply then ClassForward), or
+    // the turned unit vector handed to a class that reads one (kUnit, or ForwardChain's first
+    // line); every one after the range test. The class may be a nested full projection that is
+    // its own class alone (a map's centre turns the sphere in a projection of its own), whose
+    // NestedForward and NestedForwardUnitVector go straight to that class while its range test
+    // passes every point.
+    if (fForwardInterceptor || fPostTransform || (fPreTransform && !fRotation)) return {};
+    const Projection* projectionClass = fProjectionClass;
+    if (!projectionClass && fNestedFull) {
+        const FullProjection& inner = *fNestedFull;
+        if (inner.fForwardRoute != Route::kClass || (inner.fRangeTestOn && inner.fRangeTest && !inner.fRangeTest->ContainsEverything()))
+            return {};
+        projectionClass = inner.fProjectionClass;
+    }
+    if (!projectionClass) return {};
+    ForwardSteps steps;
+    steps.projectionClass = projectionClass;
+    if (fRangeTestOn && fRangeTest && !fRangeTest->ContainsEverything()) steps.test = fRangeTest.get();
+    if (fUnitRotation && ClassUsesUnitVectors()) {
+        steps.turn = fUnitRotation;
+        steps.unit = true;
+    } else {
+        steps.turn = fRotation;
+    }
+    return steps;
+}
+
 double FullProjection::ClassInverseLatitude(double y) const {
     return fProjectionClass ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
 }
@@ -373,12 +402,24 @@ bool FullProjection::InvertsByAxes() const {
     return fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && fProjectionClass->InvertsByAxes();
 }
 
+// Also after a turn about the polar axis (kTurned: a raster whose west edge is not the
+// antimeridian), which moves the longitude alone: the halves are then the class's latitude and
+// its longitude so turned.
+bool FullProjection::InvertsValidByAxes() const {
+    return fInvertsByChain && (fInverseRoute == Route::kClass || fInverseRoute == Route::kTurned) && fProjectionClass &&
+           fProjectionClass->InvertsValidByAxes();
+}
+
 double FullProjection::InverseLatitude(double y) const {
-    return InvertsByAxes() ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
+    return InvertsValidByAxes() ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
 }
 
 double FullProjection::InverseLongitude(double x) const {
-    return InvertsByAxes() ? fProjectionClass->InverseLongitude(x) : IProjection::InverseLongitude(x);
+    if (!InvertsValidByAxes()) return IProjection::InverseLongitude(x);
+    if (fInverseRoute == Route::kClass) return fProjectionClass->InverseLongitude(x);
+    Spherical point(0, fProjectionClass->InverseLongitude(x), 0);
+    fInverseRotation->ApplyInPlace(point);
+    return point.longitude;
 }
 
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the

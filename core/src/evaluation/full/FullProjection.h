@@ -69,11 +69,13 @@ public:
     Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's halves while each chain is the class alone: nothing transforms or intercepts
     // the point and no range test can refuse it (off, or none made); then Forward and Inverse are
-    // those of the class (GetProjectionClass), halves and all.
+    // those of the class (GetProjectionClass), halves and all. InvertsValidByAxes also holds when
+    // a turn about the polar axis follows the class's inverse; InverseLongitude is then turned.
     bool ForwardsByAxes() const override;
     double ForwardX(const Spherical& point) const override;
     double ForwardY(double latitude) const override;
     bool InvertsByAxes() const override;
+    bool InvertsValidByAxes() const override;
     double InverseLatitude(double y) const override;
     double InverseLongitude(double x) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
@@ -90,6 +92,7 @@ public:
     const RotationTransform* InverseTurnAfterAxes() const override;
     double ClassInverseLatitude(double y) const override;
     double ClassInverseLongitude(double x) const override;
+    ForwardSteps StepsOfForward() const override;
     std::shared_ptr<const IProjection> GetProjectionClass() const override { return fClass; }
     void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) override;
     std::shared_ptr<const ForwardInterceptor> GetForwardInterceptor() const override { return fForwardInterceptor; }

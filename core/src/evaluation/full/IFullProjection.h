@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 
+class RangeTest;
 class RotationTransform;
 class SphericalTransform;
 class UserPath;
@@ -48,6 +49,22 @@ public:
     virtual const RotationTransform* InverseTurnAfterAxes() const { return nullptr; }
     virtual double ClassInverseLatitude(double /*y*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual double ClassInverseLongitude(double /*x*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    // For a caller that carries many points through Forward and takes its steps itself (a
+    // reprojection that keeps each row's and column's angles): where Forward is the class alone
+    // or a turn of the sphere before it, Forward(p) of every p with finite angles and height is
+    // exactly NaN where `test` (when not null) does not contain p, else
+    //   no turn:              projectionClass->Forward(p);
+    //   a turn, unit false:   projectionClass->Forward(turn->Apply(p));
+    //   a turn, unit true:    projectionClass->ForwardUnitVector(turn->Turn(p)).
+    // The test is left out when it contains every point. All null for every other chain (an
+    // interceptor, a post-transform, another pre-transform, a class that is not a kit class).
+    struct ForwardSteps {
+        const IProjection* projectionClass = nullptr;
+        const RotationTransform* turn = nullptr;
+        bool unit = false;
+        const RangeTest* test = nullptr;
+    };
+    virtual ForwardSteps StepsOfForward() const { return {}; }
     virtual std::shared_ptr<const IProjection> GetProjectionClass() const = 0;
     // Stores the interceptor (an empty one too); the chain no longer has a closed-form inverse.
     virtual void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) = 0;

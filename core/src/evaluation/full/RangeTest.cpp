@@ -7,6 +7,7 @@ namespace {
 class WholeGlobe final : public RangeTest {
 public:
     bool Contains(const Spherical&) const override { return true; }
+    bool ContainsEverything() const override { return true; }
 };
 
 class WholeGlobeFactory final : public RangeTestFactory {

@@ -17,6 +17,9 @@ class RangeTest {
 public:
     virtual ~RangeTest() = default;
     virtual bool Contains(const Spherical& point) const = 0;
+    // True only for a test that contains every point (the whole globe), so that a caller testing
+    // many points may skip it.
+    virtual bool ContainsEverything() const { return false; }
 };
 
 class RangeTestFactory {

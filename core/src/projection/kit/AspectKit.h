@@ -21,7 +21,9 @@
 //             with Abscissa(lambda): x of the unwrapped longitude alone too (ForwardsByAxes);
 //   inverse   Inverse(const Vector2&): a closed form (or an exact method of F's own);
 //             or InverseLatitude(y) with InverseLongitude(x), a closed form whose latitude
-//             reads y alone and whose longitude x alone (InvertsByAxes);
+//             reads y alone and whose longitude x alone (InvertsByAxes); beside an Inverse of
+//             F's own, the same halves say that Inverse answers a valid point exactly where both
+//             halves are valid angles, and then the halves (InvertsValidByAxes);
 //             without it, Ordinate(phi) with Longitude(x, phi): the one-dimensional search
 //             (kit::LatitudeAtOrdinate), exact to the last bits;
 //             with neither: the generic numeric inverse of Projection, or, where F has
@@ -202,14 +204,15 @@ public:
             return Projection::ForwardY(latitude);
     }
     bool InvertsByAxes() const final { return kAxesInverse; }
+    bool InvertsValidByAxes() const final { return kInverseHalves; }
     [[gnu::flatten]] double InverseLatitude(double y) const final {
-        if constexpr (kAxesInverse)
+        if constexpr (kInverseHalves)
             return GetFormulas().InverseLatitude(y);
         else
             return Projection::InverseLatitude(y);
     }
     [[gnu::flatten]] double InverseLongitude(double x) const final {
-        if constexpr (kAxesInverse)
+        if constexpr (kInverseHalves)
             return GetFormulas().InverseLongitude(x);
         else
             return Projection::InverseLongitude(x);
@@ -238,11 +241,13 @@ private:
         { f.Abscissa(0.0) } -> std::same_as<double>;
         { f.Ordinate(0.0) } -> std::same_as<double>;
     };
-    static constexpr bool kAxesInverse = requires(const F& f) {
+    static constexpr bool kInverseHalves = requires(const F& f) {
         { f.InverseLatitude(0.0) } -> std::same_as<double>;
         { f.InverseLongitude(0.0) } -> std::same_as<double>;
     };
-    static constexpr bool kOwnInverse = kAxesInverse || requires(const F& f, const Vector2& p) { f.Inverse(p); };
+    // Halves beside an Inverse of F's own only vouch for its valid answers: F's Inverse serves.
+    static constexpr bool kAxesInverse = kInverseHalves && !requires(const F& f, const Vector2& p) { f.Inverse(p); };
+    static constexpr bool kOwnInverse = kInverseHalves || requires(const F& f, const Vector2& p) { f.Inverse(p); };
     // The generic inverse serves as the start of a method of F's own.
     static constexpr bool kRefined =
         !kOwnInverse && requires(const F& f, const Vector2& p, const Spherical& guess) { f.Refine(p, guess); };

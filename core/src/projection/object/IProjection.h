@@ -77,11 +77,17 @@ public:
     // as {ForwardX(p), ForwardY(p.latitude)}, ForwardX reading nothing of p but its longitude and
     // wrap count. One that says InvertsByAxes answers Inverse(v), for every finite v, exactly as
     // {InverseLatitude(v.y), InverseLongitude(v.x), height 0}. The answers hold for the object
-    // as it stands (a full projection's change with its chain). The halves are NaN elsewhere.
+    // as it stands (a full projection's change with its chain). One that says
+    // InvertsValidByAxes, the weaker claim for a caller that uses only valid inverses
+    // (Spherical::IsValid), answers Inverse(v), for every finite v, with a valid point exactly
+    // where InverseLatitude(v.y) is a valid latitude and InverseLongitude(v.x) a valid longitude,
+    // and that point is {InverseLatitude(v.y), InverseLongitude(v.x), height 0}; every map that
+    // inverts by axes does. The halves are NaN where neither is said.
     virtual bool ForwardsByAxes() const { return false; }
     virtual double ForwardX(const Spherical& /*point*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual double ForwardY(double /*latitude*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual bool InvertsByAxes() const { return false; }
+    virtual bool InvertsValidByAxes() const { return InvertsByAxes(); }
     virtual double InverseLatitude(double /*y*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual double InverseLongitude(double /*x*/) const { return std::numeric_limits<double>::quiet_NaN(); }
 

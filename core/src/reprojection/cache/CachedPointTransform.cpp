@@ -33,8 +33,12 @@ Vector2 CachedPointTransform::operator()(Vector2 point) {
         ++fHits;
         return {slot.resultX, slot.resultY};
     }
-    const Spherical s = fFirst->Inverse(point);
-    const Vector2 result = Spherical::IsValid(s) ? fSecond->Forward(s) : Vector2(kNaN, kNaN);
+    const Vector2 result = Uncached(point);
     slot = Slot{x, y, result.x, result.y};
     return result;
+}
+
+Vector2 CachedPointTransform::Uncached(Vector2 point) const {
+    const Spherical s = fFirst->Inverse(point);
+    return Spherical::IsValid(s) ? fSecond->Forward(s) : Vector2(kNaN, kNaN);
 }

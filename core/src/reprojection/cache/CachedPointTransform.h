@@ -24,6 +24,9 @@ public:
     CachedPointTransform(std::shared_ptr<IFullProjection> first, std::shared_ptr<IFullProjection> second);
 
     Vector2 operator()(Vector2 point);
+    // The chain itself, past the table (neither read nor written): what operator() answers for
+    // `point`, bit for bit. For a caller whose points never come twice.
+    Vector2 Uncached(Vector2 point) const;
 
     std::uint64_t Calls() const noexcept { return fCalls; }
     std::uint64_t Hits() const noexcept { return fHits; }

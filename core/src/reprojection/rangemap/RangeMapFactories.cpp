@@ -123,6 +123,7 @@ class PathlessRangeTest final : public RangeTest {
 public:
     explicit PathlessRangeTest(bool whole) noexcept : fWhole(whole) {}
     bool Contains(const Spherical&) const override { return fWhole; }
+    bool ContainsEverything() const override { return fWhole; }
 
 private:
     bool fWhole;

@@ -5,6 +5,7 @@
 // side of the globe (over a pole, across the antimeridian) by reflecting the step on the sphere.
 
 #include "rasterreprojection/parts/ReprojectionParts.h"
+#include "rasterreprojection/parts/SourceCarrier.h"
 
 #include "tiles/image/TileTraversal.h"
 
@@ -145,11 +146,15 @@ private:
 
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
-    ReprojectHitFilter(Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
+    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
                        Vector2 destination, Vector2 exact)
-        : fR(r), fC(r.context), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
-        const Vector2 d1 = Carry({exact.x, exact.y + 1}) - fDestination;
-        const Vector2 d2 = Carry({exact.x + 1, exact.y}) - fDestination;
+        : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
+        // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
+        // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
+        // less the fraction, exactly.
+        fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction);
+        const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
+        const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
         if (IsNaN(d1) || IsNaN(d2)) {
             fElongated = true;
             fTiny = false;
@@ -167,12 +172,14 @@ public:
         double best = kInfinity, d2 = 0;
         bool found = false;
         Vector2 offset(0, 0);
-        if (fTiny && Distance2(cell, 0, 0, d2)) {
+        // Cell centres and the fixed sub-pixel offsets come again at neighbouring pixels; cell plus
+        // fraction positions only within this one.
+        if (fTiny && Distance2(cell, 0, 0, SourceCarrier::Use::kShared, d2)) {
             best = d2;
             found = true;
         }
         if (best > r2 || !fTiny) {
-            if (Distance2(cell, fFraction.x, fFraction.y, d2)) {
+            if (Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) {
                 found = true;
                 if (d2 < best) {
                     best = d2;
@@ -181,7 +188,7 @@ public:
             }
             if (fR.mode > 1 && fElongated && best > r2) {
                 for (const auto& o : kOffsets) {
-                    if (!Distance2(cell, o[0], o[1], d2)) continue;
+                    if (!Distance2(cell, o[0], o[1], SourceCarrier::Use::kShared, d2)) continue;
                     found = true;
                     if (d2 < r2 && d2 < best) {
                         best = d2;
@@ -223,11 +230,8 @@ public:
     }
 
 private:
-    // A source pixel position carried into the destination range map's plane.
-    Vector2 Carry(Vector2 sourcePixel) { return fR.transform(sourcePixel * fC.sourcePixelToPlane) * fToMap; }
-
-    bool Distance2(const GridLocale::Cell& cell, double ox, double oy, double& d2) {
-        const Vector2 d = Carry({cell.x + ox, cell.y + oy}) - fDestination;
+    bool Distance2(const GridLocale::Cell& cell, double ox, double oy, SourceCarrier::Use use, double& d2) {
+        const Vector2 d = fCarrier.Carry({cell.x + ox, cell.y + oy}, use) - fDestination;
         if (IsNaN(d)) return false;
         d2 = d.x * d.x + d.y * d.y;
         return true;
@@ -235,7 +239,7 @@ private:
 
     Resources& fR;
     const ContextImpl& fC;
-    const GraphicsMatrix& fToMap;
+    SourceCarrier& fCarrier;
     std::vector<Sample>& fSamples;
     Vector2 fFraction;
     Vector2 fDestination;
@@ -668,6 +672,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     samples.reserve(256);
     const SourceCells cells(r);
     NearCells visited(r.visited);
+    SourceCarrier carrier(r, toMap);
     Accumulator<Bits, Count> accumulator(r, cells);
     const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
     const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
@@ -723,7 +728,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
 
         samples.clear();
         const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-        ReprojectHitFilter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+        ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
         filter.UseCells(cells);
         visited.Reset(start);
         GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);

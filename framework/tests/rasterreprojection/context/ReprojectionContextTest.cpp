@@ -17,26 +17,10 @@ namespace {
 
 using namespace ReprojectionTests;
 
-// A raw database with a header: bounds in degrees, then rows of grey-ish RGB.
+// A raw database of grey-ish RGB.
 void WriteRawBox(const std::string& path, double west, double north, double east, double south, std::uint32_t width,
                  std::uint32_t height) {
-    std::string header(128, '\0');
-    std::memcpy(header.data(), "LumR", 4);
-    const auto putDouble = [&](std::size_t at, double v) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-        for (int i = 0; i < 8; ++i) header[at + i] = static_cast<char>(bits >> (56 - 8 * i));
-    };
-    const auto putWord = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (24 - 8 * i));
-    };
-    putDouble(8, west);
-    putDouble(16, north);
-    putDouble(24, east);
-    putDouble(32, south);
-    putWord(40, width);
-    putWord(44, height);
-    std::ofstream out(path, std::ios::binary);
-    out << header << std::string(std::size_t{width} * height * 3, '\x40');
+    WriteRawRGB(path, west, north, east, south, width, height, [](std::uint32_t, std::uint32_t) { return 0x404040u; });
 }
 
 TEST(ReprojectionContext, AWholeWorldDatabaseHasPixelsPerRadianScales) {

@@ -1,0 +1,162 @@
+#pragma once
+// Source pixel positions carried into the destination range map's plane, for the antialiased
+// parts: the source pixel to plane matrix, the source projection's inverse, the destination's
+// forward (the resources' cached point transform) and the plane-to-map matrix. Every answer is,
+// bit for bit, the cached transform's answer carried by the matrix; only the way to it differs.
+//
+// A pixel's fill asks for positions of the kind cell + the pixel's own sub-pixel fraction, which
+// no other pixel asks for: through a table keyed by whole positions they only miss. What does
+// repeat is one coordinate at a time: where the source's valid inverses go by axes (a plate
+// carrée, whatever its west edge), a valid point's latitude is a function of the plane y alone
+// and its longitude of the plane x alone, and a destination column's cells share their x
+// positions with every pixel of the column (a row's their y) where the destination is a normal
+// cylindric. So each plane coordinate's angle, and what the destination makes of it, is kept in
+// a small table per axis:
+//   kHalves  the destination's forward is its class's halves (a normal cylindric, perhaps turned
+//            about the polar axis): the plane point's two image coordinates are looked up, and
+//            nothing is computed per point;
+//   kAngles  any other destination whose forward is its class after a turn of the sphere (or
+//            none): each angle's sine and cosine are looked up, the turn and the class's forward
+//            computed per point, the fill's first nine positions side by side (BeginPixel);
+//   kChain   everything else: the whole chain per point; positions that recur across pixels
+//            (cell centres, the fixed sub-pixel offsets) through the cached transform.
+// In the last two ways the two footprint positions of a pixel, which its fill asks for again
+// (s + (0, 1) is cell (sx, sy + 1) + the fraction, bit for bit), are remembered for the pixel.
+//
+// Owned by one part on one worker; the tables live as long as the carrier (one part's run).
+
+#include "rasterreprojection/job/ReprojectionJob.h"
+
+#include "numerics/gridmap/GridLocale.h"
+
+#include "numerics/geometry/AngleValues.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+class RangeTest;
+class RotationTransform;
+
+namespace Reprojection {
+
+class SourceCarrier {
+public:
+    enum class Way { kHalves, kAngles, kChain };
+    // How the caller expects a position to come again: kRemember, later in this pixel (kept
+    // until the next BeginPixel); kPixel, perhaps as one remembered, never at another pixel;
+    // kShared, at other pixels too.
+    enum class Use { kRemember, kPixel, kShared };
+
+    // Over the resources' projections, matrices and transform; `toMap` takes the destination
+    // projection plane to the destination range map's plane.
+    SourceCarrier(Resources& r, const GraphicsMatrix& toMap);
+    ~SourceCarrier();
+    SourceCarrier(const SourceCarrier&) = delete;
+    SourceCarrier& operator=(const SourceCarrier&) = delete;
+
+    Way GetWay() const noexcept { return fWay; }
+
+    // A new destination pixel whose fill starts at cell `start` with sub-pixel `fraction`: what
+    // the last one remembered is forgotten. In the kAngles way the fill's first positions, its
+    // start cell and eight neighbours plus the fraction (the footprint points among them), are
+    // carried now, side by side, and remembered: their arc tangents and logarithms overlap,
+    // where one at a time each waits for the last.
+    void BeginPixel(GridLocale::Cell start, Vector2 fraction);
+
+    // The source pixel position `sourcePixel` in the destination range map's plane: the cached
+    // transform of its source plane point, times `toMap`; NaN where the transform gives NaN.
+    // Inline where the answer is two lookups; the matrices are applied coordinate by coordinate
+    // (GraphicsMatrix's arithmetic in its order) so that no point goes through memory whole
+    // after being written by halves, which stalls the load.
+    Vector2 Carry(Vector2 sourcePixel, Use use) {
+        if (fWay == Way::kHalves) {
+            const double x = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
+            const double y = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
+            if (std::isfinite(x) && std::isfinite(y)) {
+                const AxisValue& column = fColumns.Find(x, *this, &SourceCarrier::Column);
+                const AxisValue& row = fRows.Find(y, *this, &SourceCarrier::Row);
+                if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
+                    return Vector2(kNaN, kNaN);
+                return ToMap(column.first, row.first);
+            }
+        }
+        return CarryPointwise(sourcePixel, use);
+    }
+
+    // Off, carriers made afterwards take kChain whatever the projections (for comparing the ways
+    // with each other); on at start.
+    static void SetShortcuts(bool on) noexcept;
+
+private:
+    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+    struct AxisValue {
+        double angle;          // the source inverse's latitude (rows) or longitude (columns)
+        double first, second;  // kHalves: the image coordinate and nothing; kAngles: sine, cosine
+    };
+
+    // A direct-mapped table from a plane coordinate's exact bits to what one axis makes of it. A
+    // part's fill asks for about a thousand distinct coordinates per axis (a few cells per
+    // column and row, and their centres), over and over: 8192 slots keep nearly all of them.
+    class AxisTable {
+    public:
+        // Empty until Allocate: the chain's way keeps no table.
+        void Allocate();
+        // The value of finite coordinate `c`, made by (carrier.*make)(c) when not at hand.
+        const AxisValue& Find(double c, const SourceCarrier& carrier, AxisValue (SourceCarrier::*make)(double) const) {
+            const std::uint64_t key = std::bit_cast<std::uint64_t>(c);
+            Slot& slot = fSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+            if (slot.key != key) [[unlikely]] {
+                slot.key = key;
+                slot.value = (carrier.*make)(c);
+            }
+            return slot.value;
+        }
+
+    private:
+        static constexpr unsigned kBits = 13;
+        static constexpr std::uint32_t kSlots = 1u << kBits;
+        struct Slot {
+            std::uint64_t key;  // a NaN's bits while empty: no finite coordinate has them
+            AxisValue value;
+        };
+        std::unique_ptr<Slot[]> fSlots;
+    };
+
+    Vector2 ToMap(double u, double v) const noexcept {
+        return Vector2(u * fToMap[0] + v * fToMap[2] + fToMap[4], u * fToMap[1] + v * fToMap[3] + fToMap[5]);
+    }
+    Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
+    Vector2 Angles(double x, double y);
+    void CarryBlock(GridLocale::Cell start, Vector2 fraction);
+    AxisValue Column(double x) const;
+    AxisValue Row(double y) const;
+    bool Refused(double latitude, double longitude) const;
+
+    CachedPointTransform& fTransform;
+    // The source pixel to plane and plane to map matrices coefficient by coefficient:
+    // x' = x [0] + y [2] + [4], y' = x [1] + y [3] + [5].
+    double fPixelToPlane[6], fToMap[6];
+    Way fWay = Way::kChain;
+    const IFullProjection& fSource;
+    const IProjection* fClass = nullptr;  // the destination's class (kHalves, kAngles)
+    const RotationTransform* fTurn = nullptr;
+    bool fMatrixTurn = false;  // fTurn turns by its matrix (kAngles only)
+    bool fUnit = false;        // the class reads the turned unit vector
+    const RangeTest* fTest = nullptr;
+    AxisTable fColumns, fRows;
+    // The pixel's remembered positions (plane points' bits) and their answers: the block of nine
+    // and two more.
+    struct Remembered {
+        std::uint64_t x, y;
+        Vector2 value;
+    };
+    static constexpr unsigned kMemory = 11;
+    Remembered fMemory[kMemory];
+    unsigned fRemembered = 0;
+};
+
+}  // namespace Reprojection

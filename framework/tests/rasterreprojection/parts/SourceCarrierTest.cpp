@@ -1,0 +1,255 @@
+// The antialiased parts carry source pixel positions into the destination by the cheapest way the
+// projections allow (each plane coordinate's angle and image kept per axis, or the angles' sines
+// and cosines, or the whole chain), and the images must not change by a bit. These tests hold
+// every way to the chain written out (the source's inverse, the validity test, the destination's
+// forward with its range test on, as the job runs it) over hundreds of thousands of positions per
+// destination: the fill's kind (cells plus a pixel's fraction, remembered and looked up as the
+// fill does), cell centres, the sub-pixel offsets, and the hard ones (the image's edges, which
+// are the poles and the antimeridian, and beyond them, where the inverse has no point). Then
+// whole antialiased images painted with the shortcuts equal those painted through the chain.
+
+#include "../ReprojectionTestSupport.h"
+
+#include "rasterreprojection/job/ReprojectionJob.h"
+#include "rasterreprojection/parts/SourceCarrier.h"
+
+#include "TestRoot.h"
+
+#include "boundaries/boundaryutils/UserPath.h"
+#include "boundaries/smallcircle/SmallCirclesPath.h"
+#include "boundaries/transforms/CoordinateRotation.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <random>
+
+namespace {
+
+using namespace ReprojectionTests;
+using Reprojection::SourceCarrier;
+
+constexpr double kPi = std::numbers::pi;
+
+std::uint32_t Texture(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t h = (x * 2654435761u) ^ (y * 2246822519u);
+    return ((h ^ (h >> 15)) * 0x9E3779B1u) | 0xff000000u;
+}
+
+// The sources: a whole world from the antimeridian (a TIFF), a whole world from 170 E and a box
+// from 170 E to 170 W (raw files with their bounds), whose plate carrées turn about the axis.
+struct World {
+    TestRoot root;
+    std::unique_ptr<RasterDatabaseReader> reader;
+    std::uint32_t width, height;
+    World(std::uint32_t w, int kind) : width(w), height(w / 2) {
+        const std::string path = root.Temp() + (kind == 0 ? "/world.tif" : "/world.raw");
+        if (kind == 0)
+            WriteRGBATiff(path, width, height, Texture);
+        else if (kind == 1)
+            WriteRawRGB(path, 170, 90, 170, -90, width, height, Texture);
+        else
+            WriteRawRGB(path, 170, 10, -170, -10, width, height, Texture);
+        reader = std::make_unique<RasterDatabaseReader>(UTF8String(path));
+    }
+};
+const char* const kSourceNames[] = {"world from the antimeridian", "world from 170 E", "box across the antimeridian"};
+
+std::shared_ptr<IFullProjection> Turned(const char* name, double a, double b, double c) {
+    auto projection = Full(name);
+    projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(a, b, c)));
+    projection->SetInversePreTransform(std::make_shared<const InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(a, b, c)));
+    return projection;
+}
+
+std::shared_ptr<IRangeMap::Class> BoxMap(const std::shared_ptr<IFullProjection>& projection, std::uint32_t width, double xMax,
+                                         double yMax) {
+    const double scale = width / (2 * xMax);
+    const Vector2 topLeft(-xMax * scale, std::floor(yMax * scale));
+    return IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, GraphicsMatrix(scale, 0, 0, scale, topLeft.x, topLeft.y),
+                                                 topLeft, Vector2(xMax * scale, -topLeft.y));
+}
+
+std::shared_ptr<UserPath> Circle(double latitude, double longitude, double radius) {
+    const Spherical centre(latitude * kPi / 180, longitude * kPi / 180, 0);
+    auto path = std::make_shared<UserPath>(centre);
+    path->AddPath(SmallCirclesPath::MakeCircle(centre, radius * kPi / 180));
+    return path;
+}
+
+struct Destination {
+    const char* name;
+    std::function<std::shared_ptr<IFullProjection>()> make;
+    double xMax, yMax;
+    SourceCarrier::Way way;
+    std::shared_ptr<UserPath> boundary = nullptr;  // the range test's region
+};
+
+std::vector<Destination> Destinations() {
+    using W = SourceCarrier::Way;
+    return {
+        {"Mercator", [] { return Full("Mercator"); }, kPi, 2.4, W::kHalves},
+        {"plate carrée", [] { return Full("plate carrée"); }, kPi, kPi / 2, W::kHalves},
+        {"Mercator centred on 170 E", [] { return Centred("Mercator", 0, 170); }, kPi, 2.4, W::kHalves},
+        {"Mercator turned about the axis by -2.5", [] { return Turned("Mercator", -2.5, 0, 0); }, kPi, 2.4, W::kHalves},
+        {"transverse Mercator", [] { return Turned("Mercator", 0, kPi / 2, 0); }, 3, 3, W::kAngles},
+        {"oblique Mercator", [] { return Turned("Mercator", 2.2, 0.7, 0.4); }, 3, 3, W::kAngles},
+        {"polar orthographic", [] { return Centred("orthographic", 90, 0); }, 1.05, 1.05, W::kAngles},
+        {"orthographic", [] { return Full("orthographic"); }, 1.05, 1.05, W::kAngles},
+        {"oblique azimuthal across the antimeridian", [] { return Centred("Lambert azimuthal equal-area", 35, 170, 20); }, 1.6, 1.2,
+         W::kAngles},
+        {"Mercator in a user boundary", [] { return Full("Mercator"); }, kPi, 2.4, W::kHalves, Circle(20, 170, 40)},
+        {"transverse Mercator in a user boundary", [] { return Turned("Mercator", 0, kPi / 2, 0); }, 3, 3, W::kAngles,
+         Circle(-60, 10, 50)},
+        // A plane turned after the class: a post-transform, so the whole chain.
+        {"Mercator with a turned plane", [] { return Centred("Mercator", 0, 30, 0, Matrix22(0.8, 0.6, -0.6, 0.8)); }, 3, 3, W::kChain},
+    };
+}
+
+bool Same(Vector2 a, Vector2 b) {
+    const auto same = [](double u, double v) { return (std::isnan(u) && std::isnan(v)) || std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v); };
+    return same(a.x, b.x) && same(a.y, b.y);
+}
+
+// The chain as the cached transform makes it, carried into the map plane.
+struct Chain {
+    std::shared_ptr<IFullProjection> source, destination;
+    GraphicsMatrix pixelToPlane, toMap;
+    Vector2 operator()(Vector2 q) const {
+        const Spherical s = source->Inverse(q * pixelToPlane);
+        const Vector2 v = Spherical::IsValid(s) ? destination->Forward(s) : Vector2(NAN, NAN);
+        return v * toMap;
+    }
+};
+
+// The positions the fill asks for around `s` (exact source position), in its order: the two
+// footprint points, then cell plus fraction for the 3 x 3 cells around it, their centres, and a
+// few sub-pixel offsets; checked against the chain, counted in `wrong`.
+void CheckPixel(SourceCarrier& carrier, const Chain& chain, Vector2 s, std::uint64_t& checked, std::uint64_t& wrong,
+                std::string& first) {
+    using U = SourceCarrier::Use;
+    const auto check = [&](Vector2 q, U use) {
+        const Vector2 got = carrier.Carry(q, use), want = chain(q);
+        ++checked;
+        if (!Same(got, want) && wrong++ == 0)
+            first = "(" + std::to_string(q.x) + ", " + std::to_string(q.y) + "): " + std::to_string(got.x) + ", " + std::to_string(got.y) +
+                    " instead of " + std::to_string(want.x) + ", " + std::to_string(want.y);
+    };
+    const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+    const Vector2 fraction(s.x - sx, s.y - sy);
+    carrier.BeginPixel({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)}, fraction);
+    check({s.x, s.y + 1}, U::kRemember);
+    check({s.x + 1, s.y}, U::kRemember);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const double cx = sx + dx, cy = sy + dy;
+            check({cx + fraction.x, cy + fraction.y}, U::kPixel);
+            check({cx, cy}, U::kShared);
+        }
+    for (const float o : {0.15f, -0.3f, 0.45f}) check({sx + static_cast<double>(o), sy - static_cast<double>(o)}, U::kShared);
+}
+
+TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    const std::uint32_t kWidth = world.width, kHeight = world.height;
+    std::mt19937_64 random(3636);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations()) {
+        SCOPED_TRACE(d.name);
+        const auto projection = d.make();
+        if (d.boundary) projection->SetUserBoundary(d.boundary);
+        const auto map = BoxMap(projection, 300, d.xMax, d.yMax);
+        ASSERT_TRUE(map);
+        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
+        ASSERT_TRUE(context);
+        // As the job runs: the destination's range test on while the resources are made and used.
+        const bool was = context->destinationBounded->SetRangeTest(true);
+        Reprojection::Resources r(*context);
+        const GraphicsMatrix toMap = map->GetMatrix(0, false);
+        const Chain chain{context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), context->sourcePixelToPlane, toMap};
+        for (const bool shortcuts : {true, false}) {
+            SourceCarrier::SetShortcuts(shortcuts);
+            SourceCarrier carrier(r, toMap);
+            SourceCarrier::SetShortcuts(true);
+            EXPECT_EQ(carrier.GetWay(), shortcuts ? d.way : SourceCarrier::Way::kChain);
+            std::uint64_t checked = 0, wrong = 0;
+            std::string first;
+            // Pixels by the thousand along random destination rows and columns, each position of
+            // a column sharing its fraction as the fill's do: the axis tables fill, hit and evict.
+            for (int line = 0; line < 60; ++line) {
+                const double fx = unit(random) - 0.5, fy = unit(random) - 0.5;
+                const double x0 = -4 + (kWidth + 8) * unit(random), y0 = -4 + (kHeight + 8) * unit(random);
+                for (int i = 0; i < 180; ++i) {
+                    const double step = 1.3 * i;
+                    const Vector2 s = line % 2 ? Vector2(std::nearbyint(x0) + fx, std::nearbyint(-4 + step) + fy)
+                                               : Vector2(std::nearbyint(-4 + 4 * step) + fx, std::nearbyint(y0) + fy);
+                    CheckPixel(carrier, chain, s, checked, wrong, first);
+                }
+            }
+            // Random positions anywhere, and the hard ones: on the edges (the poles, the
+            // antimeridian), a step inside and outside them, and whole and half pixels.
+            for (int i = 0; i < 6000; ++i)
+                CheckPixel(carrier, chain, Vector2(-3 + (kWidth + 6) * unit(random), -3 + (kHeight + 6) * unit(random)), checked, wrong, first);
+            const double xs[] = {-0.5, std::nextafter(-0.5, 0.0), std::nextafter(-0.5, -1.0), kWidth - 0.5, std::nextafter(kWidth - 0.5, 0.0),
+                                 std::nextafter(kWidth - 0.5, 1e9), 0, kWidth / 2.0, kWidth / 2.0 - 0.5, 37.25};
+            const double ys[] = {-0.5, std::nextafter(-0.5, 0.0), std::nextafter(-0.5, -1.0), kHeight - 0.5, std::nextafter(kHeight - 0.5, 0.0),
+                                 std::nextafter(kHeight - 0.5, 1e9), 0, kHeight / 2.0, kHeight / 2.0 - 0.5, 91.75};
+            for (const double x : xs)
+                for (const double y : ys)
+                    for (const Vector2 s : {Vector2(x, y), Vector2(x - 1, y), Vector2(x, y - 1), Vector2(x - 1, y - 1)})
+                        CheckPixel(carrier, chain, s, checked, wrong, first);
+            EXPECT_EQ(wrong, 0u) << "of " << checked << ", first " << first;
+            EXPECT_GT(checked, 250000u);
+        }
+        context->destinationBounded->SetRangeTest(was);
+    }
+  }
+}
+
+// Whole images: random maps of every way painted by the job with the shortcuts and without them.
+TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
+  std::uint32_t boxPainted = 0;
+  for (int source = 0; source < 3; ++source) {
+    World world(360, source);
+    std::mt19937_64 random(1436);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations())
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(std::string(kSourceNames[source]) + " to " + d.name + ", mode " + std::to_string(mode));
+            const auto projection = d.make();
+            if (d.boundary) projection->SetUserBoundary(d.boundary);
+            const auto map = BoxMap(projection, static_cast<std::uint32_t>(60 + 200 * unit(random)), d.xMax * (0.9 + 0.3 * unit(random)),
+                                    d.yMax * (0.9 + 0.3 * unit(random)));
+            ASSERT_TRUE(map);
+            std::shared_ptr<IImageModel> images[2];
+            for (const bool shortcuts : {true, false}) {
+                SourceCarrier::SetShortcuts(shortcuts);
+                images[shortcuts] = RGBAImage(map->Width(), map->Height());
+                Reprojection::PartsFactory(*world.reader, nullptr, images[shortcuts], map, projection, projection, nullptr, mode)->Run();
+                SourceCarrier::SetShortcuts(true);
+            }
+            std::uint32_t wrong = 0, painted = 0;
+            for (std::uint32_t y = 0; y < map->Height(); ++y)
+                for (std::uint32_t x = 0; x < map->Width(); ++x) {
+                    wrong += PixelOf(images[0], x, y) != PixelOf(images[1], x, y);
+                    painted += PixelOf(images[0], x, y) != 0;
+                }
+            EXPECT_EQ(wrong, 0u) << map->Width() << " x " << map->Height();
+            // The box lies in a few of the maps only.
+            if (source != 2) {
+                EXPECT_GT(painted, d.boundary ? 20u : map->Width() * map->Height() / 4);
+            }
+            boxPainted += source == 2 ? painted : 0;
+        }
+  }
+  EXPECT_GT(boxPainted, 2000u);
+}
+
+}  // namespace
