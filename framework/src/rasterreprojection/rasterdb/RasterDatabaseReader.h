@@ -98,6 +98,7 @@ private:
     std::uint32_t fBitsPerSample = 0, fSamplesPerPixel = 0;
     double fWest = -180, fNorth = 90, fEast = 180, fSouth = -90;
     UTF8String fFormat;
+    UTF8String fPath;  // of an image, which a load may open again to read it at several places
     platform::Mutex fLoadMutex;
     std::shared_ptr<LumRasterFormat::IVirtualIO> fStream;
     LumRasterFormat::ReaderHolder<LumRasterFormat::IImageReader> fReader;
