@@ -84,7 +84,9 @@ private:
     // Gives the reader back and makes a new one over the same stream; Formatting::Exception
     // "Raster database cannot be reopened" when no factory takes it.
     void Reopen();
-    // Copies the region into `store` under the load mutex (cancellable wait).
+    // Copies the region into `store` under the load mutex (cancellable wait). An image that holds
+    // its rows as they are is read by the worker pool through more readers of the file, opened
+    // again by its path.
     void LoadRegion(const std::shared_ptr<ITiledImage>& store, std::uint32_t west, std::uint32_t top, std::uint32_t east,
                     std::uint32_t bottom);
 
