@@ -1,11 +1,17 @@
 #include "imaging/pixelmap/PixelMap.h"
 
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/Cores.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
+
 #include <boost/dynamic_bitset.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -22,6 +28,11 @@ bool MulAddWithin(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64
     if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &out)) return false;
     return out <= limit;
 }
+
+// A map of this many chunks or more has its blocks cleared by the worker pool. The allocator
+// mostly hands back memory that earlier maps had, which calloc clears on the calling thread
+// alone: for a world-sized image that took longer than drawing it on eight workers.
+constexpr std::uint64_t kPoolClearedChunks = 16;
 
 // No object may be larger than this, so a store that needs more can never be allocated.
 constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
@@ -89,14 +100,18 @@ bool PixelMapBase::Allocate() {
         Release();
         return false;
     }
+    const bool onPool = chunks >= kPoolClearedChunks && GetNumberOfCores() > 1;
     for (std::uint64_t c = 0; c < chunks; ++c) {
         const std::uint64_t bytes = ChunkBlockBytes(c);
-        void* block = std::calloc(1, bytes);
+        void* block = onPool ? std::malloc(bytes) : std::calloc(1, bytes);
         if (block == nullptr) {
             Release();
             return false;
         }
         fChunkBlocks.push_back(block);
+    }
+    if (onPool) ClearBlocksOnPool();
+    for (void* block : fChunkBlocks) {
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
         const std::uintptr_t aligned = (address + (kTileBytes - 1)) & ~std::uintptr_t(kTileBytes - 1);
         fChunkStarts.push_back(static_cast<std::byte*>(block) + (aligned - address));
@@ -118,6 +133,32 @@ bool PixelMapBase::Allocate() {
     const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t(127);
     fFlags = fFlagBlock.get() + (aligned - address) / sizeof(std::atomic<std::uint32_t>);
     return true;
+}
+
+void PixelMapBase::ClearBlocksOnPool() noexcept {
+    const auto clear = [this](std::size_t c) { std::memset(fChunkBlocks[c], 0, ChunkBlockBytes(c)); };
+    // The job would report its tasks into the thread's progress fraction, which is its caller's.
+    ProgressFraction* const fraction = CurrentProgress();
+    SetCurrentProgress(nullptr);
+    bool cleared = false;
+    try {
+        // Making a map is not a cancellation point: a flag of its own, never set, in place of the
+        // thread's and any waiter's it works for, keeps the wait from ending early; those flags
+        // stay as they are for the next check.
+        CancelFlag never{0};
+        const ScopedCancelFlag ownFlag(&never);
+        const ScopedWaiterFlag noWaiter(ScopedWaiterFlag::kNone);
+        parallel_job job(thread_pool::Instance());
+        job.AddTasks(fChunkBlocks.size(), clear);
+        job.Start();
+        job.Wait();
+        cleared = job.GetState() == parallel_job::kDone;
+    } catch (...) {
+        // No job to be had (memory): the thread clears the blocks alone.
+    }
+    SetCurrentProgress(fraction);
+    if (!cleared)
+        for (std::size_t c = 0; c < fChunkBlocks.size(); ++c) clear(c);
 }
 
 std::shared_ptr<ChangedTileSet> PixelMapBase::TakeChangedTiles() {

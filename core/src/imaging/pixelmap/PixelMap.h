@@ -122,6 +122,8 @@ protected:
 
 private:
     void Release() noexcept;
+    // Zero-fills the chunk blocks, on the worker pool with the calling thread taking its share.
+    void ClearBlocksOnPool() noexcept;
 
     std::byte** fTiles = nullptr;
     std::uint64_t fTableStride;

@@ -13,7 +13,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 CachedPointTransform::CachedPointTransform(std::shared_ptr<IFullProjection> first, std::shared_ptr<IFullProjection> second)
-    : fFirst(std::move(first)), fSecond(std::move(second)), fTable(new Slot[kSlots]) {
+    : fFirst(std::move(first)), fSecond(std::move(second)) {}
+
+void CachedPointTransform::MakeTable() {
+    fTable.reset(new Slot[kSlots]);
     const std::uint64_t nan = std::bit_cast<std::uint64_t>(kNaN);
     for (std::uint32_t i = 0; i < kSlots; ++i) fTable[i] = Slot{nan, nan, kNaN, kNaN};
 }
@@ -26,6 +29,8 @@ std::uint32_t CachedPointTransform::SlotOf(Vector2 point) noexcept {
 }
 
 Vector2 CachedPointTransform::operator()(Vector2 point) {
+    if (!fTable) [[unlikely]]
+        MakeTable();
     ++fCalls;
     Slot& slot = fTable[SlotOf(point)];
     const std::uint64_t x = std::bit_cast<std::uint64_t>(point.x), y = std::bit_cast<std::uint64_t>(point.y);

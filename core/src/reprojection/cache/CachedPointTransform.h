@@ -6,8 +6,9 @@
 //
 // A point whose inverse is not a valid spherical point (latitude in [-pi/2, pi/2], longitude in
 // [-pi, pi], height a number) gives (NaN, NaN), which is cached like any other answer. Not
-// thread-safe: each worker owns one, over its own projection clones. No allocation after
-// construction; 2 MiB of table.
+// thread-safe: each worker owns one, over its own projection clones. 2 MiB of table, made at the
+// first carry (std::bad_alloc when it cannot be had), no allocation after it: a worker of a
+// reprojection that carries no point (an aliased one) neither makes nor clears one.
 
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/geometry/Vector2.h"
@@ -36,6 +37,8 @@ public:
     static std::uint32_t SlotOf(Vector2 point) noexcept;
 
 private:
+    void MakeTable();
+
     struct alignas(32) Slot {
         std::uint64_t keyX, keyY;  // the key's bits; a NaN pattern in an unused slot
         double resultX, resultY;

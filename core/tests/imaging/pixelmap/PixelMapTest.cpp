@@ -2,10 +2,13 @@
 
 #include "../tiling/TilingTestSupport.h"
 
+#include "runtime/threads/Cancellation.h"
+
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +126,30 @@ TEST(PixelMap, NewMapsReadZeroEvenPastTheEdges) {
         for (std::uint32_t x = 0; x < 128; ++x) ASSERT_EQ(map.GetPixel(x, y), 0u) << x << ", " << y;
     PixelMap<2> narrow(130, 3);
     for (std::uint32_t x = 0; x < 256; ++x) ASSERT_EQ(narrow.GetPixel(x, 127), 0u) << x;
+}
+
+TEST(PixelMap, LargeMapsAreZeroOnMemoryUsedBeforeAndLeaveTheThreadsFlagsAlone) {
+    // 128 x 80 tiles, 40 chunks: cleared by the worker pool (on more than one core). Each map
+    // takes the memory of the one before, written all over; the calling thread's cancel flag is
+    // set and its progress fraction shown, and making a map touches neither.
+    ProgressFraction fraction{0.25f};
+    SetCurrentProgress(&fraction);
+    for (int round = 0; round < 3; ++round) {
+        CurrentCancelFlag()->store(1, std::memory_order_relaxed);
+        PixelMap<32> map(128 * 32, 80 * 32);
+        EXPECT_EQ(CurrentCancelFlag()->load(), 1u) << round;
+        CurrentCancelFlag()->store(0, std::memory_order_relaxed);
+        ASSERT_EQ(map.ChunkCount(), 40u);
+        std::uint64_t nonzero = 0;
+        for (std::uint64_t t = 0; t < 128 * 80; ++t) {
+            const auto* bytes = static_cast<const unsigned char*>(map.Tile(t));
+            for (std::uint32_t i = 0; i < 4096; ++i) nonzero += bytes[i] != 0;
+            std::memset(map.Tile(t), 0xA5, 4096);
+        }
+        EXPECT_EQ(nonzero, 0u) << round;
+    }
+    EXPECT_EQ(fraction.load(), 0.25f);
+    SetCurrentProgress(nullptr);
 }
 
 TEST(PixelMap, SettingAPixelKeepsTheOtherBitsOfItsWord) {

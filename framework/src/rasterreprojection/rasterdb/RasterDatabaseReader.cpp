@@ -94,6 +94,7 @@ RasterDatabaseReader::~RasterDatabaseReader() {
 }
 
 void RasterDatabaseReader::OpenImage(const UTF8String& path) {
+    fPath = path;
     fStream = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
     if (auto* reader = MakeStandardReader(fStream.get())) {
         fReader.Reset(reader);
@@ -149,6 +150,18 @@ void RasterDatabaseReader::LoadRegion(const std::shared_ptr<ITiledImage>& store,
     }
     LumRasterFormatLoader loader(fReader.Get());
     if (!loader.IsOk()) UnsupportedAttributes();
+    // A file at least as long as its delivered rows holds them as they are, each found by its
+    // place: more readers of it let a large region be read at several places at once. (A
+    // compressed file is read by the one reader: another would decode from a strip's start.)
+    if (fReader->CanSeekRow() && fStream->Size() >= std::uint64_t{fReader->Height()} * fReader->RowBytes()) {
+        loader.ReadAlsoThrough([path = fPath, standard = fStandardImage]() -> std::shared_ptr<LumRasterFormat::IImageReader> {
+            auto stream = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
+            LumRasterFormat::IImageReader* reader =
+                standard ? MakeStandardReader(stream.get()) : LumRasterFormat::LumRawReaderFactory(stream.get());
+            if (reader == nullptr) return nullptr;
+            return {reader, [stream](LumRasterFormat::IImageReader* r) { LumRasterFormat::DisposeReaderWriter(r); }};
+        });
+    }
     loader.Load(store, west, top, east, bottom, {});
 }
 

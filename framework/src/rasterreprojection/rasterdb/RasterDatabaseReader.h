@@ -84,7 +84,9 @@ private:
     // Gives the reader back and makes a new one over the same stream; Formatting::Exception
     // "Raster database cannot be reopened" when no factory takes it.
     void Reopen();
-    // Copies the region into `store` under the load mutex (cancellable wait).
+    // Copies the region into `store` under the load mutex (cancellable wait). An image that holds
+    // its rows as they are is read by the worker pool through more readers of the file, opened
+    // again by its path.
     void LoadRegion(const std::shared_ptr<ITiledImage>& store, std::uint32_t west, std::uint32_t top, std::uint32_t east,
                     std::uint32_t bottom);
 
@@ -98,6 +100,7 @@ private:
     std::uint32_t fBitsPerSample = 0, fSamplesPerPixel = 0;
     double fWest = -180, fNorth = 90, fEast = 180, fSouth = -90;
     UTF8String fFormat;
+    UTF8String fPath;  // of an image, which a load may open again to read it at several places
     platform::Mutex fLoadMutex;
     std::shared_ptr<LumRasterFormat::IVirtualIO> fStream;
     LumRasterFormat::ReaderHolder<LumRasterFormat::IImageReader> fReader;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -293,6 +294,7 @@ void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std:
     job.Wait();
     if (error) std::rethrow_exception(error);
     if (job.GetState() != parallel_job::kDone) ThrowCancelled();
+    CheckCancelled();
 }
 
 // Chooses where a load's bands are placed. The first kTimedBands are placed by the calling thread
@@ -316,6 +318,92 @@ private:
     std::chrono::nanoseconds fPlacing{0};
     bool fOnWorkers = false;
 };
+
+// The readers of a load in stretches: the loader's own, and more opened while threads come for
+// one and none is free, each used by one thread at a time, with a band buffer of its own.
+class ReaderPool {
+public:
+    struct Slot {
+        LumRasterFormat::IImageReader* reader;
+        std::shared_ptr<LumRasterFormat::IImageReader> owned;  // null for the loader's own
+        std::unique_ptr<unsigned char[]> band;
+    };
+
+    ReaderPool(LumRasterFormat::IImageReader& own, const LumRasterFormatLoader::ReaderOpener& opener, std::size_t bandBytes)
+        : fOpener(opener), fBandBytes(bandBytes), fWidth(own.Width()), fHeight(own.Height()), fSpace(own.GetColorSpace()),
+          fBits(own.BitsPerChannel()), fChannels(own.Channels()), fRowBytes(own.RowBytes()) {
+        fFree.push_back(Add(&own, nullptr));
+    }
+
+    // A free reader: one given back, else a new one, else (none can be opened) the next given
+    // back, waited for while testing the thread's cancel flag.
+    Slot* Take() {
+        std::unique_lock lock(fLock);
+        for (;;) {
+            if (!fFree.empty()) {
+                Slot* slot = fFree.back();
+                fFree.pop_back();
+                return slot;
+            }
+            if (fCanOpen) {
+                if (auto reader = Open()) {
+                    LumRasterFormat::IImageReader* const raw = reader.get();
+                    return Add(raw, std::move(reader));
+                }
+                fCanOpen = false;
+            }
+            if (fGivenBack.wait_for(lock, kCancelPoll) == std::cv_status::timeout && CancelRequested()) {
+                lock.unlock();
+                ThrowCancelled();
+            }
+        }
+    }
+
+    void GiveBack(Slot* slot) {
+        {
+            std::lock_guard lock(fLock);
+            fFree.push_back(slot);
+        }
+        fGivenBack.notify_one();
+    }
+
+private:
+    // Another reader of the file, delivering what the loader's own does; null when none can be
+    // had (a failed open, or a file that has changed since).
+    std::shared_ptr<LumRasterFormat::IImageReader> Open() noexcept {
+        try {
+            std::shared_ptr<LumRasterFormat::IImageReader> reader = fOpener();
+            if (!reader) return nullptr;
+            if (fChannels > reader->Channels() && reader->HasAlpha()) reader->AcceptAlpha();
+            if (reader->Width() != fWidth || reader->Height() != fHeight || reader->GetColorSpace() != fSpace ||
+                reader->BitsPerChannel() != fBits || reader->Channels() != fChannels || reader->RowBytes() != fRowBytes ||
+                !reader->CanSeekRow())
+                return nullptr;
+            return reader;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
+    Slot* Add(LumRasterFormat::IImageReader* reader, std::shared_ptr<LumRasterFormat::IImageReader> owned) {
+        fSlots.push_back(std::make_unique<Slot>(Slot{reader, std::move(owned), std::make_unique_for_overwrite<unsigned char[]>(fBandBytes)}));
+        return fSlots.back().get();
+    }
+
+    const LumRasterFormatLoader::ReaderOpener& fOpener;
+    const std::size_t fBandBytes;
+    const std::uint32_t fWidth, fHeight;
+    const LumRasterFormat::ColorSpace fSpace;
+    const std::uint32_t fBits, fChannels, fRowBytes;
+    std::mutex fLock;
+    std::condition_variable fGivenBack;
+    std::vector<std::unique_ptr<Slot>> fSlots;
+    std::vector<Slot*> fFree;
+    bool fCanOpen = true;
+};
+
+// Stretches per core of a load in stretches: enough that threads finishing early find more.
+constexpr std::uint32_t kStretchesPerCore = 4;
 
 }  // namespace
 
@@ -369,10 +457,70 @@ void LumRasterFormatLoader::Load(const std::shared_ptr<ITiledImage>& destination
     const Region region{w, x0, y0, x1, y1, rows, columns, rowBytes};
 
     CheckCancelled();
-    const bool ahead = fDecoding == Decoding::kAhead ||
-                       (fDecoding == Decoding::kAuto && rows >= kAheadMinimumRows &&
-                        std::uint64_t{rows} * rowBytes >= kAheadMinimumBytes && GetNumberOfCores() > 1);
+    const bool large = rows >= kAheadMinimumRows && std::uint64_t{rows} * rowBytes >= kAheadMinimumBytes && GetNumberOfCores() > 1;
+    const bool stretches = fOpener && fReader->CanSeekRow() &&
+                           (fDecoding == Decoding::kStretches || (fDecoding == Decoding::kAuto && large && !progress));
+    if (stretches) return LoadInStretches(*destination, region);
+    const bool ahead = fDecoding == Decoding::kAhead || (fDecoding == Decoding::kAuto && large);
     if (!ahead || !LoadDecodingAhead(*destination, region, progress)) LoadOnCallingThread(*destination, region, progress);
+}
+
+void LumRasterFormatLoader::LoadInStretches(ITiledImage& destination, const Region& region) {
+    // Stretches of whole bands and whole tile rows, so that no two threads write one tile.
+    const std::uint32_t unit = std::lcm(kBandRows, std::max(1u, destination.TileHeight()));
+    const std::uint64_t wanted = std::uint64_t{kStretchesPerCore} * std::max(1u, GetNumberOfCores());
+    const std::uint64_t share = (region.rows + wanted - 1) / wanted;
+    const std::uint64_t stretchRows = (share + unit - 1) / unit * unit;
+    const std::uint64_t stretches = (region.rows + stretchRows - 1) / stretchRows;
+
+    ReaderPool readers(*fReader, fOpener, std::size_t{region.rowBytes} * kBandRows);
+    // Every row looks at the calling thread's flag too, as a load on that thread does: a worker
+    // reading a stretch would otherwise see only the job's.
+    const CancelFlag* const callerFlag = CurrentCancelFlag();
+    const auto checkCancelled = [callerFlag] {
+        if (callerFlag->load(std::memory_order_relaxed) != 0) ThrowCancelled();
+        CheckCancelled();
+    };
+    std::mutex lock;
+    std::exception_ptr error;
+    std::uint64_t errorStretch = stretches;
+    parallel_job job(thread_pool::Instance());
+    job.AddTasks(stretches, [&](std::size_t i) {
+        const std::uint64_t first = i * stretchRows, end = std::min<std::uint64_t>(first + stretchRows, region.rows);
+        ReaderPool::Slot* slot = readers.Take();
+        try {
+            slot->reader->SeekRow(static_cast<std::uint32_t>(region.y0 + first));
+            for (std::uint64_t top = first; top < end; top += kBandRows) {
+                const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBandRows, end - top));
+                for (std::uint32_t k = 0; k < rows; ++k) {
+                    checkCancelled();
+                    if (!slot->reader->ReadRow(slot->band.get() + std::size_t{k} * region.rowBytes)) ReadError();
+                }
+                PlaceBand(destination, region.w, region.x0, region.columns, region.rowBytes, slot->band.get(),
+                          static_cast<std::uint32_t>(top), rows, fConverter, false);
+            }
+        } catch (const cancel_exception&) {
+            readers.GiveBack(slot);
+            throw;
+        } catch (...) {
+            readers.GiveBack(slot);
+            // One error goes to the caller, that of the topmost stretch that failed; the others end.
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (i < errorStretch) {
+                    errorStretch = i;
+                    error = std::current_exception();
+                }
+            }
+            ThrowCancelled();
+        }
+        readers.GiveBack(slot);
+    });
+    job.Start();
+    job.Wait();
+    if (error) std::rethrow_exception(error);
+    if (job.GetState() != parallel_job::kDone) ThrowCancelled();
+    CheckCancelled();
 }
 
 void LumRasterFormatLoader::LoadOnCallingThread(ITiledImage& destination, const Region& region,

@@ -33,6 +33,14 @@
 // Everything else the caller sees stays on the calling thread and in row order: the progress
 // fraction and callback, the cancellation checks, the bands written and the errors; only the
 // rows read from the reader may run up to the ring's size ahead of them.
+//
+// A file whose rows are found by their place in it (an uncompressed image) can be read at several
+// places at once: given a way to open more readers of it (ReadAlsoThrough), a large region without
+// a progress callback is read in stretches of whole tile rows side by side by the worker pool, a
+// reader for each thread (the loader's own among them), each stretch converted and placed by the
+// thread that read it. The progress fraction then follows the stretches done; one error, that of
+// the topmost stretch that failed before the others ended, is thrown once, on the calling thread,
+// and stretches below it may have been written.
 
 #include "imaging/tiling/TiledImage.h"
 #include "runtime/encoding/UTFString.h"
@@ -53,8 +61,13 @@ public:
 
     // kAuto decodes ahead when the program uses more than one core and the region has at least
     // 4 bands and 4 MiB of delivered rows (below that a thread's start costs about what the
-    // overlap saves); the others force one way, for comparing them.
-    enum class Decoding { kAuto, kOnCallingThread, kAhead };
+    // overlap saves), and reads in stretches instead when, besides, further readers can be opened
+    // (ReadAlsoThrough), the reader can seek and no progress callback is given; the others force
+    // one way, for comparing them (kStretches needs the opener and a reader that seeks).
+    enum class Decoding { kAuto, kOnCallingThread, kAhead, kStretches };
+    // Opens another reader of the loader's file over a stream of its own, to be given back by
+    // releasing it; null, or an exception, when none can be had (the load then does with fewer).
+    using ReaderOpener = std::function<std::shared_ptr<LumRasterFormat::IImageReader>()>;
     // Rows written into the destination at a time, and the band buffers a load decoded ahead
     // holds (one being placed, the others being filled).
     static constexpr std::uint32_t kBandRows = 32;
@@ -70,6 +83,10 @@ public:
     std::uint32_t SamplesPerPixel() const noexcept { return fSamplesPerPixel; }
     // Empty unless the file cannot be loaded.
     UTF8String Status() const { return fStatus; }
+
+    // Lets a load read the file at several places at once through readers that `opener` makes
+    // (see above); only for a file whose rows are found by their place in it.
+    void ReadAlsoThrough(ReaderOpener opener) { fOpener = std::move(opener); }
 
     // Copies source columns x0..x1 and rows y0..y1 (inclusive) into the whole of `destination`,
     // which must be of the loader's format. With x1 < x0 the region wraps around the right edge:
@@ -93,6 +110,7 @@ private:
     void LoadOnCallingThread(ITiledImage& destination, const Region& region, const ProgressCallback& progress);
     // False when no thread could be started (nothing has been read then).
     bool LoadDecodingAhead(ITiledImage& destination, const Region& region, const ProgressCallback& progress);
+    void LoadInStretches(ITiledImage& destination, const Region& region);
 
     LumRasterFormat::IImageReader* fReader;
     Decoding fDecoding;
@@ -101,4 +119,5 @@ private:
     std::uint32_t fSamplesPerPixel = 0;
     UTF8String fStatus;
     RowConverter fConverter = nullptr;
+    ReaderOpener fOpener;
 };

@@ -7,6 +7,8 @@
 
 #include "tiles/archive/PixelArchive.h"
 
+#include "imaging/adapters/LumRasterFormatIOAdapter.h"
+#include "imaging/adapters/ReaderHolder.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/threads/Cancellation.h"
 
@@ -205,6 +207,67 @@ TEST(RasterDatabasePixelAccessor, ACancelledThreadLoadsNothing) {
     EXPECT_TRUE(cancelled);
     // The load mutex was released: the next load proceeds.
     EXPECT_NO_THROW(RasterDatabasePixelAccessor::CreatePixelAccessor(reader, 0, 0, 15, 7, nullptr));
+}
+
+// A 2:1 TIFF of `width` made-up rows written by the library, `compression` as SetCompression
+// takes it.
+std::string WrittenWorld(const std::string& folder, LumRasterFormat::ColorSpace space, std::uint32_t bits, std::uint32_t width,
+                         int compression) {
+    const std::uint32_t height = width / 2, channels = space == LumRasterFormat::kRGBSpace ? 3 : 1;
+    const std::string path = folder + "/world-" + std::to_string(channels) + "-" + std::to_string(bits) + "-" +
+                             std::to_string(compression) + ".tif";
+    LumRasterFormatIOAdapter stream(File::Open(UTF8String(path), File::kCreate));
+    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFWriter> writer(LumRasterFormat::TIFFWriterFactory(&stream));
+    EXPECT_TRUE(writer->SetCompression(compression));
+    EXPECT_TRUE(writer->SetFormat(space, width, height, bits, channels, false));
+    std::vector<std::uint16_t> row(std::size_t{width} * channels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>(i * 7919 + y * 104729 + (i ^ y));
+        if (bits == 8) {
+            std::vector<std::uint8_t> narrow(row.begin(), row.end());
+            EXPECT_TRUE(writer->WriteRow(narrow.data()));
+        } else {
+            EXPECT_TRUE(writer->WriteRow(row.data()));
+        }
+    }
+    return path;
+}
+
+TEST(RasterDatabasePixelAccessor, LargeImagesGiveTheRowsTheirReaderDelivers) {
+    // Large enough to be read at several places at once where the file holds its rows as they
+    // are (and by one reader where it compresses them): every pixel of a whole and of a wrapping
+    // region is the delivered row's, with an opaque alpha.
+    struct Case {
+        LumRasterFormat::ColorSpace space;
+        std::uint32_t bits, width;
+        int compression;
+    };
+    const TestRoot root;
+    for (const Case& c : {Case{LumRasterFormat::kRGBSpace, 8, 2400, 0}, Case{LumRasterFormat::kGrayscaleSpace, 16, 2400, 0},
+                          Case{LumRasterFormat::kRGBSpace, 16, 1200, 0}, Case{LumRasterFormat::kRGBSpace, 8, 2400, 1}}) {
+        const std::string path = WrittenWorld(root.Temp(), c.space, c.bits, c.width, c.compression);
+        SCOPED_TRACE(path);
+        RasterDatabaseReader reader{UTF8String(path)};
+        ASSERT_TRUE(reader.IsReadable());
+        const std::uint32_t width = c.width, height = c.width / 2, bytes = c.bits / 8;
+        const std::uint32_t colour = c.space == LumRasterFormat::kRGBSpace ? 3 : 1;
+        const auto whole = RasterDatabasePixelAccessor::CreatePixelAccessor(reader, 0, 0, width - 1, height - 1, nullptr);
+        const auto wrapping = RasterDatabasePixelAccessor::CreatePixelAccessor(reader, width - 300, 37, 250, height - 5, nullptr);
+        LumRasterFormatIOAdapter stream(File::Open(UTF8String(path), File::kRead));
+        LumRasterFormat::ReaderHolder<LumRasterFormat::IImageReader> rows(LumRasterFormat::TIFFReaderFactory(&stream));
+        ASSERT_EQ(rows->RowBytes(), width * colour * bytes);
+        std::vector<unsigned char> row(rows->RowBytes());
+        std::uint64_t wrong = 0;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            ASSERT_TRUE(rows->ReadRow(row.data()));
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint64_t want = Expected(row, x, colour, bytes);
+                wrong += PixelAt(*whole, x, y) != want;
+                if (y >= 37 && y <= height - 5 && (x >= width - 300 || x <= 250)) wrong += PixelAt(*wrapping, x, y) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 // A general reprojection database as the document layer will supply it: a pixel archive.
