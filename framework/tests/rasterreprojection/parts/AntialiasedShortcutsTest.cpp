@@ -469,26 +469,11 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
             const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, pixel * (unit(random) - 0.5),
                                         pixel * (unit(random) - 0.5));
             ASSERT_TRUE(map) << kind.name;
-            const std::uint32_t imageWidth = map->Width(), imageHeight = map->Height();
-            const auto image = Destination(imageWidth, imageHeight, bits);
-            const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-                Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode));
-            ASSERT_TRUE(context);
-            context->Run();
-            const auto want = Destination(imageWidth, imageHeight, bits);
-            PaintReference(*context, *want);
-            std::uint32_t wrong = 0, painted = 0;
-            for (std::uint32_t y = 0; y < imageHeight; ++y)
-                for (std::uint32_t x = 0; x < imageWidth; ++x) {
-                    const std::uint64_t got = PixelAt(image, bits, x, y), expected = PixelAt(want, bits, x, y);
-                    if (got != expected && wrong++ < 3)
-                        ADD_FAILURE() << kind.name << ", " << format.name << ", mode " << mode << ": pixel (" << x << ", " << y << ") "
-                                      << std::hex << got << " != " << expected;
-                    painted += expected != 0;
-                }
-            EXPECT_EQ(wrong, 0u) << kind.name << ", " << format.name << ", mode " << mode << ", " << int{bits} << " bits, "
-                                 << imageWidth << " x " << imageHeight;
-            if (!format.box) EXPECT_GT(painted, imageWidth * imageHeight / 4) << kind.name << ", " << format.name;
+            const std::uint32_t painted =
+                ExpectJobImageIsTheReferences(reader, map, projection, mode, bits, std::string(kind.name) + ", " + format.name);
+            if (!format.box) {
+                EXPECT_GT(painted, map->Width() * map->Height() / 4) << kind.name << ", " << format.name;
+            }
             paintedInAll += painted;
             ++maps;
         }
@@ -540,7 +525,9 @@ TEST(AntialiasedShortcuts, NormalCylindricImagesEqualThePixelByPixelImages) {
                     ASSERT_TRUE(map) << kind.name;
                     const std::string what = std::string(kind.name) + ", " + format.name + ", source " + std::to_string(sourceWidth);
                     const std::uint32_t painted = ExpectJobImageIsTheReferences(reader, map, projection, mode, bits, what);
-                    if (!format.box) EXPECT_GT(painted, map->Width() * map->Height() / 4) << what;
+                    if (!format.box) {
+                        EXPECT_GT(painted, map->Width() * map->Height() / 4) << what;
+                    }
                     ++maps;
                 }
         }
