@@ -504,7 +504,10 @@ void Weights(const double* d2, double* weights, std::size_t n, double inverseRad
             }
             const double dist0 = std::abs(r - xs[0]), dist1 = std::abs(r - xs[1]), dist2 = std::abs(r - xs[2]);
             const double best01 = dist1 < dist0 ? dist1 : dist0;
-            const int ns = dist2 < best01 ? 2 : dist1 < dist0 ? 1 : 0;
+            // ns by arithmetic, not by a branch: rho is known late (after its square root), and
+            // a wrong guess of which point is nearest would throw away the next pixel's work.
+            const int nearer1 = dist1 < dist0, nearest2 = dist2 < best01;
+            const int ns = nearer1 + nearest2 * (2 - nearer1);
             const double h0 = xs[0] - r, h1 = xs[1] - r, h2 = xs[2] - r;
             double den = h0 - h1;
             if (den == 0) den = 1e-19;
