@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Reprojection {
@@ -160,7 +161,7 @@ Spherical InvertSource(const Resources& r, double column, double row) {
 // A pixel's footprint from the carried positions one source pixel up (d1) and one across (d2)
 // from its exact source position, less its centre: elongated, and tiny (whose fill tests cell
 // centres first); a NaN one makes it elongated and not tiny.
-void Footprint(Vector2 d1, Vector2 d2, bool& elongated, bool& tiny) noexcept {
+[[gnu::always_inline]] inline void Footprint(Vector2 d1, Vector2 d2, bool& elongated, bool& tiny) noexcept {
     if (IsNaN(d1) || IsNaN(d2)) {
         elongated = true;
         tiny = false;
@@ -320,7 +321,7 @@ public:
     // Each sample adds w / W e value to a channel, W the sum of the weights. A pixel of a
     // single sample whose weight w is surely finite and above 0 adds w / w = 1 times e value:
     // its weight is not wanted. Otherwise the samples' weights are weighed side by side.
-    bool Run(std::vector<Sample>& samples) {
+    bool Run(std::span<Sample> samples) {
         if constexpr (Bits != 8 && Bits != 16) {
             if (fR.bitsPerSample != 8 && fR.bitsPerSample != 16) throw Error(Error::kChannelBits);
             throw Error(Error::kChannelCount);
@@ -778,9 +779,10 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
         if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
-        samples.clear();
         const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-        bool filled = false;
+        // The pixel's samples: the start's single one where the fill ends early, else the fill's.
+        Sample single;
+        std::span<Sample> found;
         if (interior && axes->Column(i).near && axes->Row(j).near && cells.InnerBlock(start)) {
             // The fill's distances by axes (the same start and fraction: both come from s). A
             // fill whose footprint asks no more than the fraction positions, whose start hits
@@ -801,20 +803,22 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                             break;
                         }
                 if (misses) {
-                    samples.push_back({start, d2, axes->Column(i).fraction, axes->Row(j).fraction});
-                    filled = true;
+                    single = {start, d2, axes->Column(i).fraction, axes->Row(j).fraction};
+                    found = {&single, 1};
                 }
             }
         }
-        if (!filled) {
+        if (found.empty()) {
+            samples.clear();
             ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             filter.UseCells(cells);
             visited.Reset(start);
             GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
             if (samples.empty()) continue;
+            found = samples;
         }
 
-        if (!accumulator.Run(samples)) continue;
+        if (!accumulator.Run(found)) continue;
         if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
             std::uint32_t pixel = 0;
             for (std::uint32_t k = 0; k < Count; ++k) pixel |= static_cast<std::uint32_t>(Channel16(accumulator.Channels()[k]) >> 8) << (8 * k);
@@ -826,7 +830,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
         if (VisualizeContributions()) {
             std::uint16_t* rgb = palette->GetColorBase().Channels();
-            ContributionColor(static_cast<std::uint32_t>(samples.size()), rgb);
+            ContributionColor(static_cast<std::uint32_t>(found.size()), rgb);
             paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
         } else {
             if (coverage < 1) r.sourceColor->Scale(coverage);
