@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Reprojection {
@@ -144,6 +145,34 @@ private:
     std::uint32_t fInnerWide = 0, fInnerHigh = 0;
 };
 
+// The source cell's coverage by the source range map (0 off the map); `cells`, when given, the
+// cells taken as covered without asking.
+double SourceCoverage(const Resources& r, const SourceCells* cells, const GridLocale::Cell& cell) {
+    if (cells != nullptr && cells->Inner(cell)) return 1;
+    if (cell.x < 0 || cell.y < 0) return 0;
+    return r.context.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
+}
+
+// The source projection's inverse of a source pixel position.
+Spherical InvertSource(const Resources& r, double column, double row) {
+    return r.sourceProjection->Inverse(Vector2(column, row) * r.context.sourcePixelToPlane);
+}
+
+// A pixel's footprint from the carried positions one source pixel up (d1) and one across (d2)
+// from its exact source position, less its centre: elongated, and tiny (whose fill tests cell
+// centres first); a NaN one makes it elongated and not tiny.
+[[gnu::always_inline]] inline void Footprint(Vector2 d1, Vector2 d2, bool& elongated, bool& tiny) noexcept {
+    if (IsNaN(d1) || IsNaN(d2)) {
+        elongated = true;
+        tiny = false;
+        return;
+    }
+    const double x = d2.x * d2.x + d2.y * d2.y, y = d1.x * d1.x + d1.y * d1.y;
+    const double f = std::abs(d1.x * d2.y - d1.y * d2.x);
+    elongated = x + y - 2 * f > 0.5 * (x + y + 2 * f);
+    tiny = std::abs(x * y * f) < 0.01;
+}
+
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
@@ -155,15 +184,7 @@ public:
         fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction);
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
-        if (IsNaN(d1) || IsNaN(d2)) {
-            fElongated = true;
-            fTiny = false;
-        } else {
-            const double x = d2.x * d2.x + d2.y * d2.y, y = d1.x * d1.x + d1.y * d1.y;
-            const double f = std::abs(d1.x * d2.y - d1.y * d2.x);
-            fElongated = x + y - 2 * f > 0.5 * (x + y + 2 * f);
-            fTiny = std::abs(x * y * f) < 0.01;
-        }
+        Footprint(d1, d2, fElongated, fTiny);
     }
 
     GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
@@ -218,16 +239,8 @@ public:
     // Lets the filter take the inner cells' coverage as 1 without asking the range map.
     void UseCells(const SourceCells& cells) noexcept { fCells = &cells; }
 
-    // The source cell's coverage by the source range map (0 off the map).
-    double SourceCoverage(const GridLocale::Cell& cell) const {
-        if (fCells != nullptr && fCells->Inner(cell)) return 1;
-        if (cell.x < 0 || cell.y < 0) return 0;
-        return fC.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
-    }
-
-    Spherical Invert(double column, double row) const {
-        return fR.sourceProjection->Inverse(Vector2(column, row) * fC.sourcePixelToPlane);
-    }
+    double SourceCoverage(const GridLocale::Cell& cell) const { return Reprojection::SourceCoverage(fR, fCells, cell); }
+    Spherical Invert(double column, double row) const { return InvertSource(fR, column, row); }
 
 private:
     bool Distance2(const GridLocale::Cell& cell, double ox, double oy, SourceCarrier::Use use, double& d2) {
@@ -308,7 +321,7 @@ public:
     // Each sample adds w / W e value to a channel, W the sum of the weights. A pixel of a
     // single sample whose weight w is surely finite and above 0 adds w / w = 1 times e value:
     // its weight is not wanted. Otherwise the samples' weights are weighed side by side.
-    bool Run(std::vector<Sample>& samples, ReprojectHitFilter& filter) {
+    bool Run(std::span<Sample> samples) {
         if constexpr (Bits != 8 && Bits != 16) {
             if (fR.bitsPerSample != 8 && fR.bitsPerSample != 16) throw Error(Error::kChannelBits);
             throw Error(Error::kChannelCount);
@@ -348,7 +361,7 @@ public:
                             const double v = kernel[3 * (dr + 1) + dc + 1];
                             if (v == 0) continue;
                             GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
-                            if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell, filter)) continue;
+                            if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
                             if (!Inside(cell)) continue;
                             Add(cell, v, values);
                             sum += v;
@@ -412,16 +425,16 @@ private:
     }
 
     // Replaces a neighbour off the map by the cell that continues the step across the edge.
-    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour, ReprojectHitFilter& filter) const {
+    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour) const {
         const double mirrorX = 2 * s.cell.x - neighbour.x, mirrorY = 2 * s.cell.y - neighbour.y;
-        const Spherical n = Beyond(filter.Invert(s.cell.x + s.offsetX, s.cell.y + s.offsetY),
-                                   filter.Invert(mirrorX + s.offsetX, mirrorY + s.offsetY));
+        const Spherical n = Beyond(InvertSource(fR, s.cell.x + s.offsetX, s.cell.y + s.offsetY),
+                                   InvertSource(fR, mirrorX + s.offsetX, mirrorY + s.offsetY));
         if (!Spherical::IsValid(n)) return false;
         const Vector2 p = fR.sourceProjection->Forward(n) * fR.context.sourcePlaneToPixel;
         if (IsNaN(p)) return false;
         const GridLocale::Cell cell{static_cast<std::int32_t>(Math::RoundHalfEven(p.x)),
                                     static_cast<std::int32_t>(Math::RoundHalfEven(p.y))};
-        if (filter.SourceCoverage(cell) == 0) return false;
+        if (SourceCoverage(fR, &fCells, cell) == 0) return false;
         neighbour = cell;
         return true;
     }
@@ -492,7 +505,10 @@ void Weights(const double* d2, double* weights, std::size_t n, double inverseRad
             }
             const double dist0 = std::abs(r - xs[0]), dist1 = std::abs(r - xs[1]), dist2 = std::abs(r - xs[2]);
             const double best01 = dist1 < dist0 ? dist1 : dist0;
-            const int ns = dist2 < best01 ? 2 : dist1 < dist0 ? 1 : 0;
+            // ns by arithmetic, not by a branch: rho is known late (after its square root), and
+            // a wrong guess of which point is nearest would throw away the next pixel's work.
+            const int nearer1 = dist1 < dist0, nearest2 = dist2 < best01;
+            const int ns = nearer1 + nearest2 * (2 - nearer1);
             const double h0 = xs[0] - r, h1 = xs[1] - r, h2 = xs[2] - r;
             double den = h0 - h1;
             if (den == 0) den = 1e-19;
@@ -558,6 +574,12 @@ namespace {
 // Each axis is carried through a matrix on its own: a matrix whose m[1].x is 0 gives (v * m).x as
 // (v.x m[0].x + 0) + m[2].x for every finite v.y, up to the sign of a zero that nothing
 // downstream tells apart (likewise y).
+//
+// In kBoth, where the source carrier is separable too, a column's exact source position also
+// fixes the fill's cells and sub-pixel fraction along x for all its interior pixels: the start
+// column and the carried x of the cells next to it, less the pixel centre's x, are kept with the
+// column (likewise rows), so that a pixel's footprint and the distances of its start cell and
+// eight neighbours are read, not carried.
 class DestinationAxes {
 public:
     enum Mode { kBoth, kTurned };
@@ -567,6 +589,13 @@ public:
         double source = lum::kNaN;  // kBoth: exact source column or row; NaN where the angle is not valid
         bool finite = false;        // kTurned: the plane coordinate is finite
         double sine = 0, cosine = 0;  // kTurned: of the class's angle
+        // kBoth with a separable carrier, where the source position lies on the image: the
+        // start cell's index, and for cells start - 1, start, start + 1 plus the fraction
+        // (source less start) the carrier's ColumnLess (RowLess) of the pixel centre.
+        bool near = false;
+        std::int32_t start = 0;
+        double fraction = 0;
+        double less[3] = {};
     };
 
     // Whether a part of these resources is walked by axes, and how.
@@ -579,7 +608,7 @@ public:
     }
 
     DestinationAxes(Mode mode, const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid,
-                    const PartGeometry& g, std::uint32_t nx, std::uint32_t ny)
+                    const PartGeometry& g, std::uint32_t nx, std::uint32_t ny, SourceCarrier& carrier)
         : fMode(mode), fTurn(grid.Inverse().InverseTurnAfterAxes()) {
         const IFullProjection& inverse = grid.Inverse();
         const IFullProjection& forward = *r.sourceProjection;
@@ -597,6 +626,8 @@ public:
             if (mode == kBoth) {
                 const double longitude = inverse.InverseLongitude(planeX);
                 if (Longitude::IsValid(longitude)) a.source = (Vector2(forward.ForwardX(Spherical(0, longitude, 0)), 0) * toSource).x;
+                if (carrier.Separable())
+                    Near(a, r.pixelsWide, g.xStart + i * g.xStep, [&](double c, double centre) { return carrier.ColumnLess(c, centre); });
             } else {
                 a.finite = true;
                 lum::SinCos(inverse.ClassInverseLongitude(planeX), a.sine, a.cosine);
@@ -613,6 +644,8 @@ public:
             if (mode == kBoth) {
                 const double latitude = inverse.InverseLatitude(planeY);
                 if (Latitude::IsValid(latitude)) a.source = (Vector2(0, forward.ForwardY(latitude)) * toSource).y;
+                if (carrier.Separable())
+                    Near(a, r.pixelsHigh, g.yStart + j * g.yStep, [&](double c, double centre) { return carrier.RowLess(c, centre); });
             } else {
                 a.finite = true;
                 lum::SinCos(inverse.ClassInverseLatitude(planeY), a.sine, a.cosine);
@@ -635,6 +668,24 @@ public:
     }
 
 private:
+    // The start, fraction and the three cells' distances of an axis whose source position is
+    // on the image, as the loop over pixels takes them: the start as SourcePixelIndex, the cell
+    // positions as a cell's coordinate plus the fraction.
+    template <class Less>
+    static void Near(Axis& a, std::uint32_t count, double centre, Less less) {
+        if (std::isnan(a.source)) return;
+        const std::int64_t start = SourcePixelIndex(a.source, count);
+        if (start < 0 || start >= count) return;
+        a.start = static_cast<std::int32_t>(start);
+        a.fraction = a.source - static_cast<double>(start);
+        for (std::int32_t k = 0; k < 3; ++k) {
+            const std::optional<double> d = less(static_cast<double>(a.start + k - 1) + a.fraction, centre);
+            if (!d) return;
+            a.less[k] = *d;
+        }
+        a.near = true;
+    }
+
     Mode fMode;
     const RotationTransform* fTurn;
     std::vector<Axis> fColumns, fRows;
@@ -679,7 +730,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     WrittenTiles written(c.destination->GetTiledImage(), g);
     const DestinationGrid grid(r);
     std::optional<DestinationAxes> axes;
-    if (const auto mode = DestinationAxes::Applies(r, grid, toGrid)) axes.emplace(*mode, r, grid, toGrid, g, nx, ny);
+    if (const auto mode = DestinationAxes::Applies(r, grid, toGrid)) axes.emplace(*mode, r, grid, toGrid, g, nx, ny, carrier);
+    const double r2 = r.radiusSquared;
     // RGB with alpha averaged into a 32-bit RGB destination with alpha through the null
     // converter: an interior pixel is the high bytes of its channels, stored straight (a part
     // reaching outside the image leaves that to the image's own checks).
@@ -715,7 +767,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
         double coverage;
         Vector2 s;
-        if (axes && grid.Code(gx, gy) == IRangeMap::kInterior) {
+        const bool interior = axes && grid.Code(gx, gy) == IRangeMap::kInterior;
+        if (interior) {
             coverage = 1;
             s = axes->InteriorSource(r, i, j);
         } else {
@@ -726,15 +779,46 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
         if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
-        samples.clear();
         const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-        ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
-        filter.UseCells(cells);
-        visited.Reset(start);
-        GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
-        if (samples.empty()) continue;
+        // The pixel's samples: the start's single one where the fill ends early, else the fill's.
+        Sample single;
+        std::span<Sample> found;
+        if (interior && axes->Column(i).near && axes->Row(j).near && cells.InnerBlock(start)) {
+            // The fill's distances by axes (the same start and fraction: both come from s). A
+            // fill whose footprint asks no more than the fraction positions, whose start hits
+            // and whose eight neighbours miss ends with the start's sample; one whose start
+            // misses ends with none; any other runs the fill below.
+            const double* ex = axes->Column(i).less;
+            const double* ey = axes->Row(j).less;
+            bool elongated, tiny;
+            Footprint({ex[1], ey[2]}, {ex[2], ey[1]}, elongated, tiny);
+            if (!tiny && !(r.mode > 1 && elongated)) {
+                const double d2 = ex[1] * ex[1] + ey[1] * ey[1];
+                if (!(d2 < r2)) continue;
+                bool misses = true;
+                for (int dy = 0; dy < 3 && misses; ++dy)
+                    for (int dx = 0; dx < 3; ++dx)
+                        if ((dx != 1 || dy != 1) && !(ex[dx] * ex[dx] + ey[dy] * ey[dy] >= r2)) {
+                            misses = false;
+                            break;
+                        }
+                if (misses) {
+                    single = {start, d2, axes->Column(i).fraction, axes->Row(j).fraction};
+                    found = {&single, 1};
+                }
+            }
+        }
+        if (found.empty()) {
+            samples.clear();
+            ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+            filter.UseCells(cells);
+            visited.Reset(start);
+            GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+            if (samples.empty()) continue;
+            found = samples;
+        }
 
-        if (!accumulator.Run(samples, filter)) continue;
+        if (!accumulator.Run(found)) continue;
         if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
             std::uint32_t pixel = 0;
             for (std::uint32_t k = 0; k < Count; ++k) pixel |= static_cast<std::uint32_t>(Channel16(accumulator.Channels()[k]) >> 8) << (8 * k);
@@ -746,7 +830,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
         if (VisualizeContributions()) {
             std::uint16_t* rgb = palette->GetColorBase().Channels();
-            ContributionColor(static_cast<std::uint32_t>(samples.size()), rgb);
+            ContributionColor(static_cast<std::uint32_t>(found.size()), rgb);
             paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
         } else {
             if (coverage < 1) r.sourceColor->Scale(coverage);

@@ -50,6 +50,8 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
     fColumns.Allocate();
     fRows.Allocate();
+    fSeparable = fWay == Way::kHalves && fTest == nullptr && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
+                 fToMap[1] == 0 && fToMap[2] == 0 && fPixelToPlane[4] != 0 && fPixelToPlane[5] != 0;
 }
 
 SourceCarrier::~SourceCarrier() = default;

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 class RangeTest;
 class RotationTransform;
@@ -84,6 +85,34 @@ public:
             }
         }
         return CarryPointwise(sourcePixel, use);
+    }
+
+    // Whether a position's carried map-plane x depends on its column position alone and its y
+    // on its row position alone, through Carry's own arithmetic: the kHalves way with no range
+    // test, both matrices keeping the axes apart and the pixel to plane offsets not 0. The
+    // coordinate a matrix leaves out then adds a zero, whose sign changes nothing: not the
+    // plane coordinate (the offset follows it), nor the map coordinate's distance squared.
+    bool Separable() const noexcept { return fSeparable; }
+
+    // In the separable way: Carry(p).x - centre for any p of column position `column` (a source
+    // pixel coordinate) and a finite row position, up to the sign of a zero, where the row's
+    // point is valid too; NaN where no point of the column is (Carry gives NaN whatever the
+    // row). Nullopt where the plane coordinate is not finite: Carry goes another way there.
+    // RowLess likewise for y.
+    std::optional<double> ColumnLess(double column, double centre) {
+        const double x = column * fPixelToPlane[0] + fPixelToPlane[4];
+        if (!std::isfinite(x)) return std::nullopt;
+        const AxisValue& v = fColumns.Find(x, *this, &SourceCarrier::Column);
+        // A valid angle whose image is not finite leaves both map coordinates NaN.
+        if (!Longitude::IsValid(v.angle) || !std::isfinite(v.first)) return kNaN;
+        return v.first * fToMap[0] + fToMap[4] - centre;
+    }
+    std::optional<double> RowLess(double row, double centre) {
+        const double y = row * fPixelToPlane[3] + fPixelToPlane[5];
+        if (!std::isfinite(y)) return std::nullopt;
+        const AxisValue& v = fRows.Find(y, *this, &SourceCarrier::Row);
+        if (!Latitude::IsValid(v.angle) || !std::isfinite(v.first)) return kNaN;
+        return v.first * fToMap[3] + fToMap[5] - centre;
     }
 
     // Off, carriers made afterwards take kChain whatever the projections (for comparing the ways
@@ -146,6 +175,7 @@ private:
     const RotationTransform* fTurn = nullptr;
     bool fMatrixTurn = false;  // fTurn turns by its matrix (kAngles only)
     bool fUnit = false;        // the class reads the turned unit vector
+    bool fSeparable = false;
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
     // The pixel's remembered positions (plane points' bits) and their answers: the block of nine

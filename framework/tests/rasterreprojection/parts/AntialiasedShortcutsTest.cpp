@@ -392,6 +392,36 @@ std::uint64_t PixelAt(const std::shared_ptr<IImageModel>& image, std::uint8_t bi
     return ImageTiling::FromTiledImage<64, 1>(image)->GetPixel(x, y);
 }
 
+// Paints `map` of `projection` from `reader` by the job and by the reference and fails for each
+// pixel that differs (the first three shown); the pixels the reference painted.
+std::uint32_t ExpectJobImageIsTheReferences(RasterDatabaseReader& reader, const std::shared_ptr<IRangeMap::Class>& map,
+                                            const std::shared_ptr<IFullProjection>& projection, int mode, std::uint8_t bits,
+                                            const std::string& what) {
+    const std::uint32_t imageWidth = map->Width(), imageHeight = map->Height();
+    const auto image = Destination(imageWidth, imageHeight, bits);
+    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode));
+    if (!context) {
+        ADD_FAILURE() << what << ": no context";
+        return 0;
+    }
+    context->Run();
+    const auto want = Destination(imageWidth, imageHeight, bits);
+    PaintReference(*context, *want);
+    std::uint32_t wrong = 0, painted = 0;
+    for (std::uint32_t y = 0; y < imageHeight; ++y)
+        for (std::uint32_t x = 0; x < imageWidth; ++x) {
+            const std::uint64_t got = PixelAt(image, bits, x, y), expected = PixelAt(want, bits, x, y);
+            if (got != expected && wrong++ < 3) {
+                ADD_FAILURE() << what << ", mode " << mode << ": pixel (" << x << ", " << y << ") " << std::hex << got
+                              << " != " << expected;
+            }
+            painted += expected != 0;
+        }
+    EXPECT_EQ(wrong, 0u) << what << ", mode " << mode << ", " << int{bits} << " bits, " << imageWidth << " x " << imageHeight;
+    return painted;
+}
+
 TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
     const Format formats[] = {
         {"RGBA 8", true, true, 8},  {"RGB 8", true, false, 8},  {"grey 8", false, false, 8}, {"grey alpha 8", false, true, 8},
@@ -439,32 +469,69 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
             const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, pixel * (unit(random) - 0.5),
                                         pixel * (unit(random) - 0.5));
             ASSERT_TRUE(map) << kind.name;
-            const std::uint32_t imageWidth = map->Width(), imageHeight = map->Height();
-            const auto image = Destination(imageWidth, imageHeight, bits);
-            const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-                Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode));
-            ASSERT_TRUE(context);
-            context->Run();
-            const auto want = Destination(imageWidth, imageHeight, bits);
-            PaintReference(*context, *want);
-            std::uint32_t wrong = 0, painted = 0;
-            for (std::uint32_t y = 0; y < imageHeight; ++y)
-                for (std::uint32_t x = 0; x < imageWidth; ++x) {
-                    const std::uint64_t got = PixelAt(image, bits, x, y), expected = PixelAt(want, bits, x, y);
-                    if (got != expected && wrong++ < 3)
-                        ADD_FAILURE() << kind.name << ", " << format.name << ", mode " << mode << ": pixel (" << x << ", " << y << ") "
-                                      << std::hex << got << " != " << expected;
-                    painted += expected != 0;
-                }
-            EXPECT_EQ(wrong, 0u) << kind.name << ", " << format.name << ", mode " << mode << ", " << int{bits} << " bits, "
-                                 << imageWidth << " x " << imageHeight;
-            if (!format.box) EXPECT_GT(painted, imageWidth * imageHeight / 4) << kind.name << ", " << format.name;
+            const std::uint32_t painted =
+                ExpectJobImageIsTheReferences(reader, map, projection, mode, bits, std::string(kind.name) + ", " + format.name);
+            if (!format.box) {
+                EXPECT_GT(painted, map->Width() * map->Height() / 4) << kind.name << ", " << format.name;
+            }
             paintedInAll += painted;
             ++maps;
         }
     }
     EXPECT_EQ(maps, 56);
     std::printf("%d maps, %llu pixels painted\n", maps, static_cast<unsigned long long>(paintedInAll));
+}
+
+// Normal cylindrics from a plate carrée read their fills' distances by axes (a column's cells'
+// x, a row's y) and end a fill early when its start alone hits: Mercator centred on and off 0 and
+// turned about the axis, Miller and the equal-area cylindric, in both modes, from sources coarser
+// than the destination (a fill of one cell, the early end) and finer (fills of several cells,
+// the general fill), a whole world and a box of it.
+TEST(AntialiasedShortcuts, NormalCylindricImagesEqualThePixelByPixelImages) {
+    constexpr double pi = std::numbers::pi;
+    std::mt19937_64 random(3620261215);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<IFullProjection>()> make;
+        double xMax, yMax;
+    };
+    const Kind kinds[] = {
+        {"Mercator", [] { return Full("Mercator"); }, pi, 2.6},
+        {"Mercator centred off 0", [&] { return Centred("Mercator", 0, 360 * unit(random) - 180); }, pi, 2.6},
+        {"Mercator turned about the axis", [&] { return Turned("Mercator", 2 * pi * unit(random) - pi, 0, 0); }, pi, 2.6},
+        {"Miller", [] { return Full("Miller cylindric"); }, pi, 2.4},
+        {"cylindric equal-area", [] { return Full("cylindric equal-area"); }, pi, 1.05},
+    };
+    const Format formats[] = {{"RGBA 8", true, true, 8}, {"grey 16", false, false, 16}, {"RGB 8 box", true, false, 8, true}};
+    int maps = 0;
+    for (const Format& format : formats)
+        for (const std::uint32_t sourceWidth : {120u, 960u}) {
+            TestRoot root;
+            const std::string path = root.Temp() + (format.box ? "/box.bin" : "/source.tif");
+            WriteSource(path, format, sourceWidth);
+            RasterDatabaseReader reader{UTF8String(path)};
+            ASSERT_TRUE(reader.IsReadable()) << format.name;
+            for (const Kind& kind : kinds)
+                for (const int mode : {1, 2}) {
+                    const auto projection = kind.make();
+                    const std::uint8_t bits = unit(random) < 0.5 ? 8 : 16;
+                    const auto width = static_cast<std::uint32_t>(150 + 150 * unit(random));
+                    const double grow = 0.95 + 0.2 * unit(random);
+                    const double pixel = 2 * kind.xMax * grow / width;
+                    const double dx = pixel * (unit(random) - 0.5);
+                    const double dy = pixel * (unit(random) - 0.5);
+                    const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, dx, dy);
+                    ASSERT_TRUE(map) << kind.name;
+                    const std::string what = std::string(kind.name) + ", " + format.name + ", source " + std::to_string(sourceWidth);
+                    const std::uint32_t painted = ExpectJobImageIsTheReferences(reader, map, projection, mode, bits, what);
+                    if (!format.box) {
+                        EXPECT_GT(painted, map->Width() * map->Height() / 4) << what;
+                    }
+                    ++maps;
+                }
+        }
+    EXPECT_EQ(maps, 60);
 }
 
 // A square part of a power-of-two side is walked along its Hilbert curve (the order kept for the

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <random>
 
 namespace {
@@ -211,6 +212,71 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
         context->destinationBounded->SetRangeTest(was);
     }
   }
+}
+
+// By axes: where the carrier says it is separable, a column position's x and a row position's y,
+// less a centre, are Carry's answer less that centre, coordinate by coordinate (== and NaN alike),
+// over random positions and the hard ones; a range test of its own (a user boundary) is not
+// separable.
+TEST(SourceCarrier, SeparableAxesGiveCarrysAnswerLessTheCentre) {
+  int separable = 0;
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    const double width = world.width, height = world.height;
+    std::mt19937_64 random(3637);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations()) {
+        if (d.way != SourceCarrier::Way::kHalves) continue;
+        SCOPED_TRACE(d.name);
+        const auto projection = d.make();
+        if (d.boundary) projection->SetUserBoundary(d.boundary);
+        const auto map = BoxMap(projection, 300, d.xMax, d.yMax);
+        ASSERT_TRUE(map);
+        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
+        ASSERT_TRUE(context);
+        const bool was = context->destinationBounded->SetRangeTest(true);
+        {
+            Reprojection::Resources r(*context);
+            SourceCarrier carrier(r, map->GetMatrix(0, false));
+            if (d.boundary) {
+                EXPECT_FALSE(carrier.Separable());
+            }
+            if (carrier.Separable()) {
+                ++separable;
+                std::uint64_t checked = 0, wrong = 0;
+                const auto check = [&](Vector2 q) {
+                    const Vector2 centre(map->LeftX() + map->Width() * unit(random), map->BottomY() + map->Height() * unit(random));
+                    const Vector2 want = carrier.Carry(q, SourceCarrier::Use::kShared) - centre;
+                    const std::optional<double> x = carrier.ColumnLess(q.x, centre.x), y = carrier.RowLess(q.y, centre.y);
+                    ++checked;
+                    const bool nan = std::isnan(want.x) || std::isnan(want.y);
+                    const bool same = x && y && nan == (std::isnan(*x) || std::isnan(*y)) && (nan || (*x == want.x && *y == want.y));
+                    if (!same && wrong++ < 3) {
+                        ADD_FAILURE() << "(" << q.x << ", " << q.y << "): " << (x ? *x : -1) << ", " << (y ? *y : -1) << " instead of "
+                                      << want.x << ", " << want.y;
+                    }
+                };
+                // Cells plus a fraction, as the fill's, anywhere on the image and a few pixels past it.
+                for (int i = 0; i < 100000; ++i)
+                    check(Vector2(std::nearbyint(-3 + (width + 6) * unit(random)) + unit(random) - 0.5,
+                                  std::nearbyint(-3 + (height + 6) * unit(random)) + unit(random) - 0.5));
+                // The edges (the poles and the antimeridian), a step either side, whole and half pixels.
+                const double xs[] = {-0.5, std::nextafter(-0.5, 0.0), std::nextafter(-0.5, -1.0), width - 0.5, std::nextafter(width - 0.5, 0.0),
+                                     std::nextafter(width - 0.5, 1e9), 0, -1, width, width / 2, width / 2 - 0.5};
+                const double ys[] = {-0.5, std::nextafter(-0.5, 0.0), std::nextafter(-0.5, -1.0), height - 0.5, std::nextafter(height - 0.5, 0.0),
+                                     std::nextafter(height - 0.5, 1e9), 0, -1, height, height / 2, height / 2 - 0.5};
+                for (const double x : xs)
+                    for (const double y : ys) check(Vector2(x, y));
+                EXPECT_EQ(wrong, 0u) << "of " << checked;
+            }
+        }
+        context->destinationBounded->SetRangeTest(was);
+    }
+  }
+  // The plain Mercator and plate carrée from every source at least.
+  EXPECT_GE(separable, 6);
 }
 
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
