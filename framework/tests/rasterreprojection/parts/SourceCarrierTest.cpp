@@ -111,6 +111,30 @@ std::vector<Destination> Destinations() {
     };
 }
 
+// A job's context from `world` into a 300-pixel box map of destination `d`, with the
+// destination's range test on, as the job has it while its resources are made and used (the
+// previous setting back at the end).
+struct JobSetUp {
+    std::shared_ptr<IRangeMap::Class> map;
+    std::shared_ptr<Reprojection::ContextImpl> context;
+    bool was = false;
+
+    JobSetUp(const World& world, const Destination& d) {
+        const auto projection = d.make();
+        if (d.boundary) projection->SetUserBoundary(d.boundary);
+        map = BoxMap(projection, 300, d.xMax, d.yMax);
+        if (!map) return;
+        context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
+        if (context) was = context->destinationBounded->SetRangeTest(true);
+    }
+    ~JobSetUp() {
+        if (context) context->destinationBounded->SetRangeTest(was);
+    }
+    JobSetUp(const JobSetUp&) = delete;
+    JobSetUp& operator=(const JobSetUp&) = delete;
+};
+
 bool Same(Vector2 a, Vector2 b) {
     const auto same = [](double u, double v) { return (std::isnan(u) && std::isnan(v)) || std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v); };
     return same(a.x, b.x) && same(a.y, b.y);
@@ -163,15 +187,10 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
     std::uniform_real_distribution<double> unit(0, 1);
     for (const Destination& d : Destinations()) {
         SCOPED_TRACE(d.name);
-        const auto projection = d.make();
-        if (d.boundary) projection->SetUserBoundary(d.boundary);
-        const auto map = BoxMap(projection, 300, d.xMax, d.yMax);
-        ASSERT_TRUE(map);
-        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
-        ASSERT_TRUE(context);
-        // As the job runs: the destination's range test on while the resources are made and used.
-        const bool was = context->destinationBounded->SetRangeTest(true);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        const auto& map = job.map;
+        const auto& context = job.context;
         Reprojection::Resources r(*context);
         const GraphicsMatrix toMap = map->GetMatrix(0, false);
         const Chain chain{context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), context->sourcePixelToPlane, toMap};
@@ -209,7 +228,6 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
             EXPECT_EQ(wrong, 0u) << "of " << checked << ", first " << first;
             EXPECT_GT(checked, 250000u);
         }
-        context->destinationBounded->SetRangeTest(was);
     }
   }
 }
@@ -229,14 +247,10 @@ TEST(SourceCarrier, SeparableAxesGiveCarrysAnswerLessTheCentre) {
     for (const Destination& d : Destinations()) {
         if (d.way != SourceCarrier::Way::kHalves) continue;
         SCOPED_TRACE(d.name);
-        const auto projection = d.make();
-        if (d.boundary) projection->SetUserBoundary(d.boundary);
-        const auto map = BoxMap(projection, 300, d.xMax, d.yMax);
-        ASSERT_TRUE(map);
-        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
-        ASSERT_TRUE(context);
-        const bool was = context->destinationBounded->SetRangeTest(true);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        const auto& map = job.map;
+        const auto& context = job.context;
         {
             Reprojection::Resources r(*context);
             SourceCarrier carrier(r, map->GetMatrix(0, false));
@@ -272,7 +286,6 @@ TEST(SourceCarrier, SeparableAxesGiveCarrysAnswerLessTheCentre) {
                 EXPECT_EQ(wrong, 0u) << "of " << checked;
             }
         }
-        context->destinationBounded->SetRangeTest(was);
     }
   }
   // The plain Mercator and plate carrée from every source at least.
