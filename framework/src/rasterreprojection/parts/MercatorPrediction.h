@@ -16,12 +16,18 @@
 // x is continuous along the chord only where it does not cross the cut at +-pi: its gradient is
 // 1 / rho, so it moves by at most |d_xy| / rhoMin, and the prediction asks for twice that between
 // x0 and the cut. The error vector's length is at most |Rx| + |Ry|.
+// So that a prediction takes neither a square root nor a division, what depends on u0 alone is
+// made once: the chord is limited to a quarter of rho0 (then rhoMin >= 3/4 rho0, and
+// |Rx| <= |d_xy|^2 / (2 (3/4)^2 rho0^2)) and, for the cut, to 3/8 rho0 (pi - |x0|) (then twice
+// the longitude's move, at most |d_xy| / (3/4 rho0), stays short of the cut); |d_z| is limited to
+// half of 1 - |z0|, so that zMax <= zCap = |z0| + (1 - |z0|) / 2 and
+// |Ry| <= d_z^2 zCap / (1 - zCap^2)^2.
 // Rounding: u0's and u's image as the class computes them (arc tangents to an ulp or two, |u| = 1
-// to a few ulps, y at most about 9 where 1 - zMax^2 >= 1e-8), the prediction's own arithmetic and
-// the bound's: all below 1e-14 (1 + 1 / (1 - zMax^2)); 1e-12 times that is added and the remainders
-// are taken 1e-6 larger. No bound (nullopt) near the poles of the turned sphere (1 - zMax^2 < 1e-8,
-// where the images run off towards infinity), where the chord comes within half of rho0 of the
-// polar axis, next to the cut, or for anything not finite.
+// to a few ulps, y at most about 9 where 1 - zCap^2 >= 1e-8), the prediction's own arithmetic and
+// the bound's: all below 1e-14 (1 + 1 / (1 - zCap^2)); 1e-12 times that is added and the
+// remainders are taken 1e-6 larger. No prediction near the poles of the turned sphere (1 - zCap^2
+// < 1e-8, where the images run off towards infinity), for a u0 on the polar axis, or for anything
+// not finite.
 
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
@@ -38,25 +44,49 @@ struct MercatorPrediction {
     double bound;   // the class's image of u lies within this distance of `image`
 };
 
-inline std::optional<MercatorPrediction> PredictMercator(const Vector3& u0, Vector2 image0, const Vector3& u) noexcept {
-    constexpr double kNearPole = 1e-8;
-    const double dx = u.x - u0.x, dy = u.y - u0.y, dz = u.z - u0.z;
-    const double rho2 = u0.x * u0.x + u0.y * u0.y;
-    const double rho = std::sqrt(rho2);
-    const double chord = std::sqrt(dx * dx + dy * dy);
-    const double rhoMin = rho - chord;
-    const double zMax = std::max(std::fabs(u0.z), std::fabs(u.z));
-    const double q = 1 - zMax * zMax;
-    const double q0 = 1 - u0.z * u0.z;
-    // Written so that a NaN anywhere refuses.
-    if (!(rhoMin > 0.5 * rho) || !(q > kNearPole) || !(std::numbers::pi - std::fabs(image0.x) > 2 * chord / rhoMin) ||
-        !std::isfinite(image0.y) || !std::isfinite(dz))
-        return std::nullopt;
-    const Vector2 image(image0.x + (u0.x * dy - u0.y * dx) / rho2, image0.y + dz / q0);
-    const double rx = 0.5 * chord * chord / (rhoMin * rhoMin);
-    const double ry = dz * dz * zMax / (q * q);
-    const double bound = (rx + ry) * (1 + 1e-6) + 1e-12 * (1 + 1 / q);
-    return MercatorPrediction{image, bound};
-}
+class MercatorPredictor {
+public:
+    MercatorPredictor() noexcept = default;
+    // From u0, a turned unit vector, and the class's image of it.
+    MercatorPredictor(const Vector3& u0, Vector2 image0) noexcept : fU0(u0), fImage0(image0) {
+        constexpr double kNearPole = 1e-8;
+        const double rho2 = u0.x * u0.x + u0.y * u0.y;
+        const double z0 = std::fabs(u0.z);
+        const double zCap = z0 + 0.5 * (1 - z0);
+        const double qCap = (1 - zCap) * (1 + zCap);
+        // Written so that a NaN anywhere refuses.
+        if (!(rho2 > 0) || !(qCap > kNearPole) || !(std::fabs(image0.x) < std::numbers::pi) || !std::isfinite(image0.y)) return;
+        const double rho = std::sqrt(rho2);
+        const double chord = std::min(0.25 * rho, 0.375 * rho * (std::numbers::pi - std::fabs(image0.x)));
+        fChord2Limit = chord * chord * (1 - 1e-9);
+        fDzLimit = 0.5 * (1 - z0) * (1 - 1e-9);
+        fKx = 0.5 / (0.5625 * rho2);
+        fKz = zCap / (qCap * qCap);
+        fAllowance = 1e-12 * (1 + 1 / qCap);
+        fInverseRho2 = 1 / rho2;
+        fInverseQ0 = 1 / ((1 - z0) * (1 + z0));
+        fValid = true;
+    }
+
+    bool Valid() const noexcept { return fValid; }
+    // What the bound allows for rounding.
+    double Allowance() const noexcept { return fAllowance; }
+
+    // The prediction for u, a turned unit vector; nullopt where u lies too far from u0.
+    std::optional<MercatorPrediction> operator()(const Vector3& u) const noexcept {
+        if (!fValid) return std::nullopt;
+        const double dx = u.x - fU0.x, dy = u.y - fU0.y, dz = u.z - fU0.z;
+        const double chord2 = dx * dx + dy * dy;
+        if (!(chord2 <= fChord2Limit) || !(std::fabs(dz) <= fDzLimit)) return std::nullopt;
+        const Vector2 image(fImage0.x + (fU0.x * dy - fU0.y * dx) * fInverseRho2, fImage0.y + dz * fInverseQ0);
+        return MercatorPrediction{image, (chord2 * fKx + dz * dz * fKz) * (1 + 1e-6) + fAllowance};
+    }
+
+private:
+    Vector3 fU0;
+    Vector2 fImage0;
+    bool fValid = false;
+    double fChord2Limit = 0, fDzLimit = 0, fKx = 0, fKz = 0, fAllowance = 0, fInverseRho2 = 0, fInverseQ0 = 0;
+};
 
 }  // namespace Reprojection

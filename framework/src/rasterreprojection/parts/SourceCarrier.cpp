@@ -1,7 +1,5 @@
 #include "rasterreprojection/parts/SourceCarrier.h"
 
-#include "rasterreprojection/parts/MercatorPrediction.h"
-
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/RangeTest.h"
 #include "numerics/geometry/UnitVector.h"
@@ -133,23 +131,27 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fPredicts = false;
     fStart = start;
     fCentre = centre;
-    fRadiusSquared = radiusSquared;
+    // The distance squared the fill computes is within a few ulps of the true one, above r2 once
+    // the true distance exceeds sqrt(r2) (1 + 1e-12).
+    if (fScreens) {
+        fRadius = std::sqrt(radiusSquared) * (1 + 1e-12);
+        fSlack = 1e-12 * (1 + std::fabs(fToMap[4]) + std::fabs(fToMap[5]) + std::fabs(centre.x) + std::fabs(centre.y));
+        fSlackPerImage = 1e-12 * fToMapNorm;
+    }
     if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared);
 }
 
 // Whether the class-plane point predicted as `image`, within `bound`, lies outside the disc for
 // certain: the map point's distance from the centre is at least the predicted one less the
 // bound carried by the matrix's stretch, less the rounding of the matrix, of the differences and
-// of the sums (each well under 1e-15 of the magnitudes summed; 1e-12 of them is allowed), and the
-// distance squared as the fill computes it, within a few ulps of the true one, is then above r2.
+// of the sums (each well under 1e-15 of the magnitudes summed; 1e-12 of them is allowed), and
+// that is beyond the radius with its allowance; squares compared, the distance squared computed
+// here taken 1e-12 smaller for its rounding.
 bool SourceCarrier::OutsideDisc(Vector2 image, double bound) const noexcept {
-    const Vector2 centre = fCentre;
     const Vector2 p = ToMap(image.x, image.y);
-    const double dx = p.x - centre.x, dy = p.y - centre.y;
-    const double slack = 1e-12 * (1 + std::fabs(fToMap[4]) + std::fabs(fToMap[5]) + fToMapNorm * (std::fabs(image.x) + std::fabs(image.y)) +
-                                  std::fabs(centre.x) + std::fabs(centre.y));
-    const double lower = std::sqrt(dx * dx + dy * dy) * (1 - 1e-12) - fToMapNorm * bound - slack;
-    return lower > 0 && lower * lower * (1 - 1e-12) > fRadiusSquared;
+    const double dx = p.x - fCentre.x, dy = p.y - fCentre.y;
+    const double reach = fRadius + fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
+    return (dx * dx + dy * dy) * (1 - 1e-12) > reach * reach;
 }
 
 // The turned vector as CarryBlock and Angles make it, predicted from the start's.
@@ -161,7 +163,7 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
     const AxisValue& row = fRows.Find(py, *this, &SourceCarrier::Row);
     if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle)) return false;
     const Vector3 turned = fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second));
-    const std::optional<MercatorPrediction> m = PredictMercator(fStartTurned, fStartImage, turned);
+    const std::optional<MercatorPrediction> m = fPredictor(turned);
     return m && OutsideDisc(m->image, m->bound);
 }
 
@@ -204,12 +206,11 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         points[kStart] = UnitVectorAngles(turned[kStart]);
         images[kStart] = fClass->Forward(points[kStart]);
         done = 1u << kStart;
-        fPredicts = true;
-        fStartTurned = turned[kStart];
-        fStartImage = images[kStart];
-        for (unsigned k = 0; k < n; ++k) {
+        fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
+        fPredicts = fPredictor.Valid();
+        for (unsigned k = 0; k < n && fPredicts; ++k) {
             if ((kAlways >> k & 1u) != 0 || !carried[k]) continue;
-            const std::optional<MercatorPrediction> m = PredictMercator(turned[kStart], images[kStart], turned[k]);
+            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
             if (m && OutsideDisc(m->image, m->bound)) fScreened |= 1u << k;
         }
     }

@@ -27,6 +27,8 @@
 
 #include "rasterreprojection/job/ReprojectionJob.h"
 
+#include "rasterreprojection/parts/MercatorPrediction.h"
+
 #include "numerics/gridmap/GridLocale.h"
 
 #include "numerics/geometry/AngleValues.h"
@@ -212,12 +214,13 @@ private:
     unsigned fRemembered = 0;
     GridLocale::Cell fStart{0, 0};
     std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
-    // The pixel's prediction: whether on, the disc, and the start's turned vector and image.
+    // The pixel's prediction from its start, and what of the disc test the pixel fixes: the
+    // radius with its rounding allowance, and the allowance for the matrix's and the
+    // differences' rounding (a part per position, a part per image coordinate's size).
     bool fPredicts = false;
+    MercatorPredictor fPredictor;
     Vector2 fCentre;
-    double fRadiusSquared = 0;
-    Vector3 fStartTurned;
-    Vector2 fStartImage;
+    double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };
 
 }  // namespace Reprojection

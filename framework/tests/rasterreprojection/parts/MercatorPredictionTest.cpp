@@ -25,7 +25,7 @@
 
 namespace {
 
-using Reprojection::PredictMercator;
+using Reprojection::MercatorPredictor;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -58,7 +58,8 @@ struct Sweep {
     void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon) {
         ++cases;
         const Vector3 u0 = Turned(turn, lat0, lon0), u = Turned(turn, lat, lon);
-        const auto m = PredictMercator(u0, Image(u0), u);
+        const MercatorPredictor predictor(u0, Image(u0));
+        const auto m = predictor(u);
         if (!m) return;
         ++bounded;
         const Vector2 exact = Image(u);
@@ -70,8 +71,7 @@ struct Sweep {
             worstError = error;
             worstBound = m->bound;
         }
-        const double q = 1 - std::max(u0.z * u0.z, u.z * u.z);
-        const double allowance = 1e-12 * (1 + 1 / q);
+        const double allowance = predictor.Allowance();
         rounding = std::max(rounding, (error - (m->bound - allowance) / (1 + 1e-6)) / allowance);
     }
 };
@@ -129,9 +129,9 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
                 sweep.cases, sweep.bounded, sweep.worst, sweep.worstError, sweep.worstBound, sweep.rounding);
     // Most positions away from the singular places are bounded: the shortcut is not idle.
     EXPECT_GT(sweep.bounded, sweep.cases / 2);
-    // The remainders' bound is sharp where the second derivative hardly changes along the chord
-    // (a cell's step of a coarse source near the turned equator comes within a few per cent of
-    // it); the rounding allowance is used for a small fraction of itself.
+    // The remainders' bound takes the second derivatives at the limits the predictor sets from u0
+    // (a chord of a quarter of rho0, half the way from |z0| to 1), so the errors stay a fraction
+    // of it; the rounding allowance is used for a small fraction of itself.
     EXPECT_LT(sweep.worst, 1);
     EXPECT_LT(sweep.rounding, 0.1);
 }
@@ -152,11 +152,11 @@ TEST(MercatorPrediction, RefusesNearTheTurnedPolesAcrossTheCutAndForNaN) {
     };
     for (const Case& c : cases) {
         const Vector3 u0 = Turned(none, c.lat0, c.lon0), u = Turned(none, c.lat, c.lon);
-        EXPECT_FALSE(PredictMercator(u0, Image(u0), u)) << c.what;
+        EXPECT_FALSE(MercatorPredictor(u0, Image(u0))(u)) << c.what;
     }
     // And bounds a neighbour on the equator tightly.
     const Vector3 u0 = Turned(none, 0.3, 1.0), u = Turned(none, 0.3 + step, 1.0 - step);
-    const auto m = PredictMercator(u0, Image(u0), u);
+    const auto m = MercatorPredictor(u0, Image(u0))(u);
     ASSERT_TRUE(m);
     EXPECT_LT(m->bound, 1e-5);
 }
