@@ -181,7 +181,10 @@ public:
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
         // less the fraction, exactly.
-        fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction);
+        // Cells of the start's neighbourhood that the carrier proves to miss the disc need no
+        // distance: a fraction position's distance counts only below r2.
+        fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction,
+                            fDestination, r.radiusSquared);
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
         Footprint(d1, d2, fElongated, fTiny);
@@ -195,12 +198,20 @@ public:
         Vector2 offset(0, 0);
         // Cell centres and the fixed sub-pixel offsets come again at neighbouring pixels; cell plus
         // fraction positions only within this one.
-        if (fTiny && Distance2(cell, 0, 0, SourceCarrier::Use::kShared, d2)) {
+        // A position the carrier proves to miss has a finite distance squared above r2: it
+        // counts as found, and left out of best it changes nothing (best then stays above r2
+        // until a position below r2 is found, as it would with it, and a centre above r2 is
+        // never a sample's distance).
+        if (fTiny && fCarrier.Misses(cell, 0, 0, false)) {
+            found = true;
+        } else if (fTiny && Distance2(cell, 0, 0, SourceCarrier::Use::kShared, d2)) {
             best = d2;
             found = true;
         }
         if (best > r2 || !fTiny) {
-            if (Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) {
+            if (fCarrier.Misses(cell, fFraction.x, fFraction.y, true)) {
+                found = true;
+            } else if (Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) {
                 found = true;
                 if (d2 < best) {
                     best = d2;

@@ -3,6 +3,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/RangeTest.h"
 #include "numerics/geometry/UnitVector.h"
+#include "projections/mercator/NormalMercator.h"
 #include "runtime/math/Elementary.h"
 
 #include <atomic>
@@ -50,6 +51,13 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
     fColumns.Allocate();
     fRows.Allocate();
+    // The class's images are bounded (MercatorPrediction.h) for the sphere's normal Mercator,
+    // taken from the turned point's angles; a range test would refuse some positions.
+    fScreens = fWay == Way::kAngles && fMatrixTurn && !fUnit && fTest == nullptr &&
+               dynamic_cast<const Mercator::MercatorEquatorial*>(fClass) != nullptr;
+    // The Frobenius norm bounds the matrix's largest stretch; a little more for its rounding.
+    fToMapNorm = std::sqrt(fToMap[0] * fToMap[0] + fToMap[1] * fToMap[1] + fToMap[2] * fToMap[2] + fToMap[3] * fToMap[3]) * (1 + 1e-9);
+    if (!std::isfinite(fToMapNorm)) fScreens = false;
     fSeparable = fWay == Way::kHalves && fTest == nullptr && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
                  fToMap[1] == 0 && fToMap[2] == 0 && fPixelToPlane[4] != 0 && fPixelToPlane[5] != 0;
 }
@@ -117,15 +125,56 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
     return value;
 }
 
-void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction) {
+void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
     fRemembered = 0;
-    if (fWay == Way::kAngles) CarryBlock(start, fraction);
+    fScreened = 0;
+    fPredicts = false;
+    fStart = start;
+    fCentre = centre;
+    // The distance squared the fill computes is within a few ulps of the true one, above r2 once
+    // the true distance exceeds sqrt(r2) (1 + 1e-12).
+    if (fScreens) {
+        fRadius = std::sqrt(radiusSquared) * (1 + 1e-12);
+        fSlack = 1e-12 * (1 + std::fabs(fToMap[4]) + std::fabs(fToMap[5]) + std::fabs(centre.x) + std::fabs(centre.y));
+        fSlackPerImage = 1e-12 * fToMapNorm;
+    }
+    if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared);
+}
+
+// Whether the class-plane point predicted as `image`, within `bound`, lies outside the disc for
+// certain: the map point's distance from the centre is at least the predicted one less the
+// bound carried by the matrix's stretch, less the rounding of the matrix, of the differences and
+// of the sums (each well under 1e-15 of the magnitudes summed; 1e-12 of them is allowed), and
+// that is beyond the radius with its allowance; squares compared, the distance squared computed
+// here taken 1e-12 smaller for its rounding.
+bool SourceCarrier::OutsideDisc(Vector2 image, double bound) const noexcept {
+    const Vector2 p = ToMap(image.x, image.y);
+    const double dx = p.x - fCentre.x, dy = p.y - fCentre.y;
+    const double reach = fRadius + fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
+    return (dx * dx + dy * dy) * (1 - 1e-12) > reach * reach;
+}
+
+// The turned vector as CarryBlock and Angles make it, predicted from the start's.
+bool SourceCarrier::Predicted(Vector2 sourcePixel) {
+    const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
+    const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    const AxisValue& column = fColumns.Find(px, *this, &SourceCarrier::Column);
+    const AxisValue& row = fRows.Find(py, *this, &SourceCarrier::Row);
+    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle)) return false;
+    const Vector3 turned = fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second));
+    const std::optional<MercatorPrediction> m = fPredictor(turned);
+    return m && OutsideDisc(m->image, m->bound);
 }
 
 // Angles for the nine positions, step by step over all of them: each step a loop of independent
-// points.
-void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction) {
-    constexpr unsigned n = 9;
+// points. Where the class's images can be bounded, the start's image comes first, and each other
+// position but the footprint points (which the pixel asks for whatever their distance) is
+// predicted from it and left out when it misses for certain: most of a fill's first cells do.
+void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
+    constexpr unsigned n = 9, kStart = 4;
+    // The footprint points, s + (1, 0) and s + (0, 1), and the start.
+    constexpr std::uint32_t kAlways = 1u << 5 | 1u << 7 | 1u << kStart;
     double px[n], py[n];
     bool carried[n];  // a valid point to carry on (else NaN)
     Vector3 turned[n];
@@ -152,12 +201,28 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction) {
             if (fTurn != nullptr) points[k] = fTurn->Apply(points[k]);
         }
     }
+    std::uint32_t done = 0;  // the positions whose image is made
+    if (fScreens && carried[kStart] && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
+        points[kStart] = UnitVectorAngles(turned[kStart]);
+        images[kStart] = fClass->Forward(points[kStart]);
+        done = 1u << kStart;
+        fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
+        fPredicts = fPredictor.Valid();
+        for (unsigned k = 0; k < n && fPredicts; ++k) {
+            if ((kAlways >> k & 1u) != 0 || !carried[k]) continue;
+            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
+            if (m && OutsideDisc(m->image, m->bound)) fScreened |= 1u << k;
+        }
+    }
+    const std::uint32_t skip = done | fScreened;
     if (fMatrixTurn && !fUnit)
         for (unsigned k = 0; k < n; ++k)
-            if (carried[k]) points[k] = UnitVectorAngles(turned[k]);
+            if (carried[k] && (skip >> k & 1u) == 0) points[k] = UnitVectorAngles(turned[k]);
     for (unsigned k = 0; k < n; ++k)
-        if (carried[k]) images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
+        if (carried[k] && (skip >> k & 1u) == 0)
+            images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
     for (unsigned k = 0; k < n; ++k) {
+        if ((fScreened >> k & 1u) != 0) continue;
         // Past a plane point that is not finite the chain answers, as Carry would ask it.
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
                               : carried[k]                                  ? images[k]

@@ -27,9 +27,12 @@
 
 #include "rasterreprojection/job/ReprojectionJob.h"
 
+#include "rasterreprojection/parts/MercatorPrediction.h"
+
 #include "numerics/gridmap/GridLocale.h"
 
 #include "numerics/geometry/AngleValues.h"
+#include "numerics/geometry/Vector3.h"
 
 #include <bit>
 #include <cmath>
@@ -64,8 +67,26 @@ public:
     // the last one remembered is forgotten. In the kAngles way the fill's first positions, its
     // start cell and eight neighbours plus the fraction (the footprint points among them), are
     // carried now, side by side, and remembered: their arc tangents and logarithms overlap,
-    // where one at a time each waits for the last.
-    void BeginPixel(GridLocale::Cell start, Vector2 fraction);
+    // where one at a time each waits for the last. Given the pixel's centre in the map plane
+    // and the squared radius of its disc, the block's positions other than the start and the
+    // footprint points that the carrier proves to lie outside the disc are not carried (Misses
+    // tells them); a normal spherical Mercator after a turn, with no range test, only.
+    void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN);
+
+    // Whether position cell + (ox, oy) is proven to lie outside the pixel's disc: its distance
+    // squared from the centre, as carried and computed by the fill, would be finite and above
+    // the radius squared. `fraction` says (ox, oy) is the pixel's fraction, whose positions in
+    // the start's block were screened when the pixel began; any other is predicted from the
+    // start's image now (see MercatorPrediction.h for the bound). False where nothing is proven;
+    // Carry answers for every position all the same, exactly.
+    bool Misses(GridLocale::Cell cell, double ox, double oy, bool fraction) {
+        if (!fPredicts) return false;
+        if (fraction) {
+            const std::int32_t dx = cell.x - fStart.x + 1, dy = cell.y - fStart.y + 1;
+            if (dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) return (fScreened >> (3 * dy + dx) & 1u) != 0;
+        }
+        return Predicted(Vector2(cell.x + ox, cell.y + oy));
+    }
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached
     // transform of its source plane point, times `toMap`; NaN where the transform gives NaN.
@@ -160,7 +181,9 @@ private:
     }
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
-    void CarryBlock(GridLocale::Cell start, Vector2 fraction);
+    void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared);
+    bool OutsideDisc(Vector2 image, double bound) const noexcept;
+    bool Predicted(Vector2 sourcePixel);
     AxisValue Column(double x) const;
     AxisValue Row(double y) const;
     bool Refused(double latitude, double longitude) const;
@@ -176,6 +199,8 @@ private:
     bool fMatrixTurn = false;  // fTurn turns by its matrix (kAngles only)
     bool fUnit = false;        // the class reads the turned unit vector
     bool fSeparable = false;
+    bool fScreens = false;  // the destination's class is one whose images the carrier can bound
+    double fToMapNorm = 0;  // at least the plane-to-map matrix's largest stretch
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
     // The pixel's remembered positions (plane points' bits) and their answers: the block of nine
@@ -187,6 +212,15 @@ private:
     static constexpr unsigned kMemory = 11;
     Remembered fMemory[kMemory];
     unsigned fRemembered = 0;
+    GridLocale::Cell fStart{0, 0};
+    std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
+    // The pixel's prediction from its start, and what of the disc test the pixel fixes: the
+    // radius with its rounding allowance, and the allowance for the matrix's and the
+    // differences' rounding (a part per position, a part per image coordinate's size).
+    bool fPredicts = false;
+    MercatorPredictor fPredictor;
+    Vector2 fCentre;
+    double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };
 
 }  // namespace Reprojection

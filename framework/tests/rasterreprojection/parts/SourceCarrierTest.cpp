@@ -99,6 +99,10 @@ std::vector<Destination> Destinations() {
         {"Mercator turned about the axis by -2.5", [] { return Turned("Mercator", -2.5, 0, 0); }, kPi, 2.4, W::kHalves},
         {"transverse Mercator", [] { return Turned("Mercator", 0, kPi / 2, 0); }, 3, 3, W::kAngles},
         {"oblique Mercator", [] { return Turned("Mercator", 2.2, 0.7, 0.4); }, 3, 3, W::kAngles},
+        // Out to within half a degree of the turned poles, where the scale runs away and a fill's
+        // positions are predicted with the largest errors or not at all.
+        {"transverse Mercator to near its poles", [] { return Turned("Mercator", 0.4, kPi / 2, 0); }, 1, 5.5, W::kAngles},
+        {"oblique Mercator off centre", [] { return Turned("Mercator", -1.0, 0.3, 1.2); }, 1.5, 4, W::kAngles},
         {"polar orthographic", [] { return Centred("orthographic", 90, 0); }, 1.05, 1.05, W::kAngles},
         {"orthographic", [] { return Full("orthographic"); }, 1.05, 1.05, W::kAngles},
         {"oblique azimuthal across the antimeridian", [] { return Centred("Lambert azimuthal equal-area", 35, 170, 20); }, 1.6, 1.2,

@@ -1,0 +1,92 @@
+#pragma once
+// The normal spherical Mercator's image of a turned unit vector u predicted to first order from a
+// nearby vector u0 whose image the class has computed, with a bound on how far the class's own
+// answer for u can lie from the prediction. Lets a caller tell that a point misses a disc without
+// its two arc tangents and logarithm.
+//
+// The class's image of a unit vector is x = atan2(u.x, -u.y) (the longitude UnitVectorAngles
+// takes, which the wrapping leaves alone inside [-pi, pi]) and y = atanh(sin phi), sin phi =
+// u.z / |u|. Take both as functions on space, x of (u.x, u.y) and y = atanh(z) of u.z alone, along
+// the chord w(t) = u0 + t d, d = u - u0, 0 <= t <= 1. Taylor's theorem with the remainder in
+// Lagrange's form gives |f(u) - f(u0) - f'(u0) d| <= |d|^2 / 2 * max |f''| on the chord, where
+//   x: the Hessian of atan2 in the plane has eigenvalues +-1 / rho^2 (rho = sqrt(w.x^2 + w.y^2)),
+//      and rho >= rho(u0) - |d_xy| on the chord, so |Rx| <= |d_xy|^2 / (2 (rho0 - |d_xy|)^2);
+//   y: atanh''(z) = 2 z / (1 - z^2)^2 grows with |z|, and |w.z| <= zMax = max(|u0.z|, |u.z|) on
+//      the chord, so |Ry| <= d_z^2 zMax / (1 - zMax^2)^2.
+// x is continuous along the chord only where it does not cross the cut at +-pi: its gradient is
+// 1 / rho, so it moves by at most |d_xy| / rhoMin, and the prediction asks for twice that between
+// x0 and the cut. The error vector's length is at most |Rx| + |Ry|.
+// So that a prediction takes neither a square root nor a division, what depends on u0 alone is
+// made once: the chord is limited to a quarter of rho0 (then rhoMin >= 3/4 rho0, and
+// |Rx| <= |d_xy|^2 / (2 (3/4)^2 rho0^2)) and, for the cut, to 3/8 rho0 (pi - |x0|) (then twice
+// the longitude's move, at most |d_xy| / (3/4 rho0), stays short of the cut); |d_z| is limited to
+// half of 1 - |z0|, so that zMax <= zCap = |z0| + (1 - |z0|) / 2 and
+// |Ry| <= d_z^2 zCap / (1 - zCap^2)^2.
+// Rounding: u0's and u's image as the class computes them (arc tangents to an ulp or two, |u| = 1
+// to a few ulps, y at most about 9 where 1 - zCap^2 >= 1e-8), the prediction's own arithmetic and
+// the bound's: all below 1e-14 (1 + 1 / (1 - zCap^2)); 1e-12 times that is added and the
+// remainders are taken 1e-6 larger. No prediction near the poles of the turned sphere (1 - zCap^2
+// < 1e-8, where the images run off towards infinity), for a u0 on the polar axis, or for anything
+// not finite.
+
+#include "numerics/geometry/Vector2.h"
+#include "numerics/geometry/Vector3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace Reprojection {
+
+struct MercatorPrediction {
+    Vector2 image;  // in the class's plane (the unit sphere's)
+    double bound;   // the class's image of u lies within this distance of `image`
+};
+
+class MercatorPredictor {
+public:
+    MercatorPredictor() noexcept = default;
+    // From u0, a turned unit vector, and the class's image of it.
+    MercatorPredictor(const Vector3& u0, Vector2 image0) noexcept : fU0(u0), fImage0(image0) {
+        constexpr double kNearPole = 1e-8;
+        const double rho2 = u0.x * u0.x + u0.y * u0.y;
+        const double z0 = std::fabs(u0.z);
+        const double zCap = z0 + 0.5 * (1 - z0);
+        const double qCap = (1 - zCap) * (1 + zCap);
+        // Written so that a NaN anywhere refuses.
+        if (!(rho2 > 0) || !(qCap > kNearPole) || !(std::fabs(image0.x) < std::numbers::pi) || !std::isfinite(image0.y)) return;
+        const double rho = std::sqrt(rho2);
+        const double chord = std::min(0.25 * rho, 0.375 * rho * (std::numbers::pi - std::fabs(image0.x)));
+        fChord2Limit = chord * chord * (1 - 1e-9);
+        fDzLimit = 0.5 * (1 - z0) * (1 - 1e-9);
+        fKx = 0.5 / (0.5625 * rho2);
+        fKz = zCap / (qCap * qCap);
+        fAllowance = 1e-12 * (1 + 1 / qCap);
+        fInverseRho2 = 1 / rho2;
+        fInverseQ0 = 1 / ((1 - z0) * (1 + z0));
+        fValid = true;
+    }
+
+    bool Valid() const noexcept { return fValid; }
+    // What the bound allows for rounding.
+    double Allowance() const noexcept { return fAllowance; }
+
+    // The prediction for u, a turned unit vector; nullopt where u lies too far from u0.
+    std::optional<MercatorPrediction> operator()(const Vector3& u) const noexcept {
+        if (!fValid) return std::nullopt;
+        const double dx = u.x - fU0.x, dy = u.y - fU0.y, dz = u.z - fU0.z;
+        const double chord2 = dx * dx + dy * dy;
+        if (!(chord2 <= fChord2Limit) || !(std::fabs(dz) <= fDzLimit)) return std::nullopt;
+        const Vector2 image(fImage0.x + (fU0.x * dy - fU0.y * dx) * fInverseRho2, fImage0.y + dz * fInverseQ0);
+        return MercatorPrediction{image, (chord2 * fKx + dz * dz * fKz) * (1 + 1e-6) + fAllowance};
+    }
+
+private:
+    Vector3 fU0;
+    Vector2 fImage0;
+    bool fValid = false;
+    double fChord2Limit = 0, fDzLimit = 0, fKx = 0, fKz = 0, fAllowance = 0, fInverseRho2 = 0, fInverseQ0 = 0;
+};
+
+}  // namespace Reprojection

@@ -1,0 +1,164 @@
+// The antialiased parts leave a fill position out when its predicted Mercator image misses the
+// pixel's disc by more than the prediction's error bound; the images stay the same only if the
+// bound holds. These tests hold it over millions of positions made as the carrier makes them
+// (a source latitude and longitude from pixel steps, their sines and cosines, a turn), from
+// random and hard places: the turned sphere's poles, the longitude's cut behind them, the
+// source's poles and antimeridian, steps from a thousandth of a pixel of a fine source to a
+// coarse source's half degree, neighbours up to three cells away.
+
+#include "rasterreprojection/parts/MercatorPrediction.h"
+
+#include "boundaries/transforms/CoordinateRotation.h"
+#include "numerics/geometry/UnitVector.h"
+#include "numerics/matrix33/Matrix33.h"
+#include "projectionbase/WrappedLongitude.h"
+#include "projections/mercator/MercatorFamily.h"
+#include "runtime/math/Elementary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+
+namespace {
+
+using Reprojection::MercatorPredictor;
+
+constexpr double kPi = std::numbers::pi;
+
+// The class's image of a turned vector as the carrier takes it: the angles of the vector, the
+// wrapped longitude and the spherical ordinate.
+Vector2 Image(const Vector3& turned) {
+    const Spherical p = UnitVectorAngles(turned);
+    return {WrappedLongitude::Value(p), Mercator::SphericalOrdinate(p.latitude)};
+}
+
+// The source point the turn takes to `turned` (latitude, longitude): the turn's inverse matrix.
+Spherical Unturned(const CoordinateRotation& turn, double latitude, double longitude) {
+    return UnitVectorAngles(UnitVectorOf(Spherical(latitude, longitude, 0)) * Matrix33::Inverse(turn.GetMatrix()));
+}
+
+Vector3 Turned(const CoordinateRotation& turn, double latitude, double longitude) {
+    double sp, cp, sl, cl;
+    lum::SinCos(latitude, sp, cp);
+    lum::SinCos(longitude, sl, cl);
+    return turn.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
+}
+
+struct Sweep {
+    long cases = 0, bounded = 0;
+    double worst = 0;        // the largest error over its bound
+    double worstError = 0;   // and that case's error and bound
+    double worstBound = 0;
+    double rounding = 0;     // the largest error beyond the remainders' bound over the rounding allowance
+
+    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon) {
+        ++cases;
+        const Vector3 u0 = Turned(turn, lat0, lon0), u = Turned(turn, lat, lon);
+        const MercatorPredictor predictor(u0, Image(u0));
+        const auto m = predictor(u);
+        if (!m) return;
+        ++bounded;
+        const Vector2 exact = Image(u);
+        ASSERT_TRUE(std::isfinite(exact.x) && std::isfinite(exact.y)) << lat0 << " " << lon0 << " " << lat << " " << lon;
+        const double error = std::hypot(exact.x - m->image.x, exact.y - m->image.y);
+        ASSERT_LE(error, m->bound) << "from " << lat0 << " " << lon0 << " to " << lat << " " << lon;
+        if (error / m->bound > worst) {
+            worst = error / m->bound;
+            worstError = error;
+            worstBound = m->bound;
+        }
+        const double allowance = predictor.Allowance();
+        rounding = std::max(rounding, (error - (m->bound - allowance) / (1 + 1e-6)) / allowance);
+    }
+};
+
+TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions) {
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto uniform = [&](double a, double b) { return a + (b - a) * unit(random); };
+    Sweep sweep;
+    for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
+        // Transverse (the axis on the equator) and oblique turns, with a random centre.
+        const double b = turnIndex % 4 == 0 ? kPi / 2 : uniform(-kPi / 2, kPi / 2);
+        const CoordinateRotation turn = CoordinateRotation::FromAngles(uniform(-kPi, kPi), b, turnIndex % 3 == 0 ? 0 : uniform(-kPi, kPi));
+        for (int i = 0; i < 15000; ++i) {
+            // A source step of a pixel: a thousandth of a degree to half a degree, sometimes
+            // unequal in latitude and longitude.
+            const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
+            const double latStep = step, lonStep = i % 7 == 0 ? step * uniform(0.25, 4) : step;
+            double lat0, lon0;
+            switch (i % 4) {
+                case 0:  // anywhere
+                    lat0 = std::asin(uniform(-1, 1));
+                    lon0 = uniform(-kPi, kPi);
+                    break;
+                case 1: {  // close to a pole of the turned sphere, or to the cut behind it
+                    const Spherical pole = Unturned(turn, i % 8 == 1 ? kPi / 2 : -kPi / 2, 0);
+                    const Spherical cut = Unturned(turn, uniform(-kPi / 2, kPi / 2), kPi);
+                    const Spherical near = i % 3 == 0 ? cut : pole;
+                    const double off = std::pow(10.0, uniform(-7, -1));
+                    lat0 = std::clamp(near.latitude + off * uniform(-1, 1), -kPi / 2, kPi / 2);
+                    lon0 = Angle::NormalizedRadians(near.longitude + off * uniform(-1, 1));
+                    break;
+                }
+                case 2:  // the source's poles
+                    lat0 = (i % 8 == 2 ? 1 : -1) * (kPi / 2 - std::pow(10.0, uniform(-7, -1)));
+                    lon0 = uniform(-kPi, kPi);
+                    break;
+                default:  // the source's antimeridian
+                    lat0 = std::asin(uniform(-1, 1));
+                    lon0 = (i % 8 == 3 ? 1 : -1) * (kPi - std::pow(10.0, uniform(-7, -1)));
+                    break;
+            }
+            // Neighbours as the fill asks for them, up to three cells away; the longitude runs
+            // on past the antimeridian as a source row does not, but the vector is the same.
+            for (int k = 0; k < 4; ++k) {
+                const double dx = std::floor(uniform(-3, 4)), dy = std::floor(uniform(-3, 4));
+                const double lat = std::clamp(lat0 + dy * latStep, -kPi / 2, kPi / 2);
+                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    std::printf("Mercator prediction: %ld positions, %ld bounded; the worst error is %.3g of its bound (%.3g against %.3g); "
+                "past the remainders, at most %.3g of the rounding allowance\n",
+                sweep.cases, sweep.bounded, sweep.worst, sweep.worstError, sweep.worstBound, sweep.rounding);
+    // Most positions away from the singular places are bounded: the shortcut is not idle.
+    EXPECT_GT(sweep.bounded, sweep.cases / 2);
+    // The remainders' bound takes the second derivatives at the limits the predictor sets from u0
+    // (a chord of a quarter of rho0, half the way from |z0| to 1), so the errors stay a fraction
+    // of it; the rounding allowance is used for a small fraction of itself.
+    EXPECT_LT(sweep.worst, 1);
+    EXPECT_LT(sweep.rounding, 0.1);
+}
+
+// Where the prediction must refuse: beside the turned poles, across the cut, anything not finite.
+TEST(MercatorPrediction, RefusesNearTheTurnedPolesAcrossTheCutAndForNaN) {
+    const CoordinateRotation none = CoordinateRotation::FromAngles(0, 0, 0);
+    const double step = 1e-3;
+    struct Case {
+        const char* what;
+        double lat0, lon0, lat, lon;
+    } cases[] = {
+        {"at the pole", kPi / 2, 0, kPi / 2 - step, 0},
+        {"next to the pole", kPi / 2 - 1e-5, 0, kPi / 2 - 1e-5 - step, 0},
+        {"across the cut", 0, kPi - step / 2, 0, -kPi + step / 2},
+        {"onto the cut", 0, kPi - step, 0, kPi},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Vector3 u0 = Turned(none, c.lat0, c.lon0), u = Turned(none, c.lat, c.lon);
+        EXPECT_FALSE(MercatorPredictor(u0, Image(u0))(u)) << c.what;
+    }
+    // And bounds a neighbour on the equator tightly.
+    const Vector3 u0 = Turned(none, 0.3, 1.0), u = Turned(none, 0.3 + step, 1.0 - step);
+    const auto m = MercatorPredictor(u0, Image(u0))(u);
+    ASSERT_TRUE(m);
+    EXPECT_LT(m->bound, 1e-5);
+}
+
+}  // namespace
