@@ -23,6 +23,7 @@
 #include <bit>
 #include <atomic>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 #include <optional>
 #include <span>
@@ -81,6 +82,56 @@ double Neville(const double* xs, const double* ys, double x) noexcept {
         result += 2 * ns < M - k ? c[ns] : d[--ns];
     }
     return result;
+}
+
+// The profile's three points k, k + 1, k + 2 from each k on, laid out for a pair's gathers.
+struct ProfileStretch {
+    double x[3], y[3];
+};
+const std::array<ProfileStretch, 41> kStretches = [] {
+    std::array<ProfileStretch, 41> stretches{};
+    for (std::size_t k = 0; k < stretches.size(); ++k)
+        for (std::size_t i = 0; i < 3; ++i) stretches[k].x[i] = kProfileX[k + i], stretches[k].y[i] = kProfile[k + i];
+    return stretches;
+}();
+
+// Weight of two shares x of the squared radius in [0, 1) side by side into w[0], w[1]: the
+// square root, the quadratic through the three profile points from k = floor(40 rho) by
+// Neville's scheme and the choice of its end by the nearest point, lane by lane the scalar
+// operations in their order (packed IEEE square roots and divisions round as the scalar ones).
+// True when a lane's rho is not inside its three points (the last point; never seen): that lane
+// is Weight's to make.
+[[gnu::always_inline]] inline bool WeighPair(__m128d x, double* w) noexcept {
+    const __m128d rho = _mm_sqrt_pd(x);
+    const __m128i k = _mm_cvttpd_epi32(_mm_mul_pd(_mm_set1_pd(40), rho));
+    const ProfileStretch& a = kStretches[static_cast<std::uint32_t>(_mm_cvtsi128_si32(k))];
+    const ProfileStretch& b = kStretches[static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)))];
+    const __m128d xa01 = _mm_loadu_pd(a.x), xb01 = _mm_loadu_pd(b.x);
+    const __m128d ya01 = _mm_loadu_pd(a.y), yb01 = _mm_loadu_pd(b.y);
+    const __m128d x0 = _mm_unpacklo_pd(xa01, xb01), x1 = _mm_unpackhi_pd(xa01, xb01);
+    const __m128d x2 = _mm_unpacklo_pd(_mm_load_sd(a.x + 2), _mm_load_sd(b.x + 2));
+    const __m128d y0 = _mm_unpacklo_pd(ya01, yb01), y1 = _mm_unpackhi_pd(ya01, yb01);
+    const __m128d y2 = _mm_unpacklo_pd(_mm_load_sd(a.y + 2), _mm_load_sd(b.y + 2));
+    const bool off = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(x0, rho), _mm_cmplt_pd(rho, x2))) != 3;
+    // |rho - xs[i]| is |xs[i] - rho|: a difference rounds alike either way round.
+    const __m128d h0 = _mm_sub_pd(x0, rho), h1 = _mm_sub_pd(x1, rho), h2 = _mm_sub_pd(x2, rho);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d dist0 = _mm_andnot_pd(sign, h0), dist1 = _mm_andnot_pd(sign, h1), dist2 = _mm_andnot_pd(sign, h2);
+    const auto pick = [](__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); };
+    const __m128d nearer1 = _mm_cmplt_pd(dist1, dist0);
+    const __m128d nearest2 = _mm_cmplt_pd(dist2, pick(nearer1, dist1, dist0));
+    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-19);
+    const auto denominator = [&](__m128d d) { return pick(_mm_cmpeq_pd(d, zero), tiny, d); };
+    const __m128d q0 = _mm_div_pd(_mm_sub_pd(y1, y0), denominator(_mm_sub_pd(h0, h1)));
+    const __m128d d0 = _mm_mul_pd(h1, q0), c0 = _mm_mul_pd(h0, q0);
+    const __m128d q1 = _mm_div_pd(_mm_sub_pd(y2, y1), denominator(_mm_sub_pd(h1, h2)));
+    const __m128d d1 = _mm_mul_pd(h2, q1), c1 = _mm_mul_pd(h1, q1);
+    const __m128d q2 = _mm_div_pd(_mm_sub_pd(c1, d0), denominator(_mm_sub_pd(h0, h2)));
+    const __m128d d0Second = _mm_mul_pd(h2, q2), c0Second = _mm_mul_pd(h0, q2);
+    // From the nearest point: y0 + c0 + c0'' (ns 0), y1 + d0 + c0'' (ns 1), y2 + d1 + d0'' (ns 2).
+    const __m128d first = pick(nearest2, _mm_add_pd(y2, d1), pick(nearer1, _mm_add_pd(y1, d0), _mm_add_pd(y0, c0)));
+    _mm_storeu_pd(w, _mm_add_pd(first, pick(nearest2, d0Second, c0Second)));
+    return off;
 }
 
 // The fill records a sample's squared distance; its kernel weight is weighed when the pixel is
@@ -404,6 +455,62 @@ public:
         return true;
     }
 
+    // Run for one sample alone (nearer than 0.9 radii) at a sub-pixel offset other than (0, 0)
+    // in a cell whose block of nine is inner, from its kernel's weights w[s] of the neighbours
+    // (cell.x + dx[s & 1], cell.y + dy[s >> 1]), s below 4, in the order of Run's kernel (rows
+    // first), every neighbour of a weight other than 0 among them: the same channels (a weight
+    // of 0 adds nothing to sums that start at +0, whether or not it is skipped). 0 where every
+    // weight is 0 (Run then takes the cell); else 1, or 2 where `packed` is given and receives
+    // the pixel of the channels' high bytes (Channel16 >> 8, channel k in byte k) instead.
+    int RunSlots(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, const double* w, std::uint32_t* packed) {
+        if constexpr (Bits == 8 && Count == 4) {
+            // Two channels side by side, each lane as Add and Channel16 take it.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128d scale = _mm_set1_pd(1.0 / 255);
+            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
+                const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
+                const __m128d weight = _mm_set1_pd(w[k]);
+                low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
+                high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
+                sum += w[k];
+            }
+            if (sum == 0) return 0;
+            const __m128d e = _mm_set1_pd(1 / sum);
+            low = _mm_mul_pd(e, low);
+            high = _mm_mul_pd(e, high);
+            if (packed == nullptr) {
+                _mm_storeu_pd(fChannels, low);
+                _mm_storeu_pd(fChannels + 2, high);
+                return 1;
+            }
+            const __m128d full = _mm_set1_pd(65536), most = _mm_set1_pd(65535), none = _mm_setzero_pd();
+            // max(v, 0) is 0 where v is not above 0 (NaN too), min(v, 65535) caps, and the
+            // conversion truncates as the cast does.
+            const __m128i lowWords = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(low, full), none), most));
+            const __m128i highWords = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(high, full), none), most));
+            __m128i bytes = _mm_srli_epi32(_mm_unpacklo_epi64(lowWords, highWords), 8);
+            bytes = _mm_packs_epi32(bytes, bytes);
+            *packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
+            _mm_storeu_pd(fChannels, low);
+            _mm_storeu_pd(fChannels + 2, high);
+            return 2;
+        } else {
+            double values[4] = {};
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                Add({cell.x + dx[k & 1], cell.y + dy[k >> 1]}, w[k], values);
+                sum += w[k];
+            }
+            if (sum == 0) return 0;
+            const double e = 1 / sum;
+            for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] = e * values[k];
+            return 1;
+        }
+    }
+
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
     // mostly share one offset (the fraction of its start), so the last one is kept.
@@ -484,59 +591,28 @@ std::uint16_t Channel16(double value) noexcept {
 }  // namespace
 
 void Weights(const double* d2, double* weights, std::size_t n, double inverseRadiusSquared) noexcept {
-    // Stage by stage over the distances inside the radius, so that their square roots and
-    // divisions, independent of each other, overlap; each is Weight's arithmetic in its order.
-    // The quadratic by Neville's scheme on points k, k + 1, k + 2 starts from the point nearest
-    // rho (ns) and adds one correction per stage, c or d by ns; all are made and ns picks.
+    // Stretch by stretch: the distances inside the radius are gathered and weighed two side by
+    // side (WeighPair), each with Weight's arithmetic in its order.
     constexpr std::size_t kMost = 16;
-    double x[kMost], rho[kMost];
-    std::size_t at[kMost];
-    std::size_t inside = 0;
+    alignas(16) double x[kMost + 1], w[kMost + 1];
+    std::size_t at[kMost + 1];
     for (std::size_t start = 0; start < n; start += kMost) {
         const std::size_t end = std::min(n, start + kMost);
-        inside = 0;
+        std::size_t inside = 0;
         for (std::size_t e = start; e < end; ++e) {
             const double v = std::max(0.0, d2[e] * inverseRadiusSquared);
             weights[e] = 0;
-            if (v < 1) {
-                x[inside] = v;
-                at[inside++] = e;
+            x[inside] = v;
+            at[inside] = e;
+            inside += v < 1;
+        }
+        x[inside] = 0;  // an odd count's partner
+        for (std::size_t m = 0; m < inside; m += 2) {
+            if (WeighPair(_mm_load_pd(x + m), w + m)) [[unlikely]] {
+                for (std::size_t e = m; e < std::min(inside, m + 2); ++e) w[e] = Weight(d2[at[e]], inverseRadiusSquared);
             }
         }
-        for (std::size_t m = 0; m < inside; ++m) rho[m] = std::sqrt(x[m]);
-        for (std::size_t m = 0; m < inside; ++m) {
-            const double r = rho[m];
-            const auto k = static_cast<std::size_t>(40 * r);
-            const double* xs = kProfileX.data() + k;
-            const double* ys = kProfile.data() + k;
-            if (!(xs[0] <= r && r < xs[2])) {
-                // On the last point or off the three (never seen): as Weight takes it.
-                weights[at[m]] = Weight(d2[at[m]], inverseRadiusSquared);
-                continue;
-            }
-            const double dist0 = std::abs(r - xs[0]), dist1 = std::abs(r - xs[1]), dist2 = std::abs(r - xs[2]);
-            const double best01 = dist1 < dist0 ? dist1 : dist0;
-            // ns by arithmetic, not by a branch: rho is known late (after its square root), and
-            // a wrong guess of which point is nearest would throw away the next pixel's work.
-            const int nearer1 = dist1 < dist0, nearest2 = dist2 < best01;
-            const int ns = nearer1 + nearest2 * (2 - nearer1);
-            const double h0 = xs[0] - r, h1 = xs[1] - r, h2 = xs[2] - r;
-            double den = h0 - h1;
-            if (den == 0) den = 1e-19;
-            den = (ys[1] - ys[0]) / den;
-            const double d0 = h1 * den, c0 = h0 * den;
-            den = h1 - h2;
-            if (den == 0) den = 1e-19;
-            den = (ys[2] - ys[1]) / den;
-            const double d1 = h2 * den, c1 = h1 * den;
-            den = h0 - h2;
-            if (den == 0) den = 1e-19;
-            den = (c1 - d0) / den;
-            const double d0Second = h2 * den, c0Second = h0 * den;
-            const double first[3] = {ys[0] + c0, ys[1] + d0, ys[2] + d1};
-            const double second[3] = {c0Second, c0Second, d0Second};
-            weights[at[m]] = first[ns] + second[ns];
-        }
+        for (std::size_t m = 0; m < inside; ++m) weights[at[m]] = w[m];
     }
 }
 
@@ -607,6 +683,20 @@ public:
         std::int32_t start = 0;
         double fraction = 0;
         double less[3] = {};
+        // With `near`: less[k] squared, and (k - 1 - fraction) squared, the kernel's distance
+        // along the axis from the fraction position to the cell k - 1 away.
+        double lessSquared[3] = {};
+        alignas(16) double outerSquared[2] = {};  // lessSquared[0], lessSquared[2]
+        bool outerMiss = false;                   // both at least the squared radius
+        // With `near`, the cells k - 1 along the axis whose kernel weight may be above 0: those
+        // whose (k - 1 - fraction) squared in radii squared is not at least 1 (the kernel's
+        // squared distance, that plus the other axis's, can only be more), ascending, at most 2
+        // (kernelCells 3 where all are); the two slots' offsets, squares and masks (all ones in
+        // a used slot, 0 in an unused one, whose offset is 0).
+        std::uint32_t kernelCells = 0;
+        std::int8_t kernelCell[2] = {};
+        alignas(16) double kernelSquared[2] = {};
+        alignas(16) std::uint64_t kernelUsed[2] = {};
     };
 
     // Whether a part of these resources is walked by axes, and how.
@@ -638,7 +728,7 @@ public:
                 const double longitude = inverse.InverseLongitude(planeX);
                 if (Longitude::IsValid(longitude)) a.source = (Vector2(forward.ForwardX(Spherical(0, longitude, 0)), 0) * toSource).x;
                 if (carrier.Separable())
-                    Near(a, r.pixelsWide, g.xStart + i * g.xStep, [&](double c, double centre) { return carrier.ColumnLess(c, centre); });
+                    Near(a, r.pixelsWide, g.xStart + i * g.xStep, r.radiusSquared, r.inverseRadiusSquared, [&](double c, double centre) { return carrier.ColumnLess(c, centre); });
             } else {
                 a.finite = true;
                 lum::SinCos(inverse.ClassInverseLongitude(planeX), a.sine, a.cosine);
@@ -656,7 +746,7 @@ public:
                 const double latitude = inverse.InverseLatitude(planeY);
                 if (Latitude::IsValid(latitude)) a.source = (Vector2(0, forward.ForwardY(latitude)) * toSource).y;
                 if (carrier.Separable())
-                    Near(a, r.pixelsHigh, g.yStart + j * g.yStep, [&](double c, double centre) { return carrier.RowLess(c, centre); });
+                    Near(a, r.pixelsHigh, g.yStart + j * g.yStep, r.radiusSquared, r.inverseRadiusSquared, [&](double c, double centre) { return carrier.RowLess(c, centre); });
             } else {
                 a.finite = true;
                 lum::SinCos(inverse.ClassInverseLatitude(planeY), a.sine, a.cosine);
@@ -664,6 +754,21 @@ public:
         }
     }
 
+    // Of a pixel whose column and row are `near`: whether the eight cells around its start cell
+    // are at least the squared radius away (each distance squared the column's less squared
+    // plus the row's). A sum is no less than either term, so an axis whose outer cells are that
+    // far settles the test with the other's.
+    static bool MissAround(const Axis& x, const Axis& y, double radiusSquared) noexcept {
+        if (x.outerMiss && y.outerMiss) return true;
+        const __m128d r2 = _mm_set1_pd(radiusSquared), across = _mm_load_pd(x.outerSquared);
+        __m128d far = _mm_cmpge_pd(_mm_add_pd(_mm_set1_pd(y.lessSquared[0]), across), r2);
+        far = _mm_and_pd(far, _mm_cmpge_pd(_mm_add_pd(_mm_set1_pd(y.lessSquared[1]), across), r2));
+        far = _mm_and_pd(far, _mm_cmpge_pd(_mm_add_pd(_mm_set1_pd(y.lessSquared[2]), across), r2));
+        far = _mm_and_pd(far, _mm_cmpge_pd(_mm_add_pd(_mm_set1_pd(x.lessSquared[1]), _mm_load_pd(y.outerSquared)), r2));
+        return _mm_movemask_pd(far) == 3;
+    }
+
+    bool Both() const noexcept { return fMode == kBoth; }
     const Axis& Column(std::uint32_t i) const noexcept { return fColumns[i]; }
     const Axis& Row(std::uint32_t j) const noexcept { return fRows[j]; }
 
@@ -683,7 +788,7 @@ private:
     // on the image, as the loop over pixels takes them: the start as SourcePixelIndex, the cell
     // positions as a cell's coordinate plus the fraction.
     template <class Less>
-    static void Near(Axis& a, std::uint32_t count, double centre, Less less) {
+    static void Near(Axis& a, std::uint32_t count, double centre, double radiusSquared, double inverseRadiusSquared, Less less) {
         if (std::isnan(a.source)) return;
         const std::int64_t start = SourcePixelIndex(a.source, count);
         if (start < 0 || start >= count) return;
@@ -693,6 +798,20 @@ private:
             const std::optional<double> d = less(static_cast<double>(a.start + k - 1) + a.fraction, centre);
             if (!d) return;
             a.less[k] = *d;
+            a.lessSquared[k] = *d * *d;
+        }
+        a.outerSquared[0] = a.lessSquared[0];
+        a.outerSquared[1] = a.lessSquared[2];
+        a.outerMiss = a.lessSquared[0] >= radiusSquared && a.lessSquared[2] >= radiusSquared;
+        for (std::int32_t k = 0; k < 3; ++k) {
+            const double squared = (k - 1 - a.fraction) * (k - 1 - a.fraction);
+            if (squared * inverseRadiusSquared >= 1) continue;
+            if (a.kernelCells < 2) {
+                a.kernelCell[a.kernelCells] = static_cast<std::int8_t>(k - 1);
+                a.kernelSquared[a.kernelCells] = squared;
+                a.kernelUsed[a.kernelCells] = ~std::uint64_t{0};
+            }
+            ++a.kernelCells;
         }
         a.near = true;
     }
@@ -752,9 +871,87 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                                    std::int64_t{g.bottomRow} < c.destination->GetHeight()
                                ? PackedDestination(*c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
                                : nullptr;
+    // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
+    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
+        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
+            std::uint32_t pixel = 0;
+            for (std::uint32_t k = 0; k < Count; ++k) pixel |= static_cast<std::uint32_t>(Channel16(accumulator.Channels()[k]) >> 8) << (8 * k);
+            packed->StorePixel(pixel, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+            written.Note(column, row);
+            return;
+        }
+        std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
+        for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
+        if (VisualizeContributions()) {
+            std::uint16_t* rgb = palette->GetColorBase().Channels();
+            ContributionColor(count, rgb);
+            paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
+        } else {
+            if (coverage < 1) r.sourceColor->Scale(coverage);
+            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
+        }
+        c.destination->StorePixel(*r.destinationColor, column, row);
+        written.Note(column, row);
+    };
+    // Pixels of one sample alone at a sub-pixel offset (the common pixel of a normal cylindric
+    // from a coarser source) wait in a batch, whose kernels are weighed together: a kernel's
+    // square roots and divisions follow each other, and one pixel's alone would keep the
+    // processor waiting on them. A pixel is averaged and stored as it would be at once.
+    struct Pending {
+        GridLocale::Cell cell;
+        std::int32_t column, row;
+        const DestinationAxes::Axis *x, *y;
+    };
+    constexpr std::size_t kBatch = 32;
+    const bool batchAxes = (Bits == 8 || Bits == 16) && axes && axes->Both();
+    std::array<Pending, kBatch> pending;
+    std::size_t waiting = 0;
+    alignas(16) std::array<double, 4 * kBatch> weights;
+    const auto flush = [&] {
+        // The kernel of a pending pixel: the weights of the neighbours of its cell that the
+        // column's and the row's kernel cells give (at most 2 x 2, rows first), 0 in unused
+        // slots and where the share of the squared radius is not below 1, as Weights has them.
+        const __m128d inverse = _mm_set1_pd(r.inverseRadiusSquared), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+        for (std::size_t b = 0; b < waiting; ++b) {
+            const DestinationAxes::Axis &x = *pending[b].x, &y = *pending[b].y;
+            const __m128d across = _mm_load_pd(x.kernelSquared), used = _mm_load_pd(reinterpret_cast<const double*>(x.kernelUsed));
+            double* w = weights.data() + 4 * b;
+            bool off = false;
+            for (int k = 0; k < 2; ++k) {
+                const __m128d share = _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(y.kernelSquared[k]), across), inverse), zero);
+                const __m128d inside =
+                    _mm_and_pd(_mm_and_pd(used, _mm_load1_pd(reinterpret_cast<const double*>(y.kernelUsed + k))), _mm_cmplt_pd(share, one));
+                off |= WeighPair(_mm_and_pd(inside, share), w + 2 * k);
+                _mm_store_pd(w + 2 * k, _mm_and_pd(inside, _mm_load_pd(w + 2 * k)));
+            }
+            if (off) [[unlikely]] {
+                for (int k = 0; k < 4; ++k)
+                    if (x.kernelUsed[k & 1] != 0 && y.kernelUsed[k >> 1] != 0)
+                        w[k] = Weight(y.kernelSquared[k >> 1] + x.kernelSquared[k & 1], r.inverseRadiusSquared);
+            }
+        }
+        for (std::size_t b = 0; b < waiting; ++b) {
+            const Pending& e = pending[b];
+            const double* w = weights.data() + 4 * b;
+            std::uint32_t pixel;
+            const int got = accumulator.RunSlots(e.cell, e.x->kernelCell, e.y->kernelCell, w, packed != nullptr ? &pixel : nullptr);
+            if (got == 2 && !VisualizeContributions()) {
+                packed->StorePixel(pixel, static_cast<std::uint32_t>(e.column), static_cast<std::uint32_t>(e.row));
+                written.Note(e.column, e.row);
+                continue;
+            }
+            if (got == 0) {
+                Sample sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction};
+                if (!accumulator.Run({&sample, 1})) continue;
+            }
+            store(1, 1.0, e.column, e.row);
+        }
+        waiting = 0;
+    };
     const auto* visits = VisitOrder(nx, ny);
     TileTraversal order(visits != nullptr ? 0 : nx, visits != nullptr ? 0 : ny);
     std::size_t visit = 0;
+    std::uint64_t paced = 0;  // cancellation is asked every 64 pixels
     std::uint32_t i = 0, j = 0;
     while (visits != nullptr ? visit < visits->size() : order.Next(i, j)) {
         if (visits != nullptr) {
@@ -764,7 +961,26 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const Vector2 p(g.xStart + i * g.xStep, g.yStart + j * g.yStep);
         const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
         const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
-        CheckCancelled();
+        if ((paced++ & 63) == 0) CheckCancelled();
+        if (batchAxes) {
+            // The common pixel of a normal cylindric from a coarser source: an interior cell whose
+            // fill would end with its start's sample alone at a sub-pixel offset other than
+            // (0, 0) waits in the batch. Any other pixel takes the way below.
+            const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
+            if (ax.near && ay.near && ax.kernelCells - 1 < 2 && ay.kernelCells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
+                grid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior) {
+                const GridLocale::Cell start{ax.start, ay.start};
+                const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
+                bool elongated, tiny;
+                Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
+                if (cells.InnerBlock(start) && !tiny && !(r.mode > 1 && elongated) && d2 < r2 &&
+                    d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r2)) {
+                    pending[waiting++] = {start, column, row, &ax, &ay};
+                    if (waiting == kBatch) flush();
+                    continue;
+                }
+            }
+        }
         std::int64_t cx, cy;
         if (axes) {
             cx = axes->Column(i).cell;
@@ -799,22 +1015,16 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             // fill whose footprint asks no more than the fraction positions, whose start hits
             // and whose eight neighbours miss ends with the start's sample; one whose start
             // misses ends with none; any other runs the fill below.
-            const double* ex = axes->Column(i).less;
-            const double* ey = axes->Row(j).less;
+            const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
+            const double* ex = ax.less;
+            const double* ey = ay.less;
             bool elongated, tiny;
             Footprint({ex[1], ey[2]}, {ex[2], ey[1]}, elongated, tiny);
             if (!tiny && !(r.mode > 1 && elongated)) {
-                const double d2 = ex[1] * ex[1] + ey[1] * ey[1];
+                const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
                 if (!(d2 < r2)) continue;
-                bool misses = true;
-                for (int dy = 0; dy < 3 && misses; ++dy)
-                    for (int dx = 0; dx < 3; ++dx)
-                        if ((dx != 1 || dy != 1) && !(ex[dx] * ex[dx] + ey[dy] * ey[dy] >= r2)) {
-                            misses = false;
-                            break;
-                        }
-                if (misses) {
-                    single = {start, d2, axes->Column(i).fraction, axes->Row(j).fraction};
+                if (DestinationAxes::MissAround(ax, ay, r2)) {
+                    single = {start, d2, ax.fraction, ay.fraction};
                     found = {&single, 1};
                 }
             }
@@ -830,26 +1040,9 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
 
         if (!accumulator.Run(found)) continue;
-        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
-            std::uint32_t pixel = 0;
-            for (std::uint32_t k = 0; k < Count; ++k) pixel |= static_cast<std::uint32_t>(Channel16(accumulator.Channels()[k]) >> 8) << (8 * k);
-            packed->StorePixel(pixel, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
-            written.Note(column, row);
-            continue;
-        }
-        std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
-        for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
-        if (VisualizeContributions()) {
-            std::uint16_t* rgb = palette->GetColorBase().Channels();
-            ContributionColor(static_cast<std::uint32_t>(found.size()), rgb);
-            paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
-        } else {
-            if (coverage < 1) r.sourceColor->Scale(coverage);
-            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
-        }
-        c.destination->StorePixel(*r.destinationColor, column, row);
-        written.Note(column, row);
+        store(static_cast<std::uint32_t>(found.size()), coverage, column, row);
     }
+    flush();
 }
 
 }  // namespace
