@@ -87,11 +87,14 @@ double Neville(const double* xs, const double* ys, double x) noexcept {
 // The profile's three points k, k + 1, k + 2 from each k on, laid out for a pair's gathers.
 struct ProfileStretch {
     double x[3], y[3];
+    double rise[2];  // y[1] - y[0], y[2] - y[1]
 };
 const std::array<ProfileStretch, 41> kStretches = [] {
     std::array<ProfileStretch, 41> stretches{};
-    for (std::size_t k = 0; k < stretches.size(); ++k)
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
         for (std::size_t i = 0; i < 3; ++i) stretches[k].x[i] = kProfileX[k + i], stretches[k].y[i] = kProfile[k + i];
+        for (std::size_t i = 0; i < 2; ++i) stretches[k].rise[i] = kProfile[k + i + 1] - kProfile[k + i];
+    }
     return stretches;
 }();
 
@@ -120,18 +123,90 @@ const std::array<ProfileStretch, 41> kStretches = [] {
     const auto pick = [](__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); };
     const __m128d nearer1 = _mm_cmplt_pd(dist1, dist0);
     const __m128d nearest2 = _mm_cmplt_pd(dist2, pick(nearer1, dist1, dist0));
-    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-19);
-    const auto denominator = [&](__m128d d) { return pick(_mm_cmpeq_pd(d, zero), tiny, d); };
-    const __m128d q0 = _mm_div_pd(_mm_sub_pd(y1, y0), denominator(_mm_sub_pd(h0, h1)));
+    // Neville's scheme replaces a zero denominator by 1e-19; here none is 0: with rho inside the
+    // three points, each h is within 0.05 of 0 and off by less than 1e-17, and the points lie
+    // 0.025 apart. (A lane outside them is made again.)
+    const __m128d rise = _mm_unpacklo_pd(_mm_load_sd(a.rise), _mm_load_sd(b.rise));
+    const __m128d riseNext = _mm_unpacklo_pd(_mm_load_sd(a.rise + 1), _mm_load_sd(b.rise + 1));
+    const __m128d q0 = _mm_div_pd(rise, _mm_sub_pd(h0, h1));
     const __m128d d0 = _mm_mul_pd(h1, q0), c0 = _mm_mul_pd(h0, q0);
-    const __m128d q1 = _mm_div_pd(_mm_sub_pd(y2, y1), denominator(_mm_sub_pd(h1, h2)));
+    const __m128d q1 = _mm_div_pd(riseNext, _mm_sub_pd(h1, h2));
     const __m128d d1 = _mm_mul_pd(h2, q1), c1 = _mm_mul_pd(h1, q1);
-    const __m128d q2 = _mm_div_pd(_mm_sub_pd(c1, d0), denominator(_mm_sub_pd(h0, h2)));
+    const __m128d q2 = _mm_div_pd(_mm_sub_pd(c1, d0), _mm_sub_pd(h0, h2));
     const __m128d d0Second = _mm_mul_pd(h2, q2), c0Second = _mm_mul_pd(h0, q2);
     // From the nearest point: y0 + c0 + c0'' (ns 0), y1 + d0 + c0'' (ns 1), y2 + d1 + d0'' (ns 2).
     const __m128d first = pick(nearest2, _mm_add_pd(y2, d1), pick(nearer1, _mm_add_pd(y1, d0), _mm_add_pd(y0, c0)));
     _mm_storeu_pd(w, _mm_add_pd(first, pick(nearest2, d0Second, c0Second)));
     return off;
+}
+
+// A kernel's cells along one axis around a sub-pixel offset `fraction`: those k - 1 (k = 0, 1, 2)
+// whose (k - 1 - fraction) squared in radii squared is not at least 1, ascending, in `cells`
+// (3 where all are: then only cell[0], cell[1] are kept); a neighbour's squared distance, that
+// plus the other axis's, can only be more, so no other cell weighs. The two slots' offsets,
+// squares and masks: all ones in a used slot, 0 in an unused one, whose offset and square are 0.
+struct KernelAxis {
+    std::uint32_t cells = 0;
+    std::int8_t cell[2] = {};
+    alignas(16) double squared[2] = {};
+    alignas(16) std::uint64_t used[2] = {};
+};
+
+KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept {
+    KernelAxis a;
+    for (int k = -1; k <= 1; ++k) {
+        const double squared = (k - fraction) * (k - fraction);
+        if (squared * inverseRadiusSquared >= 1) continue;
+        if (a.cells < 2) {
+            a.cell[a.cells] = static_cast<std::int8_t>(k);
+            a.squared[a.cells] = squared;
+            a.used[a.cells] = ~std::uint64_t{0};
+        }
+        ++a.cells;
+    }
+    return a;
+}
+
+// The kernels of n pixels (at most 32) whose columns and rows have at most two kernel cells:
+// w[4 b + s] the weight of slot s of pixel b, its row's slot s >> 1 and its column's s & 1, as
+// Weights gives it for the squared distance row square plus column square; 0 in unused slots.
+// The slots inside the radius are gathered over all the pixels and weighed two side by side.
+void WeighSlots(const KernelAxis* const* columns, const KernelAxis* const* rows, std::size_t n, double inverseRadiusSquared,
+                double* w) noexcept {
+    constexpr std::size_t kMost = 4 * 32;
+    alignas(16) double x[kMost + 2], got[kMost + 2];
+    std::uint32_t at[kMost + 2];
+    std::size_t inside = 0;
+    const __m128d inverse = _mm_set1_pd(inverseRadiusSquared), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+    for (std::size_t b = 0; b < n; ++b) {
+        const KernelAxis &column = *columns[b], &row = *rows[b];
+        const __m128d across = _mm_load_pd(column.squared), used = _mm_load_pd(reinterpret_cast<const double*>(column.used));
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            // max(v, 0) as std::max(0.0, v): v where v is above 0, else +0.
+            const __m128d share = _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(row.squared[k]), across), inverse), zero);
+            const int in = _mm_movemask_pd(
+                _mm_and_pd(_mm_and_pd(used, _mm_load1_pd(reinterpret_cast<const double*>(row.used + k))), _mm_cmplt_pd(share, one)));
+            const auto slot = static_cast<std::uint32_t>(4 * b + 2 * k);
+            _mm_storel_pd(x + inside, share);
+            at[inside] = slot;
+            inside += in & 1;
+            _mm_storeh_pd(x + inside, share);
+            at[inside] = slot + 1;
+            inside += in >> 1;
+        }
+        _mm_storeu_pd(w + 4 * b, zero);
+        _mm_storeu_pd(w + 4 * b + 2, zero);
+    }
+    x[inside] = 0;  // an odd count's partner
+    for (std::size_t m = 0; m < inside; m += 2) {
+        if (WeighPair(_mm_loadu_pd(x + m), got + m)) [[unlikely]] {
+            for (std::size_t e = m; e < std::min(inside, m + 2); ++e) {
+                const std::uint32_t b = at[e] / 4, s = at[e] % 4;
+                got[e] = Weight(rows[b]->squared[s >> 1] + columns[b]->squared[s & 1], inverseRadiusSquared);
+            }
+        }
+    }
+    for (std::size_t m = 0; m < inside; ++m) w[at[m]] = got[m];
 }
 
 // The fill records a sample's squared distance; its kernel weight is weighed when the pixel is
@@ -518,11 +593,22 @@ private:
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
-            double d2[9];
-            for (int dr = -1; dr <= 1; ++dr)
-                for (int dc = -1; dc <= 1; ++dc)
-                    d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
-            Weights(d2, fKernel, 9, fR.inverseRadiusSquared);
+            const KernelAxis columns = MakeKernelAxis(offsetX, fR.inverseRadiusSquared), rows = MakeKernelAxis(offsetY, fR.inverseRadiusSquared);
+            if (columns.cells - 1 < 2 && rows.cells - 1 < 2) {
+                // Only the at most 2 x 2 neighbours the axes leave can weigh.
+                const KernelAxis *column = &columns, *row = &rows;
+                alignas(16) double w[4];
+                WeighSlots(&column, &row, 1, fR.inverseRadiusSquared, w);
+                std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
+                for (int k = 0; k < 4; ++k)
+                    if (columns.used[k & 1] != 0 && rows.used[k >> 1] != 0) fKernel[3 * (rows.cell[k >> 1] + 1) + columns.cell[k & 1] + 1] = w[k];
+            } else {
+                double d2[9];
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc)
+                        d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
+                Weights(d2, fKernel, 9, fR.inverseRadiusSquared);
+            }
         }
         return fKernel;
     }
@@ -688,15 +774,7 @@ public:
         double lessSquared[3] = {};
         alignas(16) double outerSquared[2] = {};  // lessSquared[0], lessSquared[2]
         bool outerMiss = false;                   // both at least the squared radius
-        // With `near`, the cells k - 1 along the axis whose kernel weight may be above 0: those
-        // whose (k - 1 - fraction) squared in radii squared is not at least 1 (the kernel's
-        // squared distance, that plus the other axis's, can only be more), ascending, at most 2
-        // (kernelCells 3 where all are); the two slots' offsets, squares and masks (all ones in
-        // a used slot, 0 in an unused one, whose offset is 0).
-        std::uint32_t kernelCells = 0;
-        std::int8_t kernelCell[2] = {};
-        alignas(16) double kernelSquared[2] = {};
-        alignas(16) std::uint64_t kernelUsed[2] = {};
+        KernelAxis kernel;  // with `near`: the kernel's cells around the fraction
     };
 
     // Whether a part of these resources is walked by axes, and how.
@@ -803,16 +881,7 @@ private:
         a.outerSquared[0] = a.lessSquared[0];
         a.outerSquared[1] = a.lessSquared[2];
         a.outerMiss = a.lessSquared[0] >= radiusSquared && a.lessSquared[2] >= radiusSquared;
-        for (std::int32_t k = 0; k < 3; ++k) {
-            const double squared = (k - 1 - a.fraction) * (k - 1 - a.fraction);
-            if (squared * inverseRadiusSquared >= 1) continue;
-            if (a.kernelCells < 2) {
-                a.kernelCell[a.kernelCells] = static_cast<std::int8_t>(k - 1);
-                a.kernelSquared[a.kernelCells] = squared;
-                a.kernelUsed[a.kernelCells] = ~std::uint64_t{0};
-            }
-            ++a.kernelCells;
-        }
+        a.kernel = MakeKernelAxis(a.fraction, inverseRadiusSquared);
         a.near = true;
     }
 
@@ -908,33 +977,16 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     std::size_t waiting = 0;
     alignas(16) std::array<double, 4 * kBatch> weights;
     const auto flush = [&] {
-        // The kernel of a pending pixel: the weights of the neighbours of its cell that the
-        // column's and the row's kernel cells give (at most 2 x 2, rows first), 0 in unused
-        // slots and where the share of the squared radius is not below 1, as Weights has them.
-        const __m128d inverse = _mm_set1_pd(r.inverseRadiusSquared), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
-        for (std::size_t b = 0; b < waiting; ++b) {
-            const DestinationAxes::Axis &x = *pending[b].x, &y = *pending[b].y;
-            const __m128d across = _mm_load_pd(x.kernelSquared), used = _mm_load_pd(reinterpret_cast<const double*>(x.kernelUsed));
-            double* w = weights.data() + 4 * b;
-            bool off = false;
-            for (int k = 0; k < 2; ++k) {
-                const __m128d share = _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(y.kernelSquared[k]), across), inverse), zero);
-                const __m128d inside =
-                    _mm_and_pd(_mm_and_pd(used, _mm_load1_pd(reinterpret_cast<const double*>(y.kernelUsed + k))), _mm_cmplt_pd(share, one));
-                off |= WeighPair(_mm_and_pd(inside, share), w + 2 * k);
-                _mm_store_pd(w + 2 * k, _mm_and_pd(inside, _mm_load_pd(w + 2 * k)));
-            }
-            if (off) [[unlikely]] {
-                for (int k = 0; k < 4; ++k)
-                    if (x.kernelUsed[k & 1] != 0 && y.kernelUsed[k >> 1] != 0)
-                        w[k] = Weight(y.kernelSquared[k >> 1] + x.kernelSquared[k & 1], r.inverseRadiusSquared);
-            }
-        }
+        // The kernels of the pending pixels: the weights of the neighbours of a cell that its
+        // column's and its row's kernel cells give (at most 2 x 2, rows first).
+        std::array<const KernelAxis*, kBatch> columns, rows;
+        for (std::size_t b = 0; b < waiting; ++b) columns[b] = &pending[b].x->kernel, rows[b] = &pending[b].y->kernel;
+        WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data());
         for (std::size_t b = 0; b < waiting; ++b) {
             const Pending& e = pending[b];
             const double* w = weights.data() + 4 * b;
             std::uint32_t pixel;
-            const int got = accumulator.RunSlots(e.cell, e.x->kernelCell, e.y->kernelCell, w, packed != nullptr ? &pixel : nullptr);
+            const int got = accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, w, packed != nullptr ? &pixel : nullptr);
             if (got == 2 && !VisualizeContributions()) {
                 packed->StorePixel(pixel, static_cast<std::uint32_t>(e.column), static_cast<std::uint32_t>(e.row));
                 written.Note(e.column, e.row);
@@ -967,7 +1019,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             // fill would end with its start's sample alone at a sub-pixel offset other than
             // (0, 0) waits in the batch. Any other pixel takes the way below.
             const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
-            if (ax.near && ay.near && ax.kernelCells - 1 < 2 && ay.kernelCells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
+            if (ax.near && ay.near && ax.kernel.cells - 1 < 2 && ay.kernel.cells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
                 grid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior) {
                 const GridLocale::Cell start{ax.start, ay.start};
                 const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
