@@ -593,22 +593,7 @@ private:
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
-            const KernelAxis columns = MakeKernelAxis(offsetX, fR.inverseRadiusSquared), rows = MakeKernelAxis(offsetY, fR.inverseRadiusSquared);
-            if (columns.cells - 1 < 2 && rows.cells - 1 < 2) {
-                // Only the at most 2 x 2 neighbours the axes leave can weigh.
-                const KernelAxis *column = &columns, *row = &rows;
-                alignas(16) double w[4];
-                WeighSlots(&column, &row, 1, fR.inverseRadiusSquared, w);
-                std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
-                for (int k = 0; k < 4; ++k)
-                    if (columns.used[k & 1] != 0 && rows.used[k >> 1] != 0) fKernel[3 * (rows.cell[k >> 1] + 1) + columns.cell[k & 1] + 1] = w[k];
-            } else {
-                double d2[9];
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc)
-                        d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
-                Weights(d2, fKernel, 9, fR.inverseRadiusSquared);
-            }
+            KernelWeights(offsetX, offsetY, fR.inverseRadiusSquared, fKernel);
         }
         return fKernel;
     }
@@ -700,6 +685,24 @@ void Weights(const double* d2, double* weights, std::size_t n, double inverseRad
         }
         for (std::size_t m = 0; m < inside; ++m) weights[at[m]] = w[m];
     }
+}
+
+void KernelWeights(double offsetX, double offsetY, double inverseRadiusSquared, double kernel[9]) noexcept {
+    const KernelAxis columns = MakeKernelAxis(offsetX, inverseRadiusSquared), rows = MakeKernelAxis(offsetY, inverseRadiusSquared);
+    if (columns.cells - 1 < 2 && rows.cells - 1 < 2) {
+        // Only the at most 2 x 2 neighbours the axes leave can weigh.
+        const KernelAxis *column = &columns, *row = &rows;
+        alignas(16) double w[4];
+        WeighSlots(&column, &row, 1, inverseRadiusSquared, w);
+        std::fill(kernel, kernel + 9, 0.0);
+        for (int k = 0; k < 4; ++k)
+            if (columns.used[k & 1] != 0 && rows.used[k >> 1] != 0) kernel[3 * (rows.cell[k >> 1] + 1) + columns.cell[k & 1] + 1] = w[k];
+        return;
+    }
+    double d2[9];
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
+    Weights(d2, kernel, 9, inverseRadiusSquared);
 }
 
 double Weight(double d2, double inverseRadiusSquared) noexcept {

@@ -103,6 +103,51 @@ TEST(AntialiasedParts, TheKernelIsTheTableInterpolationToTheBit) {
     EXPECT_EQ(batchDiffer, 0u);
 }
 
+// The 3 x 3 kernel around an offset weighs only the neighbours that each axis leaves inside the
+// radius: it must still equal the nine weights one by one, to the bit, over random offsets and
+// those where an axis's distance squared meets the radius (a neighbour on the edge of being
+// weighed), the pixel's rim and centre, negative zeros and the fill's fixed offsets.
+TEST(AntialiasedParts, TheKernelAroundAnOffsetIsItsNineWeightsToTheBit) {
+    std::mt19937_64 random(115);
+    std::uniform_real_distribution<double> offset(-0.5, 0.5), wide(-1.5, 1.5);
+    std::uniform_int_distribution<int> steps(-3, 3);
+    std::uint32_t differ = 0, cases = 0;
+    for (const double r2 : {0.5, 1.44, 1.0}) {
+        const double inverse = 1 / r2;
+        // Offsets whose distance to a neighbour, squared and in radii squared, is 1 or next to it.
+        std::vector<double> hard = {0.0, -0.0, 0.5, -0.5, 0.25, -0.25, 0.15f, -0.3f, 0.45f, 1.0, -1.0};
+        for (const double edge : {1 - std::sqrt(r2), std::sqrt(r2) - 1, std::sqrt(r2), -std::sqrt(r2), std::sqrt(r2) - 2}) {
+            double o = edge;
+            for (int k = 0; k < 4; ++k) o = std::nextafter(o, -10.0);
+            for (int k = 0; k < 9; ++k, o = std::nextafter(o, 10.0)) hard.push_back(o);
+        }
+        std::vector<std::pair<double, double>> offsets;
+        for (const double x : hard)
+            for (const double y : hard) offsets.emplace_back(x, y);
+        for (int i = 0; i < 100000; ++i) {
+            const double x = i % 4 == 0 ? hard[random() % hard.size()] : offset(random);
+            offsets.emplace_back(x, i % 3 == 0 ? wide(random) : offset(random));
+            if (i % 50 == 0) offsets.emplace_back(std::nextafter(x, x + steps(random)), hard[random() % hard.size()]);
+        }
+        for (const auto& [ox, oy] : offsets) {
+            double got[9], d2[9], want[9];
+            Reprojection::KernelWeights(ox, oy, inverse, got);
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) d2[3 * (dr + 1) + dc + 1] = (dr - oy) * (dr - oy) + (dc - ox) * (dc - ox);
+            Reprojection::Weights(d2, want, 9, inverse);
+            ++cases;
+            for (int k = 0; k < 9; ++k) {
+                const double single = Reprojection::Weight(d2[k], inverse);
+                if ((std::memcmp(&got[k], &want[k], sizeof want[k]) != 0 || std::memcmp(&got[k], &single, sizeof single) != 0) &&
+                    ++differ <= 5)
+                    ADD_FAILURE() << "r2 " << r2 << ", offset (" << ox << ", " << oy << "), neighbour " << k << ": " << got[k]
+                                  << " != " << want[k];
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0u) << "of " << cases << " kernels";
+}
+
 // A pixel made of one sample nearer than 0.9 radii does not weigh it: its weight w only enters
 // as w / w, which is 1 for a finite w above 0. The kernel is far above 0 there: every
 // quadratic the profile's points give on the stretches rho below 0.9 reaches (points up to
