@@ -772,12 +772,12 @@ public:
         std::int32_t start = 0;
         double fraction = 0;
         double less[3] = {};
-        // With `near`: less[k] squared, and (k - 1 - fraction) squared, the kernel's distance
-        // along the axis from the fraction position to the cell k - 1 away.
+        // With `near`: less[k] squared; its outer two again, side by side, and whether both
+        // are at least the squared radius; the kernel's cells around the fraction.
         double lessSquared[3] = {};
-        alignas(16) double outerSquared[2] = {};  // lessSquared[0], lessSquared[2]
-        bool outerMiss = false;                   // both at least the squared radius
-        KernelAxis kernel;  // with `near`: the kernel's cells around the fraction
+        alignas(16) double outerSquared[2] = {};
+        bool outerMiss = false;
+        KernelAxis kernel;
     };
 
     // Whether a part of these resources is walked by axes, and how.
