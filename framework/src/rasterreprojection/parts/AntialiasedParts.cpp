@@ -534,12 +534,11 @@ public:
     // in a cell whose block of nine is inner, from its kernel's weights w[s] of the neighbours
     // (cell.x + dx[s & 1], cell.y + dy[s >> 1]), s below 4, in the order of Run's kernel (rows
     // first), every neighbour of a weight other than 0 among them: the same channels (a weight
-    // of 0 adds nothing to sums that start at +0, whether or not it is skipped). 0 where every
-    // weight is 0 (Run then takes the cell); else 1, or 2 where `packed` is given and receives
-    // the pixel of the channels' high bytes (Channel16 >> 8, channel k in byte k) instead.
-    int RunSlots(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, const double* w, std::uint32_t* packed) {
+    // of 0 adds nothing to sums that start at +0, whether or not it is skipped). False where
+    // every weight is 0 (Run then takes the cell).
+    bool RunSlots(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, const double* w) {
         if constexpr (Bits == 8 && Count == 4) {
-            // Two channels side by side, each lane as Add and Channel16 take it.
+            // Two channels side by side, each lane as Add takes it.
             const __m128i zero = _mm_setzero_si128();
             const __m128d scale = _mm_set1_pd(1.0 / 255);
             __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
@@ -552,26 +551,11 @@ public:
                 high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
                 sum += w[k];
             }
-            if (sum == 0) return 0;
+            if (sum == 0) return false;
             const __m128d e = _mm_set1_pd(1 / sum);
-            low = _mm_mul_pd(e, low);
-            high = _mm_mul_pd(e, high);
-            if (packed == nullptr) {
-                _mm_storeu_pd(fChannels, low);
-                _mm_storeu_pd(fChannels + 2, high);
-                return 1;
-            }
-            const __m128d full = _mm_set1_pd(65536), most = _mm_set1_pd(65535), none = _mm_setzero_pd();
-            // max(v, 0) is 0 where v is not above 0 (NaN too), min(v, 65535) caps, and the
-            // conversion truncates as the cast does.
-            const __m128i lowWords = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(low, full), none), most));
-            const __m128i highWords = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(high, full), none), most));
-            __m128i bytes = _mm_srli_epi32(_mm_unpacklo_epi64(lowWords, highWords), 8);
-            bytes = _mm_packs_epi32(bytes, bytes);
-            *packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
-            _mm_storeu_pd(fChannels, low);
-            _mm_storeu_pd(fChannels + 2, high);
-            return 2;
+            _mm_storeu_pd(fChannels, _mm_mul_pd(e, low));
+            _mm_storeu_pd(fChannels + 2, _mm_mul_pd(e, high));
+            return true;
         } else {
             double values[4] = {};
             double sum = 0;
@@ -579,10 +563,10 @@ public:
                 Add({cell.x + dx[k & 1], cell.y + dy[k >> 1]}, w[k], values);
                 sum += w[k];
             }
-            if (sum == 0) return 0;
+            if (sum == 0) return false;
             const double e = 1 / sum;
             for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] = e * values[k];
-            return 1;
+            return true;
         }
     }
 
@@ -657,6 +641,18 @@ std::uint16_t Channel16(double value) noexcept {
     const double v = value * 65536;
     if (!(v > 0)) return 0;
     return v >= 65535 ? 65535 : static_cast<std::uint16_t>(v);
+}
+
+// Four channels' Channel16 high bytes, channel k in byte k, two channels side by side: max(v, 0)
+// is 0 where v is not above 0 (NaN too), min(v, 65535) caps, and the conversion truncates as
+// the cast does.
+std::uint32_t PackedPixel(const double* channels) noexcept {
+    const __m128d full = _mm_set1_pd(65536), most = _mm_set1_pd(65535), none = _mm_setzero_pd();
+    const __m128i low = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_loadu_pd(channels), full), none), most));
+    const __m128i high = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_loadu_pd(channels + 2), full), none), most));
+    __m128i bytes = _mm_srli_epi32(_mm_unpacklo_epi64(low, high), 8);
+    bytes = _mm_packs_epi32(bytes, bytes);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
 }
 
 }  // namespace
@@ -946,9 +942,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
     const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
         if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
-            std::uint32_t pixel = 0;
-            for (std::uint32_t k = 0; k < Count; ++k) pixel |= static_cast<std::uint32_t>(Channel16(accumulator.Channels()[k]) >> 8) << (8 * k);
-            packed->StorePixel(pixel, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+            // A packed destination comes with four channels only.
+            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
             written.Note(column, row);
             return;
         }
@@ -987,15 +982,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data());
         for (std::size_t b = 0; b < waiting; ++b) {
             const Pending& e = pending[b];
-            const double* w = weights.data() + 4 * b;
-            std::uint32_t pixel;
-            const int got = accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, w, packed != nullptr ? &pixel : nullptr);
-            if (got == 2 && !VisualizeContributions()) {
-                packed->StorePixel(pixel, static_cast<std::uint32_t>(e.column), static_cast<std::uint32_t>(e.row));
-                written.Note(e.column, e.row);
-                continue;
-            }
-            if (got == 0) {
+            if (!accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, weights.data() + 4 * b)) {
                 Sample sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction};
                 if (!accumulator.Run({&sample, 1})) continue;
             }
