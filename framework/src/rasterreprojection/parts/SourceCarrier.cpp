@@ -3,6 +3,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/RangeTest.h"
 #include "numerics/geometry/UnitVector.h"
+#include "projections/cylindric/PlateCarree.h"
 #include "projections/mercator/NormalMercator.h"
 #include "runtime/math/Elementary.h"
 
@@ -58,6 +59,13 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     // The Frobenius norm bounds the matrix's largest stretch; a little more for its rounding.
     fToMapNorm = std::sqrt(fToMap[0] * fToMap[0] + fToMap[1] * fToMap[1] + fToMap[2] * fToMap[2] + fToMap[3] * fToMap[3]) * (1 + 1e-9);
     if (!std::isfinite(fToMapNorm)) fScreens = false;
+    // The plate carrée's halves give back a plane coordinate inside its edges as the angle (the
+    // longitude then perhaps turned about the polar axis: a shift, wrapped); the plane coordinate
+    // is the pixel's times a coefficient plus an offset, rounded: each angle is within a few ulps
+    // of pi and of the offsets of its affine value (1e-14 of them allows for far more).
+    fSteps = fScreens && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
+             dynamic_cast<const PlateCarreeEquatorial*>(fSource.GetProjectionClass().get()) != nullptr;
+    fAngleError = 1e-14 * (1 + std::fabs(fPixelToPlane[4]) + std::fabs(fPixelToPlane[5]));
     fSeparable = fWay == Way::kHalves && fTest == nullptr && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
                  fToMap[1] == 0 && fToMap[2] == 0 && fPixelToPlane[4] != 0 && fPixelToPlane[5] != 0;
 }
@@ -129,6 +137,7 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fRemembered = 0;
     fScreened = 0;
     fPredicts = false;
+    fStepPredictor = MercatorStepPredictor();
     fStart = start;
     fCentre = centre;
     // The distance squared the fill computes is within a few ulps of the true one, above r2 once
@@ -159,6 +168,11 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
     const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
     const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
     if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    // Inside the plate carrée's edges the angles are valid and the plane coordinates themselves.
+    if (fStepPredictor.Valid() && std::fabs(py) <= lum::kHalfPi && std::fabs(px) <= lum::kPi) {
+        const std::optional<MercatorPrediction> m = fStepPredictor(sourcePixel.x - fStartPosition.x, sourcePixel.y - fStartPosition.y);
+        if (m && OutsideDisc(m->image, m->bound)) return true;
+    }
     const AxisValue& column = fColumns.Find(px, *this, &SourceCarrier::Column);
     const AxisValue& row = fRows.Find(py, *this, &SourceCarrier::Row);
     if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle)) return false;
@@ -178,6 +192,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     double px[n], py[n];
     bool carried[n];  // a valid point to carry on (else NaN)
     Vector3 turned[n];
+    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical points[n];
     Vector2 images[n];
     for (unsigned k = 0; k < n; ++k) {
@@ -194,6 +209,12 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
         if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) continue;
         carried[k] = true;
+        if (k == kStart) {
+            startSines[0] = row.first;
+            startSines[1] = row.second;
+            startSines[2] = column.first;
+            startSines[3] = column.second;
+        }
         if (fMatrixTurn) {
             turned[k] = fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second));
         } else {
@@ -208,6 +229,13 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         done = 1u << kStart;
         fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
         fPredicts = fPredictor.Valid();
+        if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
+            // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
+            const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
+            fStartPosition = Vector2(static_cast<double>(start.x) + fraction.x, static_cast<double>(start.y) + fraction.y);
+            fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
+                                                   fPixelToPlane[0], fPixelToPlane[3], fAngleError);
+        }
         for (unsigned k = 0; k < n && fPredicts; ++k) {
             if ((kAlways >> k & 1u) != 0 || !carried[k]) continue;
             const std::optional<MercatorPrediction> m = fPredictor(turned[k]);

@@ -200,6 +200,11 @@ private:
     bool fUnit = false;        // the class reads the turned unit vector
     bool fSeparable = false;
     bool fScreens = false;  // the destination's class is one whose images the carrier can bound
+    // The source is a spherical plate carrée whose pixel to plane matrix keeps the axes apart:
+    // a position's image is predicted from the position itself (MercatorStepPredictor), and
+    // what its angles may be off their affine values.
+    bool fSteps = false;
+    double fAngleError = 0;
     double fToMapNorm = 0;  // at least the plane-to-map matrix's largest stretch
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
@@ -219,6 +224,8 @@ private:
     // differences' rounding (a part per position, a part per image coordinate's size).
     bool fPredicts = false;
     MercatorPredictor fPredictor;
+    MercatorStepPredictor fStepPredictor;  // valid where the start's angles are their plane coordinates
+    Vector2 fStartPosition;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };
