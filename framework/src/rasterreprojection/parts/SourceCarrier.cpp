@@ -157,10 +157,19 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
 // that is beyond the radius with its allowance; squares compared, the distance squared computed
 // here taken 1e-12 smaller for its rounding.
 bool SourceCarrier::OutsideDisc(Vector2 image, double bound) const noexcept {
+    Vector2 offset;
+    double error;
+    return OutsideDisc(image, bound, offset, error);
+}
+
+// The map point's offset from the centre as computed here lies within `error` of the true
+// image's (the bound carried by the matrix's stretch, the roundings).
+bool SourceCarrier::OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept {
     const Vector2 p = ToMap(image.x, image.y);
-    const double dx = p.x - fCentre.x, dy = p.y - fCentre.y;
-    const double reach = fRadius + fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
-    return (dx * dx + dy * dy) * (1 - 1e-12) > reach * reach;
+    offset = Vector2(p.x - fCentre.x, p.y - fCentre.y);
+    error = fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
+    const double reach = fRadius + error;
+    return (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12) > reach * reach;
 }
 
 // The turned vector as CarryBlock and Angles make it, predicted from the start's.
@@ -183,31 +192,28 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 
 // Angles for the nine positions, step by step over all of them: each step a loop of independent
 // points. Where the class's images can be bounded, the start's image comes first, and each other
-// position but the footprint points (which the pixel asks for whatever their distance) is
-// predicted from it and left out when it misses for certain: most of a fill's first cells do.
+// position is predicted from it and left out when it misses for certain: most of a fill's first
+// cells do. A footprint point so left out is remembered as its prediction (Footprint).
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
     constexpr unsigned n = 9, kStart = 4;
-    // The footprint points, s + (1, 0) and s + (0, 1), and the start.
-    constexpr std::uint32_t kAlways = 1u << 5 | 1u << 7 | 1u << kStart;
-    double px[n], py[n];
-    bool carried[n];  // a valid point to carry on (else NaN)
+    double sx[n], sy[n], px[n], py[n];
+    bool carried[n] = {};  // a valid point to carry on (else NaN)
     Vector3 turned[n];
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical points[n];
     Vector2 images[n];
     for (unsigned k = 0; k < n; ++k) {
         // The position as the fill makes it: the cell's coordinates plus the fraction.
-        const double sx = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
-        const double sy = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
-        px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
-        py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+        sx[k] = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
+        sy[k] = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
+        px[k] = sx[k] * fPixelToPlane[0] + sy[k] * fPixelToPlane[2] + fPixelToPlane[4];
+        py[k] = sx[k] * fPixelToPlane[1] + sy[k] * fPixelToPlane[3] + fPixelToPlane[5];
     }
-    for (unsigned k = 0; k < n; ++k) {
-        carried[k] = false;
-        if (!std::isfinite(px[k]) || !std::isfinite(py[k])) continue;
+    const auto turn = [&](unsigned k) {
+        if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
-        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) continue;
+        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) return;
         carried[k] = true;
         if (k == kStart) {
             startSines[0] = row.first;
@@ -221,9 +227,14 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             points[k] = Spherical(row.angle, column.angle, 0);
             if (fTurn != nullptr) points[k] = fTurn->Apply(points[k]);
         }
+    };
+    std::uint32_t done = 0;    // the positions whose image is made
+    std::uint32_t turns = 0;   // the positions turned
+    if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
+        turn(kStart);
+        turns = 1u << kStart;
     }
-    std::uint32_t done = 0;  // the positions whose image is made
-    if (fScreens && carried[kStart] && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
+    if (carried[kStart] && turns != 0) {
         points[kStart] = UnitVectorAngles(turned[kStart]);
         images[kStart] = fClass->Forward(points[kStart]);
         done = 1u << kStart;
@@ -232,16 +243,25 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
             // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
             const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
-            fStartPosition = Vector2(static_cast<double>(start.x) + fraction.x, static_cast<double>(start.y) + fraction.y);
+            fStartPosition = Vector2(sx[kStart], sy[kStart]);
             fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
                                                    fPixelToPlane[0], fPixelToPlane[3], fAngleError);
-        }
-        for (unsigned k = 0; k < n && fPredicts; ++k) {
-            if ((kAlways >> k & 1u) != 0 || !carried[k]) continue;
-            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
-            if (m && OutsideDisc(m->image, m->bound)) fScreened |= 1u << k;
+            // Inside the plate carrée's edges a position is valid, and predicted from itself.
+            for (unsigned k = 0; k < n; ++k) {
+                if (k == kStart || std::fabs(py[k]) > lum::kHalfPi || std::fabs(px[k]) > lum::kPi) continue;
+                const std::optional<MercatorPrediction> m = fStepPredictor(sx[k] - fStartPosition.x, sy[k] - fStartPosition.y);
+                if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
+            }
         }
     }
+    for (unsigned k = 0; k < n; ++k)
+        if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    if (fPredicts)
+        for (unsigned k = 0; k < n; ++k) {
+            if (k == kStart || !carried[k] || (fScreened >> k & 1u) != 0) continue;
+            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
+            if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
+        }
     const std::uint32_t skip = done | fScreened;
     if (fMatrixTurn && !fUnit)
         for (unsigned k = 0; k < n; ++k)
@@ -257,6 +277,15 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
                                                                             : Vector2(kNaN, kNaN);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
+}
+
+// OutsideDisc for block position k, keeping a footprint point's prediction.
+bool SourceCarrier::Screen(unsigned k, Vector2 image, double bound) {
+    Vector2 offset;
+    double error;
+    if (!OutsideDisc(image, bound, offset, error)) return false;
+    if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+    return true;
 }
 
 }  // namespace Reprojection

@@ -73,6 +73,21 @@ public:
     // tells them); a normal spherical Mercator after a turn, with no range test, only.
     void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN);
 
+    // A footprint point of the pixel, s + (1, 0) (`up` false) or s + (0, 1) (`up` true), less
+    // the centre, where the pixel's beginning proved it outside the disc and so left it out: as
+    // predicted, and how far at most (`error`) the carried point less the centre, as Carry and
+    // the fill's difference compute it, lies from `offset`. Nullopt where the point was carried
+    // (Carry answers it from memory).
+    struct PredictedOffset {
+        Vector2 offset;
+        double error;
+    };
+    std::optional<PredictedOffset> FootprintPoint(bool up) const noexcept {
+        const unsigned k = up ? kUp : kAcross;
+        if ((fScreened >> k & 1u) == 0) return std::nullopt;
+        return fFootprint[up];
+    }
+
     // Whether position cell + (ox, oy) is proven to lie outside the pixel's disc: its distance
     // squared from the centre, as carried and computed by the fill, would be finite and above
     // the radius squared. `fraction` says (ox, oy) is the pixel's fraction, whose positions in
@@ -183,6 +198,8 @@ private:
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared);
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
+    bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
+    bool Screen(unsigned k, Vector2 image, double bound);
     bool Predicted(Vector2 sourcePixel);
     AxisValue Column(double x) const;
     AxisValue Row(double y) const;
@@ -219,6 +236,9 @@ private:
     unsigned fRemembered = 0;
     GridLocale::Cell fStart{0, 0};
     std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
+    // The footprint points' block positions, and their predictions where they miss.
+    static constexpr unsigned kAcross = 5, kUp = 7;
+    PredictedOffset fFootprint[2] = {};
     // The pixel's prediction from its start, and what of the disc test the pixel fixes: the
     // radius with its rounding allowance, and the allowance for the matrix's and the
     // differences' rounding (a part per position, a part per image coordinate's size).
