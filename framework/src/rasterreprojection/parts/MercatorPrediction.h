@@ -28,6 +28,10 @@
 // remainders are taken 1e-6 larger. No prediction near the poles of the turned sphere (1 - zCap^2
 // < 1e-8, where the images run off towards infinity), for a u0 on the polar axis, or for anything
 // not finite.
+// Near u0 the caps are loose: a caller whose points mostly lie within a known distance c of u0
+// (a few source pixels) has the second derivatives' bounds taken there too (Nearby): for
+// |d_xy| <= c and |d_z| <= c, rho >= rho0 - c and |w.z| <= |z0| + c on the chord, inside the
+// general limits when c is.
 //
 // From a source position on a spherical plate carrée the turned vector need not be made at all
 // (MercatorStepPredictor). There the latitude and longitude are affine in the source pixel
@@ -80,7 +84,20 @@ public:
         fAllowance = 1e-12 * (1 + 1 / qCap);
         fInverseRho2 = 1 / rho2;
         fInverseQ0 = 1 / ((1 - z0) * (1 + z0));
+        fRho = rho;
+        fZ0 = z0;
         fValid = true;
+    }
+
+    // The second derivatives' bounds also for u within `near` of u0 (coordinate by coordinate,
+    // z and the rest), where near is within the general limits; else nothing changes.
+    void Nearby(double near) noexcept {
+        if (!fValid || !(near >= 0) || !(near * near <= fChord2Limit) || !(near <= fDzLimit)) return;
+        const double rhoMin = fRho - near, zMax = fZ0 + near;
+        const double q = (1 - zMax) * (1 + zMax);
+        fNearLimit = near * (1 - 1e-9);
+        fNearKx = 0.5 / (rhoMin * rhoMin);
+        fNearKz = zMax / (q * q);
     }
 
     bool Valid() const noexcept { return fValid; }
@@ -96,7 +113,8 @@ public:
         const double chord2 = dx * dx + dy * dy;
         if (!(chord2 <= fChord2Limit) || !(std::fabs(dz) <= fDzLimit)) return std::nullopt;
         const Vector2 image(fImage0.x + (fU0.x * dy - fU0.y * dx) * fInverseRho2, fImage0.y + dz * fInverseQ0);
-        return MercatorPrediction{image, (chord2 * fKx + dz * dz * fKz) * (1 + 1e-6) + fAllowance};
+        const bool near = chord2 <= fNearLimit * fNearLimit && std::fabs(dz) <= fNearLimit;
+        return MercatorPrediction{image, (chord2 * (near ? fNearKx : fKx) + dz * dz * (near ? fNearKz : fKz)) * (1 + 1e-6) + fAllowance};
     }
 
 private:
@@ -105,6 +123,8 @@ private:
     Vector2 fImage0;
     bool fValid = false;
     double fChord2Limit = 0, fDzLimit = 0, fKx = 0, fKz = 0, fAllowance = 0, fInverseRho2 = 0, fInverseQ0 = 0;
+    double fRho = 0, fZ0 = 0;
+    double fNearLimit = -1, fNearKx = 0, fNearKz = 0;  // none until Nearby
 };
 
 // The class's image of a spherical plate carrée's source position predicted to first order in
@@ -128,6 +148,7 @@ public:
         fRowStep = std::fabs(rowStep);
         fAngleSlack = 4 * angleError;
         fK = (p.fKx + p.fKz) * (1 + 1e-6);
+        fNearK = (p.fNearKx + p.fNearKz) * (1 + 1e-6);
         fDerivativeNorm = (std::sqrt(p.fInverseRho2) + p.fInverseQ0) * (1 + 1e-9);
         fValid = std::isfinite(fPerColumn.x) && std::isfinite(fPerColumn.y) && std::isfinite(fPerRow.x) && std::isfinite(fPerRow.y);
     }
@@ -144,14 +165,14 @@ public:
         if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::nullopt;
         const Vector2 image(fP->fImage0.x + dx * fPerColumn.x + dy * fPerRow.x, fP->fImage0.y + dx * fPerColumn.y + dy * fPerRow.y);
         const double linear = (0.5 * l * l + fAngleSlack) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
-        return MercatorPrediction{image, chord * chord * fK + fP->fAllowance + fDerivativeNorm * linear};
+        return MercatorPrediction{image, chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear};
     }
 
 private:
     const MercatorPredictor* fP = nullptr;
     bool fValid = false;
     Vector2 fPerColumn, fPerRow;
-    double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fK = 0, fDerivativeNorm = 0;
+    double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fK = 0, fNearK = 0, fDerivativeNorm = 0;
 };
 
 }  // namespace Reprojection

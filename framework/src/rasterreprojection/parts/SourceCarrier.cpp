@@ -243,6 +243,9 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
             // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
             const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
+            // Most positions asked for lie within four cells: a turned vector moves at most by the
+            // angles' steps (and the roundings) per cell.
+            fPredictor.Nearby(4 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3])) + 1e-12);
             fStartPosition = Vector2(sx[kStart], sy[kStart]);
             fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
                                                    fPixelToPlane[0], fPixelToPlane[3], fAngleError);

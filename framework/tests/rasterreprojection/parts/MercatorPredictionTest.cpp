@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -57,10 +58,12 @@ struct Sweep {
     double worstBound = 0;
     double rounding = 0;     // the largest error beyond the remainders' bound over the rounding allowance
 
-    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon) {
+    // `near`: the distance given to Nearby, or NaN for none.
+    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon, double near) {
         ++cases;
         const Vector3 u0 = Turned(turn, lat0, lon0), u = Turned(turn, lat, lon);
-        const MercatorPredictor predictor(u0, Image(u0));
+        MercatorPredictor predictor(u0, Image(u0));
+        predictor.Nearby(near);
         const auto m = predictor(u);
         if (!m) return;
         ++bounded;
@@ -121,7 +124,9 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
             for (int k = 0; k < 4; ++k) {
                 const double dx = std::floor(uniform(-3, 4)), dy = std::floor(uniform(-3, 4));
                 const double lat = std::clamp(lat0 + dy * latStep, -kPi / 2, kPi / 2);
-                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep);
+                // Half the time with the bounds near u0 as the carrier takes them (four cells).
+                const double near = i % 2 == 0 ? 4 * (latStep + lonStep) + 1e-12 : std::numeric_limits<double>::quiet_NaN();
+                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep, near);
                 if (HasFatalFailure()) return;
             }
         }
@@ -165,7 +170,8 @@ struct StepSweep {
         lum::SinCos(lat0, sp, cp);
         lum::SinCos(lon0, sl, cl);
         const Vector3 u0 = turn.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
-        const MercatorPredictor predictor(u0, Image(u0));
+        MercatorPredictor predictor(u0, Image(u0));
+        predictor.Nearby(4 * (source.lonStep + source.latStep) + 1e-12);
         const MercatorStepPredictor steps(predictor, turn.Turn(Vector3{cp * cl, cp * sl, 0}), turn.Turn(Vector3{-sp * sl, sp * cl, cp}),
                                           source.lonStep, -source.latStep, source.AngleError());
         const auto m = steps(column - column0, row - row0);
