@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -158,15 +159,27 @@ public:
     // The prediction for the position (dx, dy) source pixels from the start's; nullopt where it
     // may lie too far from it.
     std::optional<MercatorPrediction> operator()(double dx, double dy) const noexcept {
-        if (!fValid) return std::nullopt;
+        const double bound = Bound(dx, dy);
+        if (!(bound >= 0)) return std::nullopt;
+        return MercatorPrediction{Vector2(fP->fImage0.x + dx * fPerColumn.x + dy * fPerRow.x, fP->fImage0.y + dx * fPerColumn.y + dy * fPerRow.y), bound};
+    }
+
+    // The parts of the prediction for a caller that carries them on linearly itself: the
+    // operator's bound (NaN where it gives none), the start's image and the image's steps per
+    // source pixel along x and y. The prediction's own rounding is within 1e-12 of the linear
+    // part's size (which the bound includes) and a few ulps of the start's image.
+    double Bound(double dx, double dy) const noexcept {
+        if (!fValid) return std::numeric_limits<double>::quiet_NaN();
         // The computed angles' L1 distance and the computed vectors' distance, at most.
         const double l = (std::fabs(dx) * fColumnStep + std::fabs(dy) * fRowStep) * (1 + 1e-12) + fAngleSlack;
         const double chord = l * (1 + 1e-12) + 2e-14;
-        if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::nullopt;
-        const Vector2 image(fP->fImage0.x + dx * fPerColumn.x + dy * fPerRow.x, fP->fImage0.y + dx * fPerColumn.y + dy * fPerRow.y);
+        if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
         const double linear = (0.5 * l * l + fAngleSlack) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
-        return MercatorPrediction{image, chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear};
+        return chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear;
     }
+    Vector2 Image0() const noexcept { return fP->fImage0; }
+    Vector2 PerColumn() const noexcept { return fPerColumn; }
+    Vector2 PerRow() const noexcept { return fPerRow; }
 
 private:
     const MercatorPredictor* fP = nullptr;

@@ -177,11 +177,6 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
     const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
     const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
     if (!std::isfinite(px) || !std::isfinite(py)) return false;
-    // Inside the plate carrée's edges the angles are valid and the plane coordinates themselves.
-    if (fStepPredictor.Valid() && std::fabs(py) <= lum::kHalfPi && std::fabs(px) <= lum::kPi) {
-        const std::optional<MercatorPrediction> m = fStepPredictor(sourcePixel.x - fStartPosition.x, sourcePixel.y - fStartPosition.y);
-        if (m && OutsideDisc(m->image, m->bound)) return true;
-    }
     const AxisValue& column = fColumns.Find(px, *this, &SourceCarrier::Column);
     const AxisValue& row = fRows.Find(py, *this, &SourceCarrier::Row);
     if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle)) return false;
@@ -249,11 +244,19 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             fStartPosition = Vector2(sx[kStart], sy[kStart]);
             fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
                                                    fPixelToPlane[0], fPixelToPlane[3], fAngleError);
-            // Inside the plate carrée's edges a position is valid, and predicted from itself.
+            const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
+            const Vector2 map0 = ToMap(image0.x, image0.y);
+            fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
+            fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
+            fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
+            fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
             for (unsigned k = 0; k < n; ++k) {
-                if (k == kStart || std::fabs(py[k]) > lum::kHalfPi || std::fabs(px[k]) > lum::kPi) continue;
-                const std::optional<MercatorPrediction> m = fStepPredictor(sx[k] - fStartPosition.x, sy[k] - fStartPosition.y);
-                if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
+                if (k == kStart) continue;
+                Vector2 offset;
+                double error;
+                if (!StepMisses(Vector2(sx[k], sy[k]), offset, error)) continue;
+                fScreened |= 1u << k;
+                if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
             }
         }
     }

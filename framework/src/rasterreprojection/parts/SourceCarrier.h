@@ -33,6 +33,7 @@
 
 #include "numerics/geometry/AngleValues.h"
 #include "numerics/geometry/Vector3.h"
+#include "runtime/math/Constants.h"
 
 #include <bit>
 #include <cmath>
@@ -100,7 +101,11 @@ public:
             const std::int32_t dx = cell.x - fStart.x + 1, dy = cell.y - fStart.y + 1;
             if (dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) return (fScreened >> (3 * dy + dx) & 1u) != 0;
         }
-        return Predicted(Vector2(cell.x + ox, cell.y + oy));
+        const Vector2 position(cell.x + ox, cell.y + oy);
+        Vector2 offset;
+        double error;
+        if (StepMisses(position, offset, error)) return true;
+        return Predicted(position);
     }
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached
@@ -197,6 +202,27 @@ private:
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared);
+    // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
+    // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
+    // start's map point less the centre plus the steps' map images. That differs from the
+    // prediction's own map point less the centre by the matrix's and the sums' rounding, which
+    // OutsideDisc's allowances cover (the image's size is that of the start's image plus at most
+    // 2: a prediction's linear part stays below 1 / rho0 + 1 / q0 times a chord of at most a
+    // quarter of rho0 and half of 1 - |z0|). `offset` and `error` as in FootprintPoint.
+    bool StepMisses(Vector2 sourcePixel, Vector2& offset, double& error) const noexcept {
+        if (!fStepPredictor.Valid()) return false;
+        const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
+        const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
+        // Inside the edges the angles are valid and the plane coordinates themselves.
+        if (!(std::fabs(py) <= lum::kHalfPi) || !(std::fabs(px) <= lum::kPi)) return false;
+        const double dx = sourcePixel.x - fStartPosition.x, dy = sourcePixel.y - fStartPosition.y;
+        const double bound = fStepPredictor.Bound(dx, dy);
+        offset = Vector2(fStepOffset0.x + dx * fStepX.x + dy * fStepY.x, fStepOffset0.y + dx * fStepX.y + dy * fStepY.y);
+        error = fStepError0 + fToMapNorm * bound;
+        const double reach = fRadius + error;
+        return (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12) > reach * reach;
+    }
+
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
     bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
     bool Screen(unsigned k, Vector2 image, double bound);
@@ -246,6 +272,10 @@ private:
     MercatorPredictor fPredictor;
     MercatorStepPredictor fStepPredictor;  // valid where the start's angles are their plane coordinates
     Vector2 fStartPosition;
+    // The step prediction in the map plane: the start's image less the centre, the image's steps
+    // per source pixel, the allowances that depend on the start alone.
+    Vector2 fStepOffset0, fStepX, fStepY;
+    double fStepError0 = 0;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };
