@@ -278,6 +278,17 @@ public:
         return found ? GridLocale::kMiss : GridLocale::kEdge;
     }
 
+    // Whether the fill from `start` is the start alone, which is then classified (adding its
+    // sample when it hits): where the eight neighbours are inner cells proven outside the disc
+    // and the footprint asks for no other position of theirs (not tiny, so no centre first; not
+    // elongated in mode 2, so no offsets), each classifies as a miss whatever the start does, and
+    // a miss leaves no edge to jump across.
+    bool FillsAlone(const GridLocale::Cell& start) {
+        if (fTiny || (fR.mode > 1 && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
+        Classify(start);
+        return true;
+    }
+
     // The step from `from` to `through` continued as far again beyond `through` on the sphere.
     int Jump(const GridLocale::Cell& from, const GridLocale::Cell& through, GridLocale::Cell& out) override {
         const Spherical n = Beyond(Invert(through.x, through.y), Invert(from.x, from.y));
@@ -864,8 +875,10 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             samples.clear();
             ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             filter.UseCells(cells);
-            visited.Reset(start);
-            GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+            if (!filter.FillsAlone(start)) {
+                visited.Reset(start);
+                GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+            }
             if (samples.empty()) continue;
             found = samples;
         }

@@ -168,10 +168,14 @@ public:
     // operator's bound (NaN where it gives none), the start's image and the image's steps per
     // source pixel along x and y. The prediction's own rounding is within 1e-12 of the linear
     // part's size (which the bound includes) and a few ulps of the start's image.
-    double Bound(double dx, double dy) const noexcept {
+    double Bound(double dx, double dy) const noexcept { return BoundFor(Length(dx, dy)); }
+    // Bound in two steps: the position's angle steps' L1 length as computed, and the bound for
+    // it, which does not decrease with it (a caller may bound a range of positions at once).
+    double Length(double dx, double dy) const noexcept { return std::fabs(dx) * fColumnStep + std::fabs(dy) * fRowStep; }
+    double BoundFor(double length) const noexcept {
         if (!fValid) return std::numeric_limits<double>::quiet_NaN();
         // The computed angles' L1 distance and the computed vectors' distance, at most.
-        const double l = (std::fabs(dx) * fColumnStep + std::fabs(dy) * fRowStep) * (1 + 1e-12) + fAngleSlack;
+        const double l = length * (1 + 1e-12) + fAngleSlack;
         const double chord = l * (1 + 1e-12) + 2e-14;
         if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
         const double linear = (0.5 * l * l + fAngleSlack) * (1 + 1e-9) + 2e-14 + 1e-12 * l;

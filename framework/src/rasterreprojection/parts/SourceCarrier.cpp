@@ -138,6 +138,7 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fScreened = 0;
     fPredicts = false;
     fStepPredictor = MercatorStepPredictor();
+    fNearLength = -1;
     fStart = start;
     fCentre = centre;
     // The distance squared the fill computes is within a few ulps of the true one, above r2 once
@@ -170,6 +171,13 @@ bool SourceCarrier::OutsideDisc(Vector2 image, double bound, Vector2& offset, do
     error = fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
     const double reach = fRadius + error;
     return (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12) > reach * reach;
+}
+
+// Out of line here, where the position's coordinates are not packed into one register.
+bool SourceCarrier::MissesAway(double x, double y) {
+    Vector2 offset;
+    double error;
+    return StepMisses(x, y, offset, error) || Predicted(Vector2(x, y));
 }
 
 // The turned vector as CarryBlock and Angles make it, predicted from the start's.
@@ -250,11 +258,16 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
             fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
             fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+            // Three cells' steps: the bound there holds for every position nearer (NaN: none).
+            fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
+            fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
+            fNearReach = fRadius + fNearError;
+            if (!(fNearReach >= 0)) fNearLength = -1;
             for (unsigned k = 0; k < n; ++k) {
                 if (k == kStart) continue;
                 Vector2 offset;
                 double error;
-                if (!StepMisses(Vector2(sx[k], sy[k]), offset, error)) continue;
+                if (!StepMisses(sx[k], sy[k], offset, error)) continue;
                 fScreened |= 1u << k;
                 if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
             }

@@ -89,6 +89,10 @@ public:
         return fFootprint[up];
     }
 
+    // Whether the pixel's beginning proved all eight neighbours of the start (cell plus the
+    // fraction) outside the disc.
+    bool NeighboursMiss() const noexcept { return (fScreened & 0x1EFu) == 0x1EFu; }
+
     // Whether position cell + (ox, oy) is proven to lie outside the pixel's disc: its distance
     // squared from the centre, as carried and computed by the fill, would be finite and above
     // the radius squared. `fraction` says (ox, oy) is the pixel's fraction, whose positions in
@@ -101,11 +105,7 @@ public:
             const std::int32_t dx = cell.x - fStart.x + 1, dy = cell.y - fStart.y + 1;
             if (dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) return (fScreened >> (3 * dy + dx) & 1u) != 0;
         }
-        const Vector2 position(cell.x + ox, cell.y + oy);
-        Vector2 offset;
-        double error;
-        if (StepMisses(position, offset, error)) return true;
-        return Predicted(position);
+        return MissesAway(cell.x + ox, cell.y + oy);
     }
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached
@@ -209,19 +209,27 @@ private:
     // OutsideDisc's allowances cover (the image's size is that of the start's image plus at most
     // 2: a prediction's linear part stays below 1 / rho0 + 1 / q0 times a chord of at most a
     // quarter of rho0 and half of 1 - |z0|). `offset` and `error` as in FootprintPoint.
-    bool StepMisses(Vector2 sourcePixel, Vector2& offset, double& error) const noexcept {
+    // A position within fNearLength of the start is first held to the bound at that length, made
+    // once per pixel: the test then waits on no bound of its own.
+    bool StepMisses(double x, double y, Vector2& offset, double& error) const noexcept {
         if (!fStepPredictor.Valid()) return false;
-        const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
-        const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
+        const double px = x * fPixelToPlane[0] + y * fPixelToPlane[2] + fPixelToPlane[4];
+        const double py = x * fPixelToPlane[1] + y * fPixelToPlane[3] + fPixelToPlane[5];
         // Inside the edges the angles are valid and the plane coordinates themselves.
         if (!(std::fabs(py) <= lum::kHalfPi) || !(std::fabs(px) <= lum::kPi)) return false;
-        const double dx = sourcePixel.x - fStartPosition.x, dy = sourcePixel.y - fStartPosition.y;
-        const double bound = fStepPredictor.Bound(dx, dy);
+        const double dx = x - fStartPosition.x, dy = y - fStartPosition.y;
         offset = Vector2(fStepOffset0.x + dx * fStepX.x + dy * fStepY.x, fStepOffset0.y + dx * fStepX.y + dy * fStepY.y);
-        error = fStepError0 + fToMapNorm * bound;
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = fStepPredictor.Length(dx, dy);
+        if (length <= fNearLength && distance2 > fNearReach * fNearReach) {
+            error = fNearError;
+            return true;
+        }
+        error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
         const double reach = fRadius + error;
-        return (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12) > reach * reach;
+        return distance2 > reach * reach;
     }
+    bool MissesAway(double x, double y);
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
     bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
@@ -276,6 +284,7 @@ private:
     // per source pixel, the allowances that depend on the start alone.
     Vector2 fStepOffset0, fStepX, fStepY;
     double fStepError0 = 0;
+    double fNearLength = -1, fNearError = 0, fNearReach = 0;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };
