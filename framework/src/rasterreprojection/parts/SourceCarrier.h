@@ -69,9 +69,10 @@ public:
     // start cell and eight neighbours plus the fraction (the footprint points among them), are
     // carried now, side by side, and remembered: their arc tangents and logarithms overlap,
     // where one at a time each waits for the last. Given the pixel's centre in the map plane
-    // and the squared radius of its disc, the block's positions other than the start and the
-    // footprint points that the carrier proves to lie outside the disc are not carried (Misses
-    // tells them); a normal spherical Mercator after a turn, with no range test, only.
+    // and the squared radius of its disc, the block's positions other than the start that the
+    // carrier proves to lie outside the disc are not carried (Misses tells them, FootprintPoint
+    // gives a footprint point's prediction); a normal spherical Mercator after a turn, with no
+    // range test, only.
     void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN);
 
     // A footprint point of the pixel, s + (1, 0) (`up` false) or s + (0, 1) (`up` true), less
