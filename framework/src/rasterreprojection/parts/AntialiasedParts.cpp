@@ -299,6 +299,39 @@ Spherical InvertSource(const Resources& r, double column, double row) {
     tiny = std::abs(x * y * f) < 0.01;
 }
 
+// Footprint's flags from footprint points known only to lie within e1 and e2 of d1 and d2 (as
+// the fill would compute them): true where every pair of points so placed gives the same flags,
+// which are then set. The flags compare x + y with 6 f and x y f with 0.01; the lengths and the
+// cross product are bounded by the triangle inequality, and a decision asks for a margin of 1e-9
+// of the terms compared, far beyond the few ulps Footprint's arithmetic can move them.
+bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongated, bool& tiny) noexcept {
+    if (IsNaN(d1) || IsNaN(d2)) {
+        elongated = true;
+        tiny = false;
+        return true;
+    }
+    const double n1 = std::sqrt(d1.x * d1.x + d1.y * d1.y) * (1 + 1e-12), n2 = std::sqrt(d2.x * d2.x + d2.y * d2.y) * (1 + 1e-12);
+    const double low1 = std::max(0.0, n1 * (1 - 2e-12) - e1), high1 = n1 + e1;
+    const double low2 = std::max(0.0, n2 * (1 - 2e-12) - e2), high2 = n2 + e2;
+    const double cross = std::abs(d1.x * d2.y - d1.y * d2.x), crossError = (n1 * e2 + n2 * e1 + e1 * e2) * (1 + 1e-12) + 1e-12 * n1 * n2;
+    const double lowF = std::max(0.0, cross - crossError), highF = cross + crossError;
+    const double lowSum = low1 * low1 + low2 * low2, highSum = high1 * high1 + high2 * high2;
+    if (lowSum > 6 * highF * (1 + 1e-9) && lowSum > 1e-200)
+        elongated = true;
+    else if (highSum < 6 * lowF * (1 - 1e-9))
+        elongated = false;
+    else
+        return false;
+    const double lowProduct = low1 * low1 * low2 * low2 * lowF, highProduct = high1 * high1 * high2 * high2 * highF;
+    if (highProduct < 0.01 * (1 - 1e-9))
+        tiny = true;
+    else if (lowProduct > 0.01 * (1 + 1e-9))
+        tiny = false;
+    else
+        return false;
+    return true;
+}
+
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
@@ -311,6 +344,14 @@ public:
         // distance: a fraction position's distance counts only below r2.
         fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction,
                             fDestination, r.radiusSquared);
+        // A footprint point proven outside the disc is left out unless the flags need it: its
+        // prediction decides them nearly always.
+        const std::optional<SourceCarrier::PredictedOffset> up = fCarrier.FootprintPoint(true), across = fCarrier.FootprintPoint(false);
+        if (up || across) {
+            const Vector2 d1 = up ? up->offset : fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
+            const Vector2 d2 = across ? across->offset : fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
+            if (FootprintWithin(d1, up ? up->error : 0, d2, across ? across->error : 0, fElongated, fTiny)) return;
+        }
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
         Footprint(d1, d2, fElongated, fTiny);
@@ -361,6 +402,17 @@ public:
             return GridLocale::kHit;
         }
         return found ? GridLocale::kMiss : GridLocale::kEdge;
+    }
+
+    // Whether the fill from `start` is the start alone, which is then classified (adding its
+    // sample when it hits): where the eight neighbours are inner cells proven outside the disc
+    // and the footprint asks for no other position of theirs (not tiny, so no centre first; not
+    // elongated in mode 2, so no offsets), each classifies as a miss whatever the start does, and
+    // a miss leaves no edge to jump across.
+    bool FillsAlone(const GridLocale::Cell& start) {
+        if (fTiny || (fR.mode > 1 && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
+        Classify(start);
+        return true;
     }
 
     // The step from `from` to `through` continued as far again beyond `through` on the sphere.
@@ -1075,8 +1127,10 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             samples.clear();
             ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             filter.UseCells(cells);
-            visited.Reset(start);
-            GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+            if (!filter.FillsAlone(start)) {
+                visited.Reset(start);
+                GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
+            }
             if (samples.empty()) continue;
             found = samples;
         }

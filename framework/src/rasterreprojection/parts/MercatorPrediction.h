@@ -28,12 +28,32 @@
 // remainders are taken 1e-6 larger. No prediction near the poles of the turned sphere (1 - zCap^2
 // < 1e-8, where the images run off towards infinity), for a u0 on the polar axis, or for anything
 // not finite.
+// Near u0 the caps are loose: a caller whose points mostly lie within a known distance c of u0
+// (a few source pixels) has the second derivatives' bounds taken there too (Nearby): for
+// |d_xy| <= c and |d_z| <= c, rho >= rho0 - c and |w.z| <= |z0| + c on the chord, inside the
+// general limits when c is.
+//
+// From a source position on a spherical plate carrée the turned vector need not be made at all
+// (MercatorStepPredictor). There the latitude and longitude are affine in the source pixel
+// position q (phi = a_y q.y + b_y, lambda = a_x q.x + b_x, a turn about the polar axis after it
+// only shifts lambda, by whole turns too, which the unit vector U(phi, lambda) does not see), so
+// u = M U(theta(q)) with M the turn. Along the straight line in (phi, lambda) from theta0 to theta
+// with steps (a, b), g'' = a^2 U_phiphi + 2 a b U_philambda + b^2 U_lambdalambda, whose parts are
+// at most 1, |sin phi| and cos phi long: |g''| <= (|a| + |b|)^2 = L^2, L the steps' L1 length. So
+// |u - u0 - M DU(theta0) dtheta| <= L^2 / 2 and |u - u0| <= L (|U_phi| = 1, |U_lambda| <= 1).
+// The prediction f(u0) + f'(u0) M DU(theta0) dtheta, linear in the position, then lies from the
+// class's image within the bound above at a chord of L plus |f'(u0)| L^2 / 2, with
+// |f'(u0) v| <= (1 / rho0 + 1 / q0) |v|. Rounding: each computed angle lies within a given
+// `angleError` of the affine one (the plane coordinate's and the turn's roundings), which moves
+// L by four of them and the linear term by as much; the computed vectors by 1e-14 each; the
+// partials' and the prediction's own arithmetic by 1e-12 of the linear term.
 
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -65,10 +85,25 @@ public:
         fAllowance = 1e-12 * (1 + 1 / qCap);
         fInverseRho2 = 1 / rho2;
         fInverseQ0 = 1 / ((1 - z0) * (1 + z0));
+        fRho = rho;
+        fZ0 = z0;
         fValid = true;
     }
 
+    // The second derivatives' bounds also for u within `near` of u0 (coordinate by coordinate,
+    // z and the rest), where near is within the general limits; else nothing changes.
+    void Nearby(double near) noexcept {
+        if (!fValid || !(near >= 0) || !(near * near <= fChord2Limit) || !(near <= fDzLimit)) return;
+        const double rhoMin = fRho - near, zMax = fZ0 + near;
+        const double q = (1 - zMax) * (1 + zMax);
+        fNearLimit = near * (1 - 1e-9);
+        fNearKx = 0.5 / (rhoMin * rhoMin);
+        fNearKz = zMax / (q * q);
+    }
+
     bool Valid() const noexcept { return fValid; }
+    // The derivative at u0 applied to v: the prediction's linear part.
+    Vector2 Derivative(const Vector3& v) const noexcept { return {(fU0.x * v.y - fU0.y * v.x) * fInverseRho2, v.z * fInverseQ0}; }
     // What the bound allows for rounding.
     double Allowance() const noexcept { return fAllowance; }
 
@@ -79,14 +114,82 @@ public:
         const double chord2 = dx * dx + dy * dy;
         if (!(chord2 <= fChord2Limit) || !(std::fabs(dz) <= fDzLimit)) return std::nullopt;
         const Vector2 image(fImage0.x + (fU0.x * dy - fU0.y * dx) * fInverseRho2, fImage0.y + dz * fInverseQ0);
-        return MercatorPrediction{image, (chord2 * fKx + dz * dz * fKz) * (1 + 1e-6) + fAllowance};
+        const bool near = chord2 <= fNearLimit * fNearLimit && std::fabs(dz) <= fNearLimit;
+        return MercatorPrediction{image, (chord2 * (near ? fNearKx : fKx) + dz * dz * (near ? fNearKz : fKz)) * (1 + 1e-6) + fAllowance};
     }
 
 private:
+    friend class MercatorStepPredictor;
     Vector3 fU0;
     Vector2 fImage0;
     bool fValid = false;
     double fChord2Limit = 0, fDzLimit = 0, fKx = 0, fKz = 0, fAllowance = 0, fInverseRho2 = 0, fInverseQ0 = 0;
+    double fRho = 0, fZ0 = 0;
+    double fNearLimit = -1, fNearKx = 0, fNearKz = 0;  // none until Nearby
+};
+
+// The class's image of a spherical plate carrée's source position predicted to first order in
+// the position itself, from the start's turned vector u0 (see above): a few multiplications,
+// no angle, sine or turn.
+class MercatorStepPredictor {
+public:
+    MercatorStepPredictor() noexcept = default;
+    // From the start's predictor, the turn of U's partials at the start's angles (alongLongitude
+    // U_lambda, alongLatitude U_phi, as the start's computed sines and cosines give them), the
+    // source's radians per pixel along x (of the longitude) and y (of the latitude), and a bound
+    // on any computed angle's distance from its affine value.
+    MercatorStepPredictor(const MercatorPredictor& p, const Vector3& alongLongitude, const Vector3& alongLatitude, double columnStep,
+                          double rowStep, double angleError) noexcept {
+        if (!p.Valid() || !std::isfinite(columnStep) || !std::isfinite(rowStep) || !(angleError >= 0)) return;
+        fP = &p;
+        const Vector2 perColumn = p.Derivative(alongLongitude), perRow = p.Derivative(alongLatitude);
+        fPerColumn = Vector2(perColumn.x * columnStep, perColumn.y * columnStep);
+        fPerRow = Vector2(perRow.x * rowStep, perRow.y * rowStep);
+        fColumnStep = std::fabs(columnStep);
+        fRowStep = std::fabs(rowStep);
+        fAngleSlack = 4 * angleError;
+        fK = (p.fKx + p.fKz) * (1 + 1e-6);
+        fNearK = (p.fNearKx + p.fNearKz) * (1 + 1e-6);
+        fDerivativeNorm = (std::sqrt(p.fInverseRho2) + p.fInverseQ0) * (1 + 1e-9);
+        fValid = std::isfinite(fPerColumn.x) && std::isfinite(fPerColumn.y) && std::isfinite(fPerRow.x) && std::isfinite(fPerRow.y);
+    }
+
+    bool Valid() const noexcept { return fValid; }
+
+    // The prediction for the position (dx, dy) source pixels from the start's; nullopt where it
+    // may lie too far from it.
+    std::optional<MercatorPrediction> operator()(double dx, double dy) const noexcept {
+        const double bound = Bound(dx, dy);
+        if (!(bound >= 0)) return std::nullopt;
+        return MercatorPrediction{Vector2(fP->fImage0.x + dx * fPerColumn.x + dy * fPerRow.x, fP->fImage0.y + dx * fPerColumn.y + dy * fPerRow.y), bound};
+    }
+
+    // The parts of the prediction for a caller that carries them on linearly itself: the
+    // operator's bound (NaN where it gives none), the start's image and the image's steps per
+    // source pixel along x and y. The prediction's own rounding is within 1e-12 of the linear
+    // part's size (which the bound includes) and a few ulps of the start's image.
+    double Bound(double dx, double dy) const noexcept { return BoundFor(Length(dx, dy)); }
+    // Bound in two steps: the position's angle steps' L1 length as computed, and the bound for
+    // it, which does not decrease with it (a caller may bound a range of positions at once).
+    double Length(double dx, double dy) const noexcept { return std::fabs(dx) * fColumnStep + std::fabs(dy) * fRowStep; }
+    double BoundFor(double length) const noexcept {
+        if (!fValid) return std::numeric_limits<double>::quiet_NaN();
+        // The computed angles' L1 distance and the computed vectors' distance, at most.
+        const double l = length * (1 + 1e-12) + fAngleSlack;
+        const double chord = l * (1 + 1e-12) + 2e-14;
+        if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
+        const double linear = (0.5 * l * l + fAngleSlack) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
+        return chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear;
+    }
+    Vector2 Image0() const noexcept { return fP->fImage0; }
+    Vector2 PerColumn() const noexcept { return fPerColumn; }
+    Vector2 PerRow() const noexcept { return fPerRow; }
+
+private:
+    const MercatorPredictor* fP = nullptr;
+    bool fValid = false;
+    Vector2 fPerColumn, fPerRow;
+    double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fK = 0, fNearK = 0, fDerivativeNorm = 0;
 };
 
 }  // namespace Reprojection

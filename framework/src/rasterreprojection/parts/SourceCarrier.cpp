@@ -3,6 +3,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/RangeTest.h"
 #include "numerics/geometry/UnitVector.h"
+#include "projections/cylindric/PlateCarree.h"
 #include "projections/mercator/NormalMercator.h"
 #include "runtime/math/Elementary.h"
 
@@ -58,6 +59,13 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     // The Frobenius norm bounds the matrix's largest stretch; a little more for its rounding.
     fToMapNorm = std::sqrt(fToMap[0] * fToMap[0] + fToMap[1] * fToMap[1] + fToMap[2] * fToMap[2] + fToMap[3] * fToMap[3]) * (1 + 1e-9);
     if (!std::isfinite(fToMapNorm)) fScreens = false;
+    // The plate carrée's halves give back a plane coordinate inside its edges as the angle (the
+    // longitude then perhaps turned about the polar axis: a shift, wrapped); the plane coordinate
+    // is the pixel's times a coefficient plus an offset, rounded: each angle is within a few ulps
+    // of pi and of the offsets of its affine value (1e-14 of them allows for far more).
+    fSteps = fScreens && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
+             dynamic_cast<const PlateCarreeEquatorial*>(fSource.GetProjectionClass().get()) != nullptr;
+    fAngleError = 1e-14 * (1 + std::fabs(fPixelToPlane[4]) + std::fabs(fPixelToPlane[5]));
     fSeparable = fWay == Way::kHalves && fTest == nullptr && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
                  fToMap[1] == 0 && fToMap[2] == 0 && fPixelToPlane[4] != 0 && fPixelToPlane[5] != 0;
 }
@@ -129,6 +137,8 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fRemembered = 0;
     fScreened = 0;
     fPredicts = false;
+    fStepPredictor = MercatorStepPredictor();
+    fNearLength = -1;
     fStart = start;
     fCentre = centre;
     // The distance squared the fill computes is within a few ulps of the true one, above r2 once
@@ -148,10 +158,26 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
 // that is beyond the radius with its allowance; squares compared, the distance squared computed
 // here taken 1e-12 smaller for its rounding.
 bool SourceCarrier::OutsideDisc(Vector2 image, double bound) const noexcept {
+    Vector2 offset;
+    double error;
+    return OutsideDisc(image, bound, offset, error);
+}
+
+// The map point's offset from the centre as computed here lies within `error` of the true
+// image's (the bound carried by the matrix's stretch, the roundings).
+bool SourceCarrier::OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept {
     const Vector2 p = ToMap(image.x, image.y);
-    const double dx = p.x - fCentre.x, dy = p.y - fCentre.y;
-    const double reach = fRadius + fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
-    return (dx * dx + dy * dy) * (1 - 1e-12) > reach * reach;
+    offset = Vector2(p.x - fCentre.x, p.y - fCentre.y);
+    error = fToMapNorm * bound + fSlack + fSlackPerImage * (std::fabs(image.x) + std::fabs(image.y));
+    const double reach = fRadius + error;
+    return (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12) > reach * reach;
+}
+
+// Out of line here, where the position's coordinates are not packed into one register.
+bool SourceCarrier::MissesAway(double x, double y) {
+    Vector2 offset;
+    double error;
+    return StepMisses(x, y, offset, error) || Predicted(Vector2(x, y));
 }
 
 // The turned vector as CarryBlock and Angles make it, predicted from the start's.
@@ -169,51 +195,92 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 
 // Angles for the nine positions, step by step over all of them: each step a loop of independent
 // points. Where the class's images can be bounded, the start's image comes first, and each other
-// position but the footprint points (which the pixel asks for whatever their distance) is
-// predicted from it and left out when it misses for certain: most of a fill's first cells do.
+// position is predicted from it and left out when it misses for certain: most of a fill's first
+// cells do. A footprint point so left out is remembered as its prediction (Footprint).
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
     constexpr unsigned n = 9, kStart = 4;
-    // The footprint points, s + (1, 0) and s + (0, 1), and the start.
-    constexpr std::uint32_t kAlways = 1u << 5 | 1u << 7 | 1u << kStart;
-    double px[n], py[n];
-    bool carried[n];  // a valid point to carry on (else NaN)
+    double sx[n], sy[n], px[n], py[n];
+    bool carried[n] = {};  // a valid point to carry on (else NaN)
     Vector3 turned[n];
+    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical points[n];
     Vector2 images[n];
     for (unsigned k = 0; k < n; ++k) {
         // The position as the fill makes it: the cell's coordinates plus the fraction.
-        const double sx = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
-        const double sy = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
-        px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
-        py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+        sx[k] = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
+        sy[k] = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
+        px[k] = sx[k] * fPixelToPlane[0] + sy[k] * fPixelToPlane[2] + fPixelToPlane[4];
+        py[k] = sx[k] * fPixelToPlane[1] + sy[k] * fPixelToPlane[3] + fPixelToPlane[5];
     }
-    for (unsigned k = 0; k < n; ++k) {
-        carried[k] = false;
-        if (!std::isfinite(px[k]) || !std::isfinite(py[k])) continue;
+    const auto turn = [&](unsigned k) {
+        if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
-        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) continue;
+        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) return;
         carried[k] = true;
+        if (k == kStart) {
+            startSines[0] = row.first;
+            startSines[1] = row.second;
+            startSines[2] = column.first;
+            startSines[3] = column.second;
+        }
         if (fMatrixTurn) {
             turned[k] = fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second));
         } else {
             points[k] = Spherical(row.angle, column.angle, 0);
             if (fTurn != nullptr) points[k] = fTurn->Apply(points[k]);
         }
+    };
+    std::uint32_t done = 0;    // the positions whose image is made
+    std::uint32_t turns = 0;   // the positions turned
+    if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
+        turn(kStart);
+        turns = 1u << kStart;
     }
-    std::uint32_t done = 0;  // the positions whose image is made
-    if (fScreens && carried[kStart] && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
+    if (carried[kStart] && turns != 0) {
         points[kStart] = UnitVectorAngles(turned[kStart]);
         images[kStart] = fClass->Forward(points[kStart]);
         done = 1u << kStart;
         fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
         fPredicts = fPredictor.Valid();
-        for (unsigned k = 0; k < n && fPredicts; ++k) {
-            if ((kAlways >> k & 1u) != 0 || !carried[k]) continue;
-            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
-            if (m && OutsideDisc(m->image, m->bound)) fScreened |= 1u << k;
+        if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
+            // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
+            const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
+            // Most positions asked for lie within four cells: a turned vector moves at most by the
+            // angles' steps (and the roundings) per cell.
+            fPredictor.Nearby(4 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3])) + 1e-12);
+            fStartPosition = Vector2(sx[kStart], sy[kStart]);
+            fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
+                                                   fPixelToPlane[0], fPixelToPlane[3], fAngleError);
+            const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
+            const Vector2 map0 = ToMap(image0.x, image0.y);
+            fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
+            fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
+            fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
+            fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+            // Three cells' steps: the bound there holds for every position nearer (NaN: none).
+            fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
+            fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
+            fNearReach = fRadius + fNearError;
+            if (!(fNearReach >= 0)) fNearLength = -1;
+            for (unsigned k = 0; k < n; ++k) {
+                if (k == kStart) continue;
+                Vector2 offset;
+                double error;
+                if (!StepMisses(sx[k], sy[k], offset, error)) continue;
+                fScreened |= 1u << k;
+                if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+            }
         }
     }
+    for (unsigned k = 0; k < n; ++k)
+        if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    if (fPredicts)
+        for (unsigned k = 0; k < n; ++k) {
+            if (k == kStart || !carried[k] || (fScreened >> k & 1u) != 0) continue;
+            const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
+            if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
+        }
     const std::uint32_t skip = done | fScreened;
     if (fMatrixTurn && !fUnit)
         for (unsigned k = 0; k < n; ++k)
@@ -229,6 +296,15 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
                                                                             : Vector2(kNaN, kNaN);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
+}
+
+// OutsideDisc for block position k, keeping a footprint point's prediction.
+bool SourceCarrier::Screen(unsigned k, Vector2 image, double bound) {
+    Vector2 offset;
+    double error;
+    if (!OutsideDisc(image, bound, offset, error)) return false;
+    if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+    return true;
 }
 
 }  // namespace Reprojection

@@ -33,6 +33,7 @@
 
 #include "numerics/geometry/AngleValues.h"
 #include "numerics/geometry/Vector3.h"
+#include "runtime/math/Constants.h"
 
 #include <bit>
 #include <cmath>
@@ -68,10 +69,30 @@ public:
     // start cell and eight neighbours plus the fraction (the footprint points among them), are
     // carried now, side by side, and remembered: their arc tangents and logarithms overlap,
     // where one at a time each waits for the last. Given the pixel's centre in the map plane
-    // and the squared radius of its disc, the block's positions other than the start and the
-    // footprint points that the carrier proves to lie outside the disc are not carried (Misses
-    // tells them); a normal spherical Mercator after a turn, with no range test, only.
+    // and the squared radius of its disc, the block's positions other than the start that the
+    // carrier proves to lie outside the disc are not carried (Misses tells them, FootprintPoint
+    // gives a footprint point's prediction); a normal spherical Mercator after a turn, with no
+    // range test, only.
     void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN);
+
+    // A footprint point of the pixel, s + (1, 0) (`up` false) or s + (0, 1) (`up` true), less
+    // the centre, where the pixel's beginning proved it outside the disc and so left it out: as
+    // predicted, and how far at most (`error`) the carried point less the centre, as Carry and
+    // the fill's difference compute it, lies from `offset`. Nullopt where the point was carried
+    // (Carry answers it from memory).
+    struct PredictedOffset {
+        Vector2 offset;
+        double error;
+    };
+    std::optional<PredictedOffset> FootprintPoint(bool up) const noexcept {
+        const unsigned k = up ? kUp : kAcross;
+        if ((fScreened >> k & 1u) == 0) return std::nullopt;
+        return fFootprint[up];
+    }
+
+    // Whether the pixel's beginning proved all eight neighbours of the start (cell plus the
+    // fraction) outside the disc.
+    bool NeighboursMiss() const noexcept { return (fScreened & 0x1EFu) == 0x1EFu; }
 
     // Whether position cell + (ox, oy) is proven to lie outside the pixel's disc: its distance
     // squared from the centre, as carried and computed by the fill, would be finite and above
@@ -85,7 +106,7 @@ public:
             const std::int32_t dx = cell.x - fStart.x + 1, dy = cell.y - fStart.y + 1;
             if (dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) return (fScreened >> (3 * dy + dx) & 1u) != 0;
         }
-        return Predicted(Vector2(cell.x + ox, cell.y + oy));
+        return MissesAway(cell.x + ox, cell.y + oy);
     }
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached
@@ -182,7 +203,38 @@ private:
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared);
+    // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
+    // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
+    // start's map point less the centre plus the steps' map images. That differs from the
+    // prediction's own map point less the centre by the matrix's and the sums' rounding, which
+    // OutsideDisc's allowances cover (the image's size is that of the start's image plus at most
+    // 2: a prediction's linear part stays below 1 / rho0 + 1 / q0 times a chord of at most a
+    // quarter of rho0 and half of 1 - |z0|). `offset` and `error` as in FootprintPoint.
+    // A position within fNearLength of the start is first held to the bound at that length, made
+    // once per pixel: the test then waits on no bound of its own.
+    bool StepMisses(double x, double y, Vector2& offset, double& error) const noexcept {
+        if (!fStepPredictor.Valid()) return false;
+        const double px = x * fPixelToPlane[0] + y * fPixelToPlane[2] + fPixelToPlane[4];
+        const double py = x * fPixelToPlane[1] + y * fPixelToPlane[3] + fPixelToPlane[5];
+        // Inside the edges the angles are valid and the plane coordinates themselves.
+        if (!(std::fabs(py) <= lum::kHalfPi) || !(std::fabs(px) <= lum::kPi)) return false;
+        const double dx = x - fStartPosition.x, dy = y - fStartPosition.y;
+        offset = Vector2(fStepOffset0.x + dx * fStepX.x + dy * fStepY.x, fStepOffset0.y + dx * fStepX.y + dy * fStepY.y);
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = fStepPredictor.Length(dx, dy);
+        if (length <= fNearLength && distance2 > fNearReach * fNearReach) {
+            error = fNearError;
+            return true;
+        }
+        error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+        const double reach = fRadius + error;
+        return distance2 > reach * reach;
+    }
+    bool MissesAway(double x, double y);
+
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
+    bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
+    bool Screen(unsigned k, Vector2 image, double bound);
     bool Predicted(Vector2 sourcePixel);
     AxisValue Column(double x) const;
     AxisValue Row(double y) const;
@@ -200,6 +252,11 @@ private:
     bool fUnit = false;        // the class reads the turned unit vector
     bool fSeparable = false;
     bool fScreens = false;  // the destination's class is one whose images the carrier can bound
+    // The source is a spherical plate carrée whose pixel to plane matrix keeps the axes apart:
+    // a position's image is predicted from the position itself (MercatorStepPredictor), and
+    // what its angles may be off their affine values.
+    bool fSteps = false;
+    double fAngleError = 0;
     double fToMapNorm = 0;  // at least the plane-to-map matrix's largest stretch
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
@@ -214,11 +271,21 @@ private:
     unsigned fRemembered = 0;
     GridLocale::Cell fStart{0, 0};
     std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
+    // The footprint points' block positions, and their predictions where they miss.
+    static constexpr unsigned kAcross = 5, kUp = 7;
+    PredictedOffset fFootprint[2] = {};
     // The pixel's prediction from its start, and what of the disc test the pixel fixes: the
     // radius with its rounding allowance, and the allowance for the matrix's and the
     // differences' rounding (a part per position, a part per image coordinate's size).
     bool fPredicts = false;
     MercatorPredictor fPredictor;
+    MercatorStepPredictor fStepPredictor;  // valid where the start's angles are their plane coordinates
+    Vector2 fStartPosition;
+    // The step prediction in the map plane: the start's image less the centre, the image's steps
+    // per source pixel, the allowances that depend on the start alone.
+    Vector2 fStepOffset0, fStepX, fStepY;
+    double fStepError0 = 0;
+    double fNearLength = -1, fNearError = 0, fNearReach = 0;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
 };

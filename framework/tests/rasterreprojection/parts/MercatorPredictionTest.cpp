@@ -13,6 +13,7 @@
 #include "numerics/matrix33/Matrix33.h"
 #include "projectionbase/WrappedLongitude.h"
 #include "projections/mercator/MercatorFamily.h"
+#include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <random>
 
 namespace {
 
 using Reprojection::MercatorPredictor;
+using Reprojection::MercatorStepPredictor;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -55,10 +58,12 @@ struct Sweep {
     double worstBound = 0;
     double rounding = 0;     // the largest error beyond the remainders' bound over the rounding allowance
 
-    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon) {
+    // `near`: the distance given to Nearby, or NaN for none.
+    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon, double near) {
         ++cases;
         const Vector3 u0 = Turned(turn, lat0, lon0), u = Turned(turn, lat, lon);
-        const MercatorPredictor predictor(u0, Image(u0));
+        MercatorPredictor predictor(u0, Image(u0));
+        predictor.Nearby(near);
         const auto m = predictor(u);
         if (!m) return;
         ++bounded;
@@ -119,7 +124,9 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
             for (int k = 0; k < 4; ++k) {
                 const double dx = std::floor(uniform(-3, 4)), dy = std::floor(uniform(-3, 4));
                 const double lat = std::clamp(lat0 + dy * latStep, -kPi / 2, kPi / 2);
-                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep);
+                // Half the time with the bounds near u0 as the carrier takes them (four cells).
+                const double near = i % 2 == 0 ? 4 * (latStep + lonStep) + 1e-12 : std::numeric_limits<double>::quiet_NaN();
+                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep, near);
                 if (HasFatalFailure()) return;
             }
         }
@@ -134,6 +141,108 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
     // of it; the rounding allowance is used for a small fraction of itself.
     EXPECT_LT(sweep.worst, 1);
     EXPECT_LT(sweep.rounding, 0.1);
+}
+
+// A plate carrée source of `lonStep` by `latStep` radians a pixel (rows run south), its west edge
+// at `west`, perhaps turned about the polar axis by `shift` afterwards, as the carrier reads it:
+// plane coordinates through the pixel matrix's arithmetic, inside the edges the angles.
+struct PlateCarreeSource {
+    double lonStep, latStep, west, shift;
+    bool shifted;
+
+    double PlaneX(double column) const { return column * lonStep + 0.0 + west; }
+    double PlaneY(double row) const { return 0.0 + row * -latStep + kPi / 2; }
+    bool Inside(double column, double row) const { return std::fabs(PlaneX(column)) <= kPi && std::fabs(PlaneY(row)) <= kPi / 2; }
+    double Longitude(double column) const { return shifted ? Angle::NormalizedRadians(shift + PlaneX(column)) : PlaneX(column); }
+    double AngleError() const { return 1e-14 * (1 + std::fabs(west) + kPi / 2); }
+};
+
+struct StepSweep {
+    long cases = 0, bounded = 0;
+    double worst = 0;
+
+    // The start at (column0, row0), a position at (column, row).
+    void Check(const CoordinateRotation& turn, const PlateCarreeSource& source, double column0, double row0, double column, double row) {
+        if (!source.Inside(column0, row0) || !source.Inside(column, row)) return;
+        ++cases;
+        const double lat0 = source.PlaneY(row0), lon0 = source.Longitude(column0);
+        double sp, cp, sl, cl;
+        lum::SinCos(lat0, sp, cp);
+        lum::SinCos(lon0, sl, cl);
+        const Vector3 u0 = turn.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
+        MercatorPredictor predictor(u0, Image(u0));
+        predictor.Nearby(4 * (source.lonStep + source.latStep) + 1e-12);
+        const MercatorStepPredictor steps(predictor, turn.Turn(Vector3{cp * cl, cp * sl, 0}), turn.Turn(Vector3{-sp * sl, sp * cl, cp}),
+                                          source.lonStep, -source.latStep, source.AngleError());
+        const auto m = steps(column - column0, row - row0);
+        if (!m) return;
+        ++bounded;
+        const Vector2 exact = Image(Turned(turn, source.PlaneY(row), source.Longitude(column)));
+        ASSERT_TRUE(std::isfinite(exact.x) && std::isfinite(exact.y));
+        const double error = std::hypot(exact.x - m->image.x, exact.y - m->image.y);
+        ASSERT_LE(error, m->bound) << "from " << lat0 << " " << lon0 << " by " << column - column0 << " " << row - row0 << " pixels";
+        worst = std::max(worst, error / m->bound);
+    }
+};
+
+// The prediction from the source position alone (no angle, sine or turn of the position) holds
+// its bound over millions of positions as the fill asks for them: cell plus the start's fraction
+// and cell centres up to eight cells away, from random and hard starts, with and without a turn
+// of the source about the polar axis.
+TEST(MercatorPrediction, StepsFromAPlateCarreePositionStayWithinTheBoundOverMillionsOfPositions) {
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto uniform = [&](double a, double b) { return a + (b - a) * unit(random); };
+    StepSweep sweep;
+    for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
+        const double b = turnIndex % 4 == 0 ? kPi / 2 : uniform(-kPi / 2, kPi / 2);
+        const CoordinateRotation turn = CoordinateRotation::FromAngles(uniform(-kPi, kPi), b, turnIndex % 3 == 0 ? 0 : uniform(-kPi, kPi));
+        for (int i = 0; i < 5000; ++i) {
+            const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
+            const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
+                                           uniform(-kPi, kPi), i % 2 == 1};
+            double lat0, lon0;
+            switch (i % 4) {
+                case 0:
+                    lat0 = std::asin(uniform(-1, 1));
+                    lon0 = uniform(-kPi, kPi);
+                    break;
+                case 1: {  // the turned sphere's poles and the cut behind them
+                    const Spherical pole = Unturned(turn, i % 8 == 1 ? kPi / 2 : -kPi / 2, 0);
+                    const Spherical cut = Unturned(turn, uniform(-kPi / 2, kPi / 2), kPi);
+                    const Spherical near = i % 3 == 0 ? cut : pole;
+                    const double off = std::pow(10.0, uniform(-7, -1));
+                    lat0 = std::clamp(near.latitude + off * uniform(-1, 1), -kPi / 2, kPi / 2);
+                    lon0 = Angle::NormalizedRadians(near.longitude + off * uniform(-1, 1));
+                    break;
+                }
+                case 2:  // the source's poles
+                    lat0 = (i % 8 == 2 ? 1 : -1) * (kPi / 2 - std::pow(10.0, uniform(-7, -1)));
+                    lon0 = uniform(-kPi, kPi);
+                    break;
+                default:  // the source's antimeridian
+                    lat0 = std::asin(uniform(-1, 1));
+                    lon0 = (i % 8 == 3 ? 1 : -1) * (kPi - std::pow(10.0, uniform(-7, -1)));
+                    break;
+            }
+            // The source pixel position of (lat0, lon0) before the shift: a cell and a fraction.
+            const double planeX = source.shifted ? Angle::NormalizedRadians(lon0 - source.shift) : lon0;
+            const double q0x = (planeX - source.west) / source.lonStep, q0y = (kPi / 2 - lat0) / source.latStep;
+            const double cellX = std::floor(q0x), cellY = std::floor(q0y);
+            const double fx = q0x - cellX, fy = q0y - cellY;
+            for (int k = 0; k < 4; ++k) {
+                const double dx = std::floor(uniform(-8, 9)), dy = std::floor(uniform(-8, 9));
+                // Cell plus fraction, or the cell's centre.
+                const bool centre = k == 3;
+                const double column = cellX + dx + (centre ? 0 : fx), row = cellY + dy + (centre ? 0 : fy);
+                sweep.Check(turn, source, cellX + fx, cellY + fy, column, row);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    std::printf("Step prediction: %ld positions, %ld bounded; the worst error is %.3g of its bound\n", sweep.cases, sweep.bounded, sweep.worst);
+    EXPECT_GT(sweep.bounded, sweep.cases / 2);
+    EXPECT_LT(sweep.worst, 1);
 }
 
 // Where the prediction must refuse: beside the turned poles, across the cut, anything not finite.

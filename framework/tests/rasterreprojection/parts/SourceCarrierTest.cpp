@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -294,6 +295,77 @@ TEST(SourceCarrier, SeparableAxesGiveCarrysAnswerLessTheCentre) {
   }
   // The plain Mercator and plate carrée from every source at least.
   EXPECT_GE(separable, 6);
+}
+
+// What the carrier proves of a pixel's positions, held to the chain: a position it says misses
+// the disc lies outside it (its distance squared, as the fill computes it, is finite and above
+// the radius squared), and a footprint point it left out lies within the error it gives of its
+// prediction. Pixels by the thousand all over the turned Mercators, each with a centre near its
+// start's image as a destination pixel's is; positions in the start's block, cells up to four
+// away with the fraction, and their centres.
+TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    std::mt19937_64 random(3638);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations()) {
+        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+        SCOPED_TRACE(d.name);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        Reprojection::Resources r(*job.context);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
+        SourceCarrier carrier(r, toMap);
+        std::uint64_t proven = 0, asked = 0, footprints = 0, wrong = 0;
+        double worstFootprint = 0;  // the footprint's distance from its prediction over its error
+        for (int i = 0; i < 20000; ++i) {
+            const Vector2 s(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random));
+            const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+            const Vector2 fraction(s.x - sx, s.y - sy);
+            const Vector2 image = chain(s);
+            if (std::isnan(image.x) || std::isnan(image.y)) continue;
+            // A radius of the job's, or up to four times it where the source is fine.
+            const double r2 = r.radiusSquared * (i % 3 == 0 ? 1 + 15 * unit(random) : 1);
+            const Vector2 centre(image.x + (unit(random) - 0.5) * std::sqrt(r2), image.y + (unit(random) - 0.5) * std::sqrt(r2));
+            const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+            carrier.BeginPixel(start, fraction, centre, r2);
+            for (const bool up : {false, true}) {
+                const auto predicted = carrier.FootprintPoint(up);
+                if (!predicted) continue;
+                ++footprints;
+                const Vector2 exact = chain(up ? Vector2(s.x, s.y + 1) : Vector2(s.x + 1, s.y)) - centre;
+                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
+                worstFootprint = std::max(worstFootprint, off / predicted->error);
+                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "footprint " << up << " at " << s.x << ", " << s.y << " off by " << off;
+            }
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    for (const bool atFraction : {true, false}) {
+                        const GridLocale::Cell cell{start.x + dx, start.y + dy};
+                        const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
+                        ++asked;
+                        if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
+                        ++proven;
+                        const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
+                        const double d2 = v.x * v.x + v.y * v.y;
+                        if (!(d2 > r2) && wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
+                    }
+        }
+        EXPECT_EQ(wrong, 0u);
+        std::printf("%s, %s: %llu of %llu positions proven to miss, %llu footprint points predicted (at worst %.3g of their error)\n",
+                    kSourceNames[source], d.name, static_cast<unsigned long long>(proven), static_cast<unsigned long long>(asked),
+                    static_cast<unsigned long long>(footprints), worstFootprint);
+        // The screening is not idle: most of a pixel's far positions are proven where the source's
+        // cells are not much finer than the map's pixels (the box's are: its discs hold them by
+        // the dozen).
+        if (source != 2) {
+            EXPECT_GT(proven, asked / 2);
+            EXPECT_GT(footprints, 1000u);
+        }
+    }
+  }
 }
 
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
