@@ -44,6 +44,42 @@ Spherical Unturned(const CoordinateRotation& turn, double latitude, double longi
     return UnitVectorAngles(UnitVectorOf(Spherical(latitude, longitude, 0)) * Matrix33::Inverse(turn.GetMatrix()));
 }
 
+// The sweeps' turn number `index`: transverse (the axis on the equator) every fourth, else
+// oblique, with a random centre.
+template <class Uniform>
+CoordinateRotation SweepTurn(int index, Uniform& uniform) {
+    const double b = index % 4 == 0 ? kPi / 2 : uniform(-kPi / 2, kPi / 2);
+    return CoordinateRotation::FromAngles(uniform(-kPi, kPi), b, index % 3 == 0 ? 0 : uniform(-kPi, kPi));
+}
+
+// The sweeps' start number `i`, the hard places in turn: anywhere; close to a pole of the turned
+// sphere or to the cut behind it; the source's poles; the source's antimeridian.
+template <class Uniform>
+Spherical HardStart(int i, const CoordinateRotation& turn, Uniform& uniform) {
+    switch (i % 4) {
+        case 0: {
+            const double latitude = std::asin(uniform(-1, 1));
+            return {latitude, uniform(-kPi, kPi), 0};
+        }
+        case 1: {
+            const Spherical pole = Unturned(turn, i % 8 == 1 ? kPi / 2 : -kPi / 2, 0);
+            const Spherical cut = Unturned(turn, uniform(-kPi / 2, kPi / 2), kPi);
+            const Spherical near = i % 3 == 0 ? cut : pole;
+            const double off = std::pow(10.0, uniform(-7, -1));
+            const double latitude = std::clamp(near.latitude + off * uniform(-1, 1), -kPi / 2, kPi / 2);
+            return {latitude, Angle::NormalizedRadians(near.longitude + off * uniform(-1, 1)), 0};
+        }
+        case 2: {
+            const double latitude = (i % 8 == 2 ? 1 : -1) * (kPi / 2 - std::pow(10.0, uniform(-7, -1)));
+            return {latitude, uniform(-kPi, kPi), 0};
+        }
+        default: {
+            const double latitude = std::asin(uniform(-1, 1));
+            return {latitude, (i % 8 == 3 ? 1 : -1) * (kPi - std::pow(10.0, uniform(-7, -1))), 0};
+        }
+    }
+}
+
 Vector3 Turned(const CoordinateRotation& turn, double latitude, double longitude) {
     double sp, cp, sl, cl;
     lum::SinCos(latitude, sp, cp);
@@ -87,38 +123,14 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
     auto uniform = [&](double a, double b) { return a + (b - a) * unit(random); };
     Sweep sweep;
     for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
-        // Transverse (the axis on the equator) and oblique turns, with a random centre.
-        const double b = turnIndex % 4 == 0 ? kPi / 2 : uniform(-kPi / 2, kPi / 2);
-        const CoordinateRotation turn = CoordinateRotation::FromAngles(uniform(-kPi, kPi), b, turnIndex % 3 == 0 ? 0 : uniform(-kPi, kPi));
+        const CoordinateRotation turn = SweepTurn(turnIndex, uniform);
         for (int i = 0; i < 15000; ++i) {
             // A source step of a pixel: a thousandth of a degree to half a degree, sometimes
             // unequal in latitude and longitude.
             const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
             const double latStep = step, lonStep = i % 7 == 0 ? step * uniform(0.25, 4) : step;
-            double lat0, lon0;
-            switch (i % 4) {
-                case 0:  // anywhere
-                    lat0 = std::asin(uniform(-1, 1));
-                    lon0 = uniform(-kPi, kPi);
-                    break;
-                case 1: {  // close to a pole of the turned sphere, or to the cut behind it
-                    const Spherical pole = Unturned(turn, i % 8 == 1 ? kPi / 2 : -kPi / 2, 0);
-                    const Spherical cut = Unturned(turn, uniform(-kPi / 2, kPi / 2), kPi);
-                    const Spherical near = i % 3 == 0 ? cut : pole;
-                    const double off = std::pow(10.0, uniform(-7, -1));
-                    lat0 = std::clamp(near.latitude + off * uniform(-1, 1), -kPi / 2, kPi / 2);
-                    lon0 = Angle::NormalizedRadians(near.longitude + off * uniform(-1, 1));
-                    break;
-                }
-                case 2:  // the source's poles
-                    lat0 = (i % 8 == 2 ? 1 : -1) * (kPi / 2 - std::pow(10.0, uniform(-7, -1)));
-                    lon0 = uniform(-kPi, kPi);
-                    break;
-                default:  // the source's antimeridian
-                    lat0 = std::asin(uniform(-1, 1));
-                    lon0 = (i % 8 == 3 ? 1 : -1) * (kPi - std::pow(10.0, uniform(-7, -1)));
-                    break;
-            }
+            const Spherical start = HardStart(i, turn, uniform);
+            const double lat0 = start.latitude, lon0 = start.longitude;
             // Neighbours as the fill asks for them, up to three cells away; the longitude runs
             // on past the antimeridian as a source row does not, but the vector is the same.
             for (int k = 0; k < 4; ++k) {
@@ -195,36 +207,13 @@ TEST(MercatorPrediction, StepsFromAPlateCarreePositionStayWithinTheBoundOverMill
     auto uniform = [&](double a, double b) { return a + (b - a) * unit(random); };
     StepSweep sweep;
     for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
-        const double b = turnIndex % 4 == 0 ? kPi / 2 : uniform(-kPi / 2, kPi / 2);
-        const CoordinateRotation turn = CoordinateRotation::FromAngles(uniform(-kPi, kPi), b, turnIndex % 3 == 0 ? 0 : uniform(-kPi, kPi));
+        const CoordinateRotation turn = SweepTurn(turnIndex, uniform);
         for (int i = 0; i < 5000; ++i) {
             const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
             const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
                                            uniform(-kPi, kPi), i % 2 == 1};
-            double lat0, lon0;
-            switch (i % 4) {
-                case 0:
-                    lat0 = std::asin(uniform(-1, 1));
-                    lon0 = uniform(-kPi, kPi);
-                    break;
-                case 1: {  // the turned sphere's poles and the cut behind them
-                    const Spherical pole = Unturned(turn, i % 8 == 1 ? kPi / 2 : -kPi / 2, 0);
-                    const Spherical cut = Unturned(turn, uniform(-kPi / 2, kPi / 2), kPi);
-                    const Spherical near = i % 3 == 0 ? cut : pole;
-                    const double off = std::pow(10.0, uniform(-7, -1));
-                    lat0 = std::clamp(near.latitude + off * uniform(-1, 1), -kPi / 2, kPi / 2);
-                    lon0 = Angle::NormalizedRadians(near.longitude + off * uniform(-1, 1));
-                    break;
-                }
-                case 2:  // the source's poles
-                    lat0 = (i % 8 == 2 ? 1 : -1) * (kPi / 2 - std::pow(10.0, uniform(-7, -1)));
-                    lon0 = uniform(-kPi, kPi);
-                    break;
-                default:  // the source's antimeridian
-                    lat0 = std::asin(uniform(-1, 1));
-                    lon0 = (i % 8 == 3 ? 1 : -1) * (kPi - std::pow(10.0, uniform(-7, -1)));
-                    break;
-            }
+            const Spherical start = HardStart(i, turn, uniform);
+            const double lat0 = start.latitude, lon0 = start.longitude;
             // The source pixel position of (lat0, lon0) before the shift: a cell and a fraction.
             const double planeX = source.shifted ? Angle::NormalizedRadians(lon0 - source.shift) : lon0;
             const double q0x = (planeX - source.west) / source.lonStep, q0y = (kPi / 2 - lat0) / source.latStep;
