@@ -5,8 +5,16 @@
 #include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
+
+namespace {
+std::int64_t SteadyNanoseconds() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
 
 parallel_job::parallel_job(thread_pool& pool) : fPool(pool), fProgress(CurrentProgress()) {}
 
@@ -114,8 +122,23 @@ void parallel_job::HandedOutAll() noexcept { fPool.fUnclaimedJobs.fetch_sub(1, s
 
 std::uint64_t parallel_job::BlockSize(std::uint64_t remaining) const noexcept {
     if (fBlockDivisor == 0) return 1;
-    const std::uint64_t share = remaining / fBlockDivisor;
+    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    const std::uint64_t share = std::min(remaining / fBlockDivisor, most != 0 ? most : kPaceBlock);
     return share > 1 ? share : 1;
+}
+
+void parallel_job::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept {
+    if (ran == 0) return;
+    // A block the system interrupted makes the tasks look slower than they are, which costs only
+    // more hand-outs; the first report stands, so that the hand-outs of a job do not change their
+    // size back and forth.
+    const double most = static_cast<double>(kBlockWorkNs) * static_cast<double>(ran) /
+                        static_cast<double>(std::max<std::int64_t>(tookNs, 1));
+    const std::uint64_t blocks = most >= static_cast<double>(kMaxTasks) ? kMaxTasks
+                                 : most >= 1                            ? static_cast<std::uint64_t>(most)
+                                                                        : 1;
+    std::uint64_t unknown = 0;
+    fMaxBlock.compare_exchange_strong(unknown, blocks, std::memory_order_relaxed);
 }
 
 parallel_job::Block parallel_job::Claim() noexcept {
@@ -139,7 +162,7 @@ parallel_job::Block parallel_job::Claim() noexcept {
     }
 }
 
-std::uint64_t parallel_job::RunBlock(Block block) noexcept {
+std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs) noexcept {
     if (!fFunction) {
         task_base& task = *fTasks[block.first];
         task.Execute();
@@ -161,10 +184,19 @@ std::uint64_t parallel_job::RunBlock(Block block) noexcept {
             fFunction(static_cast<std::size_t>(index));
         }
     };
+    // Once the pace is known the clock is read only for a caller that asks: a clock read costs
+    // more than a block of tiny tasks.
+    const bool timed = tookNs != nullptr || fMaxBlock.load(std::memory_order_relaxed) == 0;
+    const auto start = timed ? SteadyNanoseconds() : 0;
     std::uint32_t outcome;
     {
         ScopedCancelFlag bind(&flag);
         outcome = RunReportingOutcome(work);
+    }
+    if (timed) {
+        const std::int64_t took = SteadyNanoseconds() - start;
+        if (tookNs != nullptr) *tookNs = took;
+        if (outcome == kWorkFinished) LearnPace(index - block.first, took);
     }
     if (outcome == kWorkFinished) return index - block.first;
     BookOutcome(outcome);

@@ -433,19 +433,22 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
     parallel_job::Block block = job.Claim();
     if (end == 0 || job.fBlockDivisor == 0 || block.Empty())  // shared from the start, or one task per block
         return job.RunBlocks(block, more);
-    std::uint64_t ran = job.RunBlock(block);
+    // The first block is a few tasks while their pace is unknown; timed, it tells how many more
+    // fit into the rest of the head start. Reading the clock costs more than a block of tiny
+    // tasks, so it is read around this block, and again only when the tasks reckoned to fit are
+    // done before the head start is over: the pace of a few tasks says little about the next
+    // hundreds, that of all tasks run so far much more.
+    std::int64_t took = 0;
+    std::uint64_t ran = job.RunBlock(block, &took);
     std::uint64_t total = ran;
-    // The pace of the first block, timed from the job's start (so a little slow), tells how many
-    // more tasks fit into the rest of the head start; reading the clock costs more than a block of
-    // tiny tasks, so it is read once.
-    std::uint64_t fit = 0;
-    if (ran != 0) {
-        const std::int64_t now = Nanoseconds(Clock::now());
-        const std::int64_t took = std::max<std::int64_t>(now - (end - kHeadStartNs), 1);
-        if (now < end)
-            fit = static_cast<std::uint64_t>(static_cast<double>(end - now) * static_cast<double>(ran) /
-                                             static_cast<double>(took));
-    }
+    std::int64_t now = Nanoseconds(Clock::now());
+    const std::int64_t begun = now - took;
+    const auto fitting = [&] {
+        if (total == 0 || now >= end) return std::uint64_t{0};
+        return static_cast<std::uint64_t>(static_cast<double>(end - now) * static_cast<double>(total) /
+                                          static_cast<double>(std::max<std::int64_t>(now - begun, 1)));
+    };
+    std::uint64_t fit = fitting();
     for (;;) {
         // No more than a few blocks' worth at a time: the pace of the first tasks tells little
         // about the last (empty rows, then full ones), and whatever one block holds, nobody else
@@ -457,6 +460,10 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
         fit -= std::min(fit, block.end - block.first);
         ran = job.RunBlock(block);
         total += ran;
+        if (fit == 0 && now < end) {
+            now = Nanoseconds(Clock::now());
+            fit = fitting();
+        }
     }
 }
 
