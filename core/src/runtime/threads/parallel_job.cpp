@@ -129,16 +129,20 @@ std::uint64_t parallel_job::BlockSize(std::uint64_t remaining) const noexcept {
 
 void parallel_job::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept {
     if (ran == 0) return;
-    // A block the system interrupted makes the tasks look slower than they are, which costs only
-    // more hand-outs; the first report stands, so that the hand-outs of a job do not change their
-    // size back and forth.
+    // The limit follows the blocks it cut short, growing no more than twofold at a time: a first
+    // block slowed by the system, or by work done once (a table made on first use), must not
+    // leave quick tasks handed out one at a time, each hand-out costing more than the task, and
+    // one quick task among long ones must not let the next blocks hold many of them.
     const double most = static_cast<double>(kBlockWorkNs) * static_cast<double>(ran) /
                         static_cast<double>(std::max<std::int64_t>(tookNs, 1));
     const std::uint64_t blocks = most >= static_cast<double>(kMaxTasks) ? kMaxTasks
                                  : most >= 1                            ? static_cast<std::uint64_t>(most)
                                                                         : 1;
-    std::uint64_t unknown = 0;
-    fMaxBlock.compare_exchange_strong(unknown, blocks, std::memory_order_relaxed);
+    std::uint64_t known = fMaxBlock.load(std::memory_order_relaxed);
+    for (;;) {
+        const std::uint64_t next = known == 0 ? blocks : std::min(blocks, 2 * known);
+        if (next == known || fMaxBlock.compare_exchange_weak(known, next, std::memory_order_relaxed)) return;
+    }
 }
 
 parallel_job::Block parallel_job::Claim() noexcept {
@@ -184,9 +188,11 @@ std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs) noexcept
             fFunction(static_cast<std::size_t>(index));
         }
     };
-    // Once the pace is known the clock is read only for a caller that asks: a clock read costs
-    // more than a block of tiny tasks.
-    const bool timed = tookNs != nullptr || fMaxBlock.load(std::memory_order_relaxed) == 0;
+    // Once the pace is known the clock is read only for a caller that asks, or for a block that
+    // the pace cut short (so of some 20 µs of work, or a single task), which may show the tasks
+    // quicker than the first block did: a clock read costs more than a block of tiny tasks.
+    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    const bool timed = tookNs != nullptr || most == 0 || block.end - block.first >= most;
     const auto start = timed ? SteadyNanoseconds() : 0;
     std::uint32_t outcome;
     {

@@ -126,8 +126,8 @@ private:
     // skipped: they count as never handed out). A block of index tasks is timed while their pace
     // is unknown, or when `tookNs` asks for its length (nanoseconds, by the steady clock).
     std::uint64_t RunBlock(Block block, std::int64_t* tookNs = nullptr) noexcept;
-    // Called after a block of `ran` index tasks that all finished took `tookNs`: the first such
-    // report fixes the most tasks a block may hold from then on (see fMaxBlock).
+    // Called after a block of `ran` index tasks that all finished took `tookNs`: moves the most
+    // tasks a block may hold from then on towards what this pace allows (see fMaxBlock).
     void LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept;
     // Takes the block out of flight and, with `claimNext`, hands out the next block in the same
     // step: of index tasks, at least `atLeast` of them (all that are left when fewer). Without a
@@ -190,8 +190,8 @@ private:
     std::uint64_t fIndexCount = 0;
     std::uint64_t fTaskCount = 0;      // fixed at Start
     std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
-    // Index tasks: the most a block holds, from the first block timed (0: not known yet). Written
-    // once per job and read at every hand-out, so it lives among the fields fixed at Start.
+    // Index tasks: the most a block holds, from the pace of the blocks timed (0: not known yet).
+    // Read at every hand-out and seldom written, so it lives among the fields fixed at Start.
     std::atomic<std::uint64_t> fMaxBlock{0};
     bool fListed = false;              // in the pool's job list; creator only
     std::atomic<parallel_job*>* fListing = nullptr;  // its place there while listed

@@ -234,6 +234,31 @@ TEST(ThreadsIndexTasks, AThreadHeldInALongIndexHoldsNoOtherIndexBack) {
     }
 }
 
+// The first blocks are slow (as a table made on first use would make them) and every later
+// index is tiny: the hand-outs must grow back to blocks of many indices, not stay at one index
+// each. Counted as the runs of consecutive indices on one thread: blocks make a few hundred of
+// them, one index per hand-out tens of thousands.
+TEST(ThreadsIndexTasks, QuickIndicesAfterSlowFirstOnesGoOutInBlocksAgain) {
+    using namespace std::chrono_literals;
+    thread_pool pool(2);
+    constexpr std::size_t kCount = 100000, kSlow = 64;
+    std::atomic<int> threads{0};
+    std::vector<std::uint8_t> ranOn(kCount);
+    parallel_job job(pool);
+    job.AddTasks(kCount, [&](std::size_t i) {
+        thread_local int self = -1;
+        if (self < 0) self = threads.fetch_add(1, std::memory_order_relaxed);
+        ranOn[i] = static_cast<std::uint8_t>(self);
+        if (i < kSlow) std::this_thread::sleep_for(1ms);
+    });
+    job.Start();
+    job.Wait();
+    ASSERT_EQ(job.GetState(), parallel_job::kDone);
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < kCount; ++i) runs += ranOn[i] != ranOn[i - 1];
+    EXPECT_LT(runs, kCount / 10);
+}
+
 // Owners that are no workers, each waiting for its own jobs and helping with them, half of them
 // with index tasks and half with task objects, with failures, cancellations and nested jobs:
 // every task runs at most once (task objects: exactly the first ones, as they are handed out one
