@@ -42,6 +42,9 @@ constexpr std::uint64_t kOwnBlocksJoined = 2;
 // threads counted as running may be waiting for one another (tasks that meet), and then only
 // the parked workers' taking part all the same lets them go on.
 constexpr int kParkWaits = 5;
+// How long the owner of a job of long tasks watches for their last ones to come back (see
+// WaitForJob): a couple of tasks of 50 µs, ten of the shortest that count as long.
+constexpr auto kLongTailSpin = 5 * kWaiterSpin;
 // Tasks longer than this on average leave a waiter that has run out of its own a tail too long to
 // watch for while other threads want the processors (see TailIsLong).
 constexpr std::int64_t kLongTaskNs = 2 * std::chrono::nanoseconds(kWaiterSpin).count();
@@ -525,9 +528,13 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
             if (!goOn()) continue;  // throws at the top
         }
         // The last tasks out take about a task's length to come back. Watching for them keeps a
-        // processor that a worker could run other jobs' tasks on; when tasks are long the
-        // wake-up costs little beside.
-        if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin))
+        // processor that a worker could run other jobs' tasks on; when tasks are long and other
+        // jobs have tasks to hand out, the wake-up costs little beside. Without such jobs, the
+        // owner of long tasks (one per hand-out) watches longer: woken at its job's end, it
+        // takes the processor of a worker watching for work, and the worker it displaces may
+        // wait there for the system's next balancing (milliseconds) while processors go idle.
+        const auto spin = job.fMaxBlock.load(std::memory_order_relaxed) == 1 ? kLongTailSpin : kWaiterSpin;
+        if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, spin))
             return;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
         // A helping worker asleep here leaves its processor as free as an owner does.
