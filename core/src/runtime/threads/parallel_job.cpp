@@ -5,8 +5,16 @@
 #include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
+
+namespace {
+std::int64_t SteadyNanoseconds() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
 
 parallel_job::parallel_job(thread_pool& pool) : fPool(pool), fProgress(CurrentProgress()) {}
 
@@ -114,8 +122,27 @@ void parallel_job::HandedOutAll() noexcept { fPool.fUnclaimedJobs.fetch_sub(1, s
 
 std::uint64_t parallel_job::BlockSize(std::uint64_t remaining) const noexcept {
     if (fBlockDivisor == 0) return 1;
-    const std::uint64_t share = remaining / fBlockDivisor;
+    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    const std::uint64_t share = std::min(remaining / fBlockDivisor, most != 0 ? most : kPaceBlock);
     return share > 1 ? share : 1;
+}
+
+void parallel_job::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept {
+    if (ran == 0) return;
+    // The limit follows the blocks it cut short, growing no more than twofold at a time: a first
+    // block slowed by the system, or by work done once (a table made on first use), must not
+    // leave quick tasks handed out one at a time, each hand-out costing more than the task, and
+    // one quick task among long ones must not let the next blocks hold many of them.
+    const double most = static_cast<double>(kBlockWorkNs) * static_cast<double>(ran) /
+                        static_cast<double>(std::max<std::int64_t>(tookNs, 1));
+    const std::uint64_t blocks = most >= static_cast<double>(kMaxTasks) ? kMaxTasks
+                                 : most >= 1                            ? static_cast<std::uint64_t>(most)
+                                                                        : 1;
+    std::uint64_t known = fMaxBlock.load(std::memory_order_relaxed);
+    for (;;) {
+        const std::uint64_t next = known == 0 ? blocks : std::min(blocks, 2 * known);
+        if (next == known || fMaxBlock.compare_exchange_weak(known, next, std::memory_order_relaxed)) return;
+    }
 }
 
 parallel_job::Block parallel_job::Claim() noexcept {
@@ -139,7 +166,7 @@ parallel_job::Block parallel_job::Claim() noexcept {
     }
 }
 
-std::uint64_t parallel_job::RunBlock(Block block) noexcept {
+std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs) noexcept {
     if (!fFunction) {
         task_base& task = *fTasks[block.first];
         task.Execute();
@@ -161,10 +188,21 @@ std::uint64_t parallel_job::RunBlock(Block block) noexcept {
             fFunction(static_cast<std::size_t>(index));
         }
     };
+    // Once the pace is known the clock is read only for a caller that asks, or for a block that
+    // the pace cut short (so of some 20 µs of work, or a single task), which may show the tasks
+    // quicker than the first block did: a clock read costs more than a block of tiny tasks.
+    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    const bool timed = tookNs != nullptr || most == 0 || block.end - block.first >= most;
+    const auto start = timed ? SteadyNanoseconds() : 0;
     std::uint32_t outcome;
     {
         ScopedCancelFlag bind(&flag);
         outcome = RunReportingOutcome(work);
+    }
+    if (timed) {
+        const std::int64_t took = SteadyNanoseconds() - start;
+        if (tookNs != nullptr) *tookNs = took;
+        if (outcome == kWorkFinished) LearnPace(index - block.first, took);
     }
     if (outcome == kWorkFinished) return index - block.first;
     BookOutcome(outcome);

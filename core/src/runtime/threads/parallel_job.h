@@ -44,11 +44,13 @@ public:
     // cancel flag of its own, cancel_exception cancels the job, any other exception is reported
     // and fails the job, and no index starts once the job has ended. They differ in two ways.
     // Consecutive indices are handed out together in blocks (large ones first, single indices
-    // towards the end), so a worker turns to a newer job only between blocks, and one index task
-    // must never wait for another of the same job. The progress fraction moves on as blocks come
-    // back. `function` is called from several threads at once, through one indirect call per
-    // index; the job keeps it until it is destroyed. A job holds task objects or one range of
-    // index tasks, never both (std::logic_error); only before Start, on the creating thread.
+    // towards the end; a few at first, timed, and then none of more than about 20 µs of work,
+    // so that indices of 20 µs or more go out one at a time), so a worker turns to a newer job
+    // only between blocks, and one index task must never wait for another of the same job. The
+    // progress fraction moves on as blocks come back. `function` is called from several threads
+    // at once, through one indirect call per index; the job keeps it until it is destroyed. A job
+    // holds task objects or one range of index tasks, never both (std::logic_error); only before
+    // Start, on the creating thread.
     void AddTasks(std::size_t count, std::function<void(std::size_t index)> function);
     // The most tasks a job may hold; Start refuses more (std::length_error).
     static constexpr std::size_t kMaxTasks = 0x7fffffff;
@@ -63,14 +65,15 @@ public:
     //     (a one-worker pool runs one task at a time, in order).
     // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
     // job of tiny tasks costs no sharing (index tasks that will all be done by then it takes in
-    // one block); then idle workers join. Then it watches a few microseconds for the tasks in
-    // flight to come back (not when they are long and other jobs have tasks to hand out: its
-    // processor is then a worker's), and sleeps until the job completes, looking at its cancel
-    // flag every 0.1 s. A task run by the waiter sees no
-    // progress fraction and the job's pool as its current pool, as on a worker, and its
-    // CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
-    // flag is set at the start or while waiting, the job is cancelled, its tasks in flight are
-    // waited for, the flag is cleared and cancel_exception is thrown.
+    // large blocks, timing the first few); then idle workers join. Then it watches a few
+    // microseconds for the tasks in flight to come back (about 0.1 ms for index tasks of 10 µs or
+    // more; not at all when they are long and other jobs have tasks to hand out: its processor
+    // is then a worker's), and sleeps until the job completes, looking at its cancel flag every
+    // 0.1 s. A task run by the waiter sees no progress fraction and the job's pool as its current
+    // pool, as on a worker, and its CheckCancelled also notices the waiter's cancellation. When
+    // the calling thread's cancel flag is set at the start or while waiting, the job is
+    // cancelled, its tasks in flight are waited for, the flag is cleared and cancel_exception is
+    // thrown.
     void Wait();
     // The outcome; meaningful after Wait.
     std::int32_t GetState() const noexcept { return fState.load(std::memory_order_acquire); }
@@ -121,8 +124,12 @@ private:
     }
     // Runs a block handed out by Claim on the calling thread and books how its tasks ended; the
     // job stays alive. Returns how many tasks ran (index tasks left once the job has ended are
-    // skipped: they count as never handed out).
-    std::uint64_t RunBlock(Block block) noexcept;
+    // skipped: they count as never handed out). A block of index tasks is timed while their pace
+    // is unknown, or when `tookNs` asks for its length (nanoseconds, by the steady clock).
+    std::uint64_t RunBlock(Block block, std::int64_t* tookNs = nullptr) noexcept;
+    // Called after a block of `ran` index tasks that all finished took `tookNs`: moves the most
+    // tasks a block may hold from then on towards what this pace allows (see fMaxBlock).
+    void LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept;
     // Takes the block out of flight and, with `claimNext`, hands out the next block in the same
     // step: of index tasks, at least `atLeast` of them (all that are left when fewer). Without a
     // next block the job may be gone once this returns.
@@ -144,6 +151,14 @@ private:
     void HandedOutAll() noexcept;
     // Tasks in a block when `remaining` tasks are not yet handed out.
     std::uint64_t BlockSize(std::uint64_t remaining) const noexcept;
+    // Index tasks: a block holds no more than about this much work once the tasks' pace is known,
+    // and no more than kPaceBlock tasks before. Tasks held in a block are out of everybody else's
+    // reach, and a thread that the system preempts while it holds many long ones leaves them all
+    // to be run after every other thread has run out of work (with more threads than processors,
+    // a job of 50 µs tasks ended about 0.4 ms after its second-last thread). Some 20 µs of work
+    // per hand-out keeps the claims' cost (a fraction of a microsecond) small beside it.
+    static constexpr std::int64_t kBlockWorkNs = 20'000;
+    static constexpr std::uint64_t kPaceBlock = 4;
     // Books how a task ended: the first that did not finish decides the state and closes the job.
     void BookOutcome(std::uint32_t outcome) noexcept;
 
@@ -176,6 +191,9 @@ private:
     std::uint64_t fIndexCount = 0;
     std::uint64_t fTaskCount = 0;      // fixed at Start
     std::uint64_t fBlockDivisor = 0;   // index tasks: blocks of remaining ÷ this; 0: one task
+    // Index tasks: the most a block holds, from the pace of the blocks timed (0: not known yet).
+    // Read at every hand-out and seldom written, so it lives among the fields fixed at Start.
+    std::atomic<std::uint64_t> fMaxBlock{0};
     bool fListed = false;              // in the pool's job list; creator only
     std::atomic<parallel_job*>* fListing = nullptr;  // its place there while listed
 

@@ -42,6 +42,9 @@ constexpr std::uint64_t kOwnBlocksJoined = 2;
 // threads counted as running may be waiting for one another (tasks that meet), and then only
 // the parked workers' taking part all the same lets them go on.
 constexpr int kParkWaits = 5;
+// How long the owner of a job of long tasks watches for their last ones to come back (see
+// WaitForJob): a couple of tasks of 50 µs, ten of the shortest that count as long.
+constexpr auto kLongTailSpin = 5 * kWaiterSpin;
 // Tasks longer than this on average leave a waiter that has run out of its own a tail too long to
 // watch for while other threads want the processors (see TailIsLong).
 constexpr std::int64_t kLongTaskNs = 2 * std::chrono::nanoseconds(kWaiterSpin).count();
@@ -433,19 +436,22 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
     parallel_job::Block block = job.Claim();
     if (end == 0 || job.fBlockDivisor == 0 || block.Empty())  // shared from the start, or one task per block
         return job.RunBlocks(block, more);
-    std::uint64_t ran = job.RunBlock(block);
+    // The first block is a few tasks while their pace is unknown; timed, it tells how many more
+    // fit into the rest of the head start. Reading the clock costs more than a block of tiny
+    // tasks, so it is read around this block, and again only when the tasks reckoned to fit are
+    // done before the head start is over: the pace of a few tasks says little about the next
+    // hundreds, that of all tasks run so far much more.
+    std::int64_t took = 0;
+    std::uint64_t ran = job.RunBlock(block, &took);
     std::uint64_t total = ran;
-    // The pace of the first block, timed from the job's start (so a little slow), tells how many
-    // more tasks fit into the rest of the head start; reading the clock costs more than a block of
-    // tiny tasks, so it is read once.
-    std::uint64_t fit = 0;
-    if (ran != 0) {
-        const std::int64_t now = Nanoseconds(Clock::now());
-        const std::int64_t took = std::max<std::int64_t>(now - (end - kHeadStartNs), 1);
-        if (now < end)
-            fit = static_cast<std::uint64_t>(static_cast<double>(end - now) * static_cast<double>(ran) /
-                                             static_cast<double>(took));
-    }
+    std::int64_t now = Nanoseconds(Clock::now());
+    const std::int64_t begun = now - took;
+    const auto fitting = [&] {
+        if (total == 0 || now >= end) return std::uint64_t{0};
+        return static_cast<std::uint64_t>(static_cast<double>(end - now) * static_cast<double>(total) /
+                                          static_cast<double>(std::max<std::int64_t>(now - begun, 1)));
+    };
+    std::uint64_t fit = fitting();
     for (;;) {
         // No more than a few blocks' worth at a time: the pace of the first tasks tells little
         // about the last (empty rows, then full ones), and whatever one block holds, nobody else
@@ -457,6 +463,10 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
         fit -= std::min(fit, block.end - block.first);
         ran = job.RunBlock(block);
         total += ran;
+        if (fit == 0 && now < end) {
+            now = Nanoseconds(Clock::now());
+            fit = fitting();
+        }
     }
 }
 
@@ -518,9 +528,13 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
             if (!goOn()) continue;  // throws at the top
         }
         // The last tasks out take about a task's length to come back. Watching for them keeps a
-        // processor that a worker could run other jobs' tasks on; when tasks are long the
-        // wake-up costs little beside.
-        if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, kWaiterSpin))
+        // processor that a worker could run other jobs' tasks on; when tasks are long and other
+        // jobs have tasks to hand out, the wake-up costs little beside. Without such jobs, the
+        // owner of long tasks (one per hand-out) watches longer: woken at its job's end, it
+        // takes the processor of a worker watching for work, and the worker it displaces may
+        // wait there for the system's next balancing (milliseconds) while processors go idle.
+        const auto spin = job.fMaxBlock.load(std::memory_order_relaxed) == 1 ? kLongTailSpin : kWaiterSpin;
+        if (!(counted && TailIsLong(job, ownRan)) && SpinUntil([&] { return job.IsComplete(); }, spin))
             return;
         // Wakes at once on completion, and otherwise looks at the cancel flag every 0.1 s.
         // A helping worker asleep here leaves its processor as free as an owner does.
