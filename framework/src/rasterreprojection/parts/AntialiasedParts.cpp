@@ -334,16 +334,27 @@ bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongat
 
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
+    // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
+    // there is none; see SourceCarrier::BeginPixel).
     ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
-                       Vector2 destination, Vector2 exact)
+                       Vector2 destination, Vector2 exact, Vector2 startImage)
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
         // less the fraction, exactly.
         // Cells of the start's neighbourhood that the carrier proves to miss the disc need no
         // distance: a fraction position's distance counts only below r2.
-        fCarrier.BeginPixel({static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)}, fraction,
-                            fDestination, r.radiusSquared);
+        fStart = {static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)};
+        fCarrier.BeginPixel(fStart, fraction, fDestination, r.radiusSquared, startImage);
+        // A start left out by the carrier whose distance squared, as the fill would compute it,
+        // is surely below kSurelyWeighed of r2 (with 1/81 of it to spare for the roundings of the
+        // square, the sum and the product with the inverse, each a few units in the last place)
+        // hits whatever its exact value, and a sample of it alone is weighed 1 whatever its
+        // weight: its distance is wanted only where the fill finds other samples (Settle).
+        if (const std::optional<SourceCarrier::PredictedOffset> start = fCarrier.StartPoint()) {
+            const double reach = std::sqrt(start->offset.x * start->offset.x + start->offset.y * start->offset.y) * (1 + 1e-12) + start->error;
+            fStartSure = reach * reach < (kSurelyWeighed - 0.01) * r.radiusSquared;
+        }
         // A footprint point proven outside the disc is left out unless the flags need it: its
         // prediction decides them nearly always.
         const std::optional<SourceCarrier::PredictedOffset> up = fCarrier.FootprintPoint(true), across = fCarrier.FootprintPoint(false);
@@ -359,6 +370,13 @@ public:
 
     GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
         if (SourceCoverage(cell) == 0) return GridLocale::kEdge;
+        // Not tiny, the start's fraction position is its only one before a hit ends the cell's
+        // tests (below r2, no offsets are tried): its sample, with its distance to come.
+        if (fStartSure && !fTiny && cell.x == fStart.x && cell.y == fStart.y) {
+            fSurePending = fSamples.size();
+            fSamples.push_back({cell, 0, fFraction.x, fFraction.y});
+            return GridLocale::kHit;
+        }
         const double r2 = fR.radiusSquared;
         double best = kInfinity, d2 = 0;
         bool found = false;
@@ -428,6 +446,16 @@ public:
     // Lets the filter take the inner cells' coverage as 1 without asking the range map.
     void UseCells(const SourceCells& cells) noexcept { fCells = &cells; }
 
+    // After the fill: the start's sample, where it was taken without its distance squared and
+    // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
+    // which like its own is below kSurelyWeighed of r2).
+    void Settle() {
+        if (fSurePending >= fSamples.size() || fSamples.size() == 1) return;
+        double d2 = lum::kNaN;
+        Distance2(fStart, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2);
+        fSamples[fSurePending].distance2 = d2;
+    }
+
     double SourceCoverage(const GridLocale::Cell& cell) const { return Reprojection::SourceCoverage(fR, fCells, cell); }
     Spherical Invert(double column, double row) const { return InvertSource(fR, column, row); }
 
@@ -448,6 +476,9 @@ private:
     bool fElongated = false;
     bool fTiny = false;
     const SourceCells* fCells = nullptr;
+    GridLocale::Cell fStart{0, 0};
+    bool fStartSure = false;
+    std::size_t fSurePending = std::numeric_limits<std::size_t>::max();  // the start's sample, where taken so
 };
 
 // The cells one fill has visited. A destination pixel's footprint covers a few source cells
@@ -812,6 +843,7 @@ public:
         std::int64_t cell = -1;     // grid column or row; -1 off the grid
         double source = lum::kNaN;  // kBoth: exact source column or row; NaN where the angle is not valid
         bool finite = false;        // kTurned: the plane coordinate is finite
+        double plane = lum::kNaN;   // kTurned: the plane coordinate
         double sine = 0, cosine = 0;  // kTurned: of the class's angle
         // kBoth with a separable carrier, where the source position lies on the image: the
         // start cell's index, and for cells start - 1, start, start + 1 plus the fraction
@@ -860,6 +892,7 @@ public:
                     Near(a, r.pixelsWide, g.xStart + i * g.xStep, r.radiusSquared, r.inverseRadiusSquared, [&](double c, double centre) { return carrier.ColumnLess(c, centre); });
             } else {
                 a.finite = true;
+                a.plane = planeX;
                 lum::SinCos(inverse.ClassInverseLongitude(planeX), a.sine, a.cosine);
             }
         }
@@ -878,6 +911,7 @@ public:
                     Near(a, r.pixelsHigh, g.yStart + j * g.yStep, r.radiusSquared, r.inverseRadiusSquared, [&](double c, double centre) { return carrier.RowLess(c, centre); });
             } else {
                 a.finite = true;
+                a.plane = planeY;
                 lum::SinCos(inverse.ClassInverseLatitude(planeY), a.sine, a.cosine);
             }
         }
@@ -900,6 +934,10 @@ public:
     bool Both() const noexcept { return fMode == kBoth; }
     const Axis& Column(std::uint32_t i) const noexcept { return fColumns[i]; }
     const Axis& Row(std::uint32_t j) const noexcept { return fRows[j]; }
+
+    // kTurned: the plane point of the cell of column i and row j, whose round trip InteriorSource
+    // makes.
+    Vector2 InteriorPlane(std::uint32_t i, std::uint32_t j) const noexcept { return Vector2(fColumns[i].plane, fRows[j].plane); }
 
     // The exact source position of the interior cell of column i and row j: NaN where its point
     // is not valid (it rounds off the source image).
@@ -981,6 +1019,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const DestinationGrid grid(r);
     std::optional<DestinationAxes> axes;
     if (const auto mode = DestinationAxes::Applies(r, grid, toGrid)) axes.emplace(*mode, r, grid, toGrid, g, nx, ny, carrier);
+    if (axes && !axes->Both()) carrier.UseStartImages(grid.Inverse());
     const double r2 = r.radiusSquared;
     // RGB with alpha averaged into a 32-bit RGB destination with alpha through the null
     // converter: an interior pixel is the high bytes of its channels, stored straight (a part
@@ -1125,12 +1164,15 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         if (found.empty()) {
             samples.clear();
-            ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+            const Vector2 startImage = interior && !axes->Both() ? axes->InteriorPlane(i, j) : Vector2(lum::kNaN, lum::kNaN);
+            ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s,
+                                      startImage);
             filter.UseCells(cells);
             if (!filter.FillsAlone(start)) {
                 visited.Reset(start);
                 GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
             }
+            filter.Settle();
             if (samples.empty()) continue;
             found = samples;
         }

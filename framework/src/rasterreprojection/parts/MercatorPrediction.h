@@ -67,22 +67,25 @@ struct MercatorPrediction {
 class MercatorPredictor {
 public:
     MercatorPredictor() noexcept = default;
-    // From u0, a turned unit vector, and the class's image of it.
-    MercatorPredictor(const Vector3& u0, Vector2 image0) noexcept : fU0(u0), fImage0(image0) {
+    // From u0, a turned unit vector, and the class's image of it: as computed, or known only to
+    // lie within `image0Error` of `image0`. Then every prediction is off by as much more (it is
+    // image0 plus a linear part), added to the bound; and x0 may lie that much nearer the cut.
+    MercatorPredictor(const Vector3& u0, Vector2 image0, double image0Error = 0) noexcept : fU0(u0), fImage0(image0) {
         constexpr double kNearPole = 1e-8;
         const double rho2 = u0.x * u0.x + u0.y * u0.y;
         const double z0 = std::fabs(u0.z);
         const double zCap = z0 + 0.5 * (1 - z0);
         const double qCap = (1 - zCap) * (1 + zCap);
+        const double toCut = std::numbers::pi - (std::fabs(image0.x) + image0Error);
         // Written so that a NaN anywhere refuses.
-        if (!(rho2 > 0) || !(qCap > kNearPole) || !(std::fabs(image0.x) < std::numbers::pi) || !std::isfinite(image0.y)) return;
+        if (!(rho2 > 0) || !(qCap > kNearPole) || !(toCut > 0) || !std::isfinite(image0.y) || !(image0Error >= 0)) return;
         const double rho = std::sqrt(rho2);
-        const double chord = std::min(0.25 * rho, 0.375 * rho * (std::numbers::pi - std::fabs(image0.x)));
+        const double chord = std::min(0.25 * rho, 0.375 * rho * toCut);
         fChord2Limit = chord * chord * (1 - 1e-9);
         fDzLimit = 0.5 * (1 - z0) * (1 - 1e-9);
         fKx = 0.5 / (0.5625 * rho2);
         fKz = zCap / (qCap * qCap);
-        fAllowance = 1e-12 * (1 + 1 / qCap);
+        fAllowance = 1e-12 * (1 + 1 / qCap) + image0Error * (1 + 1e-12);
         fInverseRho2 = 1 / rho2;
         fInverseQ0 = 1 / ((1 - z0) * (1 + z0));
         fRho = rho;
@@ -102,6 +105,9 @@ public:
     }
 
     bool Valid() const noexcept { return fValid; }
+    // At least the largest stretch of the class's image at u0 (1 / rho0 + 1 / q0, the partials'
+    // lengths); q0 = 1 - z0^2.
+    double Stretch() const noexcept { return std::sqrt(fInverseRho2) + fInverseQ0; }
     // The derivative at u0 applied to v: the prediction's linear part.
     Vector2 Derivative(const Vector3& v) const noexcept { return {(fU0.x * v.y - fU0.y * v.x) * fInverseRho2, v.z * fInverseQ0}; }
     // What the bound allows for rounding.

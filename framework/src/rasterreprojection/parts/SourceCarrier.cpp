@@ -133,8 +133,9 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
     return value;
 }
 
-void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
+void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage) {
     fRemembered = 0;
+    fStartLeftOut = false;
     fScreened = 0;
     fPredicts = false;
     fStepPredictor = MercatorStepPredictor();
@@ -148,7 +149,69 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
         fSlack = 1e-12 * (1 + std::fabs(fToMap[4]) + std::fabs(fToMap[5]) + std::fabs(centre.x) + std::fabs(centre.y));
         fSlackPerImage = 1e-12 * fToMapNorm;
     }
-    if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared);
+    if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared, startImage);
+}
+
+void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
+    fStartImages = false;
+    const RotationTransform* inverseTurn = destinationInverse.InverseTurnAfterAxes();
+    if (!fSteps || inverseTurn == nullptr || !inverseTurn->TurnsByMatrix() ||
+        dynamic_cast<const Mercator::MercatorEquatorial*>(destinationInverse.GetProjectionClass().get()) == nullptr)
+        return;
+    // A vector v turned there and back is v Mi M: Mi M - I bounds what the matrices themselves
+    // move it (its Frobenius norm bounds its stretch), a little more for the product's rounding.
+    const Matrix33 product = inverseTurn->GetMatrix() * fTurn->GetMatrix();
+    double sum = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double e = product.m[i][j] - (i == j ? 1.0 : 0.0);
+            sum += e * e;
+        }
+    fTurnDefect = std::sqrt(sum) * (1 + 1e-9) + 1e-15;
+    fStartImages = std::isfinite(fTurnDefect);
+}
+
+// The round trip, Q to the start position s and s to the class's image I of it, in angles. Q's
+// inverse is (phi', lambda') = (SphericalLatitude(Q.y), Q.x), on the sphere within 2.7 units in
+// the last place of the point whose Mercator image Q is; its sines and cosines, the unit vector,
+// the inverse turn Mi, the angles by two arc tangents, the source's forward and matrix make s;
+// the carry takes s back to the angles, their sines and cosines, the unit vector, the turn M and
+// two arc tangents, and the class makes I = (lambda_c, ordinate(phi_c)) of them. The elementary
+// functions are within 1e-12 of their values relative (runtime/math/Elementary.h), so each pair
+// of sines and cosines moves the unit vector by at most 2.1e-12, each pair of arc tangents the
+// point by at most 6.3e-12 on the sphere, the pixel coordinates' matrices and the source's
+// halves the angles by fAngleError each way (four of them at most), the matrix products by
+// 1e-15 and their difference from the identity, Mi M - I, by fTurnDefect: 1.5e-11 with the last
+// arc tangents' 3.2e-12 on each angle, of which 1e-10 (and 4 fAngleError and the defect) is
+// allowed: `moved`. Points that far apart on the sphere differ in latitude by at most that
+// (1 + 1e-6) and in longitude by that over the smaller cosine of their latitudes. The Mercator
+// ordinate grows by sec phi per radian of latitude, and cos phi is rho, the turned vector's
+// distance from the polar axis, within `moved` along the way: where moved is at most 2.5e-4 of
+// rho, |I - Q| is at most 2 moved / rho (1 + 1e-3), and the ordinate's own rounding (3 units in
+// the last place of |Q.y| and a little more) is 1e-14 (1 + |Q.y|) allowed. Longitudes wrap
+// nowhere: the bound is only given with Q.x that far inside +-pi, so that both lie on the same
+// side of the cut. Bigger bounds are not given (the start is carried): near the turned poles
+// and the cut the start's exact image is worth its cost.
+std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
+    constexpr double kMoved = 1e-10;
+    if (!fStartImages) return std::nullopt;
+    const double moved = kMoved + 4 * fAngleError + fTurnDefect;
+    const double rho = std::sqrt(turned.x * turned.x + turned.y * turned.y);
+    if (!(moved <= 2.5e-4 * rho) || !std::isfinite(startImage.y)) return std::nullopt;
+    const double error = 2 * moved / rho * (1 + 1e-3) + 1e-14 * (1 + std::fabs(startImage.y));
+    if (!(error <= 1e-6) || !(std::fabs(startImage.x) + error < lum::kPi)) return std::nullopt;
+    return error;
+}
+
+std::optional<double> SourceCarrier::StartImageError(Vector2 sourcePixel, Vector2 startImage) {
+    if (!fStartImages) return std::nullopt;
+    const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
+    const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
+    if (!(std::fabs(py) <= lum::kHalfPi) || !(std::fabs(px) <= lum::kPi)) return std::nullopt;
+    const AxisValue& column = fColumns.Find(px, *this, &SourceCarrier::Column);
+    const AxisValue& row = fRows.Find(py, *this, &SourceCarrier::Row);
+    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle)) return std::nullopt;
+    return StartImageError(fTurn->Turn(UnitVectorOfSinCos(row.first, row.second, column.first, column.second)), startImage);
 }
 
 // Whether the class-plane point predicted as `image`, within `bound`, lies outside the disc for
@@ -197,7 +260,7 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // points. Where the class's images can be bounded, the start's image comes first, and each other
 // position is predicted from it and left out when it misses for certain: most of a fill's first
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
-void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared) {
+void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage) {
     constexpr unsigned n = 9, kStart = 4;
     double sx[n], sy[n], px[n], py[n];
     bool carried[n] = {};  // a valid point to carry on (else NaN)
@@ -238,10 +301,26 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         turns = 1u << kStart;
     }
     if (carried[kStart] && turns != 0) {
-        points[kStart] = UnitVectorAngles(turned[kStart]);
-        images[kStart] = fClass->Forward(points[kStart]);
         done = 1u << kStart;
-        fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
+        // The start's image from the start image where the round trip's bound allows (its arc
+        // tangents and logarithm are then left to the fill, which mostly never asks), else
+        // carried.
+        if (fStartImages && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi)
+            if (const std::optional<double> error = StartImageError(turned[kStart], startImage)) {
+                fPredictor = MercatorPredictor(turned[kStart], startImage, *error);
+                if (fPredictor.Valid()) {
+                    fStartLeftOut = true;
+                    const Vector2 map = ToMap(startImage.x, startImage.y);
+                    fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
+                                                  fToMapNorm * *error + fSlack + fSlackPerImage * (std::fabs(startImage.x) + std::fabs(startImage.y) + 1)};
+                    images[kStart] = startImage;
+                }
+            }
+        if (!fStartLeftOut) {
+            points[kStart] = UnitVectorAngles(turned[kStart]);
+            images[kStart] = fClass->Forward(points[kStart]);
+            fPredictor = MercatorPredictor(turned[kStart], images[kStart]);
+        }
         fPredicts = fPredictor.Valid();
         if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
             // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
@@ -289,7 +368,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (carried[k] && (skip >> k & 1u) == 0)
             images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
     for (unsigned k = 0; k < n; ++k) {
-        if ((fScreened >> k & 1u) != 0) continue;
+        if ((fScreened >> k & 1u) != 0 || (k == kStart && fStartLeftOut)) continue;
         // Past a plane point that is not finite the chain answers, as Carry would ask it.
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
                               : carried[k]                                  ? images[k]

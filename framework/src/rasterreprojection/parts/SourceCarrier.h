@@ -73,7 +73,27 @@ public:
     // carrier proves to lie outside the disc are not carried (Misses tells them, FootprintPoint
     // gives a footprint point's prediction); a normal spherical Mercator after a turn, with no
     // range test, only.
-    void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN);
+    //
+    // `startImage`, where given, is the point of the destination's class plane whose round trip
+    // made the start position (cell plus fraction): the class's inverse by axes, the turn, the
+    // source's forward and its plane to pixel matrix, as an interior destination cell's exact
+    // source position is made. Where UseStartImages allows it and the round trip's error bound
+    // (StartImageError) is small, the start is then not carried: its image is taken as that
+    // point, the predictions made from it with the bound added, and StartPoint tells it.
+    void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN,
+                    Vector2 startImage = Vector2(kNaN, kNaN));
+
+    // Lets BeginPixel take start images from `destinationInverse`, the destination projection
+    // whose inverse made them, where the round trip's bound holds: a spherical plate carrée
+    // source whose matrix keeps the axes apart, a normal spherical Mercator after a turn at both
+    // ends, no range test. Off otherwise.
+    void UseStartImages(const IFullProjection& destinationInverse);
+
+    // How far at most the class's image of the position `sourcePixel`, as Carry computes it (before
+    // the plane-to-map matrix), lies from `startImage`, where the position is that point's round
+    // trip (see BeginPixel); nullopt where start images are not used or the bound is not small
+    // (next to the turned sphere's poles and its cut, where the start is carried).
+    std::optional<double> StartImageError(Vector2 sourcePixel, Vector2 startImage);
 
     // A footprint point of the pixel, s + (1, 0) (`up` false) or s + (0, 1) (`up` true), less
     // the centre, where the pixel's beginning proved it outside the disc and so left it out: as
@@ -88,6 +108,15 @@ public:
         const unsigned k = up ? kUp : kAcross;
         if ((fScreened >> k & 1u) == 0) return std::nullopt;
         return fFootprint[up];
+    }
+
+    // The start position's map point less the centre, where the pixel's beginning took it from
+    // the start image and did not carry it: as predicted, and how far at most the carried
+    // point less the centre (Carry and the fill's difference) lies from it. Nullopt where the
+    // start was carried; Carry answers for it all the same, exactly.
+    std::optional<PredictedOffset> StartPoint() const noexcept {
+        if (!fStartLeftOut) return std::nullopt;
+        return fStartPoint;
     }
 
     // Whether the pixel's beginning proved all eight neighbours of the start (cell plus the
@@ -197,12 +226,13 @@ private:
         std::unique_ptr<Slot[]> fSlots;
     };
 
+    std::optional<double> StartImageError(const Vector3& turned, Vector2 startImage) const noexcept;
     Vector2 ToMap(double u, double v) const noexcept {
         return Vector2(u * fToMap[0] + v * fToMap[2] + fToMap[4], u * fToMap[1] + v * fToMap[3] + fToMap[5]);
     }
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
-    void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared);
+    void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage);
     // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
     // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
     // start's map point less the centre plus the steps' map images. That differs from the
@@ -288,6 +318,12 @@ private:
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
+    // Start images: whether they are taken, what the turn and its inverse's matrices miss of
+    // the identity, and whether this pixel's start was left out, with its prediction.
+    bool fStartImages = false;
+    double fTurnDefect = 0;
+    bool fStartLeftOut = false;
+    PredictedOffset fStartPoint = {};
 };
 
 }  // namespace Reprojection

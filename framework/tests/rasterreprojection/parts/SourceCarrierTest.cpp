@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -364,6 +366,90 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
             EXPECT_GT(proven, asked / 2);
             EXPECT_GT(footprints, 1000u);
         }
+    }
+  }
+}
+
+// A start image's round trip (an interior destination cell's class-plane point taken to its
+// exact source position as the parts make it, then carried back by the chain) lands within the
+// bound the carrier gives, over a million points per turned Mercator and source, from the
+// centre out to the turned poles and the cut; and the start's map point less a centre, as the
+// carrier predicts it from the start image, lies within its error of the carried one. The
+// bound is loose by design (it allows for the elementary functions' documented error, far
+// above what they do), but not empty: the worst round trip is above 0, and the bound scaled
+// below it fails points.
+TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
+  for (int source = 0; source < 2; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    std::mt19937_64 random(3639);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations()) {
+        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+        SCOPED_TRACE(d.name);
+        // The map's range test off: the parts take a start image only where no test is made.
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        job.context->destinationBounded->SetRangeTest(false);
+        Reprojection::Resources r(*job.context);
+        const IFullProjection& inverse = *r.destinationProjection;
+        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
+        ASSERT_NE(turn, nullptr);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain plane{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane,
+                          GraphicsMatrix()};
+        const Chain mapped{plane.source, plane.destination, plane.pixelToPlane, toMap};
+        SourceCarrier carrier(r, toMap);
+        carrier.UseStartImages(inverse);
+        std::uint64_t tried = 0, bounded = 0, wrong = 0, starts = 0;
+        std::vector<double> ratios;
+        ratios.reserve(1000000);
+        for (int i = 0; i < 1000000; ++i) {
+            // Uniform over the plane, and a tenth of the points near the cut and the turned poles.
+            const double qx = i % 10 == 0 ? (kPi - 1e-3 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * kPi;
+            const double qy = i % 10 == 1 ? (5 + 15 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 5.5;
+            const Vector2 q(qx, qy);
+            double sinPhi, cosPhi, sinLambda, cosLambda;
+            lum::SinCos(inverse.ClassInverseLatitude(q.y), sinPhi, cosPhi);
+            lum::SinCos(inverse.ClassInverseLongitude(q.x), sinLambda, cosLambda);
+            const Spherical point = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
+            if (!Spherical::IsValid(point)) continue;
+            const Vector2 s = r.sourceProjection->Forward(point) * job.context->sourcePlaneToPixel;
+            if (std::isnan(s.x) || std::isnan(s.y)) continue;
+            ++tried;
+            const std::optional<double> bound = carrier.StartImageError(s, q);
+            if (!bound) continue;
+            ++bounded;
+            const Vector2 image = plane(s);
+            const double off = std::hypot(image.x - q.x, image.y - q.y);
+            ratios.push_back(off / *bound);
+            if (!(off <= *bound) && wrong++ < 3) ADD_FAILURE() << "(" << q.x << ", " << q.y << ") comes back off by " << off << ", bound " << *bound;
+            // A pixel whose centre lies near the start's image, as the parts' do.
+            if (i % 16 != 0) continue;
+            const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+            const Vector2 carried = mapped(s);
+            const Vector2 centre(carried.x + (unit(random) - 0.5) * 2, carried.y + (unit(random) - 0.5) * 2);
+            carrier.BeginPixel({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)}, Vector2(s.x - sx, s.y - sy), centre, r.radiusSquared, q);
+            const auto start = carrier.StartPoint();
+            if (!start) continue;
+            ++starts;
+            const Vector2 exactPoint = carrier.Carry(s, SourceCarrier::Use::kPixel), exact = exactPoint - centre;
+            EXPECT_TRUE(Same(exactPoint, carried));
+            const double startOff = std::hypot(exact.x - start->offset.x, exact.y - start->offset.y);
+            if (!(startOff <= start->error) && wrong++ < 3) ADD_FAILURE() << "start at " << s.x << ", " << s.y << " off by " << startOff;
+        }
+        EXPECT_EQ(wrong, 0u);
+        ASSERT_FALSE(ratios.empty());
+        const double worst = *std::max_element(ratios.begin(), ratios.end());
+        std::printf("%s, %s: %llu of %llu round trips bounded (%llu starts left out), worst at %.3g of its bound\n", kSourceNames[source], d.name,
+                    static_cast<unsigned long long>(bounded), static_cast<unsigned long long>(tried), static_cast<unsigned long long>(starts), worst);
+        // Most points away from the turned poles get a bound, and the start is left out there.
+        EXPECT_GT(bounded, tried / 2);
+        EXPECT_GT(starts, bounded / 32);
+        EXPECT_LT(worst, 0.1);
+        EXPECT_GT(worst, 0.0);
+        const auto failing = std::count_if(ratios.begin(), ratios.end(), [&](double ratio) { return ratio > 0.5 * worst; });
+        EXPECT_GT(failing, 0);
     }
   }
 }
