@@ -449,6 +449,9 @@ public:
     // After the fill: the start's sample, where it was taken without its distance squared and
     // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
     // which like its own is below kSurelyWeighed of r2).
+    // Whether the fill found the start's sample alone, taken without its distance.
+    bool StartAlone() const noexcept { return fSurePending == 0 && fSamples.size() == 1; }
+
     void Settle() {
         if (fSurePending >= fSamples.size() || fSamples.size() == 1) return;
         double d2 = lum::kNaN;
@@ -1081,6 +1084,32 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         waiting = 0;
     };
+    // Pixels of a turned destination whose fill ended with the start's sample alone, taken
+    // without its distance (surely inside kSurelyWeighed of the disc, so weighed 1 whatever its
+    // weight), wait in a batch of their own likewise: their kernels, at the pixel's own
+    // fraction, are weighed together.
+    struct Alone {
+        GridLocale::Cell cell;
+        std::int32_t column, row;
+        KernelAxis x, y;
+        double fractionX, fractionY;
+    };
+    std::array<Alone, kBatch> alone;
+    std::size_t alones = 0;
+    const auto flushAlone = [&] {
+        std::array<const KernelAxis*, kBatch> columns, rows;
+        for (std::size_t b = 0; b < alones; ++b) columns[b] = &alone[b].x, rows[b] = &alone[b].y;
+        WeighSlots(columns.data(), rows.data(), alones, r.inverseRadiusSquared, weights.data());
+        for (std::size_t b = 0; b < alones; ++b) {
+            const Alone& e = alone[b];
+            if (!accumulator.RunSlots(e.cell, e.x.cell, e.y.cell, weights.data() + 4 * b)) {
+                Sample sample{e.cell, 0, e.fractionX, e.fractionY};
+                if (!accumulator.Run({&sample, 1})) continue;
+            }
+            store(1, 1.0, e.column, e.row);
+        }
+        alones = 0;
+    };
     const auto* visits = VisitOrder(nx, ny);
     TileTraversal order(visits != nullptr ? 0 : nx, visits != nullptr ? 0 : ny);
     std::size_t visit = 0;
@@ -1175,12 +1204,32 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             filter.Settle();
             if (samples.empty()) continue;
             found = samples;
+            if constexpr (Bits == 8 || Bits == 16) {
+                // Run's conditions for RunSlots: one sample, nearer than 0.9 radii, at an offset
+                // other than (0, 0), its block of nine inner; and at most two kernel cells an axis.
+                const Sample& e = samples[0];
+                if (filter.StartAlone() && (e.offsetX != 0 || e.offsetY != 0) && cells.InnerBlock(e.cell) && coverage == 1) {
+                    Alone& a = alone[alones];
+                    a.x = MakeKernelAxis(e.offsetX, r.inverseRadiusSquared);
+                    a.y = MakeKernelAxis(e.offsetY, r.inverseRadiusSquared);
+                    if (a.x.cells - 1 < 2 && a.y.cells - 1 < 2) {
+                        a.cell = e.cell;
+                        a.column = column;
+                        a.row = row;
+                        a.fractionX = e.offsetX;
+                        a.fractionY = e.offsetY;
+                        if (++alones == kBatch) flushAlone();
+                        continue;
+                    }
+                }
+            }
         }
 
         if (!accumulator.Run(found)) continue;
         store(static_cast<std::uint32_t>(found.size()), coverage, column, row);
     }
     flush();
+    flushAlone();
 }
 
 }  // namespace
