@@ -238,9 +238,13 @@ bool SourceCarrier::OutsideDisc(Vector2 image, double bound, Vector2& offset, do
 
 // Out of line here, where the position's coordinates are not packed into one register.
 bool SourceCarrier::MissesAway(double x, double y) {
-    Vector2 offset;
+    Vector2 offset(kNaN, kNaN);
     double error;
-    return StepMisses(x, y, offset, error) || Predicted(Vector2(x, y));
+    if (StepMisses(x, y, offset, error)) return true;
+    // A position the step prediction puts inside the disc is a hit nearly always, which the
+    // prediction from the turned vector could not disprove: it is carried without one.
+    if (offset.x * offset.x + offset.y * offset.y < fRadius * fRadius) return false;
+    return Predicted(Vector2(x, y));
 }
 
 // The turned vector as CarryBlock and Angles make it, predicted from the start's.
