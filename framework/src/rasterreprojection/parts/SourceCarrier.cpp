@@ -181,9 +181,9 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
 // of sines and cosines moves the unit vector by at most 2.1e-12, each pair of arc tangents the
 // point by at most 6.3e-12 on the sphere, the pixel coordinates' matrices and the source's
 // halves the angles by fAngleError each way (four of them at most), the matrix products by
-// 1e-15 and their difference from the identity, Mi M - I, by fTurnDefect: 1.5e-11 with the last
-// arc tangents' 3.2e-12 on each angle, of which 1e-10 (and 4 fAngleError and the defect) is
-// allowed: `moved`. Points that far apart on the sphere differ in latitude by at most that
+// 1e-15 and their difference from the identity, Mi M - I, by fTurnDefect: under 2e-11 in all
+// with the last arc tangents' 3.2e-12 on each angle, of which 1e-10 (and 4 fAngleError and the
+// defect) is allowed: `moved`. Points that far apart on the sphere differ in latitude by at most that
 // (1 + 1e-6) and in longitude by that over the smaller cosine of their latitudes. The Mercator
 // ordinate grows by sec phi per radian of latitude, and cos phi is rho, the turned vector's
 // distance from the polar axis, within `moved` along the way: where moved is at most 2.5e-4 of
