@@ -166,7 +166,7 @@ parallel_job::Block parallel_job::Claim() noexcept {
     }
 }
 
-std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs) noexcept {
+std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs, std::int64_t* lastTimed) noexcept {
     if (!fFunction) {
         task_base& task = *fTasks[block.first];
         task.Execute();
@@ -192,15 +192,20 @@ std::uint64_t parallel_job::RunBlock(Block block, std::int64_t* tookNs) noexcept
     // the pace cut short (so of some 20 µs of work, or a single task), which may show the tasks
     // quicker than the first block did: a clock read costs more than a block of tiny tasks.
     const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    // A run of timed blocks reads the clock once between two: the previous block's end is this
+    // one's start, which counts the hand-out between them (a fraction of a microsecond) as work.
     const bool timed = tookNs != nullptr || most == 0 || block.end - block.first >= most;
-    const auto start = timed ? SteadyNanoseconds() : 0;
+    const std::int64_t start =
+        !timed ? 0 : lastTimed != nullptr && *lastTimed != 0 ? *lastTimed : SteadyNanoseconds();
     std::uint32_t outcome;
     {
         ScopedCancelFlag bind(&flag);
         outcome = RunReportingOutcome(work);
     }
+    const std::int64_t end = timed ? SteadyNanoseconds() : 0;
+    if (lastTimed != nullptr) *lastTimed = end;
     if (timed) {
-        const std::int64_t took = SteadyNanoseconds() - start;
+        const std::int64_t took = end - start;
         if (tookNs != nullptr) *tookNs = took;
         if (outcome == kWorkFinished) LearnPace(index - block.first, took);
     }

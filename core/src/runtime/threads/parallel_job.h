@@ -126,7 +126,10 @@ private:
     // job stays alive. Returns how many tasks ran (index tasks left once the job has ended are
     // skipped: they count as never handed out). A block of index tasks is timed while their pace
     // is unknown, or when `tookNs` asks for its length (nanoseconds, by the steady clock).
-    std::uint64_t RunBlock(Block block, std::int64_t* tookNs = nullptr) noexcept;
+    // `lastTimed`, when given, holds the moment the caller's previous block ended if it was
+    // timed (else 0), which then serves as this block's start, and receives this block's end
+    // likewise: one clock read per block for a run of blocks of long tasks.
+    std::uint64_t RunBlock(Block block, std::int64_t* tookNs = nullptr, std::int64_t* lastTimed = nullptr) noexcept;
     // Called after a block of `ran` index tasks that all finished took `tookNs`: moves the most
     // tasks a block may hold from then on towards what this pace allows (see fMaxBlock).
     void LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept;
@@ -139,8 +142,9 @@ private:
     template <class More>
     std::uint64_t RunBlocks(Block block, More more) noexcept {
         std::uint64_t total = 0;
+        std::int64_t lastTimed = 0;
         while (!block.Empty()) {
-            const std::uint64_t ran = RunBlock(block);
+            const std::uint64_t ran = RunBlock(block, nullptr, &lastTimed);
             total += ran;
             block = Release(block, ran, more());
         }

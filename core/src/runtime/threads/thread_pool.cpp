@@ -3,6 +3,7 @@
 #include "platform/Threads.h"
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/RunOnce.h"
+#include "runtime/threads/WakeCount.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
 
@@ -211,9 +212,12 @@ void thread_pool::WakeFor(const parallel_job& job) noexcept {
     // Only a snapshot: a worker woken in vain looks once and sleeps again.
     const std::uint64_t claimed = parallel_job::Claims(job.fWord.load(std::memory_order_relaxed));
     const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, claimed);
-    const std::uint64_t wanted = std::min<std::uint64_t>({left, fWorkerCount, asleep});
-    const std::uint32_t idle = fIdleAwake.load(std::memory_order_relaxed);
-    if (wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
+    // (Capping the wanted count by the sleepers before taking the idle ones off woke none while
+    // the sleepers were fewer than the idle workers: in jobs of a thousand tasks of 50 µs started
+    // back to back, the last worker to join came on average 0.6 ms after the start, at times 6.)
+    const std::uint64_t wake =
+        SleepersToWake(left, fWorkerCount, fIdleAwake.load(std::memory_order_relaxed), asleep);
+    if (wake > 0) fCondition.Notify(static_cast<int>(wake));
 }
 
 thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
