@@ -437,8 +437,9 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
 // rotation defect D, so a = p x u0 lies within delta + D + 2e-15 (the products' rounding) of
 // T(U_lambda); and T(U_phi) misses v0 x T(U_lambda) / cos phi0 by D, T(U_lambda) / cos phi0 is
 // its own direction within D, and a direction moves by at most twice the vector's move over its
-// length, so u0 x a / |a| lies within (3 delta + 4 D) / c + 1e-14 (c = |a| - delta - D - 2e-15,
-// the normalisation's rounding in the last term) of T(U_phi); that is eta for both. Near the
+// length, so u0 x a / |a| lies within delta + 2 (delta + D + 2e-15) / c + 2 D, at most
+// (3 delta + 4 D + 4e-15) / c, and 1e-14 for the normalisation's rounding (c = |a| - delta - D
+// - 2e-15, at most 1) of T(U_phi); that is eta for both. Near the
 // source's poles (|a| below 1e-3) and the turned sphere's (rho below 1e-3) the start is turned.
 bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0) {
     const std::optional<double> error = StartImageError(u0, startImage);
@@ -459,7 +460,7 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     const double inverse = 1 / length;
     const Vector3 b{(u0.y * a.z - u0.z * a.y) * inverse, (u0.z * a.x - u0.x * a.z) * inverse, (u0.x * a.y - u0.y * a.x) * inverse};
     const double c = length - delta - fRotationDefect - 2e-15;
-    const double eta = ((3 * delta + 4 * fRotationDefect) / c + 1e-14) * (1 + 1e-6);
+    const double eta = ((3 * delta + 4 * fRotationDefect + 4e-15) / c + 1e-14) * (1 + 1e-6);
     PredictSteps(startPosition, a, b, delta * (1 + 1e-9), eta);
     return true;
 }
