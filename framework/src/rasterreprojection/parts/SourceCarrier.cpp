@@ -175,7 +175,8 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
     // cyclic), so the cross products miss by at most |a x b| times the Frobenius norm of C - T;
     // |T(v)|^2 - |v|^2 is v (M M^T - I) v, within |v|^2 times that difference's Frobenius norm,
     // and so is |T(v)| / |v| - 1. The rows are the coefficients as stored (a turn of a unit axis
-    // adds zeros); a little more for the sums' rounding.
+    // adds zeros); each difference below is rounded by under 7e-16, nine of them under 2.1e-15 in
+    // Frobenius norm, and 3e-15 is added.
     const Vector3 rows[3] = {fTurn->Turn(Vector3{1, 0, 0}), fTurn->Turn(Vector3{0, 1, 0}), fTurn->Turn(Vector3{0, 0, 1})};
     double cross = 0, norms = 0;
     for (int k = 0; k < 3; ++k) {
@@ -188,7 +189,7 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
             norms += e * e;
         }
     }
-    fRotationDefect = std::max(std::sqrt(cross), std::sqrt(norms)) * (1 + 1e-9) + 1e-15;
+    fRotationDefect = std::max(std::sqrt(cross), std::sqrt(norms)) * (1 + 1e-9) + 3e-15;
     fPole = rows[2];
     fTurnedStarts = fStartImages && fRotationDefect <= 1e-13;
 }
