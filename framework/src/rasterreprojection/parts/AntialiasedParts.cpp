@@ -13,6 +13,7 @@
 #include "imaging/color/Color.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "numerics/geometry/UnitVector.h"
 #include "numerics/gridmap/GridLocaleMap.h"
 #include "reprojection/rangemap/PlateCarreeRangeMap.h"
 #include "runtime/angles/Angle.h"
@@ -335,9 +336,10 @@ bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongat
 class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
-    // there is none; see SourceCarrier::BeginPixel).
+    // there is none; see SourceCarrier::BeginPixel), and `startTurned` the unit vector the round
+    // trip began with (NaN where not given).
     ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
-                       Vector2 destination, Vector2 exact, Vector2 startImage)
+                       Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
@@ -345,7 +347,7 @@ public:
         // Cells of the start's neighbourhood that the carrier proves to miss the disc need no
         // distance: a fraction position's distance counts only below r2.
         fStart = {static_cast<std::int32_t>(exact.x - fraction.x), static_cast<std::int32_t>(exact.y - fraction.y)};
-        fCarrier.BeginPixel(fStart, fraction, fDestination, r.radiusSquared, startImage);
+        fCarrier.BeginPixel(fStart, fraction, fDestination, r.radiusSquared, startImage, startTurned);
         // A start left out by the carrier whose distance squared, as the fill would compute it,
         // is surely below kSurelyWeighed of r2 (with 1/81 of it to spare for the roundings of the
         // square, the sum and the product with the inverse, each a few units in the last place)
@@ -941,6 +943,11 @@ public:
     // kTurned: the plane point of the cell of column i and row j, whose round trip InteriorSource
     // makes.
     Vector2 InteriorPlane(std::uint32_t i, std::uint32_t j) const noexcept { return Vector2(fColumns[i].plane, fRows[j].plane); }
+    // kTurned: the unit vector that round trip begins with, before the turn.
+    Vector3 InteriorTurned(std::uint32_t i, std::uint32_t j) const noexcept {
+        const Axis &c = fColumns[i], &w = fRows[j];
+        return UnitVectorOfSinCos(w.sine, w.cosine, c.sine, c.cosine);
+    }
 
     // The exact source position of the interior cell of column i and row j: NaN where its point
     // is not valid (it rounds off the source image).
@@ -1193,9 +1200,10 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         if (found.empty()) {
             samples.clear();
-            const Vector2 startImage = interior && !axes->Both() ? axes->InteriorPlane(i, j) : Vector2(lum::kNaN, lum::kNaN);
+            const bool turnedStart = interior && !axes->Both();
+            const Vector2 startImage = turnedStart ? axes->InteriorPlane(i, j) : Vector2(lum::kNaN, lum::kNaN);
             ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s,
-                                      startImage);
+                                      startImage, turnedStart ? axes->InteriorTurned(i, j) : Vector3());
             filter.UseCells(cells);
             if (!filter.FillsAlone(start)) {
                 visited.Reset(start);

@@ -47,6 +47,11 @@
 // `angleError` of the affine one (the plane coordinate's and the turn's roundings), which moves
 // L by four of them and the linear term by as much; the computed vectors by 1e-14 each; the
 // partials' and the prediction's own arithmetic by 1e-12 of the linear term.
+// The predictor's u0 may also be another vector than the start's turned one, v0 = M U(theta0) of
+// the computed angles, and the partials other than M's turn of U's: where |u0 - v0| <= delta
+// (rounding included) and each partial lies within eta of its turned value, u - u0 is
+// M DU dtheta + r + (v0 - u0), so the chord grows by delta and the linear term by delta + eta L
+// (|dtheta|'s L1 length is L). The derivative is then u0's, and the image's error is its own.
 
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
@@ -143,10 +148,14 @@ public:
     // From the start's predictor, the turn of U's partials at the start's angles (alongLongitude
     // U_lambda, alongLatitude U_phi, as the start's computed sines and cosines give them), the
     // source's radians per pixel along x (of the longitude) and y (of the latitude), and a bound
-    // on any computed angle's distance from its affine value.
+    // on any computed angle's distance from its affine value; `centreError` and `partialError`
+    // bound how far p's u0 and the partials lie from the start's turned vector and its partials
+    // (delta and eta above; 0 where they are those, as computed).
     MercatorStepPredictor(const MercatorPredictor& p, const Vector3& alongLongitude, const Vector3& alongLatitude, double columnStep,
-                          double rowStep, double angleError) noexcept {
-        if (!p.Valid() || !std::isfinite(columnStep) || !std::isfinite(rowStep) || !(angleError >= 0)) return;
+                          double rowStep, double angleError, double centreError = 0, double partialError = 0) noexcept {
+        if (!p.Valid() || !std::isfinite(columnStep) || !std::isfinite(rowStep) || !(angleError >= 0) || !(centreError >= 0) ||
+            !(partialError >= 0) || !std::isfinite(centreError + partialError))
+            return;
         fP = &p;
         const Vector2 perColumn = p.Derivative(alongLongitude), perRow = p.Derivative(alongLatitude);
         fPerColumn = Vector2(perColumn.x * columnStep, perColumn.y * columnStep);
@@ -154,6 +163,8 @@ public:
         fColumnStep = std::fabs(columnStep);
         fRowStep = std::fabs(rowStep);
         fAngleSlack = 4 * angleError;
+        fCentreError = centreError;
+        fPartialError = partialError;
         fK = (p.fKx + p.fKz) * (1 + 1e-6);
         fNearK = (p.fNearKx + p.fNearKz) * (1 + 1e-6);
         fDerivativeNorm = (std::sqrt(p.fInverseRho2) + p.fInverseQ0) * (1 + 1e-9);
@@ -182,9 +193,9 @@ public:
         if (!fValid) return std::numeric_limits<double>::quiet_NaN();
         // The computed angles' L1 distance and the computed vectors' distance, at most.
         const double l = length * (1 + 1e-12) + fAngleSlack;
-        const double chord = l * (1 + 1e-12) + 2e-14;
+        const double chord = l * (1 + 1e-12) + 2e-14 + fCentreError * (1 + 1e-12);
         if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
-        const double linear = (0.5 * l * l + fAngleSlack) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
+        const double linear = (0.5 * l * l + fAngleSlack + fCentreError + fPartialError * l) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
         return chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear;
     }
     Vector2 Image0() const noexcept { return fP->fImage0; }
@@ -196,6 +207,7 @@ private:
     bool fValid = false;
     Vector2 fPerColumn, fPerRow;
     double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fK = 0, fNearK = 0, fDerivativeNorm = 0;
+    double fCentreError = 0, fPartialError = 0;
 };
 
 }  // namespace Reprojection

@@ -133,7 +133,8 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
     return value;
 }
 
-void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage) {
+void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
+                               Vector3 startTurned) {
     fRemembered = 0;
     fStartLeftOut = false;
     fScreened = 0;
@@ -149,7 +150,7 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
         fSlack = 1e-12 * (1 + std::fabs(fToMap[4]) + std::fabs(fToMap[5]) + std::fabs(centre.x) + std::fabs(centre.y));
         fSlackPerImage = 1e-12 * fToMapNorm;
     }
-    if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared, startImage);
+    if (fWay == Way::kAngles) CarryBlock(start, fraction, centre, radiusSquared, startImage, startTurned);
 }
 
 void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
@@ -169,7 +170,31 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
         }
     fTurnDefect = std::sqrt(sum) * (1 + 1e-9) + 1e-15;
     fStartImages = std::isfinite(fTurnDefect);
+    // The turn T(v) = v M is a rotation where T(a) x T(b) = T(a x b) and |T(v)| = |v|. For any
+    // matrix T(a) x T(b) is C (a x b), C the linear map taking e_k to T(e_i) x T(e_j) ((i, j, k)
+    // cyclic), so the cross products miss by at most |a x b| times the Frobenius norm of C - T;
+    // |T(v)|^2 - |v|^2 is v (M M^T - I) v, within |v|^2 times that difference's Frobenius norm,
+    // and so is |T(v)| / |v| - 1. The rows are the coefficients as stored (a turn of a unit axis
+    // adds zeros); each difference below is rounded by under 7e-16, nine of them under 2.1e-15 in
+    // Frobenius norm, and 3e-15 is added.
+    const Vector3 rows[3] = {fTurn->Turn(Vector3{1, 0, 0}), fTurn->Turn(Vector3{0, 1, 0}), fTurn->Turn(Vector3{0, 0, 1})};
+    double cross = 0, norms = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3 &a = rows[(k + 1) % 3], &b = rows[(k + 2) % 3];
+        const double ex = a.y * b.z - a.z * b.y - rows[k].x, ey = a.z * b.x - a.x * b.z - rows[k].y, ez = a.x * b.y - a.y * b.x - rows[k].z;
+        cross += ex * ex + ey * ey + ez * ez;
+        for (int j = 0; j < 3; ++j) {
+            const Vector3& c = rows[j];
+            const double e = rows[k].x * c.x + rows[k].y * c.y + rows[k].z * c.z - (j == k ? 1.0 : 0.0);
+            norms += e * e;
+        }
+    }
+    fRotationDefect = std::max(std::sqrt(cross), std::sqrt(norms)) * (1 + 1e-9) + 3e-15;
+    fPole = rows[2];
+    fTurnedStarts = fStartImages && fRotationDefect <= 1e-13;
 }
+
+double SourceCarrier::Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
 
 // The round trip, Q to the start position s and s to the class's image I of it, in angles. Q's
 // inverse is (phi', lambda') = (SphericalLatitude(Q.y), Q.x), on the sphere within 2.7 units in
@@ -192,10 +217,12 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
 // nowhere: the bound is only given with Q.x that far inside +-pi, so that both lie on the same
 // side of the cut. Bigger bounds are not given (the start is carried): near the turned poles
 // and the cut the start's exact image is worth its cost.
+//
+// The rho taken may be that of the round trip's first vector as well (BeginPixel's startTurned,
+// within 2.1e-12 of the way's start): it too is a point along the way.
 std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
-    constexpr double kMoved = 1e-10;
     if (!fStartImages) return std::nullopt;
-    const double moved = kMoved + 4 * fAngleError + fTurnDefect;
+    const double moved = Moved();
     const double rho = std::sqrt(turned.x * turned.x + turned.y * turned.y);
     if (!(moved <= 2.5e-4 * rho) || !std::isfinite(startImage.y)) return std::nullopt;
     const double error = 2 * moved / rho * (1 + 1e-3) + 1e-14 * (1 + std::fabs(startImage.y));
@@ -264,7 +291,8 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // points. Where the class's images can be bounded, the start's image comes first, and each other
 // position is predicted from it and left out when it misses for certain: most of a fill's first
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
-void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage) {
+void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
+                               const Vector3& startTurned) {
     constexpr unsigned n = 9, kStart = 4;
     double sx[n], sy[n], px[n], py[n];
     bool carried[n] = {};  // a valid point to carry on (else NaN)
@@ -300,11 +328,21 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     };
     std::uint32_t done = 0;    // the positions whose image is made
     std::uint32_t turns = 0;   // the positions turned
+    // The start's predictions made from the round trip's first vector, where given: the start is
+    // inside the plate carrée's edges, so its angles are valid.
+    bool fromTurned = false;
     if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
-        turn(kStart);
+        if (fTurnedStarts && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi &&
+            std::isfinite(startTurned.x + startTurned.y + startTurned.z))
+            fromTurned = PredictFromTurned(Vector2(sx[kStart], sy[kStart]), startImage, startTurned);
+        if (fromTurned)
+            carried[kStart] = true;
+        else
+            turn(kStart);
         turns = 1u << kStart;
     }
-    if (carried[kStart] && turns != 0) {
+    if (fromTurned) done = 1u << kStart;
+    if (!fromTurned && carried[kStart] && turns != 0) {
         done = 1u << kStart;
         // The start's image from the start image where the round trip's bound allows (its arc
         // tangents and logarithm are then left to the fill, which mostly never asks), else
@@ -329,33 +367,18 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
             // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
             const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
-            // Most positions asked for lie within four cells: a turned vector moves at most by the
-            // angles' steps (and the roundings) per cell.
-            fPredictor.Nearby(4 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3])) + 1e-12);
-            fStartPosition = Vector2(sx[kStart], sy[kStart]);
-            fStepPredictor = MercatorStepPredictor(fPredictor, fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}),
-                                                   fPixelToPlane[0], fPixelToPlane[3], fAngleError);
-            const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
-            const Vector2 map0 = ToMap(image0.x, image0.y);
-            fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
-            fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
-            fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
-            fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
-            // Three cells' steps: the bound there holds for every position nearer (NaN: none).
-            fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
-            fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
-            fNearReach = fRadius + fNearError;
-            if (!(fNearReach >= 0)) fNearLength = -1;
-            for (unsigned k = 0; k < n; ++k) {
-                if (k == kStart) continue;
-                Vector2 offset;
-                double error;
-                if (!StepMisses(sx[k], sy[k], offset, error)) continue;
-                fScreened |= 1u << k;
-                if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
-            }
+            PredictSteps(Vector2(sx[kStart], sy[kStart]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
+    if (fStepPredictor.Valid())
+        for (unsigned k = 0; k < n; ++k) {
+            if (k == kStart) continue;
+            Vector2 offset;
+            double error;
+            if (!StepMisses(sx[k], sy[k], offset, error)) continue;
+            fScreened |= 1u << k;
+            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+        }
     for (unsigned k = 0; k < n; ++k)
         if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
     if (fPredicts)
@@ -379,6 +402,68 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
                                                                             : Vector2(kNaN, kNaN);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
+}
+
+void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
+                                 double partialError) {
+    // Most positions asked for lie within four cells: a turned vector moves at most by the
+    // angles' steps (and the roundings) per cell, and the predictor's u0 from the start's by
+    // centreError.
+    fPredictor.Nearby(4 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3])) + 1e-12 + centreError);
+    fStartPosition = startPosition;
+    fStepPredictor = MercatorStepPredictor(fPredictor, alongLongitude, alongLatitude, fPixelToPlane[0], fPixelToPlane[3], fAngleError,
+                                           centreError, partialError);
+    const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
+    const Vector2 map0 = ToMap(image0.x, image0.y);
+    fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
+    fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
+    fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
+    fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    // Three cells' steps: the bound there holds for every position nearer (NaN: none).
+    fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
+    fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
+    fNearReach = fRadius + fNearError;
+    if (!(fNearReach >= 0)) fNearLength = -1;
+}
+
+// The start's turned vector is v0 = T(U(theta0)), theta0 its angles as the carry computes them;
+// u0, the round trip's first vector, lies within delta = Moved() of it (v0 is a point along the
+// way, before the last sines, cosines and arc tangents). So the predictor is made from u0 with
+// the class's image Q: f(u0) is within 2.2e-12 (1 / rho + 1 / q) of f(U(phi', lambda')), the
+// exact vector of the computed inverse angles (u0's own rounding), which is (Q.x, the ordinate of
+// phi') with phi' within 2.7 units in the last place of Q's latitude, 6.2e-16 / rho of Q.y; with
+// q within 1e-5 of rho^2 and rho at least 1e-3, that is within 1e-11 / rho^2, added to Q's bound.
+// The partials: U's along the longitude is z x U (z the source's pole), along the latitude
+// U x U_lambda / cos phi0; turned, with the pole p = T(z), T(z x U) misses p x v0 by at most the
+// rotation defect D, so a = p x u0 lies within delta + D + 2e-15 (the products' rounding) of
+// T(U_lambda); and T(U_phi) misses v0 x T(U_lambda) / cos phi0 by D, T(U_lambda) / cos phi0 is
+// its own direction within D, and a direction moves by at most twice the vector's move over its
+// length, so u0 x a / |a| lies within delta + 2 (delta + D + 2e-15) / c + 2 D, at most
+// (3 delta + 4 D + 4e-15) / c, and 1e-14 for the normalisation's rounding (c = |a| - delta - D
+// - 2e-15, at most 1) of T(U_phi); that is eta for both. Near the
+// source's poles (|a| below 1e-3) and the turned sphere's (rho below 1e-3) the start is turned.
+bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0) {
+    const std::optional<double> error = StartImageError(u0, startImage);
+    if (!error) return false;
+    const double rho2 = u0.x * u0.x + u0.y * u0.y;
+    const Vector3 a{fPole.y * u0.z - fPole.z * u0.y, fPole.z * u0.x - fPole.x * u0.z, fPole.x * u0.y - fPole.y * u0.x};
+    const double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    if (!(rho2 >= 1e-6) || !(length >= 1e-3)) return false;
+    const MercatorPredictor predictor(u0, startImage, *error + 1e-11 / rho2);
+    if (!predictor.Valid()) return false;
+    fPredictor = predictor;
+    fPredicts = true;
+    fStartLeftOut = true;
+    const Vector2 map = ToMap(startImage.x, startImage.y);
+    fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
+                                  fToMapNorm * *error + fSlack + fSlackPerImage * (std::fabs(startImage.x) + std::fabs(startImage.y) + 1)};
+    const double delta = Moved();
+    const double inverse = 1 / length;
+    const Vector3 b{(u0.y * a.z - u0.z * a.y) * inverse, (u0.z * a.x - u0.x * a.z) * inverse, (u0.x * a.y - u0.y * a.x) * inverse};
+    const double c = length - delta - fRotationDefect - 2e-15;
+    const double eta = ((3 * delta + 4 * fRotationDefect + 4e-15) / c + 1e-14) * (1 + 1e-6);
+    PredictSteps(startPosition, a, b, delta * (1 + 1e-9), eta);
+    return true;
 }
 
 // OutsideDisc for block position k, keeping a footprint point's prediction.

@@ -80,8 +80,13 @@ public:
     // source position is made. Where UseStartImages allows it and the round trip's error bound
     // (StartImageError) is small, the start is then not carried: its image is taken as that
     // point, the predictions made from it with the bound added, and StartPoint tells it.
+    //
+    // `startTurned`, where given with the start image, is the unit vector that round trip began
+    // with (the turned sphere's, of the class's inverse of the point, from its sines and
+    // cosines): the predictions are then made from it and the source's pole, without the start's
+    // own angles, sines, cosines and turn.
     void BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre = Vector2(kNaN, kNaN), double radiusSquared = kNaN,
-                    Vector2 startImage = Vector2(kNaN, kNaN));
+                    Vector2 startImage = Vector2(kNaN, kNaN), Vector3 startTurned = Vector3());
 
     // Lets BeginPixel take start images from `destinationInverse`, the destination projection
     // whose inverse made them, where the round trip's bound holds: a spherical plate carrée
@@ -232,7 +237,17 @@ private:
     }
     Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
     Vector2 Angles(double x, double y);
-    void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage);
+    void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
+                    const Vector3& startTurned);
+    // What the round trip of a start image moves a point on the sphere at most (StartImageError).
+    double Moved() const noexcept;
+    // The start's predictions from its image and the round trip's first vector (BeginPixel's
+    // startTurned); false, nothing set, where their bounds are not small.
+    bool PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0);
+    // The step prediction from the start at `startPosition` (fPredictor made) and the turned
+    // partials, within `centreError` and `partialError` as MercatorStepPredictor takes them.
+    void PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
+                      double partialError);
     // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
     // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
     // start's map point less the centre plus the steps' map images. That differs from the
@@ -322,6 +337,11 @@ private:
     // the identity, and whether this pixel's start was left out, with its prediction.
     bool fStartImages = false;
     double fTurnDefect = 0;
+    // Start vectors are taken (BeginPixel's startTurned) where the turn is a rotation to 1e-13:
+    // fPole is the source's pole turned, fRotationDefect how far the turn misses a rotation.
+    bool fTurnedStarts = false;
+    Vector3 fPole;
+    double fRotationDefect = 0;
     bool fStartLeftOut = false;
     PredictedOffset fStartPoint = {};
 };

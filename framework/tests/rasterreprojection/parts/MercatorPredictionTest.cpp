@@ -170,22 +170,33 @@ struct PlateCarreeSource {
 };
 
 struct StepSweep {
+    static constexpr Vector3 kNoMoves[2] = {Vector3(0, 0, 0), Vector3(0, 0, 0)};
     long cases = 0, bounded = 0;
     double worst = 0;
 
-    // The start at (column0, row0), a position at (column, row).
-    void Check(const CoordinateRotation& turn, const PlateCarreeSource& source, double column0, double row0, double column, double row) {
+    static double Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+    // The start at (column0, row0), a position at (column, row). The predictor's u0 is the start's
+    // turned vector moved by `centreMove` and its partials by `partialMoves` (the errors given
+    // are their lengths), where these are given.
+    void Check(const CoordinateRotation& turn, const PlateCarreeSource& source, double column0, double row0, double column, double row,
+               const Vector3& centreMove = Vector3(0, 0, 0), const Vector3 (&partialMoves)[2] = kNoMoves) {
         if (!source.Inside(column0, row0) || !source.Inside(column, row)) return;
         ++cases;
         const double lat0 = source.PlaneY(row0), lon0 = source.Longitude(column0);
         double sp, cp, sl, cl;
         lum::SinCos(lat0, sp, cp);
         lum::SinCos(lon0, sl, cl);
-        const Vector3 u0 = turn.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
+        const Vector3 turned = turn.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
+        const Vector3 u0(turned.x + centreMove.x, turned.y + centreMove.y, turned.z + centreMove.z);
+        const double centreError = Length(centreMove), partialError = std::max(Length(partialMoves[0]), Length(partialMoves[1]));
         MercatorPredictor predictor(u0, Image(u0));
-        predictor.Nearby(4 * (source.lonStep + source.latStep) + 1e-12);
-        const MercatorStepPredictor steps(predictor, turn.Turn(Vector3{cp * cl, cp * sl, 0}), turn.Turn(Vector3{-sp * sl, sp * cl, cp}),
-                                          source.lonStep, -source.latStep, source.AngleError());
+        predictor.Nearby(4 * (source.lonStep + source.latStep) + 1e-12 + centreError);
+        const Vector3 alongLongitude = turn.Turn(Vector3{cp * cl, cp * sl, 0}), alongLatitude = turn.Turn(Vector3{-sp * sl, sp * cl, cp});
+        const Vector3 &m0 = partialMoves[0], &m1 = partialMoves[1];
+        const MercatorStepPredictor steps(predictor, Vector3(alongLongitude.x + m0.x, alongLongitude.y + m0.y, alongLongitude.z + m0.z),
+                                          Vector3(alongLatitude.x + m1.x, alongLatitude.y + m1.y, alongLatitude.z + m1.z), source.lonStep,
+                                          -source.latStep, source.AngleError(), centreError * (1 + 1e-9), partialError * (1 + 1e-9));
         const auto m = steps(column - column0, row - row0);
         if (!m) return;
         ++bounded;
@@ -230,6 +241,46 @@ TEST(MercatorPrediction, StepsFromAPlateCarreePositionStayWithinTheBoundOverMill
         }
     }
     std::printf("Step prediction: %ld positions, %ld bounded; the worst error is %.3g of its bound\n", sweep.cases, sweep.bounded, sweep.worst);
+    EXPECT_GT(sweep.bounded, sweep.cases / 2);
+    EXPECT_LT(sweep.worst, 1);
+}
+
+// A caller may take u0 and the partials from elsewhere than the start's angles (the carrier takes
+// them from the destination's), off the start's own by errors it bounds. Moved by exactly those
+// lengths in random directions, from a ten-thousandth of a nanoradian to a tenth of a
+// microradian, the prediction still holds its bound over millions of positions, also where the
+// source's steps are so fine that the moves outweigh the remainders.
+TEST(MercatorPrediction, StepsFromAMovedStartVectorAndPartialsStayWithinTheBound) {
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> normal;
+    auto uniform = [&](double a, double b) { return a + (b - a) * unit(random); };
+    auto move = [&](double length) {
+        const Vector3 v(normal(random), normal(random), normal(random));
+        const double scale = length / StepSweep::Length(v);
+        return Vector3(v.x * scale, v.y * scale, v.z * scale);
+    };
+    StepSweep sweep;
+    for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
+        const CoordinateRotation turn = SweepTurn(turnIndex, uniform);
+        for (int i = 0; i < 5000; ++i) {
+            const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
+            const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
+                                           uniform(-kPi, kPi), i % 2 == 1};
+            const Spherical start = HardStart(i, turn, uniform);
+            const double planeX = source.shifted ? Angle::NormalizedRadians(start.longitude - source.shift) : start.longitude;
+            const double q0x = (planeX - source.west) / source.lonStep, q0y = (kPi / 2 - start.latitude) / source.latStep;
+            const Vector3 centreMove = move(std::pow(10.0, uniform(-13, -7)));
+            const Vector3 partialMoves[2] = {move(std::pow(10.0, uniform(-13, -7))), move(std::pow(10.0, uniform(-13, -7)))};
+            for (int k = 0; k < 4; ++k) {
+                const double dx = std::floor(uniform(-8, 9)), dy = std::floor(uniform(-8, 9));
+                sweep.Check(turn, source, q0x, q0y, q0x + dx, q0y + dy, centreMove, partialMoves);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    std::printf("Step prediction from moved vectors: %ld positions, %ld bounded; the worst error is %.3g of its bound\n", sweep.cases,
+                sweep.bounded, sweep.worst);
     EXPECT_GT(sweep.bounded, sweep.cases / 2);
     EXPECT_LT(sweep.worst, 1);
 }

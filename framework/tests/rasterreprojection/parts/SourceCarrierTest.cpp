@@ -18,6 +18,7 @@
 #include "boundaries/boundaryutils/UserPath.h"
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "numerics/geometry/UnitVector.h"
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,110 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
         EXPECT_GT(worst, 0.0);
         const auto failing = std::count_if(ratios.begin(), ratios.end(), [&](double ratio) { return ratio > 0.5 * worst; });
         EXPECT_GT(failing, 0);
+    }
+  }
+}
+
+// A pixel's beginning from its start image and the unit vector that image's round trip began
+// with (its predictions then take neither the start's angles nor its turn): what it proves of
+// the pixel's positions holds against the chain over millions of positions, from starts all over
+// the turned plane, out to the turned poles and the cut and over the source's poles, and from
+// the images of source positions (the box's cells are some 18 times finer than the worlds'),
+// with discs of the job's radius and up to four times it about a centre near the start's image.
+// The same pixels begun without the vector prove nearly as many positions: the wider bounds cost
+// little.
+TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    std::mt19937_64 random(3640);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : Destinations()) {
+        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+        SCOPED_TRACE(d.name);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        job.context->destinationBounded->SetRangeTest(false);
+        Reprojection::Resources r(*job.context);
+        const IFullProjection& inverse = *r.destinationProjection;
+        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
+        ASSERT_NE(turn, nullptr);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
+        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+        SourceCarrier carrier(r, toMap), without(r, toMap);
+        carrier.UseStartImages(inverse);
+        without.UseStartImages(inverse);
+        std::uint64_t pixels = 0, asked = 0, proven = 0, provenWithout = 0, footprints = 0, starts = 0, wrong = 0;
+        double worstFootprint = 0, worstStart = 0;  // a prediction's distance from the carried point over its error
+        for (int i = 0; i < 40000; ++i) {
+            // Uniform over the plane, a tenth near the cut and a tenth near the turned poles; half
+            // the image of a source position.
+            const double qx = i % 10 == 0 ? (kPi - 1e-3 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * kPi;
+            const double qy = i % 10 == 1 ? (4 + 10 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 4;
+            const Vector2 q = i % 10 >= 5 ? plane(Vector2(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random))) : Vector2(qx, qy);
+            if (std::isnan(q.x) || std::isnan(q.y)) continue;
+            double sinPhi, cosPhi, sinLambda, cosLambda;
+            lum::SinCos(inverse.ClassInverseLatitude(q.y), sinPhi, cosPhi);
+            lum::SinCos(inverse.ClassInverseLongitude(q.x), sinLambda, cosLambda);
+            const Spherical point = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
+            if (!Spherical::IsValid(point)) continue;
+            const Vector2 s = r.sourceProjection->Forward(point) * job.context->sourcePlaneToPixel;
+            if (std::isnan(s.x) || std::isnan(s.y)) continue;
+            const Vector2 carried = chain(s);
+            if (std::isnan(carried.x) || std::isnan(carried.y)) continue;
+            const double r2 = r.radiusSquared * (i % 3 == 0 ? 1 + 15 * unit(random) : 1);
+            const Vector2 centre(carried.x + (unit(random) - 0.5) * std::sqrt(r2), carried.y + (unit(random) - 0.5) * std::sqrt(r2));
+            const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+            const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+            const Vector2 fraction(s.x - sx, s.y - sy);
+            carrier.BeginPixel(start, fraction, centre, r2, q, UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda));
+            without.BeginPixel(start, fraction, centre, r2, q);
+            ++pixels;
+            if (const auto predicted = carrier.StartPoint()) {
+                ++starts;
+                const Vector2 exact = carried - centre;
+                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
+                worstStart = std::max(worstStart, off / predicted->error);
+                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "start at " << s.x << ", " << s.y << " off by " << off;
+            }
+            for (const bool up : {false, true}) {
+                const auto predicted = carrier.FootprintPoint(up);
+                if (!predicted) continue;
+                ++footprints;
+                const Vector2 exact = chain(up ? Vector2(s.x, s.y + 1) : Vector2(s.x + 1, s.y)) - centre;
+                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
+                worstFootprint = std::max(worstFootprint, off / predicted->error);
+                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "footprint " << up << " at " << s.x << ", " << s.y << " off by " << off;
+            }
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    for (const bool atFraction : {true, false}) {
+                        const GridLocale::Cell cell{start.x + dx, start.y + dy};
+                        const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
+                        ++asked;
+                        if (without.Misses(cell, ox, oy, atFraction)) ++provenWithout;
+                        if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
+                        ++proven;
+                        const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
+                        const double d2 = v.x * v.x + v.y * v.y;
+                        if (!(d2 > r2) && wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
+                    }
+        }
+        EXPECT_EQ(wrong, 0u);
+        std::printf("%s, %s: %llu pixels (%llu starts left out), %llu of %llu positions proven to miss (%llu without the vector), "
+                    "%llu footprint points predicted; worst prediction at %.3g (start) and %.3g (footprint) of its error\n",
+                    kSourceNames[source], d.name, static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(starts),
+                    static_cast<unsigned long long>(proven), static_cast<unsigned long long>(asked), static_cast<unsigned long long>(provenWithout),
+                    static_cast<unsigned long long>(footprints), worstStart, worstFootprint);
+        EXPECT_GT(starts, pixels / 2);
+        EXPECT_GT(proven, provenWithout - provenWithout / 1000);
+        // Where the source's cells are not much finer than the map's pixels most far positions
+        // are proven (the box's discs hold them by the dozen).
+        if (source != 2) {
+            EXPECT_GT(proven, asked / 3);
+            EXPECT_GT(footprints, 1000u);
+        }
     }
   }
 }
