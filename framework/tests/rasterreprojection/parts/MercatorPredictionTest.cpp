@@ -169,6 +169,26 @@ struct PlateCarreeSource {
     double AngleError() const { return 1e-14 * (1 + std::fabs(west) + kPi / 2); }
 };
 
+// A step sweep's source and start for start number `i`: steps from a hundred-thousandth of a
+// degree to a degree, some pixels wider than high, west edges at -pi or not, half the sources
+// shifted; the start one of the hard places, and its source pixel position (column, row).
+struct StepCase {
+    PlateCarreeSource source;
+    Spherical start;
+    double column, row;
+};
+
+template <class Uniform>
+StepCase DrawStepCase(int i, const CoordinateRotation& turn, Uniform& uniform) {
+    const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
+    const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
+                                   uniform(-kPi, kPi), i % 2 == 1};
+    const Spherical start = HardStart(i, turn, uniform);
+    // The source pixel position of the start before the shift.
+    const double planeX = source.shifted ? Angle::NormalizedRadians(start.longitude - source.shift) : start.longitude;
+    return {source, start, (planeX - source.west) / source.lonStep, (kPi / 2 - start.latitude) / source.latStep};
+}
+
 struct StepSweep {
     static constexpr Vector3 kNoMoves[2] = {Vector3(0, 0, 0), Vector3(0, 0, 0)};
     long cases = 0, bounded = 0;
@@ -220,16 +240,11 @@ TEST(MercatorPrediction, StepsFromAPlateCarreePositionStayWithinTheBoundOverMill
     for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
         const CoordinateRotation turn = SweepTurn(turnIndex, uniform);
         for (int i = 0; i < 5000; ++i) {
-            const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
-            const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
-                                           uniform(-kPi, kPi), i % 2 == 1};
-            const Spherical start = HardStart(i, turn, uniform);
-            const double lat0 = start.latitude, lon0 = start.longitude;
-            // The source pixel position of (lat0, lon0) before the shift: a cell and a fraction.
-            const double planeX = source.shifted ? Angle::NormalizedRadians(lon0 - source.shift) : lon0;
-            const double q0x = (planeX - source.west) / source.lonStep, q0y = (kPi / 2 - lat0) / source.latStep;
-            const double cellX = std::floor(q0x), cellY = std::floor(q0y);
-            const double fx = q0x - cellX, fy = q0y - cellY;
+            const StepCase c = DrawStepCase(i, turn, uniform);
+            const PlateCarreeSource& source = c.source;
+            // The start's position: a cell and a fraction.
+            const double cellX = std::floor(c.column), cellY = std::floor(c.row);
+            const double fx = c.column - cellX, fy = c.row - cellY;
             for (int k = 0; k < 4; ++k) {
                 const double dx = std::floor(uniform(-8, 9)), dy = std::floor(uniform(-8, 9));
                 // Cell plus fraction, or the cell's centre.
@@ -264,12 +279,9 @@ TEST(MercatorPrediction, StepsFromAMovedStartVectorAndPartialsStayWithinTheBound
     for (int turnIndex = 0; turnIndex < 200; ++turnIndex) {
         const CoordinateRotation turn = SweepTurn(turnIndex, uniform);
         for (int i = 0; i < 5000; ++i) {
-            const double step = std::pow(10.0, uniform(-5, -2)) * (i % 5 == 0 ? 100 : 1) * kPi / 180;
-            const PlateCarreeSource source{i % 7 == 0 ? step * uniform(0.25, 4) : step, step, i % 2 == 0 ? -kPi : uniform(-kPi, 0),
-                                           uniform(-kPi, kPi), i % 2 == 1};
-            const Spherical start = HardStart(i, turn, uniform);
-            const double planeX = source.shifted ? Angle::NormalizedRadians(start.longitude - source.shift) : start.longitude;
-            const double q0x = (planeX - source.west) / source.lonStep, q0y = (kPi / 2 - start.latitude) / source.latStep;
+            const StepCase c = DrawStepCase(i, turn, uniform);
+            const PlateCarreeSource& source = c.source;
+            const double q0x = c.column, q0y = c.row;
             const Vector3 centreMove = move(std::pow(10.0, uniform(-13, -7)));
             const Vector3 partialMoves[2] = {move(std::pow(10.0, uniform(-13, -7))), move(std::pow(10.0, uniform(-13, -7)))};
             for (int k = 0; k < 4; ++k) {

@@ -159,6 +159,54 @@ struct Chain {
     }
 };
 
+// The turned Mercators without a user boundary, whose fill positions the carrier screens.
+std::vector<Destination> TurnedMercators() {
+    std::vector<Destination> turned;
+    for (const Destination& d : Destinations())
+        if (d.way == SourceCarrier::Way::kAngles && !d.boundary && std::string(d.name).find("Mercator") != std::string::npos) turned.push_back(d);
+    return turned;
+}
+
+// What a sweep found of the carrier's claims about its pixels' positions, against the chain.
+struct Claims {
+    std::uint64_t asked = 0, proven = 0, provenAlongside = 0, footprints = 0, wrong = 0;
+    double worstFootprint = 0;  // a footprint point's distance from its prediction over its error
+};
+
+// The pixel begun at exact source position `s` about `centre`: each footprint point the carrier
+// predicted lies within its error of the carried one, and each position it proves to miss (cell
+// plus fraction and cell centres up to four cells from the start) lies outside the disc of
+// radius squared `r2`. `alongside`, when given, is asked the same positions (its proofs counted,
+// not checked).
+void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 centre, double r2, Claims& claims,
+                 SourceCarrier* alongside = nullptr) {
+    for (const bool up : {false, true}) {
+        const auto predicted = carrier.FootprintPoint(up);
+        if (!predicted) continue;
+        ++claims.footprints;
+        const Vector2 exact = chain(up ? Vector2(s.x, s.y + 1) : Vector2(s.x + 1, s.y)) - centre;
+        const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
+        claims.worstFootprint = std::max(claims.worstFootprint, off / predicted->error);
+        if (!(off <= predicted->error) && claims.wrong++ < 3) ADD_FAILURE() << "footprint " << up << " at " << s.x << ", " << s.y << " off by " << off;
+    }
+    const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+    const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+    const Vector2 fraction(s.x - sx, s.y - sy);
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            for (const bool atFraction : {true, false}) {
+                const GridLocale::Cell cell{start.x + dx, start.y + dy};
+                const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
+                ++claims.asked;
+                if (alongside && alongside->Misses(cell, ox, oy, atFraction)) ++claims.provenAlongside;
+                if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
+                ++claims.proven;
+                const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
+                const double d2 = v.x * v.x + v.y * v.y;
+                if (!(d2 > r2) && claims.wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
+            }
+}
+
 // The positions the fill asks for around `s` (exact source position), in its order: the two
 // footprint points, then cell plus fraction for the 3 x 3 cells around it, their centres, and a
 // few sub-pixel offsets; checked against the chain, counted in `wrong`.
@@ -312,8 +360,7 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
     World world(720, source);
     std::mt19937_64 random(3638);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : Destinations()) {
-        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+    for (const Destination& d : TurnedMercators()) {
         SCOPED_TRACE(d.name);
         const JobSetUp job(world, d);
         ASSERT_TRUE(job.context);
@@ -321,8 +368,7 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
         const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
         const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
         SourceCarrier carrier(r, toMap);
-        std::uint64_t proven = 0, asked = 0, footprints = 0, wrong = 0;
-        double worstFootprint = 0;  // the footprint's distance from its prediction over its error
+        Claims claims;
         for (int i = 0; i < 20000; ++i) {
             const Vector2 s(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random));
             const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
@@ -334,38 +380,18 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
             const Vector2 centre(image.x + (unit(random) - 0.5) * std::sqrt(r2), image.y + (unit(random) - 0.5) * std::sqrt(r2));
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
             carrier.BeginPixel(start, fraction, centre, r2);
-            for (const bool up : {false, true}) {
-                const auto predicted = carrier.FootprintPoint(up);
-                if (!predicted) continue;
-                ++footprints;
-                const Vector2 exact = chain(up ? Vector2(s.x, s.y + 1) : Vector2(s.x + 1, s.y)) - centre;
-                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
-                worstFootprint = std::max(worstFootprint, off / predicted->error);
-                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "footprint " << up << " at " << s.x << ", " << s.y << " off by " << off;
-            }
-            for (int dy = -4; dy <= 4; ++dy)
-                for (int dx = -4; dx <= 4; ++dx)
-                    for (const bool atFraction : {true, false}) {
-                        const GridLocale::Cell cell{start.x + dx, start.y + dy};
-                        const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
-                        ++asked;
-                        if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
-                        ++proven;
-                        const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
-                        const double d2 = v.x * v.x + v.y * v.y;
-                        if (!(d2 > r2) && wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
-                    }
+            CheckClaims(carrier, chain, s, centre, r2, claims);
         }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(claims.wrong, 0u);
         std::printf("%s, %s: %llu of %llu positions proven to miss, %llu footprint points predicted (at worst %.3g of their error)\n",
-                    kSourceNames[source], d.name, static_cast<unsigned long long>(proven), static_cast<unsigned long long>(asked),
-                    static_cast<unsigned long long>(footprints), worstFootprint);
+                    kSourceNames[source], d.name, static_cast<unsigned long long>(claims.proven), static_cast<unsigned long long>(claims.asked),
+                    static_cast<unsigned long long>(claims.footprints), claims.worstFootprint);
         // The screening is not idle: most of a pixel's far positions are proven where the source's
         // cells are not much finer than the map's pixels (the box's are: its discs hold them by
         // the dozen).
         if (source != 2) {
-            EXPECT_GT(proven, asked / 2);
-            EXPECT_GT(footprints, 1000u);
+            EXPECT_GT(claims.proven, claims.asked / 2);
+            EXPECT_GT(claims.footprints, 1000u);
         }
     }
   }
@@ -385,8 +411,7 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
     World world(720, source);
     std::mt19937_64 random(3639);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : Destinations()) {
-        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+    for (const Destination& d : TurnedMercators()) {
         SCOPED_TRACE(d.name);
         // The map's range test off: the parts take a start image only where no test is made.
         const JobSetUp job(world, d);
@@ -469,8 +494,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
     World world(720, source);
     std::mt19937_64 random(3640);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : Destinations()) {
-        if (d.way != SourceCarrier::Way::kAngles || d.boundary || std::string(d.name).find("Mercator") == std::string::npos) continue;
+    for (const Destination& d : TurnedMercators()) {
         SCOPED_TRACE(d.name);
         const JobSetUp job(world, d);
         ASSERT_TRUE(job.context);
@@ -485,8 +509,9 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
         SourceCarrier carrier(r, toMap), without(r, toMap);
         carrier.UseStartImages(inverse);
         without.UseStartImages(inverse);
-        std::uint64_t pixels = 0, asked = 0, proven = 0, provenWithout = 0, footprints = 0, starts = 0, wrong = 0;
-        double worstFootprint = 0, worstStart = 0;  // a prediction's distance from the carried point over its error
+        std::uint64_t pixels = 0, starts = 0;
+        double worstStart = 0;  // the start's distance from its prediction over its error
+        Claims claims;
         for (int i = 0; i < 40000; ++i) {
             // Uniform over the plane, a tenth near the cut and a tenth near the turned poles; half
             // the image of a source position.
@@ -516,44 +541,24 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
                 const Vector2 exact = carried - centre;
                 const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
                 worstStart = std::max(worstStart, off / predicted->error);
-                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "start at " << s.x << ", " << s.y << " off by " << off;
+                if (!(off <= predicted->error) && claims.wrong++ < 3) ADD_FAILURE() << "start at " << s.x << ", " << s.y << " off by " << off;
             }
-            for (const bool up : {false, true}) {
-                const auto predicted = carrier.FootprintPoint(up);
-                if (!predicted) continue;
-                ++footprints;
-                const Vector2 exact = chain(up ? Vector2(s.x, s.y + 1) : Vector2(s.x + 1, s.y)) - centre;
-                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
-                worstFootprint = std::max(worstFootprint, off / predicted->error);
-                if (!(off <= predicted->error) && wrong++ < 3) ADD_FAILURE() << "footprint " << up << " at " << s.x << ", " << s.y << " off by " << off;
-            }
-            for (int dy = -4; dy <= 4; ++dy)
-                for (int dx = -4; dx <= 4; ++dx)
-                    for (const bool atFraction : {true, false}) {
-                        const GridLocale::Cell cell{start.x + dx, start.y + dy};
-                        const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
-                        ++asked;
-                        if (without.Misses(cell, ox, oy, atFraction)) ++provenWithout;
-                        if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
-                        ++proven;
-                        const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
-                        const double d2 = v.x * v.x + v.y * v.y;
-                        if (!(d2 > r2) && wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
-                    }
+            CheckClaims(carrier, chain, s, centre, r2, claims, &without);
         }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(claims.wrong, 0u);
         std::printf("%s, %s: %llu pixels (%llu starts left out), %llu of %llu positions proven to miss (%llu without the vector), "
                     "%llu footprint points predicted; worst prediction at %.3g (start) and %.3g (footprint) of its error\n",
                     kSourceNames[source], d.name, static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(starts),
-                    static_cast<unsigned long long>(proven), static_cast<unsigned long long>(asked), static_cast<unsigned long long>(provenWithout),
-                    static_cast<unsigned long long>(footprints), worstStart, worstFootprint);
+                    static_cast<unsigned long long>(claims.proven), static_cast<unsigned long long>(claims.asked),
+                    static_cast<unsigned long long>(claims.provenAlongside), static_cast<unsigned long long>(claims.footprints), worstStart,
+                    claims.worstFootprint);
         EXPECT_GT(starts, pixels / 2);
-        EXPECT_GT(proven, provenWithout - provenWithout / 1000);
+        EXPECT_GT(claims.proven, claims.provenAlongside - claims.provenAlongside / 1000);
         // Where the source's cells are not much finer than the map's pixels most far positions
         // are proven (the box's discs hold them by the dozen).
         if (source != 2) {
-            EXPECT_GT(proven, asked / 3);
-            EXPECT_GT(footprints, 1000u);
+            EXPECT_GT(claims.proven, claims.asked / 3);
+            EXPECT_GT(claims.footprints, 1000u);
         }
     }
   }
