@@ -448,12 +448,12 @@ public:
     // Lets the filter take the inner cells' coverage as 1 without asking the range map.
     void UseCells(const SourceCells& cells) noexcept { fCells = &cells; }
 
-    // After the fill: the start's sample, where it was taken without its distance squared and
-    // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
-    // which like its own is below kSurelyWeighed of r2).
     // Whether the fill found the start's sample alone, taken without its distance.
     bool StartAlone() const noexcept { return fSurePending == 0 && fSamples.size() == 1; }
 
+    // After the fill: the start's sample, where it was taken without its distance squared and
+    // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
+    // which like its own is below kSurelyWeighed of r2).
     void Settle() {
         if (fSurePending >= fSamples.size() || fSamples.size() == 1) return;
         double d2 = lum::kNaN;

@@ -351,10 +351,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             if (const std::optional<double> error = StartImageError(turned[kStart], startImage)) {
                 fPredictor = MercatorPredictor(turned[kStart], startImage, *error);
                 if (fPredictor.Valid()) {
-                    fStartLeftOut = true;
-                    const Vector2 map = ToMap(startImage.x, startImage.y);
-                    fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
-                                                  fToMapNorm * *error + fSlack + fSlackPerImage * (std::fabs(startImage.x) + std::fabs(startImage.y) + 1)};
+                    LeaveStartOut(startImage, *error);
                     images[kStart] = startImage;
                 }
             }
@@ -402,6 +399,13 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
                                                                             : Vector2(kNaN, kNaN);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
+}
+
+void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
+    fStartLeftOut = true;
+    const Vector2 map = ToMap(startImage.x, startImage.y);
+    fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
+                                  fToMapNorm * error + fSlack + fSlackPerImage * (std::fabs(startImage.x) + std::fabs(startImage.y) + 1)};
 }
 
 void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
@@ -453,10 +457,7 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     if (!predictor.Valid()) return false;
     fPredictor = predictor;
     fPredicts = true;
-    fStartLeftOut = true;
-    const Vector2 map = ToMap(startImage.x, startImage.y);
-    fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
-                                  fToMapNorm * *error + fSlack + fSlackPerImage * (std::fabs(startImage.x) + std::fabs(startImage.y) + 1)};
+    LeaveStartOut(startImage, *error);
     const double delta = Moved();
     const double inverse = 1 / length;
     const Vector3 b{(u0.y * a.z - u0.z * a.y) * inverse, (u0.z * a.x - u0.x * a.z) * inverse, (u0.x * a.y - u0.y * a.x) * inverse};

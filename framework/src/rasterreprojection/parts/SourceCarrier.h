@@ -244,6 +244,9 @@ private:
     // The start's predictions from its image and the round trip's first vector (BeginPixel's
     // startTurned); false, nothing set, where their bounds are not small.
     bool PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0);
+    // The start is not carried: its image is taken as `startImage`, within `error` of the class's
+    // image of it (StartPoint).
+    void LeaveStartOut(Vector2 startImage, double error);
     // The step prediction from the start at `startPosition` (fPredictor made) and the turned
     // partials, within `centreError` and `partialError` as MercatorStepPredictor takes them.
     void PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
