@@ -167,6 +167,27 @@ std::vector<Destination> TurnedMercators() {
     return turned;
 }
 
+// A class-plane point's round trip as the parts make an interior destination cell's exact
+// source position (the class's inverse by axes, the inverse turn, the source's forward and
+// matrix): that position and the unit vector the round trip begins with; nullopt where either
+// step gives nothing valid.
+struct RoundTrip {
+    Vector2 source;
+    Vector3 first;
+};
+
+std::optional<RoundTrip> RoundTripOf(Vector2 q, const IFullProjection& inverse, const RotationTransform& turn, const Reprojection::Resources& r,
+                                     const Reprojection::ContextImpl& context) {
+    double sinPhi, cosPhi, sinLambda, cosLambda;
+    lum::SinCos(inverse.ClassInverseLatitude(q.y), sinPhi, cosPhi);
+    lum::SinCos(inverse.ClassInverseLongitude(q.x), sinLambda, cosLambda);
+    const Spherical point = turn.TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
+    if (!Spherical::IsValid(point)) return std::nullopt;
+    const Vector2 s = r.sourceProjection->Forward(point) * context.sourcePlaneToPixel;
+    if (std::isnan(s.x) || std::isnan(s.y)) return std::nullopt;
+    return RoundTrip{s, UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda)};
+}
+
 // What a sweep found of the carrier's claims about its pixels' positions, against the chain.
 struct Claims {
     std::uint64_t asked = 0, proven = 0, provenAlongside = 0, footprints = 0, wrong = 0;
@@ -435,13 +456,9 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
             const double qx = i % 10 == 0 ? (kPi - 1e-3 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * kPi;
             const double qy = i % 10 == 1 ? (5 + 15 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 5.5;
             const Vector2 q(qx, qy);
-            double sinPhi, cosPhi, sinLambda, cosLambda;
-            lum::SinCos(inverse.ClassInverseLatitude(q.y), sinPhi, cosPhi);
-            lum::SinCos(inverse.ClassInverseLongitude(q.x), sinLambda, cosLambda);
-            const Spherical point = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
-            if (!Spherical::IsValid(point)) continue;
-            const Vector2 s = r.sourceProjection->Forward(point) * job.context->sourcePlaneToPixel;
-            if (std::isnan(s.x) || std::isnan(s.y)) continue;
+            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+            if (!trip) continue;
+            const Vector2 s = trip->source;
             ++tried;
             const std::optional<double> bound = carrier.StartImageError(s, q);
             if (!bound) continue;
@@ -519,13 +536,9 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
             const double qy = i % 10 == 1 ? (4 + 10 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 4;
             const Vector2 q = i % 10 >= 5 ? plane(Vector2(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random))) : Vector2(qx, qy);
             if (std::isnan(q.x) || std::isnan(q.y)) continue;
-            double sinPhi, cosPhi, sinLambda, cosLambda;
-            lum::SinCos(inverse.ClassInverseLatitude(q.y), sinPhi, cosPhi);
-            lum::SinCos(inverse.ClassInverseLongitude(q.x), sinLambda, cosLambda);
-            const Spherical point = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
-            if (!Spherical::IsValid(point)) continue;
-            const Vector2 s = r.sourceProjection->Forward(point) * job.context->sourcePlaneToPixel;
-            if (std::isnan(s.x) || std::isnan(s.y)) continue;
+            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+            if (!trip) continue;
+            const Vector2 s = trip->source;
             const Vector2 carried = chain(s);
             if (std::isnan(carried.x) || std::isnan(carried.y)) continue;
             const double r2 = r.radiusSquared * (i % 3 == 0 ? 1 + 15 * unit(random) : 1);
@@ -533,7 +546,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
             const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
             const Vector2 fraction(s.x - sx, s.y - sy);
-            carrier.BeginPixel(start, fraction, centre, r2, q, UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda));
+            carrier.BeginPixel(start, fraction, centre, r2, q, trip->first);
             without.BeginPixel(start, fraction, centre, r2, q);
             ++pixels;
             if (const auto predicted = carrier.StartPoint()) {
