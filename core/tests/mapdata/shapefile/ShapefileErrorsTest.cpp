@@ -104,9 +104,10 @@ TEST(ShapefileErrors, Messages) {
         "Shapefile::Error: A polygon in the shapefile is not closed",
         "Shapefile::Error: The .prj file is malformed",
         "Shapefile::Error: The .prj file uses a non-standard definition for degrees; Lumora cannot honor it.",
+        "Shapefile::Error: A point in the shapefile is not a valid latitude and longitude",
         "Shapefile::Error: unknown error",
     };
-    for (int code = 0; code <= 17; ++code) EXPECT_STREQ(Shapefile::Error(code).what(), messages[code]) << code;
+    for (int code = 0; code <= 18; ++code) EXPECT_STREQ(Shapefile::Error(code).what(), messages[code]) << code;
     EXPECT_STREQ(Shapefile::Error(-1).what(), "Shapefile::Error: unknown error");
     const Shapefile::Error copy = Shapefile::Error(13);
     EXPECT_EQ(copy.code, 13);

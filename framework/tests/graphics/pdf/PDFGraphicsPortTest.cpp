@@ -246,6 +246,31 @@ TEST(PDFGraphicsPort, TextIsOneTextObjectWithSizeTrackingAndAFlipWhereAsked) {
     for (const auto& line : upright) EXPECT_EQ(line.find(" cm"), std::string::npos) << line;
 }
 
+TEST(PDFGraphicsPort, TextInThePortsDefaultFaceIsDrawnInItsStandIn) {
+    // A port left at its defaults selects "Helvetica", which need not be installed: the text is
+    // drawn in the font that stands in for it, as the cairo port draws it, never refused.
+    const std::string standIn = Fonts::SubstituteFont(UTF8String("Helvetica")).s;
+    ASSERT_FALSE(standIn.empty());
+    const std::string path = pdftest::TempPath("default-face.pdf");
+    {
+        PdfExportDriver exporter(path, 600, 800);
+        auto port = exporter.NewPort(false);
+        port->show_text(100, 400, UTF8String("Default face"));
+        port->set_font_face(UTF8String("NoSuchFace-Anywhere"));  // any unknown face: a stand-in too
+        port->show_text(100, 300, UTF8String("Unknown face"));
+        port.reset();
+        exporter.Finish();
+    }
+    const pdftest::Result fonts = pdftest::Run("pdffonts '" + path + "'");
+    EXPECT_EQ(fonts.status, 0) << fonts.output;
+    EXPECT_NE(fonts.output.find(standIn), std::string::npos) << standIn << "\n" << fonts.output;
+    const pdftest::Result text = pdftest::Run("pdftotext '" + path + "' -");
+    EXPECT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("Default face"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Unknown face"), std::string::npos) << text.output;
+    std::remove(path.c_str());
+}
+
 TEST(PDFGraphicsPort, RefusesBadNestingBeforeWritingAndDropsOpenGroups) {
     const std::string path = pdftest::TempPath("nesting.pdf");
     {
