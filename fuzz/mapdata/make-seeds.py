@@ -78,9 +78,9 @@ def main():
           b'AXIS["Longitude",EAST],AUTHORITY["EPSG","4807"]]')
     # Entries: code 1000 at (0, 0), level 5 out to (60, 60) and back: an empty out-and-back ring.
     write('mcam', 'out-and-back.mcam', struct.pack('<HhhHhhHhh', 1000, 0, 0, 5, 60, 60, 5, 0, 0))
-    write('text', 'lone-surrogate-utf16le.txt', b'\xff\xfeA\x00\x00\xdcB\x00')
-    write('typeset', 'lone-surrogate-utf16.txt',
-          b'\xff\xfe' + 'Lumora Typesetting Data Base Version 1\n'.encode('utf-16-le') + b'\x00\xdc')
+    write('text', 'cut-pair-utf16le.txt', b'\xff\xfeA\x00\x3d\xd8')
+    write('typeset', 'cut-pair-utf16.txt',
+          b'\xff\xfe' + 'Lumora Typesetting Data Base Version 1\n'.encode('utf-16-le') + b'\x3d\xd8')
 
     write('metric', 'every-form.metric.txt', read(os.path.join(METRIC, 'every-form.metric.txt')))
     write('metric', 'roads.metric.txt', read(os.path.join(RECOGNITION, 'roads.metric.txt')))

@@ -18,10 +18,11 @@ constexpr double kDegreeTolerance = 1e-7;
 // latitude of exactly 90 degrees (100 grads) stays on the pole instead of landing past it, where
 // it would not pack.
 constexpr double kRoundedUnit = 1e-12;
-// Paris's prime meridian in degrees, as both GDAL's and ESRI's writers put it beside a grad unit
-// (in grads it is 2.5969213).
-constexpr double kParisInDegrees = 2.33722917;
-constexpr double kParisTolerance = 1e-8;
+// The prime meridians of the systems that count in grads (Paris, and Paris RGS of the older
+// French triangulation), in degrees, as both GDAL's and ESRI's writers put them beside a grad
+// unit (in grads they are 2.5969213 and 2.596898148).
+constexpr double kParisMeridiansInDegrees[] = {2.33722917, 2.33720833333333};
+constexpr double kMeridianTolerance = 1e-8;
 
 // The angular units an EPSG code may name: the radians per unit, the distance from it accepted
 // (one ten-millionth of a degree, scaled to the unit) and the error of a factor beyond it.
@@ -100,11 +101,14 @@ bool IsESRIForm(const WKTGeographicCS& cs) {
 }
 
 // The prime meridian in degrees or in the text's angular unit. ESRI's form writes it in degrees
-// whatever the unit; the other forms in the unit, except that GDAL's writer too puts Paris in
-// degrees beside a grad unit.
+// whatever the unit; the other forms in the unit, except that GDAL's writer too puts the Paris
+// meridians in degrees beside a grad unit.
 bool PrimeMeridianInDegrees(const WKTGeographicCS& cs, double unitFactor) {
     if (IsESRIForm(cs)) return true;
-    return unitFactor == kGrad && std::fabs(cs.primeMeridian.longitude - kParisInDegrees) <= kParisTolerance;
+    if (unitFactor != kGrad) return false;
+    for (const double paris : kParisMeridiansInDegrees)
+        if (std::fabs(cs.primeMeridian.longitude - paris) <= kMeridianTolerance) return true;
+    return false;
 }
 
 }  // namespace

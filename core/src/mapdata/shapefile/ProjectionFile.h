@@ -25,8 +25,8 @@ inline constexpr std::uint64_t kMaxProjectionFileSize = 99999;
 // match the code. The unit factor is taken as written, except that one within 1e-12 of pi/180 or
 // pi/200 (rounded in print) is that value exactly. The prime meridian is in the unit, except in
 // ESRI's form (a name beginning "GCS_", or no AXIS and no AUTHORITY anywhere), which writes it
-// in degrees, and except Paris written in degrees (2.33722917) beside a grad unit; the mapping
-// holds it in the unit. The file layer's errors pass through.
+// in degrees, and except the Paris meridians written in degrees (2.33722917, 2.33720833)
+// beside a grad unit, as GDAL writes them; the mapping holds it in the unit. The file layer's errors pass through.
 CoordinateMapping ReadProjectionFile(const std::shared_ptr<File::IFileAccess>& file);
 
 // The same checks on a text already read.

@@ -170,7 +170,7 @@ TEST(ProjectionFile, TheMappingMovesEveryPoint) {
     // The prime meridian is added after the sign change and before the scaling.
     EXPECT_EQ(FirstPoint(Geographic(degree, Axes("WEST", "NORTH"), "2.33722917")),
               PackedSpherical::Pack(20 * kDegree, (-10 + 2.33722917) * kDegree));
-    EXPECT_EQ(FirstPoint(Geographic(Unit("0.1"))), PackedSpherical::Pack(2, 1));
+    EXPECT_EQ(FirstPoint(Geographic(Unit("0.01"))), PackedSpherical::Pack(0.2, 0.1));
     const double grad = 0.015707963267948967;
     EXPECT_EQ(FirstPoint(Geographic(Unit("0.015707963267948967"))), PackedSpherical::Pack(20 * grad, 10 * grad));
     // Read as radians, a latitude of 20 lies past the pole: the point is refused.

@@ -3,7 +3,8 @@
 
 For every geographic (2D and 3D) EPSG system that PROJ's database holds and does not deprecate,
 and for a few projected ones, GDAL (python3-gdal) writes the system as WKT1 in its own form and
-in ESRI's form (the form a .prj file usually holds), then reads each text back as its shapefile
+in ESRI's form (the form a .prj file usually holds; a form that cannot say the system is left
+out), then reads each text back as its shapefile
 driver does and reports:
 
   code <TAB> form <TAB> outcome <TAB> primeMeridianRadians <TAB> unitFactor <TAB> text
@@ -62,7 +63,11 @@ def gdal_reading(text):
 def texts(code):
     srs = osr.SpatialReference()
     srs.ImportFromEPSG(code)
-    yield 'gdal', srs.ExportToWkt()
+    # WKT1 in GDAL's form, where it can say the system (not three-dimensional geographic ones).
+    try:
+        yield 'gdal', srs.ExportToWkt(['FORMAT=WKT1_GDAL'])
+    except RuntimeError:
+        pass
     esri = srs.Clone()
     try:
         esri.MorphToESRI()
