@@ -261,9 +261,13 @@ TEST(PDFGraphicsPort, TextInThePortsDefaultFaceIsDrawnInItsStandIn) {
         port.reset();
         exporter.Finish();
     }
+    // Each text has a font: the stand-in, or (for a stand-in with CFF outlines, which the PDF
+    // library cannot refer to) the standard Helvetica, the font table's own fallback.
     const pdftest::Result fonts = pdftest::Run("pdffonts '" + path + "'");
     EXPECT_EQ(fonts.status, 0) << fonts.output;
-    EXPECT_NE(fonts.output.find(standIn), std::string::npos) << standIn << "\n" << fonts.output;
+    const bool named = fonts.output.find(standIn) != std::string::npos || fonts.output.find("\nHelvetica ") != std::string::npos;
+    EXPECT_TRUE(named) << standIn << "\n" << fonts.output;
+    EXPECT_EQ(fonts.output.find("NoSuchFace"), std::string::npos) << fonts.output;
     const pdftest::Result text = pdftest::Run("pdftotext '" + path + "' -");
     EXPECT_EQ(text.status, 0) << text.output;
     EXPECT_NE(text.output.find("Default face"), std::string::npos) << text.output;
