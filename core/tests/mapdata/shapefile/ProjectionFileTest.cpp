@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +215,31 @@ TEST(ProjectionFile, ThePrimeMeridianIsReadInTheUnitItsWriterUsed) {
     // On a point: X = 10 grads east of Paris is 9 + 2.33722917 degrees east of Greenwich.
     const auto& gdal = cases[1].text;
     EXPECT_EQ(FirstPoint(gdal), PackedSpherical::Pack(20 * kGrad, 10 * kGrad + paris));
+}
+
+// pyshp-points with the .prj GDAL writes for NTF (Paris) in its own WKT1 (latitude first, grads,
+// Paris in degrees), as OGR reads it: `ogr2ogr -f CSV out.csv pyshp-points.shp -t_srs "+proj=longlat
+// +a=6378249.2 +rf=293.466021293627 +no_defs" -lco GEOMETRY=AS_XY` (the same ellipsoid, so no datum
+// shift: Greenwich degrees). X stays the longitude; every point agrees to within a packing step.
+TEST(ProjectionFile, NTFParisPointsAsOGRReadsThem) {
+    Files files = Files::Fixture("pyshp-points");
+    std::ifstream in(LUM_TEST_DATA_DIR "/prj-sample.tsv");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("4807\tgdal\t", 0) == 0) files.prj = line.substr(line.rfind('\t') + 1);
+    ASSERT_FALSE(files.prj.empty());
+    const double ogr[][2] = {  // longitude, latitude in degrees; the Null record between is skipped
+        {11.3372291666667, 18.0}, {-64.2499008333333, 36.67356}, {173.337229166667, 9.0},
+        {2.78722916666667, -80.9999991}, {164.337229165767, -0.0000000009},
+    };
+    std::vector<PackedSpherical> points;
+    for (const auto& segment : files.Segments())
+        for (const PackedSpherical& p : segment.points) points.push_back(p);
+    ASSERT_EQ(points.size(), std::size(ogr));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Spherical s = PackedSpherical::Unpack(points[i]);
+        EXPECT_NEAR(s.longitude / kDegree, ogr[i][0], 3e-7) << i;  // a packing step and OGR's 2.5969213 grads
+        EXPECT_NEAR(s.latitude / kDegree, ogr[i][1], 2e-7) << i;
+    }
 }
 
 // Texts GDAL wrote for EPSG systems in its own WKT1 and in ESRI's form, with GDAL's reading of
