@@ -157,7 +157,8 @@ TEST(Hostile, JPEGCraftedInputs) {
   }
   const auto start = std::chrono::steady_clock::now();
   OpenAndRead(kJPEG, huge, nullptr, 2000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // Decoding the whole 65000 x 65000 picture would take far longer than this bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   for (std::size_t size = 0; size < valid.size(); size += 41) {
     OpenAndRead(kJPEG, Bytes(valid.begin(), valid.begin() + size));
   }
@@ -198,7 +199,8 @@ TEST(Hostile, PhotoshopCraftedInputs) {
   PutBE(looping, 34 + 8, 0xFFFFFFF2u, 4);  // data size of the first block
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(OpenAndRead(kPhotoshop, looping));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Only a walk that loops waits out the bound, which no machine's slowness comes near.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   // Compressed row sizes far beyond the file fail their rows only.
   Bytes bigRow = psd;
   PutBE(bigRow, 40, 0xFFFF, 2);

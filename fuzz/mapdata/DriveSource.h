@@ -1,6 +1,7 @@
 #pragma once
 // Reads a segment source to its end the way the map's vector layer does. Every call must make
 // progress through the input, so more calls than twice its size (plus a few) is a hang: trap.
+// A segment's count never exceeds its points, which a consumer walks by the count: trap.
 // The format's own errors are expected and end the reading.
 
 #include "mapdata/segments/NextSegment.h"
@@ -20,7 +21,10 @@ inline void DriveSource(NextSegment& source, std::size_t inputSize) {
             points = std::vector<DBSegment>();  // a fresh vector each time, as the layer allocates
             int count = 0;
             Path coverage = Path::Intern("Coverage/Unspecified");
-            if (source.Next(points, count, coverage) == NextSegment::kEndOfData) return;
+            const int result = source.Next(points, count, coverage);
+            if (result == NextSegment::kEndOfData) return;
+            if (result == NextSegment::kSegment && (count < 0 || static_cast<std::size_t>(count) > points.size()))
+                __builtin_trap();
         }
     } catch (const std::exception&) {
     }

@@ -55,6 +55,33 @@ def main():
     write('wkt', 'axes', b'GEOGCS["g",DATUM["d",SPHEROID["s",1,2],TOWGS84[1,2,3,4,5,6,7]],PRIMEM["p",2.5],'
                          b'UNIT["u",0.0174532925199433,AUTHORITY["EPSG","9122"]],AXIS["a",NORTH],AXIS["b",WEST]]')
 
+    # Forms other writers add, and the prime meridian of ESRI's form in degrees beside grads.
+    write('wkt', 'esri-3d-linunit', b'GEOGCS["WGS_1984_3D",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,'
+                                    b'298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433],'
+                                    b'LINUNIT["Meter",1.0]]')
+    write('wkt', 'gdal-extension', b'PROJCS["WGS 84 / Pseudo-Mercator",GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID['
+                                   b'"WGS 84",6378137,298.257223563]],PRIMEM["Greenwich",0],UNIT["degree",'
+                                   b'0.0174532925199433,AUTHORITY["EPSG","9122"]]],PROJECTION["Mercator_1SP"],'
+                                   b'UNIT["metre",1],AXIS["Easting",EAST],AXIS["Northing",NORTH],EXTENSION["PROJ4",'
+                                   b'"+proj=merc +a=6378137 +b=6378137 +nadgrids=@null +wktext"],'
+                                   b'AUTHORITY["EPSG","3857"]]')
+    esri_paris = (b'GEOGCS["GCS_NTF_Paris",DATUM["D_NTF",SPHEROID["Clarke_1880_IGN",6378249.2,293.466021293627]],'
+                  b'PRIMEM["Paris",2.33722917],UNIT["Grad",0.0157079632679489]]')
+    write('wkt', 'esri-grads-paris', esri_paris)
+    base = os.path.join(SHAPEFILES, 'pyshp-points')
+    main_file, index = read(base + '.shp'), read(base + '.shx')
+    framed = b'\x01' + struct.pack('<I', len(main_file)) + main_file + struct.pack('<I', len(index)) + index
+    write('shapefile', 'esri-grads-paris', framed + esri_paris)
+    write('shapefile', 'latitude-first-grads', framed +
+          b'GEOGCS["NTF (Paris)",DATUM["d",SPHEROID["s",6378249.2,293.466021293627]],PRIMEM["Paris",2.33722917],'
+          b'UNIT["grad",0.0157079632679489,AUTHORITY["EPSG","9105"]],AXIS["Latitude",NORTH],'
+          b'AXIS["Longitude",EAST],AUTHORITY["EPSG","4807"]]')
+    # Entries: code 1000 at (0, 0), level 5 out to (60, 60) and back: an empty out-and-back ring.
+    write('mcam', 'out-and-back.mcam', struct.pack('<HhhHhhHhh', 1000, 0, 0, 5, 60, 60, 5, 0, 0))
+    write('text', 'cut-pair-utf16le.txt', b'\xff\xfeA\x00\x3d\xd8')
+    write('typeset', 'cut-pair-utf16.txt',
+          b'\xff\xfe' + 'Lumora Typesetting Data Base Version 1\n'.encode('utf-16-le') + b'\x3d\xd8')
+
     write('metric', 'every-form.metric.txt', read(os.path.join(METRIC, 'every-form.metric.txt')))
     write('metric', 'roads.metric.txt', read(os.path.join(RECOGNITION, 'roads.metric.txt')))
     write('metric', 'tissot.metric.txt',

@@ -22,7 +22,7 @@ Sources (Debian: python3, python3-fonttools, ghostscript; glibc's iconv through 
   54 Unified Hangul Code, code page 949: Python's cp949 codec (the same as glibc's CP949), and the
      user-defined area C9A1-C9FE, FEA1-FEFE to U+E000 onward.
 
-Where these sources and the entry counts the system holds (150, 206, 24070, 14825, 7915, 17363)
+Where these sources and the entry counts the system holds (150, 207, 24070, 14825, 7915, 17363)
 differ, the counts hold; the adjustments are listed in ADJUSTMENTS below and checked.
 
 Usage: make_legacy_tables.py [OUTPUT]   (default: the file in the checkout)
@@ -39,15 +39,14 @@ import sys
 from fontTools import agl
 from fontTools.encodings.StandardEncoding import StandardEncoding
 
-COUNTS = {35: 7915, 54: 17363, 22: 14825, 8: 24070, 0: 150, 1: 206}
+COUNTS = {35: 7915, 54: 17363, 22: 14825, 8: 24070, 0: 150, 1: 207}
 LOAD_ORDER = [35, 54, 22, 8, 0, 1]
 
 # What the entry counts require beyond the sources, with the reason.
 ADJUSTMENTS = {
     0: {'add': [(0x00A0, 0x20)], 'remove': [],
         'why': 'the no-break space also maps to the space (the sources give 149 glyphs)'},
-    1: {'add': [], 'remove': [(0x02DB, 0xFE)],
-        'why': 'the ogonek is left out (the sources give 207 codes)'},
+    1: {'add': [], 'remove': [], 'why': ''},
     8: {'add': [(0xF8F5, 0xFF)], 'remove': [],
         'why': 'the lone byte 0xFF maps to U+F8F5 as code page 936 has it (the sources give 24069)'},
     22: {'add': [], 'remove': [], 'why': ''},

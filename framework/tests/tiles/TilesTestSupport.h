@@ -18,8 +18,9 @@
 #include <vector>
 
 // A temporary file whose writes fail with "no space left" while `full` is set or once
-// `writesLeft` (when not negative) has run out, and take `delayMilliseconds` each while it is
-// set.
+// `writesLeft` (when not negative) has run out, take `delayMilliseconds` each while it is set,
+// and wait while `held` is set (counted in `writesHeld` as they arrive; a minute at most, so that
+// a test that never lets go ends).
 class FlakyDisk : public File::IFileAccess {
 public:
     FlakyDisk() : fFile(File::CreateAnonymousTempFile(UTF8String(), UTF8String("lumtmp"))) {}
@@ -29,6 +30,8 @@ public:
     std::atomic<int> writes{0};
     std::atomic<int> reads{0};
     std::atomic<int> writesLeft{-1};
+    std::atomic<bool> held{false};
+    std::atomic<int> writesHeld{0};
 
     UTF8String GetName() const override { return fFile->GetName(); }
     std::uint64_t GetSize() override { return fFile->GetSize(); }
@@ -41,6 +44,11 @@ public:
     }
     void Write(const void* source, std::uint64_t count) override {
         if (int ms = delayMilliseconds.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (held) {
+            ++writesHeld;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (held && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (full || writesLeft == 0) throw File::Exception(28);  // ENOSPC
         if (writesLeft > 0) --writesLeft;
         ++writes;

@@ -97,7 +97,9 @@ int NextSegmentM::Next(std::vector<DBSegment>& points, int& count, Path& coverag
     }
 
     if (points.size() == 3 && points[0].fPoint == points[2].fPoint) {
-        points.clear();  // a degenerate ring
+        // A degenerate ring: no points, and so no count, since a consumer walks `count` points.
+        points.clear();
+        count = 0;
     } else if (count == 2 && points.size() > 2 && points.back().fPoint == points.front().fPoint) {
         CloseRing(points, count);
     }

@@ -4,7 +4,8 @@
 // code / 1000 picks the coverage) and goes on while the next word is a nesting level 1..5. Every
 // point is delivered in file order; the level structure goes into the elements' fLink (forward
 // distance to the next element of the same level, 0xFFFF on the marker copies that close a
-// nesting run) and fBack fields. `count` is the number of level-5 points.
+// nesting run) and fBack fields. `count` is the number of level-5 points delivered: an
+// out-and-back ring of three points (first and third equal) is delivered empty, with count 0.
 
 #include "mapdata/segments/NextSegment.h"
 

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace Shapefile {
@@ -92,7 +93,15 @@ NextSegment* VectorDatabaseReader::GetSegmentSource(const UTF8String& coverage) 
     std::string data(static_cast<std::size_t>(size - header), '\0');
     fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(header));
     fFile->Read(data.data(), data.size());
-    if (fFormat == kText) MakeUTF8BasedOnBOM(data);
+    if (fFormat == kText) {
+        // The conversion's own failure is a bare runtime error; callers of this reader catch its
+        // error class, so a malformed UTF-16 text is reported as one of its errors.
+        try {
+            MakeUTF8BasedOnBOM(data);
+        } catch (const std::runtime_error&) {
+            throw VectorDatabaseError(VectorDatabaseError::kBadUnicodeText);
+        }
+    }
 
     // The source exists only over a body that loaded whole.
     fData = std::move(data);

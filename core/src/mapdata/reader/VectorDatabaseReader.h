@@ -45,7 +45,8 @@ public:
     // `coverage` (a path text) is the coverage of every segment of the formats that name none:
     // a shapefile takes it on every call, the other formats from the first call on. The first
     // call loads the body; a body no longer than the format's header throws
-    // Formatting::Exception "Invalid vector database file", and a failed load leaves no source,
+    // Formatting::Exception "Invalid vector database file", a text whose UTF-16 byte-order mark
+    // stands before bytes that are not UTF-16 throws Error 4, and a failed load leaves no source,
     // so a later call tries again.
     NextSegment* GetSegmentSource(const UTF8String& coverage);
 

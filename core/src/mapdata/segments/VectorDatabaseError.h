@@ -11,6 +11,7 @@ public:
         kBadCoordinate = 1,       // text: a coordinate line is not two numbers
         kTooFewCoordinates = 2,   // text: the text ends before the announced coordinates
         kUnknownCoverageCode = 3, // MCAM: a feature code outside the table
+        kBadUnicodeText = 4,      // text: a UTF-16 byte-order mark before bytes that are not UTF-16
     };
 
     explicit VectorDatabaseError(std::int32_t code) noexcept : fCode(code) {}

@@ -25,6 +25,8 @@ const char* Error::what() const noexcept {
         case kMalformedProjection: return "Shapefile::Error: The .prj file is malformed";
         case kNonStandardDegrees:
             return "Shapefile::Error: The .prj file uses a non-standard definition for degrees; Lumora cannot honor it.";
+        case kPointOutOfRange:
+            return "Shapefile::Error: A point in the shapefile is not a valid latitude and longitude";
         default: return "Shapefile::Error: unknown error";
     }
 }

@@ -27,6 +27,7 @@ public:
         kPolygonNotClosed = 14,
         kMalformedProjection = 15,  // the .prj text is not WKT
         kNonStandardDegrees = 16,   // EPSG 9122 with another factor than a degree's
+        kPointOutOfRange = 17,      // a point whose latitude is beyond a pole, or not a number
     };
 
     explicit Error(std::int32_t code) noexcept : code(code) {}

@@ -134,8 +134,12 @@ void NextShapefileSegment::AppendPoints(std::vector<DBSegment>& points, std::uin
     while (count > 0) {
         const std::uint64_t n = std::min(count, kPointsPerChunk);
         const unsigned char* p = fFile->Take(static_cast<std::size_t>(n * kPointBytes));
-        for (std::uint64_t i = 0; i < n; ++i, p += kPointBytes)
-            points.push_back(DBSegment{Transform(mapping, LittleEndianDouble(p), LittleEndianDouble(p + 8)), 0, 0});
+        for (std::uint64_t i = 0; i < n; ++i, p += kPointBytes) {
+            const PackedSpherical point = Transform(mapping, LittleEndianDouble(p), LittleEndianDouble(p + 8));
+            // A point that does not pack would stand in the segment as a code word, not a point.
+            if (point == PackedSpherical::kInvalid) throw Error(Error::kPointOutOfRange);
+            points.push_back(DBSegment{point, 0, 0});
+        }
         count -= n;
     }
 }

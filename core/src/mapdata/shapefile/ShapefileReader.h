@@ -101,7 +101,9 @@ protected:
     // The next record of a point or multipoint file, up to its shape type: false with `result`
     // at the end of the data or for a Null record; error 12 for a record of another kind.
     bool NextRecordOf(std::int32_t kind, std::vector<DBSegment>& points, Path& coverage, int& result);
-    // Reads `count` points (X then Y, little-endian doubles), transforms and appends them.
+    // Reads `count` points (X then Y, little-endian doubles), transforms and appends them; error
+    // 17 for a point whose latitude is beyond a pole or not a number, or whose longitude is not
+    // finite (a longitude beyond +-180 degrees wraps).
     void AppendPoints(std::vector<DBSegment>& points, std::uint64_t count);
 
     Path fCoverage;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace Typeset {
 namespace {
@@ -268,7 +269,11 @@ bool IsTypesetDatabase(const UTF8String& fileName) {
         throw Error(kCannotOpen);
     }
     if (probe.empty()) return false;
-    MakeUTF8BasedOnBOM(probe);
+    try {
+        MakeUTF8BasedOnBOM(probe);
+    } catch (const std::runtime_error&) {
+        return false;  // a UTF-16 mark before bytes that are not UTF-16: no header to find
+    }
     return probe.compare(0, kHeader.size(), kHeader) == 0;
 }
 
@@ -277,7 +282,11 @@ UTF8String FormatName() { return "Lumora typeset"; }
 Database::Database(const UTF8String& fileName) {
     if (!IsTypesetDatabase(fileName)) throw Error(kNotTypesetDatabase);
     File::ReadAll(fileName, fText);
-    MakeUTF8BasedOnBOM(fText);
+    try {
+        MakeUTF8BasedOnBOM(fText);
+    } catch (const std::runtime_error&) {
+        throw Error(kMalformed);  // callers catch this reader's error, not the conversion's
+    }
     fMemFile = std::make_shared<File::ReadOnlyMemFile>(fText.data(), fText.data() + fText.size(), fileName);
     fLineReader = std::make_shared<LineReader>(fMemFile);
 

@@ -98,8 +98,8 @@ public:
 class Database {
 public:
     // Loads the file: the header, then the style lines. Throws Error (0 when the file is not a
-    // typesetting database, or the code of a bad style line) and what the file layer and the
-    // byte-order-mark conversion throw.
+    // typesetting database, 2 when a UTF-16 byte-order mark stands before bytes that are not
+    // UTF-16, or the code of a bad style line) and what the file layer throws.
     explicit Database(const UTF8String& fileName);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -123,8 +123,9 @@ private:
 };
 
 // Whether the file begins with the header (after its byte-order mark): the first 256 bytes, cut
-// back to whole characters, are looked at. A missing or empty file gives false; a file that
-// exists but cannot be read throws Error 3.
+// back to whole characters, are looked at. A missing or empty file, or one whose UTF-16 mark
+// stands before bytes that are not UTF-16, gives false; a file that exists but cannot be read
+// throws Error 3.
 bool IsTypesetDatabase(const UTF8String& fileName);
 
 // "Lumora typeset": the format's name as the database dialogs show it.

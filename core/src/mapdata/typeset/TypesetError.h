@@ -9,7 +9,7 @@ namespace Typeset {
 enum Errors : std::int32_t {
     kNotTypesetDatabase = 0,     // the file does not begin with the header
     kNoSuchStylesheet = 1,       // a stylesheet ID the database does not define
-    kMalformed = 2,              // not raised by the reader
+    kMalformed = 2,              // UTF-16 text that is not UTF-16
     kCannotOpen = 3,             // the file exists but cannot be opened
     kStylesheetIDTooLarge = 4,   // not raised by the reader
     kMissingField = 5,           // a required blank run meets the end of the line

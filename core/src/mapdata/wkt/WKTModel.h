@@ -60,6 +60,12 @@ struct WKTAngularUnit {
     WKTAuthorityPtr authority;
 };
 
+// GDAL's EXTENSION clause, e.g. EXTENSION["PROJ4","+proj=merc ..."]: the two quoted texts.
+struct WKTExtension {
+    UTF8String name;
+    UTF8String text;
+};
+
 struct WKTAxis {
     enum Direction : std::int32_t { NORTH = 0, SOUTH = 1, EAST = 2, WEST = 3, UP = 4, DOWN = 5, OTHER = 6 };
     UTF8String name;
@@ -150,7 +156,11 @@ public:
     WKTDatum datum;
     WKTPrimeMeridian primeMeridian;
     WKTAngularUnit unit;
+    // ESRI's LINUNIT of a three-dimensional geographic system (the unit of its heights); null
+    // when the text has none.
+    std::shared_ptr<WKTLinearUnit> linearUnit;
     std::shared_ptr<WKTTwinAxes> axes;  // null when the text gives no AXIS clauses
+    std::shared_ptr<WKTExtension> extension;  // null when the text has no EXTENSION clause
 };
 
 class WKTProjectedCS : public WKTCoordinateSystem {
@@ -161,6 +171,7 @@ public:
     std::vector<WKTParameter> parameters;  // in text order, possibly empty
     WKTLinearUnit unit;
     std::shared_ptr<WKTTwinAxes> axes;
+    std::shared_ptr<WKTExtension> extension;  // null when the text has no EXTENSION clause
 };
 
 class WKTMathTransform {

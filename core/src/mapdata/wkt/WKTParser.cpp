@@ -177,6 +177,22 @@ private:
         SkipSpace();
         return fText.compare(fAt, std::strlen(keyword), keyword) == 0;
     }
+    // ["," LINUNIT[name, number [, authority]]]: null when absent.
+    bool OptionalLinearUnit(std::shared_ptr<WKTLinearUnit>& unit) {
+        if (!Optional("LINUNIT")) return true;
+        auto u = std::make_shared<WKTLinearUnit>();
+        if (!NamedValue(u->name, u->conversionFactor, u->authority)) return false;
+        unit = std::move(u);
+        return true;
+    }
+    // ["," EXTENSION[name, name]]: null when absent.
+    bool OptionalExtension(std::shared_ptr<WKTExtension>& extension) {
+        if (!Optional("EXTENSION")) return true;
+        auto e = std::make_shared<WKTExtension>();
+        if (!(Name(e->name) && Comma() && Name(e->text) && Close(true))) return false;
+        extension = std::move(e);
+        return true;
+    }
     bool ReadParameter(WKTParameter& p) {
         return Element("PARAMETER") && Name(p.name) && Comma() && Number(p.value) && Close(false);
     }
@@ -185,7 +201,8 @@ private:
 
     bool ReadGeographic(WKTGeographicCS& cs) {
         return Name(cs.name) && Comma() && ReadDatum(cs.datum) && Comma() && ReadPrimeMeridian(cs.primeMeridian) &&
-               Comma() && ReadUnit(cs.unit) && OptionalTwinAxes(cs.axes) && OptionalAuthority(cs.authority) && Close(true);
+               Comma() && ReadUnit(cs.unit) && OptionalLinearUnit(cs.linearUnit) && OptionalTwinAxes(cs.axes) &&
+               OptionalExtension(cs.extension) && OptionalAuthority(cs.authority) && Close(true);
     }
     bool ReadProjected(WKTProjectedCS& cs) {
         if (!(Name(cs.name) && Comma() && Element("GEOGCS") && ReadGeographic(cs.geographicCS) && Comma() &&
@@ -197,7 +214,8 @@ private:
             if (!(ReadParameter(p) && Comma())) return false;
             cs.parameters.push_back(std::move(p));
         }
-        return ReadUnit(cs.unit) && OptionalTwinAxes(cs.axes) && OptionalAuthority(cs.authority) && Close(true);
+        return ReadUnit(cs.unit) && OptionalTwinAxes(cs.axes) && OptionalExtension(cs.extension) &&
+               OptionalAuthority(cs.authority) && Close(true);
     }
     bool ReadGeocentric(WKTGeocentricCS& cs) {
         if (!(Name(cs.name) && Comma() && ReadDatum(cs.datum) && Comma() && ReadPrimeMeridian(cs.primeMeridian) &&

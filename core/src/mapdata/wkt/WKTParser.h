@@ -8,7 +8,10 @@
 // least one side, optional exponent with digits), never infinite; white space (space, \t, \n,
 // \v, \f, \r) is skipped before every keyword, name, number and comma, but before a closing
 // bracket only in the coordinate-system and transform elements, AUTHORITY, PROJECTION without
-// AUTHORITY and DATUM without TOWGS84 or AUTHORITY. Parts come in their fixed order.
+// AUTHORITY and DATUM without TOWGS84 or AUTHORITY. Parts come in their fixed order. Beside
+// the grammar, two clauses that common writers add are read: ESRI's LINUNIT[name, number] right
+// after a GEOGCS's UNIT (a three-dimensional geographic system), and GDAL's EXTENSION[name,
+// name] after the AXIS pair of a GEOGCS or PROJCS, before its AUTHORITY.
 //
 // Nested coordinate systems and transforms (COMPD_CS, FITTED_CS, CONCAT_MT, INVERSE_MT,
 // PASSTHROUGH_MT) may nest at most kMaxNesting levels deep; deeper text is refused, so a hostile

@@ -100,7 +100,9 @@ TEST(TextFormat, Errors) {
     EXPECT_STREQ(VectorDatabaseError(1).what(), "VectorDatabaseReader: Cannot parse geographic coordinate");
     EXPECT_STREQ(VectorDatabaseError(2).what(),
                  "VectorDatabaseReader: The number of coordinates does not match the count in the preface");
-    EXPECT_STREQ(VectorDatabaseError(4).what(), "VectorDatabaseReader: unknown error");
+    EXPECT_STREQ(VectorDatabaseError(4).what(),
+                 "VectorDatabaseReader: The text begins with a UTF-16 byte-order mark but is not valid UTF-16");
+    EXPECT_STREQ(VectorDatabaseError(5).what(), "VectorDatabaseReader: unknown error");
 }
 
 TEST(TextFormat, AHugeCountReservesNoMoreThanTheTextHolds) {

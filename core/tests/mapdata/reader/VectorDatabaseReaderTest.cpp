@@ -125,6 +125,29 @@ TEST_F(VectorDatabaseReaderTest, AFailedLoadLeavesNoSource) {
     EXPECT_EQ(TextOf([&] { reader.GetSegmentSource("Coverage/Test"); }), first);
 }
 
+TEST_F(VectorDatabaseReaderTest, MalformedUnicodeTextIsTheReadersOwnError) {
+    // A pair cut by the end, in either byte order: reported through the reader's error class,
+    // which its callers catch, never as a bare standard exception.
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut pair, little-endian", std::string("\xFF\xFE\x41\x00\x00\xD8", 6)},
+        {"cut pair, big-endian", std::string("\xFE\xFF\x00\x41\xD8\x00", 6)},
+        {"only the high surrogate", std::string("\xFF\xFE\x3D\xD8", 4)},
+    };
+    for (const auto& [label, bytes] : cases) {
+        VectorDatabaseReader reader(UTF8String(Make("bad.txt", bytes).c_str()));
+        try {
+            reader.GetSegmentSource("Coverage/Test");
+            ADD_FAILURE() << label << ": no error";
+        } catch (const VectorDatabaseReader::Error& e) {
+            EXPECT_EQ(e.Code(), VectorDatabaseError::kBadUnicodeText) << label;
+            EXPECT_STREQ(e.what(),
+                         "VectorDatabaseReader: The text begins with a UTF-16 byte-order mark but is not valid UTF-16");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << label << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(VectorDatabaseReaderTest, TextInEveryEncodingReadsTheSame) {
     const auto expected = Read(kData + "/rivers.txt");
     ASSERT_EQ(expected.size(), 2u);

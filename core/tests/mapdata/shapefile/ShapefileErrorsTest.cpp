@@ -49,8 +49,8 @@ TEST(ShapefileErrors, EachCodeFromOnePatchedField) {
          [](Files& f) { f.prj = std::string(kGeographic) + "UNIT[\"d\",0.0174532925199433],AXIS[\"E\",EAST],AXIS[\"U\",UP]]"; }, 7},
         {".prj authority epsg", "pyshp-points",
          [](Files& f) { f.prj = std::string(kGeographic) + "UNIT[\"d\",0.0174532925199433,AUTHORITY[\"epsg\",\"9102\"]]]"; }, 8},
-        {".prj unit 9105", "pyshp-points",
-         [](Files& f) { f.prj = std::string(kGeographic) + "UNIT[\"d\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9105\"]]]"; }, 9},
+        {".prj unit 9104", "pyshp-points",
+         [](Files& f) { f.prj = std::string(kGeographic) + "UNIT[\"d\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9104\"]]]"; }, 9},
         {".prj 9102 with a factor of 1", "pyshp-points",
          [](Files& f) { f.prj = std::string(kGeographic) + "UNIT[\"d\",1,AUTHORITY[\"EPSG\",\"9102\"]]]"; }, 10},
         {"header PointZ", "pyshp-points", [](Files& f) { PutLittleEndian32(f.main, 32, 11); }, 11},
@@ -104,9 +104,10 @@ TEST(ShapefileErrors, Messages) {
         "Shapefile::Error: A polygon in the shapefile is not closed",
         "Shapefile::Error: The .prj file is malformed",
         "Shapefile::Error: The .prj file uses a non-standard definition for degrees; Lumora cannot honor it.",
+        "Shapefile::Error: A point in the shapefile is not a valid latitude and longitude",
         "Shapefile::Error: unknown error",
     };
-    for (int code = 0; code <= 17; ++code) EXPECT_STREQ(Shapefile::Error(code).what(), messages[code]) << code;
+    for (int code = 0; code <= 18; ++code) EXPECT_STREQ(Shapefile::Error(code).what(), messages[code]) << code;
     EXPECT_STREQ(Shapefile::Error(-1).what(), "Shapefile::Error: unknown error");
     const Shapefile::Error copy = Shapefile::Error(13);
     EXPECT_EQ(copy.code, 13);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -73,14 +75,31 @@ TEST(ShapefileSources, HeadersAreNotComparedTheMainFileChooses) {
     EXPECT_EQ(Sizes(lines.Segments()), (std::vector<std::size_t>{4, 2, 5, kNull, 3}));
 }
 
-TEST(ShapefileSources, PointsPastAPoleAreKeptAsInvalid) {
+TEST(ShapefileSources, APointThatIsNoLatitudeAndLongitudeIsAnError) {
+    // A point that would not pack is refused, never left in a segment as a code word; a longitude
+    // beyond 180 degrees wraps, and the poles themselves are points.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case { double x, y; bool refused; };
+    const Case cases[] = {
+        {10, 95, true}, {10, -90.000001, true}, {nan, 10, true}, {10, nan, true}, {inf, 10, true}, {10, -inf, true},
+        {10, 90, false}, {10, -90, false}, {190, 10, false}, {-540, 0, false},
+    };
+    for (const Case& c : cases) {
+        Files points = Files::Fixture("pyshp-points");
+        points.hasPrj = false;
+        PutDouble(points.main, 100 + 12, c.x);
+        PutDouble(points.main, 100 + 20, c.y);
+        try {
+            const auto segments = points.Segments();
+            EXPECT_FALSE(c.refused) << c.x << " " << c.y;
+            ASSERT_FALSE(segments.empty());
+            EXPECT_NE(segments[0].points.at(0), PackedSpherical::kInvalid);
+        } catch (const Shapefile::Error& e) {
+            EXPECT_TRUE(c.refused) << c.x << " " << c.y;
+            EXPECT_EQ(e.code, Shapefile::Error::kPointOutOfRange);
+        }
+    }
     Files points = Files::Fixture("pyshp-points");
-    PutDouble(points.main, 100 + 20, 95.0);  // Y of the first point
-    const auto segments = points.Segments();
-    ASSERT_FALSE(segments.empty());
-    ASSERT_EQ(segments[0].points.size(), 1u);
-    EXPECT_EQ(segments[0].points[0], PackedSpherical::kInvalid);
-    // Without a .prj the coordinates are degrees.
     points.hasPrj = false;
     PutDouble(points.main, 100 + 20, 10.0);
     PutDouble(points.main, 100 + 12, 190.0);

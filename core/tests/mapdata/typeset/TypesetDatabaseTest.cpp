@@ -192,6 +192,21 @@ TEST_F(TypesetTest, TheHeaderProbeSeesWholeCharacters) {
     EXPECT_EQ(CodeOf(utf16), -1);
 }
 
+TEST_F(TypesetTest, MalformedUnicodeIsTheReadersOwnError) {
+    // A text cut inside a surrogate pair within the probe: no header is found there. Beyond the
+    // probe: the load reports the database malformed through its own error, never a bare
+    // standard exception.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : kHeader) utf16 += std::string{c, '\0'};
+    std::string early = utf16 + std::string("\x3D\xD8", 2);
+    EXPECT_FALSE(Typeset::IsTypesetDatabase(Make("early.txt", early)));
+    EXPECT_EQ(CodeOf(early), Typeset::kNotTypesetDatabase);
+    while (utf16.size() < 400) utf16 += std::string{':', '\0'};
+    const std::string late = utf16 + std::string("\x3D\xD8", 2);
+    EXPECT_TRUE(Typeset::IsTypesetDatabase(Make("late.txt", late)));
+    EXPECT_EQ(CodeOf(late), Typeset::kMalformed);
+}
+
 TEST(TypesetNumbers, DecimalsAgreeWithStrtod) {
     std::mt19937_64 random(20240611);
     std::vector<std::string> texts = {"0",          ".5",         "5.",          "-.5",         "0.1",

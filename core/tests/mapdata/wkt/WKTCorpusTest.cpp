@@ -1,7 +1,6 @@
 // The WKT reader over texts that PROJ's projinfo wrote in GDAL's and ESRI's flavour of WKT1, on
 // one line and on several, compared with what PROJJSON says of the same systems
-// (make-wkt-corpus.py writes both files). GDAL's EXTENSION clause is outside the grammar: such
-// texts are refused.
+// (make-wkt-corpus.py writes both files), GDAL's EXTENSION clause included.
 
 #include "mapdata/wkt/WKTParser.h"
 
@@ -62,10 +61,6 @@ TEST(WKTCorpus, EveryTextParsesToWhatPROJSays) {
         const auto found = texts.find(id);
         ASSERT_NE(found, texts.end()) << id;
         const auto cs = ParseWKT(found->second);
-        if (kind == "refused") {
-            EXPECT_FALSE(cs) << id;
-            continue;
-        }
         ASSERT_TRUE(cs) << id << "\n" << found->second;
 
         const WKTDatum* datum = nullptr;

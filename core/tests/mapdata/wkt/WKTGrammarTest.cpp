@@ -92,6 +92,21 @@ TEST(WKT, AcceptsExactlyTheLanguageOfTheGrammar) {
         {"FITTED_CS[\"f\",PASSTHROUGH_MT[1.5,PARAM_MT[\"m\"]]," + kGeog + "]", false},
         {"FITTED_CS[\"f\",CONCAT_MT[]," + kGeog + "]", false},                    // at least one member
         {"FITTED_CS[\"f\",CONCAT_MT[PARAM_MT[\"a\"],PARAM_MT[\"b\"] ]," + kGeog + "]", true},
+        // ESRI's LINUNIT (right after UNIT) and GDAL's EXTENSION (after the axes, before AUTHORITY).
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1],LINUNIT[\"Meter\",1.0]]", true},
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1],LINUNIT[\"m\",1,AUTHORITY[\"EPSG\",\"9001\"]],"
+         "AXIS[\"a\",NORTH],AXIS[\"b\",EAST],AUTHORITY[\"EPSG\",\"4979\"]]", true},
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],LINUNIT[\"m\",1],UNIT[\"u\",1]]", false},  // before UNIT
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1],LINUNIT[\"m\"]]", false},
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1],LINUNIT[\"m\",1 ]]", false},
+        {"PROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1],AXIS[\"x\",EAST],AXIS[\"y\",NORTH],"
+         "EXTENSION[\"PROJ4\",\"+proj=merc +a=6378137 +b=6378137\"],AUTHORITY[\"EPSG\",\"3857\"]]", true},
+        {"PROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1],EXTENSION[\"PROJ4\",\"x\" ] ]", true},
+        {"PROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1],EXTENSION[\"PROJ4\"]]", false},
+        {"PROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1],EXTENSION[\"PROJ4\",1]]", false},
+        {"PROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1],AUTHORITY[\"E\",\"1\"],EXTENSION[\"a\",\"b\"]]",
+         false},                                                                   // EXTENSION after AUTHORITY
+        {"GEOGCS[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1],EXTENSION[\"a\",\"b\"]]", true},
         {"GEOGCSX[\"g\"," + kDatum + ",PRIMEM[\"p\",0],UNIT[\"u\",1]]", false},
         {"GEOGCSPROJCS[\"p\"," + kGeog + ",PROJECTION[\"t\"],UNIT[\"m\",1]]", false},
         {"", false},
@@ -131,6 +146,22 @@ TEST(WKT, RecordsHoldExactlyWhatTheTextSays) {
     EXPECT_TRUE(p->parameters.empty());
     EXPECT_EQ(p->unit.conversionFactor, -1.0);  // values are not judged
     EXPECT_FALSE(p->axes);
+}
+
+TEST(WKT, TheWritersClausesAreKept) {
+    const auto g = As<WKTGeographicCS>(ParseWKT("GEOGCS[\"WGS_1984_3D\"," + kDatum +
+                                                ",PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433],"
+                                                "LINUNIT[\"Meter\",1.0]]"));
+    ASSERT_TRUE(g && g->linearUnit);
+    EXPECT_EQ(g->linearUnit->name, "Meter");
+    EXPECT_EQ(g->linearUnit->conversionFactor, 1.0);
+    EXPECT_FALSE(g->extension);
+    const auto p = As<WKTProjectedCS>(ParseWKT("PROJCS[\"p\"," + kGeog +
+                                               ",PROJECTION[\"t\"],UNIT[\"m\",1],EXTENSION[\"PROJ4\",\"+proj=merc\"]]"));
+    ASSERT_TRUE(p && p->extension);
+    EXPECT_EQ(p->extension->name, "PROJ4");
+    EXPECT_EQ(p->extension->text, "+proj=merc");
+    EXPECT_FALSE(p->geographicCS.linearUnit);
 }
 
 TEST(WKT, AnElementWithoutAClauseHasNoneWhateverAnEarlierOneHad) {

@@ -105,7 +105,7 @@ void ExpectComplete(std::int32_t encoding, const char* charset, bool privateToo)
 }
 
 TEST(LegacyEncodings, EachTableHoldsItsEntriesAndTheLookupHoldsThemAll) {
-    const std::map<std::int32_t, std::size_t> counts = {{0, 150}, {1, 206}, {8, 24070}, {22, 14825}, {35, 7915}, {54, 17363}};
+    const std::map<std::int32_t, std::size_t> counts = {{0, 150}, {1, 207}, {8, 24070}, {22, 14825}, {35, 7915}, {54, 17363}};
     std::size_t total = 0;
     for (const auto& [encoding, count] : counts) {
         EXPECT_EQ(Encodings::EntryCount(encoding), count) << encoding;
@@ -125,6 +125,7 @@ TEST(LegacyEncodings, TheFirstAndLastEntriesAndTheNamedOnes) {
         {0xDF, 0, {0xFB}}, {0x2013, 0, {0xB1}}, {0x2030, 0, {0xBD}}, {0xC6, 0, {0xE1}}, {0xA0, 0, {0x20}},
         {0x20, 1, {0xCA}}, {0x21, 1, {0x21}}, {0xA4, 1, {0xDB}}, {0x20AC, 1, {}}, {0xA0, 1, {}},
         {0x2122, 1, {0xAA}}, {0xFB01, 1, {0xDE}}, {0xFB02, 1, {0xDF}}, {0xF8FF, 1, {}}, {0x2260, 1, {}},
+        {0x2DB, 1, {0xFE}}, {0x2C7, 1, {0xFF}},
         {0x0, 8, {0x00}}, {0xFFE5, 8, {0xA3A4}}, {0x20AC, 8, {0x80, 0xA2E3}}, {0xE000, 8, {0xAAA1}},
         {0x0, 22, {0x00}}, {0xFFE5, 22, {0xA244}}, {0x20AC, 22, {0xA3E1}}, {0xE000, 22, {0xFA40}}, {0x3041, 22, {0xC6A5}},
         {0x0, 35, {0x00}}, {0xFFE4, 35, {0xEEFA, 0xFA55}}, {0xFFE5, 35, {0x818F}}, {0xE000, 35, {}}, {0xFF61, 35, {0xA1}},
@@ -200,7 +201,7 @@ TEST(LegacyEncodings, MacRomanAgreesWithGlibcBesideTheOlderFormAndTheSpace) {
         if (code == 0xCA && cp == 0x20 && theirs == 0xA0) return "space at 0xCA";
         return "";
     });
-    EXPECT_EQ(r.agree, 204);
+    EXPECT_EQ(r.agree, 205);
     EXPECT_EQ(r.differences, (std::map<std::string, int>{{"older form", 1}, {"space at 0xCA", 1}}));
 }
 

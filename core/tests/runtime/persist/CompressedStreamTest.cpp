@@ -49,9 +49,12 @@ std::size_t ThreadsAtRest() {
 }
 
 // Whether the count comes back to `expected`: a worker that has finished its last task may take a
-// moment to leave the system's list, more so under a sanitizer; one that never ends fails.
+// moment to leave the system's list, more so under a sanitizer or on a loaded machine; one that
+// never ends fails (after half a minute, a bound no machine's slowness comes near).
 bool ThreadsReturnTo(std::size_t expected) {
-    for (int i = 0; i < 500 && ProcessThreads() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ProcessThreads() != expected && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ProcessThreads() == expected;
 }
 

@@ -307,9 +307,9 @@ ino_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// A process that saves in a loop is killed at random moments, a few dozen times. The preferences
-// file always reads whole, with one value written in full; the next save, or the next load,
-// leaves no temporary file behind.
+// A process that saves in a loop is killed at random moments within its saves, a few dozen
+// times. The preferences file always reads whole, with one value written in full; the next save,
+// or the next load, leaves no temporary file behind.
 TEST_F(PreferenceStoreTest, SavesKilledAtRandomMomentsLeaveAWholeFileAndNoLeftovers) {
     const std::string path = PreferenceStore::FilePath().s;
     const std::string executable = platform::ExecutablePath();
@@ -331,11 +331,22 @@ TEST_F(PreferenceStoreTest, SavesKilledAtRandomMomentsLeaveAWholeFileAndNoLeftov
             ::_exit(127);
         }
         ASSERT_GT(child, 0);
-        // Once the child has replaced the file at least once, kill it at a random moment.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (InodeOf(path) == previous && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        // Once the child has replaced the file, measure its next save (to the next replacement)
+        // and kill it at a random moment within one more such save: timed by this machine's
+        // saves as they go now, never by a fixed delay. The cap only keeps a broken child from
+        // hanging the test.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto replaced = [&](ino_t before) {
+            while (InodeOf(path) == before && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return InodeOf(path);
+        };
+        const ino_t first = replaced(previous);
+        const auto begun = std::chrono::steady_clock::now();
+        replaced(first);
+        const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long long>(0, std::max<long long>(saveTime.count(), 1))(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

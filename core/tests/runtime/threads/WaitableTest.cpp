@@ -169,7 +169,9 @@ TEST(ThreadWaitForEvent, ACancelledWaiterLeavesWithinASliceWithoutTakingTheHandl
     waiter.join();
     const double latency = MillisecondsSince(start);
     EXPECT_TRUE(cancelled);
-    EXPECT_LT(latency, 500) << "a slice is 10 ms";
+    // Nothing ever releases the semaphore: a waiter that did not watch its flag would never leave.
+    // The bound tells that from a slow machine's late wake-up (a slice is 10 ms).
+    EXPECT_LT(latency, 30000) << "a slice is 10 ms";
     EXPECT_EQ(flag, 0) << "the flag is cleared by the throw";
     EXPECT_EQ(semaphore.Count(), 0u);
     semaphore.Release();

@@ -285,6 +285,27 @@ UTF8String GetDefaultFontName() {
     return Read([](const Table& table) { return table.defaultFont; });
 }
 
+UTF8String SubstituteFont(const UTF8String& name) {
+    if (GetRecord(name)) return name;
+    UTF8String matched;
+    if (FcInit() != FcFalse) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultMatch;
+        if (FcPattern* font = FcFontMatch(nullptr, pattern, &result)) {
+            matched = StringOf(font, FC_POSTSCRIPT_NAME);
+            FcPatternDestroy(font);
+        }
+        FcPatternDestroy(pattern);
+    }
+    if (!matched.empty() && GetRecord(matched)) return matched;
+    return GetPostScriptName(GetDefaultFontName());
+}
+
 void ListFonts(std::vector<std::pair<UTF8String, UTF8String>>& fonts) {
     Read([&](const Table& table) {
         fonts.clear();

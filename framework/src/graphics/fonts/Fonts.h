@@ -99,6 +99,11 @@ bool IsItalic(const UTF8String& postScriptName);
 std::shared_ptr<const FontNameTable> GetRecord(const UTF8String& postScriptName);
 // The default font's display name; empty when no font qualified.
 UTF8String GetDefaultFontName();
+// The PostScript name of the table's font that stands in for `name`: `name` itself when the table
+// has it; else the system's closest match to `name` taken as a family (a regular, upright face,
+// by fontconfig's rules, as the cairo port's own selection matches a name it does not know) when
+// the table has that; else the default font's; empty when there is none.
+UTF8String SubstituteFont(const UTF8String& name);
 // Every (display name, PostScript name) of the display-name map, sorted by display name.
 void ListFonts(std::vector<std::pair<UTF8String, UTF8String>>& fonts);
 // The process-wide FreeType library (after Initialize). FreeType wants the opening and closing

@@ -179,7 +179,11 @@ void PDFGraphicsPortImpl::end_transparency_group() {
 }
 
 CachedPDFFont* PDFGraphicsPortImpl::GetCachedFont(const UTF8String& faceName) {
-    return ::GetCachedFont(*fFontMap, faceName);
+    if (const auto found = fFontMap->find(faceName.s); found != fFontMap->end()) return found->second.get();
+    // A face the font table lacks (a port left at its default Helvetica where none is installed)
+    // is drawn in the font that stands in for it, as the cairo port draws it.
+    const UTF8String substitute = Fonts::SubstituteFont(faceName);
+    return ::GetCachedFont(*fFontMap, substitute.empty() ? faceName : substitute);
 }
 
 void PDFGraphicsPortImpl::show_text(double x, double y, const UTF8String& text) {

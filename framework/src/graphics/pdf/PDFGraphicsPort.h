@@ -57,7 +57,8 @@ public:
     // Non-zero winding.
     void fill() override;
 
-    // The cached font of a face name from the export's map (see GetCachedFont).
+    // The cached font of a face name from the export's map (see GetCachedFont); a name the font
+    // table lacks gets the font that stands in for it (Fonts::SubstituteFont).
     CachedPDFFont* GetCachedFont(const UTF8String& faceName);
     // One text object at (x, y) of the current user space.
     void ShowTextAt(const UTF8String& text, double x, double y);

@@ -290,6 +290,8 @@ private:
         stack.pop_back();
         const Reg a = stack.back().value;
         if ((op == Op::kIdiv || op == Op::kMod) && IsConstant(b) && M::DividesByZero(ValueOf(b))) return Bail(state, code);
+        if (op == Op::kIdiv && IsConstant(a) && IsConstant(b) && M::QuotientOverflows(ValueOf(a), ValueOf(b)))
+            return Bail(state, code);
         Reg to;
         if (IsConstant(a) && IsConstant(b)) {
             to = Constant(f(ValueOf(a), ValueOf(b)));
@@ -764,7 +766,7 @@ LExp:               acc = M::Exp(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabel
 LMul:               acc = r[s->a] * r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
 LSub:               acc = r[s->a] - r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
 LBitshift:          acc = M::Bitshift(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
-LIdiv:              if (M::DividesByZero(r[s->b])) return false; acc = M::Idiv(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LIdiv:              if (M::DividesByZero(r[s->b]) || M::QuotientOverflows(r[s->a], r[s->b])) return false; acc = M::Idiv(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LMod:               if (M::DividesByZero(r[s->b])) return false; acc = M::Mod(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LAnd:               acc = M::And(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LOr:                acc = M::Or(r[s->a], r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
@@ -805,7 +807,7 @@ LExpAcc:            acc = M::Exp(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(+
 LMulAcc:            acc = acc * r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
 LSubAcc:            acc = acc - r[s->b]; r[s->to] = acc; goto* kLabels[(++s)->op];
 LBitshiftAcc:       acc = M::Bitshift(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
-LIdivAcc:           if (M::DividesByZero(r[s->b])) return false; acc = M::Idiv(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
+LIdivAcc:           if (M::DividesByZero(r[s->b]) || M::QuotientOverflows(acc, r[s->b])) return false; acc = M::Idiv(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LModAcc:            if (M::DividesByZero(r[s->b])) return false; acc = M::Mod(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LAndAcc:            acc = M::And(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];
 LOrAcc:             acc = M::Or(acc, r[s->b]); r[s->to] = acc; goto* kLabels[(++s)->op];

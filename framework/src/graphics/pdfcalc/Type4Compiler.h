@@ -9,7 +9,8 @@
 // be known without the values (a computed count, branches that leave different depths or kinds),
 // becomes a step that leaves the call to the general form, which then runs the call from the
 // start: the compiled code has changed nothing by then, so the caller sees exactly what the
-// general form does. "idiv" and "mod" test their divisor when they run and leave the same way.
+// general form does. "idiv" and "mod" test their divisor (and "idiv" its quotient's range) when
+// they run and leave the same way.
 
 #include "graphics/pdfcalc/PDFOperand.h"
 #include "graphics/pdfcalc/Type4Program.h"

@@ -305,6 +305,8 @@ void Machine::Run(const TExpression& procedure, int depth) {
                 fail(std::invalid_argument(code == kOpIdiv ? "PDF idiv operator’s divisor must be nonzero"
                                                            : "PDF mod operator’s divisor must be nonzero"));
             }
+            if (code == kOpIdiv && Type4Math::QuotientOverflows(value[top - 1], value[top]))
+                fail(std::invalid_argument("PDF idiv operator’s quotient must fit in 32 bits"));
             value[top - 1] = code == kOpIdiv ? Type4Math::Idiv(value[top - 1], value[top]) : Type4Math::Mod(value[top - 1], value[top]);
             tag[top - 1] = kRealTag;
             break;

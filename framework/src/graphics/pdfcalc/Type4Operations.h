@@ -49,9 +49,11 @@ inline double And(double a, double b) noexcept { return static_cast<double>(Trun
 inline double Or(double a, double b) noexcept { return static_cast<double>(Trunc32(a) | Trunc32(b)); }
 inline double Xor(double a, double b) noexcept { return static_cast<double>(Trunc32(a) ^ Trunc32(b)); }
 
-// "idiv" and "mod" on nonzero divisors only. In 64 bits, so that -2147483648 idiv -1 is
-// 2147483648 rather than an overflow.
+// "idiv" and "mod" on nonzero divisors only, and "idiv" only where its quotient is a 32-bit
+// integer: -2147483648 idiv -1 is refused like a zero divisor (its 2147483648 is no integer of
+// the language), while -2147483648 mod -1 is 0. In 64 bits, so that neither traps.
 inline bool DividesByZero(double b) noexcept { return Trunc32(b) == 0; }
+inline bool QuotientOverflows(double a, double b) noexcept { return Trunc32(b) == -1 && Trunc32(a) == INT32_MIN; }
 inline double Idiv(double a, double b) noexcept {
     return static_cast<double>(static_cast<std::int64_t>(Trunc32(a)) / static_cast<std::int64_t>(Trunc32(b)));
 }

@@ -1,8 +1,8 @@
 // Saving never loses the previous file. A child process saves documents over one path in a loop
-// and is killed (SIGKILL) at random moments, 50 times: after each kill the file opens and is
-// either the last document the child reported saved or the one it was saving, and the next open
-// leaves no temporary file behind. A save onto a file system that refuses to grow the file (the
-// file-size limit) fails with one reported error and leaves the old file as it was.
+// and is killed (SIGKILL) at random moments within its saves, 50 times: after each kill the file
+// opens and is either the last document the child reported saved or the one it was saving, and
+// the next open leaves no temporary file behind. A save onto a file system that refuses to grow
+// the file (the file-size limit) fails with one reported error and leaves the old file as it was.
 
 #include "DocumentFileTestSupport.h"
 
@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +60,34 @@ TEST(DocumentSaveChild, DISABLED_SavesUntilKilled) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The next number the child reports, waiting until `deadline` at most: false when none came.
+bool NextReport(int fd, std::uint32_t& number, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0) return ::read(fd, &number, sizeof number) == sizeof number;
+    }
+}
+
+// Waits until a save is under way (its temporary file stands beside the document): false when
+// none began before `deadline`.
+bool WaitForASave(const Folder& folder, Clock::time_point deadline) {
+    while (folder.Names().size() < 2) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The kills are timed by the saves this machine makes now, never by a fixed delay: every other
+// round lets one save finish and measures it (from its temporary file to its report), and each
+// kill falls at a random moment within one such save's time after a save began. So on a slow or
+// loaded machine the kills still land inside saves, and saves still complete between them.
 TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     Folder folder;
     const std::string path = folder.Path("killed.lum3");
@@ -68,7 +101,9 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     std::mt19937 random(20240);
     std::uint32_t last = 0;  // the newest document known to be saved
     int landedInsideASave = 0;
-    for (int kill = 0; kill < 50; ++kill) {
+    Clock::duration saveTime{};  // the last save measured
+    constexpr int kKills = 50;
+    for (int kill = 0; kill < kKills; ++kill) {
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
         const pid_t child = ::fork();
@@ -86,16 +121,25 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
             ::_exit(127);
         }
         ::close(pipeEnds[1]);
-        // Kill it at a random moment once it has started replacing the file: a temporary file of
-        // its own appears when its first save begins.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (folder.Names().size() < 2 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const int delay = std::uniform_int_distribution<int>(0, kill < 10 ? 15000 : 60000)(random);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        // The caps only keep a broken child from hanging the test; no speed is assumed below them.
+        const auto limit = Clock::now() + std::chrono::seconds(120);
+        const bool started = WaitForASave(folder, limit);
+        if (started && (kill % 2 == 0 || saveTime == Clock::duration{})) {
+            const auto begun = Clock::now();
+            std::uint32_t number = 0;
+            if (NextReport(pipeEnds[0], number, limit)) {
+                last = number;
+                saveTime = Clock::now() - begun;
+                WaitForASave(folder, limit);  // the next save has begun
+            }
+        }
+        const auto delay = std::chrono::nanoseconds(std::uniform_int_distribution<long long>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(saveTime).count())(random));
+        std::this_thread::sleep_for(delay);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "kill " << kill << ": no save began within two minutes";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
         std::uint32_t number = 0;
         while (::read(pipeEnds[0], &number, sizeof number) == sizeof number) last = number;
@@ -113,10 +157,13 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         }
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"killed.lum3"}) << "kill " << kill;
     }
-    // The kills must test something: some landed while a temporary file was being written.
+    // The kills must test something: some landed while a temporary file was being written, and
+    // every measuring round let a save complete.
     EXPECT_GT(landedInsideASave, 5);
-    EXPECT_GT(last, 5u);
+    EXPECT_GE(last, static_cast<std::uint32_t>(kKills / 2));
     EXPECT_TRUE(TakeErrors().empty());
+    std::printf("%d of %d kills landed inside a save; %u saves completed; last save measured %.1f ms\n",
+                landedInsideASave, kKills, last, std::chrono::duration<double, std::milli>(saveTime).count());
 }
 
 // The child's side of the test below, started with a file-size limit: saves a document larger

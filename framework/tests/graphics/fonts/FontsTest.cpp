@@ -291,6 +291,34 @@ TEST_F(FontTable, DefaultFontRules) {
     }
 }
 
+TEST_F(FontTable, AStandInForANameTheTableLacks) {
+    const auto arial = Entry("Lumtest-Arial", "lumtest-arial.ttf", "Arial", "Arial");
+    const auto sans = Entry("LumtestSans-Regular", "lumtest-truetype.ttf", "Lumtest Sans Regular");
+    Use({arial, sans});
+    EXPECT_EQ(Fonts::SubstituteFont(UTF8String("LumtestSans-Regular")).s, "LumtestSans-Regular");  // known: itself
+    // The system's match for these names is none of the table's fonts: the default font stands in.
+    EXPECT_EQ(Fonts::SubstituteFont(UTF8String("Helvetica")).s, "Lumtest-Arial");
+    EXPECT_EQ(Fonts::SubstituteFont(UTF8String("")).s, "Lumtest-Arial");
+    Use({});
+    EXPECT_TRUE(Fonts::SubstituteFont(UTF8String("Helvetica")).empty());
+}
+
+TEST(SystemFontTable, TheStandInIsTheSystemsMatch) {
+    // With the system's fonts, a name the table lacks gets the face fontconfig matches to it.
+    if (Fonts::GetRecord(UTF8String("Helvetica"))) GTEST_SKIP() << "Helvetica is installed";
+    const std::string standIn = Fonts::SubstituteFont(UTF8String("Helvetica")).s;
+    if (Fonts::GetDefaultFontName().empty()) GTEST_SKIP() << "no fonts";
+    ASSERT_FALSE(standIn.empty());
+    EXPECT_TRUE(Fonts::GetRecord(UTF8String(standIn)));
+    FILE* pipe = ::popen("fc-match -f '%{postscriptname}' Helvetica", "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    ::pclose(pipe);
+    const std::string matched(buffer, n);
+    if (Fonts::GetRecord(UTF8String(matched))) EXPECT_EQ(standIn, matched);
+}
+
 TEST_F(FontTable, AFailedBuildIsTriedAgain) {
     int calls = 0;
     Fonts::RebuildFrom([&calls] {

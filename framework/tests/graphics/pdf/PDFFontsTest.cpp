@@ -112,8 +112,16 @@ TEST_F(PDFFonts, TextFontsAreSubsetEmbeddedOrReferredToByClassification) {
         } catch (const Formatting::Exception& e) {
             EXPECT_STREQ(e.what(), "Cannot find font named 'Lumtest-Helvetica'");
         }
-        port->set_font_face(UTF8String("LumtestSansBold-Regular"));  // not in the table
-        EXPECT_THROW(port->show_text(0, 0, UTF8String("A")), Fonts::Error);
+        // A face not in the table takes its stand-in, here the table's default font, the same
+        // unreadable face: refused alike.
+        port->set_font_face(UTF8String("LumtestSansBold-Regular"));
+        EXPECT_EQ(Fonts::SubstituteFont(UTF8String("LumtestSansBold-Regular")).s, "Lumtest-Helvetica");
+        try {
+            port->show_text(0, 0, UTF8String("A"));
+            ADD_FAILURE() << "no error";
+        } catch (const Formatting::Exception& e) {
+            EXPECT_STREQ(e.what(), "Cannot find font named 'LumtestSansBold-Regular'");
+        }
         port.reset();
         exporter.Finish();
     }

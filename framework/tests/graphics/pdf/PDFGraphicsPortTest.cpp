@@ -246,6 +246,35 @@ TEST(PDFGraphicsPort, TextIsOneTextObjectWithSizeTrackingAndAFlipWhereAsked) {
     for (const auto& line : upright) EXPECT_EQ(line.find(" cm"), std::string::npos) << line;
 }
 
+TEST(PDFGraphicsPort, TextInThePortsDefaultFaceIsDrawnInItsStandIn) {
+    // A port left at its defaults selects "Helvetica", which need not be installed: the text is
+    // drawn in the font that stands in for it, as the cairo port draws it, never refused.
+    const std::string standIn = Fonts::SubstituteFont(UTF8String("Helvetica")).s;
+    ASSERT_FALSE(standIn.empty());
+    const std::string path = pdftest::TempPath("default-face.pdf");
+    {
+        PdfExportDriver exporter(path, 600, 800);
+        auto port = exporter.NewPort(false);
+        port->show_text(100, 400, UTF8String("Default face"));
+        port->set_font_face(UTF8String("NoSuchFace-Anywhere"));  // any unknown face: a stand-in too
+        port->show_text(100, 300, UTF8String("Unknown face"));
+        port.reset();
+        exporter.Finish();
+    }
+    // Each text has a font: the stand-in, or (for a stand-in with CFF outlines, which the PDF
+    // library cannot refer to) the standard Helvetica, the font table's own fallback.
+    const pdftest::Result fonts = pdftest::Run("pdffonts '" + path + "'");
+    EXPECT_EQ(fonts.status, 0) << fonts.output;
+    const bool named = fonts.output.find(standIn) != std::string::npos || fonts.output.find("\nHelvetica ") != std::string::npos;
+    EXPECT_TRUE(named) << standIn << "\n" << fonts.output;
+    EXPECT_EQ(fonts.output.find("NoSuchFace"), std::string::npos) << fonts.output;
+    const pdftest::Result text = pdftest::Run("pdftotext '" + path + "' -");
+    EXPECT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("Default face"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Unknown face"), std::string::npos) << text.output;
+    std::remove(path.c_str());
+}
+
 TEST(PDFGraphicsPort, RefusesBadNestingBeforeWritingAndDropsOpenGroups) {
     const std::string path = pdftest::TempPath("nesting.pdf");
     {

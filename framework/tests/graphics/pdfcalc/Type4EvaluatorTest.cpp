@@ -60,7 +60,11 @@ TEST(Type4Evaluator, OperatorsComputeAsTheFunctionLanguageDefinesThem) {
     const Case cases[] = {
         {"{ 3 2 sub }", "1"}, {"{ 7 2 div }", "3.5"}, {"{ 7 2 idiv }", "3"}, {"{ -7 2 idiv }", "-3"},
         {"{ -7 2 mod }", "-1"}, {"{ 7 -2 mod }", "1"}, {"{ 7.9 2 idiv }", "3"}, {"{ 2 3 add 4 mul }", "20"},
-        {"{ -2147483648 -1 idiv }", "2147483648"}, {"{ -2147483648 -1 mod }", "0"},
+        {"{ -2147483648 -1 mod }", "0"}, {"{ -2147483648.9 -1.5 mod }", "0"},
+        // The 32-bit extremes, as Ghostscript gives them.
+        {"{ -2147483648 1 idiv }", "-2147483648"}, {"{ -2147483647 -1 idiv }", "2147483647"},
+        {"{ 2147483647 -1 idiv }", "-2147483647"}, {"{ -2147483648 -2147483648 idiv }", "1"},
+        {"{ -2147483648 2147483647 mod }", "-1"}, {"{ -2147483647 -2147483648 mod }", "-2147483647"},
         {"{ 2.7 cvi }", "2.7"}, {"{ 2.7 cvr }", "2.7"}, {"{ 2.7 truncate }", "2"}, {"{ -2.7 truncate }", "-2"},
         {"{ -2.5 ceiling }", "-2"}, {"{ -0.5 ceiling }", "0"}, {"{ 2.5 ceiling }", "3"}, {"{ -2.5 floor }", "-3"},
         {"{ 2.5 floor }", "2"}, {"{ 2.5 round }", "2"}, {"{ 3.5 round }", "4"}, {"{ -2.5 round }", "-2"},
@@ -153,6 +157,9 @@ TEST(Type4Evaluator, ErrorsRaiseTheirClassAndTextAndLeaveWhatWasNotTaken) {
         {"{ 1 1 0 div 1 roll }", prefixStack + "roll", "1"},
         {"{ 9 7 0 idiv }", "invalid_argument: PDF idiv operator’s divisor must be nonzero", "9 7"},
         {"{ 7 0.5 mod }", "invalid_argument: PDF mod operator’s divisor must be nonzero", "7"},
+        {"{ -2147483648 -1 idiv }", "invalid_argument: PDF idiv operator’s quotient must fit in 32 bits", "-2147483648"},
+        {"{ -2147483648.5 -1.9 idiv }", "invalid_argument: PDF idiv operator’s quotient must fit in 32 bits",
+         "-2147483648.5"},
         {"{ 2 3 add sub }", prefixStack + "sub", "5"},
     };
     for (const Case& c : cases) {

@@ -125,23 +125,21 @@ TEST(TileCache, NoFileIOUnderTheCachesLock) {
     cache.UnlockTile(a);
     void* b = cache.LockTile(file, 1);
     void* c = cache.LockTile(file, 2);
-    disk->delayMilliseconds = 400;
-    // The miss evicts tile 0 and writes it back for 400 ms.
+    disk->held = true;
+    // The miss evicts tile 0 and writes it back, a write the disk holds until the hits are done:
+    // hits that waited for it would only end when the disk gives up holding, a minute later.
     std::thread evictor([&] { cache.UnlockTile(cache.LockTile(file, 3)); });
-    while (disk->writes == 0 && cache.VictimCount() != 0) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = std::chrono::steady_clock::now();
+    while (disk->writesHeld == 0) std::this_thread::yield();
     for (int i = 0; i < 100; ++i) {
         cache.UnlockTile(cache.LockTile(file, 1));
         cache.RetainTile(c);
         cache.UnlockTile(c);
     }
-    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(disk->writes.load(), 0) << "the hits waited for the write-back";
+    disk->held = false;
     evictor.join();
-    EXPECT_LT(spent, std::chrono::milliseconds(200));
     EXPECT_EQ(disk->writes.load(), 1);
     // The tile written back comes in again from the file.
-    disk->delayMilliseconds = 0;
     cache.UnlockTile(b);
     auto* again = static_cast<unsigned char*>(cache.LockTile(file, 0));
     EXPECT_EQ(again[5], 1);

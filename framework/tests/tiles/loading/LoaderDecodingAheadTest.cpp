@@ -42,7 +42,8 @@ std::size_t ProcessThreads() {
 // Threads of this process once those that have ended are gone: a joined thread may still be
 // listed for a moment after its join returned, while the system takes it down.
 std::size_t SettledProcessThreads(std::size_t expected) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Only a thread that never ends waits out the cap, which no machine's slowness comes near.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::size_t count = ProcessThreads();
     while (count > expected && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

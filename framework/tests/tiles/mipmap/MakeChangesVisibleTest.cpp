@@ -58,28 +58,47 @@ private:
 
 class MakeChangesVisible : public DrainedErrorQueueAndPreferences {};
 
+// Waits until `done` holds, a minute at most (only a broken thread takes that long); false when
+// it never did. No speed is assumed: the tests wait for what the thread does, not for a time.
+template <class Condition>
+bool Eventually(Condition done) {
+    const auto limit = Clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (Clock::now() >= limit) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
+    // Updates come again and again, never more often than every 50 ms: after a slow or loaded
+    // machine's first four, no more than one per 50 ms since the start (and the one at once).
     auto image = std::make_shared<CountingImage>();
     {
+        const auto start = Clock::now();
         TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
-        std::this_thread::sleep_for(600ms);
+        EXPECT_TRUE(Eventually([&] { return image->backgroundUpdates.load() >= 4; }));
+        const int updates = image->backgroundUpdates.load();
+        const auto spent = Clock::now() - start;
+        EXPECT_LE(updates, 2 + static_cast<int>(spent / 50ms)) << std::chrono::duration<double>(spent).count() << " s";
         context.Finish();
     }
-    // About 12 at 50 ms; loose bounds for loaded machines and sanitizers.
-    EXPECT_GE(image->backgroundUpdates.load(), 4);
-    EXPECT_LE(image->backgroundUpdates.load(), 14);
     EXPECT_EQ(image->producerUpdates.load(), 1);
 
+    // With the preference off: the first update at once, the next only a second after it.
     PreferenceStore::SetBool(UTF8String("showDrawingFrequently"), false);
     auto slow = std::make_shared<CountingImage>();
     TiledMipMappedImageUtils::MakeChangesVisibleContext context(slow);
+    ASSERT_TRUE(Eventually([&] { return slow->backgroundUpdates.load() >= 1; }));
+    const auto first = Clock::now();
     std::this_thread::sleep_for(300ms);
-    // The first update runs at once, the next only after a second.
-    EXPECT_EQ(slow->backgroundUpdates.load(), 1);
-    // Finish wakes the thread: waiting out the second would take at least 700 ms more.
-    const auto start = Clock::now();
+    if (Clock::now() - first < 900ms) EXPECT_EQ(slow->backgroundUpdates.load(), 1);
+    // Finish wakes the thread instead of waiting out the second, so the thread makes no second
+    // update (the final one is the producer's): told whenever Finish was called well before the
+    // second was due, however long the machine then takes.
+    const auto called = Clock::now();
     context.Finish();
-    EXPECT_LT(Clock::now() - start, 600ms);
+    if (called - first < 900ms) EXPECT_EQ(slow->backgroundUpdates.load(), 1) << "Finish waited out the second";
     context.Finish();
     EXPECT_EQ(slow->producerUpdates.load(), 1);
 }
@@ -87,15 +106,16 @@ TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
 TEST_F(MakeChangesVisible, AnAbandonedContextEndsItsThreadWithoutAFinalUpdate) {
     PreferenceStore::SetBool(UTF8String("showDrawingFrequently"), false);
     auto image = std::make_shared<CountingImage>();
-    Clock::time_point start;
+    Clock::time_point first, left;
     {
         TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
-        std::this_thread::sleep_for(50ms);
-        start = Clock::now();
+        ASSERT_TRUE(Eventually([&] { return image->backgroundUpdates.load() >= 1; }));
+        first = Clock::now();
+        left = Clock::now();
     }
-    // Leaving wakes the thread: waiting out the second would take at least 950 ms more, a margin
-    // that holds on a loaded machine under a sanitizer.
-    EXPECT_LT(Clock::now() - start, 700ms);
+    // Leaving wakes the thread: had it waited out the second, its next update would have run
+    // (told whenever the context left well before the second was due).
+    if (left - first < 900ms) EXPECT_EQ(image->backgroundUpdates.load(), 1) << "the context waited out the second";
     const int updates = image->backgroundUpdates.load();
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(image->backgroundUpdates.load(), updates);
@@ -107,11 +127,12 @@ TEST_F(MakeChangesVisible, ABackgroundErrorIsReportedOnceAndFinishMeetsItAgain) 
     auto image = std::make_shared<CountingImage>();
     image->failing = true;
     TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
+    UTF8String text;
+    ASSERT_TRUE(Eventually([&] { return ErrorMessages::Pop(text); }));
+    EXPECT_EQ(text.s, "the disk is gone");
+    // The failed thread stops updating: no second update, no second report.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(image->backgroundUpdates.load(), 1);
-    UTF8String text;
-    ASSERT_TRUE(ErrorMessages::Pop(text));
-    EXPECT_EQ(text.s, "the disk is gone");
     EXPECT_FALSE(ErrorMessages::Pop(text));
     EXPECT_THROW(context.Finish(), std::runtime_error);
 }

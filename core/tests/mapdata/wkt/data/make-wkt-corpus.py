@@ -8,8 +8,7 @@ is left out), and as PROJJSON, from which the expected values are taken:
   corpus.txt     "%%% <id>" lines, each followed by its text
   expected.csv   id,kind,a,invF,invFExact,primeMeridianDegrees,unitFactor,crsCode,geographicCode
 
-kind is that of the outermost system of the text (geographic, projected, compound, geocentric),
-or "refused" for a text that holds GDAL's EXTENSION clause, which the grammar has no place for;
+kind is that of the outermost system of the text (geographic, projected, compound, geocentric);
 the ellipsoid, prime meridian (in degrees, as both WKT1 flavours write it) and unit (radians per
 unit of the geographic system, metres per unit of a geocentric one) are those of its geographic
 part. invFExact is 0 where PROJJSON gives the semi-minor axis instead of the inverse flattening.
@@ -119,8 +118,6 @@ def main():
                 ident = 'EPSG:%d-%s-%s' % (code, fmt, 'line' if single else 'lines')
                 corpus.append('%%%%%% %s\n%s\n' % (ident, text))
                 values = expected(crs, fmt == 'WKT1_ESRI')
-                if 'EXTENSION[' in text:
-                    values[0] = 'refused'
                 rows.append(','.join([ident] + values))
     with open('corpus.txt', 'w') as f:
         f.write(''.join(corpus))

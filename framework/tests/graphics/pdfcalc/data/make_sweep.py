@@ -24,7 +24,9 @@ Steps where the function language deliberately differs from PostScript are never
   given as reals (ours truncates, PostScript refuses them); bitshift results beyond 32 bits and
   right shifts of negatives (ours 32-bit arithmetic, Ghostscript 64-bit logical); eq and ne across
   kinds (ours an error, PostScript false) and on procedures; truncate and cvi beyond 32 bits
-  (ours -2147483648, PostScript the whole number or an error).
+  (ours -2147483648, PostScript the whole number or an error); -2147483648 idiv -1 (ours an error,
+  its quotient being no 32-bit integer; Ghostscript's 64-bit integers give 2147483648), while
+  -2147483648 mod -1 is 0 in both and is generated.
 
 Usage: make_sweep.py [--exact N] [--float N] [--seed S] OUTPUT
 """
@@ -356,7 +358,8 @@ OPERATORS = [
     binary('div', lambda a, b: a / b, lambda a, b: b.value != 0, lambda a, b: False),
     binary('exp', part_exp, lambda a, b: a.value > 0, lambda a, b: False),
     unary('floor', lambda a: float(math.floor(a))),
-    binary('idiv', trunc_div, lambda a, b: a.is_int and b.is_int and b.value != 0),
+    binary('idiv', trunc_div, lambda a, b: a.is_int and b.is_int and b.value != 0 and
+           not (a.value == -2 ** 31 and b.value == -1)),
     unary('ln', math.log, lambda a: a.value > 0, lambda a: False),
     unary('log', part_log, lambda a: a.value > 0, lambda a: False),
     binary('mod', trunc_mod, lambda a, b: a.is_int and b.is_int and b.value != 0),
