@@ -103,7 +103,8 @@ struct ExtrudedGlobe : Formulas {
     static constexpr bool kInvertsDirectly = true;
 
     // Reads the radii in order, without filters, and refuses fewer than four or any not greater
-    // than the one before (the first than 0).
+    // than the one before (the first than 0); a parameter that is not a real value is
+    // ProjectionFactoryError 4 with its label.
     explicit ExtrudedGlobe(const kit::Inputs& in);
 
     double Radius(double z) const noexcept {

@@ -48,6 +48,14 @@ struct DoubleStereographicFormulas : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation&) { return nullptr; }
 };
 
+// The parameters, each found by its kind (a sole real whatever its label): the two homotopies
+// read a real, the weight; the optimal homotopy an enumeration, the mode, and a real, its weight.
+// A missing one is ProjectionFactoryError 3 and one of another kind 4, with its label here; a NaN
+// weight or a mode that names no choice 5.
+inline constexpr const char* kComponentWeight = "Weight of stereographic";
+inline constexpr const char* kMode = "Mode";
+inline constexpr const char* kWeight = "Weight";
+
 // The weight's square root w (0 below 1e-8) and the component maps.
 struct HomotopyParts {
     double w = 0, iw = 0;
@@ -70,8 +78,6 @@ struct EisenlohrStereographicFormulas : Formulas {
 };
 
 struct OptimalHomotopyFormulas : Formulas {
-    static constexpr const char* kComponentWeight = "Weight of stereographic";
-
     double weight = 0, mix = 0;
     bool stereographicFirstOnly = false, eisenlohrFirstOnly = false;
     std::shared_ptr<IProjection> eisenlohrStereographic, stereographicEisenlohr;
