@@ -19,6 +19,7 @@
 #include "projections/conformalworld/Homotopies.h"
 #include "projections/cylindric/Braun.h"
 #include "projections/cylindric/EqualAreaCylindric.h"
+#include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"
 #include "projections/mercator/MercatorHotine.h"
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
