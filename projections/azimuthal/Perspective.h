@@ -36,6 +36,8 @@ struct View {
 };
 
 struct Perspective : Formulas, View {
+    static constexpr auto kHooks = kit::Provides<Perspective>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit,
+                                                              kit::Hook::kInverseUnit, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kCentreDistance = "Distance from center in multiples of radius";

@@ -25,6 +25,7 @@
 namespace ConformalWorldFamily {
 
 struct DoubleStereographicFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<DoubleStereographicFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static Vector2 Forward(const Spherical& p) noexcept {
         const bool west = Angle::NormalizedRadians(p.longitude) < 0;
         const double a = west ? p.longitude + kHalfPi : p.longitude - kHalfPi;
@@ -64,6 +65,7 @@ struct HomotopyParts {
 };
 
 struct StereographicEisenlohrFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<StereographicEisenlohrFormulas>(kit::Hook::kInDomain);
     HomotopyParts parts;
     explicit StereographicEisenlohrFormulas(const kit::Inputs& in);
     Vector2 Forward(const Spherical& p) const noexcept;
@@ -71,6 +73,7 @@ struct StereographicEisenlohrFormulas : Formulas {
 };
 
 struct EisenlohrStereographicFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<EisenlohrStereographicFormulas>(kit::Hook::kInDomain);
     HomotopyParts parts;
     explicit EisenlohrStereographicFormulas(const kit::Inputs& in);
     Vector2 Forward(const Spherical& p) const noexcept;
@@ -78,6 +81,7 @@ struct EisenlohrStereographicFormulas : Formulas {
 };
 
 struct OptimalHomotopyFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<OptimalHomotopyFormulas>(kit::Hook::kInDomain);
     double weight = 0, mix = 0;
     bool stereographicFirstOnly = false, eisenlohrFirstOnly = false;
     std::shared_ptr<IProjection> eisenlohrStereographic, stereographicEisenlohr;

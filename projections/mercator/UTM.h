@@ -40,6 +40,8 @@ protected:
 };
 
 struct UTMZone : UTMBase {
+    static constexpr auto kHooks =
+        kit::Provides<UTMZone>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kAnalyzer, kit::Hook::kImposedCenter);
     static constexpr std::int32_t kAspectKind = kCentreFromUser;
     static constexpr std::int32_t kBoundaryMode = 0;
 

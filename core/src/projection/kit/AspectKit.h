@@ -196,11 +196,7 @@ template <class F> concept NamesInvertsDirectly = !requires { &Both<F, InvertsDi
 // The list agrees with F on `hook`: listed exactly when found, and its name on nothing else.
 template <class F>
 consteval bool Agrees(Hook hook, bool found, bool named) {
-    // Formulas that list no hooks yet are not checked.
-    if constexpr (requires { F::kHooks; })
-        return F::kHooks.Has(hook) == found && (found || !named);
-    else
-        return true;
+    return F::kHooks.Has(hook) == found && (found || !named);
 }
 
 }  // namespace hooks
@@ -211,6 +207,7 @@ concept DeclaresHooks = std::same_as<decltype(F::kHooks), const HookSet<F>>;
 
 template <class Self, class F>
 class Aspect : public Projection, public F {
+    static_assert(DeclaresHooks<F>, "the formulas list their hooks: static constexpr auto kHooks = kit::Provides<F>(kit::Hook::k...)");
     static_assert(hooks::Agrees<F>(Hook::kInverse, hooks::Inverse<F>, hooks::NamesInverse<F>),
                   "kHooks and the formulas disagree on Spherical Inverse(const Vector2&) const");
     static_assert(hooks::Agrees<F>(Hook::kInverseHalves, hooks::InverseHalves<F>, hooks::NamesInverseHalves<F>),
