@@ -20,6 +20,7 @@ namespace AppleFamily {
 using namespace AzimuthalFamily;
 
 struct Apple : AzimuthalFamily::Formulas {
+    static constexpr auto kHooks = kit::Provides<Apple>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr int kSegments = 24;
 

@@ -14,6 +14,8 @@
 namespace AzimuthalFamily {
 
 struct AzimuthalEquidistant : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<AzimuthalEquidistant>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit, kit::Hook::kInverseUnit);
     static Vector2 Forward(const Spherical& p) noexcept { return AtDistance(kHalfPi - p.latitude, p.longitude); }
     // rho = z = atan2(sin z, cos z); the centre itself by the angles.
     static bool ForwardUnit(const Vector3& u, Vector2& image) noexcept {
@@ -39,6 +41,7 @@ struct AzimuthalEquidistant : Formulas {
 };
 
 struct Airy : Formulas {
+    static constexpr auto kHooks = kit::Provides<Airy>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kRadius = "Radius of minimum error 0 ≤ β << 180°";

@@ -140,6 +140,7 @@ private:
 // within it. NaN off the domain or the image. Round trips hold to rounding over the domain, which
 // the map covers once.
 struct ChamberlinFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<ChamberlinFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kImposedCenter);
     static constexpr std::int32_t kAspectKind = 6;
     static constexpr std::int32_t kBoundaryMode = 1;
 

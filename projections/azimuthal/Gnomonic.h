@@ -22,6 +22,8 @@
 namespace AzimuthalFamily {
 
 struct GnomonicSphere : Formulas {
+    static constexpr auto kHooks = kit::Provides<GnomonicSphere>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit,
+                                                                 kit::Hook::kInverseUnit, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
 
@@ -61,6 +63,7 @@ struct GnomonicSphere : Formulas {
 };
 
 struct GnomonicEllipsoidPolar : Formulas {
+    static constexpr auto kHooks = kit::Provides<GnomonicEllipsoidPolar>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr double kLeastLatitude = 1e-5;
 
@@ -77,6 +80,7 @@ struct GnomonicEllipsoidPolar : Formulas {
 };
 
 struct GnomonicEllipsoidOblique : Formulas {
+    static constexpr auto kHooks = kit::Provides<GnomonicEllipsoidOblique>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 3;
     static constexpr std::int32_t kBoundaryMode = 1;
 

@@ -7,6 +7,8 @@
 namespace AzimuthalFamily {
 
 struct LambertAzimuthal : Formulas {
+    static constexpr auto kHooks = kit::Provides<LambertAzimuthal>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit,
+                                                                   kit::Hook::kInverseUnit, kit::Hook::kInvertsDirectly);
     // Exact for the presets too, which declare no inverse.
     static constexpr bool kInvertsDirectly = true;
 

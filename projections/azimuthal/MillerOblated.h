@@ -22,6 +22,8 @@
 namespace AzimuthalFamily {
 
 struct OblatedStereographic : Formulas {
+    static constexpr auto kHooks = kit::Provides<OblatedStereographic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kImposedCenter,
+                                                                       kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kAspectKind = 5;
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kEastWest = "East/west elliptical radius in degrees";

@@ -8,6 +8,8 @@
 namespace AzimuthalFamily {
 
 struct Orthographic : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<Orthographic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit, kit::Hook::kInverseUnit);
     static Vector2 Forward(const Spherical& p) noexcept {
         if (!(p.latitude > 0)) return kit::kNoImage;
         return AtDistance(lum::Sin(kHalfPi - p.latitude), p.longitude);

@@ -1,7 +1,6 @@
 #include "projections/azimuthal/Perspective.h"
 
 #include "earth/Datum.h"
-#include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
 
 namespace AzimuthalFamily {
@@ -38,13 +37,10 @@ double View::Distance(double rho) const noexcept {
 }
 
 Perspective::Perspective(const kit::Inputs& in) {
-    const ProjectionParameterArray& parameters = in.parameters.Array();
-    const auto* real = parameters.Count() > 0 ? dynamic_cast<const RealParameterValue*>(parameters.Value(0).get()) : nullptr;
-    double a = -2.4;
-    if (real && real->GetLabel().s == kCentreDistance)
-        a = -real->GetValue() - 1;
-    else if (real)
-        a = real->GetValue() * 1000 / in.datum.GetSemiMajorAxis().ToMeters();
+    const kit::ParameterReader& parameters = in.parameters;
+    const bool farSide = parameters.WhichLabel(ProjectionParameterValue::kReal, {kCentreDistance, kSurfaceHeight}) == 0;
+    const double a = farSide ? -parameters.Real(kCentreDistance) - 1
+                             : parameters.Real(kSurfaceHeight) * 1000 / in.datum.GetSemiMajorAxis().ToMeters();
     static_cast<View&>(*this) = View::Of(a);
 }
 
@@ -62,11 +58,7 @@ Spherical Perspective::Inverse(const Vector2& q) const noexcept {
 }
 
 std::shared_ptr<const ProjectionParameterArray> JamesDistance(const ProjectionParameterArray& parameters) {
-    double distance = 1.368;
-    if (parameters.Count() == 1) {
-        const auto* variant = dynamic_cast<const EnumerationParameterValue*>(parameters.Value(0).get());
-        if (variant && variant->GetSelection() == 0) distance = 1.5;
-    }
+    const double distance = kit::ParameterReader(parameters).Choice(Perspective::kVariant) == 0 ? 1.5 : 1.368;
     auto converted = std::make_shared<ProjectionParameterArray>();
     converted->Append(std::make_shared<RealParameterValue>(UTF8String(Perspective::kCentreDistance), distance), 1, 1);
     return converted;

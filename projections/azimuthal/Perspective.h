@@ -36,15 +36,20 @@ struct View {
 };
 
 struct Perspective : Formulas, View {
+    static constexpr auto kHooks = kit::Provides<Perspective>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit,
+                                                              kit::Hook::kInverseUnit, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kCentreDistance = "Distance from center in multiples of radius";
     static constexpr const char* kSurfaceHeight = "Distance from surface in kms";
+    // The James perspective's choice of distance.
+    static constexpr const char* kVariant = "Variant";
 
-    // The first parameter decides: a real labelled kCentreDistance is the far-side distance v
-    // (a = -v - 1), any other real the height above the surface in kilometres (a = 1000 v / R,
-    // R the datum's semi-major axis in metres), anything else a = -2.4. The value is taken as
-    // stored, not filtered again.
+    // The real parameter decides: labelled kCentreDistance it is the far-side distance v
+    // (a = -v - 1), labelled otherwise the height above the surface in kilometres (a = 1000 v / R,
+    // R the datum's semi-major axis in metres). The value is taken as stored (not passed through
+    // its filter) and must be one its filter accepts. No real parameter is ProjectionFactoryError
+    // 3 (with both labels), a NaN error 5: no viewpoint is assumed.
     explicit Perspective(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const noexcept;
@@ -75,7 +80,8 @@ struct Perspective : Formulas, View {
 };
 
 // The parameters a James far-side perspective is made from: one real labelled kCentreDistance,
-// 1.5 when `parameters` is exactly one enumeration with its first choice selected, else 1.368.
+// 1.5 when the enumeration kVariant has its first choice selected, 1.368 for its second. No
+// enumeration is ProjectionFactoryError 3, a selection that names no choice error 5.
 std::shared_ptr<const ProjectionParameterArray> JamesDistance(const ProjectionParameterArray& parameters);
 
 }  // namespace AzimuthalFamily

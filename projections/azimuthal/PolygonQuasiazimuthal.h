@@ -15,6 +15,8 @@
 namespace AzimuthalFamily {
 
 struct PolygonQuasiazimuthal : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<PolygonQuasiazimuthal>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kVertices = "Polygon vertex count n ≥ 3";
 

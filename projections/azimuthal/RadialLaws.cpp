@@ -1,7 +1,5 @@
 #include "projections/azimuthal/RadialLaws.h"
 
-#include "projection/parameters/ScalarParameterValues.h"
-
 #include <cmath>
 
 namespace AzimuthalFamily {
@@ -69,14 +67,14 @@ const char* ExtrudedGlobeText(int code) {
     }
 }
 
-std::vector<Vector2> Nodes(const ProjectionParameterArray& parameters) {
-    const std::size_t n = parameters.Count();
+std::vector<Vector2> Nodes(const kit::ParameterReader& parameters) {
+    const std::vector<double> radii = parameters.Reals();
+    const std::size_t n = radii.size();
     if (n < 4) throw ExtrudedGlobeError(ExtrudedGlobeError::kNotEnoughParameters);
     const double step = kHalfPi / static_cast<double>(n);
     std::vector<Vector2> nodes{{0, 0}};
     for (std::size_t i = 1; i <= n; ++i) {
-        const auto* value = dynamic_cast<const RealParameterValue*>(parameters.Value(i - 1).get());
-        const double v = value ? value->GetValue() : lum::kNaN;
+        const double v = radii[i - 1];
         if (!(v > nodes.back().y)) throw ExtrudedGlobeError(ExtrudedGlobeError::kRadiiNotIncreasing);
         nodes.push_back({static_cast<double>(i) * step, v});
     }
@@ -91,7 +89,7 @@ std::vector<Vector2> Nodes(const ProjectionParameterArray& parameters) {
 ExtrudedGlobeError::ExtrudedGlobeError(int code) : fCode(code), fText(ExtrudedGlobeText(code)) {}
 
 ExtrudedGlobe::ExtrudedGlobe(const kit::Inputs& in)
-    : spline(Nodes(in.parameters.Array()), lum::kNaN, lum::kNaN),
+    : spline(Nodes(in.parameters), lum::kNaN, lum::kNaN),
       equator(spline.Evaluate(kHalfPi)),
       version(in.parameters.Array().Count() == 9 ? 0x300 : 0x301) {}
 

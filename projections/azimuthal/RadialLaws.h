@@ -25,6 +25,7 @@
 namespace AzimuthalFamily {
 
 struct BreusingGeometric : Formulas {
+    static constexpr auto kHooks = kit::Provides<BreusingGeometric>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
 
@@ -46,6 +47,7 @@ struct BreusingGeometric : Formulas {
 };
 
 struct BreusingHarmonic : Formulas {
+    static constexpr auto kHooks = kit::Provides<BreusingHarmonic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kRadius = "Radius of minimum error 0 ≤ R < 180°";
 
@@ -66,6 +68,7 @@ struct BreusingHarmonic : Formulas {
 };
 
 struct Fisheye : Formulas {
+    static constexpr auto kHooks = kit::Provides<Fisheye>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kMagnification = "Central magnification 1 ≤ ß << ∞";
     static constexpr const char* kSpread = "Spread (integer) 0 ≤ µ << ∞";
@@ -100,10 +103,13 @@ private:
 };
 
 struct ExtrudedGlobe : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<ExtrudedGlobe>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kVersion, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     // Reads the radii in order, without filters, and refuses fewer than four or any not greater
-    // than the one before (the first than 0).
+    // than the one before (the first than 0); a parameter that is not a real value is
+    // ProjectionFactoryError 4 with its label.
     explicit ExtrudedGlobe(const kit::Inputs& in);
 
     double Radius(double z) const noexcept {

@@ -19,6 +19,7 @@
 namespace AzimuthalFamily {
 
 struct RegularStar : Formulas {
+    static constexpr auto kHooks = kit::Provides<RegularStar>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kSpikes = "Spike count (integer) 3 ≤ n ≤ 24";
 

@@ -11,6 +11,8 @@
 namespace AzimuthalFamily {
 
 struct Stereographic : Formulas {
+    static constexpr auto kHooks = kit::Provides<Stereographic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kForwardUnit,
+                                                                kit::Hook::kInverseUnit, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
 

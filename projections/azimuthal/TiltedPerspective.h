@@ -13,6 +13,7 @@
 namespace AzimuthalFamily {
 
 struct Tilted : Formulas, View {
+    static constexpr auto kHooks = kit::Provides<Tilted>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr const char* kAzimuth = "Azimuth intersecting top in degrees";
     static constexpr const char* kHeight = "Height above surface in kms";
     static constexpr const char* kTilt = "Tilt from vertical in degrees";

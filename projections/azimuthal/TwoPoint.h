@@ -39,6 +39,8 @@ struct Midpoint {
 };
 
 struct TwoPointAzimuthalFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<TwoPointAzimuthalFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kImposedCenter,
+                                                                            kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kAspectKind = 6;
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;
@@ -61,6 +63,8 @@ struct TwoPointAzimuthalFormulas : Formulas {
 };
 
 struct TwoPointEquidistantFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<TwoPointEquidistantFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kImposedCenter,
+                                                                              kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kAspectKind = 6;
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr bool kInvertsDirectly = true;

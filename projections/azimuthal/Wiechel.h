@@ -10,6 +10,7 @@
 namespace AzimuthalFamily {
 
 struct Wiechel : Formulas {
+    static constexpr auto kHooks = kit::Provides<Wiechel>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     static Vector2 Forward(const Spherical& p) noexcept {

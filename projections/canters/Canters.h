@@ -20,6 +20,8 @@ namespace CantersFamily {
 using namespace AzimuthalFamily;
 
 struct CantersEU : AzimuthalFamily::Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<CantersEU>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kImposedCenter, kit::Hook::kInvertsDirectly);
     static constexpr std::int32_t kAspectKind = 5;
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kOrder = "Polynomial order";

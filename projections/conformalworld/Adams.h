@@ -125,6 +125,7 @@ struct SquareModulus {
 // angle: no arc sine that would lose half the digits next to a vertex, and few trigonometric calls.
 
 struct AdamsHemisphereFormulas : Formulas, SquareModulus {
+    static constexpr auto kHooks = kit::Provides<AdamsHemisphereFormulas>(kit::Hook::kInDomain);
     // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is tested only
     // for being a finite number (a NaN or infinite one has no image either).
     static bool InDomain(const Spherical& p) noexcept {
@@ -150,6 +151,7 @@ struct AdamsHemisphereFormulas : Formulas, SquareModulus {
 };
 
 struct AdamsWorldIFormulas : Formulas, SquareModulus {
+    static constexpr auto kHooks = kit::Provides<AdamsWorldIFormulas>(kit::Hook::kInDomain);
     Vector2 Forward(const Spherical& p) const noexcept {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);
@@ -171,6 +173,7 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 };
 
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
+    static constexpr auto kHooks = kit::Provides<AdamsWorldIIFormulas>(kit::Hook::kInDomain);
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         // The hemisphere's map of psi = asin(tan(phi/2)) and lambda/2, doubled: its B is

@@ -18,6 +18,7 @@
 namespace ConformalWorldFamily {
 
 struct AugustFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<AugustFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     static constexpr double kFourThirds = 1.3333333333333333;
 
     // The longitude enters unreduced.

@@ -16,6 +16,7 @@
 namespace ConformalWorldFamily {
 
 struct EisenlohrFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<EisenlohrFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     static constexpr const char* kAugust = "August epicycloidal";
 
     double r2 = lum::Sqrt(2.0);

@@ -13,6 +13,7 @@
 namespace ConformalWorldFamily {
 
 struct EllipticConformalFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<EllipticConformalFormulas>(kit::Hook::kInDomain);
     static constexpr const char* kModularAngle = "Modular angle 0° << ß << 90°";
 
     double s = lum::kNaN, c = lum::kNaN;  // sin and cos of the modular angle

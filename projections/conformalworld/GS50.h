@@ -113,12 +113,15 @@ struct GS50Formulas {
 };
 
 struct GS50SphereFormulas : GS50Formulas {
+    static constexpr auto kHooks = kit::Provides<GS50SphereFormulas>(kit::Hook::kInDomain);
     explicit GS50SphereFormulas(const kit::Inputs& in) : GS50Formulas(in, kGS50Sphere) {}
 };
 struct GS50Clarke1866Formulas : GS50Formulas {
+    static constexpr auto kHooks = kit::Provides<GS50Clarke1866Formulas>(kit::Hook::kInDomain);
     explicit GS50Clarke1866Formulas(const kit::Inputs& in) : GS50Formulas(in, kGS50Clarke1866) {}
 };
 struct GS50GRS80Formulas : GS50Formulas {
+    static constexpr auto kHooks = kit::Provides<GS50GRS80Formulas>(kit::Hook::kInDomain);
     explicit GS50GRS80Formulas(const kit::Inputs& in) : GS50Formulas(in, kGS50GRS80) {}
 };
 

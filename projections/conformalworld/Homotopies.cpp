@@ -6,7 +6,6 @@
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/planepath/PlanePath.h"
-#include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 
@@ -20,18 +19,11 @@ namespace ConformalWorldFamily {
 
 namespace {
 
-double WeightOf(const kit::Inputs& in) {
-    const ProjectionParameterArray& array = in.parameters.Array();
-    const auto* value = array.Count() > 0 ? dynamic_cast<const RealParameterValue*>(array.Value(0).get()) : nullptr;
-    if (!value) kit::ParameterReader::Refuse(array.Count() > 0 ? 4 : 3, "weight");
-    return value->GetValue();
-}
-
 // w, 1/w and the components; the Eisenlohr map's centre as each class gives it (its forward, the
 // only operation used, does not depend on it).
 HomotopyParts MakeParts(const kit::Inputs& in, const ProjectionCenter& centre, bool stereographicFirst) {
     HomotopyParts parts;
-    parts.w = lum::Sqrt(WeightOf(in));
+    parts.w = lum::Sqrt(in.parameters.Real(kComponentWeight));
     if (parts.w < 1e-8) parts.w = 0;
     parts.iw = 1 / parts.w;
     auto makeEisenlohr = [&] {
@@ -102,12 +94,8 @@ IProjection::Boundary EisenlohrStereographicFormulas::Outline(const ForwardTrans
 }
 
 OptimalHomotopyFormulas::OptimalHomotopyFormulas(const kit::Inputs& in) {
-    const ProjectionParameterArray& array = in.parameters.Array();
-    const auto* mode = array.Count() > 0 ? dynamic_cast<const EnumerationParameterValue*>(array.Value(0).get()) : nullptr;
-    const auto* value = array.Count() > 1 ? dynamic_cast<const RealParameterValue*>(array.Value(1).get()) : nullptr;
-    if (!mode || !value) kit::ParameterReader::Refuse(array.Count() > 1 ? 4 : 3, mode ? "weight" : "mode");
-    const std::uint16_t m = mode->GetSelection();
-    const double v = value->GetValue();
+    const std::uint16_t m = in.parameters.Choice(kMode);
+    const double v = in.parameters.Real(kWeight);
     weight = v;
     stereographicFirstOnly = m == 1;
     eisenlohrFirstOnly = m == 0;

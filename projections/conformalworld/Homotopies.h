@@ -25,6 +25,7 @@
 namespace ConformalWorldFamily {
 
 struct DoubleStereographicFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<DoubleStereographicFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static Vector2 Forward(const Spherical& p) noexcept {
         const bool west = Angle::NormalizedRadians(p.longitude) < 0;
         const double a = west ? p.longitude + kHalfPi : p.longitude - kHalfPi;
@@ -48,6 +49,14 @@ struct DoubleStereographicFormulas : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation&) { return nullptr; }
 };
 
+// The parameters, each found by its kind (a sole real whatever its label): the two homotopies
+// read a real, the weight; the optimal homotopy an enumeration, the mode, and a real, its weight.
+// A missing one is ProjectionFactoryError 3 and one of another kind 4, with its label here; a NaN
+// weight or a mode that names no choice 5.
+inline constexpr const char* kComponentWeight = "Weight of stereographic";
+inline constexpr const char* kMode = "Mode";
+inline constexpr const char* kWeight = "Weight";
+
 // The weight's square root w (0 below 1e-8) and the component maps.
 struct HomotopyParts {
     double w = 0, iw = 0;
@@ -56,6 +65,7 @@ struct HomotopyParts {
 };
 
 struct StereographicEisenlohrFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<StereographicEisenlohrFormulas>(kit::Hook::kInDomain);
     HomotopyParts parts;
     explicit StereographicEisenlohrFormulas(const kit::Inputs& in);
     Vector2 Forward(const Spherical& p) const noexcept;
@@ -63,6 +73,7 @@ struct StereographicEisenlohrFormulas : Formulas {
 };
 
 struct EisenlohrStereographicFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<EisenlohrStereographicFormulas>(kit::Hook::kInDomain);
     HomotopyParts parts;
     explicit EisenlohrStereographicFormulas(const kit::Inputs& in);
     Vector2 Forward(const Spherical& p) const noexcept;
@@ -70,8 +81,7 @@ struct EisenlohrStereographicFormulas : Formulas {
 };
 
 struct OptimalHomotopyFormulas : Formulas {
-    static constexpr const char* kComponentWeight = "Weight of stereographic";
-
+    static constexpr auto kHooks = kit::Provides<OptimalHomotopyFormulas>(kit::Hook::kInDomain);
     double weight = 0, mix = 0;
     bool stereographicFirstOnly = false, eisenlohrFirstOnly = false;
     std::shared_ptr<IProjection> eisenlohrStereographic, stereographicEisenlohr;

@@ -20,6 +20,7 @@
 namespace ConformalWorldFamily {
 
 struct LagrangeFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<LagrangeFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr const char* kStraightParallel = "Parallel shown straight";
     static constexpr const char* kCircularPair = "Circular longitude pair";
@@ -79,6 +80,7 @@ struct LagrangeFormulas : Formulas {
 };
 
 struct OblatedLagrangeFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<OblatedLagrangeFormulas>(kit::Hook::kInDomain);
     static constexpr const char* kScaling = "Scaling";
 
     std::shared_ptr<IProjection> inner;

@@ -15,6 +15,7 @@
 namespace ConformalWorldFamily {
 
 struct MasqueFormulas : Formulas {
+    static constexpr auto kHooks = kit::Provides<MasqueFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain);
     // The factory's integer option, which the catalogue sets to 1 for this map (nothing here
     // reads it).
     static constexpr std::int32_t kBoundaryMode = 1;

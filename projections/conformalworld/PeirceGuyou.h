@@ -32,6 +32,7 @@ inline DiagonalIntegrals HemisphereInSquare(const SquareModulus& m, double e, do
 }
 
 struct PeirceFormulas : Formulas, SquareModulus {
+    static constexpr auto kHooks = kit::Provides<PeirceFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 0;
 
     // sn, cn and dn of u in [-2K, 2K] for the modulus 1/sqrt 2: u is brought into [-K, K] by
@@ -108,6 +109,7 @@ struct PeirceFormulas : Formulas, SquareModulus {
 // This gives the published values (the poles, the equator's ends, the sample points) without
 // the published form's square roots of 1 - t, which lose half the digits next to the equator.
 struct GuyouFormulas : Formulas, SquareModulus {
+    static constexpr auto kHooks = kit::Provides<GuyouFormulas>(kit::Hook::kInDomain);
     Vector2 Forward(const Spherical& p) const noexcept {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);

@@ -15,6 +15,7 @@
 namespace ConformalWorldFamily {
 
 struct QuickieFormulas {
+    static constexpr auto kHooks = kit::Provides<QuickieFormulas>(kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 5;
     static constexpr std::int32_t kBoundaryMode = 0;
     static constexpr double kRadius = 1.0;

@@ -60,10 +60,12 @@ struct AlbersCone : Formulas {
 };
 
 struct Albers : AlbersCone {
+    static constexpr auto kHooks = kit::Provides<Albers>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     explicit Albers(const kit::Inputs& in) : AlbersCone(ReadParallels(in.parameters), Moduli()) {}
 };
 
 struct AlbersOfEllipsoid : AlbersCone {
+    static constexpr auto kHooks = kit::Provides<AlbersOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     explicit AlbersOfEllipsoid(const kit::Inputs& in) : AlbersCone(ReadParallels(in.parameters), in.datum.GetModuli()) {}
 };
 

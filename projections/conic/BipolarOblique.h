@@ -37,6 +37,7 @@ struct OutlinePolygon {
 };
 
 struct Bipolar {
+    static constexpr auto kHooks = kit::Provides<Bipolar>(kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 5;
     static constexpr std::int32_t kBoundaryMode = 0;
 

@@ -50,10 +50,14 @@ struct EquidistantCone : Formulas {
 };
 
 struct EquidistantConicFormulas : EquidistantCone {
+    static constexpr auto kHooks =
+        kit::Provides<EquidistantConicFormulas>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     explicit EquidistantConicFormulas(const kit::Inputs& in) : EquidistantCone(ReadParallels(in.parameters), Moduli()) {}
 };
 
 struct EquidistantConicOfEllipsoid : EquidistantCone {
+    static constexpr auto kHooks =
+        kit::Provides<EquidistantConicOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     explicit EquidistantConicOfEllipsoid(const kit::Inputs& in) : EquidistantCone(ReadParallels(in.parameters), in.datum.GetModuli()) {}
 };
 

@@ -48,11 +48,14 @@ struct LambertConformalCone : Formulas {
 };
 
 struct LambertConformal : LambertConformalCone {
+    static constexpr auto kHooks = kit::Provides<LambertConformal>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     explicit LambertConformal(const kit::Inputs& in) : LambertConformalCone(ReadParallels(in.parameters), 0) {}
 };
 
 struct LambertConformalOfEllipsoid : LambertConformalCone {
+    static constexpr auto kHooks =
+        kit::Provides<LambertConformalOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     explicit LambertConformalOfEllipsoid(const kit::Inputs& in)
         : LambertConformalCone(ReadParallels(in.parameters), in.datum.GetModuli().GetK()) {}

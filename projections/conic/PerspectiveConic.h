@@ -19,6 +19,7 @@
 namespace ConicFamily {
 
 struct PerspectiveConic : Formulas {
+    static constexpr auto kHooks = kit::Provides<PerspectiveConic>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr double kFarthest = 0.6981317007977318;      // 40 degrees
     static constexpr double kCylinderLimit = 1.3962634015954636; // 80 degrees
 

@@ -23,6 +23,7 @@ inline constexpr const char* kSouthernLimit = "Southern latitudinal limit";
 inline constexpr const char* kNorthernLimit = "Northern latitudinal limit";
 
 struct TissotConic : Formulas {
+    static constexpr auto kHooks = kit::Provides<TissotConic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     explicit TissotConic(const kit::Inputs& in);
@@ -35,6 +36,7 @@ struct TissotConic : Formulas {
 };
 
 struct BraunConic : Formulas {
+    static constexpr auto kHooks = kit::Provides<BraunConic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static constexpr double kA = 1.7320508075688772;          // sqrt 3
     static constexpr double kPhiShift = 0.5235987755982988;   // pi / 6

@@ -17,6 +17,7 @@
 namespace ConicFamily {
 
 struct VessikBipolar {
+    static constexpr auto kHooks = kit::Provides<VessikBipolar>(kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 5;
     static constexpr std::int32_t kBoundaryMode = 0;
     // cos and sin of -65 degrees, the turn of the Hotine plane.

@@ -8,6 +8,7 @@
 namespace CylindricFamily {
 
 struct BSAM : Formulas {
+    static constexpr auto kHooks = kit::Provides<BSAM>(kit::Hook::kSearch, kit::Hook::kInDomain);
     double Abscissa(double, double lambda) const { return lambda * xScale; }
     double Longitude(double x, double) const { return x / xScale; }
     double Ordinate(double phi) const { return lum::Tan(phi * 0.5) * yScale; }

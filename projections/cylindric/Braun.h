@@ -12,6 +12,7 @@
 namespace CylindricFamily {
 
 struct Braun : Formulas {
+    static constexpr auto kHooks = kit::Provides<Braun>(kit::Hook::kSearch, kit::Hook::kInDomain, kit::Hook::kVersion);
     static constexpr const char* kPerspective = "Perspective";
 
     explicit Braun(const kit::Inputs& in) {

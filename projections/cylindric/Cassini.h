@@ -50,6 +50,7 @@ double CassiniLongitudeOffset(const CassiniEllipsoid& ellipsoid, double phi1, do
 namespace CylindricFamily {
 
 struct Cassini : Formulas {
+    static constexpr auto kHooks = kit::Provides<Cassini>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 2;
 
     explicit Cassini(const kit::Inputs& in)

@@ -11,6 +11,7 @@
 namespace CylindricFamily {
 
 struct Central : Formulas {
+    static constexpr auto kHooks = kit::Provides<Central>(kit::Hook::kSearch, kit::Hook::kInDomain);
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr double kLatitudeLimit = kHalfPi - 0.1;
 

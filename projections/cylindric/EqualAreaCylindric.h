@@ -19,6 +19,7 @@
 namespace CylindricFamily {
 
 struct EqualArea : Formulas {
+    static constexpr auto kHooks = kit::Provides<EqualArea>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     explicit EqualArea(const kit::Inputs& in) : c0(lum::Cos(StandardParallel(in.parameters))), oneOverC0(1 / c0) {}
 
     Vector2 Forward(double phi, double lambda) const { return {lambda * c0, lum::Sin(phi) * oneOverC0}; }
@@ -29,6 +30,8 @@ struct EqualArea : Formulas {
 };
 
 struct EqualAreaOfEllipsoid : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<EqualAreaOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     // Its exact inverse serves as directly as a closed form.
     static constexpr bool kInvertsDirectly = true;
 

@@ -19,6 +19,7 @@
 namespace CylindricFamily {
 
 struct Equirectangular : Formulas {
+    static constexpr auto kHooks = kit::Provides<Equirectangular>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     explicit Equirectangular(const kit::Inputs& in) : c0(lum::Cos(StandardParallel(in.parameters))), oneOverC0(1 / c0) {}
 
     Vector2 Forward(double phi, double lambda) const { return {lambda * c0, phi}; }
@@ -28,6 +29,8 @@ struct Equirectangular : Formulas {
 };
 
 struct EquirectangularOfEllipsoid : Formulas {
+    static constexpr auto kHooks = kit::Provides<EquirectangularOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain,
+                                                                             kit::Hook::kInvertsDirectly);
     // Its exact inverse serves as directly as a closed form.
     static constexpr bool kInvertsDirectly = true;
 

@@ -7,6 +7,7 @@
 namespace CylindricFamily {
 
 struct GallStereographic : Formulas {
+    static constexpr auto kHooks = kit::Provides<GallStereographic>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     Vector2 Forward(double phi, double lambda) const { return {lambda * c, lum::Tan(phi * 0.5) * (c + 1)}; }
     Spherical Inverse(const Vector2& p) const { return {lum::Atan(p.y * oneOverCPlusOne).ToScalar() * 2.0, oneOverC * p.x, 0}; }
 

@@ -8,6 +8,7 @@
 namespace CylindricFamily {
 
 struct Geographic : Formulas {
+    static constexpr auto kHooks = kit::Provides<Geographic>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     static Vector2 Forward(double phi, double lambda) { return {lambda, phi}; }
     static Spherical Inverse(const Vector2& p) {
         if (!(p.y >= -kHalfPi && p.y <= kHalfPi && p.x >= -kPi && p.x < kPi)) return kit::kNoPoint;

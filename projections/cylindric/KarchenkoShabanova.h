@@ -7,6 +7,7 @@
 namespace CylindricFamily {
 
 struct KarchenkoShabanova : Formulas {
+    static constexpr auto kHooks = kit::Provides<KarchenkoShabanova>(kit::Hook::kSearch, kit::Hook::kInDomain);
     double Abscissa(double, double lambda) const { return lambda * c10; }
     double Longitude(double x, double) const { return x / c10; }
     static double Ordinate(double phi) { return (((phi * 0.10734) * phi + 0.0026263) * (phi * phi) + 0.99) * phi; }

@@ -7,6 +7,7 @@
 namespace CylindricFamily {
 
 struct Miller : Formulas {
+    static constexpr auto kHooks = kit::Provides<Miller>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
     static double Ordinate(double phi) { return 1.25 * lum::Ln(lum::Tan(0.4 * phi + kQuarterPi)); }
     Spherical Inverse(const Vector2& p) const {
         if (!(std::fabs(p.x) <= kPi && std::fabs(p.y) <= yMax)) return kit::kNoPoint;

@@ -8,6 +8,7 @@
 namespace CylindricFamily {
 
 struct Patterson : Formulas {
+    static constexpr auto kHooks = kit::Provides<Patterson>(kit::Hook::kSearch, kit::Hook::kInDomain);
     static double Ordinate(double phi) {
         const double p = phi * phi;
         return (((0.02406 * p - 0.14499) * p + 0.23185) * (p * p) + 1.0148) * phi;

@@ -7,6 +7,7 @@
 namespace CylindricFamily {
 
 struct Pavlov : Formulas {
+    static constexpr auto kHooks = kit::Provides<Pavlov>(kit::Hook::kSearch, kit::Hook::kInDomain);
     static double Ordinate(double phi) { return (1 - ((0.0053457 * phi) * phi + 0.0510214) * (phi * phi)) * phi; }
 };
 

@@ -11,6 +11,8 @@
 namespace CylindricFamily {
 
 struct PlateCarree : Formulas {
+    static constexpr auto kHooks = kit::Provides<PlateCarree>(kit::Hook::kInverse, kit::Hook::kInverseHalves, kit::Hook::kSearch,
+                                                              kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     // How far beyond the edges of the map the inverse still answers (with the edge).
     static constexpr double kInverseTolerance = 1e-12;
 
@@ -28,6 +30,8 @@ struct PlateCarree : Formulas {
 };
 
 struct PlateCarreeOfEllipsoid : Formulas {
+    static constexpr auto kHooks =
+        kit::Provides<PlateCarreeOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     explicit PlateCarreeOfEllipsoid(const kit::Inputs& in)
         : moduli(in.datum.GetModuli()), rectifying(moduli), kPrimeSquared(moduli.GetKPrime() * moduli.GetKPrime()),
           piOverTwoM(kHalfPi / rectifying.QuarterMeridian()) {}

@@ -7,6 +7,7 @@
 namespace CylindricFamily {
 
 struct UrmayevIII : Formulas {
+    static constexpr auto kHooks = kit::Provides<UrmayevIII>(kit::Hook::kSearch, kit::Hook::kInDomain);
     static double Ordinate(double phi) { return (0.37142 * phi * phi + 0.92813) * phi; }
 };
 

@@ -25,6 +25,7 @@ Spherical EllipticMeridianPoint(const Vector2& p, double phi) noexcept;
 // The numerically inverted maps of this file invert exactly: each meridian is found in closed
 // form from the plane point, and the latitude on it by the bracketed search to the last bit.
 struct ApianGlobularI : Formulas {
+    static constexpr auto kHooks = kit::Provides<ApianGlobularI>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static Vector2 Forward(const Spherical& p) noexcept {
         const double lambda = Wrapped(p.longitude);
@@ -37,6 +38,7 @@ struct ApianGlobularI : Formulas {
 };
 
 struct ApianGlobularII : Formulas {
+    static constexpr auto kHooks = kit::Provides<ApianGlobularII>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
     static Vector2 Forward(const Spherical& p) noexcept {
         const double lambda = Wrapped(p.longitude);
@@ -50,6 +52,7 @@ struct ApianGlobularII : Formulas {
 };
 
 struct BaconGlobular : Formulas {
+    static constexpr auto kHooks = kit::Provides<BaconGlobular>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr double kOneOverPiSquared = 1 / kPiSquared;
 
     static Vector2 Forward(const Spherical& p) noexcept;
@@ -59,6 +62,7 @@ struct BaconGlobular : Formulas {
 };
 
 struct FournierGlobularI : Formulas {
+    static constexpr auto kHooks = kit::Provides<FournierGlobularI>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     static Vector2 Forward(const Spherical& p) noexcept;
@@ -69,6 +73,7 @@ struct FournierGlobularI : Formulas {
 };
 
 struct NicolosiGlobular : Formulas {
+    static constexpr auto kHooks = kit::Provides<NicolosiGlobular>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     static Vector2 Forward(const Spherical& p) noexcept;

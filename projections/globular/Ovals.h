@@ -26,6 +26,7 @@
 namespace GlobularFamily {
 
 struct Ortelius : Formulas {
+    static constexpr auto kHooks = kit::Provides<Ortelius>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     // The inverse is exact: the inner meridians are Apian's circles, the outer ones shifted
     // semicircles.
     static constexpr bool kInvertsDirectly = true;
@@ -73,6 +74,7 @@ struct KnownWorld : Formulas {
 };
 
 struct PtolemyConic : KnownWorld {
+    static constexpr auto kHooks = kit::Provides<PtolemyConic>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr double kTheta = 1.101595175199398;
     static constexpr double kThirtySix = 0.6283185307179586;
 
@@ -94,6 +96,8 @@ struct PtolemyConic : KnownWorld {
 };
 
 struct PtolemyHomeotheric : KnownWorld {
+    static constexpr auto kHooks =
+        kit::Provides<PtolemyHomeotheric>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr double kMiddleParallel = Globular::kPtolemyIIAngle;
 
     static Vector2 Forward(const Spherical& p) noexcept;

@@ -23,6 +23,7 @@ namespace IsoperimetricFamily {
 using namespace AzimuthalFamily;
 
 struct Cordiform {
+    static constexpr auto kHooks = kit::Provides<Cordiform>(kit::Hook::kRefine, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 1;
     static constexpr std::int32_t kBoundaryMode = 0;
     static constexpr int kRows = 91, kColumns = 181;  // latitudes 0..90, longitudes 0..180
@@ -49,6 +50,7 @@ struct Cordiform {
 };
 
 struct Pseudoazimuthal : AzimuthalFamily::Formulas {
+    static constexpr auto kHooks = kit::Provides<Pseudoazimuthal>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kInvertsDirectly);
     static constexpr bool kInvertsDirectly = true;
 
     static Vector2 Forward(const Spherical& p) noexcept {

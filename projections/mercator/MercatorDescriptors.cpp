@@ -1,5 +1,6 @@
 #include "projections/mercator/MercatorDescriptors.h"
 
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projections/mercator/MercatorFilters.h"
@@ -85,7 +86,7 @@ std::unique_ptr<IProjectionDescriptor> MakeMercatorDescriptor() {
 
 std::unique_ptr<IProjectionDescriptor> MakeUTMDescriptor() {
     auto parameters = std::make_shared<ProjectionParameterArray>();
-    parameters->Append(std::make_shared<StringParameterValue>(UTF8String("UTM Zone"), UTF8String(MercatorZoneFilter::kDefaultZone),
+    parameters->Append(std::make_shared<StringParameterValue>(UTF8String(kZoneLabel), UTF8String(MercatorZoneFilter::kDefaultZone),
                                                               std::make_shared<MercatorZoneFilter>()),
                        1, 1);
     // The centre of zone 10, where "10T" lies.
@@ -158,10 +159,8 @@ std::shared_ptr<IProjection> MakeZoneProjection(std::shared_ptr<const Datum> dat
 }
 
 ZoneDesignation ParseZoneDesignator(const ProjectionParameterArray& parameters) {
-    UTF8String text(MercatorZoneFilter::kDefaultZone);
-    if (parameters.Count() > 0) {
-        if (const auto* value = dynamic_cast<const StringParameterValue*>(parameters.Value(0).get())) text = value->GetValue();
-    }
+    const kit::ParameterReader reader(parameters);
+    const UTF8String& text = reader.Find<StringParameterValue>(ProjectionParameterValue::kString, kZoneLabel).GetValue();
     // The grammar itself, not the value's filter, which a stored value may have of another kind:
     // only a text it accepts is read below.
     UTF8String zone;

@@ -42,9 +42,12 @@ struct ZoneDesignation {
     std::uint32_t band;
 };
 
-// The designation in parameter 0: its text when it is a text value, checked by the zone grammar
-// whatever filter the value carries; a text the grammar refuses, or a parameter that is missing or
-// not a text, reads as "10T". Throws nothing.
+// The label of UTM's one parameter, the zone designator ("10T").
+inline constexpr const char* kZoneLabel = "UTM Zone";
+
+// The designation in the text parameter kZoneLabel, checked by the zone grammar whatever filter
+// the value carries: a text the grammar refuses reads as "10T". No text parameter is
+// ProjectionFactoryError 3, a parameter so labelled of another kind 4, each with the label.
 ZoneDesignation ParseZoneDesignator(const ProjectionParameterArray& parameters);
 
 }  // namespace Mercator

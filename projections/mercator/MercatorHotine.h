@@ -21,6 +21,7 @@
 namespace Mercator {
 
 struct Hotine {
+    static constexpr auto kHooks = kit::Provides<Hotine>(kit::Hook::kInverse);
     static constexpr std::int32_t kAspectKind = kCentreFromUser;
     static constexpr std::int32_t kBoundaryMode = 1;  // the default extent moves with the centre
 

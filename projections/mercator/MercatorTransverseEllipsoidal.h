@@ -24,6 +24,7 @@
 namespace Mercator {
 
 struct TransverseOfEllipsoid : TransverseMercatorCore {
+    static constexpr auto kHooks = kit::Provides<TransverseOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     static constexpr std::int32_t kAspectKind = kTransverse;
     static constexpr std::int32_t kBoundaryMode = 0;
 

@@ -18,6 +18,7 @@ namespace Mercator {
 // The sphere. Its domain stops 1e-6 rad short of the poles (the images there are finite but the
 // map is endless); the outline runs just inside that margin. Distortion in closed form.
 struct Normal {
+    static constexpr auto kHooks = kit::Provides<Normal>(kit::Hook::kInverseHalves, kit::Hook::kInDomain, kit::Hook::kAnalyzer);
     static constexpr std::int32_t kAspectKind = kEquatorial;
     static constexpr std::int32_t kBoundaryMode = 1;  // the default extent moves with the centre
     static constexpr double kPoleMargin = 1e-6;
@@ -37,6 +38,7 @@ struct Normal {
 // The ellipsoid, through the conformal latitude. The poles themselves are in its domain (their
 // images are ±∞); its outline is the sphere's. Generic analyzer.
 struct NormalOfEllipsoid {
+    static constexpr auto kHooks = kit::Provides<NormalOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = kEquatorial;
     static constexpr std::int32_t kBoundaryMode = 0;
 

@@ -35,6 +35,7 @@ struct TransverseOf : Core {
 // 2·asin(√3e-7) = 0.0010954451697825953 rad of the four branch points (0, ±(1 ∓ e)·π/2). The
 // inverse serves |x| ≤ π.
 struct Wallis1 : TransverseOf<Wallis1Core> {
+    static constexpr auto kHooks = kit::Provides<Wallis1>(kit::Hook::kInverse, kit::Hook::kInDomain);
     using TransverseOf::TransverseOf;
     // Twelve pieces: the parallels just off the equator and small arcs around the branch points.
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
@@ -43,6 +44,7 @@ struct Wallis1 : TransverseOf<Wallis1Core> {
 // Domain: the sphere's ranges; on the equator |λ| ≤ (1 − e)·π/2. The inverse serves |x| ≤ π and
 // |y| up to the easting of (0+, 90°).
 struct Wallis2 : TransverseOf<Wallis2Core> {
+    static constexpr auto kHooks = kit::Provides<Wallis2>(kit::Hook::kInverse, kit::Hook::kInDomain);
     using TransverseOf::TransverseOf;
     // The parallels just north and south of the equator beyond ±(1 − e)·π/2, closed by the
     // meridians there.
@@ -52,6 +54,7 @@ struct Wallis2 : TransverseOf<Wallis2Core> {
 // Domain: the sphere's ranges. The map fills |x| ≤ 2K, |y| < K'; (0, π) maps to (2K, 0). The
 // inverse serves |x| < 2K, |y| < K' (strict). K = F(π/2, e) and K' = F(π/2, k').
 struct Thompson : TransverseOf<ThompsonCore> {
+    static constexpr auto kHooks = kit::Provides<Thompson>(kit::Hook::kInverse, kit::Hook::kInDomain);
     using TransverseOf::TransverseOf;
     // The parallels just north and south of the equator beyond ±(1 − e)·π/2, joined by
     // segments across the branch points' images.
@@ -62,6 +65,7 @@ struct Thompson : TransverseOf<ThompsonCore> {
 // inverse serves |x| ≤ π and |y| ≤ ln tan(π/4 + 42.5°) = 3.131301331471645 (each with 1e-13 to
 // spare), which is also its outline.
 struct GaussSchreiberOf : GaussSchreiberCore {
+    static constexpr auto kHooks = kit::Provides<GaussSchreiberOf>(kit::Hook::kInverse);
     static constexpr std::int32_t kAspectKind = kTransverse;
     static constexpr std::int32_t kBoundaryMode = 0;
 

@@ -1,6 +1,6 @@
 #pragma once
 // One zone of the Universal Transverse Mercator grid, chosen by its designator ("10T": a zone
-// number and a latitude band letter) in parameter 0.
+// number and a latitude band letter) in its text parameter "UTM Zone".
 //
 // Inside, the ellipsoidal transverse Mercator ("Gauss-Krüger", from the registry) with scale
 // 0.9996 on the zone's central meridian λ0 = (6·zone index − 177)°, shifted by the false easting
@@ -27,7 +27,7 @@ namespace Mercator {
 // 0 to 9 are the southern bands.
 class UTMBase {
 public:
-    // Reads parameter 0 with ParseZoneDesignator.
+    // Reads the zone parameter with ParseZoneDesignator (and raises its errors).
     explicit UTMBase(const ProjectionParameterArray& parameters);
 
     std::uint32_t GetZoneIndex() const noexcept { return fZone; }
@@ -40,6 +40,8 @@ protected:
 };
 
 struct UTMZone : UTMBase {
+    static constexpr auto kHooks =
+        kit::Provides<UTMZone>(kit::Hook::kInverse, kit::Hook::kInDomain, kit::Hook::kAnalyzer, kit::Hook::kImposedCenter);
     static constexpr std::int32_t kAspectKind = kCentreFromUser;
     static constexpr std::int32_t kBoundaryMode = 0;
 

@@ -14,6 +14,7 @@
 namespace Mercator {
 
 struct Webmaps {
+    static constexpr auto kHooks = kit::Provides<Webmaps>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = kEquatorial;
     static constexpr std::int32_t kBoundaryMode = 0;
 

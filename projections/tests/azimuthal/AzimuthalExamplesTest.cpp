@@ -559,9 +559,6 @@ TEST(AzimuthalExamples, JamesVariantPicksTheDistanceAndTheMapKeepsIt) {
         const auto farside = Make("far-side perspective", {{Perspective::kCentreDistance, v.distance}});
         for (const Spherical& q : {Spherical(0.2, 0.3, 0), Spherical(-0.4, 2.5, 0)}) EXPECT_EQ(p->Forward(q), farside->Forward(q)) << v.variant;
     }
-    // Anything but a single enumeration is the Clarke revision.
-    const auto none = AzimuthalFamily::JamesDistance(ProjectionParameterArray());
-    EXPECT_EQ(dynamic_cast<const RealParameterValue&>(*none->Value(0)).GetValue(), 1.368);
 }
 
 TEST(AzimuthalExamples, TiltedPerspectiveAgainstTheVerticalAndAtItsCentre) {

@@ -3,7 +3,8 @@
 // label, made directly as the factories would not let it be made: a closed form (the cylindric
 // equal-area), one inverted by the one-dimensional search (Braun), one inverted by the generic
 // search (Hotine), and a preset of a base. Where a Part passes a value through its own filter
-// (the transverse Mercator's scale) the filter's substitute is taken instead.
+// (the transverse Mercator's scale) the filter's substitute is taken instead. The projections that
+// once put a value of their own in place of a missing parameter refuse it by its label.
 
 #include "catalogue/kit/FamilyKit.h"
 #include "earth/Datum.h"
@@ -13,11 +14,16 @@
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
+#include "projections/azimuthal/Perspective.h"
+#include "projections/azimuthal/RadialLaws.h"
+#include "projections/conformalworld/Homotopies.h"
 #include "projections/cylindric/Braun.h"
 #include "projections/cylindric/EqualAreaCylindric.h"
+#include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"
 #include "projections/mercator/MercatorHotine.h"
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
+#include "projections/mercator/UTM.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +113,58 @@ TEST(FamilyShapes, ParametersOfAnotherKindOrOutOfRangeAreRefusedWithTheirLabel) 
         const auto [code, label] = Refusal(c.make);
         EXPECT_EQ(code, c.code) << c.shape;
         EXPECT_EQ(label, c.label) << c.shape;
+    }
+}
+
+TEST(FamilyShapes, AMissingParameterIsRefusedNotAssumed) {
+    using AzimuthalFamily::Perspective;
+    const auto real = [](const char* label, double v) { return One(std::make_shared<RealParameterValue>(UTF8String(label), v)); };
+    const auto variant = [](std::uint16_t selected, std::uint16_t choices) {
+        auto value = std::make_shared<EnumerationParameterValue>(UTF8String(Perspective::kVariant));
+        for (std::uint16_t i = 0; i < choices; ++i) value->AddChoice(UTF8String("choice"));
+        value->SetSelection(selected);
+        return One(value);
+    };
+    const auto none = std::make_shared<ProjectionParameterArray>();
+    const std::string eitherDistance = std::string(Perspective::kCentreDistance) + " or " + Perspective::kSurfaceHeight;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::int32_t code;
+        std::string label;
+    } cases[] = {
+        // The perspective once took a = -2.4, the James perspective 1.368 and UTM the zone 10T.
+        {"perspective, no distance", Making<PerspectivePolar>(Sphere(), none), 3, eitherDistance},
+        {"perspective, a distance of another kind",
+         Making<FarsidePerspectivePolar>(Sphere(), One(std::make_shared<DegreesParameterValue>(UTF8String(Perspective::kCentreDistance), 1.4))),
+         4, Perspective::kCentreDistance},
+        {"perspective, a NaN height", Making<PerspectivePolar>(Sphere(), real(Perspective::kSurfaceHeight, lum::kNaN)), 5,
+         Perspective::kSurfaceHeight},
+        {"perspective, a height labelled otherwise", Making<PerspectivePolar>(Sphere(), real("height", 300)), -1, ""},
+        {"James, no variant", Making<JamesPerspectivePolar>(Sphere(), none), 3, Perspective::kVariant},
+        {"James, a variant that names no choice", Making<JamesPerspectivePolar>(Sphere(), variant(0, 0)), 5, Perspective::kVariant},
+        {"James, the original", Making<JamesPerspectivePolar>(Sphere(), variant(0, 2)), -1, ""},
+        {"UTM, no zone", Making<Mercator::UTM>(Wgs84(), none), 3, Mercator::kZoneLabel},
+        {"UTM, a zone that is not text", Making<Mercator::UTM>(Wgs84(), real(Mercator::kZoneLabel, 33)), 4, Mercator::kZoneLabel},
+        {"homotopy, no weight", Making<StereographicEisenlohr>(Sphere(), none), 3, ConformalWorldFamily::kComponentWeight},
+        {"homotopy, a weight of another kind",
+         Making<EisenlohrStereographic>(Sphere(), One(std::make_shared<StringParameterValue>(UTF8String(ConformalWorldFamily::kComponentWeight),
+                                                                                             UTF8String("0.5"), std::make_shared<StringFilter>()))),
+         4, ConformalWorldFamily::kComponentWeight},
+        {"optimal homotopy, no mode", Making<OptimalHomotopy>(Sphere(), real(ConformalWorldFamily::kWeight, 0.5)), 3, ConformalWorldFamily::kMode},
+        {"extruded globe, a radius that is not real",
+         [&] {
+             auto radii = std::make_shared<ProjectionParameterArray>();
+             for (double r : {1.0, 2.0, 3.0}) radii->Append(std::make_shared<RealParameterValue>(UTF8String("radius"), r), 1, 1);
+             radii->Append(std::make_shared<DegreesParameterValue>(UTF8String("Radius of  0° parallel"), 4.0), 1, 1);
+             Making<ExtrudedGlobePolar>(Sphere(), radii)();
+         },
+         4, "Radius of  0° parallel"},
+    };
+    for (const auto& c : cases) {
+        const auto [code, label] = Refusal(c.make);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(label, c.label) << c.what;
     }
 }
 

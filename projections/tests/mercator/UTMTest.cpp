@@ -4,6 +4,7 @@
 #include "MercatorTestSupport.h"
 #include "MercatorReference.h"
 
+#include "projectionbase/ProjectionFactoryError.h"
 #include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
@@ -56,18 +57,25 @@ TEST(UTM, DesignatorsReadAsZoneAndBand) {
     }
 }
 
-// What the grammar refuses reads as "10T", whatever filter the stored value carries: a value with
-// the plain text filter, a missing parameter or one that is not text.
+// What the grammar refuses reads as "10T", whatever filter the stored value carries (here the
+// plain text filter); a missing zone, or one that is not text, is refused with its label.
 TEST(UTM, RefusedDesignatorsReadAsZone10BandT) {
     for (const char* text : {"0C", "00C", "1I", "1O", "1Y", "123C", "A1C", "32X", "34x", "36X", "", "5", "1B", "10", " 5C"}) {
         const Mercator::ZoneDesignation z = Mercator::ParseZoneDesignator(*ZoneText(text, std::make_shared<StringFilter>()));
         EXPECT_EQ(z.zone, 9u) << "'" << text << "'";
         EXPECT_EQ(z.band, 15u) << "'" << text << "'";
     }
-    EXPECT_EQ(Mercator::ParseZoneDesignator(ProjectionParameterArray()).zone, 9u);
     ProjectionParameterArray real;
     real.Append(std::make_shared<RealParameterValue>(UTF8String("UTM Zone"), 33.0), 1, 1);
-    EXPECT_EQ(Mercator::ParseZoneDesignator(real).band, 15u);
+    for (const auto& [array, code] : {std::pair{ProjectionParameterArray(), 3}, std::pair{real, 4}}) {
+        try {
+            Mercator::ParseZoneDesignator(array);
+            ADD_FAILURE() << "read without an error";
+        } catch (const ProjectionFactoryError& e) {
+            EXPECT_EQ(e.Code(), code);
+            EXPECT_EQ(e.Label(), "UTM Zone");
+        }
+    }
 }
 
 TEST(UTM, Zone10TIsTheDefault) {

@@ -5,6 +5,7 @@
 // line:
 //
 //   struct Miller : CylindricFamily::Formulas {
+//       static constexpr auto kHooks = kit::Provides<Miller>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
 //       static double Ordinate(double phi) { return 1.25 * lum::Ln(lum::Tan(0.4 * phi + kQuarterPi)); }
 //       Spherical Inverse(const Vector2& p) const { ... }
 //   };
@@ -42,6 +43,12 @@
 // F is made from kit::Inputs when it has such a constructor, else default-constructed. Every
 // forward of every kit projection passes through Aspect::ForwardImpl, the one place for a check
 // that all projections share.
+//
+// The optional hooks are found by name, so F says which it has in kHooks (above; the family's
+// Longitude and InDomain are Miller's too), and the class does not compile where the list and F
+// disagree: a hook listed that F lacks (a misspelt `Invers`, an `inverse`, a wrong signature),
+// one F has that is not listed (inherited ones count), or a member with a hook's name but not its
+// signature.
 
 #include "earth/Datum.h"
 #include "projection/kit/LatitudeSearch.h"
@@ -80,8 +87,150 @@ inline bool InWorld(const Spherical& p) noexcept {
            p.height == p.height;
 }
 
+// The optional hooks of a formula struct F, each with the exact signature it is found by (the
+// forward shapes and Outline are required and fail to compile when missing).
+enum class Hook : std::uint16_t {
+    kInverse = 1u << 0,          // Spherical Inverse(const Vector2&) const
+    kInverseHalves = 1u << 1,    // double InverseLatitude(double) const, double InverseLongitude(double) const
+    kSearch = 1u << 2,           // double Longitude(double x, double phi) const, beside Ordinate(phi)
+    kRefine = 1u << 3,           // Spherical Refine(const Vector2&, const Spherical& guess) const
+    kInDomain = 1u << 4,         // bool InDomain(const Spherical&) const
+    kAnalyzer = 1u << 5,         // std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection&) const
+    kVersion = 1u << 6,          // std::uint16_t Version() const
+    kImposedCenter = 1u << 7,    // static ProjectionCenter ImposedCenter(const ProjectionParameterArray&)
+    kForwardUnit = 1u << 8,      // bool ForwardUnit(const Vector3&, Vector2&) const
+    kInverseUnit = 1u << 9,      // bool InverseUnit(const Vector2&, Vector3&) const
+    kInvertsDirectly = 1u << 10  // static constexpr bool kInvertsDirectly
+};
+
+// The hooks formula struct F declares, as F::kHooks; of F's own type, so that a struct that
+// inherits its base's list must still state its own.
+template <class F>
+struct HookSet {
+    std::uint16_t bits;
+    constexpr bool Has(Hook hook) const noexcept { return (bits & static_cast<std::uint16_t>(hook)) != 0; }
+};
+
+template <class F, class... Hooks>
+    requires(std::same_as<Hooks, Hook> && ...)
+consteval HookSet<F> Provides(Hooks... hooks) {
+    return {static_cast<std::uint16_t>((0u | ... | static_cast<unsigned>(hooks)))};
+}
+
+namespace hooks {
+
+// Each hook found by its exact signature.
+template <class F>
+concept Inverse = requires(const F& f, const Vector2& p) {
+    { f.Inverse(p) } -> std::same_as<Spherical>;
+};
+template <class F>
+concept InverseHalves = requires(const F& f, double v) {
+    { f.InverseLatitude(v) } -> std::same_as<double>;
+    { f.InverseLongitude(v) } -> std::same_as<double>;
+};
+template <class F>
+concept Search = requires(const F& f, double x, double phi) {
+    { f.Longitude(x, phi) } -> std::same_as<double>;
+};
+template <class F>
+concept Refine = requires(const F& f, const Vector2& p, const Spherical& guess) {
+    { f.Refine(p, guess) } -> std::same_as<Spherical>;
+};
+template <class F>
+concept InDomain = requires(const F& f, const Spherical& p) {
+    { f.InDomain(p) } -> std::same_as<bool>;
+};
+template <class F>
+concept Analyzer = requires(const F& f, const Projection& projection) {
+    { f.Analyzer(projection) } -> std::convertible_to<std::shared_ptr<IProjectionAnalyzer>>;
+};
+template <class F>
+concept Version = requires(const F& f) {
+    { f.Version() } -> std::same_as<std::uint16_t>;
+};
+template <class F>
+concept ImposedCenter = requires(const ProjectionParameterArray& parameters) {
+    { F::ImposedCenter(parameters) } -> std::same_as<ProjectionCenter>;
+};
+template <class F>
+concept ForwardUnit = requires(const F& f, const Vector3& u, Vector2& v) {
+    { f.ForwardUnit(u, v) } -> std::same_as<bool>;
+};
+template <class F>
+concept InverseUnit = requires(const F& f, const Vector2& p, Vector3& u) {
+    { f.InverseUnit(p, u) } -> std::same_as<bool>;
+};
+template <class F>
+concept InvertsDirectly = std::same_as<decltype(F::kInvertsDirectly), const bool>;
+
+// Whether F has any member of a hook's name, whatever its signature: the name is ambiguous in a
+// class derived from F and from a struct that has it.
+template <class F, class Name>
+struct Both : F, Name {};
+struct InverseName { int Inverse; };
+struct InverseLatitudeName { int InverseLatitude; };
+struct InverseLongitudeName { int InverseLongitude; };
+struct LongitudeName { int Longitude; };
+struct RefineName { int Refine; };
+struct InDomainName { int InDomain; };
+struct AnalyzerName { int Analyzer; };
+struct VersionName { int Version; };
+struct ImposedCenterName { int ImposedCenter; };
+struct ForwardUnitName { int ForwardUnit; };
+struct InverseUnitName { int InverseUnit; };
+struct InvertsDirectlyName { int kInvertsDirectly; };
+template <class F> concept NamesInverse = !requires { &Both<F, InverseName>::Inverse; };
+template <class F> concept NamesInverseHalves =
+    !requires { &Both<F, InverseLatitudeName>::InverseLatitude; } || !requires { &Both<F, InverseLongitudeName>::InverseLongitude; };
+template <class F> concept NamesSearch = !requires { &Both<F, LongitudeName>::Longitude; };
+template <class F> concept NamesRefine = !requires { &Both<F, RefineName>::Refine; };
+template <class F> concept NamesInDomain = !requires { &Both<F, InDomainName>::InDomain; };
+template <class F> concept NamesAnalyzer = !requires { &Both<F, AnalyzerName>::Analyzer; };
+template <class F> concept NamesVersion = !requires { &Both<F, VersionName>::Version; };
+template <class F> concept NamesImposedCenter = !requires { &Both<F, ImposedCenterName>::ImposedCenter; };
+template <class F> concept NamesForwardUnit = !requires { &Both<F, ForwardUnitName>::ForwardUnit; };
+template <class F> concept NamesInverseUnit = !requires { &Both<F, InverseUnitName>::InverseUnit; };
+template <class F> concept NamesInvertsDirectly = !requires { &Both<F, InvertsDirectlyName>::kInvertsDirectly; };
+
+// The list agrees with F on `hook`: listed exactly when found, and its name on nothing else.
+template <class F>
+consteval bool Agrees(Hook hook, bool found, bool named) {
+    return F::kHooks.Has(hook) == found && (found || !named);
+}
+
+}  // namespace hooks
+
+// F lists its hooks in kHooks, of its own HookSet<F>.
+template <class F>
+concept DeclaresHooks = std::same_as<decltype(F::kHooks), const HookSet<F>>;
+
 template <class Self, class F>
 class Aspect : public Projection, public F {
+    static_assert(DeclaresHooks<F>, "the formulas list their hooks: static constexpr auto kHooks = kit::Provides<F>(kit::Hook::k...)");
+    static_assert(hooks::Agrees<F>(Hook::kInverse, hooks::Inverse<F>, hooks::NamesInverse<F>),
+                  "kHooks and the formulas disagree on Spherical Inverse(const Vector2&) const");
+    static_assert(hooks::Agrees<F>(Hook::kInverseHalves, hooks::InverseHalves<F>, hooks::NamesInverseHalves<F>),
+                  "kHooks and the formulas disagree on double InverseLatitude(double) const and double InverseLongitude(double) const");
+    static_assert(hooks::Agrees<F>(Hook::kSearch, hooks::Search<F>, hooks::NamesSearch<F>),
+                  "kHooks and the formulas disagree on double Longitude(double x, double phi) const");
+    static_assert(hooks::Agrees<F>(Hook::kRefine, hooks::Refine<F>, hooks::NamesRefine<F>),
+                  "kHooks and the formulas disagree on Spherical Refine(const Vector2&, const Spherical&) const");
+    static_assert(hooks::Agrees<F>(Hook::kInDomain, hooks::InDomain<F>, hooks::NamesInDomain<F>),
+                  "kHooks and the formulas disagree on bool InDomain(const Spherical&) const");
+    static_assert(hooks::Agrees<F>(Hook::kAnalyzer, hooks::Analyzer<F>, hooks::NamesAnalyzer<F>),
+                  "kHooks and the formulas disagree on std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection&) const");
+    static_assert(hooks::Agrees<F>(Hook::kVersion, hooks::Version<F>, hooks::NamesVersion<F>),
+                  "kHooks and the formulas disagree on std::uint16_t Version() const");
+    static_assert(hooks::Agrees<F>(Hook::kImposedCenter, hooks::ImposedCenter<F>, hooks::NamesImposedCenter<F>),
+                  "kHooks and the formulas disagree on static ProjectionCenter ImposedCenter(const ProjectionParameterArray&)");
+    static_assert(hooks::Agrees<F>(Hook::kForwardUnit, hooks::ForwardUnit<F>, hooks::NamesForwardUnit<F>),
+                  "kHooks and the formulas disagree on bool ForwardUnit(const Vector3&, Vector2&) const");
+    static_assert(hooks::Agrees<F>(Hook::kInverseUnit, hooks::InverseUnit<F>, hooks::NamesInverseUnit<F>),
+                  "kHooks and the formulas disagree on bool InverseUnit(const Vector2&, Vector3&) const");
+    static_assert(hooks::Agrees<F>(Hook::kInvertsDirectly, hooks::InvertsDirectly<F>, hooks::NamesInvertsDirectly<F>),
+                  "kHooks and the formulas disagree on static constexpr bool kInvertsDirectly");
+
 public:
     static constexpr std::int32_t kAspectKind = F::kAspectKind;
     static constexpr std::int32_t kBoundaryMode = F::kBoundaryMode;
@@ -102,21 +251,21 @@ public:
     std::shared_ptr<IProjection> Clone() const final { return std::make_shared<Self>(static_cast<const Self&>(*this)); }
 
     std::uint16_t GetVersion() const final {
-        if constexpr (requires(const F& f) { f.Version(); })
+        if constexpr (hooks::Version<F>)
             return GetFormulas().Version();
         else
             return Projection::GetVersion();
     }
 
     bool InvertsDirectly() const final {
-        if constexpr (requires { F::kInvertsDirectly; })
+        if constexpr (hooks::InvertsDirectly<F>)
             return F::kInvertsDirectly;
         else
             return kSearched || kOwnInverse || kRefined || HasInverse();
     }
 
     bool IsForwardDefined(const Spherical& point) const final {
-        if constexpr (requires(const F& f) { f.InDomain(point); })
+        if constexpr (hooks::InDomain<F>)
             return GetFormulas().InDomain(point);
         else
             return Projection::IsForwardDefined(point);
@@ -174,7 +323,7 @@ protected:
         const F& f = GetFormulas();
         if constexpr (kAxesInverse) {
             return {f.InverseLatitude(point.y), f.InverseLongitude(point.x), 0.0};
-        } else if constexpr (requires { f.Inverse(point); }) {
+        } else if constexpr (hooks::Inverse<F>) {
             return f.Inverse(point);
         } else if constexpr (kRefined) {
             return f.Refine(point, Projection::InverseImpl(point));
@@ -221,7 +370,7 @@ public:
 protected:
 
     std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const final {
-        if constexpr (requires(const F& f, const Projection& p) { f.Analyzer(p); })
+        if constexpr (hooks::Analyzer<F>)
             return GetFormulas().Analyzer(*this);
         else
             return Projection::CreateAnalyzer();
@@ -230,35 +379,22 @@ protected:
 private:
     // F inverts by a method of its own, exact whatever the property byte declares (a preset's
     // byte withholds the inverse bit of its base's closed form).
-    static constexpr bool kUnitForward = requires(const F& f, const Vector3& u, Vector2& v) {
-        { f.ForwardUnit(u, v) } -> std::same_as<bool>;
-    };
-    static constexpr bool kUnitInverse = requires(const F& f, const Vector2& p, Vector3& u) {
-        { f.InverseUnit(p, u) } -> std::same_as<bool>;
-    };
+    static constexpr bool kUnitForward = hooks::ForwardUnit<F>;
+    static constexpr bool kUnitInverse = hooks::InverseUnit<F>;
     // x of the longitude alone and y of the latitude alone, and back.
     static constexpr bool kAxesForward = requires(const F& f) {
         { f.Abscissa(0.0) } -> std::same_as<double>;
         { f.Ordinate(0.0) } -> std::same_as<double>;
     };
-    static constexpr bool kInverseHalves = requires(const F& f) {
-        { f.InverseLatitude(0.0) } -> std::same_as<double>;
-        { f.InverseLongitude(0.0) } -> std::same_as<double>;
-    };
+    static constexpr bool kInverseHalves = hooks::InverseHalves<F>;
     // Halves beside an Inverse of F's own only vouch for its valid answers: F's Inverse serves.
-    static constexpr bool kAxesInverse = kInverseHalves && !requires(const F& f, const Vector2& p) { f.Inverse(p); };
-    static constexpr bool kOwnInverse = kInverseHalves || requires(const F& f, const Vector2& p) { f.Inverse(p); };
+    static constexpr bool kAxesInverse = kInverseHalves && !hooks::Inverse<F>;
+    static constexpr bool kOwnInverse = kInverseHalves || hooks::Inverse<F>;
     // The generic inverse serves as the start of a method of F's own.
-    static constexpr bool kRefined =
-        !kOwnInverse && requires(const F& f, const Vector2& p, const Spherical& guess) { f.Refine(p, guess); };
+    static constexpr bool kRefined = !kOwnInverse && hooks::Refine<F>;
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
-    static constexpr bool kSearched =
-        !kOwnInverse && !kRefined &&
-        requires(const F& f) {
-            f.Ordinate(0.0);
-            f.Longitude(0.0, 0.0);
-        };
+    static constexpr bool kSearched = !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
 
     static F Make(const Projection& self) {
         if constexpr (std::is_constructible_v<F, const Inputs&>)
@@ -268,7 +404,7 @@ private:
     }
 
     static ProjectionCenter Imposed(const ProjectionCenter& center, const ProjectionParameterArray& parameters) {
-        if constexpr (requires { F::ImposedCenter(parameters); })
+        if constexpr (hooks::ImposedCenter<F>)
             return F::ImposedCenter(parameters);
         else
             return center;

@@ -6,6 +6,8 @@
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
 
+#include <string>
+
 namespace kit {
 
 namespace {
@@ -38,6 +40,44 @@ const ProjectionParameterValue& ParameterReader::Locate(std::int32_t kind, const
         if (value && Labelled(*value, label)) Refuse(4, label);
     }
     Refuse(3, label);
+}
+
+std::size_t ParameterReader::WhichLabel(std::int32_t kind, std::initializer_list<const char*> labels) const {
+    std::uint64_t ofKind = 0;
+    for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+        const ProjectionParameterValue* value = fParameters.Value(i).get();
+        if (value && value->GetKind() == kind) ++ofKind;
+    }
+    std::size_t index = 0;
+    for (const char* label : labels) {
+        for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+            const ProjectionParameterValue* value = fParameters.Value(i).get();
+            if (value && value->GetKind() == kind && Labelled(*value, label)) return index;
+        }
+        ++index;
+    }
+    if (ofKind == 1) return labels.size();
+    std::string joined;
+    for (const char* label : labels) {
+        for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+            const ProjectionParameterValue* value = fParameters.Value(i).get();
+            if (value && Labelled(*value, label)) Refuse(4, label);
+        }
+        joined += joined.empty() ? label : std::string(" or ") + label;
+    }
+    throw ProjectionFactoryError(3, joined);
+}
+
+std::vector<double> ParameterReader::Reals() const {
+    std::vector<double> values;
+    values.reserve(fParameters.Count());
+    for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
+        const ProjectionParameterValue* value = fParameters.Value(i).get();
+        const auto* real = value && value->GetKind() == Kind::kReal ? dynamic_cast<const RealParameterValue*>(value) : nullptr;
+        if (!real) Refuse(4, value ? value->GetLabel().s.c_str() : "");
+        values.push_back(real->GetValue());
+    }
+    return values;
 }
 
 bool ParameterReader::Has(std::int32_t kind, const char* label) const { return Search(kind, label) != nullptr; }

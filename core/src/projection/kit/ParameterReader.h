@@ -14,7 +14,10 @@
 #include "projection/parameters/ProjectionParameterValue.h"
 #include "runtime/encoding/UTFString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace kit {
 
@@ -42,6 +45,19 @@ public:
     bool Boolean(const char* label) const;
     std::uint32_t Whole(const char* label) const;
     std::int32_t Integer(const char* label) const;
+
+    // Which of `labels` the parameter of `kind` carries, where its label decides what its value
+    // means: the index of the first label that a parameter of `kind` carries, or labels.size()
+    // when none does and the array holds exactly one parameter of `kind` (the caller says what a
+    // value labelled otherwise means). Error 3 when there is no parameter of `kind`, 4 when one of
+    // `labels` is found only on another kind; the labels joined by " or " are the error's label
+    // where no single one is.
+    std::size_t WhichLabel(std::int32_t kind, std::initializer_list<const char*> labels) const;
+
+    // The whole array as a list of reals, in order, each value as stored: its filter is not asked,
+    // the caller checks what the list means (its length, its order). Error 4, with its label, for
+    // the first parameter that is not a real value; empty for an empty array.
+    std::vector<double> Reals() const;
 
     // Whether the array holds a parameter of `kind` found as above (false where reading it
     // would raise error 3).

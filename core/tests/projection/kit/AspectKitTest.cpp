@@ -1,6 +1,8 @@
 // The shapes of the projection kit: what the formulas declare decides the inverse, the domain, the
 // version and the centre; both constructors make the formulas afresh from the parameters; a clone
-// is of the declaring class.
+// is of the declaring class. The formulas' list of hooks must agree with what they have: a
+// misspelt name, a wrong signature or a list inherited from a base is refused at compile time
+// (nocompile/MisspeltInverse.cxx shows a whole class refused).
 
 #include "core/tests/projection/support/TestProjections.h"
 
@@ -34,20 +36,69 @@ struct Base {
 };
 
 struct Closed : Base {
+    static constexpr auto kHooks = kit::Provides<Closed>(kit::Hook::kInverse);
     using Base::Base;
     Spherical Inverse(const Vector2& p) const { return {lum::Asin(p.y * k).ToScalar(), p.x / k, 0}; }
 };
 struct Searched : Base {
+    static constexpr auto kHooks = kit::Provides<Searched>(kit::Hook::kSearch);
     using Base::Base;
     double Ordinate(double phi) const { return lum::Sin(phi) / k; }
     double Longitude(double x, double) const { return x / k; }
 };
 struct Numeric : Base {
+    static constexpr auto kHooks = kit::Provides<Numeric>(kit::Hook::kInDomain, kit::Hook::kVersion, kit::Hook::kImposedCenter);
     using Base::Base;
     static bool InDomain(const Spherical& p) { return std::fabs(p.latitude) <= 1; }
     static std::uint16_t Version() { return 769; }
     static ProjectionCenter ImposedCenter(const ProjectionParameterArray&) { return {0.5, 0.25, 0}; }
 };
+
+// The mistakes the hook list catches, each against the list its formulas give.
+struct MisspeltInverse {
+    static constexpr auto kHooks = kit::Provides<MisspeltInverse>(kit::Hook::kInverse);
+    Spherical Invers(const Vector2&) const;
+};
+struct LowerCaseInverse {
+    static constexpr auto kHooks = kit::Provides<LowerCaseInverse>(kit::Hook::kInverse);
+    Spherical inverse(const Vector2&) const;
+};
+struct InverseOfTwoNumbers {  // the name of the hook, not its signature; not listed
+    static constexpr auto kHooks = kit::Provides<InverseOfTwoNumbers>();
+    Spherical Inverse(double x, double y) const;
+};
+struct NonConstInverse {
+    static constexpr auto kHooks = kit::Provides<NonConstInverse>(kit::Hook::kInverse);
+    Spherical Inverse(const Vector2&);
+};
+struct UnlistedInverse {
+    static constexpr auto kHooks = kit::Provides<UnlistedInverse>();
+    Spherical Inverse(const Vector2&) const;
+};
+struct DomainOfAnotherType {
+    static constexpr auto kHooks = kit::Provides<DomainOfAnotherType>(kit::Hook::kInDomain);
+    int InDomain(const Spherical&) const;
+};
+struct VersionOfAnotherType {
+    static constexpr auto kHooks = kit::Provides<VersionOfAnotherType>(kit::Hook::kVersion);
+    static int Version();
+};
+struct InheritsItsList : Closed {  // states no list of its own
+    using Closed::Closed;
+};
+using kit::Hook;
+namespace h = kit::hooks;
+static_assert(h::Agrees<Closed>(Hook::kInverse, h::Inverse<Closed>, h::NamesInverse<Closed>));
+static_assert(h::Agrees<Searched>(Hook::kSearch, h::Search<Searched>, h::NamesSearch<Searched>));
+static_assert(h::Agrees<Numeric>(Hook::kImposedCenter, h::ImposedCenter<Numeric>, h::NamesImposedCenter<Numeric>));
+static_assert(!h::Agrees<MisspeltInverse>(Hook::kInverse, h::Inverse<MisspeltInverse>, h::NamesInverse<MisspeltInverse>));
+static_assert(!h::Agrees<LowerCaseInverse>(Hook::kInverse, h::Inverse<LowerCaseInverse>, h::NamesInverse<LowerCaseInverse>));
+static_assert(!h::Agrees<InverseOfTwoNumbers>(Hook::kInverse, h::Inverse<InverseOfTwoNumbers>, h::NamesInverse<InverseOfTwoNumbers>));
+static_assert(!h::Agrees<NonConstInverse>(Hook::kInverse, h::Inverse<NonConstInverse>, h::NamesInverse<NonConstInverse>));
+static_assert(!h::Agrees<UnlistedInverse>(Hook::kInverse, h::Inverse<UnlistedInverse>, h::NamesInverse<UnlistedInverse>));
+static_assert(!h::Agrees<DomainOfAnotherType>(Hook::kInDomain, h::InDomain<DomainOfAnotherType>, h::NamesInDomain<DomainOfAnotherType>));
+static_assert(!h::Agrees<VersionOfAnotherType>(Hook::kVersion, h::Version<VersionOfAnotherType>, h::NamesVersion<VersionOfAnotherType>));
+static_assert(kit::DeclaresHooks<Closed> && !kit::DeclaresHooks<InheritsItsList> && !kit::DeclaresHooks<Base>);
 
 class ClosedClass final : public kit::Aspect<ClosedClass, Closed> {
 public:

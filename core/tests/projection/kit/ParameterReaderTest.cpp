@@ -1,8 +1,10 @@
 // Reading a projection's parameters by kind and label: found, missing, of another kind or class,
-// or refused by their own filter, each refusal naming the parameter.
+// or refused by their own filter, each refusal naming the parameter; the whole array as a list of
+// reals, and the label that decides what a value means.
 
 #include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/parameters/IntegerParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -85,6 +88,157 @@ TEST(ParameterReader, RefusesWithTheCodeAndTheLabel) {
             EXPECT_EQ(e.Label(), c.label) << c.what;
             const std::string text = e.what();
             EXPECT_EQ(text.substr(text.size() - std::string(c.label).size() - 4), std::string(". (") + c.label + ")") << c.what;
+        }
+    }
+}
+
+// A filter that refuses even numbers, for the kinds whose plain filter refuses nothing.
+class OddWholes final : public WholeFilter {
+public:
+    bool IsValid(const std::uint32_t& proposed) const override { return proposed % 2 == 1; }
+};
+class OddIntegers final : public IntegerFilter {
+public:
+    bool IsValid(const std::int32_t& proposed) const override { return proposed % 2 != 0; }
+};
+class NonEmptyText final : public StringFilter {
+public:
+    bool IsValid(const UTF8String& proposed) const override { return !proposed.s.empty(); }
+};
+
+// Every form on one value: present and valid, missing, of another kind under its label, and
+// outside its filter (refused with error 5, or replaced by the filter's substitute where the form
+// says so).
+TEST(ParameterReader, EachFormPresentMissingOfAnotherKindAndOutsideItsFilter) {
+    using Make = std::function<std::shared_ptr<ProjectionParameterValue>(const char*)>;
+    using Read = std::function<double(const kit::ParameterReader&, const char*)>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Make text = [](const char* l) { return std::make_shared<StringParameterValue>(UTF8String(l), UTF8String("2.5"), std::make_shared<StringFilter>()); };
+    const Make real = [](const char* l) { return Real(l, 2.5); };
+    const auto choices = [](std::uint16_t selected) {
+        return Make([selected](const char* l) {
+            auto value = std::make_shared<EnumerationParameterValue>(UTF8String(l));
+            value->AddChoice(UTF8String("first"));
+            value->AddChoice(UTF8String("second"));
+            value->SetSelection(selected);
+            return value;
+        });
+    };
+    struct Form {
+        const char* name;
+        Make present;
+        double value;
+        Make outside;  // null where every value of the kind passes its filter
+        std::int32_t outsideCode;  // 5, or -1 where the filter's substitute is read
+        double substitute;
+        Make otherKind;
+        Read read;
+    } forms[] = {
+        {"Degrees", [](const char* l) { return std::make_shared<DegreesParameterValue>(UTF8String(l), 30.5); }, 30.5,
+         [nan](const char* l) { return std::make_shared<DegreesParameterValue>(UTF8String(l), nan); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Degrees(l); }},
+        {"Latitude", [](const char* l) { return Parallel(l, -40); }, -40, [](const char* l) { return Parallel(l, 90); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Latitude(l); }},
+        {"Longitude", [](const char* l) { return std::make_shared<LongitudeParameterValue>(UTF8String(l), 120.0); }, 120,
+         [nan](const char* l) { return std::make_shared<LongitudeParameterValue>(UTF8String(l), nan); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Longitude(l); }},
+        {"ArcDistance", [](const char* l) { return std::make_shared<ArcDistanceParameterValue>(UTF8String(l), 12.0); }, 12,
+         [nan](const char* l) { return std::make_shared<ArcDistanceParameterValue>(UTF8String(l), nan); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.ArcDistance(l); }},
+        {"Radians", [](const char* l) { return std::make_shared<RadiansParameterValue>(UTF8String(l), 0.5); }, 0.5,
+         [nan](const char* l) { return std::make_shared<RadiansParameterValue>(UTF8String(l), nan); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Radians(l); }},
+        {"Real", real, 2.5, [nan](const char* l) { return Real(l, nan); }, 5, 0, text, [](const auto& r, const char* l) { return r.Real(l); }},
+        {"FilteredReal", real, 2.5, [nan](const char* l) { return Real(l, nan); }, -1, 0, text,
+         [](const auto& r, const char* l) { return r.FilteredReal(l); }},
+        {"FilteredDegrees", [](const char* l) { return std::make_shared<DegreesParameterValue>(UTF8String(l), 30.5); }, 30.5,
+         [nan](const char* l) { return std::make_shared<DegreesParameterValue>(UTF8String(l), nan); }, -1, 0, real,
+         [](const auto& r, const char* l) { return r.FilteredDegrees(l); }},
+        {"Whole", [](const char* l) { return std::make_shared<WholeParameterValue>(UTF8String(l), 7u, std::make_shared<OddWholes>()); }, 7,
+         [](const char* l) { return std::make_shared<WholeParameterValue>(UTF8String(l), 8u, std::make_shared<OddWholes>()); }, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Whole(l); }},
+        {"FilteredWhole", [](const char* l) { return std::make_shared<WholeParameterValue>(UTF8String(l), 7u, std::make_shared<OddWholes>()); }, 7,
+         [](const char* l) { return std::make_shared<WholeParameterValue>(UTF8String(l), 8u, std::make_shared<OddWholes>()); }, -1, 0, real,
+         [](const auto& r, const char* l) { return r.FilteredWhole(l); }},
+        {"Integer", [](const char* l) { return std::make_shared<IntegerParameterValue>(UTF8String(l), -7, std::make_shared<OddIntegers>()); },
+         -7, [](const char* l) { return std::make_shared<IntegerParameterValue>(UTF8String(l), -8, std::make_shared<OddIntegers>()); }, 5, 0,
+         real, [](const auto& r, const char* l) { return r.Integer(l); }},
+        {"Choice", choices(1), 1, [](const char* l) { return Choice(l, 0); }, 5, 0, real, [](const auto& r, const char* l) { return r.Choice(l); }},
+        {"Text", text, 2.5,
+         [](const char* l) { return std::make_shared<StringParameterValue>(UTF8String(l), UTF8String(), std::make_shared<NonEmptyText>()); }, 5,
+         0, real, [](const auto& r, const char* l) { return std::stod(r.Text(l).s); }},
+        {"Boolean", [](const char* l) { return std::make_shared<BooleanParameterValue>(UTF8String(l)); }, 0, nullptr, 5, 0, real,
+         [](const auto& r, const char* l) { return r.Boolean(l); }},
+    };
+    const char* label = "Parameter";
+    const auto refusal = [label](const Form& form, const Values& values) {
+        const ProjectionParameterArray array = ArrayOf(values);
+        try {
+            form.read(kit::ParameterReader(array), label);
+        } catch (const ProjectionFactoryError& e) {
+            EXPECT_EQ(e.Label(), label) << form.name;
+            return e.Code();
+        }
+        return -1;
+    };
+    for (const Form& form : forms) {
+        const ProjectionParameterArray present = ArrayOf({Real("another", 1), form.present(label)});
+        EXPECT_EQ(form.read(kit::ParameterReader(present), label), form.value) << form.name;
+        EXPECT_EQ(refusal(form, {}), 3) << form.name;
+        EXPECT_EQ(refusal(form, {form.otherKind(label)}), 4) << form.name;
+        if (!form.outside) continue;
+        EXPECT_EQ(refusal(form, {form.outside(label)}), form.outsideCode) << form.name;
+        if (form.outsideCode < 0) {
+            const ProjectionParameterArray outside = ArrayOf({form.outside(label)});
+            EXPECT_EQ(form.read(kit::ParameterReader(outside), label), form.substitute) << form.name;
+        }
+    }
+}
+
+TEST(ParameterReader, RealsReadTheWholeArrayAsStoredAndRefuseAnotherKind) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(kit::ParameterReader(ArrayOf({})).Reals().empty());
+    // As stored: the NaN its filter refuses is the caller's to judge.
+    const std::vector<double> read = kit::ParameterReader(ArrayOf({Real("a", 3), Real("b", -1), Real("c", nan)})).Reals();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], 3);
+    EXPECT_EQ(read[1], -1);
+    EXPECT_TRUE(std::isnan(read[2]));
+    const ProjectionParameterArray mixed = ArrayOf({Real("a", 3), Parallel("Standard parallel", 30), Choice("Form", 2)});
+    try {
+        kit::ParameterReader(mixed).Reals();
+        ADD_FAILURE() << "a latitude read as a real";
+    } catch (const ProjectionFactoryError& e) {
+        EXPECT_EQ(e.Code(), 4);
+        EXPECT_EQ(e.Label(), "Standard parallel");
+    }
+}
+
+TEST(ParameterReader, WhichLabelNamesTheLabelThatDecides) {
+    const auto kind = ProjectionParameterValue::kReal;
+    const struct {
+        const char* what;
+        Values values;
+        std::size_t index;  // or the error's code below
+        std::int32_t code;
+        const char* label;
+    } cases[] = {
+        {"the first label", {Real("far", 1)}, 0, -1, ""},
+        {"the second label", {Choice("far", 2), Real("near", 1)}, 1, -1, ""},
+        {"both: the first wins", {Real("near", 1), Real("far", 2)}, 0, -1, ""},
+        {"the only one of the kind, labelled otherwise", {Real("other", 1)}, 2, -1, ""},
+        {"two of the kind, neither so labelled", {Real("a", 1), Real("b", 2)}, 0, 3, "far or near"},
+        {"none of the kind", {}, 0, 3, "far or near"},
+        {"a label on another kind", {Parallel("near", 10)}, 0, 4, "near"},
+    };
+    for (const auto& c : cases) {
+        const ProjectionParameterArray array = ArrayOf(c.values);
+        try {
+            EXPECT_EQ(kit::ParameterReader(array).WhichLabel(kind, {"far", "near"}), c.index) << c.what;
+            EXPECT_EQ(c.code, -1) << c.what << ": no error";
+        } catch (const ProjectionFactoryError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+            EXPECT_EQ(e.Label(), c.label) << c.what;
         }
     }
 }
