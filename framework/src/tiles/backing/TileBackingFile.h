@@ -47,9 +47,15 @@ public:
     explicit TileBackingFile(std::uint64_t fillValue);
     // The same over a file the caller supplies (empty, readable and writable).
     TileBackingFile(std::uint64_t fillValue, std::shared_ptr<File::IFileAccess> file);
-    // Forgets this file's tiles in the process-wide tile cache (nothing is written back), then
-    // closes the file, which deletes it.
+    // Hands the file to the forget-callback, when one is registered, which drops its cached tiles
+    // (nothing is written back); then closes the file, which deletes it.
     ~TileBackingFile();
+
+    // What a dying backing file calls so that no cache keeps its tiles. The tile cache sits above
+    // the backing file and registers its own when the process-wide cache is made; before that no
+    // tile can be cached and a dying file has nothing to forget. Null unregisters.
+    using ForgetCallback = void (*)(TileBackingFile& file);
+    static void RegisterForgetCallback(ForgetCallback forget) noexcept;
     TileBackingFile(const TileBackingFile&) = delete;
     TileBackingFile& operator=(const TileBackingFile&) = delete;
 

@@ -422,6 +422,28 @@ TEST(TileCache, ForgettingAFileDropsItsChanges) {
     EXPECT_EQ(CachedValue(cache, other, 0), 9);
 }
 
+// The process-wide cache registers itself with the backing files when it is made: a file that
+// goes takes its cached tiles out of it, the changed ones unwritten, and their slots come free.
+TEST(TileCache, ADyingFileTakesItsTilesOutOfTheProcessWideCache) {
+    TileCache& cache = *TileCache::Instance();
+    auto disk = std::make_shared<FlakyDisk>();
+    const std::uint32_t unused = cache.UnusedCount();
+    ASSERT_GE(unused, 3u);
+    {
+        TileBackingFile file(0, disk);
+        file.NewTiles(3);
+        for (std::uint32_t id = 0; id < 3; ++id) {
+            auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+            tile[7] = 1;
+            cache.MarkDirty(tile);
+            cache.UnlockTile(tile);
+        }
+        EXPECT_EQ(cache.UnusedCount(), unused - 3);
+    }
+    EXPECT_EQ(cache.UnusedCount(), unused);
+    EXPECT_EQ(disk->writes.load(), 0);
+}
+
 TEST(TileCache, ThePreferenceSetsTheSize) {
     const auto saved = PreferenceStore::Get();
     PreferenceStore::Install(std::make_shared<PreferenceStore>());
