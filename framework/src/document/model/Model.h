@@ -4,10 +4,12 @@
 // and view managers that tell the views, and the document's persist history.
 //
 // A model is made in four steps: construct it, hold it by a shared pointer, Initialize, then
-// build its objects inside a transaction. The transaction manager is the undo history's
-// (document/undo): the model owns it, and its objects record their changes through its recorder
-// interface (ModelChangeRecorder.h), so that nothing here includes the undo history. The document file handler holds it by shared pointer,
+// build its objects inside a transaction. The document file handler holds it by shared pointer,
 // views and controllers by weak pointer. One thread at a time uses a model and its objects.
+//
+// The transaction manager belongs to the undo history (document/undo), which stands on the model:
+// the model owns it, and its objects record their changes through the recorder interface it
+// implements (ModelChangeRecorder.h), so that nothing here includes the undo history.
 
 #include "document/model/ModelChangeRecorder.h"
 
