@@ -9,6 +9,7 @@
 #include "document/pageitems/ColoredPoly.h"
 #include "document/pageitems/DBSegmentPageItem.h"
 #include "document/pageitems/LumPageItemGroup.h"
+#include "document/undo/ModelTransactionManager.h"
 
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/persist/PreferenceStore.h"

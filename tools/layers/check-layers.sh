@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every #include of the project's sources looks only down the layers that rules.txt
-# sets out. Usage: check-layers.sh [ROOT] (the project root by default). Prints each include that
-# breaks a rule and exits 1 when there is one.
+# sets out, and that no two folders inside the layers its "no-circles" lines name include each
+# other. Usage: check-layers.sh [ROOT] (the project root by default). Prints each include that
+# breaks a rule, and each circle, and exits 1 when there is one.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,8 +14,14 @@ search_roots=(core/src framework/src LumRasterFormat/include core/tests/support 
 
 rule_folders=()
 rule_allowed=()
+circle_free=()
 while read -r folder allowed; do
     [[ -z "$folder" || "$folder" == \#* ]] && continue
+    if [[ "$folder" == no-circles ]]; then
+        read -ra more <<<"$allowed"
+        circle_free+=("${more[@]}")
+        continue
+    fi
     rule_folders+=("$folder")
     rule_allowed+=("$allowed")
 done < "$rules_file"
@@ -58,6 +65,17 @@ allows() {
     return $ok
 }
 
+# Whether a path lies in a layer whose folders may not include each other.
+in_circle_free() {
+    local p
+    for p in "${circle_free[@]}"; do [[ "$1" == "$p"* ]] && return 0; done
+    return 1
+}
+
+# One include per pair of folders (the including file's and the included file's), for the circle
+# check: "from to" -> "file:line includes name".
+declare -A folder_edges=()
+
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"]'
 violations=0
 cd "$root"
@@ -82,13 +100,26 @@ while IFS= read -r -d '' rel; do
             echo "$rel:$line: includes \"$name\" ($target), outside what ${rule_folders[$rule]} may use" >&2
             violations=$((violations + 1))
         fi
+        to="${target%/*}"
+        if [[ "$to" != "$dir" ]] && in_circle_free "$rel" && in_circle_free "$target"; then
+            key="$dir/ $to/"
+            [[ -n "${folder_edges[$key]+set}" ]] || folder_edges[$key]="$rel:$line includes \"$name\""
+        fi
     done < "$rel"
 done < <(find platform core projections framework LumRasterFormat tools bench \
              -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) \
              -not -path 'tools/layers/fixtures/*' -print0 2>/dev/null)
 
+# Two folders that include each other are one piece that reads as two: report each such pair once.
+for key in "${!folder_edges[@]}"; do
+    read -r from to <<<"$key"
+    [[ "$from" < "$to" && -n "${folder_edges["$to $from"]+set}" ]] || continue
+    echo "$from and $to include each other: ${folder_edges[$key]}; ${folder_edges["$to $from"]}" >&2
+    violations=$((violations + 1))
+done
+
 if (( violations > 0 )); then
-    echo "check-layers: $violations include(s) break the layer rules" >&2
+    echo "check-layers: $violations include(s) or circle(s) break the layer rules" >&2
     exit 1
 fi
-echo "check-layers: every include looks only down"
+echo "check-layers: every include looks only down, and no two folders of a circle-free layer include each other"

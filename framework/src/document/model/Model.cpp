@@ -2,7 +2,6 @@
 
 #include "document/model/ModelObject.h"
 #include "document/model/ModelObjectFactory.h"
-#include "document/undo/ModelTransactionManager.h"
 #include "document/views/ModelViews.h"
 
 Model::Model() = default;
@@ -11,9 +10,7 @@ Model::Model() = default;
 // transaction managers.
 Model::~Model() = default;
 
-void Model::Initialize() {
-    const std::weak_ptr<Model> self = shared_from_this();
-    fTransactionManager = std::make_shared<ModelTransactionManager>(self);
+void Model::CreateObserverAndViewManagers(const std::weak_ptr<Model>& self) {
     fObserverManager = std::make_shared<ModelObserverManager>(self);
     fViewManager = std::make_shared<ModelViewManager>(self);
 }

@@ -6,6 +6,12 @@
 // A model is made in four steps: construct it, hold it by a shared pointer, Initialize, then
 // build its objects inside a transaction. The document file handler holds it by shared pointer,
 // views and controllers by weak pointer. One thread at a time uses a model and its objects.
+//
+// The transaction manager belongs to the undo history (document/undo), which stands on the model:
+// the model owns it, and its objects record their changes through the recorder interface it
+// implements (ModelChangeRecorder.h), so that nothing here includes the undo history.
+
+#include "document/model/ModelChangeRecorder.h"
 
 #include "runtime/encoding/UTFString.h"
 
@@ -35,7 +41,16 @@ public:
 
     // Creates the transaction, observer and view managers, in that order, each knowing the model
     // weakly. The model must already be held by a shared pointer (std::bad_weak_ptr otherwise).
-    void Initialize();
+    // The transaction manager's class is the undo history's: a caller includes
+    // "document/undo/ModelTransactionManager.h", which defines it.
+    template <class TransactionManager = ModelTransactionManager>
+    void Initialize() {
+        const std::weak_ptr<Model> self = shared_from_this();
+        auto transactions = std::make_shared<TransactionManager>(self);
+        fChangeRecorder = transactions.get();
+        fTransactionManager = std::move(transactions);
+        CreateObserverAndViewManagers(self);
+    }
 
     void SetRoot(std::shared_ptr<ModelObject> root);
     const std::shared_ptr<ModelObject>& GetRoot() const noexcept { return fRoot; }
@@ -43,6 +58,8 @@ public:
     ModelTransactionManager& GetTransactionManager() const noexcept { return *fTransactionManager; }
     ModelObserverManager& GetObserverManager() const noexcept { return *fObserverManager; }
     ModelViewManager& GetViewManager() const noexcept { return *fViewManager; }
+    // The transaction manager as the model's objects see it.
+    IModelChangeRecorder& GetChangeRecorder() const noexcept { return *fChangeRecorder; }
     // False until Initialize ran.
     bool IsInitialized() const noexcept { return fTransactionManager != nullptr; }
 
@@ -57,7 +74,10 @@ public:
     const PersistHistory& GetPersistHistory() const noexcept { return fPersistHistory; }
 
 private:
+    void CreateObserverAndViewManagers(const std::weak_ptr<Model>& self);
+
     std::shared_ptr<ModelTransactionManager> fTransactionManager;
+    IModelChangeRecorder* fChangeRecorder = nullptr;  // the transaction manager
     std::shared_ptr<ModelObserverManager> fObserverManager;
     std::shared_ptr<ModelViewManager> fViewManager;
     std::shared_ptr<ModelObject> fRoot;

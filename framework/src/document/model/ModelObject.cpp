@@ -2,7 +2,6 @@
 
 #include "document/model/Model.h"
 #include "document/model/ModelSnapshots.h"
-#include "document/undo/ModelTransactionManager.h"
 
 #include "runtime/errors/Assertion.h"
 #include "runtime/persist/PersistMemStream.h"
@@ -90,9 +89,8 @@ void ModelObject::MarkChanged() {
     const std::shared_ptr<Model> model = GetModel();
     LUM_ASSERT(model != nullptr);
     if (!model) return;
-    const std::shared_ptr<ModelTransactionRecord>& record = model->GetTransactionManager().CurrentRecord();
-    LUM_ASSERT(record != nullptr);
-    if (record) record->RecordChange(shared_from_this());
+    const bool inTransaction = model->GetChangeRecorder().RecordChange(shared_from_this());
+    LUM_ASSERT(inTransaction);
 }
 
 std::shared_ptr<IModelObjectHierarchySnapshot> ModelObject::TakeHierarchySnapshot() const {

@@ -100,6 +100,12 @@ std::uint32_t ModelTransactionManager::GetUndoHistorySteps() {
     }
 }
 
+bool ModelTransactionManager::RecordChange(const std::shared_ptr<ModelObject>& object) {
+    if (!fCurrent) return false;
+    fCurrent->RecordChange(object);
+    return true;
+}
+
 void ModelTransactionManager::BeginTransaction() {
     if (fDepth++ != 0) return;
     try {

@@ -18,6 +18,7 @@
 //
 // No locks: a manager and its records are used by the thread that owns the model.
 
+#include "document/model/ModelChangeRecorder.h"
 #include "document/model/ModelSnapshots.h"
 
 #include <cstdint>
@@ -69,7 +70,7 @@ private:
     Entries fEntries;
 };
 
-class ModelTransactionManager {
+class ModelTransactionManager : public IModelChangeRecorder {
 public:
     // The most records the undo stack keeps, unless the preference says otherwise.
     static constexpr std::uint32_t kDefaultUndoHistorySteps = 20;
@@ -103,8 +104,10 @@ public:
     // The default too when the stored record cannot be read.
     static std::uint32_t GetUndoHistorySteps();
 
-    // The open record, or empty between transactions (ModelObject::MarkChanged records into it).
+    // The open record, or empty between transactions.
     const std::shared_ptr<ModelTransactionRecord>& CurrentRecord() const noexcept { return fCurrent; }
+    // Into the open record (ModelObject::MarkChanged calls it); false between transactions.
+    bool RecordChange(const std::shared_ptr<ModelObject>& object) override;
     std::int32_t NestingDepth() const noexcept { return fDepth; }
     std::size_t UndoCount() const noexcept { return fUndoStack.size(); }
     std::size_t RedoCount() const noexcept { return fRedoStack.size(); }

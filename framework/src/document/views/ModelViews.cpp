@@ -1,7 +1,5 @@
 #include "document/views/ModelViews.h"
 
-#include "document/model/ModelObject.h"
-
 namespace {
 
 // Visits every observer or view in key order, looking the next one up by key after each call:

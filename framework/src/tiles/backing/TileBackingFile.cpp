@@ -1,17 +1,18 @@
 #include "tiles/backing/TileBackingFile.h"
 
-#include "tiles/cache/TileCache.h"
-
 #include "runtime/errors/Assertion.h"
 #include "runtime/files/Folders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 namespace {
 
 constexpr std::uint32_t kWordsPerTile = TileBackingFile::kTileBytes / sizeof(std::uint64_t);
+
+std::atomic<TileBackingFile::ForgetCallback> gForget{nullptr};
 
 }  // namespace
 
@@ -25,7 +26,13 @@ TileBackingFile::TileBackingFile(std::uint64_t fillValue)
 TileBackingFile::TileBackingFile(std::uint64_t fillValue, std::shared_ptr<File::IFileAccess> file)
     : fFillValue(fillValue), fFile(std::move(file)), fPositioned(dynamic_cast<File::Win32FileAccess*>(fFile.get())) {}
 
-TileBackingFile::~TileBackingFile() { TileCache::Instance()->ForgetFile(*this); }
+TileBackingFile::~TileBackingFile() {
+    if (const ForgetCallback forget = gForget.load(std::memory_order_acquire)) forget(*this);
+}
+
+void TileBackingFile::RegisterForgetCallback(ForgetCallback forget) noexcept {
+    gForget.store(forget, std::memory_order_release);
+}
 
 std::uint32_t TileBackingFile::NewTile() { return NewTiles(1); }
 

@@ -47,11 +47,17 @@ public:
     explicit TileBackingFile(std::uint64_t fillValue);
     // The same over a file the caller supplies (empty, readable and writable).
     TileBackingFile(std::uint64_t fillValue, std::shared_ptr<File::IFileAccess> file);
-    // Forgets this file's tiles in the process-wide tile cache (nothing is written back), then
-    // closes the file, which deletes it.
+    // Hands the file to the forget-callback, when one is registered, which drops its cached tiles
+    // (nothing is written back); then closes the file, which deletes it.
     ~TileBackingFile();
     TileBackingFile(const TileBackingFile&) = delete;
     TileBackingFile& operator=(const TileBackingFile&) = delete;
+
+    // What a dying backing file calls so that the process-wide tile cache keeps none of its tiles.
+    // The cache sits above the backing file and registers its own when it is made; until then it
+    // holds no tile and a dying file has nothing to forget. Null unregisters.
+    using ForgetCallback = void (*)(TileBackingFile& file);
+    static void RegisterForgetCallback(ForgetCallback forget) noexcept;
 
     // The id of one new tile: fTiles, which then grows by one. No file access.
     std::uint32_t NewTile();

@@ -23,7 +23,10 @@ TileCache* TileCache::Instance() {
     // Never destroyed: backing files that die during the program's exit still find it.
     static TileCache* instance = nullptr;
     static OnceFlag once;
-    RunOnce(once, [] { instance = new TileCache(std::uint64_t{ClampedMegabytes(ConfiguredMegabytes())} * 1048576u); });
+    RunOnce(once, [] {
+        instance = new TileCache(std::uint64_t{ClampedMegabytes(ConfiguredMegabytes())} * 1048576u);
+        TileBackingFile::RegisterForgetCallback([](TileBackingFile& file) { instance->ForgetFile(file); });
+    });
     return instance;
 }
 

@@ -47,7 +47,8 @@ public:
     };
 
     // The process-wide cache, created on the first call with clamp(ConfiguredMegabytes(), 10,
-    // 16384) MiB, both comparisons unsigned (a negative preference counts as too large).
+    // 16384) MiB, both comparisons unsigned (a negative preference counts as too large). Making
+    // it registers its ForgetFile as the backing files' forget-callback.
     static TileCache* Instance();
     // The integer preference "tileCacheMegabytes" (default 200), unclamped; read anew each call.
     static std::int32_t ConfiguredMegabytes();

@@ -181,7 +181,7 @@ TEST_F(ModelObjects, ChangingOutsideATransactionFailsACheckAndRecordsNothing) {
     BoxRecorder boxes(platform::kAnswerRetry);
     a->SetValue(5);
     ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts()[0].find("record != nullptr"), std::string::npos);
+    EXPECT_NE(boxes.Texts()[0].find("inTransaction"), std::string::npos);
     EXPECT_FALSE(model->GetTransactionManager().CanUndo());
 }
 

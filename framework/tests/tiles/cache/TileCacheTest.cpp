@@ -38,6 +38,17 @@ int ValueOf(const void* tile) {
     return bytes[0];
 }
 
+// Sets one byte of each of the file's first `count` tiles through the cache, which leaves them
+// changed (no longer uniform, so writing them back would reach the file) and unlocked.
+void ChangeFirstTiles(TileCache& cache, TileBackingFile& file, std::uint32_t count) {
+    for (std::uint32_t id = 0; id < count; ++id) {
+        auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
+        tile[7] = 1;
+        cache.MarkDirty(tile);
+        cache.UnlockTile(tile);
+    }
+}
+
 int CachedValue(TileCache& cache, TileBackingFile& file, std::uint32_t id) {
     void* tile = cache.LockTile(file, id);
     const int value = ValueOf(tile);
@@ -405,12 +416,7 @@ TEST(TileCache, ForgettingAFileDropsItsChanges) {
     TileBackingFile file(0, disk), other(0);
     file.NewTiles(3);
     other.NewTiles(1);
-    for (std::uint32_t id = 0; id < 3; ++id) {
-        auto* tile = static_cast<unsigned char*>(cache.LockTile(file, id));
-        tile[7] = 1;
-        cache.MarkDirty(tile);
-        cache.UnlockTile(tile);
-    }
+    ChangeFirstTiles(cache, file, 3);
     WriteTile(cache, other, 0, 9);
     cache.ForgetFile(file);
     EXPECT_EQ(cache.UnusedCount(), 3u);
@@ -418,6 +424,23 @@ TEST(TileCache, ForgettingAFileDropsItsChanges) {
     EXPECT_EQ(disk->writes.load(), 0);
     EXPECT_EQ(CachedValue(cache, file, 1), 0);
     EXPECT_EQ(CachedValue(cache, other, 0), 9);
+}
+
+// The process-wide cache registers itself with the backing files when it is made: a file that
+// goes takes its cached tiles out of it, the changed ones unwritten, and their slots come free.
+TEST(TileCache, ADyingFileTakesItsTilesOutOfTheProcessWideCache) {
+    TileCache& cache = *TileCache::Instance();
+    auto disk = std::make_shared<FlakyDisk>();
+    const std::uint32_t unused = cache.UnusedCount();
+    ASSERT_GE(unused, 3u);
+    {
+        TileBackingFile file(0, disk);
+        file.NewTiles(3);
+        ChangeFirstTiles(cache, file, 3);
+        EXPECT_EQ(cache.UnusedCount(), unused - 3);
+    }
+    EXPECT_EQ(cache.UnusedCount(), unused);
+    EXPECT_EQ(disk->writes.load(), 0);
 }
 
 TEST(TileCache, ThePreferenceSetsTheSize) {
