@@ -45,16 +45,6 @@ void ExpectUnregistered(std::initializer_list<const char*> names) {
 
 namespace {
 
-std::shared_ptr<const Datum> Sphere() {
-    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
-    return sphere;
-}
-
-std::shared_ptr<const Datum> WGS84() {
-    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
-    return wgs84;
-}
-
 // A parameter's value when it is a number.
 std::optional<double> NumberOf(const ProjectionParameterValue& value) {
     if (const auto* scalar = dynamic_cast<const ScalarParameterValue*>(&value)) return scalar->GetValue();
@@ -98,7 +88,8 @@ void ExpectProjection(const AspectRow& aspect, IProjectionFactory& factory) {
     const auto defaults = factory.GetDefaultValues();
     ProjectionCenter centre = factory.GetDefaultCenter();
     factory.ConstrainCenter(centre, *defaults);
-    const auto projection = factory.Create(aspect.datum == AspectDatum::kSphere ? Sphere() : WGS84(), centre, centre, defaults->Clone());
+    const auto datum = std::make_shared<const Datum>(aspect.datum == AspectDatum::kSphere ? Datum::DefaultSphere() : Datum::WGS84());
+    const auto projection = factory.Create(datum, centre, centre, defaults->Clone());
     EXPECT_EQ(std::type_index(typeid(*projection)), aspect.makes);
     EXPECT_EQ(projection->HasInverse(), (aspect.properties & 1) != 0);
     EXPECT_EQ(projection->HasFlag1(), (aspect.properties & 2) != 0);
