@@ -115,10 +115,11 @@ IProjection::Boundary HorizonOutline(const ForwardTransformation& projection, do
 // The three westward arcs of a horizon as curves, for outlines that continue them.
 std::shared_ptr<IParametricCurve> HorizonArc(const ForwardTransformation& projection, double latitude, int arc);
 
-// A new descriptor of class D of the azimuthal projection class, with its aspects.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
-    return kit::Describe<D>(names, ProjectionClass::MakeAzimuthal(), aspects);
+// A new descriptor of the azimuthal projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakeAzimuthal(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace AzimuthalFamily

@@ -53,10 +53,11 @@ struct Formulas {
 // The closed polygon through the given corners, in order, back to the first.
 IProjection::Boundary Polygon(std::initializer_list<Vector2> corners);
 
-// A new descriptor of class D of the miscellaneous projection class, with its aspects.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
-    return kit::Describe<D>(names, ProjectionClass::MakeMiscellaneous(), aspects);
+// A new descriptor of the miscellaneous projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakeMiscellaneous(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace ConformalWorldFamily

@@ -106,10 +106,11 @@ struct Formulas {
     static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
 };
 
-// A new descriptor of class D of the conic projection class, with its aspects.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
-    return kit::Describe<D>(names, ProjectionClass::MakeConic(), aspects);
+// A new descriptor of the conic projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakeConic(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace ConicFamily

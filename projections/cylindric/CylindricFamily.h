@@ -56,10 +56,11 @@ double StandardParallel(const kit::ParameterReader& parameters);
 // state flags set.
 std::shared_ptr<ProjectionParameterArray> StandardParallelParameters();
 
-// A new descriptor of class D of the cylindric projection class, with its aspects.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
-    return kit::Describe<D>(names, ProjectionClass::MakeCylindric(), aspects);
+// A new descriptor of the cylindric projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakeCylindric(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace CylindricFamily

@@ -100,10 +100,11 @@ inline double WithinHemisphere(double lambda) noexcept {
     return std::fabs(lambda) <= kHalfPi + 1e-14 ? std::copysign(kHalfPi, lambda) : lum::kNaN;
 }
 
-// A new descriptor of class D of the miscellaneous projection class, with its aspects.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
-    return kit::Describe<D>(names, ProjectionClass::MakeMiscellaneous(), aspects);
+// A new descriptor of the miscellaneous projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakeMiscellaneous(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace GlobularFamily

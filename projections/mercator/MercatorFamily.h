@@ -103,11 +103,12 @@ inline double SphericalLatitude(double y) noexcept {
     return std::copysign((kHalfPi - 2 * lum::AtanKernel(lum::Exp(-a))) + kHalfPiBelow, y);
 }
 
-// A new descriptor of class D of the cylindric projection class in the group "Mercator".
-template <class D>
-std::unique_ptr<IProjectionDescriptor> Describe(kit::DescriptorNames names, std::initializer_list<kit::AspectEntry> aspects) {
+// A new descriptor of the cylindric projection class in the group "Mercator".
+inline std::unique_ptr<IProjectionDescriptor> Describe(kit::DescriptorNames names, std::initializer_list<kit::AspectEntry> aspects) {
     names.group = "Mercator";
-    return kit::Describe<D>(names, ProjectionClass::MakeCylindric(), aspects);
+    return kit::Describe(names, ProjectionClass::MakeCylindric(), aspects);
 }
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
 
 }  // namespace Mercator

@@ -1,8 +1,8 @@
-// The azimuthal family's second part in the catalogue: every name finds its descriptor, each
-// aspect is declared as the family's table says (class, kind, aspect code, datum, property byte,
-// parameters, centre, extent, version) and makes its class; the Berghaus preset fixes its count.
+// The azimuthal family's second part in the catalogue: its rows (checked by the catalogue frame)
+// and its parameters' labels and defaults; the Berghaus preset fixes its count.
 
 #include "AzimuthalTestSupport.h"
+#include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "catalogue/aspects/Aspect.h"
@@ -20,82 +20,37 @@ namespace {
 
 using namespace AzimuthalTest;
 
-struct Declaration {
-    const char* name;
-    const char* shortName;
-    const char* group;
-    const std::type_info& aspectClass;
-    std::int32_t kind, code;
-    std::uint8_t properties;
-    std::size_t parameters;
-    ProjectionCenter centre;
-    double extentRadius;  // 0: the whole globe, -1: corners
-    bool preset;
-};
-
-TEST(AzimuthalTwoCatalogue, EachEntryIsDeclaredAsTheTableSaysAndMakesItsClass) {
+std::vector<CatalogueRows::Entry> Rows() {
     const ProjectionCenter north(kHalfPi, 0, 0), miller(0.3141592653589793, 0.3490658503988659, 0);
-    const Declaration declarations[] = {
-        {"quasiazimuthal equal-area polygon", "equal-area polygon", "", typeid(PolygonQuasiazimuthalPolar), 0, 0, 8, 1, north, 0, false},
-        {"regular star", "regular star", "", typeid(RegularStarPolar), 0, 0, 0, 1, north, 0, false},
-        {"Berghaus star", "Berghaus star", "", typeid(RegularStarPolar), 0, 0, 0, 1, north, 0, true},
-        {"fisheye", "fisheye", "", typeid(FisheyePolar), 0, 0, 0, 2, north, 0, false},
-        {"Breusing harmonic", "harmonic", "Breusing", typeid(BreusingHarmonicPolar), 0, 0, 0, 1, north, 0, false},
-        {"Breusing geometric", "geometric", "Breusing", typeid(BreusingGeometricPolar), 0, 1, 0, 0, north, 120, false},
-        {"azimuthal extruded globe", "extruded globe", "", typeid(ExtrudedGlobePolar), 0, 0, 0, 18, north, 0, false},
-        {"Miller oblated stereographic", "oblated stereographic", "", typeid(MillerOblated), 5, 0, 4, 2, miller, -1, false},
-    };
-    for (const Declaration& d : declarations) {
-        SCOPED_TRACE(d.name);
-        const auto descriptor = ProjectionManager::FindDescriptor(UTF8String(d.name));
-        EXPECT_EQ(descriptor->GetKind(), 768);
-        EXPECT_EQ(descriptor->GetShortName(), UTF8String(d.shortName));
-        EXPECT_EQ(descriptor->GetGroupName(), UTF8String(d.group));
-        ASSERT_EQ(descriptor->GetAspectList()->Count(), 1u);
-        const auto factory = descriptor->GetAspectList()->At(0);
-        EXPECT_EQ(factory->GetVersion(), d.preset ? 768 : 0);
-        EXPECT_EQ(factory->GetAspect()->GetKind(), d.kind);
-        EXPECT_EQ(factory->GetAspectCode(), d.code);
-        EXPECT_EQ(factory->GetAspect()->GetAspectDatum()->GetKind(), 0);
-        EXPECT_EQ(factory->GetProperties(), d.properties);
-        EXPECT_EQ(factory->GetDefaultValues()->Count(), d.parameters);
-        EXPECT_TRUE(factory->GetDefaultCenter().Equals(d.centre));
-        EXPECT_TRUE(factory->GetDefaultInterruption()->IsNil());
-        if (d.preset) {
-            EXPECT_EQ(factory->GetAspectFlags(), AspectFlags::AllFixed(*factory->GetDefaultValues()));
-        } else {
-            const auto defaults = factory->GetDefaultValues();
-            EXPECT_EQ(factory->GetAspectFlags(), AspectFlags::Make(false, false, false, defaults, AspectFlags::Mask(defaults->Count(), false)));
-        }
-        ASSERT_EQ(factory->MenuNameCount(), 1u);
-        EXPECT_EQ(factory->MenuName(0), UTF8String(d.name));
-        EXPECT_EQ(factory->FullName(0), UTF8String(d.shortName));
-        const auto extent = factory->GetExtentSpec();
-        if (d.extentRadius == 0) {
-            EXPECT_TRUE(dynamic_cast<const GlobalUserPathSpec*>(extent.get()));
-        } else if (d.extentRadius > 0) {
-            const auto* circle = dynamic_cast<const SmallCircleUserPathSpec*>(extent.get());
-            ASSERT_TRUE(circle);
-            EXPECT_EQ(circle->Radius(), d.extentRadius);
-        } else {
-            const auto* corners = dynamic_cast<const CornersUserPathSpec*>(extent.get());
-            ASSERT_TRUE(corners);
-            EXPECT_EQ(corners->North(), 80);
-            EXPECT_EQ(corners->South(), -40);
-            EXPECT_EQ(corners->West(), -30);
-            EXPECT_EQ(corners->East(), 70);
-        }
-        const auto projection = factory->Create(Sphere(), d.centre, d.centre, factory->GetDefaultValues()->Clone());
-        EXPECT_EQ(typeid(*projection), d.aspectClass);
-        EXPECT_FALSE(projection->HasInverse());
-        EXPECT_EQ(projection->IsConformal(), d.properties == 4);
-        EXPECT_EQ(projection->IsEqualArea(), d.properties == 8);
-        EXPECT_EQ(projection->GetVersion(), std::string(d.name) == "azimuthal extruded globe" ? 0x301 : 768);
-        const auto clone = projection->Clone();
-        EXPECT_EQ(typeid(*clone), d.aspectClass);
-        EXPECT_EQ(clone->Forward({0.5, 0.3, 0}), projection->Forward({0.5, 0.3, 0}));
-    }
+    return CatalogueRows::Family("Azimuthal", {
+        {.position = 10, .name = "quasiazimuthal equal-area polygon", .shortName = "equal-area polygon",
+         .aspects = {{.makes = typeid(PolygonQuasiazimuthalPolar), .names = {{"quasiazimuthal equal-area polygon", "equal-area polygon"}},
+                      .properties = 8, .centre = north, .parameters = 1, .defaults = {5}}}},
+        {.position = 18, .name = "regular star",
+         .aspects = {{.makes = typeid(RegularStarPolar), .names = {{"regular star", "regular star"}}, .centre = north, .parameters = 1,
+                      .defaults = {6}}}},
+        {.position = 23, .name = "fisheye",
+         .aspects = {{.makes = typeid(FisheyePolar), .names = {{"fisheye", "fisheye"}}, .centre = north, .parameters = 2, .defaults = {5, 8}}}},
+        {.position = 24, .name = "Breusing harmonic", .shortName = "harmonic", .group = "Breusing",
+         .aspects = {{.makes = typeid(BreusingHarmonicPolar), .names = {{"Breusing harmonic", "harmonic"}}, .centre = north, .parameters = 1,
+                      .defaults = {90}}}},
+        {.position = 25, .name = "Breusing geometric", .shortName = "geometric", .group = "Breusing",
+         .aspects = {{.makes = typeid(BreusingGeometricPolar), .names = {{"Breusing geometric", "geometric"}}, .code = 1, .centre = north,
+                      .extent = CatalogueRows::Circle(120)}}},
+        {.position = 26, .name = "Berghaus star", .base = "regular star",
+         .aspects = {{.makes = typeid(RegularStarPolar), .names = {{"Berghaus star", "Berghaus star"}}, .centre = north, .parameters = 1,
+                      .defaults = {5}}}},
+        // Made in its current form, it reports the version of the earlier layout's successor.
+        {.position = 33, .name = "azimuthal extruded globe", .shortName = "extruded globe",
+         .aspects = {{.makes = typeid(ExtrudedGlobePolar), .names = {{"azimuthal extruded globe", "extruded globe"}}, .centre = north,
+                      .parameters = 18, .projectionVersion = 0x301}}},
+        {.position = 35, .name = "Miller oblated stereographic", .shortName = "oblated stereographic",
+         .aspects = {{.makes = typeid(MillerOblated), .names = {{"Miller oblated stereographic", "oblated stereographic"}}, .kind = 5,
+                      .properties = 4, .centre = miller, .parameters = 2, .extent = CatalogueRows::Corners(80, -40, -30, 70)}}},
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(AzimuthalTwo, CatalogueRow, testing::ValuesIn(Rows()), CatalogueRows::RowName);
 
 TEST(AzimuthalTwoCatalogue, ParameterLabelsAndDefaults) {
     const struct {

@@ -1,9 +1,10 @@
-// The cylindric family in the catalogue: every registered name finds its descriptor and aspect,
-// menu labels find nothing, each aspect and preset is declared as the family's table says, the
-// factories refuse what their restrictions refuse (with the exact texts), and the presets that
-// stand before their base are built in the registry's second pass.
+// The cylindric family in the catalogue: its rows (checked by the catalogue frame), menu labels
+// that find nothing, the presets' parallels, the factories' refusals of what their restrictions
+// refuse (with the exact texts), and the presets that stand before their base built in the
+// registry's second pass.
 
 #include "CylindricTestSupport.h"
+#include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "catalogue/aspects/Aspect.h"
@@ -18,7 +19,6 @@
 #include "projections/cylindric/BSAM.h"
 #include "projections/cylindric/Cassini.h"
 #include "projections/cylindric/CentralCylindric.h"
-#include "projections/cylindric/CylindricCatalogue.h"
 #include "projections/cylindric/EqualAreaCylindric.h"
 #include "projections/cylindric/Equirectangular.h"
 #include "projections/cylindric/GallStereographic.h"
@@ -51,236 +51,110 @@ const char* const kTexts[] = {
     "ProjectionFactoryError: This projection center is not allowed for this projection.",
 };
 
-// ---- names ----
+// ---- the catalogue's rows ----
 
-TEST(CylindricCatalogue, EveryRegisteredNameFindsItsDescriptorAndAspect) {
-    const struct {
-        const char* name;
-        const char* descriptor;  // the descriptor's own name
-        std::uint64_t aspect;
-    } rows[] = {
-        {"Urmayev III", "Urmayev III", 0},
-        {"Урмаева III", "Urmayev III", 0},
-        {"plate carrée", "plate carrée", 0},
-        {"simple cylindric", "plate carrée", 0},
-        {"transverse plate carrée", "plate carrée", 2},
-        {"Cassini-Soldner", "plate carrée", 2},
-        {"Cassini", "plate carrée", 2},
-        {"Pavlov cylindric", "Pavlov cylindric", 0},
-        {"цилиндрическая Павлова", "Pavlov cylindric", 0},
-        {"Miller cylindric", "Miller cylindric", 0},
-        {"Karchenko-Shabanova", "Karchenko-Shabanova", 0},
-        {"Карченко-Шабанова", "Karchenko-Shabanova", 0},
-        {"Gall stereographic", "Gall stereographic", 0},
-        {"equidistant cylindric", "equidistant cylindric", 0},
-        {"equirectangular", "equidistant cylindric", 0},
-        {"rectangular", "equidistant cylindric", 0},
-        {"Marinus", "equidistant cylindric", 0},
-        {"la carte parallélogrammatique", "equidistant cylindric", 0},
-        {"Balthasart", "Balthasart", 0},
-        {"Behrmann equal-area", "Behrmann equal-area", 0},
-        {"Smyth equal-surface", "Smyth equal-surface", 0},
-        {"Craster rectangular equal-area", "Smyth equal-surface", 0},
-        {"Gall orthographic", "Gall orthographic", 0},
-        {"Gall-Peters", "Gall orthographic", 0},
-        {"Peters", "Gall orthographic", 0},
-        {"Hobo-Dyer", "Hobo-Dyer", 0},
-        {"Lambert equal-area cylindric", "Lambert equal-area cylindric", 0},
-        {"Trystan Edwards", "Trystan Edwards", 0},
-        {"cylindric equal-area", "cylindric equal-area", 0},
-        {"central cylindric", "central cylindric", 0},
-        {"perspective cylindric", "central cylindric", 0},
-        {"simple perspective cylindric", "central cylindric", 0},
-        {"BSAM", "BSAM", 0},
-        {"БСАМ", "BSAM", 0},
-        {"Braun cylindric", "Braun cylindric", 0},
-        {"geographic projection", "geographic projection", 0},
-        {"plane chart", "geographic projection", 0},
-        {"lat\u2044lon", "geographic projection", 0},
-        {"Gall isographic", "Gall isographic", 0},
-        {"Tobler world in a square", "Tobler world in a square", 0},
-        {"Patterson", "Patterson", 0},
-        {"Vetch", "Vetch", 0},
-    };
-    for (const auto& row : rows) {
-        const auto entry = ProjectionManager::FindEntry(UTF8String(row.name));
-        ASSERT_NE(entry, nullptr) << row.name;
-        EXPECT_EQ(entry->descriptor->GetName(), UTF8String(row.descriptor)) << row.name;
-        ASSERT_FALSE(entry->aspects.empty()) << row.name;
-        EXPECT_EQ(entry->aspects.front(), row.aspect) << row.name;
-        // The aspect's factory offers the name among its registered names.
-        const auto factory = entry->descriptor->GetAspectList()->At(row.aspect);
-        bool offered = entry->descriptor->GetName() == UTF8String(row.name);
-        for (std::uint64_t k = 0; k < factory->MenuNameCount(); ++k) offered = offered || factory->MenuName(k) == UTF8String(row.name);
-        EXPECT_TRUE(offered) << row.name;
-    }
-    // The stored names are those bytes exactly: the fraction slash is U+2044.
+constexpr const char* kEqualArea = "cylindric equal-area";
+const ProjectionCenter kTransverse(0, 0, kHalfPi);
+const CatalogueRows::Extent kBand = CatalogueRows::Corners(75, -75, -180, 180);
+// The presets' restrictions but for their parallel, and the geographic projection's.
+const CatalogueRows::Restrictions kParallelOnly{.fixed = {true}};
+const CatalogueRows::Restrictions kCentreFixed{.centre = true};
+
+std::vector<CatalogueRows::Entry> Rows() {
+    return CatalogueRows::Family("Cylindric", {
+        {.position = 60, .name = "Urmayev III",
+         .aspects = {{.makes = typeid(UrmayevIIIEquatorial), .names = {{"Urmayev III", "Urmayev III"}, {"Урмаева III", "Урмаева III"}}, .kind = 1}}},
+        {.position = 61, .name = "plate carrée",
+         .aspects = {{.makes = typeid(PlateCarreeEquatorial), .names = {{"plate carrée", "plate carrée"}, {"simple cylindric", "simple cylindric"}},
+                      .kind = 1, .properties = 19},
+                     {.makes = typeid(PlateCarreeEllipsoidalEquatorial), .names = {{"plate carrée", "plate carrée"}}, .kind = 1, .datum = 1,
+                      .properties = 19},
+                     {.makes = typeid(PlateCarreeCassini),
+                      .names = {{"transverse plate carrée", "transverse plate carrée"}, {"Cassini-Soldner", "Cassini-Soldner"}, {"Cassini", "Cassini"}},
+                      .kind = 2, .datum = 1, .properties = 1, .centre = kTransverse}}},
+        {.position = 62, .name = "Pavlov cylindric", .shortName = "Pavlov",
+         .aspects = {{.makes = typeid(PavlovEquatorial),
+                      .names = {{"Pavlov cylindric", "Pavlov"}, {"цилиндрическая Павлова", "\xD0\x9F\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xBE\xD0\xB2" "a"}},
+                      .kind = 1}}},
+        {.position = 63, .name = "Miller cylindric", .shortName = "Miller",
+         .aspects = {{.makes = typeid(MillerEquatorial), .names = {{"Miller cylindric", "Miller"}}, .kind = 1, .properties = 1}}},
+        {.position = 64, .name = "Karchenko-Shabanova",
+         .aspects = {{.makes = typeid(KarchenkoShabanovaEquatorial),
+                      .names = {{"Karchenko-Shabanova", "Karchenko-Shabanova"}, {"Карченко-Шабанова", "Карченко-Шабанова"}}, .kind = 1}}},
+        {.position = 65, .name = "Gall stereographic",
+         .aspects = {{.makes = typeid(GallStereographicEquatorial), .names = {{"Gall stereographic", "Gall stereographic"}}, .kind = 1,
+                      .properties = 1}}},
+        {.position = 66, .name = "equidistant cylindric", .shortName = "equidistant",
+         .aspects = {{.makes = typeid(EquirectangularEquatorial),
+                      .names = {{"equidistant cylindric", "equidistant"}, {"equirectangular", "equirectangular"}, {"rectangular", "rectangular"},
+                                {"Marinus", "Marinus"}, {"la carte parallélogrammatique", "parallélogrammatique"}},
+                      .kind = 1, .properties = 17, .parameters = 1, .defaults = {30}},
+                     {.makes = typeid(EquirectangularEllipsoidal), .names = {{"equidistant cylindric", "equidistant"}}, .kind = 1, .datum = 1,
+                      .properties = 16, .parameters = 1, .defaults = {30}}}},
+        {.position = 67, .name = "Balthasart", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Balthasart", "Balthasart"}}, .kind = 1, .properties = 8, .parameters = 1}}},
+        {.position = 68, .name = "Behrmann equal-area", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Behrmann equal-area", "Behrmann equal-area"}}, .kind = 1, .properties = 8,
+                      .parameters = 1}}},
+        {.position = 69, .name = "Smyth equal-surface", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial),
+                      .names = {{"Smyth equal-surface", "Smyth equal-surface"}, {"Craster rectangular equal-area", "Craster equal-area"}}, .kind = 1,
+                      .properties = 8, .parameters = 1}}},
+        {.position = 70, .name = "Gall orthographic", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial),
+                      .names = {{"Gall orthographic", "Gall orthographic"}, {"Gall-Peters", "Gall-Peters"}, {"Peters", "Peters"}}, .kind = 1,
+                      .properties = 8, .parameters = 1}}},
+        {.position = 71, .name = "Hobo-Dyer", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Hobo-Dyer", "Hobo-Dyer"}}, .kind = 1, .properties = 8,
+                      .restrictions = kParallelOnly, .centre = ProjectionCenter(0, 0, kPi), .parameters = 1}}},
+        {.position = 72, .name = "Lambert equal-area cylindric", .shortName = "Lambert equal-area", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Lambert equal-area cylindric", "Lambert equal-area"}}, .kind = 1,
+                      .properties = 8, .parameters = 1}}},
+        {.position = 73, .name = "Trystan Edwards", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Trystan Edwards", "Trystan Edwards"}}, .kind = 1, .properties = 8,
+                      .parameters = 1}}},
+        {.position = 74, .name = kEqualArea, .shortName = "equal-area", .group = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{kEqualArea, "equal-area"}}, .kind = 1, .properties = 9, .parameters = 1,
+                      .defaults = {30}},
+                     {.makes = typeid(EqualAreaEllipsoidal), .names = {{kEqualArea, "equal-area"}}, .kind = 1, .datum = 1, .properties = 8,
+                      .parameters = 1, .defaults = {30}}}},
+        {.position = 75, .name = "central cylindric", .shortName = "central",
+         .aspects = {{.makes = typeid(CentralEquatorial),
+                      .names = {{"central cylindric", "central"}, {"perspective cylindric", "perspective"},
+                                {"simple perspective cylindric", "simple perspective"}},
+                      .kind = 1, .code = 1, .extent = kBand}}},
+        {.position = 76, .name = "BSAM", .aspects = {{.makes = typeid(BSAMEquatorial), .names = {{"BSAM", "BSAM"}, {"БСАМ", "БСАМ"}}, .kind = 1}}},
+        {.position = 77, .name = "Braun cylindric", .shortName = "Braun",
+         .aspects = {{.makes = typeid(BraunEquatorial), .names = {{"Braun cylindric", "Braun"}}, .kind = 1, .parameters = 1,
+                      .projectionVersion = 0x301}}},
+        {.position = 78, .name = "geographic projection", .shortName = "geographic",
+         .aspects = {{.makes = typeid(GeographicProjection),
+                      .names = {{"geographic projection", "geographic"}, {"plane chart", "plane chart"}, {"lat\u2044lon", "lat\u2044lon"}},
+                      .kind = 1, .datum = 1, .properties = 1, .restrictions = kCentreFixed}}},
+        {.position = 79, .name = "Gall isographic", .base = "equidistant cylindric",
+         .aspects = {{.makes = typeid(EquirectangularEquatorial), .names = {{"Gall isographic", "Gall isographic"}}, .kind = 1, .parameters = 1}}},
+        {.position = 80, .name = "Tobler world in a square", .shortName = "Tobler", .group = kEqualArea, .base = kEqualArea,
+         .aspects = {{.makes = typeid(EqualAreaEquatorial), .names = {{"Tobler world in a square", "Tobler"}}, .kind = 1, .properties = 8,
+                      .parameters = 1}}},
+        {.position = 81, .name = "Patterson", .aspects = {{.makes = typeid(PattersonEquatorial), .names = {{"Patterson", "Patterson"}}, .kind = 1}}},
+        {.position = 82, .name = "Vetch", .base = "central cylindric",
+         .aspects = {{.makes = typeid(CentralEquatorial), .names = {{"Vetch", "Vetch"}}, .kind = 1, .code = 1, .centre = kTransverse,
+                      .extent = kBand}}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cylindric, CatalogueRow, testing::ValuesIn(Rows()), CatalogueRows::RowName);
+
+TEST(CylindricCatalogue, StoredNamesAreThoseBytesExactly) {
+    // The fraction slash is U+2044; Pavlov's label ends in a Latin a.
     EXPECT_EQ(std::string(FactoryOf("geographic projection")->MenuName(2).s), "lat\xE2\x81\x84lon");
     EXPECT_EQ(std::string(FactoryOf("Pavlov cylindric")->FullName(1).s), "\xD0\x9F\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xBE\xD0\xB2" "a");
 }
 
 TEST(CylindricCatalogue, MenuLabelsAndNearMissesFindNothing) {
-    for (const char* name : {"Павловa", "Craster equal-area", "Tobler", "Lambert equal-area", "equal-area", "equidistant",
-                             "parallélogrammatique", "Miller", "Braun", "geographic", "lat/lon", "B.S.A.M.", "simple perspective",
-                             "cassini", "Plate carrée"}) {
-        try {
-            ProjectionManager::FindEntry(UTF8String(name));
-            ADD_FAILURE() << name << " resolved";
-        } catch (const ProjectionManagerError& e) {
-            EXPECT_EQ(e.Code(), 1) << name;
-            EXPECT_EQ(std::string(e.what()), "ProjectionManagerError: No projection by that name (" + std::string(name) + ").");
-        }
-    }
-}
-
-TEST(CylindricCatalogue, DescriptorsCarryTheirMenuAndGroupNamesAndPresetsTheirBase) {
-    const struct {
-        const char* name;
-        const char* shortName;
-        const char* group;
-        const char* note;
-    } rows[] = {
-        {"Braun cylindric", "Braun", "", ""},
-        {"central cylindric", "central", "", ""},
-        {"cylindric equal-area", "equal-area", "cylindric equal-area", ""},
-        {"Smyth equal-surface", "Smyth equal-surface", "cylindric equal-area", "cylindric equal-area"},
-        {"Lambert equal-area cylindric", "Lambert equal-area", "cylindric equal-area", "cylindric equal-area"},
-        {"Tobler world in a square", "Tobler", "cylindric equal-area", "cylindric equal-area"},
-        {"equidistant cylindric", "equidistant", "", ""},
-        {"Gall isographic", "Gall isographic", "", "equidistant cylindric"},
-        {"Miller cylindric", "Miller", "", ""},
-        {"Pavlov cylindric", "Pavlov", "", ""},
-        {"geographic projection", "geographic", "", ""},
-        {"Vetch", "Vetch", "", "central cylindric"},
-    };
-    for (const auto& row : rows) {
-        const auto d = ProjectionManager::FindDescriptor(UTF8String(row.name));
-        EXPECT_EQ(d->GetShortName(), UTF8String(row.shortName)) << row.name;
-        EXPECT_EQ(d->GetGroupName(), UTF8String(row.group)) << row.name;
-        EXPECT_EQ(d->GetNote(), UTF8String(row.note)) << row.name;
-        EXPECT_EQ(d->GetKind(), 768) << row.name;
-        EXPECT_EQ(std::string(d->GetProjectionClass()->GetName().s), "Cylindric") << row.name;
-    }
-    // The labels pair up with the registered names position by position.
-    const auto craster = FactoryOf("Smyth equal-surface");
-    ASSERT_EQ(craster->MenuNameCount(), 2u);
-    EXPECT_EQ(craster->MenuName(1), UTF8String("Craster rectangular equal-area"));
-    EXPECT_EQ(craster->FullName(1), UTF8String("Craster equal-area"));
-    const auto marinus = FactoryOf("equidistant cylindric");
-    EXPECT_EQ(marinus->MenuName(4), UTF8String("la carte parallélogrammatique"));
-    EXPECT_EQ(marinus->FullName(4), UTF8String("parallélogrammatique"));
-    EXPECT_EQ(FactoryOf("equidistant cylindric", 1)->MenuNameCount(), 1u);
-}
-
-// ---- the declaration table ----
-
-enum Restriction { kNone, kCenterFixed, kAllFixed, kParallelOnly };
-
-struct Declaration {
-    const char* name;
-    std::uint64_t aspect;
-    std::function<bool(const IProjection&)> isClass;
-    std::int32_t kind;
-    std::int32_t boundaryMode;
-    std::int32_t datum;
-    std::uint8_t flags;
-    Restriction restriction;
-    std::uint16_t code;
-};
-
-template <class T>
-std::function<bool(const IProjection&)> Is() {
-    return [](const IProjection& p) { return typeid(p) == typeid(T); };
-}
-
-AspectFlags Expected(Restriction r, const std::shared_ptr<const ProjectionParameterArray>& p) {
-    const AspectFlags::Mask none(p->Count(), false);
-    switch (r) {
-        case kNone: return AspectFlags::Make(false, false, false, p, none);
-        case kCenterFixed: return AspectFlags::Make(false, true, false, p, none);
-        case kAllFixed: return AspectFlags::AllFixed(*p);
-        case kParallelOnly: return AspectFlags::Make(false, false, false, p, {true});
-    }
-    return {};
-}
-
-TEST(CylindricCatalogue, EveryAspectAndPresetIsDeclaredAsTheTableSays) {
-    const Declaration rows[] = {
-        {"Braun cylindric", 0, Is<BraunEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        {"BSAM", 0, Is<BSAMEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        {"central cylindric", 0, Is<CentralEquatorial>(), 1, 1, 0, 0, kNone, 0},
-        {"cylindric equal-area", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 9, kNone, 0},
-        {"cylindric equal-area", 1, Is<EqualAreaEllipsoidal>(), 1, 0, 1, 8, kNone, 0},
-        {"equidistant cylindric", 0, Is<EquirectangularEquatorial>(), 1, 0, 0, 17, kNone, 0},
-        {"equidistant cylindric", 1, Is<EquirectangularEllipsoidal>(), 1, 0, 1, 16, kNone, 0},
-        {"Gall stereographic", 0, Is<GallStereographicEquatorial>(), 1, 0, 0, 1, kNone, 0},
-        {"Karchenko-Shabanova", 0, Is<KarchenkoShabanovaEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        {"Miller cylindric", 0, Is<MillerEquatorial>(), 1, 0, 0, 1, kNone, 0},
-        {"Patterson", 0, Is<PattersonEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        {"Pavlov cylindric", 0, Is<PavlovEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        {"plate carrée", 0, Is<PlateCarreeEquatorial>(), 1, 0, 0, 19, kNone, 0},
-        {"plate carrée", 1, Is<PlateCarreeEllipsoidalEquatorial>(), 1, 0, 1, 19, kNone, 0},
-        {"plate carrée", 2, Is<PlateCarreeCassini>(), 2, 0, 1, 1, kNone, 0},
-        {"geographic projection", 0, Is<GeographicProjection>(), 1, 0, 1, 1, kCenterFixed, 0},
-        {"Urmayev III", 0, Is<UrmayevIIIEquatorial>(), 1, 0, 0, 0, kNone, 0},
-        // presets
-        {"Vetch", 0, Is<CentralEquatorial>(), 1, 1, 0, 0, kAllFixed, 768},
-        {"Balthasart", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Behrmann equal-area", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Smyth equal-surface", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Gall orthographic", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Hobo-Dyer", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kParallelOnly, 768},
-        {"Lambert equal-area cylindric", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Tobler world in a square", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Trystan Edwards", 0, Is<EqualAreaEquatorial>(), 1, 0, 0, 8, kAllFixed, 768},
-        {"Gall isographic", 0, Is<EquirectangularEquatorial>(), 1, 0, 0, 0, kAllFixed, 768},
-    };
-    for (const Declaration& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + " aspect " + std::to_string(row.aspect));
-        const auto factory = FactoryOf(row.name, row.aspect);
-        ASSERT_NE(factory, nullptr);
-        EXPECT_EQ(factory->GetAspect()->GetKind(), row.kind);
-        EXPECT_EQ(factory->GetAspectCode(), row.boundaryMode);
-        EXPECT_EQ(factory->GetAspect()->GetAspectDatum()->GetKind(), row.datum);
-        EXPECT_EQ(factory->GetProperties(), row.flags);
-        EXPECT_EQ(factory->GetVersion(), row.code);
-        EXPECT_EQ(factory->GetAspectFlags(), Expected(row.restriction, factory->GetDefaultValues()));
-        EXPECT_TRUE(factory->GetDefaultInterruption()->IsNil());
-        EXPECT_EQ(factory->GetPrimeMeridian(), 0.0);
-
-        // A projection made with the defaults on a datum that fits answers the bits.
-        const auto made = Make(row.name, row.aspect, row.datum == 0 ? Sphere() : WGS84());
-        EXPECT_TRUE(row.isClass(*made));
-        EXPECT_EQ(made->HasInverse(), (row.flags & 1) != 0);
-        EXPECT_EQ(made->HasFlag1(), (row.flags & 2) != 0);
-        EXPECT_EQ(made->IsConformal(), (row.flags & 4) != 0);
-        EXPECT_EQ(made->IsEqualArea(), (row.flags & 8) != 0);
-        EXPECT_EQ(made->IsEquidistant(), (row.flags & 16) != 0);
-        EXPECT_EQ(made->GetBoundary()->size(), 1u);
-    }
-}
-
-TEST(CylindricCatalogue, DefaultCentresAndExtents) {
-    const auto center = [](const char* name, std::uint64_t aspect = 0) { return FactoryOf(name, aspect)->GetDefaultCenter(); };
-    EXPECT_EQ(center("plate carrée", 2).GetRotation(), kHalfPi);
-    EXPECT_EQ(center("Vetch").GetRotation(), kHalfPi);
-    EXPECT_EQ(center("Hobo-Dyer").GetRotation(), kPi);
-    for (const char* name : {"Braun cylindric", "Balthasart", "Gall isographic", "geographic projection", "Urmayev III"}) {
-        EXPECT_EQ(center(name).GetLatitude(), 0.0) << name;
-        EXPECT_EQ(center(name).GetLongitude(), 0.0) << name;
-        EXPECT_EQ(center(name).GetRotation(), 0.0) << name;
-    }
-    // The central cylindric's band and its preset's; everything else the whole globe.
-    for (const char* name : {"central cylindric", "Vetch"}) {
-        const auto* corners = dynamic_cast<const CornersUserPathSpec*>(FactoryOf(name)->GetExtentSpec().get());
-        ASSERT_NE(corners, nullptr) << name;
-        EXPECT_EQ(corners->South(), -75.0);
-        EXPECT_EQ(corners->West(), -180.0);
-        EXPECT_EQ(corners->North(), 75.0);
-        EXPECT_EQ(corners->East(), 180.0);
-    }
-    for (const char* name : {"plate carrée", "cylindric equal-area", "Peters", "Patterson", "BSAM"})
-        EXPECT_NE(dynamic_cast<const GlobalUserPathSpec*>(FactoryOf(name)->GetExtentSpec().get()), nullptr) << name;
+    CatalogueRows::ExpectUnregistered({"Павловa", "Craster equal-area", "Tobler", "Lambert equal-area", "equal-area", "equidistant",
+                                       "parallélogrammatique", "Miller", "Braun", "geographic", "lat/lon", "B.S.A.M.", "simple perspective",
+                                       "cassini", "Plate carrée"});
 }
 
 // ---- parameters ----
@@ -478,10 +352,18 @@ TEST(CylindricCatalogue, TheEqualAreaPresetsAreBuiltInTheSecondPass) {
     EXPECT_EQ(registry.FindDescriptor(UTF8String("Peters"))->GetNote(), UTF8String("cylindric equal-area"));
 }
 
+// The program's creator at `position`.
+ProjectionCreator CreatorAt(std::uint32_t position) {
+    for (const auto& c : ProjectionManager::RegisteredCreators())
+        if (c.position == position) return c.create;
+    ADD_FAILURE() << "no creator at " << position;
+    return [] { return std::unique_ptr<IProjectionDescriptor>(); };
+}
+
 TEST(CylindricCatalogue, VetchBeforeItsBaseIsRegisteredAfterTheRetry) {
+    // Vetch, the central cylindric, Gall isographic and the equidistant cylindric.
     ProjectionManager::Registry registry(std::vector<ProjectionManager::PositionedCreator>{
-        {1, MakeVetchDescriptor}, {2, MakeCentralCylindricDescriptor}, {3, MakeGallIsographicDescriptor},
-        {4, MakeEquirectangularDescriptor}});
+        {1, CreatorAt(82)}, {2, CreatorAt(75)}, {3, CreatorAt(79)}, {4, CreatorAt(66)}});
     const auto vetch = registry.FindDescriptor(UTF8String("Vetch"));
     EXPECT_EQ(vetch->GetNote(), UTF8String("central cylindric"));
     EXPECT_EQ(registry.FindDescriptor(UTF8String("Gall isographic"))->GetNote(), UTF8String("equidistant cylindric"));

@@ -100,13 +100,13 @@ TEST(FamilyShapes, ParametersOfAnotherKindOrOutOfRangeAreRefusedWithTheirLabel) 
         {"generic search, within range", Making<Mercator::MercatorHotine>(Wgs84(), scale(0.9996)), -1, ""},
         {"a filter the Part applies", Making<Mercator::MercatorTransverseEllipsoidal>(Wgs84(), scale(-1)), -1, ""},
         {"a preset value of no base parameter",
-         [] { kit::MakePreset<kit::PresetDescriptor>({.name = "test preset", .base = "cylindric equal-area", .values = {{"Latitude of origin", 10}}}); },
+         [] { kit::MakePreset({.name = "test preset", .base = "cylindric equal-area", .values = {{"Latitude of origin", 10}}}); },
          3, "Latitude of origin"},
         {"a preset value of another kind",
-         [] { kit::MakePreset<kit::PresetDescriptor>({.name = "test preset", .base = "Braun cylindric", .values = {{"Perspective", 1}}}); },
+         [] { kit::MakePreset({.name = "test preset", .base = "Braun cylindric", .values = {{"Perspective", 1}}}); },
          4, "Perspective"},
         {"a preset value its filter refuses",
-         [] { kit::MakePreset<kit::PresetDescriptor>({.name = "test preset", .base = "cylindric equal-area", .values = {{kParallel, 95}}}); },
+         [] { kit::MakePreset({.name = "test preset", .base = "cylindric equal-area", .values = {{kParallel, 95}}}); },
          5, kParallel},
     };
     for (const auto& c : cases) {

@@ -1,15 +1,15 @@
-// The Mercator family in the catalogue: every registered name finds its descriptor and aspect,
-// each aspect is declared as the family's table says and makes its class, and the restricted
-// aspects refuse what they must with the factory's own texts.
+// The Mercator family in the catalogue: its rows (checked by the catalogue frame), names that
+// find nothing, its default extents and parameters, and the restricted aspects refusing what
+// they must with the factory's own texts.
 
 #include "MercatorTestSupport.h"
+#include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "catalogue/aspects/Aspect.h"
 #include "catalogue/registry/ProjectionManagerError.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "projectionbase/ProjectionFactoryError.h"
-#include "projections/mercator/MercatorDescriptors.h"
 #include "projections/mercator/MercatorFilters.h"
 #include "projections/mercator/MercatorHotine.h"
 #include "projections/mercator/MercatorTransverseEllipsoidal.h"
@@ -31,65 +31,56 @@ namespace {
 using lum::kHalfPi;
 using lum::kQuarterPi;
 
-enum Restriction { kNone, kCenterFixedLongitudeFree, kDatumAndCenterFixed };
+// The restrictions of the aspects whose centre may move only along the equator, and of the web
+// maps' Mercator.
+const CatalogueRows::Restrictions kCentreFixedLongitudeFree{.centre = true};
+const CatalogueRows::Restrictions kDatumAndCentreFixed{.datum = true, .centre = true, .longitude = true};
 
-// One aspect of the family as declared.
-struct Declaration {
-    const char* descriptorName;  // the entry's own name
-    std::size_t aspectIndex;     // its position in the descriptor's list
-    std::vector<const char*> names;      // the names the registry files it under
-    std::vector<const char*> menuNames;  // what menus show for each
-    const std::type_info& aspectClass;
-    std::int32_t kind;
-    std::int32_t boundaryMode;
-    std::int32_t datumKind;
-    std::uint8_t flags;
-    Restriction restriction;
-    ProjectionCenter center;
-    std::size_t parameterCount;
-    std::shared_ptr<const Datum> datum;  // one that fits it
-};
-
-std::vector<Declaration> Declarations() {
-    const ProjectionCenter normal(0, 0, 0), transverse(0, 0, kHalfPi);
-    return {
-        {"Gauss-Schreiber", 0, {"Gauss-Schreiber"}, {"Gauss-Schreiber"}, typeid(Mercator::GaussSchreiber), 2, 0, 1, 5, kNone,
-         transverse, 0, Wgs84()},
-        {"Thompson transverse Mercator", 0, {"Thompson transverse Mercator"}, {"Thompson"},
-         typeid(Mercator::ThompsonTransverseMercator), 2, 0, 1, 5, kCenterFixedLongitudeFree, transverse, 0, Wgs84()},
-        {"Web maps Mercator", 0, {"Web maps Mercator"}, {"Web maps Mercator"}, typeid(Mercator::WebmapsMercator), 1, 0, 2, 1,
-         kDatumAndCenterFixed, normal, 0, Wgs84()},
-        {"complex latitude plane", 0, {"complex latitude plane", "Wallis 1 transverse Mercator"},
-         {"complex latitude plane", "Wallis 1"}, typeid(Mercator::Wallis1TransverseMercator), 2, 0, 1, 5,
-         kCenterFixedLongitudeFree, transverse, 0, Wgs84()},
-        {"Wallis 2 transverse Mercator", 0, {"Wallis 2 transverse Mercator"}, {"Wallis 2"},
-         typeid(Mercator::Wallis2TransverseMercator), 2, 0, 1, 5, kCenterFixedLongitudeFree, transverse, 0, Wgs84()},
-        {"UTM", 0, {"UTM", "Universal Transverse Mercator"}, {"UTM", "Universal Transverse Mercator"}, typeid(Mercator::UTM),
-         4, 0, 1, 5, kCenterFixedLongitudeFree, ProjectionCenter(0, -2.1467549799530254, kHalfPi), 1, Wgs84()},
-        {"Mercator", 0, {"Mercator", "Wright"}, {"Mercator", "Wright"}, typeid(Mercator::MercatorEquatorial), 1, 1, 0, 7, kNone,
-         normal, 0, UnitSphere()},
-        {"Mercator", 1, {"ellipsoidal Mercator"}, {"ellipsoidal Mercator"}, typeid(Mercator::MercatorEllipsoidal), 1, 0, 1, 5,
-         kNone, normal, 0, Wgs84()},
-        {"Mercator", 2,
-         {"Hotine", "ellipsoidal oblique Mercator", "rectified skew orthomorphic", "oblique cylindric orthomorphic"},
-         {"Hotine", "ellipsoidal oblique Mercator", "rectified skew orthomorphic", "oblique orthomorphic"},
-         typeid(Mercator::MercatorHotine), 4, 1, 1, 4, kNone, ProjectionCenter(kQuarterPi, 0, kQuarterPi), 1, Wgs84()},
-        {"Mercator", 3,
-         {"ellipsoidal transverse Mercator", "Gauss-Krüger", "Gauss conformal", "Gauss Hannover",
-          "transverse cylindric orthomorphic"},
-         {"ellipsoidal transverse Mercator", "Gauss-Krüger", "Gauss conformal", "Gauss Hannover", "transverse orthomorphic"},
-         typeid(Mercator::MercatorTransverseEllipsoidal), 2, 0, 1, 7, kNone, transverse, 1, Wgs84()},
-    };
+std::vector<CatalogueRows::Entry> Rows() {
+    const ProjectionCenter transverse(0, 0, kHalfPi);
+    // The latitude whose spherical Mercator ordinate is π: the default map is a square.
+    const double square = (2 * std::atan(std::exp(lum::kPi)) - kHalfPi) * lum::kDegreesPerRadian;
+    return CatalogueRows::Family("Cylindric", {
+        {.position = 113, .name = "Gauss-Schreiber", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::GaussSchreiber), .names = {{"Gauss-Schreiber", "Gauss-Schreiber"}}, .kind = 2, .datum = 1,
+                      .properties = 5, .centre = transverse}}},
+        {.position = 114, .name = "Thompson transverse Mercator", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::ThompsonTransverseMercator), .names = {{"Thompson transverse Mercator", "Thompson"}}, .kind = 2,
+                      .datum = 1, .properties = 5, .restrictions = kCentreFixedLongitudeFree, .centre = transverse}}},
+        {.position = 115, .name = "Web maps Mercator", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::WebmapsMercator), .names = {{"Web maps Mercator", "Web maps Mercator"}}, .kind = 1, .datum = 2,
+                      .properties = 1, .restrictions = kDatumAndCentreFixed}}},
+        {.position = 116, .name = "complex latitude plane", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::Wallis1TransverseMercator),
+                      .names = {{"complex latitude plane", "complex latitude plane"}, {"Wallis 1 transverse Mercator", "Wallis 1"}}, .kind = 2,
+                      .datum = 1, .properties = 5, .restrictions = kCentreFixedLongitudeFree, .centre = transverse}}},
+        {.position = 117, .name = "Wallis 2 transverse Mercator", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::Wallis2TransverseMercator), .names = {{"Wallis 2 transverse Mercator", "Wallis 2"}}, .kind = 2,
+                      .datum = 1, .properties = 5, .restrictions = kCentreFixedLongitudeFree, .centre = transverse}}},
+        {.position = 118, .name = "UTM", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::UTM),
+                      .names = {{"UTM", "UTM"}, {"Universal Transverse Mercator", "Universal Transverse Mercator"}}, .kind = 4, .datum = 1,
+                      .properties = 5, .restrictions = kCentreFixedLongitudeFree, .centre = ProjectionCenter(0, -2.1467549799530254, kHalfPi),
+                      .parameters = 1}}},
+        {.position = 119, .name = "Mercator", .group = "Mercator",
+         .aspects = {{.makes = typeid(Mercator::MercatorEquatorial), .names = {{"Mercator", "Mercator"}, {"Wright", "Wright"}}, .kind = 1, .code = 1,
+                      .properties = 7, .extent = CatalogueRows::Corners(square, -square, -180, 180)},
+                     {.makes = typeid(Mercator::MercatorEllipsoidal), .names = {{"ellipsoidal Mercator", "ellipsoidal Mercator"}}, .kind = 1,
+                      .datum = 1, .properties = 5, .extent = CatalogueRows::Corners(88, -88, -180, 180)},
+                     {.makes = typeid(Mercator::MercatorHotine),
+                      .names = {{"Hotine", "Hotine"}, {"ellipsoidal oblique Mercator", "ellipsoidal oblique Mercator"},
+                                {"rectified skew orthomorphic", "rectified skew orthomorphic"}, {"oblique cylindric orthomorphic", "oblique orthomorphic"}},
+                      .kind = 4, .code = 1, .datum = 1, .properties = 4, .centre = ProjectionCenter(kQuarterPi, 0, kQuarterPi), .parameters = 1,
+                      .defaults = {1}},
+                     {.makes = typeid(Mercator::MercatorTransverseEllipsoidal),
+                      .names = {{"ellipsoidal transverse Mercator", "ellipsoidal transverse Mercator"}, {"Gauss-Krüger", "Gauss-Krüger"},
+                                {"Gauss conformal", "Gauss conformal"}, {"Gauss Hannover", "Gauss Hannover"},
+                                {"transverse cylindric orthomorphic", "transverse orthomorphic"}},
+                      .kind = 2, .datum = 1, .properties = 7, .centre = transverse, .parameters = 1, .defaults = {1}}}},
+    });
 }
 
-AspectFlags ExpectedFlags(Restriction r, const std::shared_ptr<const ProjectionParameterArray>& defaults) {
-    const AspectFlags::Mask none(defaults->Count(), false);
-    switch (r) {
-    case kCenterFixedLongitudeFree: return AspectFlags::Make(false, true, false, defaults, none);
-    case kDatumAndCenterFixed: return AspectFlags::Make(true, true, true, defaults, none);
-    default: return AspectFlags::Make(false, false, false, defaults, none);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Mercator, CatalogueRow, testing::ValuesIn(Rows()), CatalogueRows::RowName);
 
 std::string ErrorText(const std::function<void()>& make) {
     try {
@@ -103,83 +94,13 @@ std::string ErrorText(const std::function<void()>& make) {
 const char* kCenterRefused = "ProjectionFactoryError: This projection center is not allowed for this projection.";
 const char* kDatumRefused = "ProjectionFactoryError: This datum isn't allowed for projection.";
 
-TEST(MercatorCatalogue, EveryNameFindsItsDescriptorAndAspect) {
-    int names = 0;
-    for (const Declaration& d : Declarations()) {
-        const auto descriptor = ProjectionManager::FindDescriptor(UTF8String(d.descriptorName));
-        EXPECT_EQ(descriptor->GetName(), UTF8String(d.descriptorName));
-        EXPECT_EQ(descriptor->GetGroupName(), UTF8String("Mercator"));
-        EXPECT_EQ(descriptor->GetNote(), UTF8String());
-        EXPECT_EQ(descriptor->GetKind(), 768);
-        for (const char* name : d.names) {
-            const auto entry = ProjectionManager::FindEntry(UTF8String(name));
-            EXPECT_EQ(entry->descriptor, descriptor) << name;
-            ASSERT_FALSE(entry->aspects.empty()) << name;
-            EXPECT_EQ(entry->aspects.front(), d.aspectIndex) << name;
-            ++names;
-        }
-    }
-    EXPECT_EQ(names, 20);
-    // The descriptors' own short names and the counts of their aspect lists.
-    EXPECT_EQ(ProjectionManager::FindDescriptor(UTF8String("Wright"))->GetAspectList()->Count(), 4u);
-    EXPECT_EQ(ProjectionManager::FindDescriptor(UTF8String("complex latitude plane"))->GetShortName(),
-              UTF8String("complex latitude plane"));
+TEST(MercatorCatalogue, NamesAreTheirUtf8Bytes) {
     // The bytes of "Gauss-Krüger" are UTF-8: ü is C3 BC.
     EXPECT_EQ(ProjectionManager::FindEntry(UTF8String("Gauss-Kr\xC3\xBCger"))->aspects.front(), 3u);
 }
 
 TEST(MercatorCatalogue, MenuOnlyNamesDoNotResolve) {
-    for (const char* name : {"Wallis 1", "Wallis 2", "Thompson", "oblique orthomorphic", "transverse orthomorphic",
-                             "Gauss-Kruger", "mercator"}) {
-        try {
-            ProjectionManager::FindEntry(UTF8String(name));
-            ADD_FAILURE() << name << " resolves";
-        } catch (const ProjectionManagerError& e) {
-            EXPECT_EQ(e.Code(), ProjectionManagerError::kNoSuchName) << name;
-        }
-    }
-}
-
-// The family's declaration table, row by row: kind, boundary mode, datum requirement, property
-// byte, restrictions, code 0, names, centre, parameters; and the class each factory makes, whose
-// property queries are the byte's bits.
-TEST(MercatorCatalogue, EachAspectIsDeclaredAsTheTableSaysAndMakesItsClass) {
-    for (const Declaration& d : Declarations()) {
-        SCOPED_TRACE(d.names.front());
-        const auto list = ProjectionManager::FindDescriptor(UTF8String(d.descriptorName))->GetAspectList();
-        const auto factory = list->At(d.aspectIndex);
-        ASSERT_TRUE(factory);
-        EXPECT_EQ(factory->GetVersion(), 0);
-        EXPECT_EQ(factory->GetAspect()->GetKind(), d.kind);
-        EXPECT_EQ(factory->GetAspectCode(), d.boundaryMode);
-        EXPECT_EQ(factory->GetAspect()->GetAspectDatum()->GetKind(), d.datumKind);
-        EXPECT_EQ(factory->GetProperties(), d.flags);
-        EXPECT_EQ(factory->GetAspectFlags(), ExpectedFlags(d.restriction, factory->GetDefaultValues()));
-        EXPECT_TRUE(factory->GetDefaultCenter().Equals(d.center));
-        EXPECT_EQ(factory->GetDefaultValues()->Count(), d.parameterCount);
-        EXPECT_TRUE(factory->GetDefaultInterruption()->IsNil());
-        EXPECT_EQ(factory->GetPrimeMeridian(), 0);
-        ASSERT_EQ(factory->MenuNameCount(), d.names.size());
-        for (std::size_t k = 0; k < d.names.size(); ++k) {
-            EXPECT_EQ(factory->MenuName(k), UTF8String(d.names[k]));
-            EXPECT_EQ(factory->FullName(k), UTF8String(d.menuNames[k]));
-        }
-
-        const auto projection = Make(d.names.front(), d.datum);
-        EXPECT_EQ(typeid(*projection), d.aspectClass);
-        EXPECT_EQ(projection->HasInverse(), (d.flags & 1) != 0);
-        EXPECT_EQ(projection->HasFlag1(), (d.flags & 2) != 0);
-        EXPECT_EQ(projection->IsConformal(), (d.flags & 4) != 0);
-        EXPECT_EQ(projection->IsEqualArea(), (d.flags & 8) != 0);
-        EXPECT_EQ(projection->IsEquidistant(), (d.flags & 16) != 0);
-        EXPECT_EQ(projection->GetVersion(), 768);
-        // A clone is an equal, separate object.
-        const auto clone = projection->Clone();
-        EXPECT_NE(clone.get(), projection.get());
-        EXPECT_EQ(typeid(*clone), d.aspectClass);
-        const Spherical p(0.3, 0.05, 0.0);
-        EXPECT_EQ(clone->Forward(p), projection->Forward(p));
-    }
+    CatalogueRows::ExpectUnregistered({"Wallis 1", "Wallis 2", "Thompson", "oblique orthomorphic", "transverse orthomorphic", "Gauss-Kruger", "mercator"});
 }
 
 TEST(MercatorCatalogue, DefaultExtentsAndParameters) {

@@ -8,9 +8,20 @@
 
 namespace kit {
 
-Descriptor::Descriptor(const DescriptorNames& names, std::shared_ptr<IProjectionClass> projectionClass)
-    : ProjectionDescriptor(UTF8String(names.name), UTF8String(names.shortName ? names.shortName : names.name),
-                           UTF8String(names.group), std::move(projectionClass), std::make_shared<AspectList>()) {}
+std::unique_ptr<IProjectionDescriptor> Describe(const DescriptorNames& names, std::shared_ptr<IProjectionClass> projectionClass,
+                                                std::initializer_list<AspectEntry> aspects) {
+    const char* name = names.name;
+    const char* shortName = names.shortName ? names.shortName : names.name;
+    if (!name) {
+        const AspectName& first = aspects.begin()->declaration.names.front();
+        name = first.name;
+        shortName = first.label;
+    }
+    auto descriptor = std::make_unique<ProjectionDescriptor>(UTF8String(name), UTF8String(shortName), UTF8String(names.group),
+                                                             std::move(projectionClass), std::make_shared<AspectList>());
+    for (const AspectEntry& aspect : aspects) aspect.add(*descriptor->GetAspectList(), aspect.declaration);
+    return descriptor;
+}
 
 namespace {
 
@@ -60,6 +71,14 @@ std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescripto
                         baseFactory->GetDefaultInterruption(), baseFactory->GetPrimeMeridian(),
                         baseFactory->GetParametricCenter());
     return factory;
+}
+
+std::unique_ptr<IProjectionDescriptor> MakePreset(const PresetDeclaration& preset) {
+    const std::shared_ptr<const IProjectionDescriptor> base = ProjectionManager::FindDescriptor(UTF8String(preset.base));
+    auto factory = MakePresetFactory(*base, preset);
+    return std::make_unique<SpecializationDescriptor>(UTF8String(preset.name),
+                                                      UTF8String(preset.shortName ? preset.shortName : preset.name),
+                                                      UTF8String(preset.group), *base, std::move(factory));
 }
 
 bool Register(std::initializer_list<CatalogueRow> rows) {

@@ -7,27 +7,28 @@
 // 1. The projection's file, projections/<family>/<Name>.h: its formulas on the projection kit
 //    (projection/kit/AspectKit.h) and its class in one line, for example projections/cylindric/Miller.h.
 //
-// 2. Its row in the family's catalogue file (projections/<family>/<Family>Catalogue.cpp): the
-//    descriptor class, the creator that describes it, and its catalogue position:
+// 2. Its row in the table of its family's catalogue file (projections/<family>/<Family>Catalogue.cpp):
+//    its catalogue position and the creator that describes it, which the registry calls when it
+//    builds itself:
 //
-//      class MillerDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
-//      std::unique_ptr<IProjectionDescriptor> MakeMillerDescriptor() {
-//          return Describe<MillerDescriptor>(
-//              {.name = "Miller cylindric", .shortName = "Miller"},
-//              {kit::AspectOf<MillerEquatorial>({.names = {{"Miller cylindric", "Miller"}},
-//                                                .properties = Projection::kHasInverse})});
-//      }
-//      ... kit::Register({..., {63, MakeMillerDescriptor}, ...});
+//      {63, [] { return Describe({kit::AspectOf<MillerEquatorial>({.names = {{"Miller cylindric", "Miller"}},
+//                                                                  .properties = Projection::kHasInverse})}); }},
 //
-//    (Describe is the family's: kit::Describe with the family's projection class.) A preset names
-//    a fixed form of another registered projection, its base:
+//    (Describe is the family's: kit::Describe with the family's projection class.) The descriptor
+//    takes its name and menu name from its first aspect's first name unless the row gives them
+//    ({.name = ..., .shortName = ..., .group = ...} before the aspects). A preset names a fixed
+//    form of another registered projection, its base:
 //
-//      class VetchDescriptor final : public kit::PresetDescriptor { using PresetDescriptor::PresetDescriptor; };
-//      std::unique_ptr<IProjectionDescriptor> MakeVetchDescriptor() {
-//          return kit::MakePreset<VetchDescriptor>({.name = "Vetch", .base = "central cylindric",
-//                                                   .names = {{"Vetch", "Vetch"}},
-//                                                   .center = ProjectionCenter(0, 0, kHalfPi)});
-//      }
+//      {82, [] { return kit::MakePreset({.name = "Vetch", .base = "central cylindric",
+//                                        .names = {{"Vetch", "Vetch"}},
+//                                        .center = ProjectionCenter(0, 0, kHalfPi)}); }},
+//
+//    The family's test adds the same entry as one row of its catalogue table
+//    (projections/tests/catalogue/CatalogueRows.h), which checks it as registered.
+//
+// Descriptors are the two registry classes themselves (ProjectionDescriptor, and
+// SpecializationDescriptor for presets): a class per entry would add nothing, since no stored file,
+// class registry or lookup knows a descriptor by its class.
 
 #include "catalogue/registry/AddAspect.h"
 #include "catalogue/registry/ProjectionDescriptor.h"
@@ -42,18 +43,13 @@
 
 namespace kit {
 
-// A descriptor's names: the projection's name, the name shown inside its group (the name itself
-// when not given) and the group (none when not given).
+// A descriptor's names: the projection's name, the name shown inside its group and the group
+// (none when not given). Without a name, the name and the shown name are the first aspect's first
+// name and its label; with a name but no shown name, the shown name is the name.
 struct DescriptorNames {
     const char* name = nullptr;
     const char* shortName = nullptr;
     const char* group = "";
-};
-
-// The base of a family's descriptor classes; a descriptor class adds nothing but its name.
-class Descriptor : public ProjectionDescriptor {
-public:
-    Descriptor(const DescriptorNames& names, std::shared_ptr<IProjectionClass> projectionClass);
 };
 
 // One aspect of a descriptor: its class and its declaration.
@@ -67,14 +63,10 @@ AspectEntry AspectOf(AspectDeclaration declaration) {
     return {&AddAspect<T>, std::move(declaration)};
 }
 
-// A new descriptor of class D with its aspects added in order (the first is the default aspect).
-template <class D>
+// A new descriptor of `projectionClass` with its aspects added in order (the first is the default
+// aspect). Errors of the aspects' Initialize (ProjectionFactoryError 1, 2) leave.
 std::unique_ptr<IProjectionDescriptor> Describe(const DescriptorNames& names, std::shared_ptr<IProjectionClass> projectionClass,
-                                                std::initializer_list<AspectEntry> aspects) {
-    auto descriptor = std::make_unique<D>(names, std::move(projectionClass));
-    for (const AspectEntry& aspect : aspects) aspect.add(*descriptor->GetAspectList(), aspect.declaration);
-    return descriptor;
-}
+                                                std::initializer_list<AspectEntry> aspects);
 
 // A parameter value a preset fixes: the base's parameter of that label (a number, or a whole
 // number given as a whole double) set to `value`, which its filter must accept.
@@ -105,28 +97,17 @@ struct PresetDeclaration {
     std::uint8_t properties = 0;
 };
 
-// The base of the preset descriptor classes.
-class PresetDescriptor : public SpecializationDescriptor {
-public:
-    using SpecializationDescriptor::SpecializationDescriptor;
-};
-
 // The preset factory of `preset` over its base's default factory.
 std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescriptor& base, const PresetDeclaration& preset);
 
-// A new preset descriptor of class D. Looks the base up first (ProjectionManagerError 1 while it
-// is not registered, which makes the registry call the creator again later) and builds nothing
-// before; a preset value whose label the base lacks, which is not a number, or which the value's
-// filter refuses raises ProjectionFactoryError 3, 4 or 5 with the label.
-template <class D>
-std::unique_ptr<IProjectionDescriptor> MakePreset(const PresetDeclaration& preset) {
-    const std::shared_ptr<const IProjectionDescriptor> base = ProjectionManager::FindDescriptor(UTF8String(preset.base));
-    auto factory = MakePresetFactory(*base, preset);
-    return std::make_unique<D>(UTF8String(preset.name), UTF8String(preset.shortName ? preset.shortName : preset.name),
-                               UTF8String(preset.group), *base, std::move(factory));
-}
+// A new preset descriptor. Looks the base up first (ProjectionManagerError 1 while it is not
+// registered, which makes the registry call the creator again later) and builds nothing before; a
+// preset value whose label the base lacks, which is not a number, or which the value's filter
+// refuses raises ProjectionFactoryError 3, 4 or 5 with the label.
+std::unique_ptr<IProjectionDescriptor> MakePreset(const PresetDeclaration& preset);
 
-// One row of a family's catalogue: a creator at its position in the catalogue.
+// One row of a family's catalogue: a creator at its position in the catalogue (a lambda without
+// captures converts to it).
 struct CatalogueRow {
     std::uint32_t position;
     std::unique_ptr<IProjectionDescriptor> (*create)();
