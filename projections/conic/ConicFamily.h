@@ -63,7 +63,9 @@ inline double ConeAngle(const Vector2& p, double n, double rho0) noexcept {
 // by the roundoff of theta (the roundoff of rho0 - y over rho, large next to the apex).
 inline double ConeLongitude(const Vector2& p, double n, double rho0, double invN) noexcept {
     const double lambda = ConeAngle(p, n, rho0) * invN;
-    const double slack = 8 * 0x1p-53 * (std::fabs(rho0) + std::fabs(p.y) + std::fabs(p.x)) / std::hypot(p.x, rho0 - p.y);
+    const double rho = std::hypot(p.x, rho0 - p.y);
+    if (rho == 0) return lambda;  // the apex: any longitude, atan2's 0
+    const double slack = 8 * 0x1p-53 * (std::fabs(rho0) + std::fabs(p.y) + std::fabs(p.x)) / rho;
     if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50) + slack * std::fabs(invN))) return lum::kNaN;
     return std::fmax(-kPi, std::fmin(kPi, lambda));
 }
