@@ -8,6 +8,8 @@
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
+#include "CatalogueFactories.h"
+
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/IProjectionDescriptor.h"
@@ -43,49 +45,26 @@ using lum::kPi;
 constexpr double kDegree = lum::kRadiansPerDegree;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string Text(const UTF8String& s) { return reinterpret_cast<const char*>(s.c_str()); }
-
-struct Subject {
-    std::string name;
-    std::shared_ptr<IFullProjection> full;
-};
+using Subject = CatalogueSubject;
 
 std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
-    std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
-    ProjectionManager::GetAllDescriptors(entries);
-    std::set<const IProjectionDescriptor*> seen;
     std::vector<Subject> subjects;
-    for (const auto& entry : entries) {
-        if (!seen.insert(entry->descriptor.get()).second) continue;
-        const auto aspects = entry->descriptor->GetAspectList();
-        for (std::uint32_t i = 0; i < aspects->Count(); ++i) {
-            const auto factory = aspects->At(i);
-            if (!factory) continue;
-            const ProjectionCenter centres[] = {factory->GetDefaultCenter(), ProjectionCenter(kHalfPi, 0, 0),
-                                                ProjectionCenter(-kHalfPi, 0, 0), ProjectionCenter(0.7, 0.4, 0.3)};
-            std::vector<ProjectionCenter> taken;
-            for (ProjectionCenter center : centres) {
-                std::shared_ptr<const ProjectionParameterArray> parameters = factory->GetDefaultValues()->Clone();
-                std::shared_ptr<IProjection> projection;
-                try {
-                    factory->ConstrainCenter(center, *parameters);
-                    if (std::any_of(taken.begin(), taken.end(), [&](const ProjectionCenter& c) { return c.Equals(center); })) continue;
-                    projection = factory->Create(datum, center, center, parameters);
-                } catch (...) {
-                    continue;
-                }
-                if (!projection) continue;
-                taken.push_back(center);
-                const IProjection& object = *projection;
-                char where[96];
-                std::snprintf(where, sizeof where, " at (%.4g, %.4g, %.4g)", center.GetLatitude(), center.GetLongitude(),
-                              center.GetRotation());
-                subjects.push_back({Text(entry->descriptor->GetName()) + " / aspect " + std::to_string(i) + where + " (" +
-                                        typeid(object).name() + ") / " + datumName,
-                                    FullProjection::Create(std::move(projection), datum)});
-            }
+    ForEachCatalogueFactory([&](const std::string& name, std::uint32_t i, const std::shared_ptr<IProjectionFactory>& factory) {
+        const ProjectionCenter centres[] = {factory->GetDefaultCenter(), ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(-kHalfPi, 0, 0),
+                                            ProjectionCenter(0.7, 0.4, 0.3)};
+        std::vector<ProjectionCenter> taken;
+        for (ProjectionCenter center : centres) {
+            std::shared_ptr<IProjection> projection = CreateOrNull(*factory, datum, center);
+            if (!projection) continue;  // the aspect refuses this datum, centre or defaults
+            if (std::any_of(taken.begin(), taken.end(), [&](const ProjectionCenter& c) { return c.Equals(center); })) continue;
+            taken.push_back(center);
+            const IProjection& object = *projection;
+            char where[96];
+            std::snprintf(where, sizeof where, " at (%.4g, %.4g, %.4g)", center.GetLatitude(), center.GetLongitude(), center.GetRotation());
+            subjects.push_back({name + " / aspect " + std::to_string(i) + where + " (" + typeid(object).name() + ") / " + datumName,
+                                FullProjection::Create(std::move(projection), datum)});
         }
-    }
+    });
     return subjects;
 }
 
