@@ -63,6 +63,7 @@ inline double ConeAngle(const Vector2& p, double n, double rho0) noexcept {
 // by the roundoff of theta (the roundoff of rho0 - y over rho, large next to the apex).
 inline double ConeLongitude(const Vector2& p, double n, double rho0, double invN) noexcept {
     const double lambda = ConeAngle(p, n, rho0) * invN;
+    if (std::fabs(lambda) <= kPi) return lambda;  // the map's own sector, all but the seam's rim
     const double rho = std::hypot(p.x, rho0 - p.y);
     if (rho == 0) return lambda;  // the apex: any longitude, atan2's 0
     const double slack = 8 * 0x1p-53 * (std::fabs(rho0) + std::fabs(p.y) + std::fabs(p.x)) / rho;
@@ -72,6 +73,7 @@ inline double ConeLongitude(const Vector2& p, double n, double rho0, double invN
 // The same for a cylinder's x = lambda / invN.
 inline double CylinderLongitude(double x, double invN) noexcept {
     const double lambda = x * invN;
+    if (std::fabs(lambda) <= kPi) return lambda;
     if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50))) return lum::kNaN;
     return std::fmax(-kPi, std::fmin(kPi, lambda));
 }
