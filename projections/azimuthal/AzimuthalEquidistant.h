@@ -24,9 +24,13 @@ struct AzimuthalEquidistant : Formulas {
         image = AlongVector(u, lum::Atan2(h, u.z).ToScalar() / h);
         return true;
     }
-    // Points farther than pi from the centre answer latitudes below -pi/2, which the inverse domain
-    // test refuses.
-    static Spherical Inverse(const Vector2& p) noexcept { return {kHalfPi - DistanceOf(p), DirectionOf(p), 0}; }
+    // Plane points farther than pi from the centre lie off the map: NaN (a latitude below -pi/2
+    // would be turned onto the globe by an oblique or southern centre).
+    static Spherical Inverse(const Vector2& p) noexcept {
+        const double rho = DistanceOf(p);
+        if (!(rho <= kPi)) return kit::kNoPoint;
+        return {kHalfPi - rho, DirectionOf(p), 0};
+    }
     // (x sin rho / rho, y sin rho / rho, cos rho); the centre, and the plane beyond the map
     // (rho > pi, no point of the sphere), by the angles.
     static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {

@@ -29,7 +29,7 @@ double View::Radius(double s, double c, double z) const noexcept {
 }
 
 double View::Distance(double rho) const noexcept {
-    if (!(rho * rho <= rhoH * rhoH)) return lum::kNaN;
+    if (!(rho * rho <= HorizonSquare())) return lum::kNaN;
     const double absA = std::fabs(a);
     const double d = a2 - rho * rho * a * (p + 1);
     const double tau = rho * absA / (absA + lum::Sqrt(d > 0 ? d : 0));
@@ -54,7 +54,9 @@ Vector2 Perspective::Forward(const Spherical& q) const noexcept {
 Spherical Perspective::Inverse(const Vector2& q) const noexcept {
     const double z = Distance(DistanceOf(q));
     if (z != z) return kit::kNoPoint;
-    return {kHalfPi - z, DirectionOf(q), 0};
+    // The horizon's neighbourhood is flat in rho: the root lands within its conditioning of the
+    // horizon, on either side, and a point below the lowest drawn latitude has no image.
+    return {std::fmax(kHalfPi - z, phiMin), DirectionOf(q), 0};
 }
 
 std::shared_ptr<const ProjectionParameterArray> JamesDistance(const ProjectionParameterArray& parameters) {

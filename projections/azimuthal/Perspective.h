@@ -25,6 +25,10 @@ struct View {
     double Radius(double s, double c, double z) const noexcept;
     // z of the point at rho (within the horizon circle; NaN outside).
     double Distance(double rho) const noexcept;
+    // The largest rho^2 the inverse takes: the horizon circle's, and the few units of roundoff
+    // by which the forward's images of points next to the horizon land beyond it (one 1e-9
+    // degrees inside it, 1e6 km above the pole, lands 2e-16 out).
+    double HorizonSquare() const noexcept { return rhoH * rhoH * (1 + 0x1p-48); }
 
     double phiMin;
     double p;
@@ -62,11 +66,12 @@ struct Perspective : Formulas, View {
     }
     Spherical Inverse(const Vector2& p) const noexcept;
     // From tau = tan(z/2) as Distance takes it: sin z / rho = 2 (tau / rho) / (1 + tau^2) and
-    // cos z = (1 - tau^2) / (1 + tau^2). Outside the horizon circle by the angles (no point).
+    // cos z = (1 - tau^2) / (1 + tau^2). Outside the horizon circle, and next to it (where the
+    // angles keep the point above the lowest drawn latitude), by the angles.
     bool InverseUnit(const Vector2& q, Vector3& unit) const noexcept {
         const double rho = DistanceOf(q);
         const double rho2 = rho * rho;  // as Distance squares it, so that both see the same edge
-        if (!(rho2 <= rhoH * rhoH)) return false;
+        if (!(rho2 <= rhoH * rhoH * (1 - 0x1p-30))) return false;
         const double absA = std::fabs(a);
         const double d = a2 - rho2 * a * (p + 1);
         const double tauOverRho = absA / (absA + lum::Sqrt(d > 0 ? d : 0));

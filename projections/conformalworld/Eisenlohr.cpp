@@ -27,7 +27,12 @@ EisenlohrFormulas::EisenlohrFormulas(const kit::Inputs&) {
 }
 
 Spherical EisenlohrFormulas::FirstGuess(const Vector2& p) const noexcept {
+    // The tips (0, +-180) map to |x| = F W give or take its rounding, where the outline turns
+    // back and Newton's method along it would divide by 0: they are answered here.
+    // The tips' own images land up to a few units of roundoff either side of F W; the scale F
+    // along the outline puts every other point of the map farther from the tip than that.
     const double c = std::fabs(p.x);
+    if (std::fabs(c - F * W) <= 0x1p-48 * F * W && std::fabs(p.y) <= 0x1p-48 * F * W) return {0, std::copysign(kPi, p.x), 0};
     if (c > F * W) return kit::kNoPoint;
     if ((c > 0.2 && std::fabs(p.y) > 2.45) || c > 5.3) {
         // Next to the outline: the outline point of the same |x|, by Newton's method on its

@@ -67,8 +67,10 @@ struct LagrangeFormulas : Formulas {
         const double wr = ((1 + zr) * (1 - zr) - zi * zi) / den, wi = 2 * zi / den;
         // ln |W| = ln(|1 + Z|^2 / |1 - Z|^2) / 2, exact next to the equator's image.
         const double lnW = 0.5 * std::log(((1 + zr) * (1 + zr) + zi * zi) / den);
-        const double lambda = lum::Atan2(wi, wr).ToScalar() / n;
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        double lambda = lum::Atan2(wi, wr).ToScalar() / n;
+        // The seam's own images come back a few units of roundoff beyond +-pi: they are the seam.
+        if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50))) return kit::kNoPoint;
+        lambda = std::fmax(-kPi, std::fmin(kPi, lambda));
         // tan(pi/4 + phi/2) = exp(psi), psi = (ln |W| - ln C) / n.
         const double r = std::exp((lnW - lnC) / n);
         return {2 * lum::Atan(r).ToScalar() - kHalfPi, lambda, 0};

@@ -46,6 +46,10 @@ struct MasqueFormulas : Formulas {
         const double r = 2 * lum::Tan((kHalfPi - s.latitude) * 0.5);
         double sinTheta, cosTheta;
         lum::SinCos(s.longitude, sinTheta, cosTheta);
+        // Both poles go to the turned sphere's pole at infinity, the image (0, 0): there r is
+        // infinite or so large that every longitude the direction would give is off by orders,
+        // while any point with |lambda| <= pi at such a radius is a pole to the last digit.
+        if (!(r < 1e12)) return {cosTheta <= 0 ? kHalfPi : -kHalfPi, 0, 0};
         const double lambda = r * sinTheta, d = -r * cosTheta;
         if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
         return {lum::Atan(std::sinh(d)).ToScalar(), lambda, 0};

@@ -88,9 +88,14 @@ struct PeirceFormulas : Formulas, SquareModulus {
     // 2K - P and -2K - P keep sn and dn and turn cn's sign, which is g's: the functions of the
     // unreflected integrals give the southern points as they are. NaN outside the square.
     Spherical Inverse(const Vector2& v) const noexcept {
+        // The map is the square |x|, |y| <= 2 K q (|P| + |Q| <= 2 K); the diamond |P|, |Q| <= 2 K
+        // about it holds plane points that the functions would still answer, with points whose
+        // images lie elsewhere. Next to the equator's vertices the images move with the square
+        // root of the distance and land beyond the square by more than roundoff: 1e-9 of slack.
         const double P = (v.x - v.y) * q, Q = (v.x + v.y) * q;
-        const double limit = 2 * K * (1 + 1e-14);
-        if (!(std::fabs(P) <= limit && std::fabs(Q) <= limit)) return kit::kNoPoint;
+        const double limit = 2 * K * (1 + 1e-14), square = 2 * K * q * (1 + 1e-9);
+        if (!(std::fabs(P) <= limit && std::fabs(Q) <= limit && std::fabs(v.x) <= square && std::fabs(v.y) <= square))
+            return kit::kNoPoint;
         const Jacobi p = Functions(P), r = Functions(Q);
         const double e = (p.sn * r.dn - p.dn * r.sn) * q, f = (p.sn * r.dn + p.dn * r.sn) * q;
         return {lum::Atan2(p.cn * r.cn, std::hypot(e, f)).ToScalar(), lum::Atan2(f, e).ToScalar(), 0};

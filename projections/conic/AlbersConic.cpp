@@ -44,12 +44,16 @@ AlbersCone::AlbersCone(const Parallels& parallels, const Moduli& moduli)
     const double a1 = FromPole(OneMinusSine(phi1)), a2 = FromPole(OneMinusSine(phi2));
     const double d1 = phi1 >= 0 ? a1 : 2 * qPole - a1, d2 = phi2 >= 0 ? a2 : 2 * qPole - a2;
     const double e1 = phi1 >= 0 ? 2 * qPole - a1 : a1, e2 = phi2 >= 0 ? 2 * qPole - a2 : a2;
+    // d1 - d2 (which is e2 - e1, each e being 2 qp - d) from the distances of the nearer pole
+    // where both parallels share a hemisphere: next to one pole the d's or the e's lie near 2 qp
+    // and their difference would lose the digits (parallels at 89 and 89.5 degrees lost 1e-11).
+    const double spread = phi1 >= 0 && phi2 >= 0 ? a1 - a2 : (phi1 < 0 && phi2 < 0 ? a2 - a1 : d1 - d2);
     if (phi1 == phi2)
         n = lum::Sin(phi1);
     else if (e == 0)
         n = (lum::Sin(phi1) + lum::Sin(phi2)) * 0.5;
     else
-        n = (m1 - m2) / (d1 - d2);
+        n = (m1 - m2) / spread;
     invN = 1 / n;
     C = m1 + n * Q(phi1);
     if (phi1 == phi2) {
@@ -57,8 +61,8 @@ AlbersCone::AlbersCone(const Parallels& parallels, const Moduli& moduli)
         kSouth = m1 + n * e1;
     } else {
         // The same differences weighted so that a parallel at a pole (d or e 0, m 0) leaves 0.
-        kNorth = (m2 * d1 - m1 * d2) / (d1 - d2);
-        kSouth = (m1 * e2 - m2 * e1) / (e2 - e1);
+        kNorth = (m2 * d1 - m1 * d2) / spread;
+        kSouth = (m1 * e2 - m2 * e1) / spread;
     }
     rho0 = lum::Sqrt(std::fmax(0.0, ConeSquare(parallels.origin))) * invN;
 }
@@ -110,19 +114,18 @@ Vector2 AlbersCone::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical AlbersCone::Inverse(const Vector2& p) const noexcept {
-    if (!isConic) return {LatitudeOfQ((p.y + rho0) * (n + n)), invN * p.x, 0};
-    const double theta = ConeAngle(p, n, rho0);
+    if (!isConic) return ConePoint(LatitudeOfQ((p.y + rho0) * (n + n)), CylinderLongitude(p.x, invN));
     const double r = ConeRadius(p, n, rho0) * n;
     const double t = r * r;
     const double q = (C - t) * invN;
     // Within 30 degrees of the equator the sphere's latitude is asin(q / 2) directly, as
     // precise there as from the pole and a square root cheaper.
-    if (e == 0 && std::fabs(q) <= 1) return {lum::Asin(q * 0.5).ToScalar(), theta * invN, 0};
+    if (e == 0 && std::fabs(q) <= 1) return ConePoint(lum::Asin(q * 0.5).ToScalar(), ConeLongitude(p, n, rho0, invN));
     // n q = C - t, measured from the nearer pole.
     const bool south = q < 0;
     const double a = south ? (kSouth - t) * invN : (t - kNorth) * invN;
     const double tolerance = 8 * kEpsilon * (std::fabs(C) + t) * std::fabs(invN);
-    return {LatitudeFromPole(a, south, tolerance), theta * invN, 0};
+    return ConePoint(LatitudeFromPole(a, south, tolerance), ConeLongitude(p, n, rho0, invN));
 }
 
 }  // namespace ConicFamily

@@ -58,6 +58,30 @@ inline Vector2 OnCone(double rho, double theta, double rho0) noexcept {
 inline double ConeAngle(const Vector2& p, double n, double rho0) noexcept {
     return n > 0 ? lum::Atan2(p.x, rho0 - p.y).ToScalar() : lum::Atan2(-p.x, p.y - rho0).ToScalar();
 }
+// The longitude of the plane point p, theta / n (theta its cone angle): NaN for a point off the
+// map's sector (|theta| beyond n pi), and +-pi for the seam's own images, which land beyond it
+// by the roundoff of theta (the roundoff of rho0 - y over rho, large next to the apex).
+inline double ConeLongitude(const Vector2& p, double n, double rho0, double invN) noexcept {
+    const double lambda = ConeAngle(p, n, rho0) * invN;
+    if (std::fabs(lambda) <= kPi) return lambda;  // the map's own sector, all but the seam's rim
+    const double rho = std::hypot(p.x, rho0 - p.y);
+    if (rho == 0) return lambda;  // the apex: any longitude, atan2's 0
+    const double slack = 8 * 0x1p-53 * (std::fabs(rho0) + std::fabs(p.y) + std::fabs(p.x)) / rho;
+    if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50) + slack * std::fabs(invN))) return lum::kNaN;
+    return std::fmax(-kPi, std::fmin(kPi, lambda));
+}
+// The same for a cylinder's x = lambda / invN.
+inline double CylinderLongitude(double x, double invN) noexcept {
+    const double lambda = x * invN;
+    if (std::fabs(lambda) <= kPi) return lambda;
+    if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50))) return lum::kNaN;
+    return std::fmax(-kPi, std::fmin(kPi, lambda));
+}
+// The inverse's answer: no point where either angle is NaN.
+inline Spherical ConePoint(double latitude, double longitude) noexcept {
+    if (latitude != latitude || longitude != longitude) return kit::kNoPoint;
+    return {latitude, longitude, 0};
+}
 inline double ConeRadius(const Vector2& p, double n, double rho0) noexcept {
     const double rho = lum::Sqrt((rho0 - p.y) * (rho0 - p.y) + p.x * p.x);
     return n < 0 ? -rho : rho;

@@ -62,9 +62,9 @@ Vector2 EquidistantCone::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical EquidistantCone::Inverse(const Vector2& p) const noexcept {
-    if (!isConic) return {LatitudeOfArc(p.y + rho0, 8 * 0x1p-53 * (std::fabs(p.y) + std::fabs(rho0))), invN * p.x, 0};
+    if (!isConic) return ConePoint(LatitudeOfArc(p.y + rho0, 8 * 0x1p-53 * (std::fabs(p.y) + std::fabs(rho0))), CylinderLongitude(p.x, invN));
     const double rho = ConeRadius(p, n, rho0);
-    return {LatitudeOfArc(G - rho, 8 * 0x1p-53 * (std::fabs(G) + std::fabs(rho))), ConeAngle(p, n, rho0) * invN, 0};
+    return ConePoint(LatitudeOfArc(G - rho, 8 * 0x1p-53 * (std::fabs(G) + std::fabs(rho))), ConeLongitude(p, n, rho0, invN));
 }
 
 }  // namespace ConicFamily

@@ -71,12 +71,11 @@ Vector2 LambertConformalCone::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical LambertConformalCone::Inverse(const Vector2& p) const noexcept {
-    if (n == 0) return {LatitudeOfPsi(p.y * invF + rho0), p.x * invF, 0};
-    const double theta = ConeAngle(p, n, rho0);
+    if (n == 0) return ConePoint(LatitudeOfPsi(p.y * invF + rho0), CylinderLongitude(p.x, invF));
     const double rho = ConeRadius(p, n, rho0);
     // rho and F share the sign of n.
     const double psi = -lum::Ln(rho * invF) * invN;
-    return {LatitudeOfPsi(psi), theta * invN, 0};
+    return ConePoint(LatitudeOfPsi(psi), ConeLongitude(p, n, rho0, invN));
 }
 
 IProjection::Boundary LambertConformalCone::Outline(const ForwardTransformation& projection) const {

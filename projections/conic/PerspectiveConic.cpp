@@ -39,14 +39,14 @@ Vector2 PerspectiveConic::Forward(const Spherical& p) const noexcept {
 Spherical PerspectiveConic::Inverse(const Vector2& p) const noexcept {
     double phi, lambda;
     if (isConic) {
-        lambda = ConeAngle(p, n, rho0) / n;
+        lambda = ConeLongitude(p, n, rho0, 1 / n);
         phi = latM + lum::Atan(cotM - ConeRadius(p, n, rho0) / cosDelta).ToScalar();
     } else {
-        lambda = p.x / cylScaleX;
+        lambda = CylinderLongitude(p.x / cylScaleX, 1.0);
         phi = lum::Atan((rho0 + p.y) / cylScaleY).ToScalar();
     }
     if (!(phi >= -kHalfPi && phi <= kHalfPi)) return kit::kNoPoint;
-    return {phi, lambda, 0};
+    return ConePoint(phi, lambda);
 }
 
 bool PerspectiveConic::InDomain(const Spherical& p) const noexcept {

@@ -36,7 +36,7 @@ Spherical TissotConic::Inverse(const Vector2& p) const noexcept {
     // rho is positive on either cone; theta = n lambda.
     const double rho2 = p.x * p.x + p.y * p.y;
     const double theta = lum::Atan2(p.x, -p.y).ToScalar();
-    return {lum::Asin(PinnedUnit(C - rho2 * n * 0.5)).ToScalar(), theta * invN, 0};
+    return ConePoint(lum::Asin(PinnedUnit(C - rho2 * n * 0.5)).ToScalar(), CylinderLongitude(theta, invN));
 }
 
 Vector2 BraunConic::Forward(const Spherical& p) noexcept {

@@ -152,8 +152,9 @@ TEST(AzimuthalExamples, EquidistantForwardInverseDomainAndOutline) {
     CheckInverse({
         {aeqd, {0, 0}, {kHalfPi, 0, 0}, 0},
         {aeqd, {0, -1}, {kHalfPi - 1, 0, 0}, 1e-15},
-        // Farther than pi: a latitude below -pi/2, which the full projection's inverse refuses.
-        {aeqd, {4, 0}, {kHalfPi - 4, kHalfPi, 0}, 1e-15},
+        // Farther than pi: off the map, NaN (a latitude below -pi/2 would be turned onto the
+        // globe by a southern or oblique centre).
+        {aeqd, {4, 0}, {kNaN, kNaN, 0}, 0},
     });
     CheckDomain({
         {aeqd, {-kHalfPi, kPi, 0}, true},

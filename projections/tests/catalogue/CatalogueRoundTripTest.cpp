@@ -7,6 +7,8 @@
 // heights and plane coordinates give NaN through every entry. Families that land later join the
 // sweep through the registry.
 
+#include "CatalogueFactories.h"
+
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/IProjectionDescriptor.h"
@@ -43,7 +45,6 @@ const double kInfinity = std::numeric_limits<double>::infinity();
 // The bar for a round trip wherever the map is not too flat to carry it.
 constexpr double kRoundTrip = 1e-12;
 
-std::string Text(const UTF8String& s) { return reinterpret_cast<const char*>(s.c_str()); }
 
 std::shared_ptr<const Datum> Sphere() {
     static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
@@ -55,40 +56,19 @@ std::shared_ptr<const Datum> WGS84() {
     return wgs84;
 }
 
-// One aspect of one catalogue entry on one datum.
-struct Subject {
-    std::string name;
-    std::shared_ptr<IFullProjection> full;
-};
+using Subject = CatalogueSubject;
 
 // Every aspect of every registered descriptor that accepts the datum with its defaults.
 std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
-    std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
-    ProjectionManager::GetAllDescriptors(entries);
-    std::set<const IProjectionDescriptor*> seen;
     std::vector<Subject> subjects;
-    for (const auto& entry : entries) {
-        if (!seen.insert(entry->descriptor.get()).second) continue;
-        const auto aspects = entry->descriptor->GetAspectList();
-        for (std::uint32_t i = 0; i < aspects->Count(); ++i) {
-            const auto factory = aspects->At(i);
-            if (!factory) continue;
-            ProjectionCenter center = factory->GetDefaultCenter();
-            std::shared_ptr<const ProjectionParameterArray> parameters = factory->GetDefaultValues()->Clone();
-            std::shared_ptr<IProjection> projection;
-            try {
-                factory->ConstrainCenter(center, *parameters);
-                projection = factory->Create(datum, center, center, parameters);
-            } catch (...) {
-                continue;  // the aspect refuses this datum (or these defaults): nothing to sweep
-            }
-            if (!projection) continue;
-            const IProjection& object = *projection;
-            subjects.push_back({Text(entry->descriptor->GetName()) + " / aspect " + std::to_string(i) + " (" +
-                                    typeid(object).name() + ") / " + datumName,
-                                FullProjection::Create(std::move(projection), datum)});
-        }
-    }
+    ForEachCatalogueFactory([&](const std::string& name, std::uint32_t i, const std::shared_ptr<IProjectionFactory>& factory) {
+        ProjectionCenter center = factory->GetDefaultCenter();
+        std::shared_ptr<IProjection> projection = CreateOrNull(*factory, datum, center);
+        if (!projection) return;  // the aspect refuses this datum (or these defaults): nothing to sweep
+        const IProjection& object = *projection;
+        subjects.push_back({name + " / aspect " + std::to_string(i) + " (" + typeid(object).name() + ") / " + datumName,
+                            FullProjection::Create(std::move(projection), datum)});
+    });
     return subjects;
 }
 

@@ -1,0 +1,325 @@
+// Plane points off the map: every registered entry, every aspect, on the unit sphere and on
+// WGS 84, at its default centre and at the poles and an oblique centre where the aspect takes
+// them. An inverse returns a point only where that point's forward image is the given plane
+// point (to the inverse's own tolerance); anywhere else it returns NaN. The plane points are
+// random ones over a box half as large again as the map's image, and the images of points next
+// to the map's rim (the poles, the seam, the horizon) pushed outwards from the map's centre by
+// factors from 1e-9 to 1.
+
+#include "../azimuthal/AzimuthalTestSupport.h"
+
+#include "CatalogueFactories.h"
+
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/factories/IProjectionFactory.h"
+#include "catalogue/registry/IProjectionDescriptor.h"
+#include "catalogue/registry/ProjectionRegistry.h"
+#include "earth/Datum.h"
+#include "evaluation/full/FullProjection.h"
+#include "projection/object/IProjection.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using AzimuthalTest::Full;
+using AzimuthalTest::Parameters;
+using AzimuthalTest::Settings;
+using lum::kHalfPi;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using Subject = CatalogueSubject;
+
+std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
+    std::vector<Subject> subjects;
+    ForEachCatalogueFactory([&](const std::string& name, std::uint32_t i, const std::shared_ptr<IProjectionFactory>& factory) {
+        const ProjectionCenter centres[] = {factory->GetDefaultCenter(), ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(-kHalfPi, 0, 0),
+                                            ProjectionCenter(0.7, 0.4, 0.3)};
+        std::vector<ProjectionCenter> taken;
+        for (ProjectionCenter center : centres) {
+            std::shared_ptr<IProjection> projection = CreateOrNull(*factory, datum, center);
+            if (!projection) continue;  // the aspect refuses this datum, centre or defaults
+            if (std::any_of(taken.begin(), taken.end(), [&](const ProjectionCenter& c) { return c.Equals(center); })) continue;
+            taken.push_back(center);
+            const IProjection& object = *projection;
+            char where[96];
+            std::snprintf(where, sizeof where, " at (%.4g, %.4g, %.4g)", center.GetLatitude(), center.GetLongitude(), center.GetRotation());
+            subjects.push_back({name + " / aspect " + std::to_string(i) + where + " (" + typeid(object).name() + ") / " + datumName,
+                                FullProjection::Create(std::move(projection), datum)});
+        }
+    });
+    return subjects;
+}
+
+// How far the image moves when the point moves by four units in the last place of either angle
+// (or, at a pole, by 1e-15 rad): what the rounding of an answer in doubles leaves open in the
+// plane, large next to a pole at infinity or the horizon of a gnomonic.
+double ImageSlack(const IFullProjection& full, const Spherical& s) {
+    const Vector2 v = full.Forward(s);
+    double slack = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double angle = axis == 0 ? s.latitude : s.longitude;
+        const double step = std::fmax(4 * (std::nextafter(std::fabs(angle), INFINITY) - std::fabs(angle)), 1e-15);
+        for (const double sign : {-1.0, 1.0}) {
+            Spherical q = s;
+            (axis == 0 ? q.latitude : q.longitude) += sign * step;
+            const Vector2 w = full.Forward(q);
+            if (w.IsValid()) slack = std::fmax(slack, std::hypot(w.x - v.x, w.y - v.y));
+        }
+    }
+    return slack;
+}
+
+struct Outcome {
+    int planes = 0, accepted = 0, failures = 0;
+    double worst = 0;
+    std::string first;
+};
+
+// The plane points of one subject: random ones over the map's box grown by half, and images of
+// points next to the rim pushed outwards.
+Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random) {
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<double> unit(-1, 1), longitude(-kPi, kPi);
+    std::vector<Vector2> images;
+    std::vector<Spherical> rim;
+    for (int i = 0; i < 2000; ++i) rim.push_back({std::asin(unit(engine)), longitude(engine), 0});
+    for (double gap : {0.0, 1e-9, 1e-6, 1e-3}) {
+        for (int i = 0; i <= 72; ++i) {
+            const double lambda = -kPi + i * (2 * kPi / 72);
+            rim.push_back({kHalfPi - gap, lambda, 0});
+            rim.push_back({-kHalfPi + gap, lambda, 0});
+            rim.push_back({std::asin(unit(engine)), (i % 2 ? kPi : -kPi) - (i % 2 ? gap : -gap), 0});
+        }
+    }
+    std::vector<double> xs, ys;
+    std::vector<Vector2> rimImages;
+    for (std::size_t i = 0; i < rim.size(); ++i) {
+        const Vector2 v = full.Forward(rim[i]);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) continue;
+        images.push_back(v);
+        if (i >= 2000) rimImages.push_back(v);
+        xs.push_back(std::fabs(v.x));
+        ys.push_back(std::fabs(v.y));
+    }
+    Outcome out;
+    if (images.empty()) return out;
+    // The box: far images (the stereographic's far side) would make it useless, so each half
+    // axis is the 95th percentile of the images' distances from the axis.
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    const double xMax = std::fmax(xs[xs.size() * 95 / 100], 1e-3) * 1.5, yMax = std::fmax(ys[ys.size() * 95 / 100], 1e-3) * 1.5;
+    const double size = std::fmax(xMax, yMax);
+    std::vector<Vector2> planes;
+    for (int i = 0; i < random; ++i) planes.push_back({xMax * unit(engine), yMax * unit(engine)});
+    const Vector2 centre = full.Forward({0, 0, 0}).IsValid() ? full.Forward({0, 0, 0}) : Vector2{0, 0};
+    for (const Vector2& v : rimImages) {
+        for (double t : {1e-9, 1e-6, 1e-3, 0.1, 1.0}) planes.push_back({v.x + (v.x - centre.x) * t, v.y + (v.y - centre.y) * t});
+    }
+    for (const Vector2& v : planes) {
+        ++out.planes;
+        const Spherical s = full.Inverse(v);
+        // An answer off the globe (a longitude beyond +-pi from a cylinder's x) is a refusal too:
+        // IsInverseDefined and every caller read it as one.
+        if (!Spherical::IsValid(s)) continue;
+        ++out.accepted;
+        const Vector2 w = full.Forward(s);
+        const double miss = std::isfinite(w.x) && std::isfinite(w.y) ? std::hypot(w.x - v.x, w.y - v.y) : INFINITY;
+        const double allowed = 1e-9 * std::fmax(size, std::hypot(v.x, v.y)) + 4 * ImageSlack(full, s);
+        if (miss > out.worst) out.worst = miss;
+        if (miss > allowed) {
+            if (out.failures++ == 0) {
+                char line[256];
+                std::snprintf(line, sizeof line, "(%.17g, %.17g) -> (%.17g, %.17g) -> (%.17g, %.17g): off by %.3g", v.x, v.y, s.latitude,
+                              s.longitude, w.x, w.y, miss);
+                out.first = line;
+            }
+        }
+    }
+    return out;
+}
+
+class OffMapSweep : public ::testing::TestWithParam<int> {};
+
+// A report over the whole catalogue, not yet a gate: the globulars, the Adams squares, Guyou,
+// the Berghaus star, GS50, the elliptic conformal map, the bipolar conic and the transverse
+// Mercator variants still answer some plane points off the map with points whose images lie
+// elsewhere (see the figures it prints).
+TEST_P(OffMapSweep, DISABLED_InversesRefusePlanePointsOffTheMap) {
+    const bool ellipsoid = GetParam() == 1;
+    const auto datum = std::make_shared<const Datum>(ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
+    const auto subjects = Subjects(datum, ellipsoid ? "WGS 84" : "sphere");
+    int planes = 0, failing = 0;
+    for (const Subject& subject : subjects) {
+        const Outcome out = Sweep(*subject.full, ellipsoid ? 12 : 11, 3000);
+        planes += out.planes;
+        if (out.failures) {
+            ++failing;
+            std::printf("%-90s planes %5d accepted %5d failures %5d worst %.3g first %s\n", subject.name.c_str(), out.planes,
+                        out.accepted, out.failures, out.worst, out.first.c_str());
+        }
+        EXPECT_EQ(out.failures, 0) << subject.name << ": first " << out.first;
+    }
+    std::printf("%zu subjects, %d plane points, %d subjects failing\n", subjects.size(), planes, failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datums, OffMapSweep, ::testing::Values(0, 1));
+
+// The full projection of a map by name at a centre (degrees and the rotation in degrees).
+std::shared_ptr<IFullProjection> Map(const std::string& name, const std::shared_ptr<const Datum>& datum, double latitude,
+                                     double longitude, double rotation, const Settings& settings = {}) {
+    return Full(name, ProjectionCenter(latitude * kDegree, longitude * kDegree, rotation * kDegree), Parameters(name, settings),
+                datum);
+}
+
+std::shared_ptr<const Datum> Sphere1() { return AzimuthalTest::Sphere(); }
+std::shared_ptr<const Datum> Wgs84() { return AzimuthalTest::WGS84(); }
+
+double Angle(const Spherical& a, const Spherical& b) {
+    const auto unit = [](const Spherical& p) {
+        const double c = std::cos(p.latitude);
+        return Vector3{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
+    };
+    const Vector3 u = unit(a), v = unit(b);
+    return 2 * std::asin(std::fmin(1.0, std::hypot(u.x - v.x, u.y - v.y, u.z - v.z) / 2));
+}
+
+// Points at rims, horizons and seams whose images once inverted to NaN or to a point 2.3e-12 rad
+// off: the inverse gives a point whose image is the given one, and (where no other point shares
+// that image) the point itself.
+TEST(InverseEdges, RimPointsComeBack) {
+    const struct {
+        const char* what;
+        std::shared_ptr<IFullProjection> full;
+        double latitude, longitude;  // degrees
+        double tolerance;            // rad; NaN where other points share the image
+    } rows[] = {
+        {"Albers, steep cone", Map("Albers equal-area conic", Sphere1(), 0, 0, 0, {{"Latitude of origin", 52}, {"Standard parallel 1", 89}, {"Standard parallel 2", 89.5}}),
+         -22.227821011123996, 127.04692502683605, 1e-12},
+        {"vertical perspective 1e6 km above the pole", Map("vertical perspective", Sphere1(), 90, 0, 0, {{"Distance from surface in kms", 1e6}}),
+         lum::Asin(1 / (1 + 1e9 / Sphere1()->GetSemiMajorAxis().ToMeters())).ToScalar() / kDegree + 1e-9, 9.943, 1e-10},
+        {"Eisenlohr seam, equator", Map("Eisenlohr", Sphere1(), 0, 0, 0), 0, -180, kNaN},
+        {"Lagrange seam", Map("Lagrange", Sphere1(), 0, 0, 0), -64, 180, kNaN},
+        {"masque, north pole", Map("masque", Sphere1(), 0, 0, 0), 90, 0, kNaN},
+        {"masque, south pole", Map("masque", Sphere1(), 0, 0, 0), -90, 0, kNaN},
+        {"bipolar on WGS 84, pole", Map("bipolar oblique conic conformal", Wgs84(), 0, 0, 0), 90, -36.3, 1e-12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Spherical p(row.latitude * kDegree, row.longitude * kDegree, 0);
+        const Vector2 v = row.full->Forward(p);
+        ASSERT_TRUE(v.IsValid());
+        const Spherical back = row.full->Inverse(v);
+        ASSERT_TRUE(std::isfinite(back.latitude) && std::isfinite(back.longitude)) << v.x << " " << v.y;
+        const Vector2 w = row.full->Forward(back);
+        EXPECT_LE(std::hypot(w.x - v.x, w.y - v.y), 1e-12 * std::fmax(1.0, std::hypot(v.x, v.y)));
+        if (row.tolerance == row.tolerance) {
+            EXPECT_LE(Angle(back, p), row.tolerance) << back.latitude << " " << back.longitude;
+        }
+    }
+}
+
+// Plane points beyond the map invert to NaN, not to a point elsewhere whose image is elsewhere.
+TEST(InverseEdges, PlanePointsOffTheMapAreRefused) {
+    const struct {
+        const char* what;
+        std::shared_ptr<IFullProjection> full;
+        Vector2 plane;
+    } rows[] = {
+        {"azimuthal equidistant on the south pole", Map("azimuthal equidistant", Sphere1(), -90, 0, 0), {3.5, 0}},
+        {"azimuthal equidistant, oblique", Map("azimuthal equidistant", Sphere1(), 40, 20, 0), {0, -3.2}},
+        {"Lambert conformal conic (0, 30, 60)", Map("Lambert conformal conic", Sphere1(), 0, 0, 0, {{"Latitude of origin", 0}, {"Standard parallel 1", 30}, {"Standard parallel 2", 60}}), {10, 10}},
+        {"Peirce quincuncial", Map("Peirce quincuncial", Sphere1(), 90, 0, 0), {3.5, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Spherical s = row.full->Inverse(row.plane);
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << s.latitude << " " << s.longitude;
+    }
+}
+
+// The whole sweep against PROJ: projections/tests/catalogue/data/run-sweep.sh writes the table
+// (make_inverse_sweep.py) and runs this test on it.
+TEST(InverseSweep, DISABLED_AgainstProj) {
+    const char* path = std::getenv("LUM_INVERSE_SWEEP");
+    ASSERT_NE(path, nullptr) << "LUM_INVERSE_SWEEP names the table";
+    const Settings cone = {{"Latitude of origin", 0}, {"Standard parallel 1", 30}, {"Standard parallel 2", 60}};
+    std::map<std::string, std::shared_ptr<IFullProjection>> subjects = {
+        {"aeqd_s", Map("azimuthal equidistant", Sphere1(), -90, 0, 0)},
+        {"lcc", Map("Lambert conformal conic", Sphere1(), 0, 0, 0, cone)},
+        {"aea", Map("Albers equal-area conic", Sphere1(), 0, 0, 0, {{"Latitude of origin", 52}, {"Standard parallel 1", 89}, {"Standard parallel 2", 89.5}})},
+        {"nsper", Map("vertical perspective", Sphere1(), 90, 0, 0, {{"Distance from surface in kms", 1e6}})},
+        {"gnom_o", Map("gnomonic", Sphere1(), 40, 20, 0)},
+        {"eqdc", Map("equidistant conic", Sphere1(), 0, 0, 0, cone)},
+    };
+    struct Figures {
+        int rows = 0, forwardMisses = 0, roundTripMisses = 0, planes = 0, accepted = 0, offMapAccepted = 0;
+        double worstForward = 0, worstRoundTrip = 0;
+    };
+    std::map<std::string, Figures> figures;
+    std::mt19937_64 engine(57);
+    std::uniform_real_distribution<double> spread(-1, 1);
+    for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path, 1)) {
+        const auto found = subjects.find(cells.at(0));
+        ASSERT_NE(found, subjects.end()) << cells.at(0);
+        const IFullProjection& full = *found->second;
+        Figures& f = figures[cells.at(0)];
+        const std::vector<double> v = ReferenceTable::Numbers(cells, 1);
+        const Spherical p(v[0] * kDegree, v[1] * kDegree, 0);
+        const Vector2 reference(v[2], v[3]);
+        ++f.rows;
+        const Vector2 image = full.Forward(p);
+        const double forwardError = image.IsValid() ? std::hypot(image.x - reference.x, image.y - reference.y) : INFINITY;
+        f.worstForward = std::fmax(f.worstForward, forwardError);
+        if (!(forwardError <= 1e-9 * std::fmax(1.0, std::hypot(reference.x, reference.y)) + 4 * ImageSlack(full, p))) {
+            if (f.forwardMisses++ < 3) std::printf("%s forward (%.17g, %.17g): (%.17g, %.17g) against (%.17g, %.17g)\n", cells[0].c_str(), v[0], v[1], image.x, image.y, reference.x, reference.y);
+            continue;
+        }
+        const Spherical back = full.Inverse(image);
+        const double error = std::isfinite(back.latitude) ? Angle(back, p) : INFINITY;
+        f.worstRoundTrip = std::fmax(f.worstRoundTrip, error);
+        // Next to the poles of a conic and at the seam several points share one image.
+        const Vector2 again = full.Forward(back);
+        if (!(error <= 1e-9) && !(again.IsValid() && std::hypot(again.x - image.x, again.y - image.y) <= 1e-12 * std::fmax(1.0, std::hypot(image.x, image.y)))) {
+            if (f.roundTripMisses++ < 3) std::printf("%s round trip (%.17g, %.17g): %.3g rad\n", cells[0].c_str(), v[0], v[1], error);
+        }
+        // The image pushed outwards from the map's centre, and a random point about it.
+        for (const double t : {1e-9, 1e-3, 0.3}) {
+            for (const Vector2& q : {Vector2(image.x * (1 + t), image.y * (1 + t)), Vector2(image.x + t * spread(engine), image.y + t * spread(engine))}) {
+                ++f.planes;
+                const Spherical s = full.Inverse(q);
+                if (!(std::isfinite(s.latitude) && std::isfinite(s.longitude))) continue;
+                ++f.accepted;
+                const Vector2 w = full.Forward(s);
+                if (!(w.IsValid() && std::hypot(w.x - q.x, w.y - q.y) <= 1e-9 * std::fmax(1.0, std::hypot(q.x, q.y)) + 4 * ImageSlack(full, s))) {
+                    if (f.offMapAccepted++ < 3) std::printf("%s plane (%.17g, %.17g) -> (%.17g, %.17g)\n", cells[0].c_str(), q.x, q.y, s.latitude, s.longitude);
+                }
+            }
+        }
+    }
+    for (const auto& [key, f] : figures) {
+        std::printf("%-8s rows %6d forward worst %.3g misses %d; round trip worst %.3g misses %d; planes %d accepted %d off the map %d\n",
+                    key.c_str(), f.rows, f.worstForward, f.forwardMisses, f.worstRoundTrip, f.roundTripMisses, f.planes, f.accepted,
+                    f.offMapAccepted);
+        EXPECT_EQ(f.forwardMisses + f.roundTripMisses + f.offMapAccepted, 0) << key;
+    }
+}
+
+}  // namespace
