@@ -386,6 +386,14 @@ bool RangeMap::ClassifyAndFill(WorkMap& map, const Rect2& rectangle, bool bounde
 }
 
 void RangeMap::SettleGridLinePixels(WorkMap& map, bool bounded, const SharedUserPath& userPath, const Rect2& rectangle) {
+    // The notes serve this one pass; the finished map keeps none of them.
+    struct Release {
+        RangeMap& map;
+        ~Release() {
+            std::vector<Seed>().swap(map.fCrossedPixels);
+            std::vector<Seed>().swap(map.fBesideGridLines);
+        }
+    } release{*this};
     if (fBesideGridLines.empty()) return;
     std::sort(fCrossedPixels.begin(), fCrossedPixels.end());
     std::sort(fBesideGridLines.begin(), fBesideGridLines.end());
