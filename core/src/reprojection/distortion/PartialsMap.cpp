@@ -215,7 +215,8 @@ private:
         // up, or a pole) the polynomial through the samples no longer follows them: its last
         // term, which estimates its error, is then large beside the gradient it gives.
         const auto trusted = [](const Estimate& x, const Estimate& y) {
-            return x.error + y.error <= kMostRelativeError * std::hypot(x.value, y.value);
+            const double error = x.error + y.error;  // NaN fails
+            return error * error <= kMostRelativeError * kMostRelativeError * (x.value * x.value + y.value * y.value);
         };
         if (!trusted(phiX, phiY) || !trusted(lambdaX, lambdaY)) return AnalyzerPartials(held, p, inverse);
         inverse = true;
