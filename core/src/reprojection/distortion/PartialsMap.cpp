@@ -32,6 +32,10 @@ using Array = TiledArray<MapPair>;
 constexpr std::uint32_t kPartialsRows = 40;
 // The longest window of a Newton polynomial.
 constexpr int kWindow = 5;
+static_assert(kWindow == 5, "NewtonDerivative takes up to five samples");
+// The largest error estimate of the polynomial partials, relative to the gradient they give,
+// that is used; beyond it the analyzer's partials are taken.
+constexpr double kMostRelativeError = 1e-4;
 
 // The per-worker resources and the count of free ones. A task holds an entry from Acquire to
 // Release; the semaphore counts the entries in the vector.
@@ -201,28 +205,73 @@ private:
     // The partials at cell (pc, pr), whose point p is valid.
     Matrix22 CellPartials(const HeldEntry& held, std::uint32_t pc, std::uint32_t pr, const Spherical& p,
                           bool& inverse) const {
-        if (fPixelsPerDegree * lum::kDegreesPerRadian * (lum::kHalfPi - std::fabs(p.latitude)) < 3) {
-            // Near a pole the inverse grid is too coarse a sample: exact forward partials, plane
-            // units per radian, into map-plane units by the matrix's linear part.
-            const IProjectionAnalyzer::FirstOrder f = held.Projection().GetAnalyzer()->Partials(p);
-            const double a = fMatrix[0].x, b = fMatrix[0].y, c = fMatrix[1].x, d = fMatrix[1].y;
-            const double xPhi = a * f.phi.x + c * f.phi.y, yPhi = b * f.phi.x + d * f.phi.y;
-            const double xLambda = a * f.lambda.x + c * f.lambda.y, yLambda = b * f.lambda.x + d * f.lambda.y;
-            inverse = false;
-            return Matrix22(xLambda, xPhi, yLambda, yPhi);
-        }
-        double phiX, lambdaX, phiY, lambdaY;
+        // Near a pole the inverse grid is too coarse a sample.
+        if (fPixelsPerDegree * lum::kDegreesPerRadian * (lum::kHalfPi - std::fabs(p.latitude)) < 3)
+            return AnalyzerPartials(held, p, inverse);
+        Estimate phiX, lambdaX, phiY, lambdaY;
         Derivatives(pc, fGrid.width, [&](std::uint32_t i) { return *fArray.At(i, pr); }, true, phiX, lambdaX);
         Derivatives(pr, fGrid.height, [&](std::uint32_t i) { return *fArray.At(pc, i); }, false, phiY, lambdaY);
+        // Where the inverse's derivatives grow fast (towards an edge of the map where they blow
+        // up, or a pole) the polynomial through the samples no longer follows them: its last
+        // term, which estimates its error, is then large beside the gradient it gives.
+        const auto trusted = [](const Estimate& x, const Estimate& y) {
+            const double error = x.error + y.error;  // NaN fails
+            return error * error <= kMostRelativeError * kMostRelativeError * (x.value * x.value + y.value * y.value);
+        };
+        if (!trusted(phiX, phiY) || !trusted(lambdaX, lambdaY)) return AnalyzerPartials(held, p, inverse);
         inverse = true;
-        return Matrix22(lambdaX, lambdaY, phiX, phiY);
+        return Matrix22(lambdaX.value, lambdaY.value, phiX.value, phiY.value);
+    }
+
+    // The analyzer's exact forward partials at p, plane units per radian, into map-plane units
+    // by the matrix's linear part.
+    Matrix22 AnalyzerPartials(const HeldEntry& held, const Spherical& p, bool& inverse) const {
+        const IProjectionAnalyzer::FirstOrder f = held.Projection().GetAnalyzer()->Partials(p);
+        const double a = fMatrix[0].x, b = fMatrix[0].y, c = fMatrix[1].x, d = fMatrix[1].y;
+        const double xPhi = a * f.phi.x + c * f.phi.y, yPhi = b * f.phi.x + d * f.phi.y;
+        const double xLambda = a * f.lambda.x + c * f.lambda.y, yLambda = b * f.lambda.x + d * f.lambda.y;
+        inverse = false;
+        return Matrix22(xLambda, xPhi, yLambda, yPhi);
+    }
+
+    // A derivative and the size of its polynomial's last term.
+    struct Estimate {
+        double value;
+        double error;
+    };
+
+    // p'(t[0]) of the polynomial through the N samples, and the size of its highest term (what
+    // leaving the last sample out changes; the table's first entries are the shorter
+    // polynomial's): NaN when it is not finite.
+    template <int N>
+    static Estimate NewtonDerivative(const double* t, const double* y) noexcept {
+        if constexpr (N < 2) {
+            return {0, 0};
+        } else {
+            double table[N];
+            NewtonPolynomial::Coefficients<N>(t, y, table);
+            const double value = NewtonPolynomial::FirstDerivativeFromTable<N>(t, table);
+            double error = 0;
+            if constexpr (N > 2) error = std::fabs(value - NewtonPolynomial::FirstDerivativeFromTable<N - 1>(t, table));
+            return {value, std::isfinite(error) ? error : kNaN};
+        }
+    }
+
+    static Estimate NewtonDerivative(int n, const double* t, const double* y) noexcept {
+        switch (n) {
+        case 2: return NewtonDerivative<2>(t, y);
+        case 3: return NewtonDerivative<3>(t, y);
+        case 4: return NewtonDerivative<4>(t, y);
+        case 5: return NewtonDerivative<5>(t, y);
+        default: return NewtonDerivative<1>(t, y);
+        }
     }
 
     // d(phi)/dt and d(lambda)/dt along one grid line at index `centre`, t the cells' x (along a
     // row) or y (along a column).
     template <class CellAt>
-    static void Derivatives(std::uint32_t centre, std::uint32_t extent, CellAt cellAt, bool alongRow, double& dPhi,
-                            double& dLambda) {
+    static void Derivatives(std::uint32_t centre, std::uint32_t extent, CellAt cellAt, bool alongRow, Estimate& dPhi,
+                            Estimate& dLambda) {
         std::int64_t first, last;
         PartialsMap::ChooseWindow(centre, extent, [&](std::int64_t i) { return cellAt(static_cast<std::uint32_t>(i)).IsValid(); },
                                   first, last);
@@ -247,9 +296,8 @@ private:
         if (high - low > 5.5)
             for (int k = 0; k < n; ++k)
                 if (lambda[k] < 0) lambda[k] += lum::kTwoPi;
-        const auto degree = static_cast<std::uint8_t>(n - 1);
-        dPhi = NewtonPolynomial::FirstDerivative(degree, t, phi);
-        dLambda = NewtonPolynomial::FirstDerivative(degree, t, lambda);
+        dPhi = NewtonDerivative(n, t, phi);
+        dLambda = NewtonDerivative(n, t, lambda);
     }
 
     std::uint32_t fRowCount;

@@ -70,6 +70,7 @@ FinitizedRangeMap::FinitizedRangeMap(SharedProjection base, SharedProjection bou
         fRangeBottomRight = boxes.allBottomRight;
         if (!FitTest(fRangeTopLeft, fRangeBottomRight, fKSquared, true, fScale, fCentre)) break;
     }
+    SettleGridLinePixels(*path, true, fUserPath, CropRectangle(Base()));
     SetFinal(ToTeriorMap(*path));
 }
 

@@ -93,6 +93,7 @@ FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, Shar
         throw Error(Error::kCantFindInterior);
     }
     // Otherwise the grid lies wholly inside the range (a map of a region of it): no empty bands.
+    SettleGridLinePixels(*work, true, fUserPath, CropRectangle(Base()));
     SetFinal(ToTeriorMap(*work));
     MakeCoverageTable();
 }
@@ -124,6 +125,7 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
             fAccumulator = IBoundingPixels::NewAccumulator();
         }
     }
+    SettleGridLinePixels(*work, true, fUserPath, CropRectangle(Base()));
     SetFinal(ToTeriorMap(*work));
 }
 

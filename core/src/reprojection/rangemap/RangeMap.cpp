@@ -47,6 +47,11 @@ const char* Error::what() const noexcept {
     }
 }
 
+Rect2 CropRectangle(const IFullProjection& projection) {
+    const Rect2 clip = projection.GetCropRectangle();
+    return std::isfinite(clip.x0) && std::isfinite(clip.y0) && std::isfinite(clip.x1) && std::isfinite(clip.y1) ? clip : Rect2();
+}
+
 bool IsWholeGlobe(const SharedUserPath& userPath) noexcept {
     return !userPath || (userPath->GetPaths().empty() && Spherical::IsValid(userPath->GetInside()));
 }
@@ -63,6 +68,8 @@ const GraphicsMatrix& QuantizingMap::Matrix(int kind, bool reverse) const noexce
 RangeMap::RangeMap(SharedUserPath userPath) : fUserPath(std::move(userPath)) {}
 
 void RangeMap::SetFrame(const GraphicsMatrix& toMap, Vector2 topLeft) {
+    fCrossedPixels.clear();
+    fBesideGridLines.clear();
     const Vector2 P = topLeft * toMap;
     const GraphicsMatrix kind2(1, 0, 0, -1, -P.x - 0.5, P.y - 0.5);
     const GraphicsMatrix kind1(toMap[0].x, -toMap[0].y, toMap[1].x, -toMap[1].y,

@@ -170,6 +170,10 @@ protected:
     // Draws the outline (closed plane paths of the projection plane) as boundary pixels and hands
     // its polylines to the accumulator with the side flag !mirrored.
     void TraceOutline(WorkMap& map, const IProjection::Boundary& outline, RangeXYCurve& curve, bool mirrored);
+    // Notes which pixels the segments of traced polylines cross and which lie beside a segment
+    // that runs along a grid line (those are marked boundary on `map`), for SettleGridLinePixels;
+    // returns the polylines without the segments along grid lines, for the coverage.
+    IBoundingPixels::PolylineList NoteGridLineSegments(WorkMap& map, const IBoundingPixels::PolylineList& polylines);
     // Draws the user path as code-7 pixels (not over exterior ones) through `curve` and, with a
     // projection and a map, seeds and fills its inside. `projection` (may be null) is the one the
     // seeds are tested with, its range test on for the search.
@@ -180,6 +184,12 @@ protected:
     // the round trip lands between 0.5 and 1.5 pixels away.
     bool ClassifyAndFill(WorkMap& map, const Rect2& rectangle, bool bounded, const SharedUserPath& userPath,
                          std::uint32_t column, std::uint32_t row);
+    // Decides the boundary pixels (code 3) that an outline traced since the frame was set only
+    // touches: it runs along a grid line beside them and crosses none of them, so each lies
+    // wholly on one side and its centre's exact test (within the user path, through the bounded
+    // projection when `bounded`, and inside `rectangle` when none of its values is NaN) gives its
+    // code. Call it on the finished work map, before its codes become the final map.
+    void SettleGridLinePixels(WorkMap& map, bool bounded, const SharedUserPath& userPath, const Rect2& rectangle);
     // Every pixel of `from` holding `code` written into `to`.
     static void CopyCode(const WorkMap& from, WorkMap& to, std::uint8_t code);
     // Every interior pixel back to unknown.
@@ -204,6 +214,10 @@ protected:
     // The coverage table, from the accumulator (free maps only).
     void MakeCoverageTable();
 
+    // The exact test of the pixel centre (column, row): interior or exterior, or unknown when
+    // its round trip lands between 0.5 and 1.5 pixels away.
+    Terior TestCentre(std::uint32_t column, std::uint32_t row, bool bounded, const SharedUserPath& userPath);
+
     SharedUserPath fUserPath;
     std::shared_ptr<PixelMap<2>> fFinal;
     std::shared_ptr<const IBoundingPixels::Class> fCoverage;
@@ -221,6 +235,11 @@ private:
     // One polyline's interior seed (FindInteriorSeeds); answers the orientation flag.
     bool FindInteriorSeeds(IProjectionBase& projection, const UserPath& userPath,
                            const IBoundingPixels::PolylineList& polylines, std::vector<Seed>& seeds) const;
+
+    // What the outline traced since the frame was set did to pixels: the pixels its segments
+    // cross, and the pixels either side of its segments that run along a grid line.
+    std::vector<Seed> fCrossedPixels;
+    std::vector<Seed> fBesideGridLines;
 
     const PixelMap<2>* fFinalRaw = nullptr;
     Terior fOutside = kExterior;  // the code of every pixel beyond the grid
@@ -297,6 +316,9 @@ private:
     IFullProjection* fProjection;
     bool fPrevious = false;
 };
+
+// The projection's rectangular clip when all of it is finite, else the NaN rectangle.
+Rect2 CropRectangle(const IFullProjection& projection);
 
 // Whether the user path stands for the whole globe: no path at all, or one without segments
 // whose inside point is valid.

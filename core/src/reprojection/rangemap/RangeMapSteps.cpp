@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace IRangeMap {
 
@@ -357,28 +358,61 @@ RangeMap::Boxes RangeMap::ComputeBoundaryBoxes(const WorkMap& map) const {
 
 // ---- Deciding regions ----
 
+Terior RangeMap::TestCentre(std::uint32_t column, std::uint32_t row, bool bounded, const SharedUserPath& userPath) {
+    const Vector2 q = PixelToPlane(Vector2(column, row));
+    const Spherical s = Inverse(q, bounded);
+    if (!Spherical::IsValid(s)) return kExterior;
+    // How far the round trip lands from the pixel: within half a pixel decides, beyond one and a
+    // half pixels is off the range, and between the two the pixel is left for later (it may lie
+    // on a fold or a seam).
+    const double d2 = (PlaneToPixel(Forward(s, bounded)) - Vector2(column, row)).LengthSquared();
+    if (!(d2 <= 2.25)) return kExterior;
+    if (d2 > 0.25) return kUnknownTerior;
+    return IsForwardDefined(s, bounded) && InsidePath(userPath, s) ? kInterior : kExterior;
+}
+
 bool RangeMap::ClassifyAndFill(WorkMap& map, const Rect2& rectangle, bool bounded, const SharedUserPath& userPath,
                                std::uint32_t column, std::uint32_t row) {
-    const Vector2 q = PixelToPlane(Vector2(column, row));
     Terior code;
     if (!HasNaN(rectangle)) {
+        const Vector2 q = PixelToPlane(Vector2(column, row));
         code = Between(rectangle.x0, q.x, rectangle.x1) && Between(rectangle.y0, q.y, rectangle.y1) ? kInterior : kExterior;
     } else {
-        const Spherical s = Inverse(q, bounded);
-        if (!Spherical::IsValid(s)) {
-            code = kExterior;
-        } else {
-            // How far the round trip lands from the pixel: within half a pixel decides, beyond
-            // one and a half pixels is off the range, and between the two the pixel is left for
-            // later (it may lie on a fold or a seam).
-            const double d2 = (PlaneToPixel(Forward(s, bounded)) - Vector2(column, row)).LengthSquared();
-            if (!(d2 <= 2.25)) code = kExterior;
-            else if (d2 > 0.25) return false;
-            else code = IsForwardDefined(s, bounded) && InsidePath(userPath, s) ? kInterior : kExterior;
-        }
+        code = TestCentre(column, row, bounded, userPath);
+        if (code == kUnknownTerior) return false;
     }
     map.FloodFill(code, column, row);
     return true;
+}
+
+void RangeMap::SettleGridLinePixels(WorkMap& map, bool bounded, const SharedUserPath& userPath, const Rect2& rectangle) {
+    // The notes serve this one pass; the finished map keeps none of them.
+    struct Release {
+        RangeMap& map;
+        ~Release() {
+            std::vector<Seed>().swap(map.fCrossedPixels);
+            std::vector<Seed>().swap(map.fBesideGridLines);
+        }
+    } release{*this};
+    if (fBesideGridLines.empty()) return;
+    std::sort(fCrossedPixels.begin(), fCrossedPixels.end());
+    std::sort(fBesideGridLines.begin(), fBesideGridLines.end());
+    fBesideGridLines.erase(std::unique(fBesideGridLines.begin(), fBesideGridLines.end()), fBesideGridLines.end());
+    for (const Seed& pixel : fBesideGridLines) {
+        if (pixel.first < 0 || pixel.second < 0 || std::uint32_t(pixel.first) >= map.Width() ||
+            std::uint32_t(pixel.second) >= map.Height())
+            continue;
+        const auto x = std::uint32_t(pixel.first), y = std::uint32_t(pixel.second);
+        if (map.GetPixel(x, y) != kBoundary || std::binary_search(fCrossedPixels.begin(), fCrossedPixels.end(), pixel))
+            continue;
+        Terior code = TestCentre(x, y, bounded, userPath);
+        if (code == kUnknownTerior) continue;
+        if (code == kInterior && !HasNaN(rectangle)) {
+            const Vector2 q = PixelToPlane(Vector2(x, y));
+            if (!(Between(rectangle.x0, q.x, rectangle.x1) && Between(rectangle.y0, q.y, rectangle.y1))) code = kExterior;
+        }
+        map.SetPixel(code, x, y);
+    }
 }
 
 void RangeMap::FillUnknown(WorkMap& map, const SharedUserPath& userPath, bool bounded, const Rect2& rectangle) {
@@ -472,6 +506,21 @@ void RangeMap::ThinBoundary(WorkMap& map, const SharedUserPath& userPath, bool b
 
 // ---- Tracing ----
 
+namespace {
+
+// A pixel-coordinate value this close to a half-integer lies on a grid line.
+constexpr double kOnGridLine = 1e-7;
+
+// The grid line (pixel edge, index j for the edge at j + 0.5) that both values lie on, or none.
+std::optional<std::int64_t> CommonGridLine(double a, double b) noexcept {
+    const double j = std::nearbyint(a - 0.5);
+    if (std::fabs(a - (j + 0.5)) < kOnGridLine && std::fabs(b - (j + 0.5)) < kOnGridLine && std::fabs(j) < 4e9)
+        return static_cast<std::int64_t>(j);
+    return std::nullopt;
+}
+
+}  // namespace
+
 void RangeMap::TraceOutline(WorkMap& map, const IProjection::Boundary& outline, RangeXYCurve& curve, bool mirrored) {
     if (!outline) return;
     for (const auto& path : *outline) {
@@ -482,12 +531,61 @@ void RangeMap::TraceOutline(WorkMap& map, const IProjection::Boundary& outline, 
             FlattenedCurve flattened;
             flattened.Flatten(curve);
             const auto polylines = flattened.ToPointPaths();
-            fAccumulator->Add(polylines->cbegin(), polylines->cend(), !mirrored, 0);
             std::vector<Seed> midpoints;
             CollectMidpoints(*polylines, midpoints);
             MarkPixels(map, midpoints, kBoundary, true);
+            const IBoundingPixels::PolylineList crossing = NoteGridLineSegments(map, *polylines);
+            fAccumulator->Add(crossing.cbegin(), crossing.cend(), !mirrored, 0);
         }
     }
+}
+
+IBoundingPixels::PolylineList RangeMap::NoteGridLineSegments(WorkMap& map, const IBoundingPixels::PolylineList& polylines) {
+    // The flattened polylines break at every pixel edge, so a segment lies in one pixel's closed
+    // square: it crosses that pixel unless it runs along one of its edges, where it touches the
+    // pixels either side and crosses neither. Both of those are marked, so that no fill leaks
+    // along the line, and are decided once the map is done (SettleGridLinePixels); such segments
+    // cover nothing of either pixel and are left out of the coverage's polylines, which would
+    // otherwise write a pixel's coverage as all or nothing over what the crossing segments found.
+    std::vector<Seed> beside;
+    IBoundingPixels::PolylineList crossing;
+    for (const auto& polyline : polylines) {
+        if (!polyline) continue;
+        auto part = std::make_shared<IBoundingPixels::Polyline>();
+        const auto endPart = [&] {
+            if (part->size() >= 2) crossing.push_back(part);
+            part = std::make_shared<IBoundingPixels::Polyline>();
+        };
+        for (std::size_t k = 1; k < polyline->size(); ++k) {
+            const Vector2 a = (*polyline)[k - 1], b = (*polyline)[k];
+            const Vector2 mid = (a + b) * 0.5;
+            const Seed centre(RoundedSeed(mid.x), RoundedSeed(mid.y));
+            std::optional<std::int64_t> row, column;
+            if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) &&
+                centre.first != kNaNSeed && centre.second != kNaNSeed && !(a.x == b.x && a.y == b.y)) {
+                row = CommonGridLine(a.y, b.y);
+                if (!row) column = CommonGridLine(a.x, b.x);
+                if (!row && !column) fCrossedPixels.push_back(centre);
+            }
+            if (row && *row >= INT32_MIN && *row < INT32_MAX) {
+                beside.emplace_back(centre.first, std::int32_t(*row));
+                beside.emplace_back(centre.first, std::int32_t(*row + 1));
+            } else if (column && *column >= INT32_MIN && *column < INT32_MAX) {
+                beside.emplace_back(std::int32_t(*column), centre.second);
+                beside.emplace_back(std::int32_t(*column + 1), centre.second);
+            }
+            if (row || column) {
+                endPart();
+                continue;
+            }
+            if (part->empty()) part->push_back(a);
+            part->push_back(b);
+        }
+        endPart();
+    }
+    MarkPixels(map, beside, kBoundary, true);
+    fBesideGridLines.insert(fBesideGridLines.end(), beside.begin(), beside.end());
+    return crossing;
 }
 
 void RangeMap::TraceUserPath(WorkMap* map, const SharedUserPath& userPath, RangeCurve& curve,
@@ -585,8 +683,8 @@ bool RangeMap::FindInteriorSeeds(IProjectionBase& projection, const UserPath& us
 }
 
 void RangeMap::ClipToProjectionRectangle(SharedWorkMap& holder, const IFullProjection& projection, RangeXYCurve& curve) {
-    const Rect2 clip = projection.GetCropRectangle();
-    if (!std::isfinite(clip.x0) || !std::isfinite(clip.y0) || !std::isfinite(clip.x1) || !std::isfinite(clip.y1)) return;
+    const Rect2 clip = CropRectangle(projection);
+    if (HasNaN(clip)) return;
     const auto path = IPlanePath::NewWritable();
     const Vector2 corners[] = {{clip.x0, clip.y0}, {clip.x1, clip.y0}, {clip.x1, clip.y1}, {clip.x0, clip.y1}};
     for (int k = 0; k < 4; ++k) path->AddCurve(LineCurve::Create(corners[k], corners[(k + 1) % 4]));

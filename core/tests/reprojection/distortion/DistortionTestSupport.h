@@ -16,9 +16,9 @@ namespace DistortionTest {
 
 using RangeMapTest::kDegree;
 
-// A map of width x height pixels at `scale` map-plane units per plane unit, centred on the
-// projection plane's origin: pixel (c, r) is centred at plane point (c + 0.5 - width/2,
-// height/2 - r - 0.5) / scale.
+// A map of width x height pixels at `scale` map-plane units per plane unit, centred on the plane
+// point `centre` (the projection plane's origin unless given): pixel (c, r) is centred at plane
+// point centre + (c + 0.5 - width/2, height/2 - r - 0.5) / scale.
 struct Map {
     IRangeMap::SharedProjection projection;
     std::shared_ptr<const IRangeMap::Class> rangeMap;
@@ -27,11 +27,14 @@ struct Map {
     std::uint32_t width, height;
 };
 
-inline Map MakeMap(IRangeMap::SharedProjection projection, double scale, std::uint32_t width, std::uint32_t height) {
-    // The free map's grid has the box's size and its top-left corner at the matrix's translation.
+inline Map MakeMap(IRangeMap::SharedProjection projection, double scale, std::uint32_t width, std::uint32_t height,
+                   Vector2 centre = Vector2(0, 0)) {
+    // The free map's grid has the box's size and its top-left corner at the matrix's translation;
+    // a centre a whole number of pixels from the origin keeps the grid where it is put.
     const double w = width / 2.0, h = height / 2.0;
-    const GraphicsMatrix matrix(scale, 0, 0, scale, -w, h);
-    auto rangeMap = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, matrix, {-w, h}, {w, -h});
+    const Vector2 topLeft(centre.x * scale - w, centre.y * scale + h), bottomRight(centre.x * scale + w, centre.y * scale - h);
+    const GraphicsMatrix matrix(scale, 0, 0, scale, topLeft.x, topLeft.y);
+    auto rangeMap = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, matrix, topLeft, bottomRight);
     const GraphicsMatrix toMap = rangeMap->GetMatrix(0, false);
     return {std::move(projection), std::move(rangeMap), toMap, scale, width, height};
 }

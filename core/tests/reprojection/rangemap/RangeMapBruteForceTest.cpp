@@ -120,3 +120,66 @@ TEST(RangeMapBruteForce, DISABLED_SweepAtBenchmarkSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace RangeMapTest;
+
+// The largest y and x an outline reaches (projection plane), from its curves sampled finely:
+// where an edge is straight and level, exactly its coordinate.
+Vector2 OutlineTopRight(const IFullProjection& projection) {
+    Vector2 most(-INFINITY, -INFINITY);
+    for (const auto& path : *projection.GetBoundary()) {
+        const auto end = path->End();
+        for (auto it = path->Begin(); !it->Equals(*end); it->Next())
+            for (int k = 0; k <= 256; ++k) {
+                const Vector2 p = it->Current()->Evaluate(k / 256.0);
+                if (std::isfinite(p.x)) most.x = std::max(most.x, p.x);
+                if (std::isfinite(p.y)) most.y = std::max(most.y, p.y);
+            }
+    }
+    return most;
+}
+
+// Maps whose straight outline edges land exactly on pixel edges: the scale puts the top edge
+// (or the right one) a whole number of pixels from the plane's origin, which the grid keeps on
+// a pixel edge. The pixels beside such an edge lie wholly on one side of it: none may be a
+// boundary pixel that covers nothing although it lies inside, nor the reverse.
+TEST(RangeMapBruteForce, EdgesOnPixelEdgesLeaveNoRowHalfDecided) {
+    struct Outline {
+        const char* name;
+        bool sphere;
+        ProjectionCenter centre;
+    };
+    const std::vector<Outline> outlines = {
+        {"cylindric equal-area", true, ProjectionCenter(0, 0, 0)},
+        {"cylindric equal-area", false, ProjectionCenter(0, 0, 0)},
+        {"cylindric equal-area", true, ProjectionCenter(40 * kDegree, 20 * kDegree, 30 * kDegree)},
+        {"plate carr\u00e9e", true, ProjectionCenter(0, 0, 0)},
+        {"plate carr\u00e9e", false, ProjectionCenter(-25 * kDegree, 70 * kDegree, 0)},
+        {"Mercator", true, ProjectionCenter(0, 0, 0)},
+        {"Tobler world in a square", true, ProjectionCenter(0, 0, 0)},
+        {"Adams world in a square II", true, ProjectionCenter(0, 0, 0)},
+    };
+    for (const Outline& outline : outlines) {
+        const auto projection = Catalogue(outline.name, outline.sphere ? Sphere() : WGS84(), outline.centre);
+        const Vector2 most = OutlineTopRight(*projection);
+        for (const bool vertical : {false, true})
+            for (const int steps : {7, 12, 19}) {
+                const double s = steps / (vertical ? most.x : most.y);
+                std::ostringstream name;
+                name << outline.name << (outline.sphere ? " on the sphere" : " on WGS 84") << ", centre "
+                     << outline.centre.GetLatitude() << ", " << (vertical ? "right" : "top") << " edge " << steps
+                     << " pixels from the origin";
+                SCOPED_TRACE(name.str());
+                Vector2 topLeft, bottomRight;
+                const auto map = IRangeMap::RangeMap::MakeForProjection(projection, projection, nullptr, Matrix22(s, 0, 0, s),
+                                                                        topLeft, bottomRight);
+                const BruteForceReport report = BruteForce(*map, projection);
+                EXPECT_TRUE(report.GeometryClean()) << report.Summary();
+                EXPECT_GT(report.interior, 0u);
+            }
+    }
+}
+
+}  // namespace

@@ -80,7 +80,7 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
     };
     // Hashes per target, modes 0, 1 and 2.
     const std::uint64_t expected[][3] = {
-        {0x1886e620e89e6e6cu, 0x9dc30248b13ecd95u, 0x4c98e4909b660673u},
+        {0x2a748536b5fdeda1u, 0xf38ab0ee8777c1adu, 0x71d83c0ca4b19dd6u},
         {0xe0531f2137f047e1u, 0xa9671aa56e7edf85u, 0x3535f50286c90b49u},
         {0x341245279bdbc92du, 0x77512e7f196c9f29u, 0x3199ee301473945cu},
         {0x7e1ef79699d825dfu, 0xbc68c9000014eae5u, 0x70f4ed1af9d5adc7u},
