@@ -118,10 +118,12 @@ inline Destination MakeDestination(const std::string& target) {
     return d;
 }
 
-inline void Reproject(World& world, const Destination& d, int mode) {
+inline void Reproject(World& world, const Destination& d, Reprojection::Filtering mode) {
     const auto image = IImageModel::Create(d.map->Width(), d.map->Height(), ColorSpace::MakeRGB(), 8, {1, 1},
                                            DistanceUnits{std::make_shared<KilometerClass>(), 1});
-    Reprojection::PartsFactory(*world.reader, nullptr, image, d.map, d.projection, d.projection, nullptr, mode)->Run();
+    Reprojection::PartsFactory({.reader = *world.reader,
+                                .destination = {.image = image, .rangeMap = d.map, .base = d.projection, .bounded = d.projection},
+                                .mode = mode})->Run();
 }
 
 inline void RunGdalwarp(World& world, const Destination& d, const char* resampling) {

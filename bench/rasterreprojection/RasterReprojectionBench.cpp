@@ -28,9 +28,11 @@ double ProcessorSeconds() {
     return total;
 }
 
+using Reprojection::Filtering;
+
 [[maybe_unused]] const int gWorkers = setenv("NUMBER_OF_PROCESSORS", "8", 0);
 
-void Ours(benchmark::State& state, const char* target, int mode) {
+void Ours(benchmark::State& state, const char* target, Filtering mode) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
     const double start = ProcessorSeconds();
@@ -54,13 +56,17 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", Filtering::kNearest)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, MercatorNearest, "Mercator", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", Filtering::kAntialiased)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, MercatorAverage, "Mercator", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", Filtering::kNearest)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, TransverseNearest, "transverse", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", Filtering::kAntialiased)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, TransverseAverage, "transverse", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
