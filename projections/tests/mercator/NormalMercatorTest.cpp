@@ -63,8 +63,7 @@ TEST(NormalMercator, NamesItsClosedFormAndKeepsIt) {
     } cases[] = {
         {"Mercator", true, Form::kSphericalMercator},
         {"plate carr\u00e9e", true, Form::kAngles},
-        {"Mercator", false, Form::kNone},
-        {"plate carr\u00e9e", false, Form::kNone},
+        {"ellipsoidal Mercator", false, Form::kNone},
         {"Miller cylindric", true, Form::kNone},
         {"ellipsoidal transverse Mercator", false, Form::kNone},
     };

@@ -84,10 +84,10 @@ struct ContextImpl final : Context {
 // the projections, the user path and the image's scale), the destination's base and bounded
 // projections and its user path (only used to build that range map; may be null).
 struct Destination {
-    std::shared_ptr<IImageModel> image;
-    std::shared_ptr<IRangeMap::Class> rangeMap;
-    std::shared_ptr<IFullProjection> base, bounded;
-    std::shared_ptr<const UserPath> userPath;
+    std::shared_ptr<IImageModel> image = nullptr;
+    std::shared_ptr<IRangeMap::Class> rangeMap = nullptr;
+    std::shared_ptr<IFullProjection> base = nullptr, bounded = nullptr;
+    std::shared_ptr<const UserPath> userPath = nullptr;
 };
 
 // A plate carrée raster database (its reader, open while the context exists, and the filter run
@@ -95,7 +95,7 @@ struct Destination {
 struct PlateCarreeParts {
     RasterDatabaseReader& reader;
     const TiledImageUtils::IImageFilter* filter = nullptr;
-    Destination destination;
+    Destination destination = {};
     Filtering mode = Filtering::kNearest;
 };
 
@@ -111,11 +111,11 @@ std::shared_ptr<Context> PartsFactory(const PlateCarreeParts& parts);
 struct ProjectedParts {
     RasterDatabaseReader& reader;
     const TiledImageUtils::IImageFilter* filter = nullptr;
-    std::shared_ptr<IRangeMap::Class> sourceRangeMap;
-    std::shared_ptr<IFullProjection> sourceBase, sourceBounded;
-    std::shared_ptr<const UserPath> sourceUserPath;
-    GraphicsMatrix sourcePlacement;
-    Destination destination;
+    std::shared_ptr<IRangeMap::Class> sourceRangeMap = nullptr;
+    std::shared_ptr<IFullProjection> sourceBase = nullptr, sourceBounded = nullptr;
+    std::shared_ptr<const UserPath> sourceUserPath = nullptr;
+    GraphicsMatrix sourcePlacement = GraphicsMatrix();
+    Destination destination = {};
     Filtering mode = Filtering::kNearest;
 };
 

@@ -95,7 +95,9 @@ TEST(ReprojectionContext, AProjectedSourceTakesEachArgumentWhereTheJobReadsIt) {
              .mode = Reprojection::Filtering::kAntialiasedWide}));
         ASSERT_TRUE(context);
         EXPECT_EQ(context->source, &reader);
-        if (given) EXPECT_EQ(context->sourceRangeMap, sourceMap);
+        if (given) {
+            EXPECT_EQ(context->sourceRangeMap, sourceMap);
+        }
         ASSERT_TRUE(context->sourceRangeMap);
         EXPECT_EQ(context->sourceProjection, sourceBounded);
         EXPECT_EQ(context->destination, image);
