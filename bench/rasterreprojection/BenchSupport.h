@@ -89,7 +89,8 @@ inline std::shared_ptr<IFullProjection> Mercator() {
     return FullProjection::Create(ProjectionManager::CreateByName(UTF8String("Mercator"), sphere, nullptr), sphere);
 }
 
-// "Mercator": the normal aspect to 2.4 radii north and south, LUM_BENCH_MERCATOR_WIDTH wide;
+// "Mercator": the normal aspect to 2.4 radii north and south (about 79.6 degrees),
+// LUM_BENCH_MERCATOR_WIDTH wide and 2.4 / pi of that high (16,384 x 12,516 by default);
 // "transverse": the spherical Mercator turned transverse, a square LUM_BENCH_TM_WIDTH wide of 3
 // radii either way.
 inline Destination MakeDestination(const std::string& target) {
@@ -118,10 +119,15 @@ inline Destination MakeDestination(const std::string& target) {
     return d;
 }
 
-inline void Reproject(World& world, const Destination& d, int mode) {
+// "16384 x 12516": the destination's width and height in pixels, for the row's label.
+inline std::string SizeLabel(const Destination& d) { return std::to_string(d.width) + " x " + std::to_string(d.height); }
+
+inline void Reproject(World& world, const Destination& d, Reprojection::Filtering mode) {
     const auto image = IImageModel::Create(d.map->Width(), d.map->Height(), ColorSpace::MakeRGB(), 8, {1, 1},
                                            DistanceUnits{std::make_shared<KilometerClass>(), 1});
-    Reprojection::PartsFactory(*world.reader, nullptr, image, d.map, d.projection, d.projection, nullptr, mode)->Run();
+    Reprojection::PartsFactory({.reader = *world.reader,
+                                .destination = {.image = image, .rangeMap = d.map, .base = d.projection, .bounded = d.projection},
+                                .mode = mode})->Run();
 }
 
 inline void RunGdalwarp(World& world, const Destination& d, const char* resampling) {

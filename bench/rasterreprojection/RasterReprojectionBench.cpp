@@ -1,10 +1,12 @@
 // A plate carrée RGB world (LUM_BENCH_SOURCE_WIDTH x half that, 21600 by default) reprojected
-// into a Mercator of LUM_BENCH_MERCATOR_WIDTH x half that (16384) and a transverse Mercator
-// square of LUM_BENCH_TM_WIDTH (16384), nearest (aliased) and antialiased, on the process-wide
-// pool (NUMBER_OF_PROCESSORS workers, 8 by default: run once more with 1 for the scaling), and
-// gdalwarp -multi -wo NUM_THREADS=ALL_CPUS with the same resampling on the same files when it
-// is installed. Reported: seconds per reprojection (real time), processor seconds per
-// reprojection over all threads or gdalwarp's processes (cpu_s) and megapixels a second.
+// into a Mercator LUM_BENCH_MERCATOR_WIDTH wide to 2.4 radii either side of the equator (16,384 x
+// 12,516 by default) and a transverse Mercator square of LUM_BENCH_TM_WIDTH (16,384 x 16,384),
+// nearest (aliased) and antialiased, on the process-wide pool (NUMBER_OF_PROCESSORS workers, 8
+// by default: run once more with 1 for the scaling), and gdalwarp -multi -wo
+// NUM_THREADS=ALL_CPUS with the same resampling on the same files when it is installed.
+// Reported: seconds per reprojection (real time), processor seconds per reprojection over all
+// threads or gdalwarp's processes (cpu_s), megapixels a second, and as each row's label the
+// destination's size in pixels, width x height.
 
 #include "bench/rasterreprojection/BenchSupport.h"
 
@@ -28,12 +30,15 @@ double ProcessorSeconds() {
     return total;
 }
 
+using Reprojection::Filtering;
+
 [[maybe_unused]] const int gWorkers = setenv("NUMBER_OF_PROCESSORS", "8", 0);
 
-void Ours(benchmark::State& state, const char* target, int mode) {
+void Ours(benchmark::State& state, const char* target, Filtering mode) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
     const double start = ProcessorSeconds();
+    state.SetLabel(Bench::SizeLabel(destination));
     for (auto _ : state) Bench::Reproject(world, destination, mode);
     state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
@@ -43,6 +48,7 @@ void Ours(benchmark::State& state, const char* target, int mode) {
 void Gdalwarp(benchmark::State& state, const char* target, const char* resampling) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
+    state.SetLabel(Bench::SizeLabel(destination));
     if (!Bench::HaveGdalwarp()) {
         state.SkipWithError("gdalwarp is not installed");
         return;
@@ -54,13 +60,17 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", Filtering::kNearest)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, MercatorNearest, "Mercator", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", Filtering::kAntialiased)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, MercatorAverage, "Mercator", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", 0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", Filtering::kNearest)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, TransverseNearest, "transverse", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", 1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", Filtering::kAntialiased)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Gdalwarp, TransverseAverage, "transverse", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -58,6 +58,7 @@ struct PlateCarreeOfEllipsoid : Formulas {
 class PlateCarreeEquatorial final : public kit::Aspect<PlateCarreeEquatorial, CylindricFamily::PlateCarree> {
 public:
     using Aspect::Aspect;
+    AxesForm FormOfAxes() const override { return AxesForm::kAngles; }
 };
 
 class PlateCarreeEllipsoidalEquatorial final

@@ -103,6 +103,7 @@ private:
 class MercatorEquatorial final : public kit::Aspect<MercatorEquatorial, Normal> {
 public:
     using Aspect::Aspect;
+    AxesForm FormOfAxes() const override { return AxesForm::kSphericalMercator; }
 };
 
 class MercatorEllipsoidal final : public kit::Aspect<MercatorEllipsoidal, NormalOfEllipsoid> {

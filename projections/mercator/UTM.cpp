@@ -3,7 +3,6 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "earth/Datum.h"
 #include "projections/mercator/MercatorDescriptors.h"
-#include "projections/mercator/MercatorTransverseEllipsoidal.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
 
@@ -48,9 +47,9 @@ UTMBase::UTMBase(const ProjectionParameterArray& parameters) {
 }
 
 UTMZone::UTMZone(const kit::Inputs& in)
-    : UTMBase(in.parameters.Array()), zoneProjection(MakeZoneProjection(in.projection.GetDatum(), fZone)) {
-    const auto* transverse = dynamic_cast<const MercatorTransverseEllipsoidal*>(zoneProjection.get());
-    zoneCore = transverse ? &transverse->GetCore() : nullptr;
+    : UTMBase(in.parameters.Array()),
+      zoneProjection(MakeZoneProjection(in.projection.GetDatum(), fZone)),
+      zoneMap(kit::Inputs{in.projection, in.datum, in.center, in.center2, kit::ParameterReader(*zoneProjection->GetParameters())}) {
     unit = 1 / in.datum.GetSemiMajorAxis().ToMeters();
     // Signed: below zone 30 the central meridian lies west of Greenwich.
     lambda0 = (6 * static_cast<std::int64_t>(fZone) - 177) * kRadiansPerDegree;
@@ -87,7 +86,7 @@ bool UTMZone::InDomain(const Spherical& p) const {
 
 Vector2 UTMZone::Forward(const Spherical& p) const {
     const Spherical q(p.latitude, Angle::NormalizedRadians(p.longitude - lambda0), 0.0);
-    const Vector2 uv = zoneCore ? zoneCore->Forward(q) : zoneProjection->Forward(q);
+    const Vector2 uv = zoneMap.Forward(q);
     const double northing = -uv.x + (IsSouthern() ? kFalseNorthing * unit : 0);
     return {uv.y + kFalseEasting * unit, northing};
 }
@@ -96,7 +95,7 @@ Spherical UTMZone::Inverse(const Vector2& xy) const {
     const double northing = xy.y - (IsSouthern() ? kFalseNorthing * unit : 0);
     const double easting = xy.x - kFalseEasting * unit;
     const Vector2 uv(-northing, easting);
-    Spherical p = zoneCore ? zoneCore->Inverse(uv) : zoneProjection->Inverse(uv);
+    Spherical p = zoneMap.Inverse(uv);
     p.longitude = Angle::NormalizedRadians(p.longitude + lambda0);
     p.height = 0;
     return p;

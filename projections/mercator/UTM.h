@@ -18,7 +18,7 @@
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projections/mercator/MercatorFamily.h"
-#include "projections/mercator/TransverseMercatorCore.h"
+#include "projections/mercator/MercatorTransverseEllipsoidal.h"
 
 namespace Mercator {
 
@@ -73,9 +73,9 @@ struct UTMZone : UTMBase {
     double lambda0;
     double south, north, west, east;
     std::shared_ptr<const IProjection> zoneProjection;
-    // The zone projection's own map when it is the ellipsoidal transverse Mercator (always, from
-    // the registry's "Gauss-Krüger"): called directly, it spares two virtual calls per point.
-    const TransverseMercatorCore* zoneCore = nullptr;
+    // The zone projection's map, made from its datum and parameters as the registry's
+    // "Gauss-Krüger" makes its own: called directly, it spares two virtual calls per point.
+    TransverseOfEllipsoid zoneMap;
 };
 
 // The generic numeric analyzer of a UTM projection.

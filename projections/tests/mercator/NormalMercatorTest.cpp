@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace MercatorTest;
 
@@ -46,6 +48,54 @@ Spherical Carried(double phi, double lambda) {
 // last bits next to the poles: the sphere's ln tan(π/4 + φ/2) rounds π/4 + φ/2; the program's
 // pole is the double nearest π/2, 6.1e-17 short of PROJ's.
 double OrdinateTolerance(double phi, double base) { return base + 4e-16 / std::cos(phi); }
+
+// ---- the closed forms a caller may take a map's halves for ----
+
+// The maps that name their closed form (IProjection::FormOfAxes) keep it on random points, and no
+// other map names one: a reprojection bounds where points land by the named form instead of
+// computing them, so a wrong claim would let it skip pixels it should paint.
+TEST(NormalMercator, NamesItsClosedFormAndKeepsIt) {
+    using Form = IProjection::AxesForm;
+    const struct {
+        const char* name;
+        bool sphere;
+        Form form;
+    } cases[] = {
+        {"Mercator", true, Form::kSphericalMercator},
+        {"plate carr\u00e9e", true, Form::kAngles},
+        {"ellipsoidal Mercator", false, Form::kNone},
+        {"Miller cylindric", true, Form::kNone},
+        {"ellipsoidal transverse Mercator", false, Form::kNone},
+    };
+    std::mt19937_64 random(56);
+    std::uniform_real_distribution<double> latitude(-1.5, 1.5), longitude(-kPi, kPi), turns(-3, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.sphere ? " on the sphere" : " on WGS 84"));
+        const auto datum = c.sphere ? UnitSphere() : Wgs84();
+        const auto m = Make(c.name, datum);
+        EXPECT_EQ(m->FormOfAxes(), c.form);
+        EXPECT_EQ(MakeFull(c.name, datum)->FormOfAxes(), Form::kNone) << "a full projection's chain is more than its class";
+        if (c.form == Form::kNone) continue;
+        EXPECT_TRUE(m->ForwardsByAxes());
+        EXPECT_TRUE(m->InvertsValidByAxes());
+        std::uint32_t wrong = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const double phi = latitude(random), lambda = longitude(random) + 2 * kPi * std::round(turns(random));
+            // The forms in long double, rounded once.
+            const double y = c.form == Form::kAngles ? phi : static_cast<double>(std::atanh(std::sin(static_cast<long double>(phi))));
+            const double x = m->ForwardX(Carried(phi, lambda)), yGot = m->ForwardY(phi);
+            wrong += x != lambda || !(std::fabs(yGot - y) <= 1e-15 * (1 + std::fabs(y)));
+            const double wrapped = std::remainder(lambda, 2 * kPi);
+            if (c.form == Form::kAngles) {
+                wrong += m->InverseLatitude(phi) != phi || m->InverseLongitude(wrapped) != wrapped;
+            } else {
+                const double inverse = static_cast<double>(std::atan(std::sinh(static_cast<long double>(y))));
+                wrong += !(std::fabs(m->InverseLatitude(y) - inverse) <= 1e-15) || m->InverseLongitude(x) != x;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
 
 // ---- the sphere ----
 

@@ -27,6 +27,9 @@ public:
     // Fills the target record's channels from the source record. Each record must carry its
     // space's code (ColorSpace::Error 0 otherwise); the target record keeps its code.
     virtual void ConvertColorBase(const ColorBase& source, ColorBase& target) const = 0;
+    // How many channels (alpha included) ConvertColorBase copies, value for value, where it is a
+    // plain copy between equal spaces; 0 where it converts.
+    virtual std::uint32_t CopiedChannels() const { return 0; }
 
 protected:
     IColorConverter() = default;
@@ -73,6 +76,7 @@ public:
 
     // The space's colour channels and alpha.
     std::uint32_t ChannelCount() const noexcept { return fChannelCount; }
+    std::uint32_t CopiedChannels() const override { return fChannelCount; }
 
 private:
     IColorSpace::Ptr fSource;

@@ -90,6 +90,16 @@ public:
     virtual bool InvertsValidByAxes() const { return InvertsByAxes(); }
     virtual double InverseLatitude(double /*y*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual double InverseLongitude(double /*x*/) const { return std::numeric_limits<double>::quiet_NaN(); }
+    // Which closed form a map by axes is, for a caller that bounds its images or angles in that
+    // form instead of computing them (a reprojection proving that points miss a disc). Plane
+    // units are the sphere's radius, the longitude x the unwrapped one:
+    //   kAngles             the sphere's plate carrée: x = longitude, y = latitude; InverseLatitude
+    //                       and InverseLongitude give back a coordinate inside the edges as the angle;
+    //   kSphericalMercator  the sphere's normal Mercator: x = longitude, y = atanh(sin latitude);
+    //                       InverseLatitude atan(sinh y), InverseLongitude x;
+    //   kNone               every other object, a full projection too.
+    enum class AxesForm { kNone, kAngles, kSphericalMercator };
+    virtual AxesForm FormOfAxes() const { return AxesForm::kNone; }
 
     // The distortion analyzer of this object, made on the first call and kept; copies make
     // their own. The analyzer refers to this object and must not outlive it.

@@ -29,6 +29,9 @@
 #include <memory>
 #include <vector>
 
+template <unsigned N>
+class PixelMap;
+
 namespace IRangeMap {
 
 enum Terior : std::uint8_t {
@@ -137,6 +140,17 @@ public:
     // A new context with clones of the base projection and of `bounded`; of both projections.
     virtual SharedContext NewContext(const SharedProjection& bounded) const = 0;
     virtual SharedContext NewContext() const = 0;
+
+    // For a caller that walks the grid and asks only where it must. The cells' codes (a cell's
+    // Terior, column and row as the grid's) where the map answers for an interior cell from its
+    // code alone: coverage 1, and PixelToSpherical the inverse of the cell's kind-1 reverse point
+    // by the context's bounded projection, whatever the range checks (the maps built from
+    // projections, once built). Null for the others.
+    virtual const PixelMap<2>* CellCodes() const { return nullptr; }
+    // Whether the map is a rectangle of the grid: where the coverage by cell and at the cell's
+    // map-plane point (PixelToPoint) is 1 at the four corners of a block of cells, it is 1 both
+    // ways on every cell of the block (a plate carrée image's map). False for the others.
+    virtual bool IsRectangle() const { return false; }
 };
 
 // A square n x n view of a whole range for the range-state display.

@@ -52,6 +52,8 @@ public:
     double PixelWidth() const override { return 1.0; }
     double PixelHeight() const override { return 1.0; }
     void GetInsets(int& top, int& left, int& bottom, int& right) const override;
+    // The coverage is 1 on a rectangle of cells, the image's inner ones.
+    bool IsRectangle() const override { return true; }
     // A new plate carree context; the given projection is not used.
     SharedContext NewContext(const SharedProjection& bounded) const override;
     SharedContext NewContext() const override;

@@ -273,6 +273,8 @@ public:
 
     const SharedProjection& GetBaseProjection() const noexcept { return fBaseProjection; }
     const SharedProjection& GetBoundedProjection() const noexcept { return fBoundedProjection; }
+    // The finished codes: an interior cell's point is the bounded projection's inverse of it.
+    const PixelMap<2>* CellCodes() const final { return GetTeriorMap(); }
 
 protected:
     ProjectedRangeMap(SharedProjection base, SharedProjection bounded, SharedUserPath userPath);

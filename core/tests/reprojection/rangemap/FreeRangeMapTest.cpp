@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -221,6 +222,49 @@ TEST(FreeRangeMap, CropMapsOfTheRangeState) {
     EXPECT_EQ(small->Size(), 64u);
     small->GetCodes(codes);
     EXPECT_EQ(codes.size(), 4096u);
+}
+
+// A map built from projections gives its cells' codes (CellCodes), the codes Classify answers,
+// and answers an interior cell from its code alone: coverage 1 and, whatever the range checks,
+// the bounded projection's inverse of the cell's kind-1 point; a reprojection that takes interior
+// cells without asking the map relies on it. A plate carrée image's map gives no codes but is a
+// rectangle of coverage 1 (IsRectangle); no map built from projections claims to be one.
+TEST(FreeRangeMap, InteriorCellsAnswerFromTheirCodes) {
+    for (const Subject& subject : Subjects())
+        for (const bool oblique : {false, true}) {
+            SCOPED_TRACE(std::string(subject.label) + (oblique ? ", oblique" : ""));
+            const auto projection = Make(subject, true, oblique);
+            const auto map =
+                IRangeMap::RangeMap::MakeFreeRangeMapAtScale(projection, projection, nullptr, GraphicsMatrix(30, 0, 0, 30, 0, 0));
+            ASSERT_TRUE(map);
+            EXPECT_FALSE(map->IsRectangle());
+            const PixelMap<2>* codes = map->CellCodes();
+            ASSERT_NE(codes, nullptr);
+            const auto context = map->NewContext();
+            const GraphicsMatrix gridToPlane = map->GetMatrix(1, true);
+            std::uint32_t interior = 0, wrong = 0;
+            for (std::uint32_t y = 0; y < map->Height(); ++y)
+                for (std::uint32_t x = 0; x < map->Width(); ++x) {
+                    const auto code = static_cast<Terior>(codes->GetPixel(x, y) & 3);
+                    wrong += code != map->Classify(x, y);
+                    if (code != kInterior) continue;
+                    ++interior;
+                    wrong += map->Coverage(x, y) != 1;
+                    const Spherical want = context->Projection(true).Inverse(Vector2(x, y) * gridToPlane);
+                    for (const bool checkRanges : {false, true}) {
+                        Spherical got;
+                        wrong += !map->PixelToSpherical(*context, x, y, &got, checkRanges) ||
+                                 std::bit_cast<std::uint64_t>(got.latitude) != std::bit_cast<std::uint64_t>(want.latitude) ||
+                                 std::bit_cast<std::uint64_t>(got.longitude) != std::bit_cast<std::uint64_t>(want.longitude);
+                    }
+                }
+            EXPECT_GT(interior, 1000u);
+            EXPECT_EQ(wrong, 0u) << "of " << interior << " interior cells";
+        }
+    const auto plateCarree =
+        IRangeMap::RangeMap::MakeForPlateCarree(lum::kHalfPi, -kPi, -lum::kHalfPi, kPi, GraphicsMatrix(30, 0, 0, 30, 0, 0));
+    EXPECT_TRUE(plateCarree->IsRectangle());
+    EXPECT_EQ(plateCarree->CellCodes(), nullptr);
 }
 
 }  // namespace

@@ -62,30 +62,22 @@ void Prepare(ContextImpl& context, const TiledImageUtils::IImageFilter* filter, 
     if (!context.sourceRangeMap) throw Error(Error::kCannotAllocate);
 }
 
-std::shared_ptr<ContextImpl> NewContext(RasterDatabaseReader& reader, std::shared_ptr<IImageModel> destination,
-                                        std::shared_ptr<IRangeMap::Class> destinationRangeMap,
-                                        std::shared_ptr<IFullProjection> destinationBase,
-                                        std::shared_ptr<IFullProjection> destinationBounded, std::int32_t mode) {
+std::shared_ptr<ContextImpl> NewContext(RasterDatabaseReader& reader, const Destination& destination, Filtering mode) {
     auto context = std::make_shared<ContextImpl>();
     context->source = &reader;
-    context->destination = std::move(destination);
-    context->destinationRangeMap = std::move(destinationRangeMap);
-    context->destinationBase = std::move(destinationBase);
-    context->destinationBounded = std::move(destinationBounded);
+    context->destination = destination.image;
+    context->destinationRangeMap = destination.rangeMap;
+    context->destinationBase = destination.base;
+    context->destinationBounded = destination.bounded;
     context->filteringMode = mode;
     return context;
 }
 
 }  // namespace
 
-std::shared_ptr<Context> PartsFactory(RasterDatabaseReader& reader, const TiledImageUtils::IImageFilter* filter,
-                                      std::shared_ptr<IImageModel> destination,
-                                      std::shared_ptr<IRangeMap::Class> destinationRangeMap,
-                                      std::shared_ptr<IFullProjection> destinationBase,
-                                      std::shared_ptr<IFullProjection> destinationBounded,
-                                      std::shared_ptr<const UserPath> destinationUserPath, std::int32_t mode) {
-    auto context = NewContext(reader, std::move(destination), std::move(destinationRangeMap), std::move(destinationBase),
-                              std::move(destinationBounded), mode);
+std::shared_ptr<Context> PartsFactory(const PlateCarreeParts& parts) {
+    RasterDatabaseReader& reader = parts.reader;
+    auto context = NewContext(reader, parts.destination, parts.mode);
     const double west = reader.GetWest(), north = reader.GetNorth(), south = reader.GetSouth();
     double east = reader.GetEast();
     // The image's centre meridian lies half a turn east of its west edge.
@@ -108,32 +100,26 @@ std::shared_ptr<Context> PartsFactory(RasterDatabaseReader& reader, const TiledI
         Angle::NormalizedRadians(east * kRadiansPerDegree), scale);
     context->sourcePlaneToPixel = context->sourceRangeMap->GetMatrix(1, false);
     context->sourcePixelToPlane = context->sourceRangeMap->GetMatrix(1, true);
-    Prepare(*context, filter, destinationUserPath);
+    Prepare(*context, parts.filter, parts.destination.userPath);
     return context;
 }
 
-std::shared_ptr<Context> ProjectedPartsFactory(
-    RasterDatabaseReader& reader, const TiledImageUtils::IImageFilter* filter, std::shared_ptr<IRangeMap::Class> sourceRangeMap,
-    std::shared_ptr<IFullProjection> sourceBase, std::shared_ptr<IFullProjection> sourceBounded,
-    std::shared_ptr<const UserPath> sourceUserPath, const GraphicsMatrix& sourcePlacement,
-    std::shared_ptr<IImageModel> destination, std::shared_ptr<IRangeMap::Class> destinationRangeMap,
-    std::shared_ptr<IFullProjection> destinationBase, std::shared_ptr<IFullProjection> destinationBounded,
-    std::shared_ptr<const UserPath> destinationUserPath, std::int32_t mode) {
-    auto context = NewContext(reader, std::move(destination), std::move(destinationRangeMap), std::move(destinationBase),
-                              std::move(destinationBounded), mode);
-    if (!sourceRangeMap)
-        sourceRangeMap = IRangeMap::RangeMap::MakeFreeRangeMapAtScale(sourceBase, sourceBounded, sourceUserPath, sourcePlacement);
-    context->sourceRangeMap = std::move(sourceRangeMap);
+std::shared_ptr<Context> ProjectedPartsFactory(const ProjectedParts& parts) {
+    auto context = NewContext(parts.reader, parts.destination, parts.mode);
+    context->sourceRangeMap = parts.sourceRangeMap;
+    if (!context->sourceRangeMap)
+        context->sourceRangeMap = IRangeMap::RangeMap::MakeFreeRangeMapAtScale(parts.sourceBase, parts.sourceBounded,
+                                                                               parts.sourceUserPath, parts.sourcePlacement);
     if (context->sourceRangeMap) {
         // The placement's translation, carried through the grid's scale, places the image.
         GraphicsMatrix toPixel = context->sourceRangeMap->GetMatrix(1, false);
         const GraphicsMatrix linear = context->sourceRangeMap->GetMatrix(2, false).SetTranslation(0, 0);
-        toPixel.SetTranslation(-(sourcePlacement.GetTranslation() * linear));
+        toPixel.SetTranslation(-(parts.sourcePlacement.GetTranslation() * linear));
         context->sourcePlaneToPixel = toPixel;
         context->sourcePixelToPlane = !toPixel;
     }
-    context->sourceProjection = std::move(sourceBounded);
-    Prepare(*context, filter, destinationUserPath);
+    context->sourceProjection = parts.sourceBounded;
+    Prepare(*context, parts.filter, parts.destination.userPath);
     return context;
 }
 

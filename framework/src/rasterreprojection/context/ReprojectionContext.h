@@ -56,6 +56,12 @@ public:
     virtual void Run() = 0;
 };
 
+// How the destination's pixels are made from the source's: kNearest, each the one source pixel
+// under its centre (aliased parts); kAntialiased, the weighted mean of the source pixels that
+// land within r² = 0.5 destination pixels of it; kAntialiasedWide, within r² = 1.44, with the
+// range maps' range checks and the sub-pixel search of elongated footprints.
+enum class Filtering : std::int32_t { kNearest = 0, kAntialiased = 1, kAntialiasedWide = 2 };
+
 // Everything a job reads; fixed once the context is made.
 struct ContextImpl final : Context {
     RasterDatabaseReader* source = nullptr;  // not owned; open while the context exists
@@ -68,32 +74,52 @@ struct ContextImpl final : Context {
     GraphicsMatrix sourcePlaneToPixel, sourcePixelToPlane;
     GraphicsMatrix destinationScale;  // the destination image's matrix without translation
     std::shared_ptr<RasterDatabasePixelAccessor> pixels;
-    std::int32_t filteringMode = 0;  // 0 point sampling; 1 antialiased, r² 0.5; else r² 1.44
+    Filtering filteringMode = Filtering::kNearest;
 
     std::shared_ptr<IImageModel> GetImage() const override { return destination; }
     void Run() override;
 };
 
-// A context for a plate carrée raster database. `filter` (may be null) runs over the source
-// pixels; an empty destination range map is built from the destination projections, user path
-// and the destination image's scale. Errors: Error kCannotAllocate when no range map results;
-// the accessor's "Unsupported image attributes"; the registry's and range maps' errors.
-std::shared_ptr<Context> PartsFactory(RasterDatabaseReader& reader, const TiledImageUtils::IImageFilter* filter,
-                                      std::shared_ptr<IImageModel> destination,
-                                      std::shared_ptr<IRangeMap::Class> destinationRangeMap,
-                                      std::shared_ptr<IFullProjection> destinationBase,
-                                      std::shared_ptr<IFullProjection> destinationBounded,
-                                      std::shared_ptr<const UserPath> destinationUserPath, std::int32_t mode);
+// Where a context paints: the destination image, its range map (null: the context builds it from
+// the projections, the user path and the image's scale), the destination's base and bounded
+// projections and its user path (only used to build that range map; may be null).
+struct Destination {
+    std::shared_ptr<IImageModel> image = nullptr;
+    std::shared_ptr<IRangeMap::Class> rangeMap = nullptr;
+    std::shared_ptr<IFullProjection> base = nullptr, bounded = nullptr;
+    std::shared_ptr<const UserPath> userPath = nullptr;
+};
 
-// A context for a source image placed by `sourcePlacement` in the plane of the source bounded
-// projection (a general reprojection database); an empty source range map is built from the
-// source arguments.
-std::shared_ptr<Context> ProjectedPartsFactory(
-    RasterDatabaseReader& reader, const TiledImageUtils::IImageFilter* filter, std::shared_ptr<IRangeMap::Class> sourceRangeMap,
-    std::shared_ptr<IFullProjection> sourceBase, std::shared_ptr<IFullProjection> sourceBounded,
-    std::shared_ptr<const UserPath> sourceUserPath, const GraphicsMatrix& sourcePlacement,
-    std::shared_ptr<IImageModel> destination, std::shared_ptr<IRangeMap::Class> destinationRangeMap,
-    std::shared_ptr<IFullProjection> destinationBase, std::shared_ptr<IFullProjection> destinationBounded,
-    std::shared_ptr<const UserPath> destinationUserPath, std::int32_t mode);
+// A plate carrée raster database (its reader, open while the context exists, and the filter run
+// over its pixels, may be null) painted into `destination`.
+struct PlateCarreeParts {
+    RasterDatabaseReader& reader;
+    const TiledImageUtils::IImageFilter* filter = nullptr;
+    Destination destination = {};
+    Filtering mode = Filtering::kNearest;
+};
+
+// A context for a plate carrée raster database, whose source projection and range map are built
+// from the database's bounds. Errors: Error kCannotAllocate when no range map results; the
+// accessor's "Unsupported image attributes"; the registry's and range maps' errors.
+std::shared_ptr<Context> PartsFactory(const PlateCarreeParts& parts);
+
+// A source image in any projection (a general reprojection database), with its reader and filter
+// as above: the source range map (null: built from the source projections, user path and
+// placement), the source's base and bounded projections and user path, and `sourcePlacement`, the
+// matrix that placed the image in the plane of the bounded projection.
+struct ProjectedParts {
+    RasterDatabaseReader& reader;
+    const TiledImageUtils::IImageFilter* filter = nullptr;
+    std::shared_ptr<IRangeMap::Class> sourceRangeMap = nullptr;
+    std::shared_ptr<IFullProjection> sourceBase = nullptr, sourceBounded = nullptr;
+    std::shared_ptr<const UserPath> sourceUserPath = nullptr;
+    GraphicsMatrix sourcePlacement = GraphicsMatrix();
+    Destination destination = {};
+    Filtering mode = Filtering::kNearest;
+};
+
+// A context for a projected source image; the errors of PartsFactory.
+std::shared_ptr<Context> ProjectedPartsFactory(const ProjectedParts& parts);
 
 }  // namespace Reprojection

@@ -3,20 +3,19 @@
 #include "rasterreprojection/parts/ReprojectionParts.h"
 
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cores.h"
-#include "runtime/threads/WaitForEvent.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Reprojection {
 
 namespace {
 
-constexpr double kHalfPi = std::numbers::pi / 2;
+using lum::kHalfPi;
 constexpr double kLatitude88 = 1.53588974175501;  // 88 degrees
 constexpr double kTwoDegrees = kHalfPi - kLatitude88;
 
@@ -40,65 +39,6 @@ private:
 };
 
 }  // namespace
-
-Resources::Resources(const ContextImpl& c)
-    : context(c),
-      sourceProjection(c.sourceProjection->CloneFull()),
-      destinationProjection(c.destinationBounded->CloneFull()),
-      transform(sourceProjection, destinationProjection),
-      sourceRangeContext(c.sourceRangeMap->NewContext()),
-      destinationRangeContext(c.destinationRangeMap->NewContext(destinationProjection)),
-      sourceColor(c.sourceColor->Clone()),
-      destinationColor(c.destinationColor->Clone()),
-      pixelsWide(c.source->GetPixelsWide()),
-      pixelsHigh(c.source->GetPixelsHigh()),
-      bitsPerSample(c.source->GetBitsPerSample()),
-      samplesPerPixel(c.source->GetSamplesPerPixel()),
-      hasAlpha(c.source->HasAlpha()),
-      mode(c.filteringMode),
-      radiusSquared(c.filteringMode == 1 ? 0.5 : 1.44),
-      inverseRadiusSquared(1 / radiusSquared) {
-    cellStack.reserve(10000);
-}
-
-void ResourcePool::Add(std::shared_ptr<Resources> resources) {
-    {
-        const std::lock_guard<platform::CriticalSection> lock(fLock);
-        fList.push_back(std::move(resources));
-    }
-    fCount.Release();
-}
-
-std::shared_ptr<Resources> ResourcePool::Take() {
-    Thread::WaitForEvent(fCount);
-    const std::lock_guard<platform::CriticalSection> lock(fLock);
-    std::shared_ptr<Resources> resources = std::move(fList.back());
-    fList.pop_back();
-    ++fLentOut;
-    return resources;
-}
-
-void ResourcePool::GiveBack(std::shared_ptr<Resources> resources) {
-    const std::lock_guard<platform::CriticalSection> lock(fLock);
-    fList.push_back(std::move(resources));
-    --fLentOut;
-    fCount.Release();
-}
-
-std::size_t ResourcePool::LentOut() const {
-    const std::lock_guard<platform::CriticalSection> lock(fLock);
-    return fLentOut;
-}
-
-void FirstError::Record(std::exception_ptr error) {
-    const std::lock_guard<std::mutex> lock(fLock);
-    if (!fError) fError = std::move(error);
-}
-
-std::exception_ptr FirstError::Get() const {
-    const std::lock_guard<std::mutex> lock(fLock);
-    return fError;
-}
 
 PartGrid MakePartGrid(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, unsigned cores) {
     PartGrid grid{(width + tileWidth - 1) / tileWidth, (height + tileWidth - 1) / tileWidth, tileWidth, tileWidth};
@@ -135,7 +75,7 @@ std::map<std::uint32_t, double> PolePriorities(const PartGrid& grid, IFullProjec
     const std::uint32_t n = std::max<std::uint32_t>(grid.across, 24);
     for (const double sign : {1.0, -1.0}) {
         for (std::uint32_t i = 0; i < n; ++i) {
-            const double longitude = -std::numbers::pi + (i + 0.5) * 2 * std::numbers::pi / n;
+            const double longitude = -lum::kPi + (i + 0.5) * 2 * lum::kPi / n;
             const double latitude = sign * (kHalfPi - 1e-11);
             Cell pole{}, near{};
             if (!cellOf(latitude, longitude, pole)) continue;
@@ -196,7 +136,7 @@ void RunJob(const ContextImpl& context) {
                                             static_cast<std::int32_t>(columnsLeft), columns,
                                             bottomY + rowsBelow * yStep, yStep,
                                             leftX + columnsLeft * xStep, xStep};
-                if (context.filteringMode == 0)
+                if (context.filteringMode == Filtering::kNearest)
                     parts.push_back(std::make_shared<AliasedParts>(resources, errors, geometry));
                 else
                     parts.push_back(std::make_shared<AntialiasedParts>(resources, errors, geometry));

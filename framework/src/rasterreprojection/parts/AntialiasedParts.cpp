@@ -15,9 +15,9 @@
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/UnitVector.h"
 #include "numerics/gridmap/GridLocaleMap.h"
-#include "reprojection/rangemap/PlateCarreeRangeMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <array>
@@ -233,19 +233,20 @@ Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
     double distance = 0, azimuth = 0;
     const Moduli sphere;
     Geodesics::Inverse(centre, mirror, distance, azimuth, sphere);
-    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + Angle::kPi), sphere);
+    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + lum::kPi), sphere);
 }
 
 // The source cells whose coverage is 1 whichever way it is asked (by cell, or at the cell's
 // map-plane point) and which lie inside the image, where the fill and the accumulation need not
-// ask: the inner cells (all but the outermost columns and rows) of a plate carrée source range
-// map, whose coverage by cell and by point is 1 on that rectangle, checked at its corners.
-// Other source range maps (a projected source's) are asked cell by cell.
+// ask: the inner cells (all but the outermost columns and rows) of a source range map that is a
+// rectangle (a plate carrée source's), whose coverage by cell and by point is 1 on that
+// rectangle, checked at its corners. Other source range maps (a projected source's) are asked
+// cell by cell.
 class SourceCells {
 public:
     explicit SourceCells(const Resources& r) {
-        const auto* map = dynamic_cast<const IRangeMap::PlateCarreeRangeMap*>(r.context.sourceRangeMap.get());
-        if (map == nullptr) return;
+        const IRangeMap::Class* map = r.context.sourceRangeMap.get();
+        if (!map->IsRectangle()) return;
         const std::uint32_t wide = std::min(map->Width(), r.pixelsWide), high = std::min(map->Height(), r.pixelsHigh);
         if (wide < 3 || high < 3) return;
         for (const std::uint32_t x : {1u, wide - 2})
@@ -405,7 +406,7 @@ public:
                     offset = fFraction;
                 }
             }
-            if (fR.mode > 1 && fElongated && best > r2) {
+            if (fR.mode == Filtering::kAntialiasedWide && fElongated && best > r2) {
                 for (const auto& o : kOffsets) {
                     if (!Distance2(cell, o[0], o[1], SourceCarrier::Use::kShared, d2)) continue;
                     found = true;
@@ -430,7 +431,9 @@ public:
     // elongated in mode 2, so no offsets), each classifies as a miss whatever the start does, and
     // a miss leaves no edge to jump across.
     bool FillsAlone(const GridLocale::Cell& start) {
-        if (fTiny || (fR.mode > 1 && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
+        if (fTiny || (fR.mode == Filtering::kAntialiasedWide && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) ||
+            !fCarrier.NeighboursMiss())
+            return false;
         Classify(start);
         return true;
     }
@@ -1038,7 +1041,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     PixelMap<32>* packed = Count == 4 && g.firstColumn >= 0 && top >= 0 &&
                                    std::int64_t{g.firstColumn} + g.columns <= c.destination->GetWidth() &&
                                    std::int64_t{g.bottomRow} < c.destination->GetHeight()
-                               ? PackedDestination(*c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
+                               ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
                                : nullptr;
     // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
     const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
@@ -1142,7 +1145,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                 const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
                 bool elongated, tiny;
                 Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
-                if (cells.InnerBlock(start) && !tiny && !(r.mode > 1 && elongated) && d2 < r2 &&
+                if (cells.InnerBlock(start) && !tiny && !(r.mode == Filtering::kAntialiasedWide && elongated) && d2 < r2 &&
                     d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r2)) {
                     pending[waiting++] = {start, column, row, &ax, &ay};
                     if (waiting == kBatch) flush();
@@ -1189,7 +1192,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             const double* ey = ay.less;
             bool elongated, tiny;
             Footprint({ex[1], ey[2]}, {ex[2], ey[1]}, elongated, tiny);
-            if (!tiny && !(r.mode > 1 && elongated)) {
+            if (!tiny && !(r.mode == Filtering::kAntialiasedWide && elongated)) {
                 const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
                 if (!(d2 < r2)) continue;
                 if (DestinationAxes::MissAround(ax, ay, r2)) {

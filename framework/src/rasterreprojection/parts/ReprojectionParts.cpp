@@ -4,7 +4,7 @@
 #include "imaging/color/ColorConverter.h"
 #include "imaging/color/PixelColor.h"
 #include "imaging/color/PixelToColorError.h"
-#include "imaging/model/ImageModelRaster.h"
+#include "imaging/model/ImageModelTiling.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/math/Elementary.h"
@@ -67,28 +67,27 @@ void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerS
     }
 }
 
-PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
-                                const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
-                                bool hasAlpha) {
+PixelMap<32>* DirectDestination(const std::shared_ptr<IImageModel>& destination, const IColorConverter& converter,
+                                const IColor& sourceColor, const IColor& destinationColor, std::uint32_t bitsPerSample,
+                                std::uint32_t samplesPerPixel, bool hasAlpha) {
     if (bitsPerSample != 8 || samplesPerPixel != 4 || !hasAlpha) return nullptr;
     return PackedDestination(destination, converter, sourceColor, destinationColor);
 }
 
-PixelMap<32>* PackedDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
-                                const IColor& destinationColor) {
+PixelMap<32>* PackedDestination(const std::shared_ptr<IImageModel>& destination, const IColorConverter& converter,
+                                const IColor& sourceColor, const IColor& destinationColor) {
     if (sourceColor.GetColorBase().GetKind() != ColorModel::RGB || destinationColor.GetColorBase().GetKind() != ColorModel::RGB)
         return nullptr;
-    const auto* copy = dynamic_cast<const NullColorConverter*>(&converter);
-    if (copy == nullptr || copy->ChannelCount() < 4 || copy->GetSourceColorSpace()->GetKind() != ColorModel::RGB ||
-        copy->GetTargetColorSpace()->GetKind() != ColorModel::RGB)
+    const std::uint32_t copied = converter.CopiedChannels();
+    if (copied < 4 || converter.GetSourceColorSpace()->GetKind() != ColorModel::RGB ||
+        converter.GetTargetColorSpace()->GetKind() != ColorModel::RGB)
         return nullptr;
     // Colours the copy takes (else it throws).
-    if (sourceColor.GetColorBase().ChannelCount() < copy->ChannelCount() ||
-        destinationColor.GetColorBase().ChannelCount() < copy->ChannelCount())
+    if (sourceColor.GetColorBase().ChannelCount() < copied || destinationColor.GetColorBase().ChannelCount() < copied)
         return nullptr;
-    auto* image = dynamic_cast<ImageModelRaster<32, 1>*>(&destination);
-    if (image == nullptr || image->GetColorSpace()->GetKind() != ColorModel::RGB) return nullptr;
-    return image->GetPixelMap().get();  // the image keeps its map
+    PixelMap<32>* pixels = ImageTiling::FromTiledImage<32, 1>(destination).get();  // the image keeps its map
+    if (pixels == nullptr || destination->GetColorSpace()->GetKind() != ColorModel::RGB) return nullptr;
+    return pixels;
 }
 
 namespace {
@@ -119,12 +118,12 @@ public:
           fGridToPlane(fGrid.GridToPlane()),
           fGridWidth(fDestination.Width()),
           fGridHeight(fDestination.Height()),
-          fCheckRanges(r.mode > 1),
+          fCheckRanges(r.mode == Filtering::kAntialiasedWide),
           fInverse(fGrid.Inverse()),
           fSourceAxes(r.sourceProjection->ForwardsByAxes() ? r.sourceProjection->GetProjectionClass() : nullptr),
           fSourcePixels(fC.pixels->Pixels32From(r.pixelsWide, r.pixelsHigh)),
           fDirect(fSourcePixels != nullptr && fC.destination->GetTiledImage() != nullptr && InsideImage()
-                      ? DirectDestination(*fC.destination, *fC.converter, *r.sourceColor, *r.destinationColor, r.bitsPerSample,
+                      ? DirectDestination(fC.destination, *fC.converter, *r.sourceColor, *r.destinationColor, r.bitsPerSample,
                                           r.samplesPerPixel, r.hasAlpha)
                       : nullptr),
           fWritten(fC.destination->GetTiledImage(), g) {}

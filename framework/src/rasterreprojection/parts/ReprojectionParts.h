@@ -4,10 +4,11 @@
 // point of the globe at its centre; AntialiasedParts averages the source pixels whose centres
 // fall near it.
 
-#include "rasterreprojection/job/ReprojectionJob.h"
+#include "rasterreprojection/context/WorkerResources.h"
 
+#include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/TiledImage.h"
-#include "reprojection/rangemap/RangeMap.h"
+#include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/threads/task_base.h"
 
@@ -117,19 +118,18 @@ inline std::int64_t SourcePixelIndex(double s, std::uint32_t count) noexcept {
 // Whether a matrix keeps the axes apart: x of an image from x alone, y from y alone.
 inline bool AxisAligned(const GraphicsMatrix& m) noexcept { return m[0].y == 0 && m[1].x == 0; }
 
-// The destination range map's grid cells as the parts paint them. Where the map keeps its cells'
-// codes (a projected range map), an interior cell's coverage is 1 and its point of the globe is
-// the inverse of its kind-1 point taken straight from the destination projection: what the range
-// map's Coverage and PixelToSpherical answer for it, whatever their range checks. Boundary cells,
-// whose point the range map searches for, and every cell of a map without codes go through the
-// range map itself.
+// The destination range map's grid cells as the parts paint them. Where the map gives its cells'
+// codes (IRangeMap::Class::CellCodes), an interior cell's coverage is 1 and its point of the
+// globe is the inverse of its kind-1 point taken straight from the destination projection: what
+// the range map's Coverage and PixelToSpherical answer for it, whatever their range checks.
+// Boundary cells, whose point the range map searches for, and every cell of a map without codes
+// go through the range map itself.
 class DestinationGrid {
 public:
     explicit DestinationGrid(const Resources& r)
         : fMap(*r.context.destinationRangeMap),
           fContext(*r.destinationRangeContext),
-          fProjected(dynamic_cast<const IRangeMap::ProjectedRangeMap*>(&fMap)),
-          fCodes(fProjected != nullptr ? fProjected->GetTeriorMap() : nullptr),
+          fCodes(fMap.CellCodes()),
           fGridToPlane(fMap.GetMatrix(1, true)),
           fInverse(r.destinationRangeContext->Projection(true)) {}
 
@@ -159,7 +159,6 @@ public:
 private:
     const IRangeMap::Class& fMap;
     IRangeMap::Context& fContext;
-    const IRangeMap::ProjectedRangeMap* fProjected;
     const PixelMap<2>* fCodes;
     GraphicsMatrix fGridToPlane;
     IFullProjection& fInverse;
@@ -170,19 +169,20 @@ private:
 void StoreSourcePixel(IColor& color, std::uint64_t pixel, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
                       bool hasAlpha);
 
+// The destination image's pixels when an RGB source colour with alpha whose channels are c0 .. c3
+// (16 bits), copied by a converter that copies at least four channels (CopiedChannels) into an
+// RGB destination colour and stored into a 32-bit RGB image with alpha (ImageModelRaster<32, 1>),
+// becomes the pixel of their high bytes, c0 >> 8 | (c1 >> 8) << 8 | (c2 >> 8) << 16 |
+// (c3 >> 8) << 24; else null.
+PixelMap<32>* PackedDestination(const std::shared_ptr<IImageModel>& destination, const IColorConverter& converter,
+                                const IColor& sourceColor, const IColor& destinationColor);
 // The destination image's pixels when an interior pixel's colour is the raw source pixel itself,
 // else null: the raw pixel of 8-bit RGBA samples with alpha, stored into an RGB source colour
-// (each byte widened by 257), copied by the null converter into an RGB destination colour and
-// packed into a 32-bit RGB image with alpha (each channel's high byte), comes back as the same
-// four bytes. A scaled colour (coverage below 1) still takes that path.
-// The destination image's pixels when an RGB source colour with alpha whose channels are c0 .. c3
-// (16 bits), copied by the null converter into an RGB destination colour and stored into a 32-bit
-// RGB image with alpha, becomes the pixel of their high bytes, c0 >> 8 | (c1 >> 8) << 8 |
-// (c2 >> 8) << 16 | (c3 >> 8) << 24; else null.
-PixelMap<32>* PackedDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
-                                const IColor& destinationColor);
-PixelMap<32>* DirectDestination(IImageModel& destination, const IColorConverter& converter, const IColor& sourceColor,
-                                const IColor& destinationColor, std::uint32_t bitsPerSample, std::uint32_t samplesPerPixel,
-                                bool hasAlpha);
+// (each byte widened by 257), copied as above and packed into a 32-bit RGB image with alpha (each
+// channel's high byte), comes back as the same four bytes. A scaled colour (coverage below 1)
+// still takes that path.
+PixelMap<32>* DirectDestination(const std::shared_ptr<IImageModel>& destination, const IColorConverter& converter,
+                                const IColor& sourceColor, const IColor& destinationColor, std::uint32_t bitsPerSample,
+                                std::uint32_t samplesPerPixel, bool hasAlpha);
 
 }  // namespace Reprojection

@@ -3,8 +3,6 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/RangeTest.h"
 #include "numerics/geometry/UnitVector.h"
-#include "projections/cylindric/PlateCarree.h"
-#include "projections/mercator/NormalMercator.h"
 #include "runtime/math/Elementary.h"
 
 #include <atomic>
@@ -19,6 +17,12 @@ namespace Reprojection {
 namespace {
 
 std::atomic<bool> gShortcuts{true};
+
+// The closed form of a full projection's class (kNone without a class).
+IProjection::AxesForm ClassForm(const IFullProjection& projection) {
+    const std::shared_ptr<const IProjection> c = projection.GetProjectionClass();
+    return c ? c->FormOfAxes() : IProjection::AxesForm::kNone;
+}
 
 void Coefficients(const GraphicsMatrix& m, double c[6]) noexcept {
     for (int i = 0; i < 3; ++i) {
@@ -55,7 +59,7 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     // The class's images are bounded (MercatorPrediction.h) for the sphere's normal Mercator,
     // taken from the turned point's angles; a range test would refuse some positions.
     fScreens = fWay == Way::kAngles && fMatrixTurn && !fUnit && fTest == nullptr &&
-               dynamic_cast<const Mercator::MercatorEquatorial*>(fClass) != nullptr;
+               fClass->FormOfAxes() == IProjection::AxesForm::kSphericalMercator;
     // The Frobenius norm bounds the matrix's largest stretch; a little more for its rounding.
     fToMapNorm = std::sqrt(fToMap[0] * fToMap[0] + fToMap[1] * fToMap[1] + fToMap[2] * fToMap[2] + fToMap[3] * fToMap[3]) * (1 + 1e-9);
     if (!std::isfinite(fToMapNorm)) fScreens = false;
@@ -64,7 +68,7 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     // is the pixel's times a coefficient plus an offset, rounded: each angle is within a few ulps
     // of pi and of the offsets of its affine value (1e-14 of them allows for far more).
     fSteps = fScreens && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
-             dynamic_cast<const PlateCarreeEquatorial*>(fSource.GetProjectionClass().get()) != nullptr;
+             ClassForm(fSource) == IProjection::AxesForm::kAngles;
     fAngleError = 1e-14 * (1 + std::fabs(fPixelToPlane[4]) + std::fabs(fPixelToPlane[5]));
     fSeparable = fWay == Way::kHalves && fTest == nullptr && fPixelToPlane[1] == 0 && fPixelToPlane[2] == 0 &&
                  fToMap[1] == 0 && fToMap[2] == 0 && fPixelToPlane[4] != 0 && fPixelToPlane[5] != 0;
@@ -157,7 +161,7 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
     fStartImages = false;
     const RotationTransform* inverseTurn = destinationInverse.InverseTurnAfterAxes();
     if (!fSteps || inverseTurn == nullptr || !inverseTurn->TurnsByMatrix() ||
-        dynamic_cast<const Mercator::MercatorEquatorial*>(destinationInverse.GetProjectionClass().get()) == nullptr)
+        ClassForm(destinationInverse) != IProjection::AxesForm::kSphericalMercator)
         return;
     // A vector v turned there and back is v Mi M: Mi M - I bounds what the matrices themselves
     // move it (its Frobenius norm bounds its stretch), a little more for the product's rounding.

@@ -25,7 +25,7 @@
 //
 // Owned by one part on one worker; the tables live as long as the carrier (one part's run).
 
-#include "rasterreprojection/job/ReprojectionJob.h"
+#include "rasterreprojection/context/WorkerResources.h"
 
 #include "rasterreprojection/parts/MercatorPrediction.h"
 

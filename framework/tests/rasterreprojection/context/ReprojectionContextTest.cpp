@@ -29,8 +29,10 @@ TEST(ReprojectionContext, AWholeWorldDatabaseHasPixelsPerRadianScales) {
     WriteRGBATiff(path, 2000, 1000, [](std::uint32_t, std::uint32_t) { return 0xff000000u; });
     RasterDatabaseReader reader{UTF8String(path)};
     const auto projection = Full("plate carrée");
-    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(Reprojection::PartsFactory(
-        reader, nullptr, RGBAImage(360, 180), WorldPlateCarreeMap(360), projection, projection, nullptr, 0));
+    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = RGBAImage(360, 180), .rangeMap = WorldPlateCarreeMap(360),
+                                                    .base = projection, .bounded = projection}}));
     ASSERT_TRUE(context);
     const GraphicsMatrix m = context->sourcePlaneToPixel;
     EXPECT_NEAR(m[0].x, 2000 / (2 * std::numbers::pi), 1e-9);
@@ -52,7 +54,9 @@ TEST(ReprojectionContext, ABoxAcrossTheAntimeridianIsPaintedWhereItLies) {
     const auto projection = Full("plate carrée");
     const auto image = RGBAImage(360, 180);
     const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-        Reprojection::PartsFactory(reader, nullptr, image, WorldPlateCarreeMap(360), projection, projection, nullptr, 0));
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = image, .rangeMap = WorldPlateCarreeMap(360),
+                                                    .base = projection, .bounded = projection}}));
     EXPECT_NEAR(context->sourcePlaneToPixel[0].x, 40 / (20 * std::numbers::pi / 180), 1e-9);
     EXPECT_TRUE(context->sourceProjection->GetPreTransform()) << "centred on 10 W";
     context->Run();
@@ -63,6 +67,50 @@ TEST(ReprojectionContext, ABoxAcrossTheAntimeridianIsPaintedWhereItLies) {
             EXPECT_EQ(PixelOf(image, x, y) == 0xff404040u, inside) << x << "," << y;
             if (::testing::Test::HasFailure()) return;
         }
+}
+
+// The projected source's factory puts each named argument where the job reads it: the source
+// range map given (or one built from the source's projections at the placement's scale), the
+// bounded source projection as the one carried, the destination's four and the filtering.
+TEST(ReprojectionContext, AProjectedSourceTakesEachArgumentWhereTheJobReadsIt) {
+    TestRoot root;
+    const std::string path = root.Temp() + "/world.tif";
+    WriteRGBATiff(path, 400, 200, [](std::uint32_t, std::uint32_t) { return 0xff000000u; });
+    RasterDatabaseReader reader{UTF8String(path)};
+    const auto sourceBase = Full("plate carrée"), sourceBounded = Full("plate carrée");
+    const auto destinationBase = Full("Mercator"), destinationBounded = Full("Mercator");
+    const auto destinationMap = WorldPlateCarreeMap(360);
+    const auto image = RGBAImage(360, 180);
+    const GraphicsMatrix placement(400 / (2 * std::numbers::pi), 0, 0, 200 / std::numbers::pi, 0, 0);
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "source range map given" : "source range map built");
+        const auto sourceMap = given ? WorldPlateCarreeMap(400) : nullptr;
+        const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(Reprojection::ProjectedPartsFactory(
+            {.reader = reader,
+             .sourceRangeMap = sourceMap,
+             .sourceBase = sourceBase,
+             .sourceBounded = sourceBounded,
+             .sourcePlacement = placement,
+             .destination = {.image = image, .rangeMap = destinationMap, .base = destinationBase, .bounded = destinationBounded},
+             .mode = Reprojection::Filtering::kAntialiasedWide}));
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->source, &reader);
+        if (given) {
+            EXPECT_EQ(context->sourceRangeMap, sourceMap);
+        }
+        ASSERT_TRUE(context->sourceRangeMap);
+        EXPECT_EQ(context->sourceProjection, sourceBounded);
+        EXPECT_EQ(context->destination, image);
+        EXPECT_EQ(context->destinationRangeMap, destinationMap);
+        EXPECT_EQ(context->destinationBase, destinationBase);
+        EXPECT_EQ(context->destinationBounded, destinationBounded);
+        EXPECT_EQ(context->filteringMode, Reprojection::Filtering::kAntialiasedWide);
+        // The placement's scale carries the plane into the source's pixels.
+        EXPECT_NEAR(context->sourcePlaneToPixel[0].x, placement[0].x, 1e-9);
+        const Vector2 back = Vector2(3, 7) * context->sourcePlaneToPixel * context->sourcePixelToPlane;
+        EXPECT_NEAR(back.x, 3, 1e-12);
+        EXPECT_NEAR(back.y, 7, 1e-12);
+    }
 }
 
 TEST(ReprojectionContext, ErrorsSayWhatFailed) {

@@ -34,8 +34,9 @@ TEST(AliasedReprojection, APlateCarreeToItselfIsTheSourceAndShiftedByWholePixels
         const auto image = RGBAImage(kWidth, kHeight);
         const auto destination = Full("plate carrée");
         // The destination's west edge `shift` degrees (pixels) east of the source's.
-        const auto context = Reprojection::PartsFactory(reader, nullptr, image, WorldPlateCarreeMap(kWidth, shift), destination,
-                                                        destination, nullptr, 0);
+        const auto context = Reprojection::PartsFactory({.reader = reader,
+                                                         .destination = {.image = image, .rangeMap = WorldPlateCarreeMap(kWidth, shift),
+                                                                         .base = destination, .bounded = destination}});
         context->Run();
         std::uint32_t wrong = 0;
         for (std::uint32_t y = 0; y < kHeight; ++y)

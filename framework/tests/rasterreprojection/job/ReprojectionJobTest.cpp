@@ -110,7 +110,9 @@ struct JobFixture {
         reader = std::make_unique<RasterDatabaseReader>(UTF8String(path));
     }
     std::shared_ptr<Reprojection::Context> Context() {
-        return Reprojection::PartsFactory(*reader, nullptr, image, WorldPlateCarreeMap(256), projection, projection, nullptr, 0);
+        return Reprojection::PartsFactory({.reader = *reader,
+                                           .destination = {.image = image, .rangeMap = WorldPlateCarreeMap(256),
+                                                           .base = projection, .bounded = projection}});
     }
     std::uint32_t PaintedPixels() const {
         std::uint32_t painted = 0;

@@ -50,7 +50,8 @@ std::shared_ptr<Reprojection::ContextImpl> MakeContext(Source& source, const std
                                                        const std::shared_ptr<IRangeMap::Class>& map,
                                                        const std::shared_ptr<IFullProjection>& projection) {
     auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-        Reprojection::PartsFactory(*source.reader, nullptr, image, map, projection, projection, nullptr, 0));
+        Reprojection::PartsFactory({.reader = *source.reader,
+                                    .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection}}));
     EXPECT_TRUE(context);
     return context;
 }
@@ -179,7 +180,7 @@ TEST(AliasedDirectPixels, EveryRawRGBAPixelComesBackFromTheColourPathAsItself) {
     const auto map = RangeMapOf(Full("Mercator"), 4, 3.1, 3);
     const auto c = MakeContext(source, image, map, Full("Mercator"));
     const IColor::Ptr from = c->sourceColor->Clone(), to = c->destinationColor->Clone();
-    PixelMap<32>* direct = Reprojection::DirectDestination(*image, *c->converter, *from, *to, 8, 4, true);
+    PixelMap<32>* direct = Reprojection::DirectDestination(image, *c->converter, *from, *to, 8, 4, true);
     ASSERT_NE(direct, nullptr);
     // Every colour, each with an alpha of its own (every alpha comes 65536 times).
     std::uint32_t wrong = 0, firstWrong = 0;
@@ -193,12 +194,12 @@ TEST(AliasedDirectPixels, EveryRawRGBAPixelComesBackFromTheColourPathAsItself) {
     EXPECT_EQ(wrong, 0u) << "first at " << std::hex << firstWrong;
 
     // What the copy would not give back: no alpha to read, wider samples, another destination.
-    EXPECT_EQ(Reprojection::DirectDestination(*image, *c->converter, *from, *to, 8, 4, false), nullptr);
-    EXPECT_EQ(Reprojection::DirectDestination(*image, *c->converter, *from, *to, 16, 2, true), nullptr);
+    EXPECT_EQ(Reprojection::DirectDestination(image, *c->converter, *from, *to, 8, 4, false), nullptr);
+    EXPECT_EQ(Reprojection::DirectDestination(image, *c->converter, *from, *to, 16, 2, true), nullptr);
     const auto grey = IImageModel::Create(1, 1, ColorSpace::MakeGray(), 8, {1, 1}, DistanceUnits{std::make_shared<KilometerClass>(), 1});
-    EXPECT_EQ(Reprojection::DirectDestination(*grey, *c->converter, *from, *to, 8, 4, true), nullptr);
+    EXPECT_EQ(Reprojection::DirectDestination(grey, *c->converter, *from, *to, 8, 4, true), nullptr);
     const auto cmyk = Color::MakeConverter(ColorSpace::MakeRGB(), ColorSpace::MakeCMYK());
-    EXPECT_EQ(Reprojection::DirectDestination(*image, *cmyk, *from, *to, 8, 4, true), nullptr);
+    EXPECT_EQ(Reprojection::DirectDestination(image, *cmyk, *from, *to, 8, 4, true), nullptr);
 }
 
 }  // namespace

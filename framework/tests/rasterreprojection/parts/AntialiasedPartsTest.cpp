@@ -211,7 +211,9 @@ TEST(AntialiasedParts, AConstantSourceIsConstantInsideAndScaledByCoverageOnTheEd
         for (const int mode : {1, 2}) {
             SCOPED_TRACE(mode);
             const auto image = RGBAImage(map->Width(), map->Height());
-            Reprojection::PartsFactory(*world.reader, nullptr, image, map, projection, projection, nullptr, mode)->Run();
+            Reprojection::PartsFactory({.reader = *world.reader,
+                                        .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                        .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
             std::uint32_t inside = 0, wrong = 0;
             for (std::uint32_t y = 0; y < map->Height(); ++y)
                 for (std::uint32_t x = 1; x + 1 < map->Width(); ++x, ++inside) wrong += PixelOf(image, x, y) != pixel;
@@ -232,7 +234,10 @@ TEST(AntialiasedParts, WithTheContributionSwitchPixelsShowTheirSampleCounts) {
     const auto projection = Full("plate carrée");
     const auto image = RGBAImage(360, 180);
     Reprojection::SetVisualizeContributions(true);
-    Reprojection::PartsFactory(*world.reader, nullptr, image, WorldPlateCarreeMap(360), projection, projection, nullptr, 1)->Run();
+    Reprojection::PartsFactory({.reader = *world.reader,
+                                .destination = {.image = image, .rangeMap = WorldPlateCarreeMap(360),
+                                                .base = projection, .bounded = projection},
+                                .mode = Reprojection::Filtering::kAntialiased})->Run();
     Reprojection::SetVisualizeContributions(false);
     // Same grid: one source pixel lies within the footprint of 0.5 pixels squared (the four
     // diagonal neighbours are 1 away), so every pixel is the one-sample colour, dark red.

@@ -99,7 +99,7 @@ public:
                     offset = fFraction;
                 }
             }
-            if (fR.mode > 1 && fElongated && best > r2) {
+            if (fR.mode == Reprojection::Filtering::kAntialiasedWide && fElongated && best > r2) {
                 for (const auto& o : kOffsets) {
                     if (!Distance2(cell, o[0], o[1], d2)) continue;
                     found = true;
@@ -400,7 +400,9 @@ std::uint32_t ExpectJobImageIsTheReferences(RasterDatabaseReader& reader, const 
     const std::uint32_t imageWidth = map->Width(), imageHeight = map->Height();
     const auto image = Destination(imageWidth, imageHeight, bits);
     const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode));
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                    .mode = static_cast<Reprojection::Filtering>(mode)}));
     if (!context) {
         ADD_FAILURE() << what << ": no context";
         return 0;
@@ -552,7 +554,9 @@ TEST(AntialiasedShortcuts, SquarePartsWalkedAlongTheirHilbertCurveGiveTheSameIma
         ASSERT_EQ(map->Height(), side);
         const auto image = Destination(side, side, 16);
         const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-            Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, 1));
+            Reprojection::PartsFactory({.reader = reader,
+                                        .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                        .mode = Reprojection::Filtering::kAntialiased}));
         context->Run();
         const auto want = Destination(side, side, 16);
         PaintReference(*context, *want);
@@ -576,11 +580,14 @@ TEST(AntialiasedShortcuts, AnAveragedColourComesBackFromTheColourPathAsItsHighBy
     RasterDatabaseReader reader{UTF8String(path)};
     const auto image = Destination(1, 1, 8);
     const auto projection = Full("Mercator");
-    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(Reprojection::PartsFactory(
-        reader, nullptr, image, RangeMapOf(projection, 4, 3.1, 3, 0, 0), projection, projection, nullptr, 1));
+    const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = image, .rangeMap = RangeMapOf(projection, 4, 3.1, 3, 0, 0),
+                                                    .base = projection, .bounded = projection},
+                                    .mode = Reprojection::Filtering::kAntialiased}));
     ASSERT_TRUE(context);
     const IColor::Ptr from = context->sourceColor->Clone(), to = context->destinationColor->Clone();
-    PixelMap<32>* packed = Reprojection::PackedDestination(*image, *context->converter, *from, *to);
+    PixelMap<32>* packed = Reprojection::PackedDestination(image, *context->converter, *from, *to);
     ASSERT_NE(packed, nullptr);
     std::mt19937_64 random(65535);
     std::uint32_t wrong = 0;
@@ -599,7 +606,7 @@ TEST(AntialiasedShortcuts, AnAveragedColourComesBackFromTheColourPathAsItsHighBy
     EXPECT_EQ(wrong, 0u);
     // Not into a 16-bit destination.
     const auto grey = Destination(1, 1, 16);
-    EXPECT_EQ(Reprojection::PackedDestination(*grey, *context->converter, *from, *to), nullptr);
+    EXPECT_EQ(Reprojection::PackedDestination(grey, *context->converter, *from, *to), nullptr);
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ TEST(PoleNeighbourhood, EveryPixelAroundAPoleTakesTheColourOfItsPoint) {
         for (const int mode : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << t.name << " mode " << mode);
             const auto image = RGBAImage(kSide, kSide);
-            Reprojection::PartsFactory(*world.reader, nullptr, image, map, projection, projection, nullptr, mode)->Run();
+            Reprojection::PartsFactory({.reader = *world.reader,
+                                        .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                        .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
             double worst = 0;
             std::uint32_t worstX = 0, worstY = 0, unpainted = 0, nearPole = 0, compared = 0;
             for (std::uint32_t y = 0; y < kSide; ++y)
@@ -149,7 +151,9 @@ TEST(PoleNeighbourhood, AnAveragedPolarMapIsSymmetricAboutItsCentralMeridian) {
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         const auto image = RGBAImage(kSide, kSide);
-        Reprojection::PartsFactory(*world.reader, nullptr, image, map, projection, projection, nullptr, mode)->Run();
+        Reprojection::PartsFactory({.reader = *world.reader,
+                                    .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                    .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
         std::uint32_t asymmetric = 0;
         for (std::uint32_t y = 0; y < kSide; ++y)
             for (std::uint32_t x = 0; x <= kSide / 2; ++x) {

@@ -101,7 +101,10 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
         table += line;
         for (const int mode : {0, 1, 2}) {
             const auto image = RGBAImage(map->Width(), map->Height());
-            Reprojection::PartsFactory(reader, nullptr, image, map, target.projection, target.projection, nullptr, mode)->Run();
+            Reprojection::PartsFactory({.reader = reader,
+                                        .destination = {.image = image, .rangeMap = map,
+                                                        .base = target.projection, .bounded = target.projection},
+                                        .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
             const std::uint64_t hash = ImageHash(image, map->Width(), map->Height());
             std::uint32_t painted = 0;
             for (std::uint32_t y = 0; y < map->Height(); ++y)

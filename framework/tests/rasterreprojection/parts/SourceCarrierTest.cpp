@@ -10,7 +10,7 @@
 
 #include "../ReprojectionTestSupport.h"
 
-#include "rasterreprojection/job/ReprojectionJob.h"
+#include "rasterreprojection/context/WorkerResources.h"
 #include "rasterreprojection/parts/SourceCarrier.h"
 
 #include "TestRoot.h"
@@ -133,7 +133,10 @@ struct JobSetUp {
         map = BoxMap(projection, 300, d.xMax, d.yMax);
         if (!map) return;
         context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
-            Reprojection::PartsFactory(*world.reader, nullptr, RGBAImage(map->Width(), map->Height()), map, projection, projection, nullptr, 1));
+            Reprojection::PartsFactory({.reader = *world.reader,
+                                        .destination = {.image = RGBAImage(map->Width(), map->Height()), .rangeMap = map,
+                                                        .base = projection, .bounded = projection},
+                                        .mode = Reprojection::Filtering::kAntialiased}));
         if (context) was = context->destinationBounded->SetRangeTest(true);
     }
     ~JobSetUp() {
@@ -596,7 +599,10 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
             for (const bool shortcuts : {true, false}) {
                 SourceCarrier::SetShortcuts(shortcuts);
                 images[shortcuts] = RGBAImage(map->Width(), map->Height());
-                Reprojection::PartsFactory(*world.reader, nullptr, images[shortcuts], map, projection, projection, nullptr, mode)->Run();
+                Reprojection::PartsFactory({.reader = *world.reader,
+                                            .destination = {.image = images[shortcuts], .rangeMap = map,
+                                                            .base = projection, .bounded = projection},
+                                            .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
                 SourceCarrier::SetShortcuts(true);
             }
             std::uint32_t wrong = 0, painted = 0;

@@ -100,7 +100,8 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
         ASSERT_TRUE(map);
         const std::uint32_t width = map->Width(), height = map->Height();
         const auto image = RGBAImage(width, height);
-        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, 0)->Run();
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection}})->Run();
 
         const std::string warped = root.Temp() + "/warped.tif";
         char box[256];
@@ -163,7 +164,9 @@ TEST(GdalwarpComparison, AntialiasedCheckerboardIsCloseToGdalwarpAverage) {
     ASSERT_EQ(gw, width);
     for (const int mode : {1, 2}) {
         const auto image = RGBAImage(width, height);
-        Reprojection::PartsFactory(reader, nullptr, image, map, projection, projection, nullptr, mode)->Run();
+        Reprojection::PartsFactory({.reader = reader,
+                                    .destination = {.image = image, .rangeMap = map, .base = projection, .bounded = projection},
+                                    .mode = static_cast<Reprojection::Filtering>(mode)})->Run();
         double sum = 0;
         std::uint32_t compared = 0;
         for (std::uint32_t y = 1; y + 1 < height; ++y)
