@@ -1,10 +1,6 @@
 #include "catalogue/kit/FamilyKit.h"
 
 #include "projection/kit/ParameterReader.h"
-#include "projection/parameters/IntegerParameterValues.h"
-#include "projection/parameters/ScalarParameterValues.h"
-
-#include <cmath>
 
 namespace kit {
 
@@ -23,36 +19,11 @@ std::unique_ptr<IProjectionDescriptor> Describe(const DescriptorNames& names, st
     return descriptor;
 }
 
-namespace {
-
-// The base's value labelled `label`, cloned, holding `value`.
-std::shared_ptr<ProjectionParameterValue> WithValue(const ProjectionParameterArray& parameters, const PresetValue& preset) {
-    for (std::uint64_t i = 0; i < parameters.Count(); ++i) {
-        if (parameters.Value(i)->GetLabel().s != preset.label) continue;
-        std::shared_ptr<ProjectionParameterValue> value = parameters.Value(i)->Clone();
-        if (auto* number = dynamic_cast<ScalarParameterValue*>(value.get())) {
-            if (!number->SetValue(preset.value)) ParameterReader::Refuse(5, preset.label);
-            return value;
-        }
-        // A whole number takes a value that is one.
-        if (auto* whole = dynamic_cast<WholeParameterValue*>(value.get())) {
-            const double v = preset.value;
-            if (!(v >= 0 && v <= 4294967295.0 && v == std::floor(v)) || !whole->SetValue(static_cast<std::uint32_t>(v)))
-                ParameterReader::Refuse(5, preset.label);
-            return value;
-        }
-        ParameterReader::Refuse(4, preset.label);
-    }
-    ParameterReader::Refuse(3, preset.label);
-}
-
-}  // namespace
-
 std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescriptor& base, const PresetDeclaration& preset) {
     const std::shared_ptr<IProjectionFactory> baseFactory = base.GetDefaultAspect();
     std::shared_ptr<ProjectionParameterArray> parameters = baseFactory->GetDefaultValues()->Clone();
     for (const PresetValue& value : preset.values) {
-        std::shared_ptr<ProjectionParameterValue> fixed = WithValue(*parameters, value);
+        std::shared_ptr<ProjectionParameterValue> fixed = ParameterReader::WithNumber(*parameters, value.label, value.value);
         for (std::uint64_t i = 0; i < parameters->Count(); ++i)
             if (parameters->Value(i)->GetLabel().s == value.label) parameters->Value(i) = fixed;
     }

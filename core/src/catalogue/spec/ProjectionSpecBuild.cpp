@@ -14,6 +14,7 @@
 #include "evaluation/full/FullProjection.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projectionbase/ProjectionError.h"
@@ -42,9 +43,9 @@ std::shared_ptr<const Datum> SphereFor(const Datum& datum, std::int32_t option) 
     return std::make_shared<const Datum>(Datum::FromEllipsoid(Ellipsoid::FromAxes(UTF8String(), radius, radius, -1)));
 }
 
-const RealParameterValue* WeightDefault(const ProjectionParameterValue* value) {
-    const auto* real = dynamic_cast<const RealParameterValue*>(value);
-    return real && dynamic_cast<const ParametricFilter*>(real->GetFilter().get()) ? real : nullptr;
+const RealParameterValue* WeightDefault(const ProjectionParameterArray& defaults, std::uint64_t i) {
+    const RealParameterValue* real = kit::ParameterReader::RealAt(defaults, i);
+    return real && kit::ParameterReader::IsWeight(*real) ? real : nullptr;
 }
 
 // Weights between two projections come back from a document with the plain real filter: where
@@ -55,17 +56,17 @@ bool RestoreWeights(std::shared_ptr<const ProjectionParameterArray>& parameters,
     bool legal = true;
     const std::uint64_t count = std::min(parameters->Count(), defaults.Count());
     for (std::uint64_t i = 0; i < count; ++i) {
-        const RealParameterValue* standard = WeightDefault(defaults.Value(i).get());
-        const auto* weight = standard ? dynamic_cast<const RealParameterValue*>(parameters->Value(i).get()) : nullptr;
+        const RealParameterValue* standard = WeightDefault(defaults, i);
+        const RealParameterValue* weight = standard ? kit::ParameterReader::RealAt(*parameters, i) : nullptr;
         if (!weight) continue;
         const double w = weight->GetValue();
         if (!(w >= 0 && w <= 1)) legal = false;
-        if (dynamic_cast<const ParametricFilter*>(weight->GetFilter().get())) continue;
+        if (kit::ParameterReader::IsWeight(*weight)) continue;
         if (!copy) {
             copy = parameters->Clone();
             parameters = copy;
         }
-        std::static_pointer_cast<RealParameterValue>(copy->Value(i))->SetFilter(standard->GetFilter());
+        kit::ParameterReader::RealAt(*copy, i)->SetFilter(standard->GetFilter());
     }
     return legal;
 }

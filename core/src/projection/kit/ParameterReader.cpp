@@ -2,10 +2,12 @@
 
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/IntegerParameterValues.h"
+#include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
 
+#include <cmath>
 #include <string>
 
 namespace kit {
@@ -73,11 +75,44 @@ std::vector<double> ParameterReader::Reals() const {
     values.reserve(fParameters.Count());
     for (std::uint64_t i = 0; i < fParameters.Count(); ++i) {
         const ProjectionParameterValue* value = fParameters.Value(i).get();
-        const auto* real = value && value->GetKind() == Kind::kReal ? dynamic_cast<const RealParameterValue*>(value) : nullptr;
+        const auto* real = value && value->GetKind() == Kind::kReal ? RealAt(fParameters, i) : nullptr;
         if (!real) Refuse(4, value ? value->GetLabel().s.c_str() : "");
         values.push_back(real->GetValue());
     }
     return values;
+}
+
+const RealParameterValue* ParameterReader::RealAt(const ProjectionParameterArray& parameters, std::uint64_t index) noexcept {
+    return index < parameters.Count() ? As<const RealParameterValue>(parameters.Value(index).get()) : nullptr;
+}
+
+RealParameterValue* ParameterReader::RealAt(ProjectionParameterArray& parameters, std::uint64_t index) noexcept {
+    return index < parameters.Count() ? As<RealParameterValue>(parameters.Value(index).get()) : nullptr;
+}
+
+bool ParameterReader::IsWeight(const RealParameterValue& value) noexcept {
+    return As<const ParametricFilter>(value.GetFilter().get()) != nullptr;
+}
+
+std::shared_ptr<ProjectionParameterValue> ParameterReader::WithNumber(const ProjectionParameterArray& parameters, const char* label,
+                                                                      double number) {
+    for (std::uint64_t i = 0; i < parameters.Count(); ++i) {
+        const ProjectionParameterValue* found = parameters.Value(i).get();
+        if (!found || !Labelled(*found, label)) continue;
+        std::shared_ptr<ProjectionParameterValue> value = found->Clone();
+        if (auto* scalar = As<ScalarParameterValue>(value.get())) {
+            if (!scalar->SetValue(number)) Refuse(5, label);
+            return value;
+        }
+        if (auto* whole = As<WholeParameterValue>(value.get())) {
+            if (!(number >= 0 && number <= 4294967295.0 && number == std::floor(number)) ||
+                !whole->SetValue(static_cast<std::uint32_t>(number)))
+                Refuse(5, label);
+            return value;
+        }
+        Refuse(4, label);
+    }
+    Refuse(3, label);
 }
 
 bool ParameterReader::Has(std::int32_t kind, const char* label) const { return Search(kind, label) != nullptr; }

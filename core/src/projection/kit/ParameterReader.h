@@ -17,7 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
+
+class RealParameterValue;
 
 namespace kit {
 
@@ -68,15 +71,36 @@ public:
     // The value found as above; of class V or error 4.
     template <class V>
     const V& Find(std::int32_t kind, const char* label) const {
-        const auto* value = dynamic_cast<const V*>(&Locate(kind, label));
+        const auto* value = As<const V>(&Locate(kind, label));
         if (!value) Refuse(4, label);
         return *value;
     }
+
+    // The real value at `index` of `parameters`, as stored, when the value there is one; null
+    // when it is of another class or absent, or `index` lies past the end.
+    static const RealParameterValue* RealAt(const ProjectionParameterArray& parameters, std::uint64_t index) noexcept;
+    static RealParameterValue* RealAt(ProjectionParameterArray& parameters, std::uint64_t index) noexcept;
+    // Whether a real value's filter is the weight's between two projections (0..1).
+    static bool IsWeight(const RealParameterValue& value) noexcept;
+
+    // A preset written into a copy of a base's parameter: the first value of `parameters`
+    // labelled `label` (of any kind), cloned, holding `number` through its own filter. A number
+    // of any scalar kind (degrees, radians, real) is taken as it is; a whole number only when
+    // `number` is one in 0..2^32-1. Error 3 when no value is so labelled, 4 when that value holds
+    // no number, 5 when it refuses `number`; each with `label`. `parameters` is not changed.
+    static std::shared_ptr<ProjectionParameterValue> WithNumber(const ProjectionParameterArray& parameters, const char* label,
+                                                                double number);
 
     // Raises ProjectionFactoryError `code` with the label.
     [[noreturn]] static void Refuse(std::int32_t code, const char* label);
 
 private:
+    // The one place a parameter value or filter is asked for its class: null when `value` is
+    // null or not a V.
+    template <class V, class P>
+    static V* As(P* value) noexcept {
+        return dynamic_cast<V*>(value);
+    }
     const ProjectionParameterValue* Search(std::int32_t kind, const char* label) const noexcept;
     const ProjectionParameterValue& Locate(std::int32_t kind, const char* label) const;
     // Error 5 unless the filter accepts `value`.

@@ -1,6 +1,7 @@
 // Reading a projection's parameters by kind and label: found, missing, of another kind or class,
 // or refused by their own filter, each refusal naming the parameter; the whole array as a list of
-// reals, and the label that decides what a value means.
+// reals, and the label that decides what a value means; a real found by its position, and a
+// preset's number written into a copy of a value.
 
 #include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ChoiceParameterValues.h"
@@ -247,6 +248,94 @@ TEST(ParameterReader, FilteredRealTakesTheFiltersSubstitute) {
     // RealFilter stores 0 in place of a NaN; the value was set without its filter.
     const ProjectionParameterArray array = ArrayOf({Real("Scale", std::numeric_limits<double>::quiet_NaN())});
     EXPECT_EQ(kit::ParameterReader(array).FilteredReal("Scale"), 0);
+}
+
+std::shared_ptr<ProjectionParameterValue> Weight(const char* label, double value) {
+    return std::make_shared<RealParameterValue>(UTF8String(label), value, std::make_shared<ParametricFilter>());
+}
+
+std::shared_ptr<ProjectionParameterValue> Whole(const char* label, std::uint32_t value, std::shared_ptr<const WholeFilter> filter) {
+    return std::make_shared<WholeParameterValue>(UTF8String(label), value, std::move(filter));
+}
+
+// A preset's number written into a copy of the base's value: each numeric kind through its own
+// filter, a whole number only when the number is one, and the base left as it was.
+TEST(ParameterReader, WithNumberWritesIntoACopyOfAnyNumericKind) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto plain = std::make_shared<WholeFilter>();
+    const struct {
+        const char* what;
+        Values values;
+        const char* label;
+        double number;
+        double expected;  // or the error's code below
+        std::int32_t code;
+    } cases[] = {
+        {"a latitude", {Real("Scale", 1), Parallel("Standard parallel", 30)}, "Standard parallel", 45, 45, -1},
+        {"a real", {Real("Scale", 1)}, "Scale", 2.5, 2.5, -1},
+        {"a weight inside 0..1", {Weight("Weight", 0.5)}, "Weight", 0.75, 0.75, -1},
+        {"a whole number", {Whole("Lobes", 3, plain)}, "Lobes", 4, 4, -1},
+        {"the largest whole number", {Whole("Lobes", 3, plain)}, "Lobes", 4294967295.0, 4294967295.0, -1},
+        {"the first so labelled, whatever its kind", {Real("k", 1), Whole("k", 2, plain)}, "k", 5, 5, -1},
+        {"no value so labelled", {Real("Scale", 1)}, "Lobes", 4, 0, 3},
+        {"an empty array", {}, "Scale", 4, 0, 3},
+        {"a value that holds no number", {Choice("Form", 2)}, "Form", 1, 0, 4},
+        {"the first so labelled holds no number", {Choice("k", 2), Real("k", 1)}, "k", 1, 0, 4},
+        {"a parallel its filter refuses", {Parallel("Standard parallel", 30)}, "Standard parallel", 95, 0, 5},
+        {"a weight above 1", {Weight("Weight", 0.5)}, "Weight", 1.5, 0, 5},
+        {"a real that is NaN", {Real("Scale", 1)}, "Scale", nan, 0, 5},
+        {"a fraction into a whole number", {Whole("Lobes", 3, plain)}, "Lobes", 2.5, 0, 5},
+        {"a negative whole number", {Whole("Lobes", 3, plain)}, "Lobes", -1, 0, 5},
+        {"a whole number beyond 32 bits", {Whole("Lobes", 3, plain)}, "Lobes", 4294967296.0, 0, 5},
+        {"NaN into a whole number", {Whole("Lobes", 3, plain)}, "Lobes", nan, 0, 5},
+        {"a whole number its filter refuses", {Whole("Lobes", 3, std::make_shared<OddWholes>())}, "Lobes", 4, 0, 5},
+    };
+    for (const auto& c : cases) {
+        const ProjectionParameterArray array = ArrayOf(c.values);
+        std::vector<std::string> before;
+        for (std::uint64_t i = 0; i < array.Count(); ++i) before.push_back(array.Value(i)->Format().s);
+        try {
+            const std::shared_ptr<ProjectionParameterValue> written = kit::ParameterReader::WithNumber(array, c.label, c.number);
+            EXPECT_EQ(c.code, -1) << c.what << ": no error";
+            EXPECT_EQ(written->GetLabel().s, c.label) << c.what;
+            if (const auto* scalar = dynamic_cast<const ScalarParameterValue*>(written.get()))
+                EXPECT_EQ(scalar->GetValue(), c.expected) << c.what;
+            else if (const auto* whole = dynamic_cast<const WholeParameterValue*>(written.get()))
+                EXPECT_EQ(whole->GetValue(), c.expected) << c.what;
+            else
+                ADD_FAILURE() << c.what << ": the copy holds no number";
+            for (std::uint64_t i = 0; i < array.Count(); ++i) EXPECT_NE(array.Value(i), written) << c.what;
+        } catch (const ProjectionFactoryError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+            EXPECT_EQ(e.Label(), c.label) << c.what;
+        }
+        for (std::uint64_t i = 0; i < array.Count(); ++i) EXPECT_EQ(array.Value(i)->Format().s, before[i]) << c.what << ": the base changed";
+    }
+}
+
+// The real value at a position, with whether its filter is a weight's; written through, the array
+// itself changes.
+TEST(ParameterReader, RealAtFindsTheRealAtAPositionAndIsWeightItsFilter) {
+    ProjectionParameterArray array = ArrayOf({Real("Scale", 2), Parallel("Standard parallel", 30), Weight("Weight", 0.5),
+                                              std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("k"))});
+    const ProjectionParameterArray& constant = array;
+    const struct {
+        std::uint64_t index;
+        bool real;
+        double value;
+        bool weight;
+    } cases[] = {{0, true, 2, false}, {1, false, 0, false}, {2, true, 0.5, true}, {3, false, 0, false}, {4, false, 0, false}};
+    for (const auto& c : cases) {
+        const RealParameterValue* real = kit::ParameterReader::RealAt(constant, c.index);
+        ASSERT_EQ(real != nullptr, c.real) << "at " << c.index;
+        EXPECT_EQ(kit::ParameterReader::RealAt(array, c.index), real) << "at " << c.index;
+        if (!real) continue;
+        EXPECT_EQ(real->GetValue(), c.value) << "at " << c.index;
+        EXPECT_EQ(kit::ParameterReader::IsWeight(*real), c.weight) << "at " << c.index;
+    }
+    kit::ParameterReader::RealAt(array, 0)->SetFilter(std::make_shared<ParametricFilter>());
+    EXPECT_TRUE(kit::ParameterReader::IsWeight(*kit::ParameterReader::RealAt(constant, 0)));
+    EXPECT_FALSE(kit::ParameterReader::RealAt(ArrayOf({}), 0));
 }
 
 TEST(ProjectionFactoryError, KeepsItsFixedTextWithoutALabel) {
