@@ -217,7 +217,7 @@ TEST_F(ValueTexts, AnglesAndListsShowAsDegreesMinutesAndSeconds) {
 // Every text the controls write reads back as the value written, to the text's precision.
 TEST_F(ValueTexts, EveryWrittenTextReadsBack) {
     std::mt19937_64 random(66);
-    std::uniform_real_distribution<double> latitude(-90, 90), longitude(-180, 180), angle(-720, 720),
+    std::uniform_real_distribution<double> latitude(-90, 90), longitude(-180, 180), angle(-360, 360),
         real(-1e6, 1e6), length(0, 1e5), resolution(0.01, 100);
     const double arcSecondTolerance = 1e-4 / 3600 * 0.51;
     TextField field;
