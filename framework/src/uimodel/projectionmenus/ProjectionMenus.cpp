@@ -17,8 +17,8 @@ ProjectionMenus::ProjectionMenus(const std::vector<CoreUI::MenuHandle>& popUps)
     : ProjectionMenus(popUps, ProjectionHierarchy::Build()) {}
 
 ProjectionMenus::ProjectionMenus(const std::vector<CoreUI::MenuHandle>& popUps,
-                                 std::shared_ptr<ProjectionHierarchy::Root> catalogue)
-    : fCatalogue(std::move(catalogue)) {
+                                 std::shared_ptr<ProjectionHierarchy::Root> catalogue, SynonymsOf synonyms)
+    : fCatalogue(std::move(catalogue)), fSynonyms(std::move(synonyms)) {
     Fill(popUps);
 }
 
@@ -72,7 +72,8 @@ void ProjectionMenus::ResetChecks() {
 void ProjectionMenus::UpdateChecks(const ProjectionHierarchy::NameSet& names) {
     fModifierDown = CoreUI::GetModifierKeys() != 0;
     ProjectionHierarchy::NameSet expanded = names;
-    for (const auto& name : names) ProjectionHierarchy::AddProjectionNames(name, expanded);
+    for (const auto& name : names)
+        for (const auto& synonym : fSynonyms(name)) expanded.insert(synonym);
 
     bool enabled = true;
     int mark = 0;

@@ -10,6 +10,7 @@
 #include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
     // that differs from the classes' is reported through the assertion handler; the classes
     // without a pop-up are left out, and pop-ups without a class stay empty.
     explicit ProjectionMenus(const std::vector<CoreUI::MenuHandle>& popUps);
-    // The same over a catalogue already built.
-    ProjectionMenus(const std::vector<CoreUI::MenuHandle>& popUps, std::shared_ptr<ProjectionHierarchy::Root> catalogue);
+    // The same over a catalogue already built, with the synonyms UpdateChecks expands names by.
+    using SynonymsOf = std::function<std::vector<ProjectionHierarchy::NameRecord>(const ProjectionHierarchy::NameRecord&)>;
+    ProjectionMenus(const std::vector<CoreUI::MenuHandle>& popUps, std::shared_ptr<ProjectionHierarchy::Root> catalogue,
+                    SynonymsOf synonyms = ProjectionHierarchy::Synonyms);
     ProjectionMenus(const ProjectionMenus&) = delete;
     ProjectionMenus& operator=(const ProjectionMenus&) = delete;
     ~ProjectionMenus();
@@ -56,6 +59,7 @@ private:
     void AddChild(const std::shared_ptr<ProjectionHierarchy::FamilyOrProjection>& child, CoreUI::Menu& menu);
 
     std::shared_ptr<ProjectionHierarchy::Root> fCatalogue;
+    SynonymsOf fSynonyms;
     std::vector<std::shared_ptr<CoreUI::Menu>> fClassMenus;
     std::vector<std::shared_ptr<CoreUI::MenuItem>> fProjectionItems;
 };
