@@ -1,8 +1,6 @@
 #include "UIModelTestSupport.h"
 
-#include "TestRoot.h"
-
-#include "runtime/persist/PreferenceStore.h"
+#include "PrivatePreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +8,7 @@ namespace UIModelTest {
 
 namespace {
 
-class PrivateHome : public testing::Environment {
-public:
-    void SetUp() override {
-        fRoot = std::make_unique<TestRoot>();
-        PreferenceStore::Get();
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    }
-    void TearDown() override { fRoot.reset(); }
-
-private:
-    std::unique_ptr<TestRoot> fRoot;
-};
-
-[[maybe_unused]] testing::Environment* const kUIModelEnvironment = testing::AddGlobalTestEnvironment(new PrivateHome);
+[[maybe_unused]] testing::Environment* const kUIModelEnvironment = testing::AddGlobalTestEnvironment(new PrivatePreferences);
 
 }  // namespace
 

@@ -9,21 +9,23 @@
 
 namespace {
 
-std::shared_ptr<CoreUI::IMenuBackend>& MenuModelBackendSlot() {
-    static std::shared_ptr<CoreUI::IMenuBackend> backend = std::make_shared<CoreUI::HeadlessMenus>();
-    return backend;
+// The process-wide state: the backend, the pool and the table of registered entries. Never
+// destroyed, so that menus that other process-wide objects hold (the current projection menus)
+// can still release their entries while the program ends.
+struct MenuModelState {
+    std::shared_ptr<CoreUI::IMenuBackend> backend = std::make_shared<CoreUI::HeadlessMenus>();
+    CoreUI::CommandPool pool;
+    std::map<std::uint32_t, std::weak_ptr<CoreUI::MenuItem>> table;
+};
+
+MenuModelState& MenuModelProcessState() {
+    static MenuModelState* const state = new MenuModelState;
+    return *state;
 }
 
-CoreUI::CommandPool& MenuModelPool() {
-    static CoreUI::CommandPool pool;
-    return pool;
-}
-
-// Registered plain entries by identifier.
-std::map<std::uint32_t, std::weak_ptr<CoreUI::MenuItem>>& MenuModelCommandTable() {
-    static std::map<std::uint32_t, std::weak_ptr<CoreUI::MenuItem>> table;
-    return table;
-}
+std::shared_ptr<CoreUI::IMenuBackend>& MenuModelBackendSlot() { return MenuModelProcessState().backend; }
+CoreUI::CommandPool& MenuModelPool() { return MenuModelProcessState().pool; }
+std::map<std::uint32_t, std::weak_ptr<CoreUI::MenuItem>>& MenuModelCommandTable() { return MenuModelProcessState().table; }
 
 CoreUI::CheckMark MenuModelMarkOf(int state) {
     return state == 1 ? CoreUI::kOwnCheck : state == 2 ? CoreUI::kSystemCheck : CoreUI::kNoCheck;
