@@ -6,7 +6,9 @@
 #include "BoxRecorder.h"
 
 #include "projection/classes/ProjectionClass.h"
+#include "runtime/errors/ErrorMessages.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +268,17 @@ TEST(ProjectionHierarchyBuild, InconsistentSynonymsAreShownAndTheBuildGoesOn) {
                          differs + "Bonne\") returns: Bonne-like\nBut ProjectionSynonyms(\"Bonne-like\") returns: ",
                      }));
     EXPECT_TRUE(PH::FindProjection(root, UTF8String("Bonne"), nullptr, nullptr));
+}
+
+// A registry that cannot be built ends the program with the registry's message.
+TEST(ProjectionHierarchyBuildDeathTest, ARegistryErrorIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PH::CatalogueSource broken = UIModelTest::ExampleCatalogue().Source();
+    broken.entries = []() -> std::vector<std::shared_ptr<const ProjectionManager::Entry>> {
+        throw ProjectionManagerError(ProjectionManagerError::kDuplicateName, UTF8String("Bonne"));
+    };
+    const std::string message = ProjectionManagerError(ProjectionManagerError::kDuplicateName, UTF8String("Bonne")).what();
+    EXPECT_EXIT(PH::Build(broken), testing::ExitedWithCode(ErrorMessages::kFatalExitCode), testing::HasSubstr(message));
 }
 
 // ---- over the registry as it stands ------------------------------------------------------------------
