@@ -1,6 +1,6 @@
 #include "DocumentTestSupport.h"
 
-#include "TestRoot.h"
+#include "PrivatePreferences.h"
 
 #include "runtime/notifications/Notifications.h"
 
@@ -13,21 +13,6 @@ namespace DocumentTest {
 namespace {
 
 const ModelObjectRegistration<TestObject> kRegistration(TestObject::kTypeName);
-
-// A private home for the whole program, and an empty preference store in place of whatever the
-// first use of the store would read there.
-class PrivatePreferences : public testing::Environment {
-public:
-    void SetUp() override {
-        fRoot = std::make_unique<TestRoot>();
-        PreferenceStore::Get();
-        PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    }
-    void TearDown() override { fRoot.reset(); }
-
-private:
-    std::unique_ptr<TestRoot> fRoot;
-};
 
 [[maybe_unused]] testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new PrivatePreferences);
 
