@@ -55,32 +55,29 @@ void MapParameters::Rebuild() {
         if (fFitToRequestedSize && fWidth > 0) fScale = fRequestedSize.x / fWidth * fScale;
         fMatrix.SetScale(fScale * lum::kDegreesPerRadian);
         fFullProjection->SetUserBoundary(fUserPath);
-        if (fRebuilding && HasExtent()) {
-            // The grid's top-left corner stays where the stored layout put it: the stored plane
-            // corner, scaled (the matrix's translation belongs to the previous layout).
-            const GraphicsMatrix toMap = GraphicsMatrix::FromMatrix22(fMatrix.Linear(), fImageOrigin * fMatrix.Linear());
-            fRangeMap = IRangeMap::RangeMap::MakeFreeRangeMap(fBaseProjection, fFullProjection, fUserPath, toMap,
-                                                              fExtentMin, fExtentMax);
-            LUM_ASSERT(fRangeMap != nullptr);
-            fRangeWidth = fRangeMap->Width();
-            fRangeHeight = fRangeMap->Height();
-            const double sx = std::fabs(toMap.GetScaleX()), sy = std::fabs(toMap.GetScaleY());
-            fMatrixPixelsPerDegree = (sx == sy ? sx : std::sqrt(sx * sy)) * lum::kRadiansPerDegree;
-            fMatrix = fRangeMap->GetMatrix(1, false);
-        } else {
+        if (!(fRebuilding && HasExtent() && !fFitToRequestedSize)) {
+            // Lay the map out anew: the grid's corners and the plane point at its top-left corner.
             std::int32_t width = 0, height = 0;
             IRangeMap::Measurements more;
-            more.pixelsPerDegree = &fMatrixPixelsPerDegree;
             more.width = &width;
             more.height = &height;
             more.planeCorner = &fImageOrigin;
-            fRangeMap = IRangeMap::RangeMap::MakeForProjection(fBaseProjection, fFullProjection, fUserPath,
-                                                               fMatrix.Linear(), fExtentMin, fExtentMax, more);
-            LUM_ASSERT(fRangeMap != nullptr);
-            fRangeWidth = static_cast<std::uint32_t>(width);
-            fRangeHeight = static_cast<std::uint32_t>(height);
-            fMatrix = fRangeMap->GetMatrix(1, false);
+            IRangeMap::RangeMap::MeasureForProjection(fBaseProjection, fFullProjection, fUserPath, fMatrix.Linear(),
+                                                      fExtentMin, fExtentMax, more);
         }
+        // The map over the grid, its top-left corner at the scaled plane corner: a laid-out record
+        // and every copy or reading of it get the same grid, insets and image size. (A size request
+        // changes the scale, so it always lays the map out anew.)
+        const GraphicsMatrix toMap = GraphicsMatrix::FromMatrix22(fMatrix.Linear(), fImageOrigin * fMatrix.Linear());
+        fRangeMap = IRangeMap::RangeMap::MakeFreeRangeMap(fBaseProjection, fFullProjection, fUserPath, toMap,
+                                                          fExtentMin, fExtentMax);
+        LUM_ASSERT(fRangeMap != nullptr);
+        if (!fRangeMap) throw Formatting::Exception("MapParameters::Rebuild: no range map.");
+        fRangeWidth = fRangeMap->Width();
+        fRangeHeight = fRangeMap->Height();
+        const double sx = std::fabs(toMap.GetScaleX()), sy = std::fabs(toMap.GetScaleY());
+        fMatrixPixelsPerDegree = (sx == sy ? sx : std::sqrt(sx * sy)) * lum::kRadiansPerDegree;
+        fMatrix = fRangeMap->GetMatrix(1, false);
         int top = 0, left = 0, bottom = 0, right = 0;
         fRangeMap->GetInsets(top, left, bottom, right);
         fWidth = fRangeWidth - static_cast<std::uint32_t>(left + right);
