@@ -16,6 +16,7 @@
 #include "map/settings/MapParameters.h"
 #include "mapdata/record/DatabaseAttr.h"
 
+#include <any>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -23,6 +24,8 @@
 
 class DistortionSpec;
 class LineStyles;
+class ProjectionParameterArray;
+struct ChangeProjectionDialogOutput;
 namespace Graticule {
 class Class;
 }
@@ -85,6 +88,40 @@ public:
     // the largest bits per sample, and the colour-space code 1 (RGB) when one of them has four
     // samples per pixel, else 0 (grey). False, the out-values untouched, when none opens.
     bool RasterDatabaseDepth(std::uint32_t& colorSpace, std::uint32_t& bitsPerChannel) const;
+
+    // ---- the attribute rules (MapAttributes.cpp); none of them rebuilds ----
+    // Applies one attribute value (ids in MapAttributes.h). False, the record unchanged, for the
+    // read-only ids 2, 16, 17, 19 and 26; true for every other known id. A value of another type
+    // than the id's throws std::bad_any_cast; an unknown id Formatting::Exception "MapPageItem::Get()
+    // -- Map attribute hasn't been added to switch.".
+    bool SetAttribute(int id, const std::any& value);
+    // The value of one attribute; id 0 and unknown ids throw that exception.
+    std::any GetAttribute(int id) const;
+    // The representative fraction of paper to globe: fScale (pixels per degree) over the pixels of
+    // one degree of the generating globe (semimajor axis) at fResolution pixels per point.
+    double GetNominalScale() const;
+    // fScale from a representative fraction (1e-7 for 1:10,000,000).
+    void SetNominalScale(double nominalScale);
+    // The datum's semimajor axis in metres.
+    double GetSemiMajorAxisMeters() const;
+    // Keeps the map's size on paper: fScale grows with the resolution.
+    void SetResolution(double pixelsPerPoint);
+    // To another projection, keeping what the flags say when it fits the new projection's default
+    // aspect. The same name (text and header) changes nothing. ProjectionManagerError for an
+    // unknown name, with the record unchanged.
+    void ChangeProjection(const ChangeProjectionDialogOutput& change);
+    // New parameter values: a blend's single real value is its fraction (IntRangeError 0 below 0,
+    // 1 above 1, the array already stored); a parametric aspect's centre follows the values.
+    void SetParameters(std::shared_ptr<const ProjectionParameterArray> parameters);
+    // 2..7 are stored; any other value chooses from the built projection: on a spherical class
+    // datum 4 for an equal-area, 3 for a conformal and 5 for any other projection, on an ellipsoid
+    // 2. Without a built projection the value stays.
+    void SetAuxiliaryLatitude(std::int32_t auxiliaryLatitude);
+    // The interruption, and its own centre when it fixes one.
+    void SetInterruption(std::shared_ptr<const IInterruption::Base> interruption);
+    // The projection's default aspect: datum as it asks, centre, interruption, boundary and
+    // parameters its defaults, placement identity, no undistorted location or cropping.
+    void ResetProjectionDefaults();
 
     std::int32_t fKind = kUnset;
     // Pixels per point (1/72 inch).
