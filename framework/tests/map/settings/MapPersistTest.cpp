@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -324,6 +325,34 @@ TEST(MapPersist, WritingARecordWithoutItsDrawingSettingsWritesNothing) {
     Bytes bytes;
     EXPECT_THROW(bytes = WriteDescriptor(d), IPersistable::Error);
     EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The stored records committed beside the tests (written with LUM_WRITE_FIXTURES set): the
+// current descriptor typed and untyped and each flat version. They seed the descriptor reader's
+// fuzz target (fuzz/map/make_seeds.py), and every release must go on reading them.
+TEST(MapPersist, TheCommittedRecordsStillRead) {
+    const Descriptor source = Built("Mercator", 2, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, -90, 90));
+    const std::string data = "framework/tests/map/data/";
+    std::vector<std::pair<std::string, Bytes>> records = {
+        {"descriptor-typed.bin", WriteDescriptor(Varied(), true)},
+        {"descriptor-untyped.bin", WriteDescriptor(Varied(), false)},
+    };
+    for (std::uint32_t version = 0x3000012; version <= 0x3000016; ++version) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flat-%x.bin", version);
+        records.emplace_back(name, Flat(version, source, version == 0x3000015 ? 0x8001 : 1));
+    }
+    for (const auto& [name, bytes] : records) {
+        const Bytes committed = Committed(data + name, bytes);
+        ASSERT_FALSE(committed.empty()) << name;
+        const bool typed = name.find("untyped") == std::string::npos;
+        Descriptor read;
+        EXPECT_EQ(ReadError(committed, [&](PersistIStream& s) { read.ReadStored(s); }, typed), kNoError) << name;
+    }
 }
 
 }  // namespace
