@@ -2,7 +2,10 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
+#include "projection/object/IProjection.h"
+#include "projectionbase/ProjectionError.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/errors/Assertion.h"
@@ -37,8 +40,23 @@ constexpr double kFitTolerancePixels = 2;
 
 bool MapParameters::HasExtent() const noexcept { return HasNoNaN(fExtentMin) && HasNoNaN(fExtentMax); }
 
+void MapParameters::BuildProjections() {
+    if (!fBlendedProjection) {
+        BuildFullProjection();
+        return;
+    }
+    // A blend is made anew about the record's centre from its two component maps.
+    const std::shared_ptr<const BlendComponents> components = BlendComponents::Installed();
+    if (!components) throw ProjectionError(ProjectionError::kMissingDependency);
+    const auto blocks = components->Components(*fBlendedProjection);
+    const std::shared_ptr<IProjection> blend = components->MakeBlend(blocks.first, blocks.second, fCenter, fBlendFraction);
+    const std::shared_ptr<const Datum> datum = blend->GetDatum();
+    FinishFullProjection(blend, datum && datum->IsSphere(), blend->GetCenter());
+    fBlendedProjection = blend;
+}
+
 void MapParameters::Rebuild() {
-    BuildFullProjection();
+    BuildProjections();
     LUM_ASSERT(fUserPathSpec != nullptr);
     if (!fUserPathSpec) throw Formatting::Exception("MapParameters::Rebuild: a map is rebuilt only with its boundary.");
     if (fBoundaryPolicy == kMovesWithCenter) {

@@ -93,6 +93,9 @@ public:
     void Write(PersistOStream& stream) const;
 
 protected:
+    // The full projections: built from the specification, or for a blend made anew about fCenter
+    // from its components (ProjectionError 1 while no BlendComponents are installed).
+    void BuildProjections();
     // Reads the stored members after the version word into `into`.
     static void ReadFields(PersistIStream& stream, MapParameters& into);
 };
