@@ -86,6 +86,8 @@ UTF8String ScaleText(double nominalScale) {
 }
 
 UTF8String DescribeImagePoint(const MapPageItemChurnDescriptor::Class& map, Vector2 imagePoint) {
+    // A record never rebuilt has nothing to describe.
+    if (!map.fFullProjection || !map.fRangeMap) return UTF8String();
     IFullProjection& projection = *map.fFullProjection;
     const IRangeMap::RangeTestOn rangeTest(&projection);
     std::ostringstream out;

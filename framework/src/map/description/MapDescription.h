@@ -32,7 +32,8 @@ public:
 // pass to the caller; the full projection's range test is restored however it ends.
 UTF8String Describe(const IDescribedMap& map, Vector2 viewPixel, const GraphicsMatrix& view);
 
-// The description of a position on the map image (pixels, the centre of pixel (0, 0) at (0, 0)).
+// The description of a position on the map image (pixels, the centre of pixel (0, 0) at (0, 0));
+// the empty text for a record that was never rebuilt.
 UTF8String DescribeImagePoint(const MapPageItemChurnDescriptor::Class& map, Vector2 imagePoint);
 
 // "1:" and the reciprocal of the nominal scale with thousands separators: no decimals from

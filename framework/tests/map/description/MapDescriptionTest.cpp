@@ -118,6 +118,7 @@ TEST(MapDescription, APropertylessProjectionWritesNoPropertyLine) {
 }
 
 TEST(MapDescription, AnItemWithoutImageOrChurnHasNoText) {
+    EXPECT_TRUE(MapDescription::DescribeImagePoint(MapTest::Record("Mercator"), Vector2(0, 0)).s.empty());
     FakeItem item;
     EXPECT_TRUE(MapDescription::Describe(item, Vector2(0, 0), GraphicsMatrix()).s.empty());
     item.fDescriptor = std::make_shared<Descriptor>(MapTest::Built("Lambert azimuthal equal-area", 2));

@@ -9,6 +9,7 @@
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/IFullProjection.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,11 @@
 namespace {
 
 using Descriptor = MapPageItemChurnDescriptor::Class;
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = lum::kRadiansPerDegree;
 
-struct Fixture {
+struct RangeFixture {
     // A Mercator map centred at 40 degrees east.
-    Fixture() : map(MapTest::Record("Mercator", 2)) {
+    RangeFixture() : map(MapTest::Record("Mercator", 2)) {
         map.fCenter = ProjectionCenter(0, 40 * kDegree, 0);
         map.Rebuild();
         rotation = std::make_shared<CoordinateRotation>(map.fCenter, ProjectionCenter(0, 0, 0));
@@ -34,7 +35,7 @@ struct Fixture {
 };
 
 TEST(RangeState, TheGridHasNTimesNCellsAndMapsCellsToPointsAndBack) {
-    const Fixture f;
+    const RangeFixture f;
     const auto state = f.Factory().Create(40, std::make_shared<GlobalUserPathSpec>(), false, Rect2());
     EXPECT_EQ(state->GridSize(), 40u);
     std::vector<std::uint8_t> states;
@@ -51,7 +52,7 @@ TEST(RangeState, TheGridHasNTimesNCellsAndMapsCellsToPointsAndBack) {
 }
 
 TEST(RangeState, ACropWithANaNCornerIsNoCrop) {
-    const Fixture f;
+    const RangeFixture f;
     const RangeStateFactory factory = f.Factory();
     std::vector<std::uint8_t> none, withNaN, cropped;
     factory.Create(30, nullptr, false, Rect2())->ComputeStates(none);
@@ -72,7 +73,7 @@ TEST(RangeState, ACropWithANaNCornerIsNoCrop) {
 }
 
 TEST(RangeState, ABoundaryGivenAboutTheCentreIsRotatedFirst) {
-    const Fixture f;
+    const RangeFixture f;
     const RangeStateFactory factory = f.Factory();
     // A cap of 20 degrees about (0, 0): as it stands it lies 40 degrees west of the centre; rotated,
     // about the centre itself.
@@ -94,7 +95,7 @@ TEST(RangeState, ABoundaryGivenAboutTheCentreIsRotatedFirst) {
 }
 
 TEST(RangeState, AFactoryCreatesOnAnotherThread) {
-    const Fixture f;
+    const RangeFixture f;
     const RangeStateFactory factory = f.Factory();
     std::vector<std::uint8_t> here, there;
     factory.Create(25, nullptr, false, Rect2())->ComputeStates(here);

@@ -5,6 +5,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "reprojection/rangemap/IRangeMap.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(MapRecord, ABoundaryGivenAboutTheCentreMovesWithIt) {
         map.Rebuild();
         const std::uint32_t before = map.fWidth;
         const Vector2 originBefore = map.fImageOrigin;
-        map.fCenter = ProjectionCenter(0, 40 * 0.017453292519943295, 0);
+        map.fCenter = ProjectionCenter(0, 40 * lum::kRadiansPerDegree, 0);
         map.Rebuild();
         EXPECT_NEAR(map.fWidth, before, 2) << policy;
         // The cap's image is measured on the plane: with the policy it keeps its place relative to
