@@ -166,6 +166,16 @@ TEST(MapSizeCheck, BitsPerPixelOfTheActiveRasterDatabases) {
         // Asked again, the remembered answer.
         EXPECT_EQ(MapSizeCheck::BitsPerPixel(d), row.bits);
     }
+    // The summary behind it: the deepest channel and RGB when one database has four samples.
+    Descriptor mixed = Sized(10, 10);
+    mixed.fDatabases = {Raster("grey8.tif"), Raster("rgb16.tif")};
+    std::uint32_t space = 9, bits = 9;
+    EXPECT_TRUE(mixed.RasterDatabaseDepth(space, bits));
+    EXPECT_EQ(space, 1u);
+    EXPECT_EQ(bits, 16u);
+    mixed.fDatabases = {Raster("rgb16.tif", false), Raster("grey8.tif", true, DatabaseAttr::kVectorDatabase)};
+    EXPECT_FALSE(mixed.RasterDatabaseDepth(space, bits));
+    EXPECT_EQ(space, 1u);
     // 64 bits per pixel doubles the memory estimate: 1000 x 1000 x 8 bytes.
     Descriptor deep = Sized(1000, 1000);
     deep.fDatabases = {Raster("rgb16.tif")};
