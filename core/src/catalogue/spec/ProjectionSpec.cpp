@@ -32,15 +32,6 @@ public:
     BlendLevel& operator=(const BlendLevel&) = delete;
 };
 
-// The placement before 0x3000001: the identity with a and c scaled by s2 and b and d by s1, then
-// turned by r degrees.
-Matrix22 PlacementFromScales(double s1, double s2, double r) {
-    GraphicsMatrix m;
-    m[0] = {m[0].x * s2, m[0].y * s1};
-    m[1] = {m[1].x * s2, m[1].y * s1};
-    m.Rotate(r * kRadiansPerDegree);
-    return m.Linear();
-}
 
 // Reads the blend that follows the flag into `spec`, its centre already read.
 void ReadBlend(PersistIStream& stream, ProjectionSpec& spec) {
@@ -58,6 +49,16 @@ void ReadBlend(PersistIStream& stream, ProjectionSpec& spec) {
 }
 
 }  // namespace
+
+// The placement before 0x3000001: the identity with a and c scaled by s2 and b and d by s1, then
+// turned by r degrees.
+Matrix22 ProjectionSpec::PlacementFromScales(double s1, double s2, double r) {
+    GraphicsMatrix m;
+    m[0] = {m[0].x * s2, m[0].y * s1};
+    m[1] = {m[1].x * s2, m[1].y * s1};
+    m.Rotate(r * kRadiansPerDegree);
+    return m.Linear();
+}
 
 PersistIStream& ProjectionSpec::Read(PersistIStream& stream) {
     ProjectionSpec read;

@@ -115,6 +115,9 @@ public:
     // The nested crop record (after its flag).
     static std::shared_ptr<const PostProjectionCropping> ReadCropSettings(PersistIStream& stream);
     static void WriteCropSettings(PersistOStream& stream, const PostProjectionCropping& cropping);
+    // The placement stored before 0x3000001 (and by the flat map records): the identity with a and
+    // c scaled by `s2` (the x scale) and b and d by `s1` (the y scale), then turned by `r` degrees.
+    static Matrix22 PlacementFromScales(double s1, double s2, double r);
 
     // ---- building ----
     // MakeProjectionClass, then FinishFullProjection. All or nothing: on any error the

@@ -1,0 +1,121 @@
+// The map settings record: the rebuild's layout, the size request, keeping the extent of a copy,
+// and the boundary that moves with the centre.
+
+#include "framework/tests/map/MapTestSupport.h"
+
+#include "boundaries/boundaryutils/UserPathSpec.h"
+#include "reprojection/rangemap/IRangeMap.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using MapTest::Built;
+using MapTest::Record;
+using Descriptor = MapPageItemChurnDescriptor::Class;
+
+TEST(MapRecord, ARebuildLaysTheMapOutAtItsScale) {
+    const Descriptor map = Built("Mercator", 2, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, -90, 90));
+    // 180 degrees of longitude at 2 pixels a degree, margins taken off.
+    EXPECT_NEAR(map.fWidth, 360, 4);
+    EXPECT_EQ(map.fRangeWidth - map.fWidth, map.fRangeHeight - map.fHeight);
+    EXPECT_GT(map.fRangeWidth, map.fWidth);
+    EXPECT_NEAR(map.fMatrixPixelsPerDegree, 2, 1e-12);
+    EXPECT_TRUE(map.HasExtent());
+    EXPECT_FALSE(std::isnan(map.fImageOrigin.x));
+    EXPECT_NE(map.fRangeMap, nullptr);
+    EXPECT_NE(map.fFullProjection, nullptr);
+    EXPECT_EQ(map.fRangeMap->Width(), map.fRangeWidth);
+}
+
+TEST(MapRecord, ASizeRequestRescalesWithinTwoPassesAndIsConsumed) {
+    struct Case {
+        double requested;
+        bool fit;
+    };
+    const Descriptor base = Built("Mercator", 2, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, -90, 90));
+    for (const Case c : {Case{2.0 * base.fWidth, true}, Case{base.fWidth + 1.0, true}, Case{3.0 * base.fWidth, false}}) {
+        Descriptor map = base;
+        map.fRequestedSize = Vector2(c.requested, 17);
+        map.fFitToRequestedSize = c.fit;
+        map.Rebuild();
+        EXPECT_FALSE(map.fFitToRequestedSize);
+        if (!c.fit) {
+            EXPECT_EQ(map.fScale, base.fScale);
+            EXPECT_EQ(map.fWidth, base.fWidth);
+        } else {
+            EXPECT_LT(std::fabs(map.fWidth - c.requested), 2) << c.requested;
+            EXPECT_NEAR(map.fScale / base.fScale, c.requested / base.fWidth, 0.01) << c.requested;
+        }
+    }
+}
+
+TEST(MapRecord, AFitRequestOnARecordNeverLaidOutReachesTheWidth) {
+    Descriptor map = Record("Mercator", 1, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, -90, 90));
+    map.fRequestedSize = Vector2(720, 0);
+    map.fFitToRequestedSize = true;
+    map.Rebuild();
+    // The first pass lays it out, the second fits it: no third pass.
+    EXPECT_LT(std::fabs(map.fWidth - 720.0), 0.02 * 720);
+    EXPECT_NEAR(map.fScale, 4, 0.1);
+}
+
+TEST(MapRecord, ACopyRebuiltKeepsTheSourcesExtent) {
+    const Descriptor source = Built("Lambert azimuthal equal-area", 3);
+    Descriptor shifted = source;
+    // A stored extent wider than the range: a copy keeps it rather than measuring anew.
+    shifted.fExtentMin = source.fExtentMin - Vector2(40, -40);
+    shifted.fExtentMax = source.fExtentMax + Vector2(40, -40);
+    for (const Descriptor* s : {&source, static_cast<const Descriptor*>(&shifted)}) {
+        const auto copy = Descriptor::CopyAndRebuild(*s);
+        EXPECT_FALSE(copy->fRebuilding);
+        EXPECT_EQ(copy->fExtentMin.x, s->fExtentMin.x);
+        EXPECT_EQ(copy->fExtentMin.y, s->fExtentMin.y);
+        EXPECT_EQ(copy->fExtentMax.x, s->fExtentMax.x);
+        EXPECT_EQ(copy->fExtentMax.y, s->fExtentMax.y);
+        EXPECT_EQ(copy->fImageOrigin.x, s->fImageOrigin.x);
+        EXPECT_EQ(copy->fImageOrigin.y, s->fImageOrigin.y);
+    }
+    const auto same = Descriptor::CopyAndRebuild(source);
+    EXPECT_EQ(same->fWidth, source.fWidth);
+    EXPECT_EQ(same->fHeight, source.fHeight);
+    EXPECT_EQ(same->fRangeWidth, source.fRangeWidth);
+    const auto wide = Descriptor::CopyAndRebuild(shifted);
+    EXPECT_GE(wide->fRangeWidth, source.fRangeWidth + 70);
+}
+
+TEST(MapRecord, AnExtentWithANaNIsMeasuredAnewEvenWhenKept) {
+    const Descriptor source = Built("Lambert azimuthal equal-area", 3);
+    Descriptor broken = source;
+    broken.fExtentMin = source.fExtentMin - Vector2(40, -40);
+    broken.fExtentMax.y = std::nan("");
+    broken.RebuildKeepingExtent();
+    EXPECT_EQ(broken.fExtentMin.x, source.fExtentMin.x);
+    EXPECT_EQ(broken.fExtentMax.y, source.fExtentMax.y);
+    EXPECT_EQ(broken.fWidth, source.fWidth);
+}
+
+TEST(MapRecord, ABoundaryGivenAboutTheCentreMovesWithIt) {
+    const auto cap = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(0, 0), 20);
+    for (const std::int32_t policy : {0, 1}) {
+        Descriptor map = Record("Mercator", 2, 1, nullptr, cap);
+        map.fBoundaryPolicy = policy;
+        map.Rebuild();
+        const std::uint32_t before = map.fWidth;
+        const Vector2 originBefore = map.fImageOrigin;
+        map.fCenter = ProjectionCenter(0, 40 * lum::kRadiansPerDegree, 0);
+        map.Rebuild();
+        EXPECT_NEAR(map.fWidth, before, 2) << policy;
+        // The cap's image is measured on the plane: with the policy it keeps its place relative to
+        // the centre, without it it moves 40 degrees west.
+        if (policy == 1)
+            EXPECT_NEAR(map.fImageOrigin.x, originBefore.x, 1e-6);
+        else
+            EXPECT_LT(map.fImageOrigin.x, originBefore.x - 0.5);
+    }
+}
+
+}  // namespace
