@@ -30,6 +30,11 @@ void TextPageItem::SetSampleContent(const UTF8String& text, const UTF8String& fo
 }
 
 void TextPageItem::Lay(const UTF8String& text, const UTF8String& fontName, double fontSize, double tracking, bool yUp) {
+    // Checked before measuring: the font engine fails on sizes far beyond any page (about 1e5
+    // points), and a face it failed on stays failed for every later measurement.
+    const double limit = SpecialSettings::DocumentMaxLinearPoints();
+    if (!(fontSize > 0 && fontSize <= limit))
+        throw Formatting::Exception(UTF8String("The font size ^1 points is out of range"), Formatting::UnitValue(fontSize));
     FontSpec font;
     font.face = fontName;
     font.SetSize(static_cast<float>(fontSize));
@@ -40,7 +45,6 @@ void TextPageItem::Lay(const UTF8String& text, const UTF8String& fontName, doubl
     const double width = w + xb + kTextMillimetre;
     const double height = h + 2 * kTextMillimetre;
     // One pixel per point: the image is the box truncated to whole points.
-    const double limit = SpecialSettings::DocumentMaxLinearPoints();
     if (!(width >= 1 && height >= 1 && width <= limit && height <= limit))
         throw Formatting::Exception(UTF8String("The text box ^1 x ^2 points cannot be drawn"),
                                     Formatting::UnitValue(width), Formatting::UnitValue(height));

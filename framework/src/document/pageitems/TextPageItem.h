@@ -9,9 +9,11 @@
 // inside the top and bottom edges and the box ends 1 mm after the ink. SetContent lays the text
 // out y up (bounds (0, H)-(W, 0), baseline at h + 1 mm - asc), SetSampleContent y down (bounds
 // (0, 0)-(W, H), baseline at asc + 1 mm); both show the same upright picture.
-// A box that would be under one pixel or above the largest document side either way (a very
-// negative tracking, an enormous size, a NaN) is refused with Formatting::Exception "The text
-// box ^1 x ^2 points cannot be drawn", as are the measurer's errors; a refusal changes nothing.
+// A font size not above 0 or above the largest document side (the special setting
+// "document/max_linear_points") is refused with Formatting::Exception "The font size ^1 points is
+// out of range"; a box that would be under one pixel or above that side either way (a very
+// negative tracking, a NaN) with "The text box ^1 x ^2 points cannot be drawn"; the measurer's
+// errors pass through. A refusal changes nothing.
 //
 // Stored form: BoxedRenderedItem's, with a TextPageItemChurn.
 

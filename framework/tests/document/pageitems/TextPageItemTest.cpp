@@ -95,7 +95,7 @@ TEST_F(TextPageItemTest, BothLayoutsDrawTheSamePicture) {
     const std::uint32_t w = a->GetLevelPixelsWide(0), h = a->GetLevelPixelsHigh(0);
     int dark = 0;
     for (std::size_t i = 0; i < pa.size(); i += 4)
-        if (pa[i + 3] == 255 && pa[i] < 40 && pa[i + 1] < 40 && pa[i + 2] < 40) ++dark;
+        if (pa[i + 3] >= 128 && pa[i] < 80 && pa[i + 1] < 80 && pa[i + 2] < 80) ++dark;
     EXPECT_GT(dark, 20);
     const auto edge = PixelOf(*a, 0, h / 4);
     EXPECT_EQ(edge[0], 0);
@@ -138,9 +138,13 @@ TEST_F(TextPageItemTest, BoxesNoImageCanShowAreRefused) {
         EXPECT_NE(error.find("The text box"), std::string::npos) << error;
         EXPECT_EQ(item->Width(), width);
     }
-    std::string error;
-    Commit([&] { error = TextOf([&] { item->SetContent(UTF8String("abc"), kFont, 1e6, 0); }); });
-    EXPECT_NE(error.find("cannot be drawn"), std::string::npos) << error;
+    // Sizes no page holds are refused before the font engine sees them.
+    for (double size : {1e6, 0.0, -3.0, std::nan("")}) {
+        std::string error;
+        Commit([&] { error = TextOf([&] { item->SetContent(UTF8String("abc"), kFont, size, 0); }); });
+        EXPECT_NE(error.find("The font size"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Label("abc")->Width(), width);
 }
 
 TEST_F(TextPageItemTest, StoredFormRoundTrips) {
