@@ -2,11 +2,13 @@
 
 #include "document/model/Model.h"
 #include "document/pageitems/LayerSink.h"
+#include "document/units/Units.h"
 #include "document/views/ModelViews.h"
 
 #include "tiles/mipmap/TiledMipMappedImage.h"
 
 #include "numerics/geometry/PersistGeometry.h"
+#include "runtime/formatting/Formatting.h"
 
 #include <cmath>
 
@@ -65,6 +67,30 @@ void ThreadRenderedImageItem::RenderImage(LayerSink& sink) {
         std::shared_ptr<AnchoredDisplayList> drawing = entry->vector ? entry->vector->GetDisplayList() : nullptr;
         sink.AddLayer(Bounds(), entry->raster->GetImage()->GetBaseImage(), std::move(drawing));
     }
+}
+
+UTF8String ThreadRenderedImageItem::Description(Vector2, const GraphicsMatrix&) {
+    UTF8String text;
+    if (!fChurn) return text;
+    const Rect2 bounds = Bounds();
+    const std::vector<ChurnEntry>& entries = fChurn->Entries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        text.s += "Layer: " + entry->name.s + "\n";
+        if (entry->raster && entry->raster->GetImage()) {
+            ITiledMipMappedImage& image = *entry->raster->GetImage();
+            const std::uint32_t width = image.GetLevelPixelsWide(0);
+            text.s += Formatting::Printf("%d x %d pixels, %d bit %s, %s", static_cast<int>(width),
+                                         static_cast<int>(image.GetLevelPixelsHigh(0)),
+                                         static_cast<int>(image.GetBytesPerSample() * 8),
+                                         image.GetSamplesPerPixel() == 4 ? "RGB" : "Grayscale",
+                                         Formatting::Resolution(width / (bounds.x1 - bounds.x0)).c_str())
+                          .s;
+            text.s += "\n";
+        }
+        if (entry->vector) text.s += "Contains vector data\n";
+        text.s += "\n";
+    }
+    return text;
 }
 
 bool ThreadRenderedImageItem::GetResolution(double& pixelsPerPoint) {

@@ -54,6 +54,11 @@ public:
     // Every layer with an image, last entry first: Bounds, the image's level 0, the recorded
     // drawing (may be empty).
     void RenderImage(LayerSink& sink) override;
+    // Per layer, last entry first: "Layer: " and its name; with an image "W x H pixels, B bit
+    // RGB|Grayscale, " and its resolution (level-0 width / Bounds width, in the user's unit);
+    // with a recorded drawing "Contains vector data"; each on its own line, then an empty line.
+    // Empty without layers.
+    UTF8String Description(Vector2 point, const GraphicsMatrix& viewMatrix) override;
     // The layers' level-0 width / Bounds width, last entry first; true when at least one layer
     // has an image and all agree (out keeps the first value), false otherwise.
     bool GetResolution(double& pixelsPerPoint) override;

@@ -4,6 +4,7 @@
 #include "RenderedItemSupport.h"
 
 #include "document/pageitems/TextPageItem.h"
+#include "document/units/Units.h"
 
 #include "graphics/cairo/TextMeasurer.h"
 
@@ -214,6 +215,41 @@ TEST_F(TextPageItemTest, StoredFormRefusals) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_FALSE(copy->GetChurn());
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace DocumentTest;
+
+class TextPageItemUndoTest : public RenderedItemFixture {};
+
+TEST_F(TextPageItemUndoTest, UndoPutsBackTheVeryChurnAndBox) {
+    auto item = NewItem<TextPageItem>();
+    Commit([&] { item->SetContent(UTF8String("first"), kFont, 12, 0); });
+    const auto first = item->GetChurn();
+    const double width = item->Width();
+    Commit([&] { item->SetSampleContent(UTF8String("second, longer"), kFont, 12, 0); });
+    EXPECT_NE(item->Width(), width);
+    model->GetTransactionManager().Undo();
+    EXPECT_EQ(item->GetChurn(), first);
+    EXPECT_EQ(item->Width(), width);
+    ASSERT_TRUE(LayerImage(*item));
+    model->GetTransactionManager().Redo();
+    EXPECT_EQ(item->GetTextChurn()->Spec().text.s, "second, longer");
+}
+
+TEST_F(TextPageItemUndoTest, DescriptionListsTheLayer) {
+    auto item = NewItem<TextPageItem>();
+    EXPECT_EQ(item->Description(Vector2(0, 0), GraphicsMatrix()).s, "");
+    Commit([&] { item->SetContent(UTF8String(""), kFont, 12, 0); });
+    // 2 pixels over the 2.83-point box.
+    EXPECT_EQ(item->Description(Vector2(0, 0), GraphicsMatrix()).s,
+              "Layer: layer\n2 x 5 pixels, 8 bit RGB, " + Formatting::Resolution(2 / kMm).s + "\nContains vector data\n\n");
+    double resolution = 0;
+    EXPECT_TRUE(item->GetResolution(resolution));
+    EXPECT_DOUBLE_EQ(resolution, 2 / kMm);
 }
 
 }  // namespace
