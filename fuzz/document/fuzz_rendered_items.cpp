@@ -7,15 +7,12 @@
 // document, entries that do not match the layers) without making it. Whatever was read is
 // written again and must read back to the same bytes.
 
-#include "document/model/Model.h"
 #include "document/model/ModelObjectFactory.h"
 #include "document/pageitems/PlacedImage.h"
 #include "document/pageitems/TextPageItem.h"
 #include "document/pageitems/VectorTestItem.h"
-#include "document/undo/ModelTransactionManager.h"
 
-#include "runtime/persist/PersistMemStream.h"
-#include "runtime/persist/PreferenceStore.h"
+#include "StoredObjects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,21 +32,10 @@ std::shared_ptr<BoxedRenderedItem> MakeItem(int kind) {
     }
 }
 
-PersistMemIOBuffer WrittenItem(ModelObject& object, bool typed) {
-    PersistMemIOBuffer bytes;
-    PersistMemOStream stream(bytes);
-    stream.fTyped = typed;
-    object.Write(stream);
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), 10);
-    gItemsModel = std::make_shared<Model>();
-    gItemsModel->Initialize();
+    gItemsModel = FuzzStoredObjects::NewModel();
     return 0;
 }
 
@@ -73,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item->HitTest(bounds.Corner0());
     double resolution = 0;
     item->GetResolution(resolution);
-    const PersistMemIOBuffer first = WrittenItem(*item, typed);
+    const PersistMemIOBuffer first = FuzzStoredObjects::Written(*item, typed);
     const std::shared_ptr<BoxedRenderedItem> again = MakeItem(kind);
     PersistMemIStream reread(first);
     reread.fTyped = typed;
     again->Read(reread);
-    if (!(WrittenItem(*again, typed) == first) || !reread.AtEnd()) std::abort();
+    if (!(FuzzStoredObjects::Written(*again, typed) == first) || !reread.AtEnd()) std::abort();
     return 0;
 }

@@ -62,16 +62,6 @@ private:
     ProgressFraction* fProgress;
 };
 
-namespace {
-
-bool PlacedEntryHasImage(const ChurnEntry& entry) { return entry.raster && entry.raster->GetImage(); }
-
-void ExpectPlacedVersion(PersistIStream& stream) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
-}
-
-}  // namespace
-
 PlacedImageChurn::PlacedImageChurn(ProgressFraction* progress, std::vector<UTF8String> layers,
                                    const std::shared_ptr<PlacedImageChurn>& previous)
     : Churn(previous), fLayers(std::move(layers)), fProgress(progress) {
@@ -92,8 +82,8 @@ PlacedImageChurn::PlacedImageChurn(ProgressFraction* progress, std::vector<UTF8S
 PlacedImageChurn::PlacedImageChurn(ProgressFraction* progress, PersistIStream& stream)
     : Churn(stream), fProgress(progress) {
     fInhibit = stream.GetAttribute("inhibitPlacedImageReloading") == "true";
-    ExpectPlacedVersion(stream);
-    ExpectPlacedVersion(stream);
+    ReadOwnVersion(stream, kPersistVersion);
+    ReadOwnVersion(stream, kPersistVersion);
     stream.ReadVector(fLayers);
     bool matches = Entries().size() == fLayers.size();
     for (std::size_t i = 0; matches && i < fLayers.size(); ++i) matches = Entries()[i].name.s == fLayers[i].s;
@@ -158,7 +148,7 @@ void PlacedImageChurn::Write(PersistOStream& stream) {
 
 bool PlacedImageChurn::IsEntryComplete(std::size_t index) {
     Update();
-    if (index >= Entries().size() || !PlacedEntryHasImage(Entries()[index])) return false;
+    if (index >= Entries().size() || !Entries()[index].HasImage()) return false;
     for (const auto& loader : fLoaders)
         if (loader->GetLayerIndex() == index) return false;
     return true;

@@ -15,10 +15,6 @@ namespace {
 constexpr PersistObjectVersion kTextChurnVersion = 0x3000000;
 constexpr PersistObjectVersion kTextSpecVersion = 0x3000001;
 
-void ExpectTextVersion(PersistIStream& stream, PersistObjectVersion expected) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != expected) PersistIStream::RaiseUnexpectedVersion(v);
-}
-
 }  // namespace
 
 TextPageItemChurn::TextPageItemChurn(TextRenderSpec spec) : Churn(nullptr), fSpec(std::move(spec)) {
@@ -26,8 +22,8 @@ TextPageItemChurn::TextPageItemChurn(TextRenderSpec spec) : Churn(nullptr), fSpe
 }
 
 TextPageItemChurn::TextPageItemChurn(PersistIStream& stream) : Churn(stream) {
-    ExpectTextVersion(stream, kTextChurnVersion);
-    ExpectTextVersion(stream, kTextSpecVersion);
+    ReadOwnVersion(stream, kTextChurnVersion);
+    ReadOwnVersion(stream, kTextSpecVersion);
     ReadRect2(stream, fSpec.bounds);
     ReadVector2(stream, fSpec.textOrigin);
     std::uint32_t width = 0;
@@ -49,7 +45,7 @@ TextPageItemChurn::TextPageItemChurn(PersistIStream& stream) : Churn(stream) {
 
 void TextPageItemChurn::Poll() {
     ChurnEntry& entry = MutableEntries().front();
-    if (IsStopped() || (entry.raster && entry.raster->GetImage())) return;
+    if (IsStopped() || entry.HasImage()) return;
     const TextRenderSpec& spec = fSpec;
     std::shared_ptr<DisplayList> list = RecordedArt::Record([&spec](const std::shared_ptr<IGraphicsPort>& port) {
         port->set_source_rgba(0, 0, 0, 1);

@@ -56,10 +56,6 @@ namespace {
 constexpr PersistObjectVersion kVectorChurnVersion = 0x3000000;
 constexpr PersistObjectVersion kVectorSpecVersion = 0x3000000;
 
-void ExpectVectorVersion(PersistIStream& stream, PersistObjectVersion expected) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != expected) PersistIStream::RaiseUnexpectedVersion(v);
-}
-
 }  // namespace
 
 VectorTestItemChurn::VectorTestItemChurn(VectorArtSpec spec) : Churn(nullptr), fSpec(std::move(spec)) {
@@ -67,8 +63,8 @@ VectorTestItemChurn::VectorTestItemChurn(VectorArtSpec spec) : Churn(nullptr), f
 }
 
 VectorTestItemChurn::VectorTestItemChurn(PersistIStream& stream) : Churn(stream) {
-    ExpectVectorVersion(stream, kVectorChurnVersion);
-    ExpectVectorVersion(stream, kVectorSpecVersion);
+    ReadOwnVersion(stream, kVectorChurnVersion);
+    ReadOwnVersion(stream, kVectorSpecVersion);
     ReadRect2(stream, fSpec.bounds);
     fSpec.pixelWidth = RecordedArt::PixelsForPoints(std::fabs(fSpec.bounds.x0 - fSpec.bounds.x1));
     fSpec.pixelHeight = RecordedArt::PixelsForPoints(std::fabs(fSpec.bounds.y0 - fSpec.bounds.y1));
@@ -89,7 +85,7 @@ bool VectorTestItemChurn::StopRenderer() {
 
 void VectorTestItemChurn::Poll() {
     const ChurnEntry& entry = Entries().front();
-    if ((entry.raster && entry.raster->GetImage()) || IsStopped()) return;
+    if (entry.HasImage() || IsStopped()) return;
     StopRenderer();
     fRenderer = std::make_shared<VectorTestItemRenderer>(&fSpec);
     fRenderer->Start();
@@ -127,5 +123,5 @@ bool VectorTestItemChurn::IsEntryComplete(std::size_t index) {
     Update();
     if (index >= Entries().size()) return false;
     const ChurnEntry& entry = Entries()[index];
-    return entry.raster && entry.raster->GetImage() && !fRenderer;
+    return entry.HasImage() && !fRenderer;
 }

@@ -120,7 +120,7 @@ std::shared_ptr<ITiledImage> PlacedImage::GetSingleLayerImage() {
     const std::shared_ptr<Churn> churn = GetChurn();
     if (!churn || churn->Update() || churn->Entries().size() != 1) return nullptr;
     const ChurnEntry& entry = churn->Entries().front();
-    if (!entry.raster || !entry.raster->GetImage()) return nullptr;
+    if (!entry.HasImage()) return nullptr;
     return entry.raster->GetImage()->GetBaseImage();
 }
 

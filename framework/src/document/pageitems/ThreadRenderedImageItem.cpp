@@ -63,7 +63,7 @@ void ThreadRenderedImageItem::RenderImage(LayerSink& sink) {
     if (!fChurn) return;
     const std::vector<ChurnEntry>& entries = fChurn->Entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (!entry->raster || !entry->raster->GetImage()) continue;
+        if (!entry->HasImage()) continue;
         std::shared_ptr<AnchoredDisplayList> drawing = entry->vector ? entry->vector->GetDisplayList() : nullptr;
         sink.AddLayer(Bounds(), entry->raster->GetImage()->GetBaseImage(), std::move(drawing));
     }
@@ -76,7 +76,7 @@ UTF8String ThreadRenderedImageItem::Description(Vector2, const GraphicsMatrix&) 
     const std::vector<ChurnEntry>& entries = fChurn->Entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         text.s += "Layer: " + entry->name.s + "\n";
-        if (entry->raster && entry->raster->GetImage()) {
+        if (entry->HasImage()) {
             ITiledMipMappedImage& image = *entry->raster->GetImage();
             const std::uint32_t width = image.GetLevelPixelsWide(0);
             text.s += Formatting::Printf("%d x %d pixels, %d bit %s, %s", static_cast<int>(width),
@@ -99,7 +99,7 @@ bool ThreadRenderedImageItem::GetResolution(double& pixelsPerPoint) {
     bool found = false;
     const std::vector<ChurnEntry>& entries = fChurn->Entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (!entry->raster || !entry->raster->GetImage()) continue;
+        if (!entry->HasImage()) continue;
         const double value = entry->raster->GetImage()->GetLevelPixelsWide(0) / (bounds.x1 - bounds.x0);
         if (!found) {
             pixelsPerPoint = value;
