@@ -117,6 +117,8 @@ bool PlacedImageChurn::Update() {
         PlacedImageLoader& loader = *fLoaders[i];
         UpdateEntry(loader.GetLayerIndex(), loader.GetEntry());
         if (loader.TryJoin()) {
+            // What it published between the copy above and its end would be lost with it.
+            UpdateEntry(loader.GetLayerIndex(), loader.GetEntry());
             if (loader.GetState() != thread_base::kFinished) SetStopped(true);
             fLoaders.erase(fLoaders.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

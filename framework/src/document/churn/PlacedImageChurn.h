@@ -4,7 +4,8 @@
 // opens the file (a PDF's first-page image through the installed PDF source, or a TIFF, JPEG or
 // Photoshop file), creates the layer image of the file's size and format, publishes it at once
 // and fills it row by row while a changes-visible context shows it growing; Update takes what
-// the loaders published over. A loader that ends cancelled or failed stops the churn (its error
+// the loaders published over, once more after a loader's end, so that nothing it published just
+// before it ended is lost with it. A loader that ends cancelled or failed stops the churn (its error
 // goes to the error queue, as every thread's does); Abort stops the loaders and empties exactly
 // the entries they were filling, leaving the flag, so that a later Poll loads those again.
 //

@@ -95,6 +95,8 @@ bool VectorTestItemChurn::Update() {
     if (!fRenderer) return false;
     UpdateEntry(0, fRenderer->GetPublishedEntry());
     if (fRenderer->TryJoin()) {
+        // What it published between the copy above and its end would be lost with it.
+        UpdateEntry(0, fRenderer->GetPublishedEntry());
         if (fRenderer->GetState() != thread_base::kFinished) SetStopped(true);
         fRenderer.reset();
     }

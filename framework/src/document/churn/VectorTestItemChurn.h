@@ -3,8 +3,9 @@
 // entry, "layer", whose picture a renderer thread draws at one pixel per unit of the rectangle.
 // The renderer waits for the render mutex, creates the image and publishes it at once, then
 // rasterises the art into it while a changes-visible context shows it growing; Update takes the
-// published entry over. A renderer that ends cancelled or failed stops the churn; Abort drops
-// its partial picture and leaves the flag, so a later Poll draws again.
+// published entry over, once more after the renderer's end, so that its last publication (the
+// recorded drawing) is never lost with it. A renderer that ends cancelled or failed stops the
+// churn; Abort drops its partial picture and leaves the flag, so a later Poll draws again.
 //
 // Stored form: the base, version 0x3000000 (the churn's), version 0x3000000 (the art's), the
 // rectangle (Rect2), the recording (DisplayList::Save). The pixel size is not stored: reading

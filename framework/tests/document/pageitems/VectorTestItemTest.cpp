@@ -96,6 +96,19 @@ TEST_F(VectorTestItemTest, SizeAndPixelsFromTheRectangle) {
     }
 }
 
+TEST_F(VectorTestItemTest, UpdatingWhileTheRendererEndsKeepsItsLastPublication) {
+    // The renderer publishes its recorded drawing last, just before it ends: an Update that
+    // copies the entry just before that end must not forget it when it reaps the renderer.
+    for (int round = 0; round < 30; ++round) {
+        auto item = NewItem<VectorTestItem>();
+        Commit([&] { item->SetSource(Square(), Rect2(0, 10, 10, 0), 300); });
+        const auto churn = item->GetChurn();
+        while (churn->Update()) {}
+        ASSERT_TRUE(churn->Entries()[0].HasImage()) << round;
+        ASSERT_TRUE(churn->Entries()[0].vector) << round;
+    }
+}
+
 TEST_F(VectorTestItemTest, OversizedOrBrokenArtChangesNothing) {
     auto item = Art(kLetterArt);
     WaitUntilDrawn(*item);
