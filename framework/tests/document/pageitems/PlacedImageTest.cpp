@@ -191,6 +191,20 @@ TEST_F(PlacedImageTest, PdfImagesComeThroughTheInstalledSource) {
     auto item = NewItem<PlacedImage>();
     EXPECT_EQ(Refusal([&] { item->AddLayer(UTF8String("empty.pdf")); }), "Non-raster image file not supported");
     EXPECT_FALSE(item->GetChurn());
+    // A PDF layer loads from the reader the source opens over the page image's pixels.
+    std::vector<std::string> opened;
+    source.open = [&opened](const UTF8String& path) {
+        opened.push_back(path.s);
+        return PlacedImageFiles::OpenRaster(kGrey16PerCm);
+    };
+    PlacedImageFiles::InstallPdfSource(source);
+    Commit([&] { item->AddLayer(UTF8String("scan.pdf")); });
+    EXPECT_DOUBLE_EQ(item->Width(), 200);
+    EXPECT_DOUBLE_EQ(item->Height(), 100);
+    WaitUntilDrawn(*item);
+    EXPECT_EQ(opened, std::vector<std::string>{"scan.pdf"});
+    ASSERT_TRUE(LayerImage(*item));
+    EXPECT_EQ(LayerImage(*item)->GetLevelPixelsWide(0), 200u);
     EXPECT_TRUE(PlacedImageFiles::IsPdfColor(UTF8String("Indexed")));
     EXPECT_FALSE(PlacedImageFiles::IsPdfPath(UTF8String("scan.Pdf")));
 }
