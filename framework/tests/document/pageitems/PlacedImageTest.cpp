@@ -332,16 +332,6 @@ TEST_F(PlacedImageTest, KeepsPartsOnlyOnceTheLoaderIsReaped) {
     EXPECT_FALSE(churn->IsEntryComplete(1));
 }
 
-std::vector<std::uint8_t> WrittenWith(ModelObject& object, const char* attribute, const char* value) {
-    PersistMemIOBuffer buffer;
-    {
-        PersistMemOStream stream(buffer);
-        if (attribute) stream.SetAttribute(attribute, value);
-        object.Write(stream);
-    }
-    return buffer.fBytes;
-}
-
 std::string ReadWith(ModelObject& object, const std::vector<std::uint8_t>& bytes, const char* attribute = nullptr,
                      const char* value = nullptr) {
     const PersistMemIOBuffer buffer = Buffer(bytes);
