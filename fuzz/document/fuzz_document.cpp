@@ -17,6 +17,8 @@
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/persist/PreferenceStore.h"
 
+#include "StoredObjects.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,22 +72,10 @@ std::shared_ptr<ModelObject> Make(const ClassID& name) {
     return nullptr;
 }
 
-PersistMemIOBuffer Written(ModelObject& object, bool typed) {
-    PersistMemIOBuffer bytes;
-    PersistMemOStream stream(bytes);
-    stream.fTyped = typed;
-    object.Write(stream);
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A small tile cache for the churns' pictures: the fuzzer watches the process's memory.
-    PreferenceStore::Install(std::make_shared<PreferenceStore>());
-    PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), 10);
-    gModel = std::make_shared<Model>();
-    gModel->Initialize();
+    gModel = FuzzStoredObjects::NewModel();
     return 0;
 }
 
@@ -115,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item.HitTest({(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2});
     item.Description(bounds.Corner1(), GraphicsMatrix());
     // What an object writes, it reads back unchanged.
-    const PersistMemIOBuffer first = Written(*object, typed);
+    const PersistMemIOBuffer first = FuzzStoredObjects::Written(*object, typed);
     const auto again = Make(object->TypeName());
     PersistMemIStream reread(first);
     reread.fTyped = typed;
     again->Read(reread);
-    if (!(Written(*again, typed) == first) || !reread.AtEnd()) std::abort();
+    if (!(FuzzStoredObjects::Written(*again, typed) == first) || !reread.AtEnd()) std::abort();
     return 0;
 }

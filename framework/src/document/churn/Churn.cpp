@@ -112,3 +112,7 @@ void Churn::WriteBase(PersistOStream& stream) {
     stream.WriteUInt32(static_cast<std::uint32_t>(written.size()));
     for (const ChurnEntry& entry : written) entry.Write(stream);
 }
+
+void Churn::ReadOwnVersion(PersistIStream& stream, PersistObjectVersion expected) {
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != expected) PersistIStream::RaiseUnexpectedVersion(v);
+}

@@ -38,6 +38,8 @@ struct ChurnEntry {
     explicit ChurnEntry(UTF8String entryName) : name(std::move(entryName)) {}
 
     void SetFirstPart(std::shared_ptr<PageItemLayerRasterPart> part) { raster = std::move(part); }
+    // Whether the raster part holds an image.
+    bool HasImage() const noexcept { return raster && raster->GetImage(); }
     void ClearParts() {
         raster.reset();
         vector.reset();
@@ -101,6 +103,9 @@ public:
 
 protected:
     std::vector<ChurnEntry>& MutableEntries() noexcept { return fEntries; }
+    // Reads a version word of the subclass's own part; any other than `expected` raises the
+    // unexpected-version error naming it.
+    static void ReadOwnVersion(PersistIStream& stream, PersistObjectVersion expected);
 
 private:
     std::uint64_t fChangeCount = 0;

@@ -522,7 +522,8 @@ TEST(FrameworkRegistrations, TypeNamesInOrderAndPlayersByOpcode) {
     for (const std::string& name : ModelObjectFactory::RegisteredNames())
         if (name != "TestObject" && name != "ReplacedType" && name != "AttributeProbe" && name != "TestRendered")
             names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"CPoly", "DBSegmentPageItem", "DocPrefs", "Document", "Group"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"CPoly", "DBSegmentPageItem", "DocPrefs", "Document", "Group", "PImage",
+                                               "TextPageItem", "VectorTestItem"}));
 
     std::vector<int> played;
     for (int opcode = 0; opcode < 24; ++opcode)
