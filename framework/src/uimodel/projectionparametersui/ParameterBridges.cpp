@@ -73,42 +73,6 @@ bool PPUI::WholeBridge::Enter(const UTF8String& text) {
     return Parsing::Unsigned(text, value) && fValue->SetValue(value);
 }
 
-UTF8String PPUI::RealBridge::GetText() const { return Formatting::UnitValue(fValue->GetValue()); }
-bool PPUI::RealBridge::Enter(const UTF8String& text) {
-    double value = 0;
-    return Parsing::Double(text, value) && fValue->SetValue(value);
-}
-
-UTF8String PPUI::RadiansBridge::GetText() const { return Formatting::UnitValue(fValue->GetValue()); }
-bool PPUI::RadiansBridge::Enter(const UTF8String& text) {
-    double value = 0;
-    return Parsing::Double(text, value) && fValue->SetValue(value);
-}
-
-UTF8String PPUI::DegreesBridge::GetText() const { return Formatting::DMS(fValue->GetValue()); }
-bool PPUI::DegreesBridge::Enter(const UTF8String& text) {
-    double degrees = 0;
-    return Parsing::DMS(text, degrees) && fValue->SetValue(degrees);
-}
-
-UTF8String PPUI::ArcDistanceBridge::GetText() const { return Formatting::DMS(fValue->GetValue()); }
-bool PPUI::ArcDistanceBridge::Enter(const UTF8String& text) {
-    double degrees = 0;
-    return Parsing::DMS(text, degrees) && fValue->SetValue(degrees);
-}
-
-UTF8String PPUI::LatitudeBridge::GetText() const { return Formatting::DMSLatitude(fValue->GetValue()); }
-bool PPUI::LatitudeBridge::Enter(const UTF8String& text) {
-    double degrees = 0;
-    return Parsing::DMSLatitude(text, degrees) && fValue->SetValue(degrees);
-}
-
-UTF8String PPUI::LongitudeBridge::GetText() const { return Formatting::DMSLongitude(fValue->GetValue()); }
-bool PPUI::LongitudeBridge::Enter(const UTF8String& text) {
-    double degrees = 0;
-    return Parsing::DMSLongitude(text, degrees) && fValue->SetValue(degrees);
-}
-
 UTF8String PPUI::SphericalPointBridge::GetText() const {
     const SphericalDegrees& point = fValue->GetValue();
     return Formatting::DMSLatitude(point.latitude) + ", " + Formatting::DMSLongitude(point.longitude);

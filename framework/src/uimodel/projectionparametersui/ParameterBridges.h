@@ -17,7 +17,11 @@
 
 #include "uimodel/dialogs/DynamicUI.h"
 
+#include "document/units/Units.h"
 #include "projection/parameters/ParameterValues.h"
+#include "runtime/math/AngleText.h"
+#include "runtime/parsing/AngleParsing.h"
+#include "runtime/parsing/Parsing.h"
 
 #include <map>
 #include <memory>
@@ -97,48 +101,26 @@ public:
     bool Enter(const UTF8String& text) override;
 };
 
-class RealBridge final : public TypedTextBridge<RealParameterValue> {
+// The kinds that hold one double (reals, radians and the degree kinds): shown by Format, read by
+// Parse, then handed to the parameter's SetValue.
+template <class Value, UTF8String (*Format)(double), bool (*Parse)(const UTF8String&, double&)>
+class ScalarBridge final : public TypedTextBridge<Value> {
 public:
-    explicit RealBridge(const std::shared_ptr<RealParameterValue>& value) : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
+    explicit ScalarBridge(const std::shared_ptr<Value>& value)
+        : TypedTextBridge<Value>(value, DynamicUI::TextControl::kEditField) {}
+    UTF8String GetText() const override { return Format(this->fValue->GetValue()); }
+    bool Enter(const UTF8String& text) override {
+        double number = 0;
+        return Parse(text, number) && this->fValue->SetValue(number);
+    }
 };
 
-class RadiansBridge final : public TypedTextBridge<RadiansParameterValue> {
-public:
-    explicit RadiansBridge(const std::shared_ptr<RadiansParameterValue>& value) : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
-};
-
-class DegreesBridge final : public TypedTextBridge<DegreesParameterValue> {
-public:
-    explicit DegreesBridge(const std::shared_ptr<DegreesParameterValue>& value) : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
-};
-
-class ArcDistanceBridge final : public TypedTextBridge<ArcDistanceParameterValue> {
-public:
-    explicit ArcDistanceBridge(const std::shared_ptr<ArcDistanceParameterValue>& value)
-        : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
-};
-
-class LatitudeBridge final : public TypedTextBridge<LatitudeParameterValue> {
-public:
-    explicit LatitudeBridge(const std::shared_ptr<LatitudeParameterValue>& value) : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
-};
-
-class LongitudeBridge final : public TypedTextBridge<LongitudeParameterValue> {
-public:
-    explicit LongitudeBridge(const std::shared_ptr<LongitudeParameterValue>& value) : TypedTextBridge(value, kEditField) {}
-    UTF8String GetText() const override;
-    bool Enter(const UTF8String& text) override;
-};
+using RealBridge = ScalarBridge<RealParameterValue, Formatting::UnitValue, Parsing::Double>;
+using RadiansBridge = ScalarBridge<RadiansParameterValue, Formatting::UnitValue, Parsing::Double>;
+using DegreesBridge = ScalarBridge<DegreesParameterValue, Formatting::DMS, Parsing::DMS>;
+using ArcDistanceBridge = ScalarBridge<ArcDistanceParameterValue, Formatting::DMS, Parsing::DMS>;
+using LatitudeBridge = ScalarBridge<LatitudeParameterValue, Formatting::DMSLatitude, Parsing::DMSLatitude>;
+using LongitudeBridge = ScalarBridge<LongitudeParameterValue, Formatting::DMSLongitude, Parsing::DMSLongitude>;
 
 // "latitude, longitude": the whole text trimmed, split at commas (empty pieces dropped), exactly
 // two pieces read as latitude and longitude; height 0.
