@@ -14,6 +14,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <typeinfo>
 
@@ -271,6 +272,51 @@ bool WithinTextRounding(const ProjectionParameterValue& shown, const ProjectionP
     default:
         return false;
     }
+}
+
+// Random and hard values of every one-number kind: the text each shows reads back within that
+// text's rounding, through the same bridge's reader.
+TEST(ParameterBridges, RandomAndHardValuesReadBackWithinTheirTextsRounding) {
+    struct KindRange {
+        std::function<ValuePtr(double)> make;
+        double low;
+        double high;
+    };
+    const std::vector<KindRange> kinds = {
+        {[](double v) { return std::make_shared<RealParameterValue>(UTF8String("r"), v); }, -1e6, 1e6},
+        {[](double v) { return std::make_shared<RadiansParameterValue>(UTF8String("r"), v); }, -3.14159, 3.14159},
+        {[](double v) { return std::make_shared<DegreesParameterValue>(UTF8String("d"), v); }, -180, 180},
+        {[](double v) { return std::make_shared<ArcDistanceParameterValue>(UTF8String("a"), v); }, -180, 180},
+        {[](double v) { return std::make_shared<LatitudeParameterValue>(UTF8String("l"), v); }, -90, 90},
+        {[](double v) { return std::make_shared<LongitudeParameterValue>(UTF8String("l"), v); }, -180, 180},
+    };
+    const double almostMinute = 12 + 59.0 / 60 + 59.99995 / 3600;  // rounds up into the next degree
+    const std::vector<double> hard = {0, -0.0, 1e-12, -1e-12, 1.0 / 3, 0.1, almostMinute, -almostMinute,
+                                      89.99999999999, 90, -90, 179.999999999999, 0.5 / 3600 * 1e-4, 1e-300,
+                                      std::numeric_limits<double>::denorm_min()};
+    std::mt19937_64 random(67);
+    int checked = 0;
+    for (const KindRange& kind : kinds) {
+        std::uniform_real_distribution<double> uniform(kind.low, kind.high);
+        std::uniform_real_distribution<double> exponent(-12, 6);
+        std::vector<double> values;
+        for (double v : hard)
+            if (v >= kind.low && v <= kind.high) values.push_back(v);
+        for (int i = 0; i < 20000; ++i) {
+            values.push_back(uniform(random));
+            const double small = std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1);
+            if (small >= kind.low && small <= kind.high) values.push_back(small);
+        }
+        for (double v : values) {
+            const ValuePtr shown = kind.make(v);
+            const ValuePtr read = shown->Clone();
+            const UTF8String text = TextBridge(PPUI::MakeBridge(shown)).GetText();
+            ASSERT_TRUE(TextBridge(PPUI::MakeBridge(read)).Enter(text)) << v << " shown as " << text.s;
+            ASSERT_TRUE(read->Equals(*shown) || WithinTextRounding(*shown, *read)) << v << " shown as " << text.s;
+            ++checked;
+        }
+    }
+    std::cout << checked << " values read back within their texts' rounding\n";
 }
 
 // Every parameter of every factory of every registered projection, defaults as the catalogue
