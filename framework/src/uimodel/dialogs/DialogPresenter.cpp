@@ -20,11 +20,12 @@ bool DialogPresenterHasUnitKind(const DynamicUI::UnitizedValueControl& control) 
 // The number of a unitized row in points or pixels per point; false when the field holds no
 // number or the unit kind has no presentation.
 bool DialogPresenterReadUnitized(const DynamicUI::FormRow& row, double& value) {
+    const auto& control = static_cast<const DynamicUI::UnitizedValueControl&>(*row.control);
+    if (!DialogPresenterHasUnitKind(control)) return false;
     if (row.field.GetText().s == row.shownText.s) {
         value = row.shownValue;
         return true;
     }
-    const auto& control = static_cast<const DynamicUI::UnitizedValueControl&>(*row.control);
     if (control.GetUnitKind() == DynamicUI::UnitizedValueControl::kLength)
         return CoreUI::GetControlLength(row.field, row.popUp, value, control.GetUnit());
     if (control.GetUnitKind() == DynamicUI::UnitizedValueControl::kResolution)
@@ -122,11 +123,6 @@ DynamicUI::DialogForm::Outcome DynamicUI::DialogForm::Confirm(UTF8String& messag
     message = UTF8String();
     try {
         for (FormRow& row : fRows) {
-            if (row.kind == FormRow::Kind::kUnitized && !DialogPresenterHasUnitKind(
-                                                             static_cast<const UnitizedValueControl&>(*row.control))) {
-                message = Formatting::Substitute(UTF8String("Bad value for ^1."), row.label);
-                return Outcome::kStaysOpen;
-            }
             if (!DialogPresenterCommit(row)) {
                 message = Formatting::Substitute(UTF8String("Bad value for ^1."), row.label);
                 return Outcome::kStaysOpen;
