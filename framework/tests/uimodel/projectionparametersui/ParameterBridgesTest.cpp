@@ -274,8 +274,8 @@ bool WithinTextRounding(const ProjectionParameterValue& shown, const ProjectionP
     }
 }
 
-// Random and hard values of every one-number kind: the text each shows reads back within that
-// text's rounding, through the same bridge's reader.
+// Random and hard values of every kind that holds numbers: the text each shows reads back within
+// that text's rounding, through the same bridge's reader.
 TEST(ParameterBridges, RandomAndHardValuesReadBackWithinTheirTextsRounding) {
     struct KindRange {
         std::function<ValuePtr(double)> make;
@@ -313,6 +313,23 @@ TEST(ParameterBridges, RandomAndHardValuesReadBackWithinTheirTextsRounding) {
             const UTF8String text = TextBridge(PPUI::MakeBridge(shown)).GetText();
             ASSERT_TRUE(TextBridge(PPUI::MakeBridge(read)).Enter(text)) << v << " shown as " << text.s;
             ASSERT_TRUE(read->Equals(*shown) || WithinTextRounding(*shown, *read)) << v << " shown as " << text.s;
+            ++checked;
+        }
+    }
+    // The two-number kinds: a point on the sphere and a plane point.
+    std::uniform_real_distribution<double> latitude(-90, 90);
+    std::uniform_real_distribution<double> longitude(-180, 180);
+    std::uniform_real_distribution<double> plane(-1e7, 1e7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::vector<ValuePtr> shownPair = {
+            std::make_shared<SphericalPointParameterValue>(UTF8String("p"),
+                                                           SphericalDegrees(latitude(random), longitude(random))),
+            std::make_shared<CartesianParameterValue>(UTF8String("c"), Vector2(plane(random), plane(random) * 1e-9))};
+        for (const ValuePtr& shown : shownPair) {
+            const ValuePtr read = shown->Clone();
+            const UTF8String text = TextBridge(PPUI::MakeBridge(shown)).GetText();
+            ASSERT_TRUE(TextBridge(PPUI::MakeBridge(read)).Enter(text)) << text.s;
+            ASSERT_TRUE(read->Equals(*shown) || WithinTextRounding(*shown, *read)) << text.s;
             ++checked;
         }
     }
