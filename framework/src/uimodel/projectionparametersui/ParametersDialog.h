@@ -15,12 +15,13 @@ namespace ProjectionParametersUI {
 // or empty array. Decides whether the Parameters command is offered.
 bool HasEditableParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters);
 
-// Builds the dialog titled `title` and runs it; true when the user confirmed. Changes the array:
-// every shown parameter is replaced by a fresh copy of itself (its state flags stay), and the
-// bridges write into the copies, so after a true result the array holds the user's entries.
-// After a false result the copies may hold entries of a refused OK attempt: discard the array.
-// A shown parameter of a kind without a bridge is copied but gets no control. Throws
-// std::bad_cast (from MakeBridge) before any dialog is shown; copies made until then stay.
+// Builds the dialog titled `title` over `parameters` (not null) and runs it; true when the user
+// confirmed. Changes the array: every shown parameter is replaced by a fresh copy of itself (its
+// state flags stay), and the bridges write into the copies, so after a true result the array
+// holds the user's entries. After a false result the copies may hold entries of a refused OK
+// attempt: discard the array. A shown parameter of a kind without a bridge is copied but gets no
+// control. Throws std::bad_cast (from MakeBridge) before any dialog is shown; copies made until
+// then stay.
 bool EditParameters(const UTF8String& title, const std::shared_ptr<ProjectionParameterArray>& parameters);
 
 // The bridge for the value's kind code, made on that very value: kinds 1 to 13 text bridges
