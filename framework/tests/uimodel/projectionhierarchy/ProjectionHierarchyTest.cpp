@@ -36,13 +36,7 @@ std::shared_ptr<PH::Class> ClassNamed(const std::shared_ptr<PH::Root>& root, con
     return root->FindByCanonicalName(UTF8String(name));
 }
 
-// Boxes the assertion handler shows, by their second line's text.
-std::vector<std::string> AssertionTexts(BoxRecorder& recorder) {
-    std::vector<std::string> texts;
-    for (const std::string& text : recorder.Texts())
-        if (text.rfind("Assert: ", 0) == 0) texts.push_back(text.substr(8, text.find('\n') - 8));
-    return texts;
-}
+using UIModelTest::AssertionTexts;
 
 TEST(NaturalOrder, SortsNumeralsByValue) {
     const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
