@@ -1,0 +1,213 @@
+// The pseudoconic family's worked examples, to the digits they are given with, and the behaviour
+// at the joins of their formulas: Bonne's series for small standard parallels against its closed
+// form, the gores' series bands, the shield's hemispheres.
+
+#include "../azimuthal/AzimuthalTestSupport.h"
+
+#include "projections/pseudoconic/Bonne.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace AzimuthalTest;
+
+struct Example {
+    const char* name;
+    Settings settings;
+    double latitude, longitude;  // degrees
+    double x, y;
+    double tolerance = 5e-14;
+};
+
+void PrintTo(const Example& e, std::ostream* out) { *out << e.name << " at " << e.latitude << ", " << e.longitude; }
+
+class PseudoconicExample : public testing::TestWithParam<Example> {};
+
+TEST_P(PseudoconicExample, MapsToTheGivenPoint) {
+    const Example& e = GetParam();
+    const Vector2 got = Make(e.name, e.settings)->Forward({e.latitude * kDegree, e.longitude * kDegree, 0});
+    EXPECT_NEAR(got.x, e.x, e.tolerance);
+    EXPECT_NEAR(got.y, e.y, e.tolerance);
+}
+
+const double kQuarter = kPi / 4;
+
+INSTANTIATE_TEST_SUITE_P(Given, PseudoconicExample, testing::Values(
+    Example{"Bonne", {}, 45, 0, 0, 0},
+    Example{"Bonne", {}, 0, 0, 0, -kQuarter},
+    Example{"Bonne", {}, 90, 123, 0, kQuarter},
+    Example{"Bonne", {}, 0, 90, 1.37585016396977, -0.13784134578040},
+    Example{"Bonne", {{"Latitude of origin", 0}, {"Standard parallel", 30}}, 30, 60, 0.86602540378444, 0.75564958316718},
+    Example{"Bonne", {{"Latitude of origin", 10}, {"Standard parallel", 0}}, 30, 60, 60 * kDegree * std::cos(30 * kDegree), 20 * kDegree},
+    Example{"Werner", {}, 90, 0, 0, 0},
+    Example{"Werner", {}, -90, 0, 0, -kPi},
+    Example{"Werner", {}, 0, 180, 1.42832105802183, 0.65368192225557},
+    Example{"Bottomley", {}, 90, 77, 0, kHalfPi},
+    Example{"Bottomley", {}, 0, 0, 0, 0},
+    Example{"Bottomley", {}, 0, 90, 1.50615975002229, 0.19229286211824},
+    Example{"Bottomley", {}, -90, 0, 0, -kHalfPi},
+    // pi/2 - (pi/4) cos(pi sin(pi/4) / (pi/2)) = 1.44831843533276.
+    Example{"Bottomley", {}, 45, 180, 1.55157911969848, 1.4483184353327592},
+    Example{"Bottomley", {{"Standard parallel", -30}}, -45, 180, 1.55157911969848, -1.4483184353327592},
+    Example{"Bottomley", {{"Standard parallel", 0}}, 40, 100, 1.33699977490326, 0.69813170079773},
+    Example{"amulet", {}, 45, 0, 0, 0},
+    Example{"amulet", {}, 90, 180, 0.32958691557732, 1.25088909967163},
+    Example{"amulet", {}, 90, -180, -0.32958691557732, 1.25088909967163},
+    Example{"amulet", {}, 0, 0, 0, -kQuarter},
+    Example{"amulet", {}, -90, 33, 0, -3 * kQuarter},
+    Example{"amulet", {}, 60, 90, 0.66481360050716, 0.67055632682121},
+    Example{"amulet", {}, 30, 90, 1.11172354558853, 0.40316798574945},
+    Example{"amulet", {{"Standard parallel", 0}}, 30, 90, kHalfPi, 0.5},
+    Example{"amulet", {{"Standard parallel", 0}}, -30, 90, 1.36034952317566, -0.52359877559830},
+    Example{"amulet", {{"Standard parallel", -45}}, -45, 90, 0.89601893592681, -0.55598415967379},
+    Example{"amulet", {{"Standard parallel", -45}}, -45, 0, 0, 0},
+    Example{"heart", {}, 0, 0, 0, -1.57101852772110},
+    Example{"heart", {}, 0, 180, 1.87660770070581, 0.15001482901132},
+    Example{"heart", {}, 90, 40, 0, -0.00022220092621},
+    Example{"heart", {}, -90, 0, 0, -3.14181485451600},
+    Example{"heart", {}, 45, 90, 0.87101141320361, -0.30058529931744},
+    Example{"heart", {{"Meridian duplication factor x >> 0", 1}}, 0, 180, 1.42870798402088, 0.65337027085565},
+    Example{"heart", {{"Standard parallel", 30}, {"Meridian duplication factor x >> 0", 2}}, 30, 60, 0.89657547216805, -1.67303260747562},
+    Example{"heart", {{"Standard parallel", 0}, {"Meridian duplication factor x >> 0", 5}}, 30, 60, 0.90689968211711, 0.52359877559830},
+    Example{"shield", {}, -90, 50, 0, -kHalfPi, 1e-12},
+    Example{"shield", {{"Standard parallel", 0}}, 30, 90, kHalfPi, 0.5},
+    Example{"shield", {{"Standard parallel", 0}}, -30, 90, 90 * kDegree * std::cos(30 * kDegree), -30 * kDegree},
+    Example{"American polyconic", {}, 0, 180, kPi, 0},
+    Example{"American polyconic", {}, 90, 17, 0, kHalfPi},
+    Example{"American polyconic", {{"Latitude of origin", 40}}, -90, 17, 0, -kHalfPi - 40 * kDegree},
+    Example{"American polyconic", {{"Latitude of origin", -40}}, -40, 0, 0, 0},
+    Example{"rectangular polyconic", {}, 0, 180, 2 * std::tan(kHalfPi * std::sin(kQuarter)) / std::sin(kQuarter), 0},
+    Example{"rectangular polyconic", {{"Standard parallel", 0}}, 0, 120, 120 * kDegree, 0},
+    Example{"rectangular polyconic", {{"Latitude of origin", 20}}, 90, 50, 0, 70 * kDegree},
+    Example{"rectangular polyconic", {{"Latitude of origin", 20}}, 35, 0, 0, 15 * kDegree},
+    Example{"globe gores", {}, 0, 150, 150 * kDegree, 0},
+    Example{"globe gores", {}, 37, 0, 0, 37 * kDegree},
+    Example{"globe gores", {}, 90, 60, 0, kHalfPi}));
+
+// Bonne's series for 0 < |phi1| < 0.01 continues the closed form: standard parallels just
+// either side of 0.01 rad give maps that differ by the change of the parallel, to 2e-9.
+TEST(PseudoconicBehaviour, BonneSeriesContinuesTheClosedForm) {
+    for (const double sign : {1.0, -1.0}) {
+        const double below = sign * (0.01 - 1e-12) / kDegree, above = sign * (0.01 + 1e-12) / kDegree;
+        const auto a = Make("Bonne", {{"Latitude of origin", 0}, {"Standard parallel", below}});
+        const auto b = Make("Bonne", {{"Latitude of origin", 0}, {"Standard parallel", above}});
+        double worst = 0;
+        for (double lat = -90; lat <= 90; lat += 7.5)
+            for (double lon = -180; lon <= 180; lon += 15) {
+                const Vector2 p = a->Forward({lat * kDegree, lon * kDegree, 0}), q = b->Forward({lat * kDegree, lon * kDegree, 0});
+                worst = std::fmax(worst, std::hypot(p.x - q.x, p.y - q.y));
+            }
+        EXPECT_LT(worst, 2e-9) << sign;
+    }
+}
+
+// The inverse gives back every forward image, for northern, southern, tiny and zero parallels;
+// within 1e-9 of a pole it answers the pole itself.
+TEST(PseudoconicBehaviour, BonneAndBottomleyRoundTrip) {
+    struct Case {
+        const char* name;
+        Settings settings;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"Bonne", {}, 1e-12},
+        {"Bonne", {{"Latitude of origin", -20}, {"Standard parallel", -60}}, 1e-12},
+        {"Bonne", {{"Latitude of origin", 10}, {"Standard parallel", 0}}, 1e-12},
+        {"Bonne", {{"Latitude of origin", 0}, {"Standard parallel", 1.0}}, 1e-12},
+        {"Bonne", {{"Latitude of origin", 0}, {"Standard parallel", 0.1}}, 3e-9},
+        {"Bonne", {{"Latitude of origin", 90}, {"Standard parallel", 90}}, 1e-12},
+        {"Bottomley", {}, 1e-12},
+        {"Bottomley", {{"Standard parallel", -30}}, 1e-12},
+        {"Bottomley", {{"Standard parallel", 0}}, 1e-12},
+        {"Bottomley", {{"Standard parallel", 0.0572}}, 1e-12},
+        {"Bottomley", {{"Standard parallel", 0.0574}}, 1e-12},
+        {"Bottomley", {{"Standard parallel", 90}}, 1e-12},
+    };
+    for (const Case& c : cases) {
+        const auto projection = Make(c.name, c.settings);
+        double worst = 0;
+        for (double lat = -89.5; lat <= 89.5; lat += 4.25)
+            for (double lon = -179.5; lon <= 179.5; lon += 9.5) {
+                const Spherical p{lat * kDegree, lon * kDegree, 0};
+                const Spherical back = projection->Inverse(projection->Forward(p));
+                worst = std::fmax(worst, back.latitude == back.latitude ? AngularError(back, p) : 1.0);
+            }
+        EXPECT_LT(worst, c.tolerance) << c.name << " " << (c.settings.empty() ? 0 : c.settings.back().second);
+    }
+    const auto bonne = Make("Bonne");
+    const Vector2 pole = bonne->Forward({kHalfPi, 0, 0});
+    const Spherical near = bonne->Inverse({pole.x, pole.y + 5e-10});
+    EXPECT_EQ(near.latitude, kHalfPi);
+    EXPECT_EQ(near.longitude, 0);
+    const Spherical beyond = bonne->Inverse({pole.x, pole.y + 2e-9});
+    EXPECT_TRUE(std::isnan(beyond.latitude));
+    EXPECT_TRUE(std::isnan(bonne->Forward({kHalfPi + 1e-15, 0, 0}).x));
+    EXPECT_TRUE(std::isnan(bonne->Forward({0, kPi + 1e-15, 0}).x));
+    EXPECT_FALSE(std::isnan(bonne->Forward({-kHalfPi, -kPi, 0}).x));
+}
+
+TEST(PseudoconicBehaviour, ShieldJoinsItsHemispheresAtTheEquator) {
+    const auto made = Make("shield");
+    const auto& shield = dynamic_cast<const ShieldEquatorial&>(*made).GetFormulas();
+    EXPECT_NEAR(shield.n, 0.46984631039295416, 1e-16);
+    EXPECT_NEAR(shield.invN, 2.1283555449518246, 1e-15);
+    EXPECT_NEAR(shield.psi, 0.5707338771892912, 1e-15);
+    EXPECT_NEAR(shield.rhoE, shield.invN, 1e-14);
+    for (const double parallel : {70.0, -70.0, 0.0, 89.9, 12.0}) {
+        const auto map = Make("shield", {{"Standard parallel", parallel}});
+        for (double lon = -180; lon <= 180; lon += 30) {
+            const Vector2 north = map->Forward({0.0, lon * kDegree, 0}), south = map->Forward({-0.0, lon * kDegree, 0});
+            EXPECT_NEAR(north.x, south.x, 1e-13) << parallel << " " << lon;
+            EXPECT_NEAR(north.y, south.y, 1e-13) << parallel << " " << lon;
+        }
+    }
+    const auto north = Make("shield", {{"Standard parallel", 70}}), south = Make("shield", {{"Standard parallel", -70}});
+    for (const Spherical p : {Spherical{0.4, 1.1, 0}, Spherical{-1.2, -2.5, 0}, Spherical{kHalfPi, 3, 0}}) {
+        const Vector2 a = north->Forward(p), b = south->Forward({-p.latitude, p.longitude, 0});
+        EXPECT_NEAR(a.x, b.x, 1e-14);
+        EXPECT_NEAR(a.y, -b.y, 1e-14);
+    }
+    // The north pole is the arc of radius sqrt(1 - 2n) / n about (0, 1/n).
+    const Vector2 corner = north->Forward({kHalfPi, kPi, 0});
+    EXPECT_NEAR(std::hypot(corner.x, corner.y - shield.invN), std::sqrt(1 - 2 * shield.n) / shield.n, 1e-14);
+}
+
+// The gores' series bands continue the general formula, and k = 1 gives the polyconic.
+TEST(PseudoconicBehaviour, GoresSeriesMeetTheGeneralFormulaAndKOneIsThePolyconic) {
+    const auto gores = Make("globe gores", {{"Warpage 1.0 \xE2\x89\xA4 k \xE2\x89\xA4 3.0", 2.5}});
+    for (const double lon : {-180.0, -97.0, 13.0, 180.0})
+        for (const double lat : {1e-4, -1e-4, 90 - 1e-4 / kDegree, -90 + 1e-4 / kDegree}) {
+            const double inside = lat * kDegree * (1 - 1e-9), outside = lat * kDegree * (1 + 1e-9);
+            const double phi = std::fabs(lat) > 1 ? lat * kDegree : inside;
+            const Vector2 a = gores->Forward({phi, lon * kDegree, 0});
+            const Vector2 b = gores->Forward({std::fabs(lat) > 1 ? lat * kDegree - std::copysign(2e-13, lat) : outside, lon * kDegree, 0});
+            EXPECT_NEAR(a.x, b.x, 1e-11) << lat << " " << lon;
+            EXPECT_NEAR(a.y, b.y, 1e-11) << lat << " " << lon;
+        }
+    const auto one = Make("globe gores", {{"Warpage 1.0 \xE2\x89\xA4 k \xE2\x89\xA4 3.0", 1}});
+    const auto polyconic = Make("American polyconic");
+    for (double lat = -85; lat <= 85; lat += 10)
+        for (double lon = -180; lon <= 180; lon += 20) {
+            const Vector2 a = one->Forward({lat * kDegree, lon * kDegree, 0}), b = polyconic->Forward({lat * kDegree, lon * kDegree, 0});
+            EXPECT_NEAR(a.x, b.x, 1e-14);
+            EXPECT_NEAR(a.y, b.y, 1e-14);
+        }
+}
+
+// The ellipsoidal polyconic on a sphere is the spherical one.
+TEST(PseudoconicBehaviour, EllipsoidalPolyconicOfASphereIsTheSphericalOne) {
+    const auto sphere = Make("American polyconic", {{"Latitude of origin", 30}}, 0);
+    const auto ellipsoidal = Make("American polyconic", {{"Latitude of origin", 30}}, 1, Sphere());
+    for (double lat = -90; lat <= 90; lat += 15)
+        for (double lon = -180; lon <= 180; lon += 30) {
+            const Vector2 a = sphere->Forward({lat * kDegree, lon * kDegree, 0}), b = ellipsoidal->Forward({lat * kDegree, lon * kDegree, 0});
+            EXPECT_NEAR(a.x, b.x, 2e-15);
+            EXPECT_NEAR(a.y, b.y, 2e-15);
+        }
+    const Vector2 near = sphere->Forward({1e-12, 2, 0}), at = sphere->Forward({0, 2, 0});
+    EXPECT_NEAR(near.x, at.x, 1e-11);
+    EXPECT_NEAR(near.y, at.y, 2e-12);
+}
+
+}  // namespace
