@@ -56,6 +56,11 @@ struct NaturalEarth : Formulas, FlexMap {
     static const FlexTables& Tables();
     explicit NaturalEarth(const kit::Inputs& in);
 
+    // Of the longitude as given: the table style maps the world only, the polynomial any point.
+    Vector2 Forward(const Spherical& p) const noexcept {
+        if (style == kSpline && !InWorld(p)) return kit::kNoImage;
+        return {Abscissa(p.latitude, p.longitude), Ordinate(p.latitude)};
+    }
     double Ordinate(double phi) const noexcept;
     double Abscissa(double phi, double lambda) const noexcept;
     // The longitude of x on the parallel phi; NaN off the map.

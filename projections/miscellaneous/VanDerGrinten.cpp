@@ -34,6 +34,11 @@ Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
     const double e = kPi - P;
     const double f = lum::Sqrt(Clamp(kPi - 2 * P, 0, kPi));
     const double g = (d - f) * P / (e * d);
+    if (L == 0) {
+        // The central meridian, y = pi tan(theta / 2), without the quotient of small numbers below.
+        const double sine = std::fmin(1.0, 2 * P / kPi);
+        return {SignOf(0, lambda), SignOf(kPi, phi) * sine / (1 + lum::Sqrt(1 - sine * sine))};
+    }
     if (L < 1e-6 && P < 1e-5)
         return {SignOf(1, lambda) * (L - P * P * L / kPi2 + P * P * L * L * L / kPi4), SignOf(1, phi) * (P + P * P * L * L / kPi3)};
     const double l = P * P * (d - f) / (e * e * d) - 1;
@@ -100,7 +105,7 @@ Vector2 VanDerGrintenIII::Forward(const Spherical& p) const noexcept {
 
 Spherical VanDerGrintenIII::Inverse(const Vector2& p) const noexcept {
     const double x = p.x, y = p.y;
-    if (!(x * x + y * y <= kPi2)) return kit::kNoPoint;
+    if (!InDisc(p)) return kit::kNoPoint;
     const double phi = (y < 0 ? -1.0 : 1.0) * kPi2 * std::fabs(y) / (y * y + kPi2);
     double lambda = 0;
     if (x != 0) {
@@ -111,6 +116,8 @@ Spherical VanDerGrintenIII::Inverse(const Vector2& p) const noexcept {
     }
     return {phi, lambda, 0};
 }
+
+bool VanDerGrintenIII::InDisc(const Vector2& p) noexcept { return p.x * p.x + p.y * p.y <= kPi2 * (1 + kRimSlack); }
 
 IProjection::Boundary VanDerGrintenIII::Outline(const ForwardTransformation&) const {
     return kit::OutlineOf({CircleCurve::Create(Vector2(kPi, 0), kPi, 0, -2 * kPi)});

@@ -30,6 +30,10 @@ struct VanDerGrintenIII : Formulas {
     Vector2 Forward(const Spherical& p) const noexcept;
     // NaN outside the closed disc of radius pi.
     Spherical Inverse(const Vector2& p) const noexcept;
+    // Within the closed disc of radius pi, whose rim takes in the images of the edge meridians
+    // that rounding puts a few units beyond it (false for NaN).
+    static bool InDisc(const Vector2& p) noexcept;
+    static constexpr double kRimSlack = 1e-15;
     // The circle of radius pi, clockwise from (pi, 0).
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };
@@ -53,8 +57,7 @@ public:
 class vanDerGrintenIIIEquatorial final : public kit::Aspect<vanDerGrintenIIIEquatorial, MiscellaneousFamily::VanDerGrintenIII> {
 public:
     using Aspect::Aspect;
-    // Within the closed disc of radius pi (false for NaN).
-    bool IsInverseDefined(const Vector2& p) const override { return p.x * p.x + p.y * p.y <= lum::kPi * lum::kPi; }
+    bool IsInverseDefined(const Vector2& p) const override { return MiscellaneousFamily::VanDerGrintenIII::InDisc(p); }
 };
 class vanDerGrintenIVEquatorial final : public kit::Aspect<vanDerGrintenIVEquatorial, MiscellaneousFamily::VanDerGrintenIV> {
 public:

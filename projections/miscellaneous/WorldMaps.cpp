@@ -85,7 +85,12 @@ Armadillo::Armadillo() {
     k = (sin0 + 1 - cos0) * 0.5;
 }
 
-double Armadillo::SouthernLimit(double lambda) const noexcept { return -lum::Atan(lum::Cos(lambda * 0.5) * cot0).ToScalar(); }
+double Armadillo::SouthernLimit(double lambda) const noexcept {
+    // The cosine as the forward takes it, so that the domain and the forward agree to the last bit.
+    double s2, c2;
+    lum::SinCos(lambda * 0.5, s2, c2);
+    return -lum::Atan(c2 * cot0).ToScalar();
+}
 
 bool Armadillo::InDomain(const Spherical& p) const noexcept { return p.latitude >= SouthernLimit(p.longitude); }
 
