@@ -34,6 +34,7 @@ Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
     const double e = kPi - P;
     const double f = lum::Sqrt(Clamp(kPi - 2 * P, 0, kPi));
     const double g = (d - f) * P / (e * d);
+    if (P == kHalfPi) return {SignOf(0, lambda), SignOf(kPi, phi)};
     if (L == 0) {
         // The central meridian, y = pi tan(theta / 2), without the quotient of small numbers below.
         const double sine = std::fmin(1.0, 2 * P / kPi);
@@ -97,8 +98,10 @@ Vector2 VanDerGrintenIII::Forward(const Spherical& p) const noexcept {
         const double q = 0.5 - s * s / (w * w);
         G = L * ((q + 0.5) / kPi + (0.25 - q * q) * L * L / kPi3);
     } else {
+        // A^2 + (1 - F)(1 + F): at a pole (F = 1) the small A^2 is not lost beside 1, and G is never
+        // below 0 (the point never crosses the central meridian).
         const double A = std::fabs(kPi / L - L / kPi) / 2;
-        G = lum::Sqrt(Clamp(A * A + 1 - F * F, 0, std::numeric_limits<double>::infinity())) - A;
+        G = std::fmax(0.0, lum::Sqrt(Clamp(A * A + (1 - F) * (1 + F), 0, std::numeric_limits<double>::infinity())) - A);
     }
     return {SignOf(kPi, lambda) * G, SignOf(kPi, phi) * F};
 }

@@ -16,6 +16,14 @@ constexpr double kBonneNearParallel = 5e-11;
 // An inverse latitude this far beyond a pole is the pole; farther, no point.
 constexpr double kBonnePoleSlack = 1e-9;
 
+// The longitude of an inverse: the seam's own images, which rounding puts a few units beyond
+// +-pi, are the seam; farther out, no point.
+double BonneLongitude(double lambda) noexcept {
+    if (std::fabs(lambda) <= kPi) return lambda;
+    if (std::fabs(lambda) <= kPi * (1 + 0x1p-48)) return std::copysign(kPi, lambda);
+    return lum::kNaN;
+}
+
 // sin(a b) / b, and its series where b is small: S(1, b) = sin b / b, S(a, 0) = a.
 double SineRatio(double a, double b) noexcept {
     if (std::fabs(b) < 0.001) {
@@ -71,8 +79,8 @@ Spherical Bonne::Inverse(const Vector2& p) const noexcept {
     const double y = p.y + y0;
     if (!conic) {
         if (!(std::fabs(y) < kHalfPi)) return kit::kNoPoint;
-        const double lambda = p.x / lum::Cos(y);
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        const double lambda = BonneLongitude(p.x / lum::Cos(y));
+        if (lambda != lambda) return kit::kNoPoint;
         return {y, lambda, 0};
     }
     const double d = cot1 - y;
@@ -82,8 +90,8 @@ Spherical Bonne::Inverse(const Vector2& p) const noexcept {
     if (std::fabs(std::fabs(phi) - kHalfPi) <= kBonnePoleSlack) return {std::fmax(-kHalfPi, std::fmin(kHalfPi, phi)), 0, 0};
     const double t = phi1 < 0 ? -1.0 : 1.0;
     const double E = lum::Atan2(t * p.x, t * d).ToScalar();
-    const double lambda = E * rho / lum::Cos(phi);
-    if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+    const double lambda = BonneLongitude(E * rho / lum::Cos(phi));
+    if (lambda != lambda) return kit::kNoPoint;
     return {phi, lambda, 0};
 }
 
