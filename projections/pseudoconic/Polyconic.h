@@ -12,7 +12,13 @@
 //   globe gores         R = k cot phi and E = lambda sin phi / k: arcs k times flatter, each
 //                       parallel true to length; near the equator and the poles the third-order
 //                       expansions about them (the quotient by tan phi loses its digits there).
-// None has a closed-form inverse: the generic numeric inverse serves.
+// None has a closed-form inverse. The American polyconic inverts by Newton's method on the one
+// equation that puts the point on its parallel's circle, x^2 + (Y - m)^2 - 2 R (Y - m) = 0 with
+// Y = y + M(phi0) and m = M(phi), multiplied by tan phi so that it stays smooth through the
+// equator (where R is infinite): g(phi) = tan phi (x^2 + (Y - m)^2) - 2 (Y - m) / w with
+// w = sqrt(1 - e^2 sin^2 phi); then E = atan2(x sin phi w, cos phi - (Y - m) sin phi w)
+// and lambda = E / sin phi. A point whose iteration does not settle, or whose longitude lies
+// beyond +-pi, is off the map. The others use the generic numeric inverse.
 
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projections/pseudoconic/PseudoconicFamily.h"
@@ -22,25 +28,30 @@
 namespace PseudoconicFamily {
 
 struct Polyconic : Formulas {
-    static constexpr auto kHooks = kit::Provides<Polyconic>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Polyconic>(kit::Hook::kInverse, kit::Hook::kInDomain);
     explicit Polyconic(const kit::Inputs& in) : phi0(in.parameters.Latitude(kLatitudeOfOrigin) * kRadiansPerDegree) {}
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    Spherical Inverse(const Vector2& p) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlinePointPoles(projection); }
 
     double phi0;
 };
 
 struct EllipsoidalPolyconic : Formulas {
-    static constexpr auto kHooks = kit::Provides<EllipsoidalPolyconic>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<EllipsoidalPolyconic>(kit::Hook::kInverse, kit::Hook::kInDomain);
     explicit EllipsoidalPolyconic(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const noexcept;
+    Spherical Inverse(const Vector2& p) const noexcept;
+    // The meridian arc from the equator, by the rectifying latitude's series (exact to rounding).
+    double Arc(double phi) const noexcept { return arcs->To(phi) * arcScale; }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlinePointPoles(projection); }
 
     std::shared_ptr<const RectifyingLatitude> arcs;
     double e, ba;  // eccentricity and axis ratio b/a
     double M0;     // the meridian arc to the latitude of origin
+    double arcScale;  // the quarter meridian over pi/2
 };
 
 struct RectangularPolyconic : Formulas {

@@ -2,8 +2,9 @@
 // data/make_pseudoconic_tables.py and data/make_d3_tables.mjs (the tests never run the tools):
 // thousands of random and hard points per projection, through the full projection a map builds
 // (centre 0, 0). Images agree within 1e-9 on the unit sphere (relative to their size where the map
-// runs far out) and 1 mm on WGS 84; where the projection has a closed-form inverse it gives back
-// our own image's point within 1e-12 rad, and the tool's within 1e-9 wherever the image resolves it.
+// runs far out) and 1 mm on WGS 84; where the projection has an inverse of its own (Bonne,
+// Bottomley, the American polyconic) it gives back our own image's point within 1e-12 rad, and the
+// tool's within 1e-9 (1 mm) wherever the image resolves it.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
@@ -60,9 +61,10 @@ void RunSweep(const Sweep& sweep) {
         EXPECT_LE(e, std::fmax(1e-12, 4 * resolution)) << sweep.table << " round trip at " << row.latitude << ", " << row.longitude << " "
                                                        << back.latitude << ", " << back.longitude << " resolution " << resolution;
         trip = std::fmax(trip, e);
-        if (resolution < 1e-10 && std::fabs(row.latitude) < 89.99) {
+        // The tool's image of the seam may lie a hair outside our map.
+        if (resolution < 1e-10 && std::fabs(row.latitude) < 89.99 && std::fabs(row.longitude) < 180) {
             const double t = AngularError(full->Inverse(want), p);
-            EXPECT_LE(t, 2 * sweep.tolerance) << sweep.table << " the tool's image at " << row.latitude << ", " << row.longitude;
+            EXPECT_LE(t, 2 * sweep.tolerance) << sweep.table << " the tool's image at " << row.latitude << ", " << row.longitude << " parameters " << parameters.back();
             tools = std::fmax(tools, t);
         }
     }
@@ -87,7 +89,7 @@ TEST(PseudoconicReference, PolyconicOnTheSphereAndWGS84AgainstPROJ) {
              return v[0] == 0 ? Map("American polyconic", {{"Latitude of origin", v[1]}})
                               : Map("American polyconic", {{"Latitude of origin", v[1]}}, WGS84(), 1);
          },
-         false, kMillimetre});
+         true, kMillimetre});
 }
 
 TEST(PseudoconicReference, RectangularPolyconicAgainstPROJ) {
@@ -103,7 +105,7 @@ TEST(PseudoconicReference, AgainstD3) {
              return Map("Bonne", {{"Latitude of origin", v[0]}, {"Standard parallel", v[0]}});
          },
          true});
-    RunSweep({"d3_polyconic.csv", [](const std::vector<double>&) { return Map("American polyconic", {}); }, false});
+    RunSweep({"d3_polyconic.csv", [](const std::vector<double>&) { return Map("American polyconic", {}); }, true});
     RunSweep({"d3_rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[0]}});
          },
