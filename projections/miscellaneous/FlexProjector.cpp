@@ -96,7 +96,31 @@ double NaturalEarth::Abscissa(double phi, double lambda) const noexcept {
            tables.lengths->Evaluate(std::fabs(phi) * kThirtySixOverPi);
 }
 
-double NaturalEarth::Longitude(double x, double phi) const noexcept {
+Spherical NaturalEarth::Inverse(const Vector2& p) const noexcept {
+    double phi;
+    if (style == kSpline) {
+        phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return Ordinate(latitude); });
+    } else {
+        static const double top = kHalfPi * NaturalEarthHeight(kHalfPi * kHalfPi);
+        if (!(std::fabs(p.y) <= top)) return kit::kNoPoint;
+        phi = p.y / 1.007226;
+        for (int i = 0; i < 20; ++i) {
+            const double b = phi * phi;
+            // d/dphi of phi H(phi^2): H + 2 b H'(b).
+            const double slope = 1.007226 + b * (3 * 0.015085 + b * b * (7 * -0.044475 + b * (9 * 0.028874 + b * 11 * -0.005916)));
+            const double step = (phi * NaturalEarthHeight(b) - p.y) / slope;
+            phi -= step;
+            if (std::fabs(step) <= 1e-16) break;
+        }
+        phi = std::fmax(-kHalfPi, std::fmin(kHalfPi, phi));
+    }
+    if (phi != phi) return kit::kNoPoint;
+    const double lambda = LongitudeAt(p.x, phi);
+    if (lambda != lambda) return kit::kNoPoint;
+    return {phi, lambda, 0};
+}
+
+double NaturalEarth::LongitudeAt(double x, double phi) const noexcept {
     const double lambda = x / Width(phi);
     if (std::fabs(lambda) <= kPi) return lambda;
     // The edge's own images, a few units beyond it by rounding.

@@ -50,7 +50,7 @@ struct A4 : Formulas, FlexMap {
 };
 
 struct NaturalEarth : Formulas, FlexMap {
-    static constexpr auto kHooks = kit::Provides<NaturalEarth>(kit::Hook::kSearch, kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<NaturalEarth>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr const char* kStyle = "Computational style";
     static constexpr std::uint16_t kSpline = 0, kPolynomial = 1;
     static const FlexTables& Tables();
@@ -63,8 +63,11 @@ struct NaturalEarth : Formulas, FlexMap {
     }
     double Ordinate(double phi) const noexcept;
     double Abscissa(double phi, double lambda) const noexcept;
+    // The latitude by Newton's method on the polynomial (from y / 1.007226; the table style
+    // searches its spline), then the longitude x / Width; NaN off the map.
+    Spherical Inverse(const Vector2& p) const noexcept;
     // The longitude of x on the parallel phi; NaN off the map.
-    double Longitude(double x, double phi) const noexcept;
+    double LongitudeAt(double x, double phi) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlineLinePoles(projection); }
 
     // The factor of lambda in x at phi.

@@ -146,6 +146,24 @@ TEST(MiscellaneousBehaviour, VanDerGrintenIIIInvertsAcrossTheDisc) {
     EXPECT_TRUE(three->HasInverse());
 }
 
+// Natural Earth's inverse (Newton's method on the polynomial, the search on the table style's
+// spline) gives back every point, next to the equator and the central meridian too.
+TEST(MiscellaneousBehaviour, NaturalEarthRoundTrip) {
+    for (const auto& map : {Make("Natural Earth"), NaturalEarthSpline()}) {
+        double worst = 0;
+        for (double lat = -89.75; lat <= 90; lat += 2.5)
+            for (double lon = -179.9; lon <= 180; lon += 3.7)
+                for (const double scale : {1.0, 1e-3, 1e-7}) {
+                    const Spherical p{lat * kDegree * scale, lon * kDegree * (scale == 1 ? 1 : 1e-4), 0};
+                    const Spherical back = map->Inverse(map->Forward(p));
+                    const double e = AngularError(back, p);
+                    EXPECT_LT(e, 1e-12) << lat * scale << " " << lon;
+                    worst = std::fmax(worst, e);
+                }
+        EXPECT_LT(worst, 1e-12);
+    }
+}
+
 TEST(MiscellaneousBehaviour, PseudorthographicInverse) {
     const auto map = Make("pseudorthographic");
     struct Case {

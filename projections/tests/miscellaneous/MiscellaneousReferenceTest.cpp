@@ -1,8 +1,9 @@
 // The miscellaneous family against PROJ and d3-geo-projection, from the committed tables of
 // data/make_miscellaneous_tables.py and data/make_d3_tables.mjs (the tests never run the tools):
 // about 2,000 random and hard points per projection through the full projection a map builds
-// (centre 0, 0), images within 1e-9 of the tool's on the unit sphere; where the projection has a
-// closed-form inverse it gives back our own image's point within 1e-12 rad.
+// (centre 0, 0), images within 1e-9 of the tool's on the unit sphere; where the projection has an
+// inverse of its own (van der Grinten III, Natural Earth) it gives back our own image's point
+// within 1e-12 rad.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
@@ -96,7 +97,7 @@ TEST(MiscellaneousReference, SmallWorldMapsAgainstPROJ) {
     RunTable("denoy.csv", "Denoyer semi-elliptical", false);
     RunTable("larr.csv", "Larrivée", false);
     RunTable("gins8.csv", "Ginzburg VIII", false);
-    RunTable("natearth.csv", "Natural Earth", false);
+    RunTable("natearth.csv", "Natural Earth", true);
 }
 
 TEST(MiscellaneousReference, AgainstD3) {
@@ -106,7 +107,7 @@ TEST(MiscellaneousReference, AgainstD3) {
     RunTable("d3_vandg3.csv", "van der Grinten III", true, 1, NearEquatorOrPole);
     RunTable("d3_vandg4.csv", "van der Grinten IV", false, 1, NearEquatorOrPole);
     RunTable("d3_larrivee.csv", "Larrivée", false);
-    RunTable("d3_natearth1.csv", "Natural Earth", false);
+    RunTable("d3_natearth1.csv", "Natural Earth", true);
     RunTable("d3_ginzburg8.csv", "TsNIIGAiK", false);
     RunTable("d3_gilbert.csv", "Gilbert two-world perspective", false, MiscellaneousFamily::Gilbert::kScale);
 }
