@@ -211,3 +211,41 @@ TEST(PseudoconicBehaviour, EllipsoidalPolyconicOfASphereIsTheSphericalOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The equal-area members keep the area scale h k sin(theta') = |x_phi y_lambda - x_lambda y_phi| /
+// cos phi at 1, within 1e-9 relative, by five-point differences over the world.
+TEST(PseudoconicBehaviour, EqualAreaMembersKeepTheAreaScale) {
+    struct Case {
+        const char* name;
+        Settings settings;
+    };
+    const Case cases[] = {{"Bonne", {}},
+                          {"Bonne", {{"Latitude of origin", 0}, {"Standard parallel", -25}}},
+                          {"Bonne", {{"Latitude of origin", 0}, {"Standard parallel", 0.2}}},
+                          {"Werner", {}},
+                          {"Bottomley", {}},
+                          {"Bottomley", {{"Standard parallel", -60}}},
+                          {"amulet", {}},
+                          {"heart", {}},
+                          {"shield", {}},
+                          {"shield", {{"Standard parallel", -40}}}};
+    for (const Case& c : cases) {
+        const auto map = Make(c.name, c.settings);
+        double worst = 0;
+        for (double lat = -87.3; lat <= 88; lat += 6.1)
+            for (double lon = -177.7; lon <= 178; lon += 8.9) {
+                const double phi = lat * kDegree, lambda = lon * kDegree;
+                // Keep the stencil on one side of the joins at the equator and at the amulet's parallel.
+                if (std::fabs(phi) < 3e-4 || std::fabs(lat - 45) < 0.1) continue;
+                const MapPartials d = FivePointPartials(*map, phi, lambda, 1e-4);
+                const double area = std::fabs(d.phi.x * d.lambda.y - d.lambda.x * d.phi.y) / std::cos(phi);
+                worst = std::fmax(worst, std::fabs(area - 1));
+            }
+        EXPECT_LT(worst, 1e-9) << c.name << " " << (c.settings.empty() ? 0 : c.settings.back().second);
+        EXPECT_TRUE(map->IsEqualArea()) << c.name;
+    }
+}
+
+}  // namespace
