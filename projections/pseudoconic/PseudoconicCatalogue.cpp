@@ -3,9 +3,12 @@
 
 #include "catalogue/kit/FamilyKit.h"
 #include "evaluation/interruption/Presets.h"
+#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projections/pseudoconic/Bonne.h"
 #include "projections/pseudoconic/Polyconic.h"
+#include "projections/pseudoconic/PseudoconicBlends.h"
 #include "projections/pseudoconic/PseudoconicFilters.h"
 
 using namespace PseudoconicFamily;
@@ -22,6 +25,25 @@ std::shared_ptr<ProjectionParameterArray> WithReal(std::shared_ptr<ProjectionPar
     return parameters;
 }
 
+// The parallel whose sine is the Albers cone constant of 29.5 and 45.5 degrees, in degrees.
+double MeanSineParallel() {
+    return lum::Asin((lum::Sin(45.5 * kRadiansPerDegree) + lum::Sin(29.5 * kRadiansPerDegree)) / 2).ToScalar() * kDegreesPerRadian;
+}
+
+std::shared_ptr<ProjectionParameterArray> AlbersBonneParameters() {
+    auto initial = std::make_shared<EnumerationParameterValue>(UTF8String(PseudoconicFamily::AlbersBonne::kInitial));
+    initial->AddChoice(UTF8String("Albers"));
+    initial->AddChoice(UTF8String("Bonne"));
+    initial->SetSelection(1);
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    parameters->Append(initial, 1, 1);
+    WithReal<ParametricFilter>(parameters, PseudoconicFamily::AlbersBonne::kWeight, 0.5);
+    const auto latitudes = LatitudeParameters(
+        {{"Albers standard parallel 1", 29.5}, {"Albers standard parallel 2", 45.5}, {"Bonne standard parallel", MeanSineParallel()}});
+    for (std::uint64_t i = 0; i < latitudes->Count(); ++i) parameters->Append(latitudes->Value(i), 1, 1);
+    return parameters;
+}
+
 std::vector<AspectName> Polyconics() {
     return {{"American polyconic", "American polyconic"}, {"polyconic", "polyconic"}, {"ordinary polyconic", "ordinary polyconic"}};
 }
@@ -29,6 +51,21 @@ std::vector<AspectName> Polyconics() {
 // ---- the catalogue's rows ----
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
+    {134, [] {
+         return Describe({kit::AspectOf<::AlbersBonne>({.parameters = AlbersBonneParameters(),
+                                                      .names = {{"Albers-Bonne homotopy", "Albers-Bonne homotopy"}},
+                                                      .properties = kEqualArea})});
+     }},
+    {135, [] {
+         return Describe({kit::AspectOf<PseudoconicEAEquatorial>(
+             {.parameters = WithReal<ParametricFilter>(LatitudeParameters({{kLatitudeOfOrigin, 0},
+                                                                           {PseudoconicEA::kPhi1, 29.5},
+                                                                           {PseudoconicEA::kPhi2, 45.5},
+                                                                           {PseudoconicEA::kPhi3, MeanSineParallel()}}),
+                                                       PseudoconicEA::kWeight, 0.5),
+              .names = {{"equal-area pseudoconic", "equal-area pseudoconic"}},
+              .properties = kEqualArea})});
+     }},
     {136, [] {
          return Describe({kit::AspectOf<BottomleyEquatorial>({.parameters = LatitudeParameters({{kStandardParallel, 30}}),
                                                               .names = {{"Bottomley", "Bottomley"}},

@@ -9,6 +9,7 @@
 #include "evaluation/interruption/Presets.h"
 #include "projections/pseudoconic/Bonne.h"
 #include "projections/pseudoconic/Polyconic.h"
+#include "projections/pseudoconic/PseudoconicBlends.h"
 #include "projections/pseudoconic/PseudoconicFilters.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,14 @@ using namespace AzimuthalTest;
 std::vector<CatalogueRows::Entry> Rows() {
     const std::vector<AspectName> polyconic = {
         {"American polyconic", "American polyconic"}, {"polyconic", "polyconic"}, {"ordinary polyconic", "ordinary polyconic"}};
+    const double meanSine = std::asin((std::sin(45.5 * kDegree) + std::sin(29.5 * kDegree)) / 2) / kDegree;
     return CatalogueRows::Family("Conic", {
+        {.position = 134, .name = "Albers-Bonne homotopy",
+         .aspects = {{.makes = typeid(AlbersBonne), .names = {{"Albers-Bonne homotopy", "Albers-Bonne homotopy"}}, .kind = 1, .properties = 8,
+                      .parameters = 5}}},
+        {.position = 135, .name = "equal-area pseudoconic",
+         .aspects = {{.makes = typeid(PseudoconicEAEquatorial), .names = {{"equal-area pseudoconic", "equal-area pseudoconic"}}, .kind = 1,
+                      .properties = 8, .parameters = 5, .defaults = {0, 29.5, 45.5, meanSine, 0.5}}}},
         {.position = 136, .name = "Bottomley",
          .aspects = {{.makes = typeid(BottomleyEquatorial), .names = {{"Bottomley", "Bottomley"}}, .kind = 1, .properties = 9,
                       .parameters = 1, .defaults = {30}}}},

@@ -4,6 +4,7 @@
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
+#include "projection/parameters/ChoiceParameterValues.h"
 #include "projections/pseudoconic/Bonne.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,26 @@ INSTANTIATE_TEST_SUITE_P(Given, PseudoconicExample, testing::Values(
     Example{"rectangular polyconic", {{"Latitude of origin", 20}}, 35, 0, 0, 15 * kDegree},
     Example{"globe gores", {}, 0, 150, 150 * kDegree, 0},
     Example{"globe gores", {}, 37, 0, 0, 37 * kDegree},
-    Example{"globe gores", {}, 90, 60, 0, kHalfPi}));
+    Example{"globe gores", {}, 90, 60, 0, kHalfPi},
+    Example{"equal-area pseudoconic", {}, 0, 0, 0, 0},
+    Example{"equal-area pseudoconic", {}, 45, 90, 0.95294889602640, 1.25639831350317},
+    Example{"equal-area pseudoconic", {}, 0, 180, 1.92394433047204, 2.26346903135102},
+    Example{"equal-area pseudoconic", {}, 60, -150, -0.91856978149816, 1.87853729136629},
+    Example{"equal-area pseudoconic", {}, 90, 33, 0, 1.43309713848954},
+    Example{"equal-area pseudoconic", {}, -90, 33, 0, -1.14752676082398},
+    Example{"equal-area pseudoconic", {{"Latitude of origin", 30}}, 30, 0, 0, 0},
+    Example{"equal-area pseudoconic", {{"Latitude of origin", 30}}, 45, 90, 0.95294889602640, 0.74799132738027},
+    Example{"equal-area pseudoconic", {{"Weight of Bonne", 1e-6}}, 45, 90, 0.95075525407190, 1.24393847642983},
+    Example{"equal-area pseudoconic", {{"\xCF\x86\xE2\x82\x81", 30}, {"\xCF\x86\xE2\x82\x82", -30}}, 45, 90, 1.22292631453490, 0.80094737216259},
+    Example{"equal-area pseudoconic", {{"\xCF\x86\xE2\x82\x83", 0}}, 45, 90, 1.10998727848234, 0.77111557249714},
+    Example{"equal-area pseudoconic", {{"\xCF\x86\xE2\x82\x83", 0}}, 90, 0, 0, 1.43309713848954},
+    Example{"Albers-Bonne homotopy", {}, 0, 0, 0, -0.469820128331, 1e-12},
+    Example{"Albers-Bonne homotopy", {}, 37.073354490352074, 0, 0, 0.171919566611, 1e-12},
+    Example{"Albers-Bonne homotopy", {}, 45, 90, 1.026352150891, 0.732041757344, 1e-12},
+    Example{"Albers-Bonne homotopy", {}, 60, -150, -1.154555609311, 1.364872479531, 1e-12},
+    Example{"Albers-Bonne homotopy", {}, -60, 170, 2.039117292070, -0.595109048373, 1e-12},
+    Example{"Albers-Bonne homotopy", {{"Weight of terminal projection", 0}}, 45, 90, 0.955120458286, 0.621823331296, 1e-12},
+    Example{"Albers-Bonne homotopy", {{"Weight of terminal projection", 1}}, 45, 90, 0.950755249662, 0.626469926096, 1e-12}));
 
 // Bonne's series for 0 < |phi1| < 0.01 continues the closed form: standard parallels just
 // either side of 0.01 rad give maps that differ by the change of the parallel, to 2e-9.
@@ -213,6 +233,77 @@ TEST(PseudoconicBehaviour, EllipsoidalPolyconicOfASphereIsTheSphericalOne) {
 }  // namespace
 
 namespace {
+
+std::shared_ptr<IProjection> InitialAlbers(double weight) {
+    auto parameters = Parameters("Albers-Bonne homotopy", {{"Weight of terminal projection", weight}});
+    dynamic_cast<EnumerationParameterValue&>(*parameters->Value(0)).SetSelection(0);
+    return FactoryOf("Albers-Bonne homotopy")->Create(Sphere(), ProjectionCenter(0, 0, 0), ProjectionCenter(0, 0, 0), parameters);
+}
+
+// The Albers-Bonne homotopy from the Albers end, and the end weights of both blends, which are the
+// registered Albers and Bonne themselves, exactly.
+TEST(PseudoconicBehaviour, HomotopyEndsAreTheRegisteredProjections) {
+    struct Case {
+        Spherical p;
+        double x, y;
+    };
+    const auto half = InitialAlbers(0.5);
+    for (const Case& c : {Case{{0, 0, 0}, 0, -0.630705841290}, Case{{37.073354490352074 * kDegree, 0, 0}, 0, 0},
+                          Case{{45 * kDegree, 90 * kDegree, 0}, 0.938684516288, 0.616949472874},
+                          Case{{60 * kDegree, -150 * kDegree, 0}, -0.670916301178, 1.136571277585}}) {
+        const Vector2 got = half->Forward(c.p);
+        EXPECT_NEAR(got.x, c.x, 1e-12);
+        EXPECT_NEAR(got.y, c.y, 1e-12);
+    }
+    // The default Bonne parallel, whose sine is the mean of the Albers parallels' sines.
+    const double phi3 = dynamic_cast<const ScalarParameterValue&>(*FactoryOf("equal-area pseudoconic")->GetDefaultValues()->Value(3)).GetValue();
+    const auto albers = Make("Albers equal-area conic", {{"Latitude of origin", 0}, {"Standard parallel 1", 29.5}, {"Standard parallel 2", 45.5}});
+    const auto albersAtMean = Make("Albers equal-area conic", {{"Latitude of origin", phi3}, {"Standard parallel 1", 29.5}, {"Standard parallel 2", 45.5}});
+    const auto bonne = Make("Bonne", {{"Latitude of origin", 0}, {"Standard parallel", phi3}});
+    const auto bonneAtMean = Make("Bonne", {{"Latitude of origin", phi3}, {"Standard parallel", phi3}});
+    const auto eaZero = Make("equal-area pseudoconic", {{"Weight of Bonne", 0}});
+    const auto eaTiny = Make("equal-area pseudoconic", {{"Weight of Bonne", 0.9e-8}});
+    const auto eaOne = Make("equal-area pseudoconic", {{"Weight of Bonne", 1}});
+    const auto fromBonneZero = Make("Albers-Bonne homotopy", {{"Weight of terminal projection", 0}});
+    const auto fromBonneOne = Make("Albers-Bonne homotopy", {{"Weight of terminal projection", 1}});
+    const auto fromAlbersZero = InitialAlbers(0), fromAlbersOne = InitialAlbers(1);
+    for (double lat = -90; lat <= 90; lat += 11.25)
+        for (double lon = -180; lon <= 180; lon += 22.5) {
+            const Spherical p{lat * kDegree, lon * kDegree, 0};
+            const auto same = [&](const IProjection& a, const IProjection& b, const char* what) {
+                const Vector2 u = a.Forward(p), v = b.Forward(p);
+                EXPECT_EQ(u.x, v.x) << what << " " << lat << " " << lon;
+                EXPECT_EQ(u.y, v.y) << what << " " << lat << " " << lon;
+            };
+            same(*eaZero, *albers, "pseudoconic weight 0");
+            same(*eaTiny, *albers, "pseudoconic weight below 1e-8");
+            same(*eaOne, *bonne, "pseudoconic weight 1");
+            same(*fromBonneZero, *bonneAtMean, "from Bonne, weight 0");
+            same(*fromBonneOne, *albersAtMean, "from Bonne, weight 1");
+            same(*fromAlbersZero, *albersAtMean, "from Albers, weight 0");
+            same(*fromAlbersOne, *bonneAtMean, "from Albers, weight 1");
+        }
+    // Weights next to the ends move the map little.
+    const Spherical p{45 * kDegree, 90 * kDegree, 0};
+    const Vector2 a = InitialAlbers(1e-10)->Forward(p), b = albersAtMean->Forward(p);
+    EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 4e-7);
+}
+
+// The blends are equal-area at every weight.
+TEST(PseudoconicBehaviour, BlendsKeepTheAreaScale) {
+    for (const auto& map : {Make("equal-area pseudoconic"), Make("equal-area pseudoconic", {{"Weight of Bonne", 0.2}}),
+                            Make("Albers-Bonne homotopy"), InitialAlbers(0.3)}) {
+        double worst = 0;
+        for (double lat = -77.3; lat <= 78; lat += 9.1)
+            for (double lon = -157.7; lon <= 158; lon += 12.9) {
+                const double phi = lat * kDegree;
+                const MapPartials d = FivePointPartials(*map, phi, lon * kDegree, 1e-4);
+                const double area = std::fabs(d.phi.x * d.lambda.y - d.lambda.x * d.phi.y) / std::cos(phi);
+                if (area == area) worst = std::fmax(worst, std::fabs(area - 1));
+            }
+        EXPECT_LT(worst, 1e-9);
+    }
+}
 
 // The equal-area members keep the area scale h k sin(theta') = |x_phi y_lambda - x_lambda y_phi| /
 // cos phi at 1, within 1e-9 relative, by five-point differences over the world.
