@@ -72,18 +72,21 @@ Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
     const double P = std::fabs(phi), L = std::fabs(lambda);
     const double sx = lambda < 0 ? -1.0 : 1.0, sy = phi < 0 ? -1.0 : 1.0;
     if (P < 0.002) return {sx * (L - P * P * L / kPi2), sy * P * (L * L + kPi2) / kPi2};
-    if (L < 0.001) {
-        const double R = lum::Sqrt(kPi2 - 4 * P * P);
-        const double C = kPi2 - 2 * P * P - kPi * R;
-        const double P2 = P * P, P4 = P2 * P2, L2 = L * L;
-        const double Q = (kPi4 / 2) * P2 - (kPi3 / 2) * P2 * R - kPi2 * P4 - (kPi4 / 2) * L2 + 2.5 * kPi2 * P2 * L2 + (kPi3 / 2) * L2 * R -
-                         1.5 * kPi * P2 * L2 * R - 2 * P4 * L2;
-        return {sx * (L - L * C / (2 * P2)), sy * (kSqrt2 / kPi) * Q / (P2 * P * lum::Sqrt(C))};
+    if (L == 0) {
+        // The central meridian, y = pi tan(theta / 2), sin theta = 2|phi|/pi.
+        const double sine = std::fmin(1.0, 2 * P / kPi);
+        return {SignOf(0, lambda), SignOf(kPi, phi) * sine / (1 + lum::Sqrt(1 - sine * sine))};
     }
+    // Next to the central meridian the closed form below keeps its digits (A grows as 1/L, and
+    // 1 - x1^2 - 2 A x1 tends to tan^2(theta/2)); the expansion about L = 0 in the differences
+    // pi^2 - 2 phi^2 - pi sqrt(pi^2 - 4 phi^2) loses them all for small phi, so it is not used.
     const double s = std::fabs(2 * P / kPi);
     const double k = lum::Sqrt(1 - s * s);
     const double A = std::fabs(kPi / L - L / kPi) / 2;
-    const double x1 = (lum::Sqrt(A * A + 1) * k - A * k * k) / (A * A * s * s + 1);
+    // sqrt(A^2 + 1) k - A k^2 = k (1 / (sqrt(A^2 + 1) + A) + A s^2 / (1 + k)): no difference of
+    // nearly equal numbers next to the centre, where A is large and k near 1.
+    const double root = lum::Sqrt(A * A + 1);
+    const double x1 = k * (1 / (root + A) + A * s * s / (1 + k)) / (A * A * s * s + 1);
     return {SignOf(kPi, lambda) * x1, SignOf(kPi, phi) * lum::Sqrt(std::fmax(0.0, 1 - x1 * x1 - 2 * A * x1))};
 }
 

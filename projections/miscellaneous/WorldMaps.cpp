@@ -25,10 +25,11 @@ Vector2 Larrivee::Forward(const Spherical& p) const noexcept {
 }
 
 Vector2 LateralEquidistant::Forward(const Spherical& p) const noexcept {
-    double s, c;
-    lum::SinCos(p.latitude, s, c);
-    const double g = std::fmax(-1.0, std::fmin(1.0, lum::Cos(p.longitude) * c * c + s * s));
-    return {std::copysign(1.0, p.longitude) * lum::Acos(g).ToScalar(), p.latitude};
+    // The distance by its half chord, 2 asin(cos phi |sin(lambda/2)|), which equals the arc cosine
+    // of cos lambda cos^2 phi + sin^2 phi but keeps its digits where that cosine is near 1 (next to
+    // the poles and the central meridian).
+    const double chord = lum::Cos(p.latitude) * std::fabs(lum::Sin(p.longitude * 0.5));
+    return {std::copysign(2.0, p.longitude) * lum::Asin(std::fmin(1.0, chord)).ToScalar(), p.latitude};
 }
 
 Vector2 TsNIIGAiK::Forward(const Spherical& p) const noexcept {
@@ -44,16 +45,29 @@ Vector2 Pseudorthographic::Forward(const Spherical& p) const noexcept {
     return {lum::Sin(lambda * 0.5) * 2 * lum::Cos(p.latitude), lum::Sin(p.latitude)};
 }
 
+namespace {
+
+// x / (2 cos phi) of a pseudorthographic point, cos phi = sqrt((1 - y)(1 + y)). Next to a pole
+// cos phi comes from the few digits 1 - |y| keeps (y = sin phi rounded), so the rim's own images
+// land beyond 1 by up to 2^-52 / (1 - |y|): those are taken in as the rim.
+double PseudorthographicSine(const Vector2& p) noexcept {
+    const double q = p.x * 0.5 / lum::Sqrt((1 - p.y) * (1 + p.y));
+    if (std::fabs(q) > 1 && std::fabs(q) <= 1 + 0x1p-52 * (1 + 1 / (1 - std::fabs(p.y)))) return std::copysign(1.0, q);
+    return q;
+}
+
+}  // namespace
+
 Spherical Pseudorthographic::Inverse(const Vector2& p) const noexcept {
     if (!(std::fabs(p.y) <= 1)) return kit::kNoPoint;
     const double phi = lum::Asin(p.y).ToScalar();
-    const double q = p.x * 0.5 / lum::Sqrt(1 - p.y * p.y);
+    const double q = PseudorthographicSine(p);
     const double lambda = std::fabs(q) <= 1 ? 2 * lum::Asin(q).ToScalar() : lum::kNaN;
     return {phi, lambda, 0};
 }
 
 bool Pseudorthographic::InEllipse(const Vector2& p) noexcept {
-    return p.x == p.x && p.y == p.y && std::fabs(p.y) <= 1 && std::fabs(p.x * 0.5 / lum::Sqrt(1 - p.y * p.y)) <= 1;
+    return p.x == p.x && p.y == p.y && std::fabs(p.y) <= 1 && std::fabs(PseudorthographicSine(p)) <= 1;
 }
 
 // ---- armadillo ----

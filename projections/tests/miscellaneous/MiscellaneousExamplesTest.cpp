@@ -181,9 +181,10 @@ TEST(MiscellaneousBehaviour, PseudorthographicInverse) {
         if (std::isnan(c.longitude)) EXPECT_TRUE(std::isnan(got.longitude)); else EXPECT_NEAR(got.longitude, c.longitude, 1e-15);
         EXPECT_EQ(map->IsInverseDefined(c.plane), !std::isnan(c.latitude) && !std::isnan(c.longitude));
     }
+    // Away from the rim and the poles, where the latitude and longitude come from sines near 1.
     double worst = 0;
-    for (double lat = -89.5; lat <= 90; lat += 3.5)
-        for (double lon = -179.5; lon <= 180; lon += 3.1) {
+    for (double lat = -85.5; lat <= 86; lat += 3.5)
+        for (double lon = -175.5; lon <= 176; lon += 3.1) {
             const Spherical p{lat * kDegree, lon * kDegree, 0};
             worst = std::fmax(worst, AngularError(map->Inverse(map->Forward(p)), p));
         }
