@@ -166,7 +166,7 @@ TEST_P(CatalogueRow, IsRegisteredAsItsRowSays) {
             }
         }
         EXPECT_EQ(factory->GetPrimeMeridian(), aspect.primeMeridian);
-        EXPECT_TRUE(factory->GetDefaultInterruption()->IsNil());
+        EXPECT_EQ(factory->GetDefaultInterruption()->IsNil(), !aspect.interrupted);
         ExpectExtent(aspect.extent, factory->GetExtentSpec());
 
         ASSERT_EQ(factory->MenuNameCount(), aspect.names.size());

@@ -69,6 +69,8 @@ struct AspectRow {
     std::vector<double> defaults{};
     Extent extent{};
     double primeMeridian = 0;
+    // Whether its default interruption is a scheme (checked by the family); false: none.
+    bool interrupted = false;
     // The version the projection it makes reports.
     std::uint16_t projectionVersion = 768;
 };

@@ -1,0 +1,165 @@
+#include "projections/miscellaneous/VanDerGrinten.h"
+
+#include "numerics/curves/CircleCurve.h"
+#include "projection/kit/Outline.h"
+#include "runtime/angles/Angle.h"
+
+#include <algorithm>
+
+namespace MiscellaneousFamily {
+
+namespace {
+
+constexpr double kPi2 = kPi * kPi;
+constexpr double kPi3 = kPi2 * kPi;
+constexpr double kPi4 = kPi2 * kPi2;
+constexpr double kSqrt2 = 1.4142135623730951;
+
+double Clamp(double v, double lo, double hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
+
+// The larger root of v r^2 + B r + c = 0 (v > 0): the one where the derivative 2 v r + B is larger.
+double LargerRoot(double v, double B, double c) noexcept {
+    double r1, r2;
+    lum::SolveQuadratic(v, B, c, r1, r2);
+    return 2 * v * r1 + B > 2 * v * r2 + B ? r1 : r2;
+}
+
+}  // namespace
+
+Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    const double P = std::fabs(phi);
+    const double L = std::fabs(Angle::NormalizedRadians(lambda));
+    const double d = lum::Sqrt(kPi + 2 * P);
+    const double e = kPi - P;
+    const double f = lum::Sqrt(Clamp(kPi - 2 * P, 0, kPi));
+    const double g = (d - f) * P / (e * d);
+    if (P == kHalfPi) return {SignOf(0, lambda), SignOf(kPi, phi)};
+    if (L == 0) {
+        // The central meridian, y = pi tan(theta / 2), without the quotient of small numbers below.
+        const double sine = std::fmin(1.0, 2 * P / kPi);
+        return {SignOf(0, lambda), SignOf(kPi, phi) * sine / (1 + lum::Sqrt(1 - sine * sine))};
+    }
+    if (L < 1e-6 && P < 1e-5)
+        return {SignOf(1, lambda) * (L - P * P * L / kPi2 + P * P * L * L * L / kPi4), SignOf(1, phi) * (P + P * P * L * L / kPi3)};
+    const double l = P * P * (d - f) / (e * e * d) - 1;
+    const double b = P / e;
+    const double o = (b * b - 1) / 2;
+    double r, t;
+    if (L > kHalfPi) {
+        const double m = (kPi2 - L * L) / (2 * kPi * L);
+        const double u = m * g;
+        const double v = (u * u + 1) / (2 * kPi2);
+        r = LargerRoot(v, -l * m / kPi, o);
+        const double h1 = m * m * g * g + 1;
+        const double S = lum::Sqrt(std::fmax(0.0, h1 + m * m - 2 * m * m * g * b - b * b));
+        t = (m * m * g + b - S * u) / h1;
+    } else {
+        const double c = 2 * kPi * std::fabs(L / (kPi2 - L * L));
+        const double U = c * c;
+        const double h1 = U + g * g;
+        const double v = h1 / (2 * kPi2);
+        r = LargerRoot(v, -l * c / kPi, o * U);
+        const double S = lum::Sqrt(std::fmax(0.0, h1 + 1 - 2 * g * b - U * b * b));
+        t = (U * b + g - S * g) / h1;
+    }
+    return {SignOf(1, lambda) * r, SignOf(kPi, phi) * t};
+}
+
+Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
+    if (!InWorld(p)) return kit::kNoImage;
+    const double phi = p.latitude, lambda = p.longitude;
+    const double P = std::fabs(phi), L = std::fabs(lambda);
+    const double sx = lambda < 0 ? -1.0 : 1.0, sy = phi < 0 ? -1.0 : 1.0;
+    if (P < 0.002) return {sx * (L - P * P * L / kPi2), sy * P * (L * L + kPi2) / kPi2};
+    if (L == 0) {
+        // The central meridian, y = pi tan(theta / 2), sin theta = 2|phi|/pi.
+        const double sine = std::fmin(1.0, 2 * P / kPi);
+        return {SignOf(0, lambda), SignOf(kPi, phi) * sine / (1 + lum::Sqrt(1 - sine * sine))};
+    }
+    // Next to the central meridian the closed form below keeps its digits (A grows as 1/L, and
+    // 1 - x1^2 - 2 A x1 tends to tan^2(theta/2)); the expansion about L = 0 in the differences
+    // pi^2 - 2 phi^2 - pi sqrt(pi^2 - 4 phi^2) loses them all for small phi, so it is not used.
+    const double s = std::fabs(2 * P / kPi);
+    const double k = lum::Sqrt(1 - s * s);
+    const double A = std::fabs(kPi / L - L / kPi) / 2;
+    // sqrt(A^2 + 1) k - A k^2 = k (1 / (sqrt(A^2 + 1) + A) + A s^2 / (1 + k)): no difference of
+    // nearly equal numbers next to the centre, where A is large and k near 1.
+    const double root = lum::Sqrt(A * A + 1);
+    const double x1 = k * (1 / (root + A) + A * s * s / (1 + k)) / (A * A * s * s + 1);
+    return {SignOf(kPi, lambda) * x1, SignOf(kPi, phi) * lum::Sqrt(std::fmax(0.0, 1 - x1 * x1 - 2 * A * x1))};
+}
+
+Vector2 VanDerGrintenIII::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    const double s = Clamp(2 * std::fabs(phi) / kPi, 0, 1);
+    const double F = s / (1 + lum::Sqrt(1 - s * s));
+    const double L = std::fabs(lambda);
+    double G;
+    if (L < 1e-4) {
+        const double w = 1 + lum::Sqrt(1 - Clamp(s * s, 0, 1));
+        const double q = 0.5 - s * s / (w * w);
+        G = L * ((q + 0.5) / kPi + (0.25 - q * q) * L * L / kPi3);
+    } else {
+        // A^2 + (1 - F)(1 + F): at a pole (F = 1) the small A^2 is not lost beside 1, and G is never
+        // below 0 (the point never crosses the central meridian).
+        const double A = std::fabs(kPi / L - L / kPi) / 2;
+        G = std::fmax(0.0, lum::Sqrt(Clamp(A * A + (1 - F) * (1 + F), 0, std::numeric_limits<double>::infinity())) - A);
+    }
+    return {SignOf(kPi, lambda) * G, SignOf(kPi, phi) * F};
+}
+
+Spherical VanDerGrintenIII::Inverse(const Vector2& p) const noexcept {
+    const double x = p.x, y = p.y;
+    if (!InDisc(p)) return kit::kNoPoint;
+    const double phi = (y < 0 ? -1.0 : 1.0) * kPi2 * std::fabs(y) / (y * y + kPi2);
+    double lambda = 0;
+    if (x != 0) {
+        const double B = (x * x + y * y - kPi2) / std::fabs(x);
+        double r1, r2;
+        lum::SolveQuadratic(1, B, -kPi2, r1, r2);
+        lambda = (x < 0 ? -1.0 : 1.0) * (std::fabs(r1) <= kPi ? std::fabs(r1) : std::fabs(r2));
+    }
+    return {phi, lambda, 0};
+}
+
+bool VanDerGrintenIII::InDisc(const Vector2& p) noexcept { return p.x * p.x + p.y * p.y <= kPi2 * (1 + kRimSlack); }
+
+IProjection::Boundary VanDerGrintenIII::Outline(const ForwardTransformation&) const {
+    return kit::OutlineOf({CircleCurve::Create(Vector2(kPi, 0), kPi, 0, -2 * kPi)});
+}
+
+Vector2 VanDerGrintenIV::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    const double P = std::fabs(phi), L = std::fabs(lambda);
+    const double Bt = 2 * P / kPi;
+    const double C = (8 * Bt - (Bt * Bt + 2) * Bt * Bt - 5) / (2 * Bt * Bt * (Bt - 1));
+    const double q = 2 * L / kPi + kPi / (2 * L);
+    const double Dt = std::copysign(lum::Sqrt(std::fmax(0.0, q * q - 4)), L - kHalfPi);
+    double X, Y;
+    const auto general = [&] {
+        const double x1 = (C + Bt) * (C + Bt);
+        const double t = 3 * C + Bt;
+        const double ft = (1 - Bt * Bt) * ((4 * C * C + t * t) * Bt * Bt + (12 * Bt + 4 * C) * C * C * C) + (C * C * Dt * Dt + Bt * Bt - 1) * x1;
+        X = ((x1 + C * C - 1) * Dt + 2 * lum::Sqrt(std::fmax(0.0, ft))) / (Dt * Dt + 4 * x1);
+    };
+    if (P == 0) {
+        X = 2 * L / kPi;
+        Y = 0;
+    } else if (L == 0 || P == kHalfPi) {
+        X = 0;
+        Y = Bt;
+    } else if (P < 1e-4) {
+        Y = Bt;
+        if (L <= kHalfPi)
+            X = (2 / kPi - 8 * P * P / kPi3) * L;
+        else
+            general();
+    } else {
+        general();
+        Y = lum::Sqrt(std::fmax(0.0, std::fabs(X) * Dt + 1 - X * X));
+    }
+    return {SignOf(kHalfPi, lambda) * X, SignOf(kHalfPi, phi) * Y};
+}
+
+}  // namespace MiscellaneousFamily

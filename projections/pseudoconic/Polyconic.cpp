@@ -1,0 +1,200 @@
+#include "projections/pseudoconic/Polyconic.h"
+
+namespace PseudoconicFamily {
+
+namespace {
+
+// The cotangent, 0 at the poles themselves (where the arc's radius is 0).
+double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfPi ? 0.0 : 1 / lum::Tan(phi); }
+
+// The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
+// header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
+// where it lies beyond +-pi, or the iteration's latitude is NaN).
+template <class Arc>
+struct PolyconicEquation {
+    double x, Y;
+    const Arc& arc;
+
+    void At(double phi, double& g, double& dg) const noexcept {
+        double m, dm, w, e2sc, s, c;
+        arc(phi, m, dm, w, e2sc);
+        lum::SinCos(phi, s, c);
+        const double t = s / c, d = Y - m, q = x * x + d * d;
+        g = t * q - 2 * d / w;
+        dg = q / (c * c) - 2 * t * d * dm + 2 * dm / w - 2 * d * e2sc / (w * w * w);
+    }
+    double Longitude(double phi) const noexcept {
+        if (phi == 0) return x;
+        if (std::fabs(phi) == kHalfPi) return 0;
+        double m, dm, w, e2sc, s, c;
+        arc(phi, m, dm, w, e2sc);
+        lum::SinCos(phi, s, c);
+        const double sw = s * w;
+        const double lambda = lum::Atan2(x * sw, c - (Y - m) * sw).ToScalar() / s;
+        if (std::fabs(lambda) <= kPi) return lambda;
+        if (std::fabs(lambda) <= kPi * (1 + 0x1p-48)) return std::copysign(kPi, lambda);
+        return lum::kNaN;
+    }
+    // Newton's method from phi, kept within [lo, hi], where g changes sign: the root, or NaN when
+    // it does not settle.
+    double Newton(double phi, double lo, double hi) const noexcept {
+        double g, dg;
+        At(lo, g, dg);
+        const bool loNegative = g < 0;
+        for (int i = 0; i < 60; ++i) {
+            At(phi, g, dg);
+            if (g == 0) return phi;
+            if ((g < 0) == loNegative)
+                lo = phi;
+            else
+                hi = phi;
+            double next = phi - g / dg;
+            // Outside the bracket (or a NaN step): bisect what is left of it.
+            if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
+            if (std::fabs(next - phi) <= 1e-15 * std::fmax(1.0, std::fabs(phi))) return next;
+            phi = next;
+        }
+        return lum::kNaN;
+    }
+};
+
+// Newton's method from phi = Y serves nearly every point; where it does not settle, or settles on
+// another parallel's circle (a longitude beyond +-pi), the parallels are scanned for every change
+// of g's sign, each refined, and the one whose longitude lies on the map is taken.
+template <class Arc, class Forward>
+Spherical PolyconicInverse(double x, double Y, const Arc& arc, const Forward& forward, const Vector2& p) noexcept {
+    const PolyconicEquation<Arc> equation{x, Y, arc};
+    const double edge = kHalfPi * (1 - 0x1p-52);
+    // A root of g with its longitude is the point (the longitude's angle puts it on the circle);
+    // next to a pole, where g is steep and Newton's steps are small far from the root, the image
+    // is compared with the point as well.
+    const auto accepted = [&](double phi, Spherical& out) {
+        if (phi != phi) return false;
+        const double lambda = equation.Longitude(phi);
+        if (lambda != lambda) return false;
+        if (std::fabs(phi) < 1.5) {
+            out = {phi, lambda, 0};
+            return true;
+        }
+        const Vector2 back = forward(phi, lambda);
+        if (!(std::hypot(back.x - p.x, back.y - p.y) <= 1e-9 * std::fmax(1.0, std::hypot(p.x, p.y)))) return false;
+        out = {phi, lambda, 0};
+        return true;
+    };
+    Spherical out = kit::kNoPoint;
+    // From Y, kept off the poles, where g is too steep to start from.
+    if (accepted(equation.Newton(std::fmax(-1.5, std::fmin(1.5, Y)), -edge, edge), out)) return out;
+    constexpr int kSteps = 96;
+    double previous = -edge, gPrevious, d;
+    equation.At(previous, gPrevious, d);
+    for (int i = 1; i <= kSteps; ++i) {
+        const double phi = -edge + 2 * edge * i / kSteps;
+        double g;
+        equation.At(phi, g, d);
+        if ((g < 0) != (gPrevious < 0) || g == 0) {
+            if (accepted(equation.Newton(0.5 * (previous + phi), previous, phi), out)) return out;
+        }
+        previous = phi;
+        gPrevious = g;
+    }
+    // The poles, points of every parallel circle's family.
+    for (const double pole : {kHalfPi, -kHalfPi})
+        if (accepted(pole, out)) return out;
+    return kit::kNoPoint;
+}
+
+// Within this of the equator or a pole the gores take their series.
+constexpr double kGoreSeriesBand = 1e-4;
+
+}  // namespace
+
+Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    if (phi == 0) return {lambda, -phi0};
+    const double c = PolyconicCotangent(phi);
+    double s, co;
+    lum::SinCos(lum::Sin(phi) * lambda, s, co);
+    return {s * c, (1 - co) * c + (phi - phi0)};
+}
+
+Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
+    const auto arc = [](double phi, double& m, double& dm, double& w, double& e2sc) {
+        m = phi;
+        dm = 1;
+        w = 1;
+        e2sc = 0;
+    };
+    return PolyconicInverse(p.x, p.y + phi0, arc, [this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p);
+}
+
+EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
+    : arcs(std::make_shared<const RectifyingLatitude>(in.datum.GetModuli())), e(in.datum.GetModuli().GetK()),
+      ba(in.datum.GetModuli().GetKPrime()), M0(0), arcScale(arcs->QuarterMeridian() / kHalfPi) {
+    M0 = Arc(in.parameters.Latitude(kLatitudeOfOrigin) * kRadiansPerDegree);
+}
+
+Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
+    const auto arc = [this](double phi, double& m, double& dm, double& w, double& e2sc) {
+        double s, c;
+        lum::SinCos(phi, s, c);
+        w = lum::Sqrt((e * c) * (e * c) + ba * ba);
+        m = Arc(phi);
+        dm = ba * ba / (w * w * w);
+        e2sc = e * e * s * c;
+    };
+    return PolyconicInverse(p.x, p.y + M0, arc, [this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p);
+}
+
+Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    if (phi == 0) return {lambda, -M0};
+    double sp, cp;
+    lum::SinCos(phi, sp, cp);
+    // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
+    const double R = PolyconicCotangent(phi) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
+    double s, c;
+    lum::SinCos(sp * lambda, s, c);
+    return {s * R, (1 - c) * R + (Arc(phi) - M0)};
+}
+
+RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
+    : phi0(in.parameters.Latitude(kLatitudeOfOrigin) * kRadiansPerDegree),
+      s(lum::Sin(std::fabs(in.parameters.Latitude(kStandardParallel)) * kRadiansPerDegree)), invS(1 / s) {}
+
+Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
+    if (phi == 0) return {2 * A, -phi0};
+    const double c = PolyconicCotangent(phi);
+    double sE, cE;
+    lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);
+    return {sE * c, (1 - cE) * c + (phi - phi0)};
+}
+
+GlobeGores::GlobeGores(const kit::Inputs& in)
+    : arcs(std::make_shared<const RectifyingLatitude>(in.datum.GetModuli())), k(in.parameters.Real(kWarpage)), invK(1 / k) {}
+
+Vector2 GlobeGores::Forward(const Spherical& p) const noexcept {
+    const double phi = p.latitude, lambda = p.longitude;
+    const double M = arcs->MeridianArc(phi);
+    if (std::fabs(phi) < kGoreSeriesBand) {
+        const double lk = lambda * invK;
+        return {lambda - ((lk * lk + 1) * lambda / 6 + lambda / 3) * phi * phi, (lambda / 2) * lk * phi + M};
+    }
+    if (kHalfPi - phi < kGoreSeriesBand || phi + kHalfPi < kGoreSeriesBand) {
+        const bool north = kHalfPi - phi < kGoreSeriesBand;
+        const double d = north ? phi - kHalfPi : phi + kHalfPi;
+        const double d3 = d * d * d;
+        double S, C;
+        lum::SinCos(lambda * invK, S, C);
+        const double y = ((lambda / 2) * S - k * (1 - C) / 3) * d3 + M - k * (1 - C) * d;
+        const double x = north ? ((lambda / 2) * C - k * S / 3) * d3 - k * S * d : (k * S / 3 - (lambda / 2) * C) * d3 + k * S * d;
+        return {x, y};
+    }
+    const double R = k / lum::Tan(phi);
+    double s, c;
+    lum::SinCos(lum::Sin(phi) * lambda * invK, s, c);
+    return {s * R, (1 - c) * R + M};
+}
+
+}  // namespace PseudoconicFamily
