@@ -60,15 +60,6 @@ double Fisheye::Radius(double z) const noexcept {
 
 namespace {
 
-const char* ExtrudedGlobeText(int code) {
-    switch (code) {
-    case ExtrudedGlobeError::kNotEnoughParameters: return "ExtrudedGlobePolar::Error: Not enough parameters.";
-    case ExtrudedGlobeError::kRadiiNotIncreasing:
-        return "ExtrudedGlobePolar::Error: Each successive parallel must have a greater radius than the last";
-    default: return "ExtrudedGlobePolar::Error: Unknown error.";
-    }
-}
-
 std::vector<Vector2> Nodes(const ProjectionParameterArray& parameters) {
     const std::size_t n = parameters.Count();
     if (n < 4) throw ExtrudedGlobeError(ExtrudedGlobeError::kNotEnoughParameters);
@@ -87,8 +78,6 @@ std::vector<Vector2> Nodes(const ProjectionParameterArray& parameters) {
 }
 
 }  // namespace
-
-ExtrudedGlobeError::ExtrudedGlobeError(int code) : fCode(code), fText(ExtrudedGlobeText(code)) {}
 
 ExtrudedGlobe::ExtrudedGlobe(const kit::Inputs& in)
     : spline(Nodes(in.parameters.Array()), lum::kNaN, lum::kNaN),

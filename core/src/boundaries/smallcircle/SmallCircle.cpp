@@ -78,15 +78,6 @@ SmallCircle SegmentThroughMean(const Spherical& start, const Spherical& end, dou
 
 }  // namespace
 
-const char* SmallCircle::Error::what() const noexcept {
-    switch (fCode) {
-        case kCoincidentPoints: return "SmallCircle::Error: coincident points";
-        case kUnorderedPoints: return "SmallCircle::Error: unordered points";
-        case kPointNotOnSphere: return "SmallCircle::Error: point not on sphere";
-        default: return "SmallCircle::Error: unknown error";
-    }
-}
-
 SmallCircle::SmallCircle() noexcept
     : fStart(kNaN, kNaN, 0.0), fEnd(kNaN, kNaN, 0.0), fCentre(kNaN, kNaN, 0.0), fInverseToStartLength(kNaN),
       fInverseToEndLength(kNaN), fStartAzimuth(kNaN), fEndAzimuth(kNaN), fPlaneOffset(kNaN), fRadius(kNaN),

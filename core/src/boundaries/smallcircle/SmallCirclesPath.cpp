@@ -33,16 +33,6 @@ constexpr std::size_t kInlineSegments = 32;
 
 }  // namespace
 
-const char* SmallCirclesPath::Error::what() const noexcept {
-    switch (fCode) {
-        case kChangesDirection: return "SmallCirclePath::Error: segments change direction";
-        case kNotContiguous: return "SmallCirclePath::Error: segments are not contiguous";
-        case kIncomplete: return "SmallCirclePath::Error: cannot close because the path is incomplete";
-        case kAppendToClosed: return "SmallCirclePath::Error: trying to append to a closed path";
-        default: return "SmallCirclePath::Error: unknown error";
-    }
-}
-
 const SmallCircle& SmallCirclesPath::Append(const SmallCircle& segment) {
     using SphericalPoint::SamePoint;
     if (fSegments.empty()) {

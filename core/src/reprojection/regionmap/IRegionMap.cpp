@@ -23,17 +23,6 @@ bool OnRegion(std::uint8_t code) noexcept { return (code & 2) != 0; }
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kIllegalPoint: return "IRegionMap::Error: IllegalPoint";
-    case kCantAllocate: return "IRegionMap::Error: CantAllocate";
-    case kUnknownTerior: return "IRegionMap::Error: UnknownTerior";
-    case kCantFindInterior: return "IRegionMap::Error: CantFindInterior";
-    case kQueryOutOfBounds: return "IRegionMap::Error: QueryOutOfBounds";
-    default: return "IRegionMap::Error: unknown error";
-    }
-}
-
 SpanIterator::SpanIterator(const Map& map, bool atEnd)
     : fMap(&map), fWidth(map.GetPixelMap()->Width()), fHeight(map.GetPixelMap()->Height()) {
     if (atEnd) {

@@ -13,16 +13,6 @@
 
 namespace Reprojection {
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kCannotAllocate: return "Reprojection::Error: cannotAllocate";
-    case kNegativeRadius: return "Reprojection::Error: negative radius";
-    case kChannelCount: return "Reprojection::Error: Color channel count is incoherent";
-    case kChannelBits: return "Reprojection::Error: Color channel bit count is neither 8 nor 16";
-    default: return "Reprojection::Error: unknown error";
-    }
-}
-
 namespace {
 
 using Angle::kRadiansPerDegree;
