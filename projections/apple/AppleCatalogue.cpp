@@ -1,6 +1,7 @@
 // The apple in the catalogue, at position 1.
 
 #include "projections/apple/Apple.h"
+#include "runtime/math/Constants.h"
 
 class AppleDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 
@@ -9,7 +10,7 @@ std::unique_ptr<IProjectionDescriptor> MakeAppleDescriptor() {
         {.name = "quasiazimuthal equal-area apple", .shortName = "apple"},
         {kit::AspectOf<ApplePolar>({.names = {{"quasiazimuthal equal-area apple", "apple"}},
                                     .properties = Projection::kEqualArea,
-                                    .center = {AzimuthalFamily::kHalfPi, 0, 0}})});
+                                    .center = {lum::kHalfPi, 0, 0}})});
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The isoperimetric maps in the catalogue, at positions 83 and 84, after the other families.
 
 #include "projections/isoperimetric/Isoperimetric.h"
+#include "runtime/math/Constants.h"
 
 class IsoperimetricDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
 class IsoperimetricAzimuthalDescriptor final : public kit::Descriptor { using Descriptor::Descriptor; };
@@ -15,7 +16,7 @@ std::unique_ptr<IProjectionDescriptor> MakeIsoperimetricAzimuthalDescriptor() {
     return AzimuthalFamily::Describe<IsoperimetricAzimuthalDescriptor>(
         {.name = "isoperimetric pseudoazimuthal", .shortName = "isoperimetric"},
         {kit::AspectOf<IsoperimetricAzimuthal>(
-            {.names = {{"isoperimetric pseudoazimuthal", "isoperimetric"}}, .center = {AzimuthalFamily::kHalfPi, 0, 0}})});
+            {.names = {{"isoperimetric pseudoazimuthal", "isoperimetric"}}, .center = {lum::kHalfPi, 0, 0}})});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "runtime/angles/Angle.h"
 #include "runtime/errors/Assertion.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace IRegionMap {
 
 namespace {
 
-constexpr double kPi = Angle::kPi;
+using lum::kPi;
 // The eastern limit of a longitude span: just short of the antimeridian, so that a span never
 // reaches the longitude that is also -pi.
 constexpr double kEastLimit = kPi - 0x1p-50;

@@ -8,6 +8,7 @@
 #include "imaging/color/ColorSpace.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace Reprojection {
 
 namespace {
 
-using Angle::kRadiansPerDegree;
+using lum::kRadiansPerDegree;
 
 ColorModel KindOf(LumRasterFormat::ColorSpace space) {
     switch (space) {

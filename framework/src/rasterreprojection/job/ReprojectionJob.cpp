@@ -3,6 +3,7 @@
 #include "rasterreprojection/parts/ReprojectionParts.h"
 
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/WaitForEvent.h"
 #include "runtime/threads/parallel_job.h"
@@ -10,13 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Reprojection {
 
 namespace {
 
-constexpr double kHalfPi = std::numbers::pi / 2;
+using lum::kHalfPi;
 constexpr double kLatitude88 = 1.53588974175501;  // 88 degrees
 constexpr double kTwoDegrees = kHalfPi - kLatitude88;
 
@@ -135,7 +135,7 @@ std::map<std::uint32_t, double> PolePriorities(const PartGrid& grid, IFullProjec
     const std::uint32_t n = std::max<std::uint32_t>(grid.across, 24);
     for (const double sign : {1.0, -1.0}) {
         for (std::uint32_t i = 0; i < n; ++i) {
-            const double longitude = -std::numbers::pi + (i + 0.5) * 2 * std::numbers::pi / n;
+            const double longitude = -lum::kPi + (i + 0.5) * 2 * lum::kPi / n;
             const double latitude = sign * (kHalfPi - 1e-11);
             Cell pole{}, near{};
             if (!cellOf(latitude, longitude, pole)) continue;

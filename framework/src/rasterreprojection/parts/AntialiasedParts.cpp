@@ -7,6 +7,7 @@
 #include "rasterreprojection/parts/ReprojectionParts.h"
 #include "rasterreprojection/parts/SourceCarrier.h"
 
+#include "runtime/math/Constants.h"
 #include "tiles/image/TileTraversal.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
@@ -233,7 +234,7 @@ Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
     double distance = 0, azimuth = 0;
     const Moduli sphere;
     Geodesics::Inverse(centre, mirror, distance, azimuth, sphere);
-    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + Angle::kPi), sphere);
+    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + lum::kPi), sphere);
 }
 
 // The source cells whose coverage is 1 whichever way it is asked (by cell, or at the cell's

@@ -55,11 +55,11 @@
 
 #include "numerics/geometry/Vector2.h"
 #include "numerics/geometry/Vector3.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 namespace Reprojection {
@@ -81,7 +81,7 @@ public:
         const double z0 = std::fabs(u0.z);
         const double zCap = z0 + 0.5 * (1 - z0);
         const double qCap = (1 - zCap) * (1 + zCap);
-        const double toCut = std::numbers::pi - (std::fabs(image0.x) + image0Error);
+        const double toCut = lum::kPi - (std::fabs(image0.x) + image0Error);
         // Written so that a NaN anywhere refuses.
         if (!(rho2 > 0) || !(qCap > kNearPole) || !(toCut > 0) || !std::isfinite(image0.y) || !(image0Error >= 0)) return;
         const double rho = std::sqrt(rho2);

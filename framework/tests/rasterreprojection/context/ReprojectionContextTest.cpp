@@ -6,6 +6,7 @@
 #include "rasterreprojection/context/ReprojectionContext.h"
 
 #include "TestRoot.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,11 @@ TEST(ReprojectionContext, AWholeWorldDatabaseHasPixelsPerRadianScales) {
         reader, nullptr, RGBAImage(360, 180), WorldPlateCarreeMap(360), projection, projection, nullptr, 0));
     ASSERT_TRUE(context);
     const GraphicsMatrix m = context->sourcePlaneToPixel;
-    EXPECT_NEAR(m[0].x, 2000 / (2 * std::numbers::pi), 1e-9);
-    EXPECT_NEAR(-m[1].y, 1000 / std::numbers::pi, 1e-9);
+    EXPECT_NEAR(m[0].x, 2000 / (2 * lum::kPi), 1e-9);
+    EXPECT_NEAR(-m[1].y, 1000 / lum::kPi, 1e-9);
     EXPECT_FALSE(context->sourceProjection->GetPreTransform()) << "centred on 0: no turn";
     // The plane's corner (-pi, pi/2) is the image's top-left corner.
-    const Vector2 corner = Vector2(-std::numbers::pi, std::numbers::pi / 2) * m;
+    const Vector2 corner = Vector2(-lum::kPi, lum::kPi / 2) * m;
     EXPECT_NEAR(corner.x, -0.5, 1e-9);
     EXPECT_NEAR(corner.y, -0.5, 1e-9);
 }
@@ -53,7 +54,7 @@ TEST(ReprojectionContext, ABoxAcrossTheAntimeridianIsPaintedWhereItLies) {
     const auto image = RGBAImage(360, 180);
     const auto context = std::dynamic_pointer_cast<Reprojection::ContextImpl>(
         Reprojection::PartsFactory(reader, nullptr, image, WorldPlateCarreeMap(360), projection, projection, nullptr, 0));
-    EXPECT_NEAR(context->sourcePlaneToPixel[0].x, 40 / (20 * std::numbers::pi / 180), 1e-9);
+    EXPECT_NEAR(context->sourcePlaneToPixel[0].x, 40 / (20 * lum::kPi / 180), 1e-9);
     EXPECT_TRUE(context->sourceProjection->GetPreTransform()) << "centred on 10 W";
     context->Run();
     // Destination column c shows longitude c - 179.5; row r latitude 89.5 - r.
