@@ -6,6 +6,7 @@
 
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/GraphicsPortRecorder.h"
+#include "graphics/port/NullGraphicsPort.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,27 +17,6 @@ namespace {
 
 constexpr std::int64_t kSegments = 10'000'000;
 constexpr std::int64_t kSegmentsPerPath = 100;
-
-class NullPort : public IGraphicsPort {
-public:
-    void set_source_rgba(float, float, float, float) override {}
-    void set_line_width(float) override {}
-    void move_to(double, double) override {}
-    void line_to(double, double) override {}
-    void curve_to(double, double, double, double, double, double) override {}
-    void stroke() override {}
-    void transform(const GraphicsMatrix&) override {}
-    void save() override {}
-    void restore() override {}
-    void begin_transparency_group(float) override {}
-    void end_transparency_group() override {}
-    void show_text(double, double, const UTF8String&) override {}
-    void set_font_face(const UTF8String&) override {}
-    void set_font_size(float) override {}
-    void set_tracking(float) override {}
-    void set_dashes(const std::vector<float>&, float) override {}
-    void fill() override {}
-};
 
 // Keeps nothing and counts what it was given.
 class CountingOStream : public PersistOStream {
@@ -92,7 +72,7 @@ BENCHMARK(BM_RecordSegments)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReplaySegmentsAgainstSequentialRead(benchmark::State& state) {
     const auto list = Recorded();
     const std::uint64_t bytes = StoredBytes(*list);
-    const auto target = std::make_shared<NullPort>();
+    const auto target = std::make_shared<NullGraphicsPort>();
     using Clock = std::chrono::steady_clock;
     double replaySeconds = 0, readSeconds = 0;
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/ImageTiling.h"
 #include "platform/Process.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/thread_pool.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <random>
 #include <vector>
 
@@ -48,10 +48,10 @@ void WorldDrawing(IGraphicsPort& port) {
         const double radius = 0.5 + 12 * std::pow(unit(random), 3);
         // A wobbly outline: a few harmonics with random phases and a little noise.
         double phase[4];
-        for (double& p : phase) p = 2 * std::numbers::pi * unit(random);
+        for (double& p : phase) p = 2 * lum::kPi * unit(random);
         std::vector<std::pair<double, double>> outline(kCoastPoints);
         for (int i = 0; i < kCoastPoints; ++i) {
-            const double t = 2 * std::numbers::pi * i / kCoastPoints;
+            const double t = 2 * lum::kPi * i / kCoastPoints;
             double r = 1;
             for (int h = 0; h < 4; ++h) r += 0.25 / (h + 1) * std::sin((2 * h + 3) * t + phase[h]);
             r *= radius * (1 + 0.02 * (unit(random) - 0.5));

@@ -13,13 +13,13 @@
 #include "numerics/units/DistanceUnitClasses.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/files/FileAccess.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -99,15 +99,15 @@ inline Destination MakeDestination(const std::string& target) {
     if (target == "Mercator") {
         d.proj = "+proj=merc +R=6371007.181 +no_defs";
         d.width = FromEnvironment("LUM_BENCH_MERCATOR_WIDTH", 16384);
-        d.xMax = std::numbers::pi;
+        d.xMax = lum::kPi;
         const double scale = d.width / (2 * d.xMax);
         d.yMax = std::floor(2.4 * scale) / scale;
     } else {
         d.proj = "+proj=tmerc +R=6371007.181 +no_defs";
         // Central meridian 0 becomes the central line.
-        d.projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, std::numbers::pi / 2, 0)));
+        d.projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, lum::kPi / 2, 0)));
         d.projection->SetInversePreTransform(
-            std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, -std::numbers::pi / 2, 0)));
+            std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, -lum::kPi / 2, 0)));
         d.width = FromEnvironment("LUM_BENCH_TM_WIDTH", 16384);
         d.xMax = d.yMax = 3;
     }

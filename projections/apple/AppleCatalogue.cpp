@@ -2,6 +2,7 @@
 
 #include "catalogue/kit/FamilyKit.h"
 #include "projections/apple/Apple.h"
+#include "runtime/math/Constants.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace {
     {1, [] {
          return AzimuthalFamily::Describe({kit::AspectOf<ApplePolar>({.names = {{"quasiazimuthal equal-area apple", "apple"}},
                                                                       .properties = Projection::kEqualArea,
-                                                                      .center = {AzimuthalFamily::kHalfPi, 0, 0}})});
+                                                                      .center = {lum::kHalfPi, 0, 0}})});
      }},
 });
 

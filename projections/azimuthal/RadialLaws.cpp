@@ -58,15 +58,6 @@ double Fisheye::Radius(double z) const noexcept {
 
 namespace {
 
-const char* ExtrudedGlobeText(int code) {
-    switch (code) {
-    case ExtrudedGlobeError::kNotEnoughParameters: return "ExtrudedGlobePolar::Error: Not enough parameters.";
-    case ExtrudedGlobeError::kRadiiNotIncreasing:
-        return "ExtrudedGlobePolar::Error: Each successive parallel must have a greater radius than the last";
-    default: return "ExtrudedGlobePolar::Error: Unknown error.";
-    }
-}
-
 std::vector<Vector2> Nodes(const kit::ParameterReader& parameters) {
     const std::vector<double> radii = parameters.Reals();
     const std::size_t n = radii.size();
@@ -85,8 +76,6 @@ std::vector<Vector2> Nodes(const kit::ParameterReader& parameters) {
 }
 
 }  // namespace
-
-ExtrudedGlobeError::ExtrudedGlobeError(int code) : fCode(code), fText(ExtrudedGlobeText(code)) {}
 
 ExtrudedGlobe::ExtrudedGlobe(const kit::Inputs& in)
     : spline(Nodes(in.parameters), lum::kNaN, lum::kNaN),

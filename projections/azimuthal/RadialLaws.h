@@ -15,6 +15,7 @@
 //   (pi/2)/n, scaled so that the equator lies at pi/2; the far hemisphere is its mirror about the
 //   equator circle, rho = 2 S(pi/2) - S(pi - z), out to pi at the antipode.
 
+#include "runtime/errors/CodedError.h"
 #include "projections/azimuthal/AzimuthalFamily.h"
 
 #include "numerics/methods/Spline.h"
@@ -88,18 +89,16 @@ struct Fisheye : Formulas {
 };
 
 // The refusals of the extruded globe's radii, with their codes.
-class ExtrudedGlobeError : public std::exception {
+class ExtrudedGlobeError : public lum::CodedError<ExtrudedGlobeError> {
 public:
     static constexpr int kNotEnoughParameters = 0;
     static constexpr int kRadiiNotIncreasing = 1;
-
-    explicit ExtrudedGlobeError(int code);
-    int Code() const noexcept { return fCode; }
-    const char* what() const noexcept override { return fText.c_str(); }
-
-private:
-    int fCode;
-    std::string fText;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "ExtrudedGlobePolar::Error: Not enough parameters.",
+        "ExtrudedGlobePolar::Error: Each successive parallel must have a greater radius than the last",
+    };
+    static constexpr const char* kUnknownText = "ExtrudedGlobePolar::Error: Unknown error.";
 };
 
 struct ExtrudedGlobe : Formulas {

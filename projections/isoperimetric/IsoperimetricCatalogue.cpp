@@ -2,6 +2,7 @@
 
 #include "catalogue/kit/FamilyKit.h"
 #include "projections/isoperimetric/Isoperimetric.h"
+#include "runtime/math/Constants.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
      }},
     {84, [] {
          return AzimuthalFamily::Describe({kit::AspectOf<IsoperimetricAzimuthal>(
-             {.names = {{"isoperimetric pseudoazimuthal", "isoperimetric"}}, .center = {AzimuthalFamily::kHalfPi, 0, 0}})});
+             {.names = {{"isoperimetric pseudoazimuthal", "isoperimetric"}}, .center = {lum::kHalfPi, 0, 0}})});
      }},
 });
 

@@ -1,10 +1,12 @@
 #pragma once
 // The error of the datum module: one code, whose text the table below gives.
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
-class DatumError : public std::exception {
+class DatumError : public lum::CodedError<DatumError> {
 public:
     static constexpr std::int32_t kUninitialized = 0;           // a getter on a record that is not set
     static constexpr std::int32_t kUnknownDatum = 1;            // a name or code the built-in table lacks
@@ -12,15 +14,14 @@ public:
     static constexpr std::int32_t kUnknownTransformCode = 3;
     static constexpr std::int32_t kUnknownEllipsoidCode = 4;
     static constexpr std::int32_t kUnknownDatumCode = 5;
-
-    explicit DatumError(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-    // "DatumError: Uninitialized datum", "DatumError: Unknown datum", "DatumError: Ellipsoid
-    // definition is bad", "DatumError: Unknown EPSG transform code", "DatumError: Unknown EPSG
-    // ellipsoid code", "DatumError: Unknown EPSG datum code"; any other code "DatumError: unknown
-    // error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "DatumError: Uninitialized datum",
+        "DatumError: Unknown datum",
+        "DatumError: Ellipsoid definition is bad",
+        "DatumError: Unknown EPSG transform code",
+        "DatumError: Unknown EPSG ellipsoid code",
+        "DatumError: Unknown EPSG datum code",
+    };
+    static constexpr const char* kUnknownText = "DatumError: unknown error";
 };

@@ -16,15 +16,14 @@ class ProjectionCenterSeeker;
 
 class ProjectionCenter {
 public:
-    static constexpr double kRadiansPerDegree = lum::kRadiansPerDegree;
-
     // Unset: all three NaN.
     constexpr ProjectionCenter() noexcept = default;
     constexpr ProjectionCenter(double latitude, double longitude, double rotation) noexcept
         : fLatitude(latitude), fLongitude(longitude), fRotation(rotation) {}
     // Each value times pi/180.
     static constexpr ProjectionCenter FromDegrees(double latitude, double longitude, double rotation) noexcept {
-        return {latitude * kRadiansPerDegree, longitude * kRadiansPerDegree, rotation * kRadiansPerDegree};
+        return {latitude * lum::kRadiansPerDegree, longitude * lum::kRadiansPerDegree,
+                rotation * lum::kRadiansPerDegree};
     }
     // Reads the form Write writes. Another class identifier throws Formatting::Exception "Error
     // reading object stream.  Found ClassID(^1) but expected ClassID(^2)."; a version word other
@@ -41,7 +40,7 @@ public:
     constexpr bool Equals(const ProjectionCenter& other) const noexcept {
         if (!(fLatitude == other.fLatitude) || !(fRotation == other.fRotation)) return false;
         if (fLongitude == other.fLongitude) return true;
-        return fLongitude == -other.fLongitude && (fLongitude == kPi || other.fLongitude == kPi);
+        return fLongitude == -other.fLongitude && (fLongitude == lum::kPi || other.fLongitude == lum::kPi);
     }
     constexpr bool IsNotEqual(const ProjectionCenter& other) const noexcept { return !Equals(other); }
 
@@ -55,13 +54,13 @@ public:
     }
     // The rotation stays.
     constexpr void SetLatLonDegrees(double latitude, double longitude) noexcept {
-        SetLatLon(latitude * kRadiansPerDegree, longitude * kRadiansPerDegree);
+        SetLatLon(latitude * lum::kRadiansPerDegree, longitude * lum::kRadiansPerDegree);
     }
     constexpr void SetLatLon(double latitude, double longitude) noexcept {
         fLatitude = latitude;
         fLongitude = longitude;
     }
-    constexpr void SetRotationDegrees(double rotation) noexcept { fRotation = rotation * kRadiansPerDegree; }
+    constexpr void SetRotationDegrees(double rotation) noexcept { fRotation = rotation * lum::kRadiansPerDegree; }
     constexpr void SetRotation(double rotation) noexcept { fRotation = rotation; }
 
     // (latitude, longitude) as x and y.
@@ -75,8 +74,6 @@ public:
     void Write(PersistOStream& stream) const;
 
 private:
-    static constexpr double kPi = lum::kPi;
-
     double fLatitude = std::numeric_limits<double>::quiet_NaN();
     double fLongitude = std::numeric_limits<double>::quiet_NaN();
     double fRotation = std::numeric_limits<double>::quiet_NaN();

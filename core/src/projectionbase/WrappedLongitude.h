@@ -6,6 +6,7 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,7 +33,7 @@ inline void Set(Spherical& point, double x) noexcept {
         point.wrap = std::numeric_limits<std::int32_t>::max();
         return;
     }
-    const double turns = std::nearbyint((x - n) * Angle::kOneOverTwoPi);
+    const double turns = std::nearbyint((x - n) * lum::kOneOverTwoPi);
     const double halfTurns = 2 * std::fabs(turns) - ((turns > 0) == (n < 0) && turns != 0 ? 1 : 0);
     point.wrap = halfTurns >= 2147483647.0 ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(halfTurns);
 }
@@ -48,7 +49,7 @@ inline double Value(const Spherical& point) noexcept {
     const bool odd = (w & 1) != 0;
     const double sign = (odd == (n >= 0)) ? -1.0 : 1.0;
     const std::uint32_t turns = (static_cast<std::uint32_t>(w) + 1u) >> 1;
-    return n + sign * turns * Angle::kTwoPi;
+    return n + sign * turns * lum::kTwoPi;
 }
 
 }  // namespace WrappedLongitude

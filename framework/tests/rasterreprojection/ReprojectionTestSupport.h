@@ -17,6 +17,7 @@
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/files/FileAccess.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -97,10 +97,10 @@ inline std::shared_ptr<IFullProjection> Centred(const char* name, double latitud
 // The range map of a whole-world plate carrée image `width` pixels wide whose west edge lies
 // `westDegrees` east of the antimeridian.
 inline std::shared_ptr<IRangeMap::Class> WorldPlateCarreeMap(std::uint32_t width, double westDegrees = 0) {
-    const double scale = width / (2 * std::numbers::pi);
-    const double west = Angle::NormalizedRadians(-std::numbers::pi + westDegrees * std::numbers::pi / 180);
+    const double scale = width / (2 * lum::kPi);
+    const double west = Angle::NormalizedRadians(-lum::kPi + westDegrees * lum::kPi / 180);
     // East equal to west: the whole turn.
-    return IRangeMap::RangeMap::MakeForPlateCarree(std::numbers::pi / 2, west, -std::numbers::pi / 2, west,
+    return IRangeMap::RangeMap::MakeForPlateCarree(lum::kPi / 2, west, -lum::kPi / 2, west,
                                                    GraphicsMatrix(scale, 0, 0, scale, 0, 0));
 }
 

@@ -11,6 +11,7 @@
 #include "earth/Datum.h"
 #include "evaluation/full/FullProjection.h"
 #include "numerics/geometry/UnitVector.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <limits>
 #include <memory>
 #include <array>
-#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = std::numbers::pi;
+using lum::kPi;
 
 bool Bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -3,6 +3,7 @@
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Scalar.h"
 
 #include <bit>
@@ -22,16 +23,16 @@ namespace {
 // turn beyond it: the end is NaN.
 double UnwrappedEnd(double start, double end, int direction) noexcept {
     if (!std::isfinite(start) || !std::isfinite(end)) return end;
-    constexpr double kFar = 8 * Angle::kTwoPi;
+    constexpr double kFar = 8 * lum::kTwoPi;
     const double sign = direction == 1 ? 1.0 : -1.0;
     if (sign * (start - end) > kFar) {
         // The offset of the end from the start, in (0, 2 pi] along the direction.
-        double offset = sign * (Angle::ReducedByTurns(end, Angle::kTwoPi) - Angle::ReducedByTurns(start, Angle::kTwoPi));
-        if (offset <= 0) offset += Angle::kTwoPi;
-        if (offset > Angle::kTwoPi) offset -= Angle::kTwoPi;
+        double offset = sign * (Angle::ReducedByTurns(end, lum::kTwoPi) - Angle::ReducedByTurns(start, lum::kTwoPi));
+        if (offset <= 0) offset += lum::kTwoPi;
+        if (offset > lum::kTwoPi) offset -= lum::kTwoPi;
         end = start + sign * offset;
     }
-    for (int turn = 0; turn < 4 && sign * (end - start) <= 0; ++turn) end += sign * Angle::kTwoPi;
+    for (int turn = 0; turn < 4 && sign * (end - start) <= 0; ++turn) end += sign * lum::kTwoPi;
     return sign * (end - start) > 0 ? end : std::numeric_limits<double>::quiet_NaN();
 }
 

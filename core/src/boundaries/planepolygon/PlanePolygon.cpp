@@ -26,14 +26,6 @@ private:
 
 }  // namespace
 
-const char* IPlanePolygon::PlanePolygonError::what() const noexcept {
-    switch (fCode) {
-    case kPathNotContiguous: return "PlanePolygonError: PathNotContiguous";
-    case kPathNeverFinished: return "PlanePolygonError: PathNeverFinished";
-    default: return "PlanePolygonError: unknown error";
-    }
-}
-
 std::shared_ptr<IPlanePolygon> IPlanePolygon::New(std::size_t reserve) { return std::make_shared<PlanePolygon>(reserve); }
 
 PlanePolygon::PlanePolygon(std::size_t reserve) : fPoints(std::make_shared<std::vector<Vector2>>()) {

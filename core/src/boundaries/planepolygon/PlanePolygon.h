@@ -3,6 +3,7 @@
 // even-odd inside test and an iterator over the points. Coordinates are in whatever plane units
 // the caller uses.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geometry/Vector2.h"
 #include "runtime/iterator/IteratorBase.h"
 
@@ -21,19 +22,16 @@ public:
 
 class IPlanePolygon {
 public:
-    class PlanePolygonError : public std::exception {
+    class PlanePolygonError : public lum::CodedError<PlanePolygonError> {
     public:
         static constexpr std::int32_t kPathNotContiguous = 0;
         static constexpr std::int32_t kPathNeverFinished = 1;
-
-        explicit PlanePolygonError(std::int32_t code = kPathNeverFinished) noexcept : fCode(code) {}
-        std::int32_t Code() const noexcept { return fCode; }
-        // "PlanePolygonError: PathNotContiguous" (0), "PlanePolygonError: PathNeverFinished" (1),
-        // else "PlanePolygonError: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        explicit PlanePolygonError(std::int32_t code = kPathNeverFinished) noexcept : CodedError(code) {}
+        static constexpr const char* kTexts[] = {
+            "PlanePolygonError: PathNotContiguous",
+            "PlanePolygonError: PathNeverFinished",
+        };
+        static constexpr const char* kUnknownText = "PlanePolygonError: unknown error";
     };
 
     // A new, empty polygon with room for `reserve` points.

@@ -34,7 +34,7 @@ void RhumbBase::SetAzimuth(double azimuth) {
     fTanAzimuth = fSinAzimuth / fCosAzimuth;
     fEastWest = azimuth == kHalfPi || azimuth == -kHalfPi;
     fNorthSouth = fSinAzimuth == 0;
-    fEndLongitude = fStartLongitude + Angle::kTwoPi;
+    fEndLongitude = fStartLongitude + lum::kTwoPi;
     fEndLatitude = LatitudeAtLongitudeChange(fEndLongitude - fStartLongitude);
     fEndIsometric = IsometricLatitude(fEndLatitude);
     fLength = DistanceForLongitudeChange(fEndLongitude - fStartLongitude);
@@ -51,7 +51,7 @@ void RhumbBase::SetEnd(const Spherical& end) {
     fAzimuth = lum::Atan2(dl, dpsi).ToScalar();
     lum::SinCos(fAzimuth, fSinAzimuth, fCosAzimuth);
     fNorthSouth =
-        fEndLongitude == fStartLongitude || Angle::NormalizedRadians(fEndLongitude + Angle::kPi) == fStartLongitude;
+        fEndLongitude == fStartLongitude || Angle::NormalizedRadians(fEndLongitude + lum::kPi) == fStartLongitude;
     fEastWest = fEndIsometric == fStartIsometric;
     fLength = DistanceAtFraction(1);
 }

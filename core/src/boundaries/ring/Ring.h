@@ -6,22 +6,22 @@
 //
 // A value of three unsigned 64-bit words; the end position is index all-ones.
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
 namespace Ring {
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kStartOutOfBounds = 0, kDereferenceEnd = 1 };
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-    // "Ring: Start value supplied to constructor is out of bounds", "Ring: Dereference of end()
-    // iterator", other codes "Ring: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "Ring: Start value supplied to constructor is out of bounds",
+        "Ring: Dereference of end() iterator",
+    };
+    static constexpr const char* kUnknownText = "Ring: unknown error";
 };
 
 class Iterator {

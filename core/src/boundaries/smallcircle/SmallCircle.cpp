@@ -78,15 +78,6 @@ SmallCircle SegmentThroughMean(const Spherical& start, const Spherical& end, dou
 
 }  // namespace
 
-const char* SmallCircle::Error::what() const noexcept {
-    switch (fCode) {
-        case kCoincidentPoints: return "SmallCircle::Error: coincident points";
-        case kUnorderedPoints: return "SmallCircle::Error: unordered points";
-        case kPointNotOnSphere: return "SmallCircle::Error: point not on sphere";
-        default: return "SmallCircle::Error: unknown error";
-    }
-}
-
 SmallCircle::SmallCircle() noexcept
     : fStart(kNaN, kNaN, 0.0), fEnd(kNaN, kNaN, 0.0), fCentre(kNaN, kNaN, 0.0), fInverseToStartLength(kNaN),
       fInverseToEndLength(kNaN), fStartAzimuth(kNaN), fEndAzimuth(kNaN), fPlaneOffset(kNaN), fRadius(kNaN),
@@ -118,9 +109,9 @@ SmallCircle SmallCircle::ThroughThreePoints(const Spherical& start, const Spheri
     } else if (L == 0) {
         N = Vector3();  // no plane: everything that follows stays NaN
     } else if ((middle.longitude == start.longitude ||
-                middle.longitude == Angle::NormalizedRadians(start.longitude + Angle::kPi)) &&
+                middle.longitude == Angle::NormalizedRadians(start.longitude + lum::kPi)) &&
                (end.longitude == middle.longitude ||
-                end.longitude == Angle::NormalizedRadians(middle.longitude + Angle::kPi))) {
+                end.longitude == Angle::NormalizedRadians(middle.longitude + lum::kPi))) {
         double s, c;
         lum::SinCos(start.longitude + kHalfPi, s, c);  // one meridian circle: its pole on the equator
         N = Vector3(c, s, 0);
@@ -154,7 +145,7 @@ SmallCircle SmallCircle::ThroughThreePoints(const Spherical& start, const Spheri
 SmallCircle SmallCircle::GreatCircleSegment(const Spherical& start, const Spherical& end) {
     constexpr double kTiny = 1e-11;
     const bool oppositeMeridians =
-        std::fabs(std::fabs(Angle::NormalizedRadians(start.longitude - end.longitude)) - Angle::kPi) < kTiny;
+        std::fabs(std::fabs(Angle::NormalizedRadians(start.longitude - end.longitude)) - lum::kPi) < kTiny;
     const bool oppositePoles =
         std::fabs(std::fabs(start.latitude) - kHalfPi) < kTiny && std::fabs(std::fabs(end.latitude) - kHalfPi) < kTiny;
     Spherical middle;
@@ -232,7 +223,7 @@ int SmallCircle::CountCrossings(const Vector3& A, Vector3 B, const Spherical& a,
     // test whatever else holds; a dot product tells most of them apart without trigonometry. The
     // allowance (1e-7 rad, then 1e-15 on the cosine) keeps every candidate that test could accept.
     const Vector3 unitA = a.height == 0 ? A : ToCartesian(Spherical(a.latitude, a.longitude, 0.0));
-    const double reach = length + 1e-7 < Angle::kPi ? std::cos(length + 1e-7) - 1e-15 : -2.0;
+    const double reach = length + 1e-7 < lum::kPi ? std::cos(length + 1e-7) - 1e-15 : -2.0;
     int count = 0;
     for (const double r : {root1, root2}) {
         double x[3];
@@ -326,7 +317,7 @@ SmallCircle SmallCircle::Read(PersistIStream& stream) {
     // The loops of PointAt and of the crossing test bring azimuths into the arc's turn one turn at
     // a time; stored azimuths far outside it would never get there.
     const double s = arc.fStartAzimuth, e = arc.fEndAzimuth;
-    const bool ordered = s >= -Angle::kPi && s <= Angle::kPi && e >= s && e <= s + kTwoPi;
+    const bool ordered = s >= -lum::kPi && s <= lum::kPi && e >= s && e <= s + kTwoPi;
     if (!ordered && !std::isnan(s) && !std::isnan(e)) throw Error(Error::kUnorderedPoints);
     arc.RebuildDerived();
     return arc;

@@ -9,6 +9,7 @@
 // north through east. Degenerate geometry gives NaN rather than an error. A plain value: copies
 // share the arc's family of great circles from the centre.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector3.h"
@@ -22,17 +23,16 @@ class PersistIStream;
 
 class SmallCircle {
 public:
-    class Error : public std::exception {
+    class Error : public lum::CodedError<Error> {
     public:
         enum : std::int32_t { kCoincidentPoints = 0, kUnorderedPoints = 1, kPointNotOnSphere = 2 };
-        explicit Error(std::int32_t code) noexcept : fCode(code) {}
-        std::int32_t GetCode() const noexcept { return fCode; }
-        // "SmallCircle::Error: coincident points", "... unordered points", "... point not on
-        // sphere", other codes "SmallCircle::Error: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "SmallCircle::Error: coincident points",
+            "SmallCircle::Error: unordered points",
+            "SmallCircle::Error: point not on sphere",
+        };
+        static constexpr const char* kUnknownText = "SmallCircle::Error: unknown error";
     };
 
     // No family; every coordinate and scalar NaN, the three heights 0, not increasing.

@@ -33,16 +33,6 @@ constexpr std::size_t kInlineSegments = 32;
 
 }  // namespace
 
-const char* SmallCirclesPath::Error::what() const noexcept {
-    switch (fCode) {
-        case kChangesDirection: return "SmallCirclePath::Error: segments change direction";
-        case kNotContiguous: return "SmallCirclePath::Error: segments are not contiguous";
-        case kIncomplete: return "SmallCirclePath::Error: cannot close because the path is incomplete";
-        case kAppendToClosed: return "SmallCirclePath::Error: trying to append to a closed path";
-        default: return "SmallCirclePath::Error: unknown error";
-    }
-}
-
 const SmallCircle& SmallCirclesPath::Append(const SmallCircle& segment) {
     using SphericalPoint::SamePoint;
     if (fSegments.empty()) {
@@ -61,8 +51,8 @@ std::shared_ptr<SmallCirclesPath> SmallCirclesPath::MakeCircle(const Spherical& 
     const auto family = IGeodesicsFromOrigin::Create(centre, kUnitSphere);
     const Spherical north = family->Destination(radius, 0);
     const Spherical east = family->Destination(radius, kHalfPi);
-    const Spherical south = family->Destination(radius, Angle::kPi);
-    const Spherical west = family->Destination(radius, kHalfPi + Angle::kPi);
+    const Spherical south = family->Destination(radius, lum::kPi);
+    const Spherical west = family->Destination(radius, kHalfPi + lum::kPi);
     path->Append(SmallCircle::ThroughThreePoints(north, east, south));
     path->Append(SmallCircle::ThroughThreePoints(south, west, north));
     return path;
@@ -83,7 +73,7 @@ int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) con
 
     double d, azimuth;
     Geodesics::Inverse(a, b, d, azimuth, kUnitSphere);
-    if ((d - Angle::kPi) * (d - Angle::kPi) < 1e-24) azimuth = 0;  // antipodal: any line will do
+    if ((d - lum::kPi) * (d - lum::kPi) < 1e-24) azimuth = 0;  // antipodal: any line will do
 
     const Vector3 A = ToCartesian(a), B = ToCartesian(b);
     const Spherical origin(0.0, 0.0, 0.0);
@@ -117,7 +107,7 @@ int SmallCirclesPath::CountCrossings(const Spherical& a, const Spherical& b) con
         const double thetaB = AzimuthFrom(origin, frame.Apply(b));
 
         bool stands;
-        if (std::fabs(std::fabs(Wrapped(thetaP - thetaN)) - Angle::kPi) < 1e-7 &&
+        if (std::fabs(std::fabs(Wrapped(thetaP - thetaN)) - lum::kPi) < 1e-7 &&
             (std::fabs(Wrapped(thetaB - thetaP)) < 1e-7 || std::fabs(Wrapped(thetaB - thetaN)) < 1e-7)) {
             // A smooth vertex with the line tangent to it: the line crosses when the arms curve
             // the same way relative to their tangents.
@@ -160,12 +150,12 @@ bool SmallCirclesPath::LineBetweenArms(double p, double q, double c) {
     // settles it; the bound only guards against rounding ping-pong.
     for (int round = 0; round < 4; ++round) {
         while (a > q) q += kTwoPi;
-        if (!(q - a > Angle::kPi)) break;
+        if (!(q - a > lum::kPi)) break;
         const double raised = q;
         q = a;
         a = Wrapped(raised);
     }
-    for (double value : {c, Wrapped(c + Angle::kPi)}) {
+    for (double value : {c, Wrapped(c + lum::kPi)}) {
         while (a > value) value += kTwoPi;
         if ((a <= value && value <= q + 1e-7) || std::fabs(value - kTwoPi - a) <= 1e-7) return true;
     }

@@ -6,6 +6,7 @@
 // Stored body: version word 0x3000000; the closed flag; the segment count (u32); each segment's
 // record (SmallCircle::Write).
 
+#include "runtime/errors/CodedError.h"
 #include "boundaries/smallcircle/SmallCircle.h"
 #include "runtime/persist/IPersistable.h"
 
@@ -18,18 +19,17 @@ class SmallCirclesPath : public IPersistable {
 public:
     static constexpr const char* kClassID = "SmallCirclesPath";
 
-    class Error : public std::exception {
+    class Error : public lum::CodedError<Error> {
     public:
         enum : std::int32_t { kChangesDirection = 0, kNotContiguous = 1, kIncomplete = 2, kAppendToClosed = 3 };
-        explicit Error(std::int32_t code) noexcept : fCode(code) {}
-        std::int32_t GetCode() const noexcept { return fCode; }
-        // "SmallCirclePath::Error: segments change direction", "... segments are not contiguous",
-        // "... cannot close because the path is incomplete", "... trying to append to a closed
-        // path", other codes "SmallCirclePath::Error: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "SmallCirclePath::Error: segments change direction",
+            "SmallCirclePath::Error: segments are not contiguous",
+            "SmallCirclePath::Error: cannot close because the path is incomplete",
+            "SmallCirclePath::Error: trying to append to a closed path",
+        };
+        static constexpr const char* kUnknownText = "SmallCirclePath::Error: unknown error";
     };
 
     // Empty and closed.

@@ -25,7 +25,7 @@ constexpr PersistTypeID kLobeTag = 5;
 // The smallest a stored lobe can be: an untagged version word and two doubles.
 constexpr std::uint64_t kSmallestLobe = 4 + 8 + 8;
 
-double Radians(DegreesLongitude degrees) { return degrees.ToScalar() * Angle::kRadiansPerDegree; }
+double Radians(DegreesLongitude degrees) { return degrees.ToScalar() * lum::kRadiansPerDegree; }
 
 double SquaredDistance(Vector2 a, Vector2 b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
@@ -49,8 +49,8 @@ std::vector<double> PlaneOffsets(const LongitudePairs& lobes, const ForwardTrans
         const double center = Radians(lobes[k].center);
         const double west = lobes[k].west.ToScalar();
         const double east = NextWest(lobes, k, 180.0);
-        eastX[k] = P.Forward(Spherical(0, east * Angle::kRadiansPerDegree - center, 0)).x;
-        westX[k] = P.Forward(Spherical(0, west * Angle::kRadiansPerDegree - center, 0)).x;
+        eastX[k] = P.Forward(Spherical(0, east * lum::kRadiansPerDegree - center, 0)).x;
+        westX[k] = P.Forward(Spherical(0, west * lum::kRadiansPerDegree - center, 0)).x;
         if (west <= 0 && east > 0) {
             anchor = k;
             anchorX = P.Forward(Spherical(0, center, 0)).x;
@@ -151,7 +151,7 @@ IProjection::Boundary Equatorial::BuildBoundary(const ForwardTransformation& pro
     // The lobe's edges moved inside it, in radians.
     const auto edges = [](const LongitudePairs& lobes, std::size_t k) {
         return std::pair(Angle::NormalizedRadians(Radians(lobes[k].west) + kEpsilon),
-                         Angle::NormalizedRadians(NextWest(lobes, k, 180.0) * Angle::kRadiansPerDegree - kEpsilon));
+                         Angle::NormalizedRadians(NextWest(lobes, k, 180.0) * lum::kRadiansPerDegree - kEpsilon));
     };
     const auto distinct = [&projection](double latitude, double from, double to) {
         return SquaredDistance(projection.Forward(Spherical(latitude, from, 0)),
@@ -213,7 +213,7 @@ EquatorialFunc::Placement EquatorialFunc::Place(const Spherical& point) const no
     const bool north = point.latitude >= 0;
     const LongitudePairs& lobes = north ? *fNorthLobes : *fSouthLobes;
     const std::vector<double>& offsets = north ? fNorthOffsets : fSouthOffsets;
-    const double degrees = Angle::NormalizedRadians(point.longitude) * Angle::kDegreesPerRadian;
+    const double degrees = Angle::NormalizedRadians(point.longitude) * lum::kDegreesPerRadian;
     for (std::size_t k = 0; k < lobes.size(); ++k) {
         if (lobes[k].west.ToScalar() <= degrees && NextWest(lobes, k, 181.0) > degrees) {
             Spherical mapped = point;

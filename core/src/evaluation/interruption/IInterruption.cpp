@@ -19,15 +19,6 @@ std::shared_ptr<Nil> Nil::Read(PersistIStream& stream) {
 
 std::shared_ptr<Base> MakeNil() { return std::make_shared<Nil>(); }
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-        case kUnorderedLongitudePairs: return "IInterruption: Longitude pairs are unordered";
-        case kGoreCount: return "IInterruption: Gore count must be between 3 and 45";
-        case kRosetteCount: return "IInterruption: Gore count must be between 2 and 45";
-        default: return "IInterruption::Error: unknown error";
-    }
-}
-
 namespace {
 
 const bool gRegistered = [] {

@@ -4,6 +4,7 @@
 // each point in its lobe, builds the interrupted map's outline, and may fix the projection centre.
 // Projection descriptors name the empty scheme (MakeNil) as their default.
 
+#include "runtime/errors/CodedError.h"
 #include "projection/object/IProjection.h"
 #include "runtime/persist/IPersistable.h"
 
@@ -57,22 +58,19 @@ public:
 
 std::shared_ptr<Base> MakeNil();
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     static constexpr std::int32_t kUnorderedLongitudePairs = 0;
     static constexpr std::int32_t kGoreCount = 1;     // globe gores outside 3 to 45
     static constexpr std::int32_t kRosetteCount = 2;  // rosette lobes outside 2 to 45
     static constexpr std::int32_t kUnknownKind = 3;   // a kind code outside 0 to 10
-
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-    // "IInterruption: Longitude pairs are unordered", "IInterruption: Gore count must be between
-    // 3 and 45", "IInterruption: Gore count must be between 2 and 45"; any other code
-    // "IInterruption::Error: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "IInterruption: Longitude pairs are unordered",
+        "IInterruption: Gore count must be between 3 and 45",
+        "IInterruption: Gore count must be between 2 and 45",
+    };
+    static constexpr const char* kUnknownText = "IInterruption::Error: unknown error";
 };
 
 }  // namespace IInterruption

@@ -202,8 +202,8 @@ PhilbrickInterceptor::Lobe PhilbrickInterceptor::LobeOf(const Spherical& point) 
     if (point.latitude > kNorthCut) return point.longitude < 0 ? kNorthWest : kNorthEast;
     if (!(point.latitude < fSouthLimit)) return kNoLobe;
     const Spherical rotated = fToRotated->Apply(point);
-    const double latitude = rotated.latitude * Angle::kDegreesPerRadian;
-    const double longitude = rotated.longitude * Angle::kDegreesPerRadian;
+    const double latitude = rotated.latitude * lum::kDegreesPerRadian;
+    const double longitude = rotated.longitude * lum::kDegreesPerRadian;
     if (longitude >= -160 && longitude < 20) return InSouthWestLobe(latitude, longitude) ? kSouthWest : kNoLobe;
     if (longitude < -160 || longitude > 20) return InSouthEastLobe(latitude, longitude) ? kSouthEast : kNoLobe;
     return kNoLobe;

@@ -53,7 +53,7 @@ std::shared_ptr<ForwardInterceptor> Rosette::MakeForwardInterceptor(const IProje
 
 IProjection::Boundary Rosette::BuildBoundary(const ForwardTransformation& projection) const {
     using namespace BoundingPlaneCurves;
-    const double h = Angle::kPi / fLobeCount;
+    const double h = lum::kPi / fLobeCount;
     const double w = 2 * h;
     const auto wrap = [](double angle) { return Angle::NormalizedRadians(angle); };
     auto outline = std::make_shared<IPlanePath::ReadableList>();
@@ -108,7 +108,7 @@ std::shared_ptr<Base> MakeRosette(std::uint32_t lobeCount, bool symmetric) {
 RosetteFunc::RosetteFunc(const ForwardTransformation& projectionClass, std::uint32_t lobeCount, bool symmetric)
     : fLobeCount(lobeCount),
       fSymmetric(symmetric),
-      fHalfWidth(Angle::kTwoPi / (2.0 * lobeCount)),
+      fHalfWidth(lum::kTwoPi / (2.0 * lobeCount)),
       fNorthPole(projectionClass.Forward(Spherical(kHalfPi, 0, 0))),
       fOrigin(projectionClass.Forward(Spherical(0, 0, 0))),
       fSouthPole(projectionClass.Forward(Spherical(-kHalfPi, 0, 0))) {}

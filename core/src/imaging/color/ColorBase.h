@@ -8,6 +8,7 @@
 //
 // Channel values run 0..65535; alpha 65535 is opaque. Records are plain values without locks.
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/color/ColorModel.h"
 
 #include <cstddef>
@@ -15,19 +16,13 @@
 #include <exception>
 #include <memory>
 
-class ColorBaseError : public std::exception {
+class ColorBaseError : public lum::CodedError<ColorBaseError> {
 public:
-    explicit ColorBaseError(std::int32_t code = 0) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-    // "ColorBaseError: Trying to construct an unknown or no ColorBase." for code 0,
-    // "ColorBaseError: unknown error" for any other.
-    const char* what() const noexcept override {
-        return fCode == 0 ? "ColorBaseError: Trying to construct an unknown or no ColorBase."
-                          : "ColorBaseError: unknown error";
-    }
-
-private:
-    std::int32_t fCode;
+    explicit ColorBaseError(std::int32_t code = 0) noexcept : CodedError(code) {}
+    static constexpr const char* kTexts[] = {
+        "ColorBaseError: Trying to construct an unknown or no ColorBase.",
+    };
+    static constexpr const char* kUnknownText = "ColorBaseError: unknown error";
 };
 
 class ColorBase {

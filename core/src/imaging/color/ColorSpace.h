@@ -11,6 +11,7 @@
 //   7     Spot       1         the space's own                      CIEXYZToSpot (none exists)
 // The names are the ones the program has always shown, spelling included.
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/color/CIEXYZConverter.h"
 #include "imaging/color/IColorSpace.h"
 
@@ -20,26 +21,18 @@
 
 namespace ColorSpace {
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     static constexpr std::int32_t kIncompatibleColor = 0;
     static constexpr std::int32_t kNullConverter = 1;
     static constexpr std::int32_t kUnimplementedSpace = 2;
-
-    explicit Error(std::int32_t code = kIncompatibleColor) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-
-    const char* what() const noexcept override {
-        switch (fCode) {
-            case kIncompatibleColor: return "ColorSpace: The supplied color is incompatible with the color space.";
-            case kNullConverter: return "ColorSpace: The converter is null.";
-            case kUnimplementedSpace: return "ColorSpace: Conversion to or from an unimplemented color space.";
-            default: return "ColorSpace: unknown error";
-        }
-    }
-
-private:
-    std::int32_t fCode;
+    explicit Error(std::int32_t code = kIncompatibleColor) noexcept : CodedError(code) {}
+    static constexpr const char* kTexts[] = {
+        "ColorSpace: The supplied color is incompatible with the color space.",
+        "ColorSpace: The converter is null.",
+        "ColorSpace: Conversion to or from an unimplemented color space.",
+    };
+    static constexpr const char* kUnknownText = "ColorSpace: unknown error";
 };
 
 // Spaces bound to the default converters of ColorManagement: any two made by the same maker

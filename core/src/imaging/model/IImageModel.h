@@ -13,6 +13,7 @@
 // 16-bit pixels share one) at the same time; they take no lock and allocate nothing
 // (GetPixelColor allocates the colour it returns).
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/graphicsstate/IGraphicsState.h"
 #include "numerics/geometry/Vector2.h"
 #include "numerics/units/DistanceUnits.h"
@@ -31,19 +32,16 @@ class IReadable;
 
 class IImageModel : public virtual IGraphicsState {
 public:
-    class ImageModelError : public std::exception {
+    class ImageModelError : public lum::CodedError<ImageModelError> {
     public:
         static constexpr std::int32_t kIllegalBitCount = 0;
         static constexpr std::int32_t kIncoherentColorModel = 1;
-
-        explicit ImageModelError(std::int32_t code) noexcept : fCode(code) {}
-        std::int32_t Code() const noexcept { return fCode; }
-        // "ImageModelError: illegalBitCount" (0), "ImageModelError: incoherentColorModel" (1),
-        // else "ImageModelError: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "ImageModelError: illegalBitCount",
+            "ImageModelError: incoherentColorModel",
+        };
+        static constexpr const char* kUnknownText = "ImageModelError: unknown error";
     };
 
     // A new model of the pixel format that holds `space`'s channels plus alpha at the requested

@@ -3,14 +3,6 @@
 
 #include <algorithm>
 
-const char* IImageModel::ImageModelError::what() const noexcept {
-    switch (fCode) {
-        case kIllegalBitCount: return "ImageModelError: illegalBitCount";
-        case kIncoherentColorModel: return "ImageModelError: incoherentColorModel";
-        default: return "ImageModelError: unknown error";
-    }
-}
-
 namespace {
 
 // Whether pixels of `bits` with alpha, packed and unpacked by the space's model, hold its

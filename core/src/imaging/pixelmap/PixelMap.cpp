@@ -39,19 +39,6 @@ constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_
 
 }  // namespace
 
-const char* PixelMapErrorBase::what() const noexcept {
-    switch (fCode) {
-    case kIllegalPoint: return "PixelMapError: IllegalPoint";
-    case kCantAllocate: return "PixelMapError: CantAllocate";
-    case kUninitializedIterator: return "PixelMapError: UninitializedIterator";
-    case kIteratingBeforeStart: return "PixelMapError: IteratingBeforeStart";
-    case kIteratingOffEnd: return "PixelMapError: IteratingOffEnd";
-    case kMismatchedIterators: return "PixelMapError: MismatchedIterators";
-    case kComparingDifferentIteratorTypes: return "PixelMapError: ComparingDifferentIteratorTypes";
-    default: return "PixelMapError: unknown error";
-    }
-}
-
 PixelMapBase::PixelMapBase(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel, std::uint32_t tileWidth,
                            std::uint32_t tileHeight, std::uint32_t pixelsPerWord) noexcept
     : fTableStride(CeilDiv(width, tileWidth) + 1),

@@ -24,6 +24,7 @@
 // word 0 to WordsPerRow) or down a column with a ColumnIterator (row 0 to Height). FloodFill
 // fills a 4-connected region a word at a time where whole words belong to it.
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/pixelmap/ChangedTileSet.h"
 #include "imaging/pixelmap/PixelLayout.h"
 
@@ -38,7 +39,7 @@
 #include <vector>
 
 // What every pixel map error has in common; PixelMap<N>::PixelMapError is one class per N.
-class PixelMapErrorBase : public std::exception {
+class PixelMapErrorBase : public lum::CodedError<PixelMapErrorBase> {
 public:
     static constexpr std::int32_t kIllegalPoint = 0;
     static constexpr std::int32_t kCantAllocate = 1;
@@ -47,16 +48,17 @@ public:
     static constexpr std::int32_t kIteratingOffEnd = 4;
     static constexpr std::int32_t kMismatchedIterators = 5;
     static constexpr std::int32_t kComparingDifferentIteratorTypes = 6;
-
-    explicit PixelMapErrorBase(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "PixelMapError: IllegalPoint", "...: CantAllocate", "...: UninitializedIterator",
-    // "...: IteratingBeforeStart", "...: IteratingOffEnd", "...: MismatchedIterators",
-    // "...: ComparingDifferentIteratorTypes", else "PixelMapError: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "PixelMapError: IllegalPoint",
+        "PixelMapError: CantAllocate",
+        "PixelMapError: UninitializedIterator",
+        "PixelMapError: IteratingBeforeStart",
+        "PixelMapError: IteratingOffEnd",
+        "PixelMapError: MismatchedIterators",
+        "PixelMapError: ComparingDifferentIteratorTypes",
+    };
+    static constexpr const char* kUnknownText = "PixelMapError: unknown error";
 };
 
 template <unsigned N>

@@ -26,15 +26,6 @@ bool TileSizeFor(std::uint8_t bitsPerPixel, TileSize& size) noexcept {
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kPointerNotAsClaimed: return "ImageTiling::Error: pointerNotAsClaimed";
-    case kUnimplementedBitCount: return "ImageTiling::Error: unimplementedBitCount";
-    case kEightBitPixelsWithAlpha: return "ImageTiling::Error: eightBitPixelsWithAlpha";
-    default: return "ImageTiling::Error: unknown error";
-    }
-}
-
 template <unsigned N>
 Ptr<N>::Ptr(std::uint32_t samplesPerPixel, std::shared_ptr<PixelMap<N>> map)
     : fMap(std::move(map)), fSamplesPerPixel(samplesPerPixel) {

@@ -9,6 +9,7 @@
 // in the pixel map, so every view over one map shares them. Tiles never move or go while the
 // map lives, so RetainTile and ReleaseTile do nothing.
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/TiledImage.h"
 
@@ -18,20 +19,18 @@
 
 namespace ImageTiling {
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     static constexpr std::int32_t kPointerNotAsClaimed = 0;
     static constexpr std::int32_t kUnimplementedBitCount = 1;
     static constexpr std::int32_t kEightBitPixelsWithAlpha = 2;
-
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "ImageTiling::Error: pointerNotAsClaimed" (0), "...: unimplementedBitCount" (1),
-    // "...: eightBitPixelsWithAlpha" (2), else "ImageTiling::Error: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "ImageTiling::Error: pointerNotAsClaimed",
+        "ImageTiling::Error: unimplementedBitCount",
+        "ImageTiling::Error: eightBitPixelsWithAlpha",
+    };
+    static constexpr const char* kUnknownText = "ImageTiling::Error: unknown error";
 };
 
 // The view of a PixelMap<N> with a fixed number of samples per pixel.

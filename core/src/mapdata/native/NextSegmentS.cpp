@@ -1,6 +1,7 @@
 #include "mapdata/native/NextSegmentS.h"
 
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <bit>
 #include <cstring>
@@ -46,8 +47,8 @@ int NextSegmentS::Next(std::vector<DBSegment>& points, int& count, Path& coverag
         }
         for (; i < n; ++i) {
             const char* point = fData.data() + fPosition;
-            const double longitude = static_cast<double>(BigEndianFloat(point)) * Angle::kRadiansPerDegree;
-            const double latitude = -static_cast<double>(BigEndianFloat(point + 4)) * Angle::kRadiansPerDegree;
+            const double longitude = static_cast<double>(BigEndianFloat(point)) * lum::kRadiansPerDegree;
+            const double latitude = -static_cast<double>(BigEndianFloat(point + 4)) * lum::kRadiansPerDegree;
             points.push_back(DBSegment{PackedSpherical::Pack(latitude, longitude), 1, 0});
             fPosition += kPointSize;
         }

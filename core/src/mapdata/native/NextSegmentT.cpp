@@ -2,6 +2,7 @@
 
 #include "mapdata/segments/VectorDatabaseError.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/parsing/Parsing.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int NextSegmentT::Next(std::vector<DBSegment>& points, int& count, Path& coverag
         if (fields.size() != 2 || !Parsing::Double(fields[0], longitude) || !Parsing::Double(fields[1], latitude))
             throw VectorDatabaseError(VectorDatabaseError::kBadCoordinate);
         points.push_back(DBSegment{
-            PackedSpherical::Pack(latitude * Angle::kRadiansPerDegree, longitude * Angle::kRadiansPerDegree), 1, 0});
+            PackedSpherical::Pack(latitude * lum::kRadiansPerDegree, longitude * lum::kRadiansPerDegree), 1, 0});
     }
     count = static_cast<int>(points.size());
     return kSegment;

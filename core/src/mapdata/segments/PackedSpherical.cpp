@@ -1,6 +1,7 @@
 #include "mapdata/segments/PackedSpherical.h"
 
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <bit>
 #include <cmath>
@@ -8,8 +9,8 @@
 
 namespace {
 
-constexpr double kLatitudeStep = Angle::kPi / 1073741823.0;
-constexpr double kLongitudeStep = Angle::kTwoPi / 2147483647.0;
+constexpr double kLatitudeStep = lum::kPi / 1073741823.0;
+constexpr double kLongitudeStep = lum::kTwoPi / 2147483647.0;
 
 }  // namespace
 
@@ -25,13 +26,13 @@ Spherical PackedSpherical::Unpack(PackedSpherical packed) noexcept {
         constexpr double nan = std::numeric_limits<double>::quiet_NaN();
         return Spherical(nan, nan, 0.0);
     }
-    const double latitude = static_cast<double>(w >> 34) * kLatitudeStep - kHalfPi;
-    const double longitude = static_cast<double>((w >> 3) & kLongitudeMax) * kLongitudeStep - Angle::kPi;
+    const double latitude = static_cast<double>(w >> 34) * kLatitudeStep - lum::kHalfPi;
+    const double longitude = static_cast<double>((w >> 3) & kLongitudeMax) * kLongitudeStep - lum::kPi;
     return Spherical(latitude, longitude, 0.0);
 }
 
 PackedSpherical PackedSpherical::Quantize(PackedSpherical packed, double angle) noexcept {
-    const auto n = static_cast<std::uint32_t>(ClampUnit(angle / Angle::kTwoPi) * static_cast<double>(kLongitudeMax));
+    const auto n = static_cast<std::uint32_t>(ClampUnit(angle / lum::kTwoPi) * static_cast<double>(kLongitudeMax));
     if (n == 0) return packed;
     const int k = std::bit_width(static_cast<std::uint32_t>(2 * n - 1));
     const std::uint64_t m = ((0xFFFFFFFFull << k) & 0xFFFFFFFFull) & 0x7FFFFFFFull;

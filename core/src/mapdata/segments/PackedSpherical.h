@@ -38,7 +38,6 @@ public:
     friend constexpr bool operator==(PackedSpherical a, PackedSpherical b) noexcept { return a.fWord == b.fWord; }
 
 private:
-    static constexpr double kHalfPi = lum::kHalfPi;
     static constexpr std::uint64_t kLatitudeMax = 1073741823;   // 2^30 - 1
     static constexpr std::uint64_t kLongitudeMax = 2147483647;  // 2^31 - 1
 
@@ -63,8 +62,8 @@ inline constexpr PackedSpherical PackedSpherical::kInvalid{1};
 
 inline PackedSpherical PackedSpherical::Pack(double latitude, double longitude) noexcept {
     // Both tests also refuse NaN; longitude - longitude is 0 only for a finite longitude.
-    if (!(latitude >= -kHalfPi && latitude <= kHalfPi) || !(longitude - longitude == 0)) return kInvalid;
+    if (!(latitude >= -lum::kHalfPi && latitude <= lum::kHalfPi) || !(longitude - longitude == 0)) return kInvalid;
     Angle::NormalizeRadians(longitude);
-    return Compose(Field(latitude * (2 * Angle::kOneOverTwoPi) + 0.5, kLatitudeMax),
-                   Field(longitude * Angle::kOneOverTwoPi + 0.5, kLongitudeMax));
+    return Compose(Field(latitude * (2 * lum::kOneOverTwoPi) + 0.5, kLatitudeMax),
+                   Field(longitude * lum::kOneOverTwoPi + 0.5, kLongitudeMax));
 }

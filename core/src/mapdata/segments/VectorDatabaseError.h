@@ -1,10 +1,12 @@
 #pragma once
 // The error of the MCAM and text vector formats, known to callers as VectorDatabaseReader::Error.
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
-class VectorDatabaseError : public std::exception {
+class VectorDatabaseError : public lum::CodedError<VectorDatabaseError> {
 public:
     enum Code : std::int32_t {
         kBadPreface = 0,          // text: a preface is not two names and a count
@@ -13,13 +15,15 @@ public:
         kUnknownCoverageCode = 3, // MCAM: a feature code outside the table
         kBadUnicodeText = 4,      // text: a UTF-16 byte-order mark before bytes that are not UTF-16
     };
-
-    explicit VectorDatabaseError(std::int32_t code) noexcept : fCode(code) {}
-    // "VectorDatabaseReader: " and the code's sentence; "VectorDatabaseReader: unknown error"
-    // for a code outside the table.
-    const char* what() const noexcept override;
-    std::int32_t Code() const noexcept { return fCode; }
-
-private:
-    std::int32_t fCode;
+    using CodedError::Code;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "VectorDatabaseReader: Polygon preface must contain two names separated by a tab, and then the count of "
+        "points",
+        "VectorDatabaseReader: Cannot parse geographic coordinate",
+        "VectorDatabaseReader: The number of coordinates does not match the count in the preface",
+        "VectorDatabaseReader: A coverage code is not recognized",
+        "VectorDatabaseReader: The text begins with a UTF-16 byte-order mark but is not valid UTF-16",
+    };
+    static constexpr const char* kUnknownText = "VectorDatabaseReader: unknown error";
 };

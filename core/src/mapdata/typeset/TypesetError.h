@@ -1,6 +1,8 @@
 #pragma once
 // The error of the label typesetting database: a code and the fixed sentence it selects.
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -26,16 +28,29 @@ enum Errors : std::int32_t {
     kBadPlacement = 16,          // no digit where the toponym's placement stands
 };
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    // "Typeset::Error: " and the code's sentence; "Typeset::Error: unknown error" for a code
-    // outside the table.
-    const char* what() const noexcept override;
-    std::int32_t Code() const noexcept { return fCode; }
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "Typeset::Error: The file is not a typeset database or not a recognized version of one",
+        "Typeset::Error: The requested typesetting stylesheet isn't in the database",
+        "Typeset::Error: The typeset database appears to be malformed",
+        "Typeset::Error: The typeset database cannot be opened",
+        "Typeset::Error: The typeset stylesheet ID must be an unsigned integer < 65536",
+        "Typeset::Error: A typeset style seems to be missing a field",
+        "Typeset::Error: A typeset style seems to be garbled",
+        "Typeset::Error: Font name in a typeset style must appear between quotation marks",
+        "Typeset::Error: Toponyms in a typeset database must appear between quotation marks",
+        "Typeset::Error: Typeset style fields must not be empty",
+        "Typeset::Error: A number in a typeset style field is too large",
+        "Typeset::Error: No whitespace was found in an expected place in typeset database",
+        "Typeset::Error: An integer expected in the style field is missing",
+        "Typeset::Error: A decimal number expected in the style field is missing",
+        "Typeset::Error: A value in the style field is negative but must be positive",
+        "Typeset::Error: The font style bitfield in a typeset style is not recognized",
+        "Typeset::Error: A single digit for toponym placement was expected but not found",
+    };
+    static constexpr const char* kUnknownText = "Typeset::Error: unknown error";
 };
 
 }  // namespace Typeset

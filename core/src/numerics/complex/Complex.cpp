@@ -1,6 +1,7 @@
 #include "numerics/complex/Complex.h"
 
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <bit>
 #include <cmath>
@@ -166,7 +167,7 @@ Value Atan(const Value& z) {
         // Beyond ±i the band takes the side of the cut that x is on, like the general formula.
         double r0 = 0, t = y;
         if (std::fabs(y) >= 1) {
-            r0 = std::copysign(num::kHalfPi, x);
+            r0 = std::copysign(lum::kHalfPi, x);
             t = 1 / y;
         }
         const double l = 1 / (1 - y2);
@@ -174,12 +175,12 @@ Value Atan(const Value& z) {
         const double b = g * x * x / 3;
         const double im = num::Atanh(t) - g * g * y;
         double re = r0 + g - (l + 4 * y2 * l * l) * b;
-        re = std::fmin(std::fmax(re, -num::kHalfPi), num::kHalfPi);
+        re = std::fmin(std::fmax(re, -lum::kHalfPi), lum::kHalfPi);
         return {re, im};
     }
     const double q = x * x + y2;
-    double re = (q == 1) ? std::copysign(num::kPi / 4, x) : num::Atan(2 * x / (1 - q)) / 2;
-    if (q > 1) re += (re > 0) ? -num::kHalfPi : num::kHalfPi;
+    double re = (q == 1) ? std::copysign(lum::kPi / 4, x) : num::Atan(2 * x / (1 - q)) / 2;
+    if (q > 1) re += (re > 0) ? -lum::kHalfPi : lum::kHalfPi;
     // 1 + q ∓ 2y = x² + (1 ∓ y)²: the form that does not cancel next to ±i.
     const double plus = q + 2 * y, minus = q - 2 * y;
     const double lnPlus = plus < -0.5 ? num::Log(x * x + (1 + y) * (1 + y)) : num::Log1p(plus);

@@ -16,17 +16,17 @@ namespace Angle {
 // (ReducedByTurns), so every finite angle lands in the turn, up to the rounding of the reference
 // plus what is left.
 inline double NormalizeAround(double& angle, double reference) noexcept {
-    const double shifted = angle + kPi - reference;
-    if (!(shifted < 0 || angle >= reference + kPi)) return angle;
-    const double turns = Math::Floor(shifted * kOneOverTwoPi);
-    if (std::fabs(turns) < 0x1p20) angle -= kTwoPi * turns;
-    else angle = reference + ReducedByTurns(angle - reference, kTwoPi);
+    const double shifted = angle + lum::kPi - reference;
+    if (!(shifted < 0 || angle >= reference + lum::kPi)) return angle;
+    const double turns = Math::Floor(shifted * lum::kOneOverTwoPi);
+    if (std::fabs(turns) < 0x1p20) angle -= lum::kTwoPi * turns;
+    else angle = reference + ReducedByTurns(angle - reference, lum::kTwoPi);
     // An angle within rounding of an end of the turn can come out just beyond it: one turn more
     // where that lands inside, else the lower end itself, which is then that angle up to rounding
     // (as is every angle where the reference's own last place exceeds pi).
-    const double low = reference - kPi, high = reference + kPi;
-    if (angle < low) angle = angle + kTwoPi < high ? angle + kTwoPi : low;
-    else if (angle >= high) angle = angle - kTwoPi >= low ? angle - kTwoPi : low;
+    const double low = reference - lum::kPi, high = reference + lum::kPi;
+    if (angle < low) angle = angle + lum::kTwoPi < high ? angle + lum::kTwoPi : low;
+    else if (angle >= high) angle = angle - lum::kTwoPi >= low ? angle - lum::kTwoPi : low;
     return angle;
 }
 

@@ -2,6 +2,7 @@
 // Shared by the circle and the ellipse: which curve parameter belongs to an angle of the trace.
 
 #include "numerics/curves/AngleAround.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 
@@ -13,12 +14,12 @@ namespace curves_detail {
 // [0, 1] against rounding, and an arc of sweep 0 meets its one angle at t = 0.
 inline bool ArcParameter(double theta, double a0, double sweep, double& t) noexcept {
     if (sweep >= 0) {
-        Angle::NormalizeAround(theta, a0 + Angle::kPi);  // into [a0, a0 + 2 pi)
+        Angle::NormalizeAround(theta, a0 + lum::kPi);  // into [a0, a0 + 2 pi)
         if (!(a0 <= theta && theta <= a0 + sweep)) return false;
         t = sweep == 0 ? 0.0 : (theta - a0) / sweep;
     } else {
         double back = a0 - theta;                  // the angle travelled clockwise
-        Angle::NormalizeAround(back, Angle::kPi);  // into [0, 2 pi)
+        Angle::NormalizeAround(back, lum::kPi);  // into [0, 2 pi)
         if (!(back <= -sweep)) return false;
         t = back / -sweep;
     }

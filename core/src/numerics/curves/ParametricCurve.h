@@ -2,6 +2,7 @@
 // Plane curves traced by a parameter t running over the unit interval, from the curve's start
 // (t = 0) to its end (t = 1): the segment type of every plane path.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/geometry/Vector2.h"
 
@@ -12,18 +13,14 @@
 class IParametricCurve {
 public:
     // Raised by the curve constructors for an argument out of range (code 0).
-    class ParametricCurveError : public std::exception {
+    class ParametricCurveError : public lum::CodedError<ParametricCurveError, std::uint32_t> {
     public:
         static constexpr std::uint32_t kConstructionParameterOutOfRange = 0;
-
-        explicit ParametricCurveError(std::uint32_t code) noexcept : fCode(code) {}
-        std::uint32_t Code() const noexcept { return fCode; }
-        // "ParametricCurveError: ConstructionParameterOutOfRange" for code 0, else
-        // "ParametricCurveError: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::uint32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "ParametricCurveError: ConstructionParameterOutOfRange",
+        };
+        static constexpr const char* kUnknownText = "ParametricCurveError: unknown error";
     };
 
     virtual ~IParametricCurve() = default;

@@ -1,6 +1,7 @@
 #include "numerics/ellipsoid/ConformalLatitude.h"
 
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 
@@ -12,9 +13,10 @@ constexpr double kU = 0x1p-53;
 constexpr int kMaxPasses = 100;
 
 double Forward(double phi, double e) {
-    if (std::fabs(phi) == num::kHalfPi) return phi;
+    if (std::fabs(phi) == lum::kHalfPi) return phi;
     const double s = num::Sin(phi);
-    return 2 * num::Atan(num::Sqrt(((1 + s) / (1 - s)) * num::Exp(-e * lum::LnOnePlusOverOneMinus(e * s)))) - num::kHalfPi;
+    return 2 * num::Atan(num::Sqrt(((1 + s) / (1 - s)) * num::Exp(-e * lum::LnOnePlusOverOneMinus(e * s)))) -
+           lum::kHalfPi;
 }
 
 }  // namespace
@@ -30,11 +32,12 @@ double ConformalLatitude::ClosedTo(double phi) const { return Forward(phi, fE); 
 
 double ConformalLatitude::IteratedFrom(double chi) const {
     if (std::isnan(chi)) return chi;
-    const double t = num::Tan(chi / 2 + num::kPi / 4);
+    const double t = num::Tan(chi / 2 + lum::kPi / 4);
     const double halfE = fE / 2;
     double phi = chi;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const double next = 2 * num::Atan(t * num::Exp(halfE * lum::LnOnePlusOverOneMinus(fE * num::Sin(phi)))) - num::kHalfPi;
+        const double next =
+            2 * num::Atan(t * num::Exp(halfE * lum::LnOnePlusOverOneMinus(fE * num::Sin(phi)))) - lum::kHalfPi;
         if (std::isnan(next)) return next;
         if (std::fabs(next - phi) <= 10 * kU) return next;
         phi = next;

@@ -4,14 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-const char* Moduli::Error::what() const noexcept {
-    switch (fCode) {
-        case 0: return "Moduli: The modulus or its complement is not between 0 and 1";
-        case 1: return "Moduli: Incoherent modulus and complement";
-        default: return "Moduli: unknown error";
-    }
-}
-
 namespace {
 
 // One unit in the last place of a normal double: 2^(biased exponent - 1075); 0 where that

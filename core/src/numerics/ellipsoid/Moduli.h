@@ -3,19 +3,21 @@
 // exactly in doubles wherever the last bits allow it. For an ellipsoid k is the eccentricity e
 // and k' = b/a; k = 0 is a sphere. Immutable once built; NaN passes through unchecked.
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
 class Moduli {
 public:
-    class Error : public std::exception {
+    class Error : public lum::CodedError<Error> {
     public:
-        explicit Error(std::int32_t code) noexcept : fCode(code) {}
-        std::int32_t GetCode() const noexcept { return fCode; }
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "Moduli: The modulus or its complement is not between 0 and 1",
+            "Moduli: Incoherent modulus and complement",
+        };
+        static constexpr const char* kUnknownText = "Moduli: unknown error";
     };
 
     // The sphere: (0, 1).

@@ -3,6 +3,7 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/methods/Elementary.h"
 #include "numerics/methods/NumericalMethods.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <algorithm>
@@ -31,9 +32,9 @@ RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
       fE(moduli.GetK()),
       fE2(moduli.GetK() * moduli.GetK()),
       fKPrime(moduli.GetKPrime()),
-      fQuarterMeridian(EllipticIntegrals::E(moduli, num::kHalfPi)),
-      fTwoMOverPi(2 * fQuarterMeridian / num::kPi),
-      fPiOverTwoM(num::kPi / (2 * fQuarterMeridian)),
+      fQuarterMeridian(EllipticIntegrals::E(moduli, lum::kHalfPi)),
+      fTwoMOverPi(2 * fQuarterMeridian / lum::kPi),
+      fPiOverTwoM(lum::kPi / (2 * fQuarterMeridian)),
       fSlopeNumerator(fPiOverTwoM * fKPrime * fKPrime),
       fBySeries(AuxiliarySeries::Serves(moduli)) {
     if (fBySeries) fSeries = AuxiliarySeries(AuxiliarySeries::Latitude::kRectifying, AuxiliarySeries::ThirdFlattening(moduli));
@@ -66,7 +67,7 @@ double RectifyingLatitude::SeriesFrom(double mu) const {
     if (std::isnan(mu)) return mu;
     const double phi = mu + fSeries2 * num::Sin(2 * mu) + fSeries4 * num::Sin(4 * mu) + fSeries6 * num::Sin(6 * mu) +
                        fSeries8 * num::Sin(8 * mu);
-    return std::clamp(phi, -num::kHalfPi, num::kHalfPi);
+    return std::clamp(phi, -lum::kHalfPi, lum::kHalfPi);
 }
 
 double RectifyingLatitude::SearchedFrom(double mu) const {
@@ -77,20 +78,20 @@ double RectifyingLatitude::SearchedFrom(double mu) const {
     // step² |μ''/(2μ')| <= step² · 1.5 e²/(1 - e²): below the rounding of φ once the step is within
     // `settled` of |φ|. On the Earth the series is within 1e-13, so one step does it. Steps that
     // stop shrinking, or a result beyond a pole, leave it to the bracketed search.
-    const double settled = num::Sqrt(0x1p-54 * fKPrime * fKPrime / (num::kHalfPi * 1.5 * fE2));
+    const double settled = num::Sqrt(0x1p-54 * fKPrime * fKPrime / (lum::kHalfPi * 1.5 * fE2));
     double phi = SeriesFrom(mu), previous = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 6; ++i) {
         const double step = (mu - To(phi)) / Slope(phi);
         if (!(std::fabs(step) < previous)) break;
         phi += step;
         if (std::fabs(step) <= settled * std::fabs(phi)) {
-            if (std::fabs(phi) <= num::kHalfPi) return phi;
+            if (std::fabs(phi) <= lum::kHalfPi) return phi;
             break;
         }
         previous = std::fabs(step);
     }
     const MRootFunction f(mu, *this);
-    return NumericalMethods::FindRoot(-num::kHalfPi, SeriesFrom(mu), num::kHalfPi, 100 * kU, f);
+    return NumericalMethods::FindRoot(-lum::kHalfPi, SeriesFrom(mu), lum::kHalfPi, 100 * kU, f);
 }
 
 double RectifyingLatitude::Slope(double phi) const {

@@ -2,6 +2,7 @@
 
 #include "numerics/complex/Complex.h"
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <array>
@@ -237,7 +238,7 @@ double Cel(double kc, double p, double a, double b) {
         kc = 2 * num::Sqrt(e);
         e = kc * m;
     }
-    return num::kHalfPi * (b + a * m) / (m * (m + p));
+    return lum::kHalfPi * (b + a * m) / (m * (m + p));
 }
 
 double El2(double x, double kc, double a, double b) {
@@ -288,7 +289,7 @@ double El2(double x, double kc, double a, double b) {
         }
     }
     if (y < 0) l += 1;
-    e = (num::Atan(m / y) + num::kPi * l) * a / m;
+    e = (num::Atan(m / y) + lum::kPi * l) * a / m;
     if (x < 0) e = -e;
     return e + c * z;
 }
@@ -347,10 +348,10 @@ double El3(double x, double kc, double p) {
 
 double F(const Moduli& moduli, double phi) {
     const double kp = moduli.GetKPrime();
-    if (phi == num::kHalfPi) return Cel(kp, 1, 1, 1);
-    if (phi == -num::kHalfPi) return -Cel(kp, 1, 1, 1);
+    if (phi == lum::kHalfPi) return Cel(kp, 1, 1, 1);
+    if (phi == -lum::kHalfPi) return -Cel(kp, 1, 1, 1);
     // For k = 1 (k' = 0) K is infinite and El2 has the exact closed form: no complement.
-    if (num::kHalfPi - std::fabs(phi) < 0.01 && kp != 0) {
+    if (lum::kHalfPi - std::fabs(phi) < 0.01 && kp != 0) {
         // Next to the pole tan φ is huge: integrate the short complement instead.
         const double K = Cel(kp, 1, 1, 1);
         return std::copysign(K - El2(1 / (num::Tan(std::fabs(phi)) * kp), kp, 1, 1), phi);
@@ -361,8 +362,8 @@ double F(const Moduli& moduli, double phi) {
 double E(const Moduli& moduli, double phi) {
     const double kp = moduli.GetKPrime();
     const double kp2 = kp * kp;
-    if (phi == num::kHalfPi) return Cel(kp, 1, 1, kp2);
-    if (phi == -num::kHalfPi) return -Cel(kp, 1, 1, kp2);
+    if (phi == lum::kHalfPi) return Cel(kp, 1, 1, kp2);
+    if (phi == -lum::kHalfPi) return -Cel(kp, 1, 1, kp2);
     return El2(num::Tan(phi), kp, 1, kp2);
 }
 

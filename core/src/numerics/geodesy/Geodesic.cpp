@@ -6,6 +6,7 @@
 #include "numerics/geodesy/MathRange.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,8 +15,8 @@ namespace geodesy_detail {
 
 namespace {
 
-constexpr double kPi = num::kPi;
-constexpr double kHalfPi = num::kHalfPi;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kEps = 0x1p-52;
 
 double Sign(double x) { return x < 0 ? -1.0 : 1.0; }  // 0 counts as positive

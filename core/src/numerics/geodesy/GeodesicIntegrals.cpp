@@ -3,6 +3,7 @@
 #include "numerics/geodesy/GeodesicIntegrals.h"
 
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -95,7 +96,7 @@ void SampledIntegrals(const GeodesicEllipsoid& g, LineIntegrals& t) {
     double s1[kMaxTerms + 1] = {}, s2[kMaxTerms + 1] = {}, s3[kMaxTerms + 1] = {};
     const double k2 = t.k2;
     for (int j = 0; j < N; ++j) {
-        const double x = num::kPi * (j + 0.5) / N;
+        const double x = lum::kPi * (j + 0.5) / N;
         const double cx = num::Cos(x);
         const double q = k2 * (1 - cx) / 2;  // k² sin² σ
         const double dn = num::Sqrt(1 + q);

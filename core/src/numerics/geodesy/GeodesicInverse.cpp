@@ -12,6 +12,7 @@
 #include "numerics/geodesy/GeodesicsImpl.h"
 
 #include "numerics/methods/Elementary.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ namespace geodesy_detail {
 
 namespace {
 
-constexpr double kPi = num::kPi;
+using lum::kPi;
 constexpr double kEps = 0x1p-52;           // spacing of doubles at 1
 constexpr double kTolerance1 = 200 * kEps;
 constexpr double kTolerance2 = 0x1p-26;    // √kEps
@@ -326,16 +327,16 @@ void InverseSolver::Solve(double& s12, double& sinAlpha1, double& cosAlpha1, dou
 
 GeodesicBase::GeodesicBase(const Spherical& point, const Moduli& moduli)
     : ellipsoid(moduli), phi0(point.latitude), lambda0(WrapLongitude(point.longitude)) {
-    valid = std::fabs(phi0) <= num::kHalfPi && !std::isnan(lambda0) && !std::isnan(ellipsoid.b);
+    valid = std::fabs(phi0) <= lum::kHalfPi && !std::isnan(lambda0) && !std::isnan(ellipsoid.b);
     ParametricLatitude(phi0, ellipsoid.b, sinBeta0, cosBeta0);
-    atPole = std::fabs(phi0) == num::kHalfPi;
+    atPole = std::fabs(phi0) == lum::kHalfPi;
 }
 
 InverseSolution SolveInverse(const GeodesicBase& start, double phi2, double lambda2) {
     InverseSolution out;
     const GeodesicEllipsoid& g = start.ellipsoid;
     const double lambda2w = WrapLongitude(lambda2);
-    if (!start.valid || !(std::fabs(phi2) <= num::kHalfPi) || std::isnan(lambda2w)) return out;
+    if (!start.valid || !(std::fabs(phi2) <= lum::kHalfPi) || std::isnan(lambda2w)) return out;
 
     // Canonical arrangement: |φ1| ≥ |φ2|, φ1 ≤ 0, 0 ≤ λ12 ≤ π.
     double lambda12 = LongitudeDifference(start.lambda0, lambda2w);
@@ -370,7 +371,7 @@ InverseSolution SolveInverse(const GeodesicBase& start, double phi2, double lamb
     out.distance = s12;
     if (start.atPole) {
         // The pole rule: the azimuth names the meridian the line leaves along.
-        double alpha = start.phi0 > 0 ? lambda2w - num::kPi : lambda2w;
+        double alpha = start.phi0 > 0 ? lambda2w - lum::kPi : lambda2w;
         out.azimuth = WrapLongitude(alpha);
         num::SinCos(out.azimuth, out.sinAlpha, out.cosAlpha);
         return out;

@@ -36,13 +36,13 @@ void Components(double phi1, double lambda1, double phi2, double lambda2, double
 double WrapLongitude(double lambda) { return std::isinf(lambda) ? kNaN : Angle::NormalizedRadians(lambda); }
 
 void SinCosTurns(double hi, double lo, double& sinX, double& cosX) {
-    if (!(std::fabs(hi) <= num::kPi)) {
-        const double k = std::nearbyint(hi * (1 / (2 * num::kPi)));
+    if (!(std::fabs(hi) <= lum::kPi)) {
+        const double k = std::nearbyint(hi * (1 / (2 * lum::kPi)));
         if (std::fabs(k) < 0x1p20) {
             // 2π to 33 bits, so that k times it is exact, and the rest of 2π.
             hi = (hi - k * lum::kTwoPiHead33) - k * lum::kTwoPiHead33Tail;
         } else {
-            hi = std::remainder(hi, 2 * num::kPi);  // a million turns: no fraction left to keep
+            hi = std::remainder(hi, 2 * lum::kPi);  // a million turns: no fraction left to keep
         }
     }
     num::SinCos(hi + lo, sinX, cosX);
@@ -52,8 +52,8 @@ double LongitudeDifference(double lambda1, double lambda2) {
     // 2π as a sum of two doubles, so that bringing the difference back into [-π, π] adds no error
     // beyond the rounding of the difference itself.
     double d = lambda2 - lambda1;
-    if (d > num::kPi) d = (d - lum::kTwoPi) - lum::kTwoPiTail;
-    else if (d < -num::kPi) d = (d + lum::kTwoPi) + lum::kTwoPiTail;
+    if (d > lum::kPi) d = (d - lum::kTwoPi) - lum::kTwoPiTail;
+    else if (d < -lum::kPi) d = (d + lum::kTwoPi) + lum::kTwoPiTail;
     return d;
 }
 
@@ -94,7 +94,7 @@ GreatCircle::GreatCircle(const Spherical& start) {
     fLambda1 = WrapLongitude(start.longitude);
     num::SinCos(fPhi1, fSinPhi1, fCosPhi1);
     fInvCosPhi1 = 1 / fCosPhi1;
-    fAtPole = std::fabs(fPhi1) == num::kHalfPi;
+    fAtPole = std::fabs(fPhi1) == lum::kHalfPi;
 }
 
 void GreatCircle::SetAzimuth(double alpha) {
@@ -109,7 +109,7 @@ GreatCircle GreatCircle::MakeBetween(const Spherical& start, const Spherical& en
     g.fLambda2 = WrapLongitude(end.longitude);
     g.fSigma12 = SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
     g.SetAzimuth(SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude));
-    g.fCycles = g.fSigma12 / (2 * num::kPi);
+    g.fCycles = g.fSigma12 / (2 * lum::kPi);
     const double dl = end.longitude - start.longitude;
     const double cosSigma = num::Cos(dl) * g.fCosPhi1 * num::Cos(end.latitude) + g.fSinPhi1 * num::Sin(end.latitude);
     g.fVertexBetween = g.fSinPhi1 / num::Sin(g.fPhiV) > cosSigma;
@@ -131,7 +131,7 @@ double GreatCircle::DistanceAt(double t) const {
 
 Spherical GreatCircle::PointAt(double t) const { return SphericalDirect(fPhi1, fLambda1, t * fSigma12, fAlpha); }
 
-Spherical GreatCircle::PointAtCycle(double x) const { return PointAtDistance((x - std::trunc(x)) * 2 * num::kPi); }
+Spherical GreatCircle::PointAtCycle(double x) const { return PointAtDistance((x - std::trunc(x)) * 2 * lum::kPi); }
 
 Spherical GreatCircle::PointAtDistance(double d) const { return SphericalWalk(fPhi1, fLambda1, d, fAlpha); }
 

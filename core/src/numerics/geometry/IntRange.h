@@ -5,31 +5,25 @@
 // [-1, 1]. Every way of storing a value checks it: below the lower bound throws RangeError with
 // code 0, above the upper bound code 1. NaN passes every check (it is the unset value).
 
+#include "runtime/errors/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <type_traits>
 
-class IntRangeError : public std::exception {
+class IntRangeError : public lum::CodedError<IntRangeError> {
 public:
     static constexpr std::int32_t kUnderflow = 0;  // below the lower bound
     static constexpr std::int32_t kOverflow = 1;   // above the upper bound
     static constexpr std::int32_t kMismatch = 2;
-
-    explicit IntRangeError(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-
-    const char* what() const noexcept override {
-        switch (fCode) {
-            case kUnderflow: return "RangeError: rangeUnderflow";
-            case kOverflow: return "RangeError: rangeOverflow";
-            case kMismatch: return "RangeError: rangeMismatch";
-            default: return "RangeError: unknown error";
-        }
-    }
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "RangeError: rangeUnderflow",
+        "RangeError: rangeOverflow",
+        "RangeError: rangeMismatch",
+    };
+    static constexpr const char* kUnknownText = "RangeError: unknown error";
 };
 
 template <class T, int LowMantissa, int LowExponent, int HighMantissa, int HighExponent>

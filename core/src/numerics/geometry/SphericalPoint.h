@@ -32,7 +32,7 @@ inline bool SamePoint(const Spherical& p, const Spherical& q) noexcept {
     const double lonQ = Angle::NormalizedRadians(q.longitude);
     if (!(p.height == q.height) || !(p.latitude == q.latitude)) return false;
     if (lonP == lonQ) return true;
-    const auto onAntimeridian = [](double lon) { return lon == Angle::kPi || lon == -Angle::kPi; };
+    const auto onAntimeridian = [](double lon) { return lon == lum::kPi || lon == -lum::kPi; };
     if (onAntimeridian(lonP) && onAntimeridian(lonQ)) return true;
     using lum::kHalfPi;
     return (p.latitude == kHalfPi || p.latitude == -kHalfPi) && lonP == lonP && lonQ == lonQ;

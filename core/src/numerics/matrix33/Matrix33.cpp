@@ -1,10 +1,5 @@
 #include "numerics/matrix33/Matrix33.h"
 
-const char* Matrix33::Error::what() const noexcept {
-    return fCode == 0 ? "Matrix33: The matrix is singular and cannot be inverted"
-                      : "Matrix33: unknown error";
-}
-
 Matrix33 Matrix33::Inverse(const Matrix33& a) {
     const double m00 = a.m[0][0], m01 = a.m[0][1], m02 = a.m[0][2];
     const double m10 = a.m[1][0], m11 = a.m[1][1], m12 = a.m[1][2];

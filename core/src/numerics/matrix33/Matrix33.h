@@ -3,6 +3,7 @@
 // vectors: a point v is transformed as v·M, so a chain of transforms is the product of its
 // matrices in the order they are applied.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geometry/Vector3.h"
 
 #include <cstdint>
@@ -11,16 +12,13 @@
 class Matrix33 {
 public:
     // Raised by Inverse for a matrix whose determinant is exactly zero (code 0).
-    class Error : public std::exception {
+    class Error : public lum::CodedError<Error, std::uint32_t> {
     public:
-        explicit Error(std::uint32_t code = 0) noexcept : fCode(code) {}
-        std::uint32_t Code() const noexcept { return fCode; }
-        // "Matrix33: The matrix is singular and cannot be inverted" for code 0,
-        // "Matrix33: unknown error" for any other code.
-        const char* what() const noexcept override;
-
-    private:
-        std::uint32_t fCode;
+        explicit Error(std::uint32_t code = 0) noexcept : CodedError(code) {}
+        static constexpr const char* kTexts[] = {
+            "Matrix33: The matrix is singular and cannot be inverted",
+        };
+        static constexpr const char* kUnknownText = "Matrix33: unknown error";
     };
 
     // The identity (unlike the vector types, the default is not NaN).

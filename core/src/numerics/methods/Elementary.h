@@ -3,13 +3,12 @@
 // which implementations it runs on: the program's own (math/Elementary.h), with doubles in and
 // out.
 
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/math/Scalar.h"
 
 namespace num {
 
-inline constexpr double kPi = lum::kPi;
-inline constexpr double kHalfPi = lum::kHalfPi;
 
 inline double Sin(double x) { return lum::Sin(x); }
 inline double Cos(double x) { return lum::Cos(x); }

@@ -34,15 +34,6 @@ std::shared_ptr<IteratorType> MakeIterator(bool finished, const Curves& curves, 
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kPathNotContiguous: return "IPlanePath::Error: PathNotContiguous";
-    case kPathNeverFinished: return "IPlanePath::Error: PathNeverFinished";
-    case kPathIteratorConstructedWithBadBaseType: return "IPlanePath::Error: PathIteratorConstructedWithBadBaseType";
-    default: return "IPlanePath::Error: unknown error";
-    }
-}
-
 void Writable::AddCurve(CurvePtr curve) {
     CheckContiguous(fCurves, *curve);
     fCurves.push_back(std::move(curve));

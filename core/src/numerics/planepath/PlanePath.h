@@ -8,6 +8,7 @@
 // threads at once. Iterators refer to their path's curves without owning them: the path must
 // outlive its iterators.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/planepath/Vector2Transform.h"
 
@@ -22,20 +23,18 @@ namespace IPlanePath {
 // Two points closer than this in squared distance (about 3.2e-7 apart) are the same point.
 inline constexpr double kClosenessSquared = 1e-13;
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error, std::uint32_t> {
 public:
     static constexpr std::uint32_t kPathNotContiguous = 0;
     static constexpr std::uint32_t kPathNeverFinished = 1;
     static constexpr std::uint32_t kPathIteratorConstructedWithBadBaseType = 2;
-
-    explicit Error(std::uint32_t code) noexcept : fCode(code) {}
-    std::uint32_t Code() const noexcept { return fCode; }
-    // "IPlanePath::Error: PathNotContiguous", "...: PathNeverFinished",
-    // "...: PathIteratorConstructedWithBadBaseType", else "IPlanePath::Error: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::uint32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "IPlanePath::Error: PathNotContiguous",
+        "IPlanePath::Error: PathNeverFinished",
+        "IPlanePath::Error: PathIteratorConstructedWithBadBaseType",
+    };
+    static constexpr const char* kUnknownText = "IPlanePath::Error: unknown error";
 };
 
 using CurvePtr = std::shared_ptr<IParametricCurve>;

@@ -5,6 +5,7 @@
 #include "numerics/geometry/SphericalPoint.h"
 #include "projection/derivatives/DerivativesObject.h"
 #include "projection/derivatives/ScalarDerivativeObject.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr double kPi = lum::kPi;
-constexpr double kHalfPi = lum::kHalfPi;
+using lum::kPi;
+using lum::kHalfPi;
 
 // An azimuth as a line: reduced to [0, pi).
 double Reduced(double azimuth) noexcept {

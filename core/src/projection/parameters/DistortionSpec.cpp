@@ -1,6 +1,7 @@
 #include "projection/parameters/DistortionSpec.h"
 
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
 #include <limits>
@@ -21,7 +22,7 @@ DistortionSpec::DistortionSpec(PersistIStream& stream)
 }
 
 std::shared_ptr<DistortionSpec> DistortionSpec::NewMapDefault() {
-    return std::make_shared<DistortionSpec>(kMixed, kFinitized, 17, 0, 0.0, Angle::kPi, 1.0,
+    return std::make_shared<DistortionSpec>(kMixed, kFinitized, 17, 0, 0.0, lum::kPi, 1.0,
                                             std::numeric_limits<double>::infinity());
 }
 

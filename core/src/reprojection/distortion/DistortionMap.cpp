@@ -191,14 +191,6 @@ private:
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-        case kCannotAllocate: return "DistortionMap::Error: Cannot allocate; map is probably too large";
-        case kBadParameter: return "DistortionMap::Error: Bad parameter for distortion transfer function";
-        default: return "DistortionMap::Error: unknown error";
-    }
-}
-
 double ScalarDistortion(double a, double b) {
     a = std::fabs(a);
     b = std::fabs(b);

@@ -12,6 +12,7 @@
 // drawn by Run on a rendering thread; the pixel work runs on the worker pool, one placer per
 // worker.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Matrix22.h"
 #include "numerics/geometry/Spherical.h"
@@ -36,17 +37,15 @@ namespace DistortionMap {
 // +inf when only the smaller is 0.
 double ScalarDistortion(double a, double b);
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kCannotAllocate = 0, kBadParameter = 1 };
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "DistortionMap::Error: Cannot allocate; map is probably too large" (0), "...: Bad parameter
-    // for distortion transfer function" (1), else "DistortionMap::Error: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "DistortionMap::Error: Cannot allocate; map is probably too large",
+        "DistortionMap::Error: Bad parameter for distortion transfer function",
+    };
+    static constexpr const char* kUnknownText = "DistortionMap::Error: unknown error";
 };
 
 // A transfer function from a distortion to [0, 1] (NaN where undefined). A function is defined

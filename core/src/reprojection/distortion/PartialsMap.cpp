@@ -19,10 +19,6 @@ bool MapPair::IsValid() const noexcept {
     return latitude >= -lum::kHalfPi && latitude <= lum::kHalfPi && longitude >= -lum::kPi && longitude <= lum::kPi;
 }
 
-const char* IPartialsMap::PartialsMapError::what() const noexcept {
-    return fCode == kCannotAllocate ? "PartialsMapError: cannotAllocate" : "PartialsMapError: unknown error";
-}
-
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -12,6 +12,7 @@
 // callback made for that projection); a task holds an entry for its whole run, so a context and
 // its callback serve one thread at a time. Every pixel reaches the callback exactly once.
 
+#include "runtime/errors/CodedError.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Matrix22.h"
 #include "numerics/geometry/Spherical.h"
@@ -60,16 +61,14 @@ public:
 
 class IPartialsMap {
 public:
-    class PartialsMapError : public std::exception {
+    class PartialsMapError : public lum::CodedError<PartialsMapError> {
     public:
         enum : std::int32_t { kCannotAllocate = 0 };
-        explicit PartialsMapError(std::int32_t code) noexcept : fCode(code) {}
-        std::int32_t Code() const noexcept { return fCode; }
-        // "PartialsMapError: cannotAllocate" (0), else "PartialsMapError: unknown error".
-        const char* what() const noexcept override;
-
-    private:
-        std::int32_t fCode;
+        using CodedError::CodedError;
+        static constexpr const char* kTexts[] = {
+            "PartialsMapError: cannotAllocate",
+        };
+        static constexpr const char* kUnknownText = "PartialsMapError: unknown error";
     };
 
     virtual ~IPartialsMap() = default;

@@ -9,6 +9,8 @@
 // and no bounds test (the caller keeps column < width and row < height). Distinct cells may be
 // written by different threads at once.
 
+#include "runtime/errors/CodedError.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-class TiledArrayError : public std::exception {
+class TiledArrayError : public lum::CodedError<TiledArrayError> {
 public:
     enum : std::int32_t {
         kIllegalPoint = 0,
@@ -29,23 +31,17 @@ public:
         kMismatchedIterators = 5,
         kComparingDifferentIteratorTypes = 6,
     };
-    explicit TiledArrayError(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    const char* what() const noexcept override {
-        switch (fCode) {
-            case kIllegalPoint: return "TiledArrayError: IllegalPoint";
-            case kCantAllocate: return "TiledArrayError: CantAllocate";
-            case kUninitializedIterator: return "TiledArrayError: UninitializedIterator";
-            case kIteratingBeforeStart: return "TiledArrayError: IteratingBeforeStart";
-            case kIteratingOffEnd: return "TiledArrayError: IteratingOffEnd";
-            case kMismatchedIterators: return "TiledArrayError: MismatchedIterators";
-            case kComparingDifferentIteratorTypes: return "TiledArrayError: ComparingDifferentIteratorTypes";
-            default: return "TiledArrayError: unknown error";
-        }
-    }
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "TiledArrayError: IllegalPoint",
+        "TiledArrayError: CantAllocate",
+        "TiledArrayError: UninitializedIterator",
+        "TiledArrayError: IteratingBeforeStart",
+        "TiledArrayError: IteratingOffEnd",
+        "TiledArrayError: MismatchedIterators",
+        "TiledArrayError: ComparingDifferentIteratorTypes",
+    };
+    static constexpr const char* kUnknownText = "TiledArrayError: unknown error";
 };
 
 template <class Cell>

@@ -19,6 +19,7 @@
 // its own Context (NewContext), because a full projection is not made for concurrent use. A
 // context belongs to one thread. Range maps are made only by the factories of RangeMap.h.
 
+#include "runtime/errors/CodedError.h"
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"
@@ -47,7 +48,7 @@ inline constexpr std::uint8_t kCompressedFlag = 4;
 
 using SharedProjection = std::shared_ptr<IFullProjection>;
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t {
         kUnknownTerior = 0,
@@ -58,16 +59,17 @@ public:
         kSizeMismatch = 5,
         kIncoherentBoundary = 6,
     };
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "IRangeMapError: UnknownTerior", "...: Illegal point encountered", "...: Can't allocate
-    // memory for the map", "...: Can't find map interior", "...: The map is too big", "...: The
-    // constructed FreeRangeMap doesn't match requested size", "...: The supplied boundary is
-    // incoherent", else "IRangeMapError: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "IRangeMapError: UnknownTerior",
+        "IRangeMapError: Illegal point encountered",
+        "IRangeMapError: Can't allocate memory for the map",
+        "IRangeMapError: Can't find map interior",
+        "IRangeMapError: The map is too big",
+        "IRangeMapError: The constructed FreeRangeMap doesn't match requested size",
+        "IRangeMapError: The supplied boundary is incoherent",
+    };
+    static constexpr const char* kUnknownText = "IRangeMapError: unknown error";
 };
 
 // Per-thread projections of a range map: clones of its base projection (outline and clip) and of

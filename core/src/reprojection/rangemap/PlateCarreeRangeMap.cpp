@@ -7,6 +7,7 @@
 #include "catalogue/factories/IProjectionFactory.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ namespace IRangeMap {
 
 namespace {
 
-constexpr double kPi = Angle::kPi;
+using lum::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // v to the nearest multiple of 1/65536, so that a value a rounding error away from a whole

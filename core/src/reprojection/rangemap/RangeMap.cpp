@@ -34,19 +34,6 @@ int SaturatedInt(std::int64_t v) noexcept {
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kUnknownTerior: return "IRangeMapError: UnknownTerior";
-    case kIllegalPoint: return "IRangeMapError: Illegal point encountered";
-    case kCantAllocate: return "IRangeMapError: Can't allocate memory for the map";
-    case kCantFindInterior: return "IRangeMapError: Can't find map interior";
-    case kMapTooBig: return "IRangeMapError: The map is too big";
-    case kSizeMismatch: return "IRangeMapError: The constructed FreeRangeMap doesn't match requested size";
-    case kIncoherentBoundary: return "IRangeMapError: The supplied boundary is incoherent";
-    default: return "IRangeMapError: unknown error";
-    }
-}
-
 Rect2 CropRectangle(const IFullProjection& projection) {
     const Rect2 clip = projection.GetCropRectangle();
     return std::isfinite(clip.x0) && std::isfinite(clip.y0) && std::isfinite(clip.x1) && std::isfinite(clip.y1) ? clip : Rect2();

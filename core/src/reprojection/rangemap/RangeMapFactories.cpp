@@ -9,6 +9,7 @@
 #include "reprojection/rangemap/SimpleRangeMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -17,7 +18,7 @@ namespace IRangeMap {
 
 namespace {
 
-constexpr double kPi = Angle::kPi;
+using lum::kPi;
 // The side of the survey map from which the free maps learn the range's box.
 constexpr std::uint32_t kSurveySize = 402;
 

@@ -5,6 +5,7 @@
 #include "numerics/planepath/PlanePath.h"
 #include "reprojection/rangemap/RangeCurves.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -13,10 +14,10 @@ namespace IRangeMap {
 
 namespace {
 
-constexpr double kPi = Angle::kPi;
-constexpr double kHalfPi = kPi / 2;
+using lum::kPi;
+using lum::kHalfPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kDegreesPerRadian = Angle::kDegreesPerRadian;
+using lum::kDegreesPerRadian;
 // Beyond this many pixels a radian the region cannot be told from a point.
 constexpr double kLargestScale = 1e15;
 

@@ -2,6 +2,7 @@
 
 #include "runtime/angles/Angle.h"
 #include "runtime/errors/Assertion.h"
+#include "runtime/math/Constants.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace IRegionMap {
 
 namespace {
 
-constexpr double kPi = Angle::kPi;
+using lum::kPi;
 // The eastern limit of a longitude span: just short of the antimeridian, so that a span never
 // reaches the longitude that is also -pi.
 constexpr double kEastLimit = kPi - 0x1p-50;
@@ -22,17 +23,6 @@ bool InInterval(double x, double a, double b) noexcept { return a <= b ? (a <= x
 bool OnRegion(std::uint8_t code) noexcept { return (code & 2) != 0; }
 
 }  // namespace
-
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kIllegalPoint: return "IRegionMap::Error: IllegalPoint";
-    case kCantAllocate: return "IRegionMap::Error: CantAllocate";
-    case kUnknownTerior: return "IRegionMap::Error: UnknownTerior";
-    case kCantFindInterior: return "IRegionMap::Error: CantFindInterior";
-    case kQueryOutOfBounds: return "IRegionMap::Error: QueryOutOfBounds";
-    default: return "IRegionMap::Error: unknown error";
-    }
-}
 
 SpanIterator::SpanIterator(const Map& map, bool atEnd)
     : fMap(&map), fWidth(map.GetPixelMap()->Width()), fHeight(map.GetPixelMap()->Height()) {

@@ -7,6 +7,7 @@
 //
 // A region map is read-only once made: queries and iterators may run on any number of threads.
 
+#include "runtime/errors/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "numerics/geometry/Spherical.h"
 #include "reprojection/rangemap/IRangeMap.h"
@@ -18,17 +19,18 @@
 
 namespace IRegionMap {
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kIllegalPoint = 0, kCantAllocate = 1, kUnknownTerior = 2, kCantFindInterior = 3, kQueryOutOfBounds = 4 };
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "IRegionMap::Error: IllegalPoint", "...: CantAllocate", "...: UnknownTerior",
-    // "...: CantFindInterior", "...: QueryOutOfBounds", else "IRegionMap::Error: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "IRegionMap::Error: IllegalPoint",
+        "IRegionMap::Error: CantAllocate",
+        "IRegionMap::Error: UnknownTerior",
+        "IRegionMap::Error: CantFindInterior",
+        "IRegionMap::Error: QueryOutOfBounds",
+    };
+    static constexpr const char* kUnknownText = "IRegionMap::Error: unknown error";
 };
 
 // The stretches of one meridian or parallel inside a region: the queried longitude or latitude

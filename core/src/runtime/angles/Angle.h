@@ -12,11 +12,6 @@
 
 namespace Angle {
 
-using lum::kPi;
-using lum::kTwoPi;
-using lum::kOneOverTwoPi;
-using lum::kDegreesPerRadian;
-using lum::kRadiansPerDegree;
 inline constexpr double kOneOver360 = 0.002777777777777778;
 
 // `a` less the nearest whole number of turns (`turn` > 0, in the unit of `a`), exactly: the
@@ -56,7 +51,7 @@ inline constexpr double kTwoPiHi = 6.2831853069365025, kTwoPiLo = 2.430837753308
 // exactly as they are; any other finite angle lands in [-pi, pi) (3 pi gives -pi) and is written
 // back; infinities come back unchanged.
 inline double NormalizeRadians(double& a) noexcept {
-    return detail::Wrap(a, kPi, kTwoPi, kOneOverTwoPi, detail::kTwoPiHi, detail::kTwoPiLo, 0x1p22);
+    return detail::Wrap(a, lum::kPi, lum::kTwoPi, lum::kOneOverTwoPi, detail::kTwoPiHi, detail::kTwoPiLo, 0x1p22);
 }
 
 // The same in degrees: [-180, 180] unchanged, 540 gives -180, -181 gives 179.
@@ -71,7 +66,7 @@ inline double NormalizedDegrees(double a) noexcept { return NormalizeDegrees(a);
 // The angle moved by `offset` (same unit), not wrapped.
 inline constexpr double Add(double angle, double offset) noexcept { return angle + offset; }
 
-inline constexpr double RadiansToDegrees(double x) noexcept { return x * kDegreesPerRadian; }
-inline constexpr double DegreesToRadians(double x) noexcept { return x * kRadiansPerDegree; }
+inline constexpr double RadiansToDegrees(double x) noexcept { return x * lum::kDegreesPerRadian; }
+inline constexpr double DegreesToRadians(double x) noexcept { return x * lum::kRadiansPerDegree; }
 
 }  // namespace Angle

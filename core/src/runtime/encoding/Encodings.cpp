@@ -206,10 +206,6 @@ ConversionResult MeasureUTF32toUTF8(const char32_t* first, const char32_t* last,
     return result;
 }
 
-const char* Error::what() const noexcept {
-    return fCode == 0 ? "EncodingsError: Unknown or unsupported encoding" : "EncodingsError: unknown error";
-}
-
 }  // namespace Encodings
 
 namespace {

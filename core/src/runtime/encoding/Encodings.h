@@ -2,6 +2,7 @@
 // Conversions between UTF-8, UTF-16 and UTF-32 in the lenient manner of the reference converters:
 // every well-formed input converts exactly; ill-formed UTF-8 is refused with SourceIllegal.
 
+#include "runtime/errors/CodedError.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>
@@ -38,13 +39,13 @@ ConversionResult MeasureUTF32toUTF8(const char32_t* first, const char32_t* last,
 bool IsLegalUTF8(const unsigned char* sequence, int length) noexcept;
 
 // The error of the legacy-encoding lookup. Code 0: "EncodingsError: Unknown or unsupported encoding".
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    const char* what() const noexcept override;
-    std::int32_t Code() const noexcept { return fCode; }
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "EncodingsError: Unknown or unsupported encoding",
+    };
+    static constexpr const char* kUnknownText = "EncodingsError: unknown error";
 };
 
 // Legacy character encodings by identifier: 0 Adobe standard Latin, 1 Mac OS Roman (older form),

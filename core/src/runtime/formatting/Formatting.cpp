@@ -86,10 +86,3 @@ void ThrowException(const char* message) { throw Exception(message); }
 
 }  // namespace Formatting
 
-const char* FFTError::what() const noexcept {
-    switch (fCode) {
-        case notPowerOfTwoError: return "FFTError: notPowerOfTwoError";
-        case arraySizeMismatch: return "FFTError: arraySizeMismatch";
-        default: return "FFTError: unknown error";
-    }
-}

@@ -3,6 +3,7 @@
 // user-visible message goes through Substitute: "^1".."^6" take the argument texts, "^7".."^9"
 // stand for nothing, "^^" is a caret and any other caret stays as it is.
 
+#include "runtime/errors/CodedError.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>
@@ -60,12 +61,14 @@ private:
 }  // namespace Formatting
 
 // Declared for a transform module; nothing raises it.
-class FFTError : public std::exception {
+class FFTError : public lum::CodedError<FFTError> {
 public:
     enum Code : std::int32_t { notPowerOfTwoError = 0, arraySizeMismatch = 1 };
-    explicit FFTError(std::int32_t code) noexcept : fCode(code) {}
-    const char* what() const noexcept override;
-    std::int32_t Code() const noexcept { return fCode; }
-private:
-    std::int32_t fCode;
+    using CodedError::Code;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "FFTError: notPowerOfTwoError",
+        "FFTError: arraySizeMismatch",
+    };
+    static constexpr const char* kUnknownText = "FFTError: unknown error";
 };

@@ -7,6 +7,7 @@
 #include "runtime/angles/Angle.h"
 
 #include "ReferenceTable.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ Figures CheckRows(const std::vector<ReferenceTable::Cells>& rows) {
         if (kind == "R" || kind == "D") {
             const bool radians = kind == "R";
             const double got = radians ? Angle::NormalizedRadians(x) : Angle::NormalizedDegrees(x);
-            const double half = radians ? Angle::kPi : 180;
+            const double half = radians ? lum::kPi : 180;
             ++figures.rows[radians ? 0 : 1];
             EXPECT_EQ(got, y) << kind << " " << row[1];
             EXPECT_EQ(std::signbit(got), std::signbit(y)) << kind << " " << row[1];
@@ -53,18 +54,18 @@ Figures CheckRows(const std::vector<ReferenceTable::Cells>& rows) {
             double got = x;
             Angle::NormalizeAround(got, y);
             ++figures.rows[2];
-            const double scale = std::max({std::fabs(x), std::fabs(y), Angle::kTwoPi});
+            const double scale = std::max({std::fabs(x), std::fabs(y), lum::kTwoPi});
             // Within rounding of an end of the turn, where the angle itself is that uncertain,
             // either end will do: then a whole turn apart from the exact answer is right too.
             const double tolerance = 2 * (std::nextafter(scale, HUGE_VAL) - scale);
-            const bool atAnEnd = std::fabs(expected - (y - Angle::kPi)) <= tolerance ||
-                                 std::fabs(expected - (y + Angle::kPi)) <= tolerance;
-            const double turns = atAnEnd ? std::nearbyint((got - expected) * Angle::kOneOverTwoPi) : 0;
-            const double ulps = UlpsApart(got - turns * Angle::kTwoPi, expected, scale);
+            const bool atAnEnd = std::fabs(expected - (y - lum::kPi)) <= tolerance ||
+                                 std::fabs(expected - (y + lum::kPi)) <= tolerance;
+            const double turns = atAnEnd ? std::nearbyint((got - expected) * lum::kOneOverTwoPi) : 0;
+            const double ulps = UlpsApart(got - turns * lum::kTwoPi, expected, scale);
             figures.aroundUlps = std::max(figures.aroundUlps, ulps);
             EXPECT_LE(ulps, 2) << "A " << row[1] << " " << row[2] << " got " << got;
             EXPECT_LE(std::fabs(turns), 1) << "A " << row[1] << " " << row[2] << " got " << got;
-            EXPECT_TRUE(got >= y - Angle::kPi && got <= y + Angle::kPi) << "A " << row[1] << " " << row[2];
+            EXPECT_TRUE(got >= y - lum::kPi && got <= y + lum::kPi) << "A " << row[1] << " " << row[2];
         } else if (kind == "M") {
             const double expected = Cell(row[3]);
             const double got = MidLongitudeDegrees(x, y);

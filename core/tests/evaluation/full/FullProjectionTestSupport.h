@@ -35,7 +35,7 @@ class BandFactory final : public RangeTestFactory {
 public:
     explicit BandFactory(double wholeSouth) : fWholeSouth(wholeSouth) {}
     std::shared_ptr<const RangeTest> MakeForUserPath(std::shared_ptr<const UserPath> path) const override {
-        if (!path) return std::make_shared<BandTest>(LatitudeBand{fWholeSouth, TestProjections::kHalfPi});
+        if (!path) return std::make_shared<BandTest>(LatitudeBand{fWholeSouth, lum::kHalfPi});
         return std::make_shared<BandTest>(*reinterpret_cast<const LatitudeBand*>(path.get()));
     }
 
@@ -46,7 +46,7 @@ private:
 // Installs a BandFactory for the life of the scope.
 class InstalledBands {
 public:
-    explicit InstalledBands(double wholeSouth = -TestProjections::kHalfPi)
+    explicit InstalledBands(double wholeSouth = -lum::kHalfPi)
         : fPrevious(RangeMap::InstallRangeTestFactory(std::make_shared<BandFactory>(wholeSouth))) {}
     ~InstalledBands() { RangeMap::InstallRangeTestFactory(fPrevious); }
     InstalledBands(const InstalledBands&) = delete;

@@ -68,7 +68,7 @@ inline std::vector<OgrSegment> ParseOgrSegments(const std::string& text) {
 // (and the rounding of the degree-to-radian product); a latitude past a pole must be invalid.
 inline bool PacksAs(PackedSpherical p, double x, double y) {
     constexpr double kRadian = lum::kRadiansPerDegree;
-    constexpr double kPi = lum::kPi;
+    using lum::kPi;
     const double halfLat = kPi / 1073741823.0 / 2 + 1e-15, halfLon = 2 * kPi / 2147483647.0 / 2 + 1e-15;
     if (std::fabs(y) > 90) return p == PackedSpherical::kInvalid;
     const Spherical s = PackedSpherical::Unpack(p);

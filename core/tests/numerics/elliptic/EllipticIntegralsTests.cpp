@@ -15,7 +15,7 @@ namespace {
 using namespace EllipticIntegrals;
 using C = std::complex<double>;
 const double kInf = std::numeric_limits<double>::infinity();
-const double kHalfPi = lum::kHalfPi;
+using lum::kHalfPi;
 
 struct Row {
     std::string name;

@@ -33,10 +33,11 @@ namespace {
 
 constexpr double kA = 6378137.0;
 constexpr double kBound = 20e-9;  // metres
-constexpr long double kRadiansPerDegree = std::numbers::pi_v<long double> / 180;
+// The reference side works in long double, so its degree carries more digits than the header's.
+constexpr long double kRadiansPerDegreeLong = std::numbers::pi_v<long double> / 180;
 using lum::kPi;
 
-double Radians(double degrees) { return static_cast<double>(degrees * kRadiansPerDegree); }
+double Radians(double degrees) { return static_cast<double>(degrees * kRadiansPerDegreeLong); }
 
 double Wrap(double a) { return std::remainder(a, 2 * kPi); }
 
@@ -49,7 +50,7 @@ bool IsSphere(const Moduli& m) { return m.GetK() == 0; }
 
 // Metres between two points close together (the difference taken in long double).
 double Gap(double lat, double lon, double refLatDegrees, double refLonDegrees) {
-    const long double refLat = refLatDegrees * kRadiansPerDegree, refLon = refLonDegrees * kRadiansPerDegree;
+    const long double refLat = refLatDegrees * kRadiansPerDegreeLong, refLon = refLonDegrees * kRadiansPerDegreeLong;
     const long double dy = lat - refLat;
     const long double dx = std::remainder(static_cast<double>(lon - refLon), 2 * kPi) * std::cos(static_cast<double>(refLat));
     return static_cast<double>(std::sqrt(dx * dx + dy * dy)) * kA;

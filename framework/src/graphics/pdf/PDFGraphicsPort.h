@@ -12,6 +12,7 @@
 #include "graphics/pdf/PDFFonts.h"
 #include "graphics/port/CompositeGraphicsPort.h"
 #include "graphics/port/GStateTracker.h"
+#include "graphics/port/NullGraphicsPort.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ class PdfPainter;
 class PdfXObject;
 }  // namespace PoDoFo
 
-class PDFGraphicsPortImpl : public IGraphicsPort {
+class PDFGraphicsPortImpl : public NullGraphicsPort {
 public:
     // None of the pointers is owned. Writes the starting state (miter joins of limit 1.2, butt caps)
     // into the page painter's content.
@@ -49,10 +50,8 @@ public:
     // Throws Formatting::Exception "Cannot find font named '^1'" when the current face cannot be
     // used, before anything of the text is written (with flip text, after its save and flip).
     void show_text(double x, double y, const UTF8String& text) override;
-    // Face, size and tracking are read from the tracker when text is shown.
-    void set_font_face(const UTF8String&) override {}
-    void set_font_size(float) override {}
-    void set_tracking(float) override {}
+    // Face, size and tracking are read from the tracker when text is shown: their calls are the
+    // null port's.
     void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
     // Non-zero winding.
     void fill() override;

@@ -8,12 +8,12 @@
 // Destroyed with saves or groups still open (and no exception on its way), it reports them
 // through the assertion handler and throws nothing.
 
-#include "graphics/port/IGraphicsPort.h"
+#include "graphics/port/NullGraphicsPort.h"
 
 #include <cstdint>
 #include <vector>
 
-class GStateTracker : public IGraphicsPort {
+class GStateTracker : public NullGraphicsPort {
 public:
     // Who pushed a stack entry.
     enum Kind : std::int32_t { kBottom = 0, kSave = 1, kGroup = 2 };
@@ -51,24 +51,19 @@ public:
     // Opacities of the open groups, innermost last.
     const std::vector<float>& GroupOpacities() const { return fGroups; }
 
+    // Drawing (paths, strokes, fills, text) changes no state: those calls are the null port's.
     void set_source_rgba(float red, float green, float blue, float alpha) override;
     void set_line_width(float width) override;
-    void move_to(double, double) override {}
-    void line_to(double, double) override {}
-    void curve_to(double, double, double, double, double, double) override {}
-    void stroke() override {}
     // The state's matrix becomes matrix * current: the new matrix applies first.
     void transform(const GraphicsMatrix& matrix) override;
     void save() override;
     void restore() override;
     void begin_transparency_group(float alpha) override;
     void end_transparency_group() override;
-    void show_text(double, double, const UTF8String&) override {}
     void set_font_face(const UTF8String& face) override;
     void set_font_size(float size) override;
     void set_tracking(float tracking) override;
     void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
-    void fill() override {}
 
 private:
     void Push(Kind kind);

@@ -8,24 +8,15 @@
 #include "imaging/color/ColorSpace.h"
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 
 namespace Reprojection {
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kCannotAllocate: return "Reprojection::Error: cannotAllocate";
-    case kNegativeRadius: return "Reprojection::Error: negative radius";
-    case kChannelCount: return "Reprojection::Error: Color channel count is incoherent";
-    case kChannelBits: return "Reprojection::Error: Color channel bit count is neither 8 nor 16";
-    default: return "Reprojection::Error: unknown error";
-    }
-}
-
 namespace {
 
-using Angle::kRadiansPerDegree;
+using lum::kRadiansPerDegree;
 
 ColorModel KindOf(LumRasterFormat::ColorSpace space) {
     switch (space) {

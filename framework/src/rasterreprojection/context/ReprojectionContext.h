@@ -9,6 +9,7 @@
 // the left, rows from the top); the destination image's pixels are those of the destination
 // range map's grid, whose map plane has one unit per pixel and y up.
 
+#include "runtime/errors/CodedError.h"
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
 
 #include "evaluation/full/IFullProjection.h"
@@ -29,17 +30,17 @@ class IImageFilter;
 
 namespace Reprojection {
 
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kCannotAllocate = 0, kNegativeRadius = 1, kChannelCount = 2, kChannelBits = 3 };
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t Code() const noexcept { return fCode; }
-    // "Reprojection::Error: cannotAllocate", "...: negative radius", "...: Color channel count is
-    // incoherent", "...: Color channel bit count is neither 8 nor 16", else "...: unknown error".
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    using CodedError::CodedError;
+    static constexpr const char* kTexts[] = {
+        "Reprojection::Error: cannotAllocate",
+        "Reprojection::Error: negative radius",
+        "Reprojection::Error: Color channel count is incoherent",
+        "Reprojection::Error: Color channel bit count is neither 8 nor 16",
+    };
+    static constexpr const char* kUnknownText = "Reprojection::Error: unknown error";
 };
 
 class Context {

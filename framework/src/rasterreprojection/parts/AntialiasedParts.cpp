@@ -7,6 +7,7 @@
 #include "rasterreprojection/parts/ReprojectionParts.h"
 #include "rasterreprojection/parts/SourceCarrier.h"
 
+#include "runtime/math/Constants.h"
 #include "tiles/image/TileTraversal.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"

@@ -4,6 +4,7 @@
 #include "DisplayListSupport.h"
 
 #include "graphics/displaylist/PathIndex.h"
+#include "graphics/port/NullGraphicsPort.h"
 #include "runtime/persist/PersistMemStream.h"
 
 #include <gtest/gtest.h>
@@ -277,27 +278,12 @@ TEST(PathIndex, IsKeptUntilTheRecordingChanges) {
 }
 
 // Counts the moves a replay makes and logs the colours set.
-class MoveCounter : public IGraphicsPort {
+class MoveCounter : public NullGraphicsPort {
 public:
     int moves = 0;
     std::vector<float> reds;
     void move_to(double, double) override { ++moves; }
     void set_source_rgba(float red, float, float, float) override { reds.push_back(red); }
-    void set_line_width(float) override {}
-    void line_to(double, double) override {}
-    void curve_to(double, double, double, double, double, double) override {}
-    void stroke() override {}
-    void transform(const GraphicsMatrix&) override {}
-    void save() override {}
-    void restore() override {}
-    void begin_transparency_group(float) override {}
-    void end_transparency_group() override {}
-    void show_text(double, double, const UTF8String&) override {}
-    void set_font_face(const UTF8String&) override {}
-    void set_font_size(float) override {}
-    void set_tracking(float) override {}
-    void set_dashes(const std::vector<float>&, float) override {}
-    void fill() override {}
 };
 
 // Passing over spans: the chosen paths make no call, everything else plays in order, also

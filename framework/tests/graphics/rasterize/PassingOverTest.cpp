@@ -8,6 +8,7 @@
 #include "graphics/displaylist/PathIndex.h"
 #include "graphics/rasterize/DisplayListUtils.h"
 #include "runtime/errors/ErrorMessages.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/thread_pool.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <thread>
 
 namespace {
@@ -49,7 +49,7 @@ void EdgeDrawing(IGraphicsPort& port, std::uint32_t seed) {
         if (kind == 5) port.begin_transparency_group(0.6f);
         if (kind == 4) {
             port.save();
-            const double turn = 2 * std::numbers::pi * unit(random), scale = 0.5 + unit(random);
+            const double turn = 2 * lum::kPi * unit(random), scale = 0.5 + unit(random);
             port.transform(GraphicsMatrix(scale * std::cos(turn), scale * std::sin(turn), -scale * std::sin(turn),
                                           scale * std::cos(turn), x, y));
             port.move_to(0, 0);

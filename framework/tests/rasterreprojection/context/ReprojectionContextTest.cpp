@@ -6,6 +6,7 @@
 #include "rasterreprojection/context/ReprojectionContext.h"
 
 #include "TestRoot.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ TEST(ReprojectionContext, AWholeWorldDatabaseHasPixelsPerRadianScales) {
                                                     .base = projection, .bounded = projection}}));
     ASSERT_TRUE(context);
     const GraphicsMatrix m = context->sourcePlaneToPixel;
-    EXPECT_NEAR(m[0].x, 2000 / (2 * std::numbers::pi), 1e-9);
-    EXPECT_NEAR(-m[1].y, 1000 / std::numbers::pi, 1e-9);
+    EXPECT_NEAR(m[0].x, 2000 / (2 * lum::kPi), 1e-9);
+    EXPECT_NEAR(-m[1].y, 1000 / lum::kPi, 1e-9);
     EXPECT_FALSE(context->sourceProjection->GetPreTransform()) << "centred on 0: no turn";
     // The plane's corner (-pi, pi/2) is the image's top-left corner.
-    const Vector2 corner = Vector2(-std::numbers::pi, std::numbers::pi / 2) * m;
+    const Vector2 corner = Vector2(-lum::kPi, lum::kPi / 2) * m;
     EXPECT_NEAR(corner.x, -0.5, 1e-9);
     EXPECT_NEAR(corner.y, -0.5, 1e-9);
 }
@@ -57,7 +58,7 @@ TEST(ReprojectionContext, ABoxAcrossTheAntimeridianIsPaintedWhereItLies) {
         Reprojection::PartsFactory({.reader = reader,
                                     .destination = {.image = image, .rangeMap = WorldPlateCarreeMap(360),
                                                     .base = projection, .bounded = projection}}));
-    EXPECT_NEAR(context->sourcePlaneToPixel[0].x, 40 / (20 * std::numbers::pi / 180), 1e-9);
+    EXPECT_NEAR(context->sourcePlaneToPixel[0].x, 40 / (20 * lum::kPi / 180), 1e-9);
     EXPECT_TRUE(context->sourceProjection->GetPreTransform()) << "centred on 10 W";
     context->Run();
     // Destination column c shows longitude c - 179.5; row r latitude 89.5 - r.
@@ -81,7 +82,7 @@ TEST(ReprojectionContext, AProjectedSourceTakesEachArgumentWhereTheJobReadsIt) {
     const auto destinationBase = Full("Mercator"), destinationBounded = Full("Mercator");
     const auto destinationMap = WorldPlateCarreeMap(360);
     const auto image = RGBAImage(360, 180);
-    const GraphicsMatrix placement(400 / (2 * std::numbers::pi), 0, 0, 200 / std::numbers::pi, 0, 0);
+    const GraphicsMatrix placement(400 / (2 * lum::kPi), 0, 0, 200 / lum::kPi, 0, 0);
     for (const bool given : {true, false}) {
         SCOPED_TRACE(given ? "source range map given" : "source range map built");
         const auto sourceMap = given ? WorldPlateCarreeMap(400) : nullptr;

@@ -6,6 +6,7 @@
 #include "rasterreprojection/job/ReprojectionJob.h"
 
 #include "imaging/color/ColorConverter.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/Cancellation.h"
 
 #include "ExceptionText.h"
@@ -66,7 +67,7 @@ TEST(ReprojectionJob, PartsShowingAPoleComeFirstNearestThePoleFirst) {
     const Reprojection::PartGrid pixels{360, 180, 1, 1};
     const auto world = WorldPlateCarreeMap(360);
     const auto fine = Reprojection::PolePriorities(pixels, *projection, world->GetMatrix(1, false));
-    const double twoDegrees = 2 * std::numbers::pi / 180;
+    const double twoDegrees = 2 * lum::kPi / 180;
     int atTwoDegrees = 0;
     for (const auto& [part, priority] : fine) {
         const std::uint32_t row = part / 360, fromPole = row >= 90 ? 179 - row : row;

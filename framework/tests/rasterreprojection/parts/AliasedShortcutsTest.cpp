@@ -18,12 +18,12 @@
 #include "imaging/color/ColorConverter.h"
 #include "imaging/model/ImageModelRaster.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <numbers>
 #include <random>
 
 namespace {
@@ -125,7 +125,7 @@ TEST(AliasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
         double xMax, yMax;
         bool planeByAxes;  // the job walks it by axes (shortcuts taken)
     };
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = lum::kPi;
     const Kind kinds[] = {
         // Inverse and source forward by axes: source rows and columns per row and column.
         {"Mercator", [] { return Full("Mercator"); }, pi, 2.6, true},

@@ -9,6 +9,7 @@
 #include "TestRoot.h"
 
 #include "numerics/methods/NumericalMethods.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +204,9 @@ TEST(AntialiasedParts, AConstantSourceIsConstantInsideAndScaledByCoverageOnTheEd
     for (const std::uint32_t pixel : {0xff336699u, 0xffffffffu}) {
         ConstantWorld world(pixel);
         // 361 columns over the whole turn: the first and the last are half covered.
-        const double scale = 361 / (2 * std::numbers::pi);
-        const auto map = IRangeMap::RangeMap::MakeForPlateCarree(std::numbers::pi / 2, -std::numbers::pi, -std::numbers::pi / 2,
-                                                                 std::numbers::pi, GraphicsMatrix(scale, 0, 0, 180 / std::numbers::pi, 0, 0));
+        const double scale = 361 / (2 * lum::kPi);
+        const auto map = IRangeMap::RangeMap::MakeForPlateCarree(lum::kPi / 2, -lum::kPi, -lum::kPi / 2,
+                                                                 lum::kPi, GraphicsMatrix(scale, 0, 0, 180 / lum::kPi, 0, 0));
         ASSERT_EQ(map->Width(), 362u);
         const auto projection = Full("plate carrée");
         for (const int mode : {1, 2}) {

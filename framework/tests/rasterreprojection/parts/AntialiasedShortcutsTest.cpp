@@ -24,6 +24,7 @@
 #include "numerics/gridmap/GridLocaleMap.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <numbers>
 #include <random>
 #include <vector>
 
@@ -60,7 +60,7 @@ Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
     double distance = 0, azimuth = 0;
     const Moduli sphere;
     Geodesics::Inverse(centre, mirror, distance, azimuth, sphere);
-    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + Angle::kPi), sphere);
+    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + lum::kPi), sphere);
 }
 
 class Filter final : public GridLocale::HitFilter {
@@ -430,7 +430,7 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
         {"RGBA 16", true, true, 16}, {"RGB 16", true, false, 16}, {"grey 16", false, false, 16},
         {"RGB 8 box", true, false, 8, true},
     };
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = lum::kPi;
     std::mt19937_64 random(3620261214);
     std::uniform_real_distribution<double> unit(0, 1);
     struct Kind {
@@ -490,7 +490,7 @@ TEST(AntialiasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
 // than the destination (a fill of one cell, the early end) and finer (fills of several cells,
 // the general fill), a whole world and a box of it.
 TEST(AntialiasedShortcuts, NormalCylindricImagesEqualThePixelByPixelImages) {
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = lum::kPi;
     std::mt19937_64 random(3620261215);
     std::uniform_real_distribution<double> unit(0, 1);
     struct Kind {
@@ -543,7 +543,7 @@ TEST(AntialiasedShortcuts, SquarePartsWalkedAlongTheirHilbertCurveGiveTheSameIma
     const std::string path = root.Temp() + "/source.tif";
     WriteSource(path, {"RGBA 8", true, true, 8}, 720);
     RasterDatabaseReader reader{UTF8String(path)};
-    const auto projection = Turned("Mercator", 0, std::numbers::pi / 2, 0);
+    const auto projection = Turned("Mercator", 0, lum::kPi / 2, 0);
     for (const std::uint32_t side : {256u, 512u}) {
         const double scale = side / 6.0;
         const GraphicsMatrix toMap(scale, 0, 0, scale, -3 * scale, 3 * scale);

@@ -14,6 +14,7 @@
 #include "projectionbase/WrappedLongitude.h"
 #include "projections/mercator/MercatorFamily.h"
 #include "runtime/angles/Angle.h"
+#include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <numbers>
 #include <random>
 
 namespace {
@@ -30,7 +30,7 @@ namespace {
 using Reprojection::MercatorPredictor;
 using Reprojection::MercatorStepPredictor;
 
-constexpr double kPi = std::numbers::pi;
+using lum::kPi;
 
 // The class's image of a turned vector as the carrier takes it: the angles of the vector, the
 // wrapped longitude and the spherical ordinate.

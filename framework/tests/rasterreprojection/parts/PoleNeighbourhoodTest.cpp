@@ -8,6 +8,7 @@
 #include "../ReprojectionTestSupport.h"
 
 #include "TestRoot.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 using namespace ReprojectionTests;
 
 constexpr std::uint32_t kWidth = 1440, kHeight = 720;  // quarter-degree pixels
-constexpr double kDegree = std::numbers::pi / 180;
+constexpr double kDegree = lum::kPi / 180;
 // Levels of red and green per unit of the globe's x and y: about 9 levels a degree near a pole,
 // unsaturated within 14 degrees of it.
 constexpr double kSlope = 508;
@@ -110,7 +111,7 @@ TEST(PoleNeighbourhood, EveryPixelAroundAPoleTakesTheColourOfItsPoint) {
                         if (++unpainted <= 5) std::printf("unpainted: pixel (%u, %u)\n", x, y);
                         continue;
                     }
-                    if (std::abs(std::abs(point.latitude) - std::numbers::pi / 2) < 3 * kDegree) ++nearPole;
+                    if (std::abs(std::abs(point.latitude) - lum::kPi / 2) < 3 * kDegree) ++nearPole;
                     // Where the source's levels saturate within a pixel's reach the mean is not
                     // the colour of the centre.
                     if (std::min(want[0], want[1]) < 24 || std::max(want[0], want[1]) > 231) continue;

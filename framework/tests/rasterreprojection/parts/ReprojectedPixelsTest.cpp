@@ -16,6 +16,7 @@
 #include "TestRoot.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
+#include "runtime/math/Constants.h"
 
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
@@ -45,9 +46,9 @@ struct Target {
 
 std::shared_ptr<IFullProjection> Transverse() {
     auto projection = Full("Mercator");
-    projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, std::numbers::pi / 2, 0)));
+    projection->SetPreTransform(std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, lum::kPi / 2, 0)));
     projection->SetInversePreTransform(
-        std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, -std::numbers::pi / 2, 0)));
+        std::make_shared<const CoordinateRotation>(CoordinateRotation::FromAngles(0, -lum::kPi / 2, 0)));
     return projection;
 }
 
@@ -73,7 +74,7 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
     ASSERT_TRUE(reader.IsReadable());
 
     const Target targets[] = {
-        {"Mercator", Full("Mercator"), 240, std::numbers::pi, 2.4},
+        {"Mercator", Full("Mercator"), 240, lum::kPi, 2.4},
         {"transverse Mercator", Transverse(), 200, 3, 3},
         {"polar orthographic", Centred("orthographic", 90, 0), 160, 1.05, 1.05},
         {"oblique azimuthal", Centred("Lambert azimuthal equal-area", 35, 170, 20), 180, 1.6, 1.2},

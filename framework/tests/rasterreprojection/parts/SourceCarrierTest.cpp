@@ -19,6 +19,7 @@
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/geometry/UnitVector.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <numbers>
 #include <optional>
 #include <random>
 #include <vector>
@@ -38,7 +38,7 @@ namespace {
 using namespace ReprojectionTests;
 using Reprojection::SourceCarrier;
 
-constexpr double kPi = std::numbers::pi;
+using lum::kPi;
 
 std::uint32_t Texture(std::uint32_t x, std::uint32_t y) {
     const std::uint32_t h = (x * 2654435761u) ^ (y * 2246822519u);

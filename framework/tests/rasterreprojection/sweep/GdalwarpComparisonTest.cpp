@@ -11,6 +11,7 @@
 #include "rasterreprojection/context/ReprojectionContext.h"
 
 #include "TestRoot.h"
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
     ASSERT_TRUE(reader.IsReadable());
 
     const Target targets[] = {
-        {"Mercator", "+proj=merc +R=6371007.181 +no_defs", std::numbers::pi, 2.4},
-        {"Lambert equal-area cylindric", "+proj=cea +R=6371007.181 +no_defs", std::numbers::pi, 1.0},
+        {"Mercator", "+proj=merc +R=6371007.181 +no_defs", lum::kPi, 2.4},
+        {"Lambert equal-area cylindric", "+proj=cea +R=6371007.181 +no_defs", lum::kPi, 1.0},
         {"Behrmann equal-area", "+proj=cea +lat_ts=30 +R=6371007.181 +no_defs", 2.7206990463513265, 1.1547005383792515},
         // The transverse aspect about a zone's central meridian, over both poles and onto the
         // far side, where the central line continues on the opposite meridian.
@@ -146,17 +147,17 @@ TEST(GdalwarpComparison, AntialiasedCheckerboardIsCloseToGdalwarpAverage) {
     ASSERT_TRUE(Shell("gdal_translate -q -b 1 -b 2 -b 3 -a_srs '+proj=longlat +R=6371007.181 +no_defs' -a_ullr -180 90 180 -90 " +
                       source + " " + georeferenced));
     RasterDatabaseReader reader{UTF8String(source)};
-    const double scale = 360 / (2 * std::numbers::pi), yMax = std::floor(2.4 * scale) / scale;
+    const double scale = 360 / (2 * lum::kPi), yMax = std::floor(2.4 * scale) / scale;
     const auto projection = Full("Mercator");
-    const GraphicsMatrix toMap(scale, 0, 0, scale, -std::numbers::pi * scale, yMax * scale);
+    const GraphicsMatrix toMap(scale, 0, 0, scale, -lum::kPi * scale, yMax * scale);
     const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap,
-                                                           Vector2(-std::numbers::pi * scale, yMax * scale),
-                                                           Vector2(std::numbers::pi * scale, -yMax * scale));
+                                                           Vector2(-lum::kPi * scale, yMax * scale),
+                                                           Vector2(lum::kPi * scale, -yMax * scale));
     const std::uint32_t width = map->Width(), height = map->Height();
     const std::string warped = root.Temp() + "/board_warped.tif";
     char box[256];
-    std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -std::numbers::pi * kRadius, -yMax * kRadius,
-                  std::numbers::pi * kRadius, yMax * kRadius, width, height);
+    std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -lum::kPi * kRadius, -yMax * kRadius,
+                  lum::kPi * kRadius, yMax * kRadius, width, height);
     ASSERT_TRUE(Shell(std::string("gdalwarp -q -r average -t_srs '+proj=merc +R=6371007.181 +no_defs'") + box + georeferenced +
                       " " + warped));
     std::uint32_t gw = 0, gh = 0;
