@@ -1,6 +1,9 @@
 #include "map/blend/BlendedMapProjection.h"
 
+#include "map/blend/BlendOutlineTracing.h"
+
 #include "evaluation/full/FullProjection.h"
+#include "runtime/math/Constants.h"
 #include "projectionbase/ProjectionError.h"
 #include "runtime/persist/PersistStream.h"
 
@@ -31,6 +34,16 @@ std::shared_ptr<Class> Create(const MapParameters& a, const MapParameters& b, co
     const std::shared_ptr<const IFullProjection> sourceA = SourceOf(a);
     auto blend = std::make_shared<Class>(p, 1.0, center, std::make_shared<MapParameters>(a),
                                          std::make_shared<MapParameters>(b), sourceA, sourceB);
+    std::vector<SphericalRing> ringsA, ringsB;
+    for (const auto& [map, rings] : {std::pair<const MapParameters*, std::vector<SphericalRing>*>{&a, &ringsA}, {&b, &ringsB}}) {
+        BoundaryInspector inspector(*rings, *map);
+        for (const DrawnPath& path : DrawMapEdge(*map)) inspector.Record(path);
+        if (!inspector.Inspect()) return nullptr;
+    }
+    if (ringsA.size() != ringsB.size()) throw Error(Error::kIncompatibleProjections);
+    // Pixels per plane unit of the blend, from the two maps' pixels per degree.
+    const double f = ((1 - p) * a.fScale + p * b.fScale) * lum::kDegreesPerRadian;
+    blend->SetBoundary(OutlineOfRings(MergeOutlines(ProjectRings(ringsA, *blend), ProjectRings(ringsB, *blend), f)));
     return blend;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/tests/map/MapTestSupport.h"
 
 #include "map/blend/BlendedMapProjection.h"
+#include "map/blend/BlendOutlineTracing.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
@@ -17,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -176,6 +180,95 @@ TEST(BlendedProjection, FlagsParametersAndClones) {
     EXPECT_NEAR(back.latitude, x.latitude, 1e-12);
     EXPECT_NEAR(back.longitude, x.longitude, 1e-12);
     EXPECT_TRUE(SameBits(clone->Forward(x), blend->Forward(x)));
+}
+
+// The outline's rings as points: each path's curve sampled densely.
+std::vector<std::vector<Vector2>> SampledOutline(const IProjection::Boundary& outline, int samples) {
+    std::vector<std::vector<Vector2>> rings;
+    for (const auto& path : *outline) {
+        std::vector<Vector2>& ring = rings.emplace_back();
+        for (auto it = path->Begin(), end = path->End(); !it->Equals(*end); it->Next())
+            for (int i = 0; i <= samples; ++i) ring.push_back(it->Current()->Evaluate(UnitInterval(double(i) / samples)));
+    }
+    return rings;
+}
+
+bool InsideEvenOdd(const std::vector<std::vector<Vector2>>& rings, Vector2 p) {
+    bool inside = false;
+    for (const auto& ring : rings)
+        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const Vector2 u = ring[i], v = ring[j];
+            if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x) inside = !inside;
+        }
+    return inside;
+}
+
+double DistanceToRings(const std::vector<std::vector<Vector2>>& rings, Vector2 p) {
+    double best = INFINITY;
+    for (const auto& ring : rings)
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+            const Vector2 u = ring[i], v = ring[i + 1], d = v - u;
+            const double len2 = d.x * d.x + d.y * d.y;
+            const double t = len2 > 0 ? std::clamp(((p.x - u.x) * d.x + (p.y - u.y) * d.y) / len2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(p.x - u.x - t * d.x, p.y - u.y - t * d.y));
+        }
+    return best;
+}
+
+// Uniform on the sphere.
+std::vector<Spherical> RandomGlobe(std::uint32_t seed, int count) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> z(-1, 1), lon(-kPi, kPi);
+    std::vector<Spherical> points;
+    for (int i = 0; i < count; ++i) points.push_back(Spherical(std::asin(z(random)), lon(random), 0));
+    return points;
+}
+
+TEST(BlendedProjectionOutline, ClosedContiguousAndHoldingTheWholeImage) {
+    for (const Pair& pair : FivePairs()) {
+        SCOPED_TRACE(pair.name);
+        const Descriptor a = pair.a(), b = pair.b();
+        const double p = 0.5;
+        const auto blend = BlendedProjection::Create(a, b, a.fCenter, p);
+        ASSERT_TRUE(blend);
+        const IProjection::Boundary outline = blend->GetBoundary();
+        ASSERT_TRUE(outline && !outline->empty());
+        for (const auto& path : *outline) EXPECT_TRUE(path->IsClosed());
+        // Contiguous: neighbouring samples never jump (a tenth of the plane's unit is about 11 pixels).
+        const auto rings = SampledOutline(outline, 20000);
+        for (const auto& ring : rings) {
+            double jump = 0;
+            for (std::size_t i = 1; i < ring.size(); ++i) jump = std::max(jump, std::hypot(ring[i].x - ring[i - 1].x, ring[i].y - ring[i - 1].y));
+            EXPECT_LT(jump, 0.1);
+        }
+        // Every image lies inside, or within two pixels of the outline.
+        const double pixel = 1 / (2 * lum::kDegreesPerRadian);
+        int outside = 0, shown = 0;
+        std::vector<Vector2> images;
+        for (const Spherical& x : RandomGlobe(5, 10000)) {
+            const Vector2 image = blend->Forward(x);
+            if (!image.IsValid()) continue;
+            ++shown;
+            images.push_back(image);
+            if (!InsideEvenOdd(rings, image) && DistanceToRings(rings, image) > 2 * pixel) ++outside;
+        }
+        EXPECT_GT(shown, 3000);
+        EXPECT_EQ(outside, 0);
+        if (const char* folder = std::getenv("LUM_BLEND_OUTLINE_DIR")) {
+            // A picture: outline in black, images in grey, 200 pixels per plane unit.
+            const int w = 1400, h = 800;
+            std::vector<unsigned char> rgb(w * h * 3, 255);
+            const auto plot = [&](Vector2 q, unsigned char v) {
+                const int px = int(w / 2 + q.x * 200), py = int(h / 2 - q.y * 200);
+                if (px >= 0 && px < w && py >= 0 && py < h) for (int c = 0; c < 3; ++c) rgb[(py * w + px) * 3 + c] = v;
+            };
+            for (const Vector2 q : images) plot(q, 180);
+            for (const auto& ring : rings) for (const Vector2 q : ring) plot(q, 0);
+            std::ofstream out(std::string(folder) + "/" + pair.name + ".ppm", std::ios::binary);
+            out << "P6 " << w << " " << h << " 255\n";
+            out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+        }
+    }
 }
 
 }  // namespace

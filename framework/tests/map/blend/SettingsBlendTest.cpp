@@ -118,6 +118,10 @@ TEST(SettingsBlend, EachIncompatiblePairGivesItsCode) {
     const auto circle = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(10, 20), 40);
     const auto corners = std::make_shared<CornersUserPathSpec>(50, -50, -100, 100);
     const Row rows[] = {
+        // A band round the globe draws two open parallels, which join into no ring.
+        {"an outline of no ring against one",
+         [] { BlendedProjection::BlendMaps(Bounded("Marinus", std::make_shared<CornersUserPathSpec>(60, -60, -180, 180)),
+                                           MapTest::Built("Miller cylindric"), 0.5); }, 2},
         {"corners against a small circle, one projection",
          [&] { BlendedProjection::BlendMaps(Bounded("Marinus", corners), Bounded("Marinus", circle), 0.5); }, 3},
         {"corners against a small circle, two projections",
@@ -212,6 +216,24 @@ TEST(SettingsBlend, CroppingsBlendToTheFirstOnly) {
     b->fWidthRatio = 1.5;
     EXPECT_EQ(BlendedProjection::BlendCropping(a, 0.5, b), nullptr);
     EXPECT_EQ(BlendedProjection::BlendCropping(nullptr, 0.5, nullptr), nullptr);
+}
+
+TEST(SettingsBlend, MapsOfTwoProjectionsGetABlendedProjection) {
+    Descriptor a = MapTest::Record("Marinus");
+    a.fInterruption = IInterruption::MakeGoodeContinental();
+    a.fAffineTransformation = Matrix22(2, 0, 0, 2);
+    a.Rebuild();
+    const Descriptor b = MapTest::Built("Miller cylindric");
+    const auto n = BlendedProjection::BlendMaps(a, b, 0.5);
+    EXPECT_EQ(n->fProjectionName, UTF8String("Blended projection: Marinus+Miller cylindric"));
+    EXPECT_TRUE(n->fInterruption->IsNil());
+    EXPECT_TRUE(n->fAffineTransformation == Matrix22::Identity());
+    EXPECT_EQ(n->fProjectionVersion, 768);
+    EXPECT_EQ(n->fAuxiliaryLatitude, ProjectionSpec::kUnspecified);
+    EXPECT_EQ(n->fBlendFraction, 0.5);
+    ASSERT_NE(n->fFullProjection, nullptr);
+    ASSERT_NE(dynamic_cast<const BlendedProjection::Class*>(n->fBlendedProjection.get()), nullptr);
+    EXPECT_GT(n->fWidth, 0u);
 }
 
 TEST(SettingsBlend, MapsOfOneProjectionBlendTheirSettings) {
