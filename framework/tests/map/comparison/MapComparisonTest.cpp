@@ -6,7 +6,14 @@
 #include "map/comparison/MapComparison.h"
 #include "map/settings/MapAttributes.h"
 
+#include "catalogue/registry/ProjectionRegistry.h"
+
 #include "earth/Datum.h"
+#include "evaluation/blend/BlendedProjection.h"
+#include "evaluation/interruption/Presets.h"
+#include "graphics/linestyles/LineStyles.h"
+#include "mapdata/record/DatabaseAttr.h"
+#include "projection/parameters/DistortionSpec.h"
 #include "earth/DatumRecords.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/ProjectionParameterArray.h"
@@ -173,6 +180,67 @@ TEST(MapComparison, TheFourListsOfMapPairs) {
     EXPECT_EQ(Compare(marinus, draftDistortion).blockingSecond,
               "Render quality: draft\n|Raster versus distortion map: distortion map\n");
     EXPECT_EQ(Compare(miller, marinus).otherFirst, "Map projection: Miller cylindric");
+}
+
+// The reasons the blend check gives: one pair for each code that only the check reports.
+TEST(MapComparison, EachBlockingDifferenceHasItsReason) {
+    using BlendedProjection::Error;
+    class Reasons final : public BlendedProjection::DifferenceCallback {
+    public:
+        void Report(const BlendedProjection::AttributeEntry& entry, std::int32_t reason) override {
+            fReasons.emplace_back(entry.first, reason);
+        }
+        std::vector<std::pair<int, std::int32_t>> fReasons;
+    };
+    const auto distortionMap = [](Descriptor& m) {
+        m.fKind = MapPageItemChurnDescriptor::kDistortionMap;
+    };
+    struct Row {
+        const char* what;
+        Descriptor a, b;
+        int key;
+        std::int32_t reason;
+    };
+    const Row rows[] = {
+        {"auxiliary latitudes", Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kDisabled; }),
+         Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kConformal; }), Key::kAuxiliaryLatitude,
+         Error::kAuxiliaryLatitudesDiffer},
+        {"databases", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fDatabases.emplace_back(); }),
+         Key::kDatabases, Error::kDatabasesDiffer},
+        {"line styles", MapTest::Built("Marinus"),
+         Changed("Marinus", [](Descriptor& m) {
+             auto styles = m.fLineStyles->Clone();
+             styles->Set(Path::Intern(UTF8String("Graticule")), LineStyle(1, 0, 0, 3, 1));
+             m.fLineStyles = styles;
+         }),
+         Key::kLineStyles,
+         Error::kLineStylesDiffer},
+        {"interruptions", MapTest::Built("Marinus"),
+         Changed("Marinus", [](Descriptor& m) { m.fInterruption = IInterruption::MakeGoodeContinental(); }),
+         Key::kInterruption, Error::kInterruptionsDiffer},
+        {"raster against distortion", MapTest::Built("Marinus"), Changed("Marinus", distortionMap), Key::kKind,
+         Error::kRasterVersusDistortionDiffer},
+        {"render quality", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fRenderQuality = 1; }),
+         Key::kRenderQuality, Error::kRenderQualityDiffers},
+        {"Tissot network", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fShowTissotNetwork = 1; }),
+         Key::kTissotNetwork, Error::kTissotDiffers},
+        {"distortion under two projections", Changed("Marinus", distortionMap), Changed("Miller cylindric", [](Descriptor& m) {
+             m.fKind = MapPageItemChurnDescriptor::kDistortionMap;
+             m.fDistortionSpec = std::make_shared<const DistortionSpec>(0, 0, 5, 1, 0, 1, 1, 2);
+         }),
+         Key::kDistortionSpec, Error::kIncompatibleDistortion},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BlendedProjection::AttributeMap first, second;
+        MapComparison::CollectDifferences(row.a, row.b, first, second);
+        Reasons reasons;
+        bool same = ProjectionManager::NamesSameProjection(row.a.fProjectionName, row.b.fProjectionName);
+        MapComparison::FindBlockingDifferences(first, second, 0.5, reasons, same);
+        ASSERT_EQ(reasons.fReasons.size(), 1u);
+        EXPECT_EQ(reasons.fReasons[0].first, row.key);
+        EXPECT_EQ(reasons.fReasons[0].second, row.reason);
+    }
 }
 
 }  // namespace
