@@ -6,6 +6,7 @@
 
 #include "map/blend/BlendedMapProjection.h"
 #include "map/blend/BlendOutlineTracing.h"
+#include "map/blend/MapBlend.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
@@ -180,6 +181,22 @@ TEST(BlendedProjection, FlagsParametersAndClones) {
     EXPECT_NEAR(back.latitude, x.latitude, 1e-12);
     EXPECT_NEAR(back.longitude, x.longitude, 1e-12);
     EXPECT_TRUE(SameBits(clone->Forward(x), blend->Forward(x)));
+}
+
+// A blended map travels in a document: written with its two source maps, read back with the
+// blend rebuilt from them, and written again to the same bytes.
+TEST(BlendedProjection, ABlendedMapIsWrittenAndReadWithItsSources) {
+    const auto map = BlendedProjection::BlendMaps(MapTest::Built("Lambert equal-area cylindric"), MapTest::Built("Ortelius oval"), 0.3);
+    for (const bool typed : {true, false}) {
+        const MapTest::Bytes bytes = MapTest::Written([&](PersistOStream& s) { map->Write(s); }, typed);
+        Descriptor read;
+        ASSERT_EQ(MapTest::ReadError(bytes, [&](PersistIStream& s) { read.Read(s); }, typed), "no error");
+        ASSERT_NE(dynamic_cast<const BlendedProjection::Class*>(read.fBlendedProjection.get()), nullptr);
+        EXPECT_EQ(read.fBlendFraction, 0.3);
+        for (const Spherical& x : RandomInterior(3, 50, 1.2, 2.5))
+            EXPECT_TRUE(SameBits(read.fFullProjection->Forward(x), map->fFullProjection->Forward(x)));
+        EXPECT_EQ(MapTest::Written([&](PersistOStream& s) { read.Write(s); }, typed), bytes);
+    }
 }
 
 // The outline's rings as points: each path's curve sampled densely.
