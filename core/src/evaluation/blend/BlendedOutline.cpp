@@ -69,7 +69,8 @@ bool TraceVertex(const IFullProjection& full, IProjectionAnalyzer& analyzer, con
         dPhi = angular.y;
     };
     steps();
-    // The edges of the sphere: the step shortened so the point stays just inside them.
+    // The edges of the sphere: the step beyond the first offset shortened so that the point stays
+    // just inside each edge it would cross (in proportion to the part of the step inside it).
     const struct {
         bool longitude;
         double edge;
@@ -77,13 +78,12 @@ bool TraceVertex(const IFullProjection& full, IProjectionAnalyzer& analyzer, con
     } limits[] = {{true, -lum::kPi + kEdgeMargin, true}, {true, lum::kPi - kEdgeMargin, false},
                   {false, -lum::kHalfPi + kEdgeMargin, true}, {false, lum::kHalfPi - kEdgeMargin, false}};
     for (const auto& limit : limits) {
-        // Bounded: each pass moves the point toward the edge's inside; a few suffice.
-        for (int pass = 0; pass < 64; ++pass) {
-            const double value = limit.longitude ? s.longitude - dLambda : s.latitude - dPhi;
-            if (!(limit.below ? value < limit.edge : value > limit.edge)) break;
-            offset *= limit.edge / value;
-            steps();
-        }
+        const double from = limit.longitude ? s.longitude : s.latitude;
+        const double step = limit.longitude ? dLambda : dPhi;
+        const double value = from - step;
+        if (!(limit.below ? value < limit.edge : value > limit.edge)) continue;
+        offset = kFirstOffset + (offset - kFirstOffset) * ((from - limit.edge) / step);
+        steps();
     }
     bool traced = true;
     for (;;) {

@@ -199,6 +199,35 @@ TEST(BlendedProjection, ABlendedMapIsWrittenAndReadWithItsSources) {
     }
 }
 
+// A ring drawn a tenth of a pixel outside a map: no vertex inverts at the first offset, each is
+// found deeper inside and stepped back to within sqrt(0.5) pixels of its vertex.
+TEST(BlendedProjectionOutline, VerticesFoundDeeperAreSteppedBackToTheEdge) {
+    const Descriptor map = MapTest::Built("Marinus");
+    const double outside = 0.1 / (2 * lum::kDegreesPerRadian);
+    const double x = map.fFullProjection->Forward(Spherical(0, kPi, 0)).x + outside;
+    const double y = map.fFullProjection->Forward(Spherical(kHalfPi, 0, 0)).y + outside;
+    const Vector2 corners[] = {{-x, -y}, {x, -y}, {x, y}, {-x, y}};
+    BlendedProjection::PlaneRing ring;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 40; ++i) {
+            const Vector2 u = corners[side], v = corners[(side + 1) % 4];
+            ring.push_back((u + (v - u) * (i / 40.0)) * map.fMatrix);
+        }
+    std::vector<BlendedProjection::PlaneRing> rings{ring};
+    BlendedProjection::OrientForTracing(rings);
+    std::vector<BlendedProjection::SphericalRing> traced;
+    ASSERT_TRUE(BlendedProjection::TraceRingsInside(*map.fFullProjection, map.fMatrix, BlendedProjection::InverseOf(map.fMatrix),
+                                                    rings, traced));
+    ASSERT_EQ(traced.size(), 1u);
+    ASSERT_EQ(traced[0].size(), ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Spherical& s = traced[0][i];
+        EXPECT_TRUE(std::fabs(s.longitude) <= kPi && std::fabs(s.latitude) <= kHalfPi) << i;
+        const Vector2 back = map.fFullProjection->Forward(Spherical(s.latitude, s.longitude, 0)) * map.fMatrix;
+        EXPECT_LE(std::hypot(back.x - rings[0][i].x, back.y - rings[0][i].y), std::sqrt(0.5)) << i;
+    }
+}
+
 // The outline's rings as points: each path's curve sampled densely.
 std::vector<std::vector<Vector2>> SampledOutline(const IProjection::Boundary& outline, int samples) {
     std::vector<std::vector<Vector2>> rings;
