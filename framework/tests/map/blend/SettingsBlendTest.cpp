@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -202,6 +203,40 @@ TEST(SettingsBlend, Boundaries) {
     const auto corners = BlendedProjection::BlendUserPathSpecs(CornersUserPathSpec(40, -40, 170, -170), 0.5,
                                                                CornersUserPathSpec(40, -40, 170, 170), 0.5);
     EXPECT_EQ(dynamic_cast<const CornersUserPathSpec&>(*corners).East(), 180);
+}
+
+TEST(SettingsBlend, GraticulesMixTheirSpacingsOriginsAndPrunings) {
+    const auto a = Graticule::Create(10, 10);
+    const auto b = Graticule::Create(30, 20);
+    a->SetPrimeMeridian(170);
+    b->SetPrimeMeridian(-170);
+    a->SetNorthPrimaryPruning(true, 3, 30);
+    const auto g = BlendedProjection::BlendGraticules(*a, 0.5, *b, 0.5);
+    EXPECT_EQ(g->GetParallelSpacing(), 20);
+    EXPECT_EQ(g->GetMeridianSpacing(), 15);
+    // 170 goes a turn down to lie below -170: the mean is the meridian between them, 180.
+    EXPECT_EQ(std::fabs(g->GetPrimeMeridian()), 180);
+    // B's pruning, off, counts as A's count with 0 degrees.
+    std::uint32_t count = 0;
+    double degrees = 0;
+    ASSERT_TRUE(g->GetNorthPrimaryPruning(count, degrees));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(degrees, 15);
+    // Counts that mix to no whole number.
+    b->SetNorthPrimaryPruning(true, 4, 30);
+    EXPECT_EQ(CodeOf([&] { BlendedProjection::BlendGraticules(*a, 0.5, *b, 0.5); }), Error::kIncompatibleGraticules);
+    EXPECT_EQ(a->GetParallelSpacing(), 10);  // the inputs are only read
+}
+
+TEST(SettingsBlend, DistortionSpecificationsKeepTheFirstsKinds) {
+    const DistortionSpec a(0, 1, 10, 0, 0, 1, 1, 2), b(2, 2, 15, 1, 1, 3, 2, 4);
+    const auto d = BlendedProjection::BlendDistortionSpecs(a, 0.5, b, 0.5);
+    EXPECT_EQ(d->GetMeasure(), 0);
+    EXPECT_EQ(d->GetMapping(), 1);
+    EXPECT_EQ(d->GetColourScheme(), 0);
+    EXPECT_EQ(d->GetGradations(), 12);  // 12.5 truncated
+    EXPECT_EQ(d->GetMaximumAngular(), 2);
+    EXPECT_EQ(d->GetMaximumArea(), 3);
 }
 
 TEST(SettingsBlend, CroppingsBlendToTheFirstOnly) {
