@@ -4,6 +4,8 @@
 // the projection framework, so they install an implementation here when the program starts;
 // without one a specification holding a blend is neither read nor written (ProjectionError 1).
 
+#include "evaluation/blend/BlendSourceBlock.h"
+
 #include <memory>
 #include <utility>
 
@@ -15,10 +17,7 @@ class ProjectionCenter;
 class BlendComponents {
 public:
     // One component: a map-parameter block of the map settings, opaque here.
-    class Block {
-    public:
-        virtual ~Block() = default;
-    };
+    using Block = BlendSourceBlock;
     using SharedBlock = std::shared_ptr<Block>;
 
     virtual ~BlendComponents() = default;

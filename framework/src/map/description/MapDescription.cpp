@@ -79,11 +79,13 @@ double EllipticAxisMean(double a, double b) {
     return lum::kTwoOverPi * major * EllipticIntegrals::Cel(kc, 1, 1, kc * kc);
 }
 
-UTF8String ScaleText(double nominalScale) {
+UTF8String ReciprocalText(double nominalScale) {
     const double denominator = 1 / nominalScale;
     const int decimals = denominator >= 100000 ? 0 : denominator >= 10000 ? 1 : denominator >= 1000 ? 2 : denominator > 100 ? 3 : 4;
-    return UTF8String("1:" + Formatting::Fixed(denominator, decimals, true).s);
+    return Formatting::Fixed(denominator, decimals, true);
 }
+
+UTF8String ScaleText(double nominalScale) { return UTF8String("1:" + ReciprocalText(nominalScale).s); }
 
 UTF8String DescribeImagePoint(const MapPageItemChurnDescriptor::Class& map, Vector2 imagePoint) {
     // A record never rebuilt has nothing to describe.

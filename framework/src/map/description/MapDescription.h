@@ -39,6 +39,8 @@ UTF8String DescribeImagePoint(const MapPageItemChurnDescriptor::Class& map, Vect
 // "1:" and the reciprocal of the nominal scale with thousands separators: no decimals from
 // 100,000, one from 10,000, two from 1,000, three above 100 and four at 100 or less.
 UTF8String ScaleText(double nominalScale);
+// The reciprocal alone, as ScaleText writes it.
+UTF8String ReciprocalText(double nominalScale);
 
 // The mean scale over all directions of an indicatrix with semi-axes a and b: its perimeter over
 // 2 pi, (2 / pi) max(a, b) E(k) with k^2 = 1 - (min / max)^2; a when a = b.

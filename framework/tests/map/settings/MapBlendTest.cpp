@@ -40,10 +40,18 @@ public:
     mutable std::vector<ProjectionCenter> fCenters;
 };
 
+// Installs `c` for the scope, then puts back what was installed before (the map layer's own).
 class Installed {
 public:
-    explicit Installed(std::shared_ptr<const BlendComponents> c) { BlendComponents::Install(std::move(c)); }
-    ~Installed() { BlendComponents::Install(nullptr); }
+    explicit Installed(std::shared_ptr<const BlendComponents> c) : fPrevious(BlendComponents::Installed()) {
+        BlendComponents::Install(std::move(c));
+    }
+    ~Installed() { BlendComponents::Install(fPrevious); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+private:
+    std::shared_ptr<const BlendComponents> fPrevious;
 };
 
 std::shared_ptr<const ProjectionParameterArray> Values(std::initializer_list<double> values) {
@@ -104,6 +112,7 @@ TEST(MapBlend, ARebuildMakesTheBlendAboutTheCentre) {
         EXPECT_NE(map.fFullProjection, nullptr);
         EXPECT_GT(map.fWidth, 0u);
     }
+    const Installed none(nullptr);
     Descriptor map = Blended(*blends);
     EXPECT_THROW(map.Rebuild(), ProjectionError);
 }

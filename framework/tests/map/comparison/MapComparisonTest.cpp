@@ -1,0 +1,246 @@
+// The comparison of two maps for the blend dialog: the texts of the differing attributes and
+// their split into the differences that block a blend and the others.
+
+#include "framework/tests/map/MapTestSupport.h"
+
+#include "map/comparison/MapComparison.h"
+#include "map/settings/MapAttributes.h"
+
+#include "catalogue/registry/ProjectionRegistry.h"
+
+#include "earth/Datum.h"
+#include "evaluation/blend/BlendedProjection.h"
+#include "evaluation/interruption/Presets.h"
+#include "graphics/linestyles/LineStyles.h"
+#include "mapdata/record/DatabaseAttr.h"
+#include "projection/parameters/DistortionSpec.h"
+#include "earth/DatumRecords.h"
+#include "numerics/graticule/Graticule.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "projection/parameters/ScalarParameterValues.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Descriptor = MapPageItemChurnDescriptor::Class;
+namespace Key = MapAttribute;
+
+std::string Text(int key, const std::any& own, const std::any& other) { return MapComparison::TextOf(key, own, other).s; }
+
+TEST(MapComparisonTexts, TheExamplesOfTheTexts) {
+    EXPECT_EQ(Text(Key::kNominalScale, 1 / 50000000.0, 1.0), "Nominal scale = 1: 50,000,000");
+    EXPECT_EQ(Text(Key::kNominalScale, 1 / 12345.678, 1.0), "Nominal scale = 1: 12,345.7");
+    EXPECT_EQ(Text(Key::kNominalScale, 1 / 100.0, 1.0), "Nominal scale = 1: 100.0");
+
+    const ProjectionCenter turned(0, 0, 30 * lum::kRadiansPerDegree), plain(0, 0, 0);
+    EXPECT_EQ(Text(Key::kCenter, turned, plain), "Projection center: transversal = 30\u00b0\n");
+
+    const auto sphere = MapTest::DefaultSphere();
+    const GeodeticDatum geodetic = GeodeticDatum(GeodeticTransform(*sphere));
+    const auto shifted = std::make_shared<const Datum>(
+        Datum::FromTransform(GeodeticTransform::FromParameters(UTF8String(), geodetic, 10, -20, 30, 0, 0, 0, 1, -1)));
+    const auto unshifted = std::make_shared<const Datum>(
+        Datum::FromTransform(GeodeticTransform::FromParameters(UTF8String(), geodetic, 0, 0, 0, 0, 0, 0, 1, -1)));
+    EXPECT_EQ(Text(Key::kDatum, std::shared_ptr<const Datum>(shifted), std::shared_ptr<const Datum>(unshifted)),
+              "Projection datum: \n\tDelta X = 10; Delta Y = -20; Delta Z = 30\n");
+
+    struct Row {
+        int key;
+        std::any own;
+        const char* text;
+    };
+    for (const Row& row : {
+             Row{Key::kResolution, 1.5, "Map resolution in pixels per point: 1.5"},
+             Row{Key::kRenderQuality, std::uint16_t(1), "Render quality: proof\n"},
+             Row{Key::kRenderQuality, std::uint16_t(7), "Render quality: "},
+             Row{Key::kBoundaryPolicy, std::int32_t(1), "Boundary policy: relative to projection center\n"},
+             Row{Key::kAuxiliaryLatitude, std::int32_t(4), "Auxiliary latitude: authalic\n"},
+             Row{Key::kKind, std::int32_t(2), "Raster versus distortion map: distortion map\n"},
+             Row{Key::kGeneralizationKind, std::int32_t(9), "Generalization type: Unknown"},
+             Row{Key::kTissotNetwork, std::uint16_t(3), "Display Tissot indicatrix network: yes"},
+             Row{Key::kProjectionVersion, std::uint16_t(768), "Projection version: 768"},
+             Row{Key::kConvertToBezier, false, "Convert to B\u00e9zier curves: no"},
+             Row{Key::kCropping, std::shared_ptr<const PostProjectionCropping>(), ""},
+         })
+        EXPECT_EQ(Text(row.key, row.own, row.own), row.text) << row.key;
+}
+
+std::shared_ptr<const ProjectionParameterArray> Reals(std::initializer_list<double> values) {
+    auto array = std::make_shared<ProjectionParameterArray>();
+    int i = 0;
+    for (const double v : values)
+        array->Append(std::make_shared<RealParameterValue>(UTF8String("r" + std::to_string(i++)), v), 1, 1);
+    return array;
+}
+
+TEST(MapComparisonTexts, ParametersAreWrittenWholeOrNotAtAll) {
+    using Array = std::shared_ptr<const ProjectionParameterArray>;
+    EXPECT_EQ(Text(Key::kParameters, Array(Reals({})), Array(Reals({1}))), "");
+    EXPECT_EQ(Text(Key::kParameters, Array(Reals({1, 2})), Array(Reals({1, 3}))), "Parameters:\n\tr0: 1\n\tr1: 2\n");
+}
+
+// The four lists of one comparison, each joined with '|'.
+struct Lists {
+    std::string blockingFirst, otherFirst, blockingSecond, otherSecond;
+};
+
+std::string Joined(const MapComparison::Texts& texts) {
+    std::string out;
+    for (const UTF8String& t : texts) out += (out.empty() ? "" : "|") + t.s;
+    return out;
+}
+
+Lists Compare(const Descriptor& a, const Descriptor& b, double t = 0.5) {
+    MapComparison::Texts lists[4];
+    MapComparison::Write(a, b, lists[0], lists[1], lists[2], lists[3], t);
+    return {Joined(lists[0]), Joined(lists[1]), Joined(lists[2]), Joined(lists[3])};
+}
+
+Descriptor Changed(const char* projection, const std::function<void(Descriptor&)>& change) {
+    Descriptor map = MapTest::Record(projection);
+    change(map);
+    map.Rebuild();
+    return map;
+}
+
+TEST(MapComparison, TheFourListsOfMapPairs) {
+    const Descriptor marinus = MapTest::Built("Marinus");
+    const Descriptor tropics = Changed("Marinus", [](Descriptor& m) {
+        auto g = m.fGraticule->Clone();
+        g->SetDrawTropics(!g->GetDrawTropics());
+        m.fGraticule = g;
+    });
+    const Descriptor spaced = Changed("Marinus", [](Descriptor& m) {
+        auto g = m.fGraticule->Clone();
+        g->SetParallelSpacing(15);
+        m.fGraticule = g;
+    });
+    const Descriptor moving = Changed("Marinus", [](Descriptor& m) { m.fBoundaryPolicy = MapParameters::kMovesWithCenter; });
+    const Descriptor millerMoving = Changed("Miller cylindric", [](Descriptor& m) { m.fBoundaryPolicy = MapParameters::kMovesWithCenter; });
+    const Descriptor draft = Changed("Marinus", [](Descriptor& m) { m.fRenderQuality = 0; });
+    const Descriptor cropped = Changed("Marinus", [](Descriptor& m) {
+        auto c = std::make_shared<PostProjectionCropping>();
+        c->fCropRectangle = Rect2(-1, -1, 1, 1);
+        m.fCropping = c;
+    });
+    const Descriptor unspecified = Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kUnspecified; });
+    const Descriptor conformal = Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kConformal; });
+    const Descriptor disabled = Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kDisabled; });
+    const Descriptor miller = MapTest::Built("Miller cylindric");
+
+    // Each list is expected empty ("") or to hold the text given (among others when it is a part).
+    struct Row {
+        const char* what;
+        const Descriptor& a;
+        const Descriptor& b;
+        const char* blockingFirst;
+        const char* otherFirst;
+        const char* blockingSecond;
+        const char* otherSecond;
+    };
+    const Row rows[] = {
+        {"the same map", marinus, marinus, "", "", "", ""},
+        {"graticules that cannot blend", marinus, tropics, "\tDraw tropics: ", "", "\tDraw tropics: ", ""},
+        {"graticules that can", marinus, spaced, "", "\tParallel spacing: ", "", "\tParallel spacing: 15\u00b0N\n"},
+        {"boundary policy, one projection", marinus, moving, "Boundary policy: relative to graticule\n", "",
+         "Boundary policy: relative to projection center\n", ""},
+        {"boundary policy, two projections", marinus, millerMoving, "", "Boundary policy: relative to graticule\n", "",
+         "Map projection: Miller cylindric"},
+        {"render quality", marinus, draft, "Render quality: final\n", "", "Render quality: draft\n", ""},
+        {"cropping alone", marinus, cropped, "", "", "", ""},
+        {"an unspecified auxiliary latitude", unspecified, conformal, "", "", "", ""},
+        {"disabled against conformal", disabled, conformal, "Auxiliary latitude: disabled\n", "",
+         "Auxiliary latitude: conformal\n", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Lists lists = Compare(row.a, row.b);
+        const std::pair<const std::string&, const char*> checks[] = {{lists.blockingFirst, row.blockingFirst},
+                                                                     {lists.otherFirst, row.otherFirst},
+                                                                     {lists.blockingSecond, row.blockingSecond},
+                                                                     {lists.otherSecond, row.otherSecond}};
+        for (const auto& [list, expected] : checks) {
+            if (*expected == 0)
+                EXPECT_EQ(list, "");
+            else
+                EXPECT_NE(list.find(expected), std::string::npos) << list;
+        }
+    }
+    // Texts keep ascending key order whatever the order of the reports: the render quality
+    // (reported after the descriptor kind) comes first.
+    const Descriptor draftDistortion = Changed("Marinus", [](Descriptor& m) {
+        m.fRenderQuality = 0;
+        m.fKind = MapPageItemChurnDescriptor::kDistortionMap;
+    });
+    EXPECT_EQ(Compare(marinus, draftDistortion).blockingSecond,
+              "Render quality: draft\n|Raster versus distortion map: distortion map\n");
+    EXPECT_EQ(Compare(miller, marinus).otherFirst, "Map projection: Miller cylindric");
+}
+
+// The reasons the blend check gives: one pair for each code that only the check reports.
+TEST(MapComparison, EachBlockingDifferenceHasItsReason) {
+    using BlendedProjection::Error;
+    class Reasons final : public BlendedProjection::DifferenceCallback {
+    public:
+        void Report(const BlendedProjection::AttributeEntry& entry, std::int32_t reason) override {
+            fReasons.emplace_back(entry.first, reason);
+        }
+        std::vector<std::pair<int, std::int32_t>> fReasons;
+    };
+    const auto distortionMap = [](Descriptor& m) {
+        m.fKind = MapPageItemChurnDescriptor::kDistortionMap;
+    };
+    struct Row {
+        const char* what;
+        Descriptor a, b;
+        int key;
+        std::int32_t reason;
+    };
+    const Row rows[] = {
+        {"auxiliary latitudes", Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kDisabled; }),
+         Changed("Marinus", [](Descriptor& m) { m.fAuxiliaryLatitude = ProjectionSpec::kConformal; }), Key::kAuxiliaryLatitude,
+         Error::kAuxiliaryLatitudesDiffer},
+        {"databases", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fDatabases.emplace_back(); }),
+         Key::kDatabases, Error::kDatabasesDiffer},
+        {"line styles", MapTest::Built("Marinus"),
+         Changed("Marinus", [](Descriptor& m) {
+             auto styles = m.fLineStyles->Clone();
+             styles->Set(Path::Intern(UTF8String("Graticule")), LineStyle(1, 0, 0, 3, 1));
+             m.fLineStyles = styles;
+         }),
+         Key::kLineStyles,
+         Error::kLineStylesDiffer},
+        {"interruptions", MapTest::Built("Marinus"),
+         Changed("Marinus", [](Descriptor& m) { m.fInterruption = IInterruption::MakeGoodeContinental(); }),
+         Key::kInterruption, Error::kInterruptionsDiffer},
+        {"raster against distortion", MapTest::Built("Marinus"), Changed("Marinus", distortionMap), Key::kKind,
+         Error::kRasterVersusDistortionDiffer},
+        {"render quality", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fRenderQuality = 1; }),
+         Key::kRenderQuality, Error::kRenderQualityDiffers},
+        {"Tissot network", MapTest::Built("Marinus"), Changed("Marinus", [](Descriptor& m) { m.fShowTissotNetwork = 1; }),
+         Key::kTissotNetwork, Error::kTissotDiffers},
+        {"distortion under two projections", Changed("Marinus", distortionMap), Changed("Miller cylindric", [](Descriptor& m) {
+             m.fKind = MapPageItemChurnDescriptor::kDistortionMap;
+             m.fDistortionSpec = std::make_shared<const DistortionSpec>(0, 0, 5, 1, 0, 1, 1, 2);
+         }),
+         Key::kDistortionSpec, Error::kIncompatibleDistortion},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BlendedProjection::AttributeMap first, second;
+        MapComparison::CollectDifferences(row.a, row.b, first, second);
+        Reasons reasons;
+        bool same = ProjectionManager::NamesSameProjection(row.a.fProjectionName, row.b.fProjectionName);
+        MapComparison::FindBlockingDifferences(first, second, 0.5, reasons, same);
+        ASSERT_EQ(reasons.fReasons.size(), 1u);
+        EXPECT_EQ(reasons.fReasons[0].first, row.key);
+        EXPECT_EQ(reasons.fReasons[0].second, row.reason);
+    }
+}
+
+}  // namespace
