@@ -87,7 +87,7 @@ void RunTable(const char* table, const char* name, bool closedInverse, double sc
 }
 
 TEST(MiscellaneousReference, VanDerGrintenAgainstPROJ) {
-    RunTable("vandg.csv", "van der Grinten I", false, 1, NearEquator);
+    RunTable("vandg.csv", "van der Grinten I", true, 1, NearEquator);
     RunTable("vandg2.csv", "van der Grinten II", false, 1, NearEquator);
     RunTable("vandg3.csv", "van der Grinten III", true, 1, NearEquator);
     RunTable("vandg4.csv", "van der Grinten IV", false, 1, NearEquator);
