@@ -16,7 +16,7 @@ constexpr double kPi4 = kPi2 * kPi2;
 constexpr double kSqrt2 = 1.4142135623730951;
 
 // How near the cubic's arc cosine may come to +-1 before its root is polished.
-constexpr double kVanDerGrintenPolish = 1 - 1e-3;
+constexpr double kVanDerGrintenPolish = 1 - 1e-5;
 
 double Clamp(double v, double lo, double hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -2,7 +2,7 @@
 // data/make_miscellaneous_tables.py and data/make_d3_tables.mjs (the tests never run the tools):
 // about 2,000 random and hard points per projection through the full projection a map builds
 // (centre 0, 0), images within 1e-9 of the tool's on the unit sphere; where the projection has an
-// inverse of its own (van der Grinten III, Natural Earth) it gives back our own image's point
+// inverse of its own (van der Grinten I and III, Natural Earth) it gives back our own image's point
 // within 1e-12 rad.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
