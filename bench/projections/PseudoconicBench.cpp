@@ -8,7 +8,7 @@
 //
 //   Bonne                bonne +lat_1=45 (our latitude of origin 45 too)     sphere
 //   American polyconic   poly +lat_0=0                                       sphere and WGS 84
-//   van der Grinten I    vandg                                               sphere
+//   van der Grinten I    vandg (closed inverse)                              sphere
 //   Natural Earth        natearth (our default polynomial style)             sphere
 
 #include "catalogue/aspects/AspectList.h"

@@ -44,7 +44,7 @@ constexpr kit::DescriptorNames VanDerGrinten(const char* name, const char* numer
     {125, [] { return Describe(VanDerGrinten("van der Grinten II", "II"), {kit::AspectOf<vanDerGrintenIIEquatorial>({.names = {{"van der Grinten II", "II"}}})}); }},
     {126, [] {
          return Describe(VanDerGrinten("van der Grinten I", "I"),
-                         {kit::AspectOf<vanDerGrintenIEquatorial>({.names = {{"van der Grinten I", "I"}, {"van der Grinten", "van der Grinten"}}})});
+                         {kit::AspectOf<vanDerGrintenIEquatorial>({.names = {{"van der Grinten I", "I"}, {"van der Grinten", "van der Grinten"}}, .properties = kInverse})});
      }},
     {127, [] {
          return Describe({kit::AspectOf<TsNIIGAiKEquatorial>({.names = {{"TsNIIGAiK", "TsNIIGAiK"},

@@ -15,6 +15,9 @@ constexpr double kPi3 = kPi2 * kPi;
 constexpr double kPi4 = kPi2 * kPi2;
 constexpr double kSqrt2 = 1.4142135623730951;
 
+// How near the cubic's arc cosine may come to +-1 before its root is polished.
+constexpr double kVanDerGrintenPolish = 1 - 1e-5;
+
 double Clamp(double v, double lo, double hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
 
 // The larger root of v r^2 + B r + c = 0 (v > 0): the one where the derivative 2 v r + B is larger.
@@ -60,10 +63,62 @@ Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
         const double h1 = U + g * g;
         const double v = h1 / (2 * kPi2);
         r = LargerRoot(v, -l * c / kPi, o * U);
-        const double S = lum::Sqrt(std::fmax(0.0, h1 + 1 - 2 * g * b - U * b * b));
-        t = (U * b + g - S * g) / h1;
+        // g (1 - S) with S^2 = 1 + D multiplied out: next to the equator and the central meridian
+        // S is 1 within rounding and the difference would be all of t.
+        const double D = h1 - 2 * g * b - U * b * b;
+        const double S = lum::Sqrt(std::fmax(0.0, 1 + D));
+        t = (U * b - g * D / (1 + S)) / h1;
     }
     return {SignOf(1, lambda) * r, SignOf(kPi, phi) * t};
+}
+
+Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
+    if (!VanDerGrintenIII::InDisc(p)) return kit::kNoPoint;
+    const double X = std::fabs(p.x) / kPi, Y = std::fabs(p.y) / kPi;
+    const double xx = X * X, yy = Y * Y, r2 = xx + yy;
+    // The longitude: 2 pi X / (1 + S - r2), the quadratic's root with its difference of nearly
+    // equal numbers multiplied out; S^2 = (1 - y^2)^2 + x^2 (2 + 2 y^2 + x^2) keeps its digits at the poles.
+    const double oneLessYY = (1 - Y) * (1 + Y);
+    const double S = lum::Sqrt(oneLessYY * oneLessYY + xx * (2 + 2 * yy + xx));
+    double lambda = X == 0 ? 0.0 : 2 * kPi * X / (1 + S - r2);
+    // The latitude: the cubic's trigonometric root.
+    const double c1 = -Y * (1 + r2);
+    const double c2 = c1 - 2 * yy + xx;
+    const double c3 = -2 * c1 + 1 + 2 * yy + r2 * r2;
+    const double d = yy / c3 + (2 * c2 * c2 * c2 / (c3 * c3 * c3) - 9 * c1 * c2 / (c3 * c3)) / 27;
+    const double a1 = (c1 - c2 * c2 / (3 * c3)) / c3;
+    const double m1 = 2 * lum::Sqrt(std::fmax(0.0, -a1 / 3));
+    const double cosine = Clamp(3 * d / (a1 * m1), -1, 1);
+    const double theta1 = lum::Acos(cosine).ToScalar() / 3;
+    double phi = Y == 0 ? 0.0 : kPi * (-m1 * lum::Cos(theta1 + kPi / 3) - c2 / (3 * c3));
+    phi = Clamp(phi, 0, kHalfPi);
+    lambda = Clamp(lambda, 0, kPi);
+    // Where the cubic's roots nearly meet (next to the rim) the arc cosine keeps only half the
+    // digits, and next to the centre and the poles the cubic's terms cancel: Newton's method on
+    // the forward, with differenced partials, restores them.
+    if ((std::fabs(cosine) > kVanDerGrintenPolish || r2 < 1e-3 || yy > 0.98) && Y < 1) {
+        const Vector2 target{std::fabs(p.x), std::fabs(p.y)};
+        // Next to a pole y moves as the square root of the distance to it: Newton's method steps
+        // in q = sqrt(pi/2 - phi) there, in which the map is smooth.
+        const bool polar = yy > 0.98;
+        const auto latitude = [polar](double q) { return polar ? kHalfPi - q * q : q; };
+        double q = polar ? lum::Sqrt(kHalfPi - phi) : phi;
+        for (int i = 0; i < 4; ++i) {
+            const Vector2 at = Forward({latitude(q), lambda, 0});
+            const double fx = at.x - target.x, fy = at.y - target.y;
+            if (std::fabs(fx) + std::fabs(fy) < 1e-15) break;
+            const double hq = polar ? 1e-7 : (q > 1 ? -1e-7 : 1e-7), hl = lambda > 3 ? -1e-7 : 1e-7;
+            const Vector2 dq = Forward({latitude(q + hq), lambda, 0}), dl = Forward({latitude(q), lambda + hl, 0});
+            const double a = (dq.x - at.x) / hq, c = (dq.y - at.y) / hq, b = (dl.x - at.x) / hl, e = (dl.y - at.y) / hl;
+            const double det = a * e - b * c;
+            if (!(std::fabs(det) > 0)) break;
+            q -= (e * fx - b * fy) / det;
+            q = polar ? std::fmax(q, 0.0) : Clamp(q, 0, kHalfPi);
+            lambda = Clamp(lambda - (a * fy - c * fx) / det, 0, kPi);
+        }
+        phi = Clamp(latitude(q), 0, kHalfPi);
+    }
+    return {SignOf(phi, p.y), SignOf(lambda, p.x), 0};
 }
 
 Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {

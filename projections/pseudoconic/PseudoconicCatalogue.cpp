@@ -44,6 +44,20 @@ std::shared_ptr<ProjectionParameterArray> AlbersBonneParameters() {
     return parameters;
 }
 
+std::shared_ptr<ProjectionParameterArray> AlbersLambertParameters() {
+    auto initial = std::make_shared<EnumerationParameterValue>(UTF8String(PseudoconicFamily::AlbersLambertHomotopy::kInitial));
+    initial->AddChoice(UTF8String("Albers"));
+    initial->AddChoice(UTF8String("Lambert azimuthal"));
+    initial->AddChoice(UTF8String("Round-trip"));
+    initial->SetSelection(0);
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    parameters->Append(initial, 1, 1);
+    WithReal<ParametricFilter>(parameters, PseudoconicFamily::AlbersLambertHomotopy::kWeight, 0.5);
+    const auto latitudes = LatitudeParameters({{"Standard parallel 1", 29.5}, {"Standard parallel 2", 45.5}});
+    for (std::uint64_t i = 0; i < latitudes->Count(); ++i) parameters->Append(latitudes->Value(i), 1, 1);
+    return parameters;
+}
+
 std::vector<AspectName> Polyconics() {
     return {{"American polyconic", "American polyconic"}, {"polyconic", "polyconic"}, {"ordinary polyconic", "ordinary polyconic"}};
 }
@@ -51,6 +65,11 @@ std::vector<AspectName> Polyconics() {
 // ---- the catalogue's rows ----
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
+    {133, [] {
+         return Describe({kit::AspectOf<::AlbersLambertHomotopy>({.parameters = AlbersLambertParameters(),
+                                                                 .names = {{"Albers-Lambert homotopy", "Albers-Lambert homotopy"}},
+                                                                 .properties = kEqualArea})});
+     }},
     {134, [] {
          return Describe({kit::AspectOf<::AlbersBonne>({.parameters = AlbersBonneParameters(),
                                                       .names = {{"Albers-Bonne homotopy", "Albers-Bonne homotopy"}},

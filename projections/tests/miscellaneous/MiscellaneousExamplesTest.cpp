@@ -243,3 +243,38 @@ TEST(MiscellaneousBehaviour, OutlinesAreClosedPathsOfFinitePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Van der Grinten I's closed inverse gives back every point within 1e-12 rad: over the world, next
+// to the centre (down to 1e-12 rad), the equator, the central meridian, the poles and the rim
+// (the edge meridians and the points next to them).
+TEST(MiscellaneousBehaviour, VanDerGrintenIRoundTrip) {
+    const auto map = Make("van der Grinten I");
+    ASSERT_TRUE(map->HasInverse());
+    std::vector<Spherical> points;
+    for (double lat = -90; lat <= 90; lat += 1.25)
+        for (double lon = -180; lon <= 180; lon += 2.5) points.push_back({lat * kDegree, lon * kDegree, 0});
+    for (const double scale : {1e-2, 1e-4, 1e-6, 1e-8, 1e-10, 1e-12})
+        for (double a = 0; a < 2 * kPi; a += 0.1) points.push_back({scale * std::sin(a), scale * 1.7 * std::cos(a), 0});
+    for (const double lat : {0.0, 1e-9, 1e-5, 0.3, 1.2, 1.5707, kHalfPi - 1e-9})
+        for (const double lon : {0.0, 1e-12, 1e-7, 1e-3, 1.0, 3.0, kPi - 1e-9, kPi})
+            for (const double sy : {1.0, -1.0})
+                for (const double sx : {1.0, -1.0}) points.push_back({sy * lat, sx * lon, 0});
+    double worst = 0;
+    for (const Spherical& p : points) {
+        const Spherical back = map->Inverse(map->Forward(p));
+        const double e = std::fabs(p.latitude) == kHalfPi ? std::fabs(back.latitude - p.latitude) : AngularError(back, p);
+        EXPECT_LT(e, 1e-12) << p.latitude << " " << p.longitude << " -> " << back.latitude << " " << back.longitude;
+        worst = std::fmax(worst, e);
+    }
+    std::printf("van der Grinten I: %zu points, worst round trip %.2e rad\n", points.size(), worst);
+    EXPECT_FALSE(map->IsInverseDefined({kPi * (1 + 2e-15), 0}));
+    EXPECT_TRUE(map->IsInverseDefined({kPi, 0}));
+    const Spherical top = map->Inverse({0, kPi});
+    EXPECT_NEAR(top.latitude, kHalfPi, 1e-15);
+    // Next to the central meridian the forward keeps y's digits (it once lost them all to 1 - S).
+    EXPECT_NEAR(map->Forward({1e-5, 1e-12, 0}).y, map->Forward({1e-5, 0, 0}).y, 1e-18);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 // data/make_miscellaneous_tables.py and data/make_d3_tables.mjs (the tests never run the tools):
 // about 2,000 random and hard points per projection through the full projection a map builds
 // (centre 0, 0), images within 1e-9 of the tool's on the unit sphere; where the projection has an
-// inverse of its own (van der Grinten III, Natural Earth) it gives back our own image's point
+// inverse of its own (van der Grinten I and III, Natural Earth) it gives back our own image's point
 // within 1e-12 rad.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
@@ -87,7 +87,7 @@ void RunTable(const char* table, const char* name, bool closedInverse, double sc
 }
 
 TEST(MiscellaneousReference, VanDerGrintenAgainstPROJ) {
-    RunTable("vandg.csv", "van der Grinten I", false, 1, NearEquator);
+    RunTable("vandg.csv", "van der Grinten I", true, 1, NearEquator);
     RunTable("vandg2.csv", "van der Grinten II", false, 1, NearEquator);
     RunTable("vandg3.csv", "van der Grinten III", true, 1, NearEquator);
     RunTable("vandg4.csv", "van der Grinten IV", false, 1, NearEquator);

@@ -25,6 +25,9 @@ std::vector<CatalogueRows::Entry> Rows() {
         {"American polyconic", "American polyconic"}, {"polyconic", "polyconic"}, {"ordinary polyconic", "ordinary polyconic"}};
     const double meanSine = std::asin((std::sin(45.5 * kDegree) + std::sin(29.5 * kDegree)) / 2) / kDegree;
     return CatalogueRows::Family("Conic", {
+        {.position = 133, .name = "Albers-Lambert homotopy",
+         .aspects = {{.makes = typeid(AlbersLambertHomotopy), .names = {{"Albers-Lambert homotopy", "Albers-Lambert homotopy"}}, .kind = 1,
+                      .properties = 8, .parameters = 4}}},
         {.position = 134, .name = "Albers-Bonne homotopy",
          .aspects = {{.makes = typeid(AlbersBonne), .names = {{"Albers-Bonne homotopy", "Albers-Bonne homotopy"}}, .kind = 1, .properties = 8,
                       .parameters = 5}}},
