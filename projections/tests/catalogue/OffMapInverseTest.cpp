@@ -176,7 +176,7 @@ void SweepCatalogue(bool ellipsoid, int random) {
     std::printf("%zu subjects, %d plane points, %d subjects failing\n", subjects.size(), planes, failing);
 }
 
-// The gate: the rim's pushed images in full and 1,000 random plane points a subject (about 10 s a
+// The gate: the rim's pushed images in full and 1,000 random plane points a subject (about 15 s a
 // datum; the numeric inverses' refusals cost their restarts).
 TEST_P(OffMapSweep, InversesRefusePlanePointsOffTheMap) { SweepCatalogue(GetParam() == 1, 1000); }
 
