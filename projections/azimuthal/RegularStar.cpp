@@ -10,7 +10,10 @@
 namespace AzimuthalFamily {
 
 RegularStar::RegularStar(const kit::Inputs& in)
-    : n(in.parameters.FilteredWhole(kSpikes)), w((360.0 / n) * kRadiansPerDegree), wInverse(1 / w) {}
+    : n(in.parameters.FilteredWhole(kSpikes)),
+      w((360.0 / n) * kRadiansPerDegree),
+      wInverse(1 / w),
+      sideSlope(lum::Sin(w * 0.5) / (2 - lum::Cos(w * 0.5))) {}
 
 Vector2 RegularStar::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude;
@@ -46,6 +49,10 @@ Spherical RegularStar::Inverse(const Vector2& p) const noexcept {
     // The spike the point lies in: every point of a spike lies within half a spike of its middle.
     const double k = static_cast<double>(Math::RoundHalfEven(direction * wInverse));
     const Vector2 t = AtDistance(kPi, k * w);
+    // Along the spike's axis (the unit vector t / pi) and across it; the sides' own images land
+    // within a few units of roundoff of them (1e-14 of the plane, whose radius is pi).
+    const double along = (p.x * t.x + p.y * t.y) * (1 / kPi), across = (p.x * t.y - p.y * t.x) * (1 / kPi);
+    if (!(std::fabs(across) <= sideSlope * (kPi - along) + 1e-14)) return kit::kNoPoint;
     const Vector2 d{p.x - t.x, p.y - t.y};
     // |T + s D| = pi/2 at its smaller root s >= 1 (the equator point E), taken without cancelling;
     // at the tip itself every longitude of the spike is the antipode.

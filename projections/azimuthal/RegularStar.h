@@ -12,7 +12,8 @@
 //
 // The inverse is exact: phi = pi/2 - |P|; inside the disc the direction is the longitude, and in a
 // spike the line from its tip through the point meets the equator circle at E, whose direction is
-// the longitude.
+// the longitude. A point between the spikes (outside both sides of the spike its direction picks)
+// is off the map: NaN.
 
 #include "projections/azimuthal/AzimuthalFamily.h"
 
@@ -31,6 +32,10 @@ struct RegularStar : Formulas {
     std::uint32_t n;
     double w;
     double wInverse;
+    // A spike's half-width across its axis per unit of distance from its tip: its sides run from
+    // the tip (pi from the centre) to the notches (pi/2, half a spike off the axis), so
+    // sin(w/2) / (2 - cos(w/2)).
+    double sideSlope;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };
 

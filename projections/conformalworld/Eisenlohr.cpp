@@ -57,8 +57,10 @@ Spherical EisenlohrFormulas::FirstGuess(const Vector2& p) const noexcept {
             if (std::isinf(step)) break;
         }
         if (usable) {
+            // The outline's own points land a few units of roundoff either side of it: only a
+            // point clearly beyond is refused here, the closing forward check judges the rest.
             const double edge = (2 * s - d) * F;
-            if (std::fabs(p.y) > edge) return kit::kNoPoint;
+            if (std::fabs(p.y) > edge + 0x1p-40 * F) return kit::kNoPoint;
             const double dx = std::fabs(p.x) - l, dy = std::fabs(p.y) - edge;
             if (dx * dx + dy * dy < 0.01) return {std::copysign(d, p.y), std::copysign(kPi - 128 * 0x1p-53, p.x), 0};
         }

@@ -98,7 +98,26 @@ struct PeirceFormulas : Formulas, SquareModulus {
             return kit::kNoPoint;
         const Jacobi p = Functions(P), r = Functions(Q);
         const double e = (p.sn * r.dn - p.dn * r.sn) * q, f = (p.sn * r.dn + p.dn * r.sn) * q;
-        return {lum::Atan2(p.cn * r.cn, std::hypot(e, f)).ToScalar(), lum::Atan2(f, e).ToScalar(), 0};
+        Spherical answer(lum::Atan2(p.cn * r.cn, std::hypot(e, f)).ToScalar(), lum::Atan2(f, e).ToScalar(), 0);
+        // The image's quadrant is the longitude's: x has its sign, y that of |lambda| - 90
+        // degrees. In the south the lines between the quadrants are the square's edges (the
+        // meridians 0, +-90 and 180, each edge's two halves the meridian's two sides), in the
+        // north they are the axes. A longitude on the wrong side of one (a point on an edge, or in
+        // the slack beyond, that comes back across the meridian with its image mirrored in the
+        // edge's midpoint; a pole's corner; rounding next to an axis) is moved just inside the
+        // point's quadrant, and in the south stands only where the forward puts it on the point.
+        const double lambda = answer.longitude;
+        if (v.x != 0 && v.y != 0 && ((lambda < 0) != (v.x < 0) || (std::fabs(lambda) > kHalfPi) != (v.y > 0))) {
+            constexpr double kInside = 1e-15;  // a few units beyond the rounding of the forward's quarter turns
+            const double low = v.y < 0 ? kInside : kHalfPi + kInside, high = (v.y < 0 ? kHalfPi : kPi) - kInside;
+            const double m = (lambda < 0) == (v.x < 0) ? std::fabs(lambda) : (std::fabs(lambda) < kHalfPi ? 0.0 : kPi);
+            answer.longitude = std::copysign(Clamp(low, m, high), v.x);
+            if (answer.latitude < 0) {
+                const Vector2 image = Forward(answer);
+                if (!(std::hypot(image.x - v.x, image.y - v.y) <= 1e-8 * K)) return kit::kNoPoint;
+            }
+        }
+        return answer;
     }
     IProjection::Boundary Outline(const ForwardTransformation&) const {
         const double a = q * 2 * K;

@@ -89,15 +89,18 @@ inline double CircularMeridianOfQuotient(double a, double y, double gapOver, dou
 // The longitude of the circular meridian through (x, y), |y| <= pi/2, signed as x (+0 for -0):
 // the root within +-pi of -4c l^2 + d l + pi^2 c = 0, c = |x|, d = 4 (c^2 - (pi/2 - |y|)(pi/2 + |y|)),
 // the condition that (c, y) lies on the circle through (l, 0) and both poles; the two roots have
-// the product -pi^2/4, and the smaller one is the meridian inside the map. NaN where there is
-// none, and at a pole (c = 0 and |y| = pi/2), which every meridian passes.
+// the product -pi^2/4, and the positive one is the point's meridian: within pi/2 inside the disc
+// of radius pi/2, beyond it outside. NaN where it exceeds pi, and at a pole (c = 0 and
+// |y| = pi/2), which every meridian passes.
 double CircularMeridianLongitude(double x, double y) noexcept;
 
-// A longitude found by an inverse, |lambda| <= pi/2: one that rounding put a few units past a
-// bounding meridian is that meridian; NaN beyond.
-inline double WithinHemisphere(double lambda) noexcept {
+// A longitude found by an inverse of the plane point p, |lambda| <= pi/2: one beyond a bounding
+// meridian is that meridian while p lies within rounding of the disc of radius pi/2 (next to the
+// poles the rim's images leave the longitude few digits: 89.999 degrees on the rim came back
+// 3.5e-12 past it); NaN for a point beyond the disc.
+inline double WithinHemisphere(double lambda, const Vector2& p) noexcept {
     if (std::fabs(lambda) <= kHalfPi) return lambda;
-    return std::fabs(lambda) <= kHalfPi + 1e-14 ? std::copysign(kHalfPi, lambda) : lum::kNaN;
+    return std::hypot(p.x, p.y) <= kHalfPi + 1e-14 ? std::copysign(kHalfPi, lambda) : lum::kNaN;
 }
 
 // A new descriptor of the miscellaneous projection class, with its aspects.

@@ -17,13 +17,11 @@ double CircularMeridianLongitude(double x, double y) noexcept {
     if (!(d * d >= -4 * 4 * kPiSquared * c * c)) return lum::kNaN;
     double r1, r2;
     lum::SolveQuadratic(-4 * c, d, kPiSquared * c, r1, r2);
-    double e;
-    if (std::fabs(r1) <= kPi)
-        e = std::fabs(r1);
-    else if (std::fabs(r2) <= kPi)
-        e = std::fabs(r2);
-    else
-        return lum::kNaN;
+    // The roots have opposite signs; the circle through (c, y) meets the equator on c's side at
+    // the positive one, within pi/2 for a point of the disc and beyond it for a point outside
+    // (whose negative root, the circle's far crossing, is no meridian of the point).
+    const double e = std::fmax(r1, r2);
+    if (!(e <= kPi)) return lum::kNaN;
     return x < 0 ? -e : e;
 }
 
@@ -32,7 +30,7 @@ double CircularMeridianLongitude(double x, double y) noexcept {
 Spherical ApianGlobularI::Inverse(const Vector2& p) noexcept {
     if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
     if (p.x == 0) return {p.y, 0, 0};
-    const double lambda = WithinHemisphere(CircularMeridianLongitude(p.x, p.y));
+    const double lambda = WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
     return {p.y, lambda, 0};
 }
@@ -85,7 +83,7 @@ Spherical BaconGlobular::Inverse(const Vector2& p) noexcept {
     // The central meridian, and the poles, where every meridian meets and the quadratic has no
     // root to give: a point next to a pole has its image there once y rounds to pi/2.
     if (p.x == 0) return {lum::Asin(t).ToScalar(), 0, 0};
-    const double lambda = CircularMeridianLongitude(p.x, p.y);
+    const double lambda = WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
     return {lum::Asin(t).ToScalar(), lambda, 0};
 }
@@ -222,7 +220,7 @@ Vector2 NicolosiGlobular::Forward(const Spherical& p) noexcept {
 Spherical NicolosiGlobular::Inverse(const Vector2& p) noexcept {
     // The meridians are Apian's circles through both poles and (lambda, 0).
     if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
-    const double lambda = p.x == 0 ? 0.0 : WithinHemisphere(CircularMeridianLongitude(p.x, p.y));
+    const double lambda = p.x == 0 ? 0.0 : WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
     const double phi = kit::LatitudeAtOrdinate(p.y, [lambda](double v) { return NicolosiPoint(v, lambda).y; });
     return phi == phi ? Spherical(phi, lambda, 0) : kit::kNoPoint;

@@ -32,7 +32,7 @@ Spherical Ortelius::Inverse(const Vector2& p) noexcept {
         if (!(lambda <= kPi)) return kit::kNoPoint;
         lambda = std::copysign(lambda, p.x);
     } else {
-        lambda = p.x == 0 ? 0.0 : WithinHemisphere(CircularMeridianLongitude(p.x, p.y));
+        lambda = p.x == 0 ? 0.0 : WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
         if (lambda != lambda) return kit::kNoPoint;
     }
     return {p.y, lambda, 0};

@@ -17,6 +17,7 @@
 #include "runtime/math/Constants.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Mercator {
 
@@ -62,6 +63,18 @@ inline Spherical UnfoldSpherical(Spherical p, int flags) noexcept {
     if (flags & kFoldSouth) p.latitude = -p.latitude;
     if (flags & kFoldWest) p.longitude = -p.longitude;
     p.Normalize();
+    return p;
+}
+
+// An inverse's answer unfolded as UnfoldSpherical does, or NaN where it lands on the equator
+// beyond the branch longitude: the forwards leave those points out (their images would be
+// two-valued), so a plane point that inverts there is off the map.
+inline Spherical UnfoldAnswer(Spherical p, int flags, double branchLongitude) noexcept {
+    p = UnfoldSpherical(p, flags);
+    if (p.latitude == 0 && !(std::fabs(p.longitude) <= branchLongitude)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, 0.0};
+    }
     return p;
 }
 

@@ -286,7 +286,7 @@ Spherical TransverseMercatorCore::Inverse(Vector2 xy) const noexcept {
         if (tau.imag() < 0) tau.imag(0);
         result = fPlane.FromPlane(PlaneFromAmplitudeTangent(tau, fModuli));
     }
-    return UnfoldSpherical(result, f.flags);
+    return UnfoldAnswer(result, f.flags, fBranchLongitude);
 }
 
 double TransverseMercatorCore::ScaleSquared(const Spherical& p) const noexcept {

@@ -66,7 +66,7 @@ Spherical Wallis1Core::Inverse(Vector2 xy) const noexcept {
     Spherical p = fPlane.FromPlane(PlaneFromAmplitudeTangent(tau, fModuli));
     p.latitude = -p.latitude;
     p.longitude = -p.longitude;
-    return UnfoldSpherical(p, f.flags);
+    return UnfoldAnswer(p, f.flags, fBranchLongitude);
 }
 
 // ---- Wallis 2: the amplitude itself ---------------------------------------------------------
@@ -103,7 +103,7 @@ Spherical Wallis2Core::Inverse(Vector2 xy) const noexcept {
     PlaneFold f = FoldPlane({-xy.x, xy.y}, kHalfPi);
     f.point.x = kHalfPi - f.point.x;  // Re θ
     const C tau = Complex::Tan(C(f.point.x, f.point.y));
-    return UnfoldSpherical(fPlane.FromPlane(PlaneFromAmplitudeTangent(tau, fModuli)), f.flags);
+    return UnfoldAnswer(fPlane.FromPlane(PlaneFromAmplitudeTangent(tau, fModuli)), f.flags, fBranchLongitude);
 }
 
 }  // namespace Mercator

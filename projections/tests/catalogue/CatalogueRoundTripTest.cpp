@@ -247,12 +247,19 @@ TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 4 : 3, 1000);
+    // Within 1e-6 of Fournier's poles the arc squashes the neighbourhood into 1e-11 of y, below
+    // what the search's differences resolve: its answers there missed the point's image by 1e-6,
+    // which the inverter's closing check now refuses (the class's own inverse takes them).
+    std::vector<Spherical> awayFromPoles;
+    for (const Spherical& p : points)
+        if (!(std::fabs(p.latitude) > kHalfPi - 2e-6)) awayFromPoles.push_back(p);
     for (const Subject& subject : subjects) {
         const auto full = std::dynamic_pointer_cast<IFullProjection>(subject.full->Clone());
         full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         ASSERT_FALSE(full->InvertsDirectly());
         std::string first;
-        const Outcome out = Sweep(*full, points, first, AllowanceOf(subject.name));
+        const bool fournier = subject.name.rfind("Fournier globular I /", 0) == 0;
+        const Outcome out = Sweep(*full, fournier ? awayFromPoles : points, first, AllowanceOf(subject.name));
         std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
                     out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;

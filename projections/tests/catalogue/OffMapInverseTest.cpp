@@ -158,17 +158,13 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random) {
 
 class OffMapSweep : public ::testing::TestWithParam<int> {};
 
-// A report over the whole catalogue, not yet a gate: the globulars, the Adams squares, Guyou,
-// the Berghaus star, GS50, the elliptic conformal map, the bipolar conic and the transverse
-// Mercator variants still answer some plane points off the map with points whose images lie
-// elsewhere (see the figures it prints).
-TEST_P(OffMapSweep, DISABLED_InversesRefusePlanePointsOffTheMap) {
-    const bool ellipsoid = GetParam() == 1;
+// Every subject of one datum, with `random` random plane points each beside the rim's.
+void SweepCatalogue(bool ellipsoid, int random) {
     const auto datum = std::make_shared<const Datum>(ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
     const auto subjects = Subjects(datum, ellipsoid ? "WGS 84" : "sphere");
     int planes = 0, failing = 0;
     for (const Subject& subject : subjects) {
-        const Outcome out = Sweep(*subject.full, ellipsoid ? 12 : 11, 3000);
+        const Outcome out = Sweep(*subject.full, ellipsoid ? 12 : 11, random);
         planes += out.planes;
         if (out.failures) {
             ++failing;
@@ -179,6 +175,13 @@ TEST_P(OffMapSweep, DISABLED_InversesRefusePlanePointsOffTheMap) {
     }
     std::printf("%zu subjects, %d plane points, %d subjects failing\n", subjects.size(), planes, failing);
 }
+
+// The gate: the rim's pushed images in full and 1,000 random plane points a subject (about 15 s a
+// datum; the numeric inverses' refusals cost their restarts).
+TEST_P(OffMapSweep, InversesRefusePlanePointsOffTheMap) { SweepCatalogue(GetParam() == 1, 1000); }
+
+// The same with 3,000 random plane points a subject (about 25 s a datum): a report to run by hand.
+TEST_P(OffMapSweep, DISABLED_InversesRefuseManyMorePlanePointsOffTheMap) { SweepCatalogue(GetParam() == 1, 3000); }
 
 INSTANTIATE_TEST_SUITE_P(Datums, OffMapSweep, ::testing::Values(0, 1));
 
@@ -247,12 +250,62 @@ TEST(InverseEdges, PlanePointsOffTheMapAreRefused) {
         {"azimuthal equidistant, oblique", Map("azimuthal equidistant", Sphere1(), 40, 20, 0), {0, -3.2}},
         {"Lambert conformal conic (0, 30, 60)", Map("Lambert conformal conic", Sphere1(), 0, 0, 0, {{"Latitude of origin", 0}, {"Standard parallel 1", 30}, {"Standard parallel 2", 60}}), {10, 10}},
         {"Peirce quincuncial", Map("Peirce quincuncial", Sphere1(), 90, 0, 0), {3.5, 0}},
+        // Numeric inverses, whose searches end on the rim nearest the point.
+        {"Adams world in a square I, below the square", Map("Adams world in a square I", Sphere1(), 0, 0, 0), {-2.8616837704596652, -3.7332171482622178}},
+        {"Guyou, below the rectangle", Map("Guyou", Sphere1(), 0, 0, 0), {-2.8616828132328282, -1.8666085741311089}},
+        {"conformal world in an ellipse, beyond it", Map("conformal world in an ellipse", Sphere1(), 0, 0, 0), {5.0090493603088628, 2.1698729838145652}},
+        {"Adams world in a square II on WGS 84, beyond the square", Map("Adams world in a square II", Wgs84(), 0, 0, 0), {-4.2070436765587118, -1.0414847284475388}},
+        // Globulars: beyond the disc of radius pi/2, where the circle through the point and both
+        // poles meets the equator beyond the bounding meridian.
+        {"Al-Biruni, beyond the disc", Map("Al-Bīrūnī", Sphere1(), 0, 0, 0), {-1.7334105810169764, -0.83701558848059798}},
+        {"Apian globular I, beyond the disc", Map("Apian globular I", Sphere1(), 0, 0, 0), {-1.7831307272489176, -0.83701558848059798}},
+        {"Bacon globular, beyond the disc", Map("Bacon globular", Sphere1(), 0, 0, 0), {1.4958487592953373, 1.0477649076268911}},
+        // Stars: between two spikes, where the line from the nearer tip meets the equator circle
+        // in another spike's notch.
+        {"Berghaus star, between spikes", Map("Berghaus star", Sphere1(), 90, 0, 0), {0.31417233568902758, 2.3158877389030321}},
+        {"regular star, between spikes", Map("regular star", Sphere1(), 90, 0, 0), {0.33214114356349633, 2.5415308898118441}},
+        // Transverse Mercators: the far side's equator (x = +-2 E), which the forwards leave out.
+        {"Wallis 2 transverse Mercator, far equator", Map("Wallis 2 transverse Mercator", Sphere1(), 0, 0, 90), {-kPi, 0}},
+        {"complex latitude plane on WGS 84, far equator", Map("complex latitude plane", Wgs84(), 0, 0, 90), {-kPi, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const Spherical s = row.full->Inverse(row.plane);
         EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << s.latitude << " " << s.longitude;
     }
+}
+
+// Peirce's square in the south: every edge is a meridian (0, +-90, 180) whose two sides make the
+// edge's two halves. Points next to a meridian's either side, and their images pushed outwards
+// into the inverse's slack beyond the square, come back on their own side (or not at all), never
+// as the mirror image across the edge's midpoint.
+TEST(InverseEdges, PeirceEdgesComeBackOnTheirOwnSide) {
+    const auto full = Map("Peirce quincuncial", Sphere1(), 90, 0, 0);
+    const double a = full->Forward({0, kPi / 2, 0}).x;  // the equator's vertex at 90 E: the square's half-side
+    int refused = 0;
+    for (const double meridian : {0.0, 90.0, -90.0, 180.0, -180.0}) {
+        for (const double side : {-1e-9, 1e-9}) {
+            for (const double latitude : {-5.0, -40.0, -85.0}) {
+                SCOPED_TRACE(::testing::Message() << meridian << " " << side << " " << latitude);
+                const Vector2 v = full->Forward({latitude * kDegree, meridian * kDegree + side, 0});
+                if (!v.IsValid()) continue;  // +-180 beyond the seam
+                // Outwards: across the edge the image lies next to.
+                const Vector2 out = std::fabs(v.x) > std::fabs(v.y) ? Vector2(std::copysign(1.0, v.x), 0) : Vector2(0, std::copysign(1.0, v.y));
+                for (const double push : {0.0, 1e-10, 5e-10}) {
+                    const Vector2 t = v + out * (push * a);
+                    const Spherical back = full->Inverse(t);
+                    if (!Spherical::IsValid(back)) {
+                        EXPECT_GT(push, 0) << "the map's own image refused";
+                        ++refused;
+                        continue;
+                    }
+                    const Vector2 w = full->Forward(back);
+                    EXPECT_LE(std::hypot(w.x - t.x, w.y - t.y), 1e-8 * a) << t << " -> " << back << " -> " << w;
+                }
+            }
+        }
+    }
+    std::printf("Peirce's edges: %d pushed points refused\n", refused);
 }
 
 // The whole sweep against PROJ: projections/tests/catalogue/data/run-sweep.sh writes the table

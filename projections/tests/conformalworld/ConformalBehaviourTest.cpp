@@ -449,6 +449,18 @@ TEST(ConformalWorld, EisenlohrInverseAnalyzerAndOutline) {
             const Spherical p{phi * kDegree, lambda * kDegree, 0};
             EXPECT_LE(AngularError(map->Inverse(map->Forward(p)), p), 1e-9) << phi << ", " << lambda;
         }
+    // On the rim itself (the meridians +-180 drawn as the outline), every tenth of a degree: the
+    // images of (37, 180) and of the tips were once refused.
+    int missed = 0;
+    for (int tenth = -899; tenth <= 899; ++tenth)
+        for (double lambda : {-kPi, kPi}) {
+            const Spherical p{tenth * 0.1 * kDegree, lambda, 0};
+            const Spherical back = map->Inverse(map->Forward(p));
+            const bool ok = AngularError(back, p) <= 1e-9;
+            missed += !ok;
+            if (!ok && missed < 10) ADD_FAILURE() << tenth * 0.1 << ", " << lambda / kDegree << " -> " << back.latitude / kDegree << ", " << back.longitude / kDegree;
+        }
+    EXPECT_EQ(missed, 0);
     for (const Vector2 v : {Vector2(6.3, 0), Vector2(0, 2.6), Vector2(kNaN, 0), Vector2(kInf, 0)})
         EXPECT_TRUE(std::isnan(map->Inverse(v).latitude)) << v;
 

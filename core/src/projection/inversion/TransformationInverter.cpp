@@ -40,6 +40,11 @@ constexpr double kFinal = 1e-28;
 constexpr double kBendSquared = 0.0625;
 // Answers this close to the equator or the central meridian are tried on the line too.
 constexpr double kNearLine = 1e-6;
+// An answer stands only where its image lies within 1e-10 of the target, measured against the
+// target's length or the sphere's radius (the plane's unit), whichever is larger; farther, the
+// target lies off the map (the search's best point is on the rim, or a fold's other side) or the
+// search failed, and the answer is NaN. Squared, as the errors here are.
+constexpr double kAnswered = 1e-20;
 // How often a step on the inverted plane is halved before the attempt falls back on damping.
 constexpr int kOutwardHalvings = 30;
 // Answers this close to a pole (in latitude) get Newton steps in the isometric latitude too.
@@ -483,6 +488,9 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
         }
     }
 
+    // The closing check, where no step of the search already measured the answer to the digits.
+    if (Spherical::IsValid(result) && !(resultError <= kFinal) && !Answers(result, target)) result = NaNPoint();
+
     fPrevious = fLast;
     fLast = OrderedPair(result, target);
     fPreviousConverged = fLastConverged;
@@ -490,6 +498,11 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     fLastConverged = answer;
     fLastConvergedValid = converged;
     return result;
+}
+
+bool TransformationInverter::Answers(const Spherical& p, const Vector2& target) const {
+    const Vector2 image = fProxy->Forward(p);
+    return (image - target).LengthSquared() <= kAnswered * std::fmax(target.LengthSquared(), 1.0);
 }
 
 Spherical TransformationInverter::AlongLine(const Spherical& from, const Vector2& target, bool meridian, double& error) const {

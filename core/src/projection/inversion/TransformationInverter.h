@@ -135,8 +135,10 @@ public:
 
     // The spherical point whose image is `target`, normalised (latitude clamped, longitude
     // wrapped). Without a tree, or when every attempt (at most twelve) fails, the best candidate
-    // whose relative error stayed below 1e-5, else (NaN, NaN, 0). A NaN or infinite target gives
-    // (NaN, NaN, 0) at once and leaves the history alone.
+    // whose relative error stayed below 1e-5, else (NaN, NaN, 0). Whatever the route, an answer
+    // whose image lies farther than 1e-10 from the target (relative to the target's length or to
+    // 1, whichever is larger) is (NaN, NaN, 0): the target is off the map. A NaN or infinite
+    // target gives (NaN, NaN, 0) at once and leaves the history alone.
     //
     // A target far beyond the samples' images (next to a point the map sends to infinity) starts
     // from the sample nearest relative to the lengths, and its steps are taken on the plane's
@@ -179,6 +181,8 @@ private:
     // `target`, searched from `from`'s latitude or longitude; `error` is its image's relative
     // error (infinite when the line has no image there).
     Spherical AlongLine(const Spherical& from, const Vector2& target, bool meridian, double& error) const;
+    // Whether p's image lies within the closing tolerance of the target (one evaluation).
+    bool Answers(const Spherical& p, const Vector2& target) const;
     // Whether an answer is polished: the best candidate of failed attempts always, a converged one
     // whose error is above rounding either clearly or where the chart's Jacobian degenerates.
     static bool NeedsPolish(bool converged, const Converged& answer) noexcept;

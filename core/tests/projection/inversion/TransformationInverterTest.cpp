@@ -183,12 +183,21 @@ TEST(TransformationInverter, PointsOffTheMap) {
         const auto inverter = TransformationInverter::Create(*projection, factory);
         for (const Vector2 t : {Vector2(3.5, 0), Vector2(0, 2), Vector2(-3, 1.4), Vector2(2.9, 1.2)}) {
             const Spherical s = inverter->Inverse(t);
-            if (std::isnan(s.latitude)) {
-                EXPECT_TRUE(std::isnan(s.longitude));
-                EXPECT_EQ(s.height, 0);
-            } else {
-                // The best candidate of the failed attempts: close in relative error.
-                EXPECT_LT(NumericInversion::RelativeError(projection->Map(s.latitude, s.longitude), t), 1e-5);
+            EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << t << " -> " << s;
+            EXPECT_EQ(s.height, 0);
+        }
+        // Next to the rim (the meridians +-pi): the rim's own images come back, while the same
+        // points pushed outwards by 1e-6 of their length, whose nearest point of the map the search
+        // finds to a relative error of 1e-13, are refused.
+        for (const double phi : {-1.3, -0.6, 0.0, 0.4, 1.2}) {
+            for (const double lambda : {-kPi, kPi}) {
+                const Vector2 rim = projection->Map(phi, lambda);
+                const Spherical back = inverter->Inverse(rim);
+                ASSERT_FALSE(std::isnan(back.latitude)) << phi << " " << lambda;
+                const Vector2 image = projection->Map(back.latitude, back.longitude);
+                EXPECT_LE(std::hypot(image.x - rim.x, image.y - rim.y), 1e-12) << phi << " " << lambda;
+                const Spherical off = inverter->Inverse(rim * (1 + 1e-6));
+                EXPECT_TRUE(std::isnan(off.latitude) && std::isnan(off.longitude)) << phi << " " << lambda << " -> " << off;
             }
         }
     }
