@@ -1,0 +1,96 @@
+#pragma once
+// Aitoff's projection and the two maps made from it.
+//
+// Aitoff: the equatorial azimuthal equidistant map of the point with its longitude halved,
+// stretched to twice its width. With alpha = acos(cos phi cos(lambda/2)), the angular distance
+// from the centre, and r = sin phi / sin alpha:
+//   x = 2 alpha sqrt(1 - r^2) sgn(lambda),  y = alpha r     (the centre: (0, 0))
+// An ellipse of semi-axes pi and pi/2; the poles are points.
+//
+// Aitoff-Wagner (Wagner IX): the same of (7/9 phi, 5/18 lambda), x scaled by 3.6 and y by 1.28571
+// (the published decimal, not 9/7), so that the equator keeps its length and the poles are lines.
+//
+// Winkel tripel: the mean of the Aitoff and the equirectangular map of standard parallel phi1,
+// x = (lambda cos phi1 + xA) / 2, y = (phi + yA) / 2, with Winkel's cos phi1 = 2/pi or
+// Bartholomew's phi1 = 40 degrees (parameter "Usage"). The poles are lines of half-length
+// cos phi1 + ... (1 for Winkel's).
+//
+// None has a closed-form inverse: the framework inverts them numerically. sgn takes the sign bit,
+// so lambda = -0 gives x = -0.
+
+#include "projections/lenticular/LenticularFamily.h"
+
+namespace LenticularFamily {
+
+// The Aitoff image of (phi, lambda).
+inline Vector2 AitoffImage(double phi, double lambda) noexcept {
+    double sPhi, cPhi;
+    lum::SinCos(phi, sPhi, cPhi);
+    const double alpha = lum::Acos(cPhi * lum::Cos(lambda * 0.5)).ToScalar();
+    if (alpha == 0) return {0, 0};
+    const double r = sPhi / lum::Sin(alpha);
+    return {lum::Sqrt(Math::Clamp(0, 1 - r * r, INFINITY)) * (std::copysign(2.0, lambda) * alpha), r * alpha};
+}
+
+struct Aitoff : Formulas {
+    static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInDomain);
+    static Vector2 Forward(double phi, double lambda) noexcept { return AitoffImage(phi, lambda); }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
+};
+
+struct AitoffWagner : Formulas {
+    static constexpr auto kHooks = kit::Provides<AitoffWagner>(kit::Hook::kInDomain);
+    static constexpr double kYScale = 1.28571;
+    static constexpr double kXScale = 3.6;
+    static constexpr double kLongitudeFactor = 5.0 / 18;
+    static constexpr double kLatitudeFactor = 7.0 / 9;
+
+    static Vector2 Forward(double phi, double lambda) noexcept {
+        double s, c;
+        lum::SinCos(phi * kLatitudeFactor, s, c);
+        const double d = Math::Clamp(-1, c * lum::Cos(lambda * kLongitudeFactor), 1);
+        const double delta = lum::Acos(d).ToScalar();
+        if (delta == 0) return {0, 0};
+        const double f = s / lum::Sqrt(1 - d * d);
+        const double g = lum::Sqrt(Math::Clamp(0, 1 - f * f, 1));
+        return {std::copysign(1.0, lambda) * kXScale * delta * g, delta * kYScale * f};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
+};
+
+// The label and choices of the Winkel tripel's standard parallel.
+inline constexpr const char* kUsage = "Usage";
+
+struct WinkelTripel : Formulas {
+    static constexpr auto kHooks = kit::Provides<WinkelTripel>(kit::Hook::kInDomain);
+    // Bartholomew's standard parallel, 40 degrees.
+    static constexpr double kBartholomewParallel = 0.6981317007977318;
+
+    explicit WinkelTripel(const kit::Inputs& in)
+        : cosPhi1(in.parameters.Choice(kUsage) == 1 ? lum::Cos(kBartholomewParallel) : lum::kTwoOverPi) {}
+
+    Vector2 Forward(double phi, double lambda) const noexcept {
+        const Vector2 a = AitoffImage(phi, lambda);
+        return {(cosPhi1 * lambda + a.x) * 0.5, (a.y + phi) * 0.5};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
+
+    double cosPhi1;
+};
+
+}  // namespace LenticularFamily
+
+class AitoffEquatorial final : public kit::Aspect<AitoffEquatorial, LenticularFamily::Aitoff> {
+public:
+    using Aspect::Aspect;
+};
+
+class AitoffWagnerEquatorial final : public kit::Aspect<AitoffWagnerEquatorial, LenticularFamily::AitoffWagner> {
+public:
+    using Aspect::Aspect;
+};
+
+class WinkelTripelEquatorial final : public kit::Aspect<WinkelTripelEquatorial, LenticularFamily::WinkelTripel> {
+public:
+    using Aspect::Aspect;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// Gott's equal-area elliptical map and the Gott-Mugnolo stretch of it.
+//
+// Gott: the longitude halved, z = asin(sin(lambda/2) cos phi) is the point's latitude in a
+// transverse frame whose poles lie on the equator at +-90 degrees; the Mollweide equation
+// 2 theta + sin 2 theta = pi sin z gives theta (the family's guarded Newton loop from 0.999 z),
+// and with b = asin(sin phi / cos z):
+//   x = (8/pi) sin theta,  y = b cos theta.
+// An ellipse of semi-axes 8/pi and pi/2; the poles are points. At the ends of the equator the
+// equation has a double root and the loop converges linearly: (0, +-pi) lands within 4e-11 of
+// (+-8/pi, 0).
+// Gott-Mugnolo: the Gott with x divided and y multiplied by sqrt(1.3738465578622072), which keeps
+// areas. Neither has a closed-form inverse.
+
+#include "projections/lenticular/LenticularFamily.h"
+
+namespace LenticularFamily {
+
+struct Gott : Formulas {
+    static constexpr auto kHooks = kit::Provides<Gott>(kit::Hook::kInDomain);
+    static constexpr double kEdgeScale = 8 * kOneOverPi;
+
+    static Vector2 Forward(double phi, double lambda) noexcept {
+        double sPhi, cPhi;
+        lum::SinCos(phi, sPhi, cPhi);
+        const double z = lum::Asin(lum::Sin(lambda * 0.5) * cPhi).ToScalar();
+        double sz, cz;
+        lum::SinCos(z, sz, cz);
+        const double b = lum::Asin(Math::Clamp(-1, sPhi / cz, 1)).ToScalar();
+        const double theta = GuardedNewton(z * 0.999, [sz](double t) {
+            double s2, c2;
+            lum::SinCos(t + t, s2, c2);
+            return ((t + t + s2) - sz * kPi) / (c2 + 2 + c2);
+        });
+        double sTheta, cTheta;
+        lum::SinCos(theta, sTheta, cTheta);
+        return {sTheta * kEdgeScale, (b * 0.5 + b * 0.5) * cTheta};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
+};
+
+struct GottMugnolo : Formulas {
+    static constexpr auto kHooks = kit::Provides<GottMugnolo>(kit::Hook::kInDomain);
+    // sqrt(1.3738465578622072) and its reciprocal.
+    static constexpr double kYScale = 1.1721120073876077;
+    static constexpr double kXScale = 0.853160784717828;
+
+    static Vector2 Forward(double phi, double lambda) noexcept {
+        const Vector2 g = Gott::Forward(phi, lambda);
+        return {kXScale * g.x, kYScale * g.y};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
+};
+
+}  // namespace LenticularFamily
+
+class GottEllipticalEquatorial final : public kit::Aspect<GottEllipticalEquatorial, LenticularFamily::Gott> {
+public:
+    using Aspect::Aspect;
+};
+
+class GottMugnoloEllipticalEquatorial final : public kit::Aspect<GottMugnoloEllipticalEquatorial, LenticularFamily::GottMugnolo> {
+public:
+    using Aspect::Aspect;
+};
