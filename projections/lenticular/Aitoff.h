@@ -3,12 +3,15 @@
 //
 // Aitoff: the equatorial azimuthal equidistant map of the point with its longitude halved,
 // stretched to twice its width. With alpha = acos(cos phi cos(lambda/2)), the angular distance
-// from the centre, and r = sin phi / sin alpha:
-//   x = 2 alpha sqrt(1 - r^2) sgn(lambda),  y = alpha r     (the centre: (0, 0))
+// from the centre:
+//   x = 2 alpha cos phi sin(lambda/2) / sin alpha,  y = alpha sin phi / sin alpha   (the centre: (0, 0))
+// (x is often written 2 alpha sqrt(1 - r^2) sgn(lambda), r = sin phi / sin alpha, which is the
+// same number but loses half its digits next to the central meridian, where 1 - r^2 cancels.)
 // An ellipse of semi-axes pi and pi/2; the poles are points.
 //
 // Aitoff-Wagner (Wagner IX): the same of (7/9 phi, 5/18 lambda), x scaled by 3.6 and y by 1.28571
-// (the published decimal, not 9/7), so that the equator keeps its length and the poles are lines.
+// (the published decimal, not 9/7), so that the equator keeps its length and the poles are lines;
+// its x in the same stable form.
 //
 // Winkel tripel: the mean of the Aitoff and the equirectangular map of standard parallel phi1,
 // x = (lambda cos phi1 + xA) / 2, y = (phi + yA) / 2, with Winkel's cos phi1 = 2/pi or
@@ -28,13 +31,13 @@ inline Vector2 AitoffImage(double phi, double lambda) noexcept {
     lum::SinCos(phi, sPhi, cPhi);
     const double alpha = lum::Acos(cPhi * lum::Cos(lambda * 0.5)).ToScalar();
     if (alpha == 0) return {0, 0};
-    const double r = sPhi / lum::Sin(alpha);
-    return {lum::Sqrt(Math::Clamp(0, 1 - r * r, INFINITY)) * (std::copysign(2.0, lambda) * alpha), r * alpha};
+    const double ratio = alpha / lum::Sin(alpha);
+    return {2 * ratio * cPhi * lum::Sin(lambda * 0.5), ratio * sPhi};
 }
 
 struct Aitoff : Formulas {
     static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInDomain);
-    static Vector2 Forward(double phi, double lambda) noexcept { return AitoffImage(phi, lambda); }
+    static Vector2 Forward(const Spherical& p) noexcept { return AitoffImage(p.latitude, p.longitude); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
 };
 
@@ -45,15 +48,17 @@ struct AitoffWagner : Formulas {
     static constexpr double kLongitudeFactor = 5.0 / 18;
     static constexpr double kLatitudeFactor = 7.0 / 9;
 
-    static Vector2 Forward(double phi, double lambda) noexcept {
+    static Vector2 Forward(const Spherical& p) noexcept {
+        const double phi = p.latitude, lambda = p.longitude;
         double s, c;
         lum::SinCos(phi * kLatitudeFactor, s, c);
-        const double d = Math::Clamp(-1, c * lum::Cos(lambda * kLongitudeFactor), 1);
+        double sL, cL;
+        lum::SinCos(lambda * kLongitudeFactor, sL, cL);
+        const double d = Math::Clamp(-1, c * cL, 1);
         const double delta = lum::Acos(d).ToScalar();
         if (delta == 0) return {0, 0};
-        const double f = s / lum::Sqrt(1 - d * d);
-        const double g = lum::Sqrt(Math::Clamp(0, 1 - f * f, 1));
-        return {std::copysign(1.0, lambda) * kXScale * delta * g, delta * kYScale * f};
+        const double ratio = delta / lum::Sin(delta);
+        return {kXScale * ratio * c * sL, ratio * kYScale * s};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 };
@@ -69,7 +74,8 @@ struct WinkelTripel : Formulas {
     explicit WinkelTripel(const kit::Inputs& in)
         : cosPhi1(in.parameters.Choice(kUsage) == 1 ? lum::Cos(kBartholomewParallel) : lum::kTwoOverPi) {}
 
-    Vector2 Forward(double phi, double lambda) const noexcept {
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const double phi = p.latitude, lambda = p.longitude;
         const Vector2 a = AitoffImage(phi, lambda);
         return {(cosPhi1 * lambda + a.x) * 0.5, (a.y + phi) * 0.5};
     }

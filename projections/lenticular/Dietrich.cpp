@@ -34,7 +34,10 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
     const double K = kSqrt2 / sTheta, q = kSqrt2 * cTheta / sTheta, t = lum::Sin(a);
 
     double psi;
-    if (series) {
+    if (a == kHalfPi) {
+        // The pole: the double root psi = theta, which the loop approaches only linearly.
+        psi = theta;
+    } else if (series) {
         const double t2 = theta * theta;
         const double G = (0.5 - (1.0 / 24) * t2) * t2;
         const double E = -t * theta * t2 * (1.0 / 3 - t2 * (1.0 / 30));

@@ -20,13 +20,15 @@ struct Gott : Formulas {
     static constexpr auto kHooks = kit::Provides<Gott>(kit::Hook::kInDomain);
     static constexpr double kEdgeScale = 8 * kOneOverPi;
 
-    static Vector2 Forward(double phi, double lambda) noexcept {
+    static Vector2 Forward(const Spherical& p) noexcept {
+        const double phi = p.latitude, lambda = p.longitude;
         double sPhi, cPhi;
         lum::SinCos(phi, sPhi, cPhi);
         const double z = lum::Asin(lum::Sin(lambda * 0.5) * cPhi).ToScalar();
         double sz, cz;
         lum::SinCos(z, sz, cz);
-        const double b = lum::Asin(Math::Clamp(-1, sPhi / cz, 1)).ToScalar();
+        // At the ends of the equator cos z is 0, and so is the latitude.
+        const double b = sPhi == 0 ? sPhi : lum::Asin(Math::Clamp(-1, sPhi / cz, 1)).ToScalar();
         const double theta = GuardedNewton(z * 0.999, [sz](double t) {
             double s2, c2;
             lum::SinCos(t + t, s2, c2);
@@ -45,8 +47,8 @@ struct GottMugnolo : Formulas {
     static constexpr double kYScale = 1.1721120073876077;
     static constexpr double kXScale = 0.853160784717828;
 
-    static Vector2 Forward(double phi, double lambda) noexcept {
-        const Vector2 g = Gott::Forward(phi, lambda);
+    static Vector2 Forward(const Spherical& p) noexcept {
+        const Vector2 g = Gott::Forward(p);
         return {kXScale * g.x, kYScale * g.y};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }

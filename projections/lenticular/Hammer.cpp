@@ -28,13 +28,6 @@ Hamusoidal::Hamusoidal(const kit::Inputs& in)
     }
 }
 
-namespace {
-
-// -1 below 0, else +1 (-0 and NaN included).
-double HamusoidalSign(double v) noexcept { return v < 0 ? -1 : 1; }
-
-}  // namespace
-
 Vector2 Hamusoidal::Forward(const Spherical& p) const noexcept {
     if (!InWorld(p)) return kNoImage;
     const double lambda = p.longitude;
@@ -54,13 +47,15 @@ Vector2 Hamusoidal::Forward(const Spherical& p) const noexcept {
     for (int pass = 0; pass < (verticalFirst ? 2 : 1); ++pass) {
         if (horizontal && (!verticalFirst || pass == 1)) {
             const double wx2 = w2 * x * x;
-            const double arc = series ? x * (1 + wx2 * (1.0 / 24 + 0.0046875 * wx2)) : HamusoidalSign(x) * lum::Acos(1 - wx2 * 0.5).ToScalar() * invW;
+            // The chord's arc acos(1 - (W x)^2 / 2) / W, as 2 asin(W x / 2) / W, which keeps its
+            // digits where the chord is short.
+            const double arc = series ? x * (1 + wx2 * (1.0 / 24 + 0.0046875 * wx2)) : 2 * lum::Asin(w * x * 0.5).ToScalar() * invW;
             y *= lum::Sqrt(4 - x * x * w2) * 0.5;
             x = arc;
         }
         if (vertical && (!verticalFirst || pass == 0)) {
             x *= lum::Sqrt(4 - y * y) * 0.5;
-            y = HamusoidalSign(y) * lum::Acos(1 - y * y * 0.5).ToScalar();
+            y = 2 * lum::Asin(Math::Clamp(-1, y * 0.5, 1)).ToScalar();
         }
     }
     return {x, y};

@@ -18,7 +18,8 @@
 // Hamusoidal: the Hammer-W map followed by area-keeping steps that undo the equator's chord
 // (horizontal: x becomes the arc acos(1 - (W x)^2 / 2) / W and y shrinks by sqrt(4 - (W x)^2) / 2)
 // and the central meridian's (vertical: the same for y with no W), in the order the choice
-// "Undistorted axis" gives. Below W = 0.0001 both the map and the horizontal step take their power
+// "Undistorted axis" gives (each arc taken as 2 asin of the half chord, which keeps its digits
+// where the chord is short). Below W = 0.0001 both the map and the horizontal step take their power
 // series in W, so that W = 0 is exact (with the vertical step: the sinusoidal map).
 // Kiss: two hamusoidal lips with the horizontal step, W = 0.85 north of the equator and the chosen
 // W south of it; both keep the equator's length, so the lips meet along it.
@@ -41,7 +42,7 @@ struct Hammer : Formulas {
 
     explicit Hammer(const kit::Inputs& in) : w(in.parameters.Real(kHammerCurvature)), invW(1 / w) {}
 
-    Vector2 Forward(double phi, double lambda) const noexcept { return HammerImage(phi, lambda, w, invW); }
+    Vector2 Forward(const Spherical& p) const noexcept { return HammerImage(p.latitude, p.longitude, w, invW); }
     Spherical Inverse(const Vector2& p) const noexcept;
     // The circle of radius 2 for W above 0.999999, else poles that are points.
     IProjection::Boundary Outline(const ForwardTransformation& projection) const {
@@ -59,8 +60,8 @@ struct Briesemeister : Hammer {
 
     using Hammer::Hammer;
 
-    Vector2 Forward(double phi, double lambda) const noexcept {
-        const Vector2 h = Hammer::Forward(phi, lambda);
+    Vector2 Forward(const Spherical& p) const noexcept {
+        const Vector2 h = Hammer::Forward(p);
         return {h.x * kXScale, h.y * kYScale};
     }
     Spherical Inverse(const Vector2& p) const noexcept { return Hammer::Inverse({p.x * kYScale, p.y * kXScale}); }

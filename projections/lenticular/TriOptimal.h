@@ -14,7 +14,8 @@ struct TriOptimal : Formulas {
     static constexpr double kA0 = 0.975534, kA1 = -0.119161, kA2 = -0.0143059, kA3 = -0.0547009;
     static constexpr double kB0 = 1.00384, kB1 = 0.0802894, kB2 = 0.0998909, kB3 = 0.000199025, kB4 = -0.02855, kB5 = -0.0491032;
 
-    static Vector2 Forward(double phi, double lambda) noexcept {
+    static Vector2 Forward(const Spherical& point) noexcept {
+        const double phi = point.latitude, lambda = point.longitude;
         const double p = phi * phi, q = lambda * lambda;
         return {((q * kA2 + kA1 + p * kA3) * p + kA0) * lambda, (q * kB1 + kB0 + p * kB2 + (q * kB3 + p * kB4) * q + p * kB5 * p) * phi};
     }
