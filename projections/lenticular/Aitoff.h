@@ -11,7 +11,7 @@
 //
 // Aitoff-Wagner (Wagner IX): the same of (7/9 phi, 5/18 lambda), x scaled by 3.6 and y by 1.28571
 // (the published decimal, not 9/7), so that the equator keeps its length and the poles are lines;
-// its x in the same stable form.
+// its angle and x in the same stable forms.
 //
 // Winkel tripel: the mean of the Aitoff and the equirectangular map of standard parallel phi1,
 // x = (lambda cos phi1 + xA) / 2, y = (phi + yA) / 2, with Winkel's cos phi1 = 2/pi or
@@ -26,23 +26,32 @@
 namespace LenticularFamily {
 
 // The Aitoff image of (phi, lambda).
+// alpha is taken as atan2(sin alpha, cos alpha), sin^2 alpha = sin^2 phi + cos^2 phi sin^2(lambda/2),
+// which keeps its digits next to the centre, where acos(cos alpha) gives 0 for every alpha below
+// about 1e-8.
 inline Vector2 AitoffImage(double phi, double lambda) noexcept {
-    double sPhi, cPhi;
+    double sPhi, cPhi, sHalf, cHalf;
     lum::SinCos(phi, sPhi, cPhi);
-    const double alpha = lum::Acos(cPhi * lum::Cos(lambda * 0.5)).ToScalar();
-    if (alpha == 0) return {0, 0};
-    const double ratio = alpha / lum::Sin(alpha);
-    return {2 * ratio * cPhi * lum::Sin(lambda * 0.5), ratio * sPhi};
+    lum::SinCos(lambda * 0.5, sHalf, cHalf);
+    const double across = cPhi * sHalf;
+    const double sAlpha = lum::Sqrt(sPhi * sPhi + across * across);
+    if (sAlpha == 0) return {0, 0};
+    const double ratio = lum::Atan2(sAlpha, cPhi * cHalf).ToScalar() / sAlpha;
+    return {2 * ratio * across, ratio * sPhi};
 }
 
 struct Aitoff : Formulas {
-    static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static Vector2 Forward(const Spherical& p) noexcept { return AitoffImage(p.latitude, p.longitude); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
 };
 
 struct AitoffWagner : Formulas {
-    static constexpr auto kHooks = kit::Provides<AitoffWagner>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<AitoffWagner>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static constexpr double kYScale = 1.28571;
     static constexpr double kXScale = 3.6;
     static constexpr double kLongitudeFactor = 5.0 / 18;
@@ -50,15 +59,14 @@ struct AitoffWagner : Formulas {
 
     static Vector2 Forward(const Spherical& p) noexcept {
         const double phi = p.latitude, lambda = p.longitude;
-        double s, c;
+        double s, c, sL, cL;
         lum::SinCos(phi * kLatitudeFactor, s, c);
-        double sL, cL;
         lum::SinCos(lambda * kLongitudeFactor, sL, cL);
-        const double d = Math::Clamp(-1, c * cL, 1);
-        const double delta = lum::Acos(d).ToScalar();
-        if (delta == 0) return {0, 0};
-        const double ratio = delta / lum::Sin(delta);
-        return {kXScale * ratio * c * sL, ratio * kYScale * s};
+        const double across = c * sL;
+        const double sDelta = lum::Sqrt(s * s + across * across);
+        if (sDelta == 0) return {0, 0};
+        const double ratio = lum::Atan2(sDelta, c * cL).ToScalar() / sDelta;
+        return {kXScale * ratio * across, ratio * kYScale * s};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 };
@@ -67,7 +75,9 @@ struct AitoffWagner : Formulas {
 inline constexpr const char* kUsage = "Usage";
 
 struct WinkelTripel : Formulas {
-    static constexpr auto kHooks = kit::Provides<WinkelTripel>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<WinkelTripel>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     // Bartholomew's standard parallel, 40 degrees.
     static constexpr double kBartholomewParallel = 0.6981317007977318;
 

@@ -6,6 +6,22 @@
 
 namespace LenticularFamily {
 
+namespace {
+
+// x - sin x without the cancellation of its two terms for small x (its series to x^15 below 0.5).
+double DietrichXMinusSin(double x) noexcept {
+    if (std::fabs(x) >= 0.5) return x - lum::Sin(x);
+    const double x2 = x * x;
+    double term = x * x2 / 6, sum = 0;
+    for (int k = 4; k <= 16; k += 2) {
+        sum += term;
+        term *= -x2 / (k * (k + 1));
+    }
+    return sum;
+}
+
+}  // namespace
+
 Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double a = std::fabs(phi), L = std::fabs(lambda);
@@ -23,15 +39,19 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
     } else if (L == kHalfPi) {
         theta = kHalfPi;
     } else {
+        // theta - sin theta cos theta = (2 theta - sin 2 theta) / 2 and sin theta - theta cos theta
+        // = 2 theta sin^2(theta/2) - (theta - sin theta), each free of cancellation near 0.
         theta = GuardedNewton(L * kOneOverPi + 1, [L](double t) {
             double s, c;
             lum::SinCos(t, s, c);
-            return ((t - s * c) / (s * s) - L) / (2 * (s - t * c) / (s * s * s));
+            const double h = lum::Sin(t * 0.5);
+            const double w = 2 * t * h * h - DietrichXMinusSin(t);
+            return (DietrichXMinusSin(t + t) * 0.5 / (s * s) - L) / (2 * w / (s * s * s));
         });
     }
     double sTheta, cTheta;
     lum::SinCos(theta, sTheta, cTheta);
-    const double K = kSqrt2 / sTheta, q = kSqrt2 * cTheta / sTheta, t = lum::Sin(a);
+    const double K = kSqrt2 / sTheta, t = lum::Sin(a);
 
     double psi;
     if (a == kHalfPi) {
@@ -45,20 +65,43 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
             const double v2 = v * v;
             return ((((1.0 / 120) * v2 - 1.0 / 6) * v2 + G) * v + E) / (((1.0 / 24) * v2 - 0.5) * v2 + G);
         });
+    } else if (a > kQuarterPi) {
+        // Next to the pole the root nears the double root psi = theta, which Newton's method on
+        // psi approaches only linearly: solve for delta = theta - psi instead, from its leading
+        // term, with both sides of the equation free of cancellation:
+        //   cos theta (sin delta - delta) + 2 sin theta sin^2(delta/2) = (1 - t) W,
+        //   1 - t = 2 sin^2((pi/2 - a) / 2).
+        const double hTheta = lum::Sin(theta * 0.5);
+        const double W = 2 * theta * hTheta * hTheta - DietrichXMinusSin(theta);
+        const double half = lum::Sin((kHalfPi - a) * 0.5);
+        const double rest = 2 * half * half * W;
+        const double start = std::fmin(theta, lum::Sqrt(2 * rest / sTheta));
+        const double delta = GuardedNewton(start, [sTheta, cTheta, theta, rest](double d) {
+            const double sd = lum::Sin(d), sh = lum::Sin(d * 0.5);
+            const double value = 2 * sTheta * sh * sh - cTheta * DietrichXMinusSin(d) - rest;
+            const double slope = sTheta * sd - 2 * cTheta * sh * sh;  // cos(theta - d) - cos theta
+            return value / slope;
+        }, 30);
+        psi = theta - delta;
     } else {
-        const double W = sTheta - theta * cTheta;
+        // sin psi - psi cos theta = 2 psi sin^2(theta/2) - (psi - sin psi), and its derivative
+        // cos psi - cos theta = 2 sin((theta + psi)/2) sin((theta - psi)/2): near the central
+        // meridian, where theta and psi are small, the plain forms cancel to a few digits.
+        const double h = lum::Sin(theta * 0.5), h2 = 2 * h * h;
+        const double W = theta * h2 - DietrichXMinusSin(theta);
         psi = GuardedNewton(
             0.0,
-            [cTheta, t, W](double v) {
-                double s, c;
-                lum::SinCos(v, s, c);
-                return (s - v * cTheta - t * W) / (c - cTheta);
+            [theta, h2, t, W](double v) {
+                const double value = v * h2 - DietrichXMinusSin(v) - t * W;
+                const double slope = 2 * lum::Sin((theta + v) * 0.5) * lum::Sin((theta - v) * 0.5);
+                return value / slope;
             },
             30);
     }
-    double sPsi, cPsi;
-    lum::SinCos(psi, sPsi, cPsi);
-    return {std::copysign(1.0, lambda) * (cPsi * K - q), (std::copysign(1.0, phi) * K) * sPsi};
+    // x = K cos psi - q = sqrt 2 (cos psi - cos theta) / sin theta, the difference taken as a
+    // product: near the central meridian K and q are both about sqrt 2 / theta and cancel.
+    const double across = 2 * lum::Sin((theta + psi) * 0.5) * lum::Sin((theta - psi) * 0.5) * K;
+    return {std::copysign(1.0, lambda) * across, (std::copysign(1.0, phi) * K) * lum::Sin(psi)};
 }
 
 DietrichHammerBlend::DietrichHammerBlend(const kit::Inputs& in)

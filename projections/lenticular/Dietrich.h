@@ -7,7 +7,7 @@
 //   (theta - sin theta cos theta) / sin^2 theta = L,
 // and the point's angle psi along it by the latitude (t = sin|phi|):
 //   sin psi - psi cos theta = t (sin theta - theta cos theta).
-// Then x = sgn(lambda) (sqrt 2 cos psi / sin theta - sqrt 2 cot theta), y = sgn(phi) sqrt 2 sin psi
+// Then x = sgn(lambda) sqrt 2 (cos psi - cos theta) / sin theta, y = sgn(phi) sqrt 2 sin psi
 // / sin theta; on the central meridian y = 2 sqrt 2 sin(phi / 3). Both equations are solved by the
 // family's guarded Newton loop, by their power series below L = 2^-8. Near the poles the psi
 // equation has a double root, so the loop there converges linearly (capped at 30 steps): a pole
@@ -26,7 +26,9 @@
 namespace LenticularFamily {
 
 struct DietrichKitadaMap : Formulas {
-    static constexpr auto kHooks = kit::Provides<DietrichKitadaMap>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<DietrichKitadaMap>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static constexpr double kSeriesLimit = 0.00390625;  // 2^-8
     static constexpr double kNinePi = 9 * kPi;
 
@@ -39,7 +41,9 @@ inline constexpr const char* kInitialProjection = "Initial projection";
 inline constexpr const char* kTerminalWeight = "Weight of terminal projection";
 
 struct DietrichHammerBlend : Formulas {
-    static constexpr auto kHooks = kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
 
     // Throws ProjectionManagerError 1 when "Hammer" or "Dietrich-Kitada" is not registered.
     explicit DietrichHammerBlend(const kit::Inputs& in);

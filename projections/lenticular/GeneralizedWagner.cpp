@@ -11,41 +11,14 @@ namespace LenticularFamily {
 
 Vector2 GeneralizedWagner::Forward(const Spherical& p) const noexcept {
     if (!InWorld(p)) return kNoImage;
-    const double phi = p.latitude, lambda = p.longitude;
-    if (phi == 0 && lambda == 0) return {0, 0};
-    double x = lum::kNaN, y = lum::kNaN;
-    bool xDone = false, yDone = false;
-    // y near the equator: the third-order expansion in phi.
-    if (std::fabs(phi) < 1e-4) {
-        const double C = lum::Cos(lambda * n), g = 1 / lum::Sqrt(C + 1), g3 = g * g * g;
-        if (g3 * std::fabs(phi) < 1e-4) {
-            const double m23 = m2 * m2 * m2;
-            y = ((m * 0.25 * m * m * m23 * C * g3 - m * (1.0 / 6) * m23 * g) * phi * phi * phi + phi * g * m * m2) * (kSqrt2 * b);
-            yDone = true;
-        }
-    }
-    // x near the central meridian: the third-order expansion in lambda.
-    if (std::fabs(lambda) < 0.001) {
-        const double h = m * lum::Sin(phi * m2);
-        if (std::fabs(lambda * (1 / h)) < 0.001) {
-            const double psi = lum::Asin(h).ToScalar();
-            double s, c;
-            lum::SinCos(psi * 0.5, s, c);
-            const double C = lum::Sqrt(1 - h * h);
-            const double u = a * 2 * s * (n * C / h);
-            x = (a * 0.5 * c * n * n * C * (n * C / h) / h - n * u * n * (1 / (h * h) - 2.0 / 3)) * lambda * lambda * lambda + u * lambda;
-            xDone = true;
-            if (yDone) return {x, y};
-        }
-    }
-    const double v = lum::Sin(std::fabs(phi) * m2) * m;
-    const double w = lum::Sqrt(1 - v * v) * lum::Cos(std::fabs(lambda) * n);
-    const double D = lum::Sqrt(Math::Clamp(0, (1 - w) * 0.5, 1));
-    const double E = lum::Sqrt(Math::Clamp(0, 1 - w * w, 1));
-    const double ratio = v / E;
-    if (!xDone) x = lum::Sqrt(Math::Clamp(0, 1 - ratio * ratio, 1)) * (std::copysign(1.0, lambda) * 2 * a * D);
-    if (!yDone) y = std::copysign(1.0, phi) * 2 * b * D * ratio;
-    return {x, y};
+    double sPsi, cPsi, sLambda, cLambda;
+    const double v = m * lum::Sin(p.latitude * m2);  // sin psi
+    sPsi = v;
+    cPsi = lum::Sqrt(1 - v * v);
+    lum::SinCos(p.longitude * n, sLambda, cLambda);
+    // sqrt(2 / (1 + cos z)), cos z = cos psi cos(n lambda): the azimuthal map's radial factor.
+    const double k = lum::Sqrt(2 / (1 + cPsi * cLambda));
+    return {a * k * cPsi * sLambda, b * k * sPsi};
 }
 
 namespace {

@@ -4,11 +4,12 @@
 //
 // The latitude goes to the auxiliary latitude psi with sin psi = m sin(m2 phi), the longitude is
 // compressed by n, the point is projected azimuthally on the auxiliary sphere, and the image is
-// stretched by a across and b up. With v = sin psi, w = cos psi cos(n |lambda|) (the cosine of
-// the angular distance z), D = sin(z/2), E = sin z:
-//   x = 2 a D sqrt(1 - (v/E)^2) sgn(lambda),  y = 2 b D (v/E) sgn(phi)
-// Near the equator y and near the central meridian x take their third-order series, where v/E
-// loses its digits. Equal-area exactly when m2 = 1 and a b m n = 1. No closed-form inverse.
+// stretched by a across and b up. With cos z = cos psi cos(n lambda) (z the angular distance on
+// the auxiliary sphere) and k = sqrt(2 / (1 + cos z)):
+//   x = a k cos psi sin(n lambda),  y = b k sin psi
+// (the same numbers as 2 a sin(z/2) sqrt(1 - (sin psi / sin z)^2) and 2 b sin(z/2) sin psi / sin z,
+// which lose their digits next to the axes and need series there; this form needs none).
+// Equal-area exactly when m2 = 1 and a b m n = 1. No closed-form inverse.
 //
 // The presets add the choice "Variant" and hide the five shape parameters: every projection their
 // factory makes has those rewritten from the variant's (m, m2, n, w) by the preset's parameter
@@ -29,7 +30,9 @@ inline constexpr const char* kWagnerN = "0 << n \u2264 1";
 inline constexpr const char* kWagnerVariant = "Variant";
 
 struct GeneralizedWagner : Formulas {
-    static constexpr auto kHooks = kit::Provides<GeneralizedWagner>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<GeneralizedWagner>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
 
     explicit GeneralizedWagner(const kit::Inputs& in)
         : a(in.parameters.Real(kWagnerA)), b(in.parameters.Real(kWagnerB)), m(in.parameters.Real(kWagnerM)),

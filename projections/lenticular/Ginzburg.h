@@ -54,7 +54,9 @@ inline Vector2 GinzburgImage(const GinzburgCoefficients& k, double phi, double l
 
 template <const GinzburgCoefficients& K>
 struct Ginzburg : Formulas {
-    static constexpr auto kHooks = kit::Provides<Ginzburg>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Ginzburg>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static Vector2 Forward(const Spherical& p) noexcept { return GinzburgImage(K, p.latitude, p.longitude); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 };

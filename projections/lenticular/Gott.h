@@ -4,7 +4,7 @@
 // Gott: the longitude halved, z = asin(sin(lambda/2) cos phi) is the point's latitude in a
 // transverse frame whose poles lie on the equator at +-90 degrees; the Mollweide equation
 // 2 theta + sin 2 theta = pi sin z gives theta (the family's guarded Newton loop from 0.999 z),
-// and with b = asin(sin phi / cos z):
+// and with b = asin(sin phi / cos z) (taken as atan2(sin phi, cos phi cos(lambda/2))):
 //   x = (8/pi) sin theta,  y = b cos theta.
 // An ellipse of semi-axes 8/pi and pi/2; the poles are points. At the ends of the equator the
 // equation has a double root and the loop converges linearly: (0, +-pi) lands within 4e-11 of
@@ -17,18 +17,22 @@
 namespace LenticularFamily {
 
 struct Gott : Formulas {
-    static constexpr auto kHooks = kit::Provides<Gott>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Gott>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static constexpr double kEdgeScale = 8 * kOneOverPi;
 
     static Vector2 Forward(const Spherical& p) noexcept {
         const double phi = p.latitude, lambda = p.longitude;
         double sPhi, cPhi;
         lum::SinCos(phi, sPhi, cPhi);
-        const double z = lum::Asin(lum::Sin(lambda * 0.5) * cPhi).ToScalar();
-        double sz, cz;
-        lum::SinCos(z, sz, cz);
-        // At the ends of the equator cos z is 0, and so is the latitude.
-        const double b = sPhi == 0 ? sPhi : lum::Asin(Math::Clamp(-1, sPhi / cz, 1)).ToScalar();
+        double sHalf, cHalf;
+        lum::SinCos(lambda * 0.5, sHalf, cHalf);
+        const double sz = sHalf * cPhi;
+        const double z = lum::Asin(sz).ToScalar();
+        // asin(sin phi / cos z), as the angle whose tangent is sin phi / (cos phi cos(lambda/2)):
+        // the same in the domain, and exact where the quotient nears 1 or cos z is 0.
+        const double b = lum::Atan2(sPhi, cPhi * cHalf).ToScalar();
         const double theta = GuardedNewton(z * 0.999, [sz](double t) {
             double s2, c2;
             lum::SinCos(t + t, s2, c2);
@@ -42,7 +46,9 @@ struct Gott : Formulas {
 };
 
 struct GottMugnolo : Formulas {
-    static constexpr auto kHooks = kit::Provides<GottMugnolo>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<GottMugnolo>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     // sqrt(1.3738465578622072) and its reciprocal.
     static constexpr double kYScale = 1.1721120073876077;
     static constexpr double kXScale = 0.853160784717828;

@@ -72,7 +72,9 @@ inline constexpr const char* kUndistortedAxis = "Undistorted axis";
 enum class Undistorted : std::uint16_t { kHorizontal = 0, kVertical = 1, kBothHorizontalFirst = 2, kBothVerticalFirst = 3 };
 
 struct Hamusoidal : Formulas {
-    static constexpr auto kHooks = kit::Provides<Hamusoidal>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Hamusoidal>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     // Below this W the series serve.
     static constexpr double kSeriesLimit = 0.0001;
 
@@ -88,7 +90,9 @@ struct Hamusoidal : Formulas {
 };
 
 struct Kiss : Formulas {
-    static constexpr auto kHooks = kit::Provides<Kiss>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Kiss>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static constexpr double kNorthernCurvature = 0.85;
 
     // Throws ProjectionManagerError 1 when no "hamusoidal" is registered.

@@ -10,7 +10,9 @@
 namespace LenticularFamily {
 
 struct TriOptimal : Formulas {
-    static constexpr auto kHooks = kit::Provides<TriOptimal>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<TriOptimal>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The generic numeric inverse, polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static constexpr double kA0 = 0.975534, kA1 = -0.119161, kA2 = -0.0143059, kA3 = -0.0547009;
     static constexpr double kB0 = 1.00384, kB1 = 0.0802894, kB2 = 0.0998909, kB3 = 0.000199025, kB4 = -0.02855, kB5 = -0.0491032;
 

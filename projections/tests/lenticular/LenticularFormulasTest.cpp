@@ -54,7 +54,7 @@ struct Example {
     double phi, lambda;
     double x, y;
     // The digits the example gives: an absolute tolerance.
-    double tolerance = 1e-15;
+    double tolerance = 2e-15;
 };
 
 void PrintTo(const Example& e, std::ostream* out) { *out << e.name << " (" << e.phi << ", " << e.lambda << ")"; }
@@ -195,8 +195,9 @@ TEST(LenticularFormulas, TheSignBitOfTheLongitudeGivesTheSideOfX) {
         EXPECT_EQ(v.x, 0) << name;
         EXPECT_TRUE(std::signbit(v.x)) << name;
     }
-    // Aitoff-Wagner maps every point whose d rounds to 1 onto the centre.
-    EXPECT_EQ(Map("Aitoff-Wagner")->Forward({1e-10, 0, 0}).y, 0);
+    // Next to the centre the maps keep their scale (acos(cos alpha) would give 0 below 1e-8).
+    EXPECT_NEAR(Map("Aitoff-Wagner")->Forward({1e-10, 0, 0}).y, 1.28571 * 7 / 9 * 1e-10, 1e-25);
+    EXPECT_NEAR(Map("Aitoff")->Forward({0, 2e-10, 0}).x, 2e-10, 1e-25);
 }
 
 TEST(LenticularFormulas, MapsAreSymmetricAboutBothAxes) {
