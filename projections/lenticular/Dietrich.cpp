@@ -57,14 +57,6 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
     if (a == kHalfPi) {
         // The pole: the double root psi = theta, which the loop approaches only linearly.
         psi = theta;
-    } else if (series) {
-        const double t2 = theta * theta;
-        const double G = (0.5 - (1.0 / 24) * t2) * t2;
-        const double E = -t * theta * t2 * (1.0 / 3 - t2 * (1.0 / 30));
-        psi = GuardedNewton((a * kSqrt2) / (K * kHalfPi), [G, E](double v) {
-            const double v2 = v * v;
-            return ((((1.0 / 120) * v2 - 1.0 / 6) * v2 + G) * v + E) / (((1.0 / 24) * v2 - 0.5) * v2 + G);
-        });
     } else if (a > kQuarterPi) {
         // Next to the pole the root nears the double root psi = theta, which Newton's method on
         // psi approaches only linearly: solve for delta = theta - psi instead, from its leading
@@ -83,6 +75,14 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
             return value / slope;
         }, 30);
         psi = theta - delta;
+    } else if (series) {
+        const double t2 = theta * theta;
+        const double G = (0.5 - (1.0 / 24) * t2) * t2;
+        const double E = -t * theta * t2 * (1.0 / 3 - t2 * (1.0 / 30));
+        psi = GuardedNewton((a * kSqrt2) / (K * kHalfPi), [G, E](double v) {
+            const double v2 = v * v;
+            return ((((1.0 / 120) * v2 - 1.0 / 6) * v2 + G) * v + E) / (((1.0 / 24) * v2 - 0.5) * v2 + G);
+        });
     } else {
         // sin psi - psi cos theta = 2 psi sin^2(theta/2) - (psi - sin psi), and its derivative
         // cos psi - cos theta = 2 sin((theta + psi)/2) sin((theta - psi)/2): near the central

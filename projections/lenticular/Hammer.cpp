@@ -12,9 +12,12 @@ Spherical Hammer::Inverse(const Vector2& p) const noexcept {
     if (!(s <= 1)) return kNoPoint;
     const double c = lum::Sqrt(1 - s);
     if (!(std::fabs(p.y * c) <= 1)) return kNoPoint;
-    const double phi = lum::Asin(p.y * c).ToScalar();
-    const double across = (c + c) * c - 1;  // cos phi at W = 0
-    const double lambda = w == 0 ? p.x * c / across : lum::Atan2(c * w * p.x, across).ToScalar() * invW;
+    // sin phi = y c, and cos phi the length of (cos phi sin(W lambda), cos phi cos(W lambda)) =
+    // (c W x, 2 c^2 - 1): the latitude from both keeps its digits next to the poles, where
+    // asin(y c) loses half of them.
+    const double across = (c + c) * c - 1, along = c * w * p.x;
+    const double phi = lum::Atan2(p.y * c, std::hypot(along, across)).ToScalar();
+    const double lambda = w == 0 ? p.x * c / across : lum::Atan2(along, across).ToScalar() * invW;
     return {phi, lambda, 0};
 }
 

@@ -6,7 +6,7 @@
 // sqrt 2; 1 the Lambert azimuthal itself, a disc of radius 2):
 //   k = sqrt(2 / (1 + cos phi cos(W lambda))),  x = k cos phi sin(W lambda) / W,  y = k sin phi
 //   inverse: u = W x / 2, v = y / 2, s = u^2 + v^2 (no point beyond s = 1), c = sqrt(1 - s),
-//            phi = asin(y c), lambda = atan2(c W x, 2 c^2 - 1) / W
+//            phi = asin(y c) (as atan2(y c, hypot(c W x, 2 c^2 - 1))), lambda = atan2(c W x, 2 c^2 - 1) / W
 // The inverse takes every point of the ellipse s <= 1, larger than the map for W < 1: points off
 // the map come back with |lambda| > pi. At W = 0 (which the curvature's filter admits) x and the
 // longitude take their limits, x = k cos phi lambda and lambda = x c / cos phi, where the

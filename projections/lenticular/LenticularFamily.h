@@ -69,25 +69,26 @@ double GuardedNewton(double v, Step&& step, int cap = 0) noexcept {
 }
 
 // The generic numeric inverse's answer `guess` for the plane point `target`, polished by Newton's
-// method on the forward of `f` (Jacobian by central differences): the guess itself where it is
-// not a point, where the Jacobian is singular (a pole that is a point) or where a step would not
-// bring the image nearer.
+// method on the forward of `f` (Jacobian by central differences, steps kept on the globe): the
+// guess itself where it is not a point, where the Jacobian is singular (a pole that is a point) or
+// where no step brings the image nearer.
 template <class F>
 Spherical PolishInverse(const F& f, const Vector2& target, Spherical guess) noexcept {
     if (!(guess.latitude == guess.latitude && guess.longitude == guess.longitude)) return guess;
     Vector2 image = f.Forward(guess);
     double miss = std::hypot(image.x - target.x, image.y - target.y);
-    for (int step = 0; step < 3 && miss > 0; ++step) {
+    for (int step = 0; step < 8 && miss > 0; ++step) {
         constexpr double h = 1e-7;
-        const Spherical n{guess.latitude + h, guess.longitude, 0}, s{guess.latitude - h, guess.longitude, 0};
-        const Spherical e{guess.latitude, guess.longitude + h, 0}, w{guess.latitude, guess.longitude - h, 0};
-        const Vector2 dPhi = (f.Forward(n) - f.Forward(s)) * (0.5 / h), dLambda = (f.Forward(e) - f.Forward(w)) * (0.5 / h);
+        // Central differences, one-sided against the edges of the globe.
+        const double up = std::fmin(guess.latitude + h, kHalfPi), down = std::fmax(guess.latitude - h, -kHalfPi);
+        const double east = std::fmin(guess.longitude + h, kPi), west = std::fmax(guess.longitude - h, -kPi);
+        const Vector2 dPhi = (f.Forward({up, guess.longitude, 0}) - f.Forward({down, guess.longitude, 0})) * (1 / (up - down));
+        const Vector2 dLambda = (f.Forward({guess.latitude, east, 0}) - f.Forward({guess.latitude, west, 0})) * (1 / (east - west));
         const double det = dPhi.x * dLambda.y - dPhi.y * dLambda.x;
         if (!(std::fabs(det) > 1e-12)) break;
         const double rx = target.x - image.x, ry = target.y - image.y;
-        const Spherical next{guess.latitude + (rx * dLambda.y - ry * dLambda.x) / det,
-                             guess.longitude + (dPhi.x * ry - dPhi.y * rx) / det, 0};
-        if (!InWorld(next)) break;
+        const Spherical next{Math::Clamp(-kHalfPi, guess.latitude + (rx * dLambda.y - ry * dLambda.x) / det, kHalfPi),
+                             Math::Clamp(-kPi, guess.longitude + (dPhi.x * ry - dPhi.y * rx) / det, kPi), 0};
         const Vector2 nextImage = f.Forward(next);
         const double nextMiss = std::hypot(nextImage.x - target.x, nextImage.y - target.y);
         if (!(nextMiss < miss)) break;
