@@ -15,11 +15,11 @@
 //
 // Winkel tripel: the mean of the Aitoff and the equirectangular map of standard parallel phi1,
 // x = (lambda cos phi1 + xA) / 2, y = (phi + yA) / 2, with Winkel's cos phi1 = 2/pi or
-// Bartholomew's phi1 = 40 degrees (parameter "Usage"). The poles are lines of half-length
-// cos phi1 + ... (1 for Winkel's).
+// Bartholomew's phi1 = 40 degrees (parameter "Usage"). The poles are lines.
 //
-// None has a closed-form inverse: the framework inverts them numerically. sgn takes the sign bit,
-// so lambda = -0 gives x = -0.
+// None has a closed-form inverse: the Winkel tripel inverts by Newton's method on its own partial
+// derivatives, the others through the framework's numeric inverse polished by Newton's method.
+// lambda = -0 gives x = -0.
 
 #include "projections/lenticular/LenticularFamily.h"
 
@@ -75,9 +75,7 @@ struct AitoffWagner : Formulas {
 inline constexpr const char* kUsage = "Usage";
 
 struct WinkelTripel : Formulas {
-    static constexpr auto kHooks = kit::Provides<WinkelTripel>(kit::Hook::kInDomain, kit::Hook::kRefine);
-    // The generic numeric inverse, polished by Newton's method on the forward.
-    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
+    static constexpr auto kHooks = kit::Provides<WinkelTripel>(kit::Hook::kInverse, kit::Hook::kInDomain);
     // Bartholomew's standard parallel, 40 degrees.
     static constexpr double kBartholomewParallel = 0.6981317007977318;
 
@@ -85,10 +83,13 @@ struct WinkelTripel : Formulas {
         : cosPhi1(in.parameters.Choice(kUsage) == 1 ? lum::Cos(kBartholomewParallel) : lum::kTwoOverPi) {}
 
     Vector2 Forward(const Spherical& p) const noexcept {
-        const double phi = p.latitude, lambda = p.longitude;
-        const Vector2 a = AitoffImage(phi, lambda);
-        return {(cosPhi1 * lambda + a.x) * 0.5, (a.y + phi) * 0.5};
+        const Vector2 a = AitoffImage(p.latitude, p.longitude);
+        return {(cosPhi1 * p.longitude + a.x) * 0.5, (a.y + p.latitude) * 0.5};
     }
+    // Newton's method with the map's own partial derivatives, from the point whose equirectangular
+    // half alone would give the image; no point where it does not settle onto the image (a plane
+    // point off the map).
+    Spherical Inverse(const Vector2& p) const noexcept;
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 
     double cosPhi1;
