@@ -2,7 +2,7 @@
 // centre and curvature of the Briesemeister and the Eckert-Greifendorff preset, the composites'
 // parameters, and the Wagner presets, whose factories rewrite the shape from the chosen variant.
 
-#include "../azimuthal/AzimuthalTestSupport.h"
+#include "LenticularTestSupport.h"
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "catalogue/aspects/Aspect.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using namespace AzimuthalTest;
+using namespace LenticularTest;
 using CatalogueRows::Restrictions;
 using lum::kQuarterPi;
 
@@ -116,14 +116,6 @@ TEST(LenticularCatalogue, ComponentsAreMadeWithTheCompositesParameters) {
     EXPECT_NEAR(homotopy->Forward({0, kPi, 0}).x, 3.0614674589207183, 1e-15);
 }
 
-// The enumeration of `label` in a copy of the defaults of `name`, set to `choice`.
-std::shared_ptr<ProjectionParameterArray> Chosen(const std::string& name, const char* label, std::uint16_t choice) {
-    auto parameters = FactoryOf(name)->GetDefaultValues()->Clone();
-    for (std::size_t i = 0; i < parameters->Count(); ++i)
-        if (parameters->Value(i)->GetLabel().s == label) dynamic_cast<EnumerationParameterValue&>(*parameters->Value(i)).SetSelection(choice);
-    return parameters;
-}
-
 TEST(LenticularCatalogue, WagnerPresetsOfferOnlyTheVariantAndRewriteTheShapeFromIt) {
     for (const char* preset : {"Wagner VII", "Wagner VIII"}) {
         SCOPED_TRACE(preset);
@@ -140,7 +132,7 @@ TEST(LenticularCatalogue, WagnerPresetsOfferOnlyTheVariantAndRewriteTheShapeFrom
     for (std::uint16_t i = 0; i < 6; ++i) EXPECT_EQ(variants.GetChoice(i), UTF8String(names[i]));
 
     // Wagner VII as Wagner drew it: its injected a and b.
-    const auto vii = FactoryOf("Wagner VII")->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Chosen("Wagner VII", "Variant", 0));
+    const auto vii = FactoryOf("Wagner VII")->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Configured("Wagner VII", {{"Variant", double(0)}}));
     const auto& wagner = dynamic_cast<const GeneralizedWagnerEquatorial&>(*vii).GetFormulas();
     EXPECT_NEAR(wagner.a, 2.6672334514633227, 4e-16);
     EXPECT_NEAR(wagner.b, 1.241036383624929, 4e-16);
@@ -150,14 +142,14 @@ TEST(LenticularCatalogue, WagnerPresetsOfferOnlyTheVariantAndRewriteTheShapeFrom
 
 TEST(LenticularCatalogue, EqualAreaVariantsHaveUnitProductAndMismatchedArraysTakeThePresetsDefaults) {
     for (const auto& [preset, choice] : {std::pair{"Wagner VIII", 3}, {"Wagner VIII", 5}, {"Wagner VII", 0}, {"Wagner VII", 1}}) {
-        const auto made = FactoryOf(preset)->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Chosen(preset, "Variant", choice));
+        const auto made = FactoryOf(preset)->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Configured(preset, {{"Variant", double(choice)}}));
         const auto& f = dynamic_cast<const GeneralizedWagnerEquatorial&>(*made).GetFormulas();
         EXPECT_EQ(f.m2, 1) << preset << " " << choice;
         EXPECT_NEAR(f.a * f.b * f.m * f.n, 1, 1e-15) << preset << " " << choice;
     }
     // A variant the table lacks is Wagner's own.
     auto parameters = FactoryOf("Wagner VIII")->GetDefaultValues()->Clone();
-    const auto canters = FactoryOf("Wagner VIII")->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Chosen("Wagner VIII", "Variant", 1));
+    const auto canters = FactoryOf("Wagner VIII")->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, Configured("Wagner VIII", {{"Variant", double(1)}}));
     EXPECT_EQ(dynamic_cast<const GeneralizedWagnerEquatorial&>(*canters).GetFormulas().n, 0.6603);
     // Six values (the generalized Wagner's array): the preset's stored defaults, not injected ones.
     const auto six = FactoryOf("Wagner VIII")->Create(Sphere(), {0, 0, 0}, {0, 0, 0}, FactoryOf("generalized Wagner")->GetDefaultValues()->Clone());

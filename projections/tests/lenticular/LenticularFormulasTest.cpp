@@ -3,9 +3,8 @@
 // the axes agreeing with them, the Hammer's inverse and its limits, the composites made of their
 // components, and no image for points off the globe or not finite.
 
-#include "../azimuthal/AzimuthalTestSupport.h"
+#include "LenticularTestSupport.h"
 
-#include "projection/parameters/ChoiceParameterValues.h"
 #include "projections/lenticular/Aitoff.h"
 #include "projections/lenticular/Dietrich.h"
 #include "projections/lenticular/GeneralizedWagner.h"
@@ -20,33 +19,11 @@
 
 namespace {
 
-using namespace AzimuthalTest;
+using namespace LenticularTest;
 using lum::kQuarterPi;
 
 constexpr double kThird = lum::kPi / 3;
 constexpr double kRoot2 = 1.4142135623730951;
-
-// A map of the catalogue with its numbers set by label and its choices by label.
-struct Setting {
-    std::string label;
-    double value;
-};
-
-std::shared_ptr<IProjection> Map(const std::string& name, const std::vector<Setting>& settings = {}) {
-    std::shared_ptr<ProjectionParameterArray> parameters = FactoryOf(name)->GetDefaultValues()->Clone();
-    for (const Setting& s : settings)
-        for (std::size_t i = 0; i < parameters->Count(); ++i) {
-            if (parameters->Value(i)->GetLabel().s != s.label) continue;
-            if (auto* choice = dynamic_cast<EnumerationParameterValue*>(parameters->Value(i).get()))
-                choice->SetSelection(static_cast<std::uint16_t>(s.value));
-            else
-                dynamic_cast<ScalarParameterValue&>(*parameters->Value(i)).SetValue(s.value);
-        }
-    const auto factory = FactoryOf(name);
-    // The aspect's own frame: its forward does not turn the centre.
-    const ProjectionCenter centre = factory->GetDefaultCenter();
-    return factory->Create(Sphere(), centre, centre, std::move(parameters));
-}
 
 struct Example {
     const char* name;

@@ -6,9 +6,8 @@
 // (the determinant of a numeric Jacobian over cos phi) over a grid; round trips through the
 // closed-form and the numeric inverses.
 
-#include "../azimuthal/AzimuthalTestSupport.h"
+#include "LenticularTestSupport.h"
 
-#include "projection/parameters/ChoiceParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +19,7 @@
 
 namespace {
 
-using namespace AzimuthalTest;
-
-struct Setting {
-    std::string label;
-    double value;
-};
-
-std::shared_ptr<ProjectionParameterArray> Settings(const std::string& name, const std::vector<Setting>& settings) {
-    std::shared_ptr<ProjectionParameterArray> parameters = FactoryOf(name)->GetDefaultValues()->Clone();
-    for (const Setting& s : settings)
-        for (std::size_t i = 0; i < parameters->Count(); ++i) {
-            if (parameters->Value(i)->GetLabel().s != s.label) continue;
-            if (auto* choice = dynamic_cast<EnumerationParameterValue*>(parameters->Value(i).get()))
-                choice->SetSelection(static_cast<std::uint16_t>(s.value));
-            else
-                dynamic_cast<ScalarParameterValue&>(*parameters->Value(i)).SetValue(s.value);
-        }
-    return parameters;
-}
-
-// The aspect in its own frame (its forward does not turn the centre).
-std::shared_ptr<IProjection> Aspect(const std::string& name, const std::vector<Setting>& settings = {}) {
-    const auto factory = FactoryOf(name);
-    const ProjectionCenter centre = factory->GetDefaultCenter();
-    return factory->Create(Sphere(), centre, centre, Settings(name, settings));
-}
+using namespace LenticularTest;
 
 const char* kCurvature = "Parallel curvature 0 << W \u2264 1.0";
 
@@ -65,7 +39,7 @@ class AgainstReference : public testing::TestWithParam<Reference> {};
 
 TEST_P(AgainstReference, WithinTheToleranceEverywhere) {
     const Reference& r = GetParam();
-    const auto map = Aspect(r.name, r.settings);
+    const auto map = Map(r.name, r.settings);
     const auto rows = LoadTable(r.table);
     ASSERT_GT(rows.size(), 1000u);
     double worst = 0;
@@ -145,7 +119,7 @@ class KeepsAreas : public testing::TestWithParam<EqualArea> {};
 
 TEST_P(KeepsAreas, OverTheGrid) {
     const EqualArea& e = GetParam();
-    const auto map = Aspect(e.name, e.settings);
+    const auto map = Map(e.name, e.settings);
     // (The Wagner presets declare no property, whatever their variant.)
     if (std::string(e.name).rfind("Wagner", 0) != 0) {
         EXPECT_TRUE(map->IsEqualArea());
@@ -209,7 +183,7 @@ TEST(LenticularReference, RoundTripsThroughTheInverses) {
     for (double phi : {0.0, 1e-9, -0.7, 1.5, -1.55})
         for (double lambda : {0.0, 1e-9, 3.1, -3.14, 2.0}) points.push_back({phi, lambda, 0});
     for (const Case& c : cases) {
-        const auto map = Aspect(c.name, c.settings);
+        const auto map = Map(c.name, c.settings);
         double worst = 0;
         Spherical where{};
         for (const Spherical& p : points) {
@@ -221,7 +195,7 @@ TEST(LenticularReference, RoundTripsThroughTheInverses) {
     }
     // W = 1 (the Lambert azimuthal map) resolves points next to its antipode, whose images
     // crowd onto the rim, only to the square root of the roundoff: away from it, 1e-12.
-    const auto disc = Aspect("Hammer", {{kCurvature, 1}});
+    const auto disc = Map("Hammer", {{kCurvature, 1}});
     for (const Spherical& p : points) {
         if (std::cos(p.latitude) * std::cos(p.longitude) < -0.9) continue;
         const Spherical back = disc->Inverse(disc->Forward(p));
