@@ -28,8 +28,9 @@ struct Boggs : Formulas {
 
     static Vector2 Forward(double phi, double lambda) {
         if (std::fabs(phi) == kHalfPi) return {0, (phi + std::copysign(kR, phi)) * kMy};
-        const double theta = MollweideAngle(phi, kPi, 0.999 * phi);
-        return {lambda * kMx / (kA / lum::Cos(theta) + 1 / lum::Cos(phi)), (phi + kR * lum::Sin(theta)) * kMy};
+        double s, c;
+        MollweideSinCos(phi, s, c);
+        return {lambda * kMx / (kA / c + 1 / lum::Cos(phi)), (phi + kR * s) * kMy};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
@@ -42,7 +43,7 @@ struct CrasterParabolic : Formulas {
     static double Width(double phi) { return kC1 * (2 * lum::Cos(phi * 0.6666666666666666) - 1); }
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return kC2 * lum::Sin(phi * 0.3333333333333333); }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
@@ -73,7 +74,7 @@ struct ApianII : Formulas {
     }
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return phi; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 

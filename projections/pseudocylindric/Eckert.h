@@ -47,7 +47,7 @@ struct EckertI : Formulas {
     static double Width(double phi) { return kC * (1 - std::fabs(phi) / kPi); }
     static double Abscissa(double phi, double lambda) { return (lambda * kC) * (1 - std::fabs(phi) / kPi); }
     static double Ordinate(double phi) { return phi * kC; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
 
@@ -73,7 +73,7 @@ struct EckertIII : Formulas {
     }
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return (kEckertA + kEckertA) * phi; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
@@ -107,7 +107,7 @@ struct EckertV : Formulas {
     static double Width(double phi) { return (lum::Cos(phi) + 1) * kA; }
     static double Abscissa(double phi, double lambda) { return (lum::Cos(phi) + 1) * (lambda * kA); }
     static double Ordinate(double phi) { return (kA + kA) * phi; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -22,7 +22,7 @@ struct FoucautEqualArea : Formulas {
     }
     double Abscissa(double phi, double lambda) const { return Width(phi) * lambda; }
     double Ordinate(double phi) const { return p * phi + q * lum::Sin(phi); }
-    double Longitude(double x, double phi) const { return x / Width(phi); }
+    double Longitude(double x, double phi) const { return LongitudeOf(x, Width(phi)); }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const {
         return p == 0 ? FlatPoles(projection) : PointedPoles(projection);
     }

@@ -7,11 +7,12 @@
 //                                            + sin 6psi B/2,
 //   x = (k v / pi) r(psi) cos psi lambda,  y = (k / v) r(psi) sin psi,
 //   k = sqrt(4 pi / S(psi_max)),  v = sqrt(r(psi_max) sin psi_max / (r(0) rho)).
-// psi follows phi (or y) by Newton's method started in 101-entry tables built at construction.
+// psi follows phi by Newton's method started in 101-entry tables built at construction; the
+// inverse searches the latitude of y exactly and takes the longitude from x.
 // A psi_max of exactly 0 is the cylindric equal-area map x = lambda / sqrt(rho pi),
 // y = sin phi sqrt(rho pi). Parameters whose tables do not rise strictly throw ProjectionError 2.
-// The forward tests the domain and reads the stored longitude; the inverse is the Newton solve,
-// with no point off the map. Flat-pole outline whatever the poles are.
+// The forward tests the domain and reads the stored longitude; the inverse has no point off the
+// map. Flat-pole outline whatever the poles are.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -33,9 +34,12 @@ struct Hufnagel : Formulas {
     double S(double psi) const {
         return lum::Sin(2 * psi) * (a + 1 - b / 2) + 2 * psi + lum::Sin(4 * psi) * ((b + a) / 2) + lum::Sin(6 * psi) * (b / 2);
     }
+    // S(psi) - S(psi_max), without the cancellation of the difference, and S'(psi).
+    double SFromMaximum(double psi) const;
+    double SlopeOfS(double psi) const;
+    // psi next to a pole where S'(psi_max) = 0, from k^2/4 (S(psi) - S(psi_max)) = target <= 0.
+    double PolarAuxiliary(double target) const;
     double AuxiliaryFromLatitude(double phi) const;
-    // NaN above or below the map.
-    double AuxiliaryFromOrdinate(double q) const;
     Vector2 PlaneFromAuxiliary(double psi, double lambda) const {
         double s, c;
         lum::SinCos(psi, s, c);
@@ -52,12 +56,13 @@ struct Hufnagel : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 
     bool cylindric = false;
+    bool flatTop = false;  // S'(psi_max) = 0: the pole a point
     double a, b;
     double k, oneOverK;  // the cylindric case: 1 / sqrt(rho pi) and sqrt(rho pi)
     double v = 1;
     double rho;
     double psiMax;
-    std::vector<double> ordinates, auxiliaries, latitudes;
+    std::vector<double> ordinates, auxiliaries, latitudes;  // q_i = r(psi_i) sin psi_i, psi_i, phi_i
 };
 
 }  // namespace PseudocylindricFamily

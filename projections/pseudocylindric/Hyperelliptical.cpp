@@ -37,6 +37,14 @@ void Hyperelliptical::Solve(double phi, double y0, double f0, double& y, double&
     }
 }
 
+int Hyperelliptical::StartIndex(double phi) {
+    // Three entries about the latitude, from 89 degrees on the last three: extrapolated from 87,
+    // 88 and 89 degrees the ordinate overshoots the tip gamma next to the pole, where the map has
+    // no width.
+    const int whole = static_cast<int>(phi * kDegreesPerRadian);
+    return std::min(whole >= 2 ? whole - 1 : whole, 88);
+}
+
 double Hyperelliptical::OrdinateAt(double phi, int j) const {
     double y;
     if (!NumericalMethods::Interpolate(&latitudes[j], &ordinates[j], 3, phi, y)) throw ProjectionError(ProjectionError::kCalculationFailed);
@@ -47,10 +55,7 @@ Vector2 Hyperelliptical::Forward(const Spherical& p) const {
     if (!InWorld(p)) return kit::kNoImage;
     const double lambda = WrappedLongitude::Value(p), phi = p.latitude;
     if (phi == 0) return {lambda * ((1 - alpha) / gamma * gamma + alpha) * xScale, 0};
-    const int whole = static_cast<int>(std::fabs(phi) * kDegreesPerRadian);
-    const int h = whole >= 2 ? whole - 1 : whole;
-    const int j = h >= 88 ? h - 1 : h;
-    const double y = OrdinateAt(std::fabs(phi), j);
+    const double y = OrdinateAt(std::fabs(phi), StartIndex(std::fabs(phi)));
     return {lambda * Width(y) * xScale, std::copysign(y, phi) * yScale};
 }
 
@@ -61,13 +66,13 @@ Spherical Hyperelliptical::Inverse(const Vector2& p) const {
         if (!(std::fabs(x) <= kPi * d)) return kit::kNoPoint;
         return {0, x / d, 0};
     }
-    double phi;
-    if (!NumericalMethods::InterpolateTable(ordinates.data(), latitudes.data(), kEntries, 3, y, phi)) return kit::kNoPoint;
-    const int j = std::min(static_cast<int>(phi * kDegreesPerRadian), 88);
-    for (int pass = 0; pass < 2; ++pass) {
-        const double y1 = OrdinateAt(phi, j), y2 = OrdinateAt(phi + 0.001, j);
-        phi = (y - y1) * 0.001 / (y2 - y1) + phi;
-    }
+    // The latitude whose interpolated ordinate the forward makes y, to the last bits (in place of
+    // two secant steps from a table estimate, which leave it some 1e-7 rad off).
+    if (!(y <= ordinates[kEntries - 1])) return kit::kNoPoint;
+    const double phi = kit::LatitudeAtOrdinate(y, [this](double latitude) {
+        return latitude == 0 ? 0.0 : std::copysign(OrdinateAt(std::fabs(latitude), StartIndex(std::fabs(latitude))), latitude);
+    });
+    if (phi != phi) return kit::kNoPoint;
     const double lambda = x / Width(y);
     if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
     return {p.y < 0 ? -phi : phi, lambda, 0};

@@ -6,8 +6,9 @@
 //   x = sqrt(2 gamma / pi) lambda w(y),  y = y / sqrt(2 gamma / pi).
 // Construction solves y once per whole degree by Newton's method (each pass integrating only the
 // stretch from the previous degree), polling the thread's cancel flag; parameters with no root
-// below gamma throw ProjectionError 2. Forward and inverse interpolate in those tables. The
-// forward tests the domain; flat poles.
+// below gamma throw ProjectionError 2. The forward interpolates in those tables (quadratics
+// through whole degrees, so areas hold to some 1e-3); the inverse finds the latitude whose
+// interpolated ordinate is y, exactly. The forward tests the domain; flat poles.
 
 #include "numerics/methods/ScalarFunction.h"
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
@@ -53,6 +54,8 @@ struct Hyperelliptical : Formulas {
 private:
     // The ordinate of table latitude `phi` from the previous entry's ordinate and area.
     void Solve(double phi, double y0, double f0, double& y, double& area) const;
+    // The first of the three table entries the ordinate at |phi| is interpolated through.
+    static int StartIndex(double phi);
     // The unscaled ordinate at |phi| through the three table entries from `j`.
     double OrdinateAt(double phi, int j) const;
 };

@@ -33,7 +33,7 @@ struct KavrayskiyVII : Formulas {
     static double Width(double phi) { return lum::Sqrt(kPiSquaredOverThree - phi * phi) * (1.5 * kOneOverPi); }
     static double Abscissa(double phi, double lambda) { return lum::Sqrt(kPiSquaredOverThree - phi * phi) * (lambda * 1.5 * kOneOverPi); }
     static double Ordinate(double phi) { return phi; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

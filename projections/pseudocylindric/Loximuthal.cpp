@@ -28,15 +28,16 @@ Loximuthal::Loximuthal(const kit::Inputs& in)
       A(((T + 1) - 0.5 * (T + 1) * (T + 1) * it * it) * 0.25),
       B(((T * 0.125 + 0.16666666666666666) * T + 0.041666666666666664 -
          (it * it * (T * T - 1) * (T + 1) + (T + 1) * (T + 1)) * 0.041666666666666664) *
-        it) {}
+        it),
+      sinB(lum::Sin(kHalfPi * 0.5 + phi1 * 0.5)) {}
 
 IProjection::Boundary Loximuthal::Outline(const ForwardTransformation& projection) const {
     using namespace BoundingPlaneCurves;
     const double north = kHalfPi - 0.001, south = -kHalfPi + 0.001;
     const Vector2 southPole{0, -kHalfPi}, northPole{0, kHalfPi};
-    return kit::OutlineOf({LineCurve::Create(southPole, Forward(south, -kPi)), MakeMeridian(projection, -kPi, south, north),
-                           LineCurve::Create(Forward(north, -kPi), northPole), LineCurve::Create(northPole, Forward(north, kE8)),
-                           MakeMeridian(projection, kE8, north, south), LineCurve::Create(Forward(south, kE8), southPole)});
+    return kit::OutlineOf({LineCurve::Create(southPole, Image(south, -kPi)), MakeMeridian(projection, -kPi, south, north),
+                           LineCurve::Create(Image(north, -kPi), northPole), LineCurve::Create(northPole, Image(north, kE8)),
+                           MakeMeridian(projection, kE8, north, south), LineCurve::Create(Image(south, kE8), southPole)});
 }
 
 }  // namespace PseudocylindricFamily

@@ -95,7 +95,7 @@ struct McBrydeThomasFPP : Formulas {
     static double Width(double phi) { return kX * (2 * lum::Cos(Theta(phi) * 0.6666666666666666) - 1); }
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return lum::Sin(Theta(phi) * 0.3333333333333333) * kY; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

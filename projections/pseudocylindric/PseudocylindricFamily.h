@@ -85,14 +85,81 @@ double Newton(double start, const Step& step, int* passes = nullptr) {
 }
 
 // The Mollweide auxiliary angle theta of latitude phi, 2 theta + sin 2 theta = k sin phi (k = pi
-// for Mollweide), from theta = start: Newton with the family's rule, no special case at the poles.
+// for Mollweide), from theta = start: Newton with the family's rule, no special case at the poles,
+// then polished while its corrections keep shrinking. Next to the poles the equation flattens
+// (its slope 4 cos^2 theta vanishes there), and the family's rule alone leaves angles rough in
+// their last thousand units, enough to cost a numeric inverse a digit.
 inline double MollweideAngle(double phi, double k, double start) {
     const double target = k * lum::Sin(phi);
-    return Newton(start, [target](double theta) {
+    const auto step = [target](double theta) {
         double s, c;
         lum::SinCos(2 * theta, s, c);
         return (2 * theta + s - target) / (c + 2 + c);
-    });
+    };
+    double theta = Newton(start, step);
+    for (double previous = std::numeric_limits<double>::infinity();;) {
+        const double d = step(theta);
+        if (!(std::fabs(d) < previous)) break;
+        theta -= d;
+        previous = std::fabs(d);
+    }
+    return theta;
+}
+
+// The longitude at x on a parallel whose half-width factor is `width`: x / width, and 0 on the
+// central meridian and at a pointed pole (one point whatever x rounding left beside it).
+inline double LongitudeOf(double x, double width) { return x == 0 || width == 0 ? 0 : x / width; }
+
+// u - sin u without its cancellation for small u (its series below 0.5).
+inline double UMinusSinU(double u) {
+    if (std::fabs(u) >= 0.5) return u - lum::Sin(u);
+    const double u2 = u * u;
+    // u^3/3! - u^5/5! + ... - u^19/19!, by Horner's scheme.
+    double sum = 0;
+    for (int n = 19; n >= 3; n -= 2) {
+        double factorial = 1;
+        for (int k = 2; k <= n; ++k) factorial *= k;
+        sum = sum * u2 + ((n / 2) % 2 == 1 ? 1 : -1) / factorial;
+    }
+    return sum * u2 * u;
+}
+
+// The latitude of the Mollweide angle theta whose sine is s (|s| <= 1), and cos theta, by the
+// distances from the pole, delta = pi/2 - |theta| and pi/2 - |phi|, which keep their digits
+// next to it: 1 - sin|phi| = (2 delta - sin 2 delta) / pi.
+inline double MollweideLatitude(double s, double& cosTheta) {
+    const double delta = 2 * lum::Asin(lum::Sqrt((1 - std::fabs(s)) * 0.5)).ToScalar();
+    cosTheta = lum::Sin(delta);
+    const double r = UMinusSinU(2 * delta) * kOneOverPi;
+    const double gap = 2 * lum::Asin(lum::Sqrt(r * 0.5)).ToScalar();
+    return std::copysign(kHalfPi - gap, s);
+}
+
+// The sine and cosine of Mollweide's angle theta, 2 theta + sin 2 theta = pi sin phi. Within
+// reach of a pole (pi (1 - sin|phi|) < 0.15) it is solved in its distance delta = pi/2 - |theta|
+// from the pole, 2 delta - sin 2 delta = pi (1 - sin|phi|), with 1 - sin|phi| taken as
+// 2 sin^2((pi/2 - |phi|) / 2): in theta the equation is flat there and its right side has lost
+// the digits that say how far the pole is, which leaves images hundreds of units rough. Elsewhere
+// theta is MollweideAngle's from 0.999 phi.
+inline void MollweideSinCos(double phi, double& sine, double& cosine) {
+    const double h = lum::Sin((kHalfPi - std::fabs(phi)) * 0.5);
+    const double r = 2 * kPi * h * h;
+    if (!(r < 0.15)) {
+        lum::SinCos(MollweideAngle(phi, kPi, 0.999 * phi), sine, cosine);
+        return;
+    }
+    double delta = std::cbrt(0.75 * r);
+    for (double previous = std::numeric_limits<double>::infinity(); delta != 0;) {
+        const double s = lum::Sin(delta);
+        const double d = (UMinusSinU(2 * delta) - r) / (4 * s * s);
+        if (!(std::fabs(d) < previous)) break;
+        delta -= d;
+        previous = std::fabs(d);
+    }
+    double s, c;
+    lum::SinCos(delta, s, c);
+    sine = phi < 0 ? -c : c;
+    cosine = s;
 }
 
 // A new descriptor of the pseudocylindric projection class, with its aspects.

@@ -31,7 +31,7 @@ struct FoucautStereographic : Formulas {
         return lum::Cos(phi) * (lambda * kTwoOverSqrtPi) * (c * c);
     }
     static double Ordinate(double phi) { return lum::Tan(phi * 0.5) * kSqrtPi; }
-    static double Longitude(double x, double phi) { return x / Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
@@ -40,7 +40,7 @@ struct FournierII : Formulas {
 
     static double Abscissa(double phi, double lambda) { return lambda * lum::Cos(phi); }
     static double Ordinate(double phi) { return lum::Sin(phi) * kHalfPi; }
-    static double Longitude(double x, double phi) { return x / lum::Cos(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, lum::Cos(phi)); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
