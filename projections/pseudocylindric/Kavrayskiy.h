@@ -5,7 +5,7 @@
 //   +-35 degrees keep their lengths: x = 0.9 lambda cos phi / cos psi, y = K sin psi,
 //   K = 1 / (0.9 m).
 // VII (flat poles, elliptical meridians): x = (3 / 2pi) lambda sqrt(pi^2 / 3 - phi^2), y = phi.
-// Both invert numerically (VII by the exact latitude search); neither tests its domain.
+// V inverts numerically, VII in closed form (y is the latitude); neither tests its domain.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -27,13 +27,21 @@ struct KavrayskiyV : Formulas {
 };
 
 struct KavrayskiyVII : Formulas {
-    static constexpr auto kHooks = kit::Provides<KavrayskiyVII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static constexpr auto kHooks = kit::Provides<KavrayskiyVII>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverse);
     static constexpr double kPiSquaredOverThree = 3.289868133696453;
 
     static double Width(double phi) { return lum::Sqrt(kPiSquaredOverThree - phi * phi) * (1.5 * kOneOverPi); }
     static double Abscissa(double phi, double lambda) { return lum::Sqrt(kPiSquaredOverThree - phi * phi) * (lambda * 1.5 * kOneOverPi); }
     static double Ordinate(double phi) { return phi; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // y is the latitude: the inverse in closed form; none above the poles or beyond the side
+    // meridians.
+    static Spherical Inverse(const Vector2& p) {
+        if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
+        const double lambda = Longitude(p.x, p.y);
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        return {p.y, lambda, 0};
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -12,7 +12,8 @@
 //   - 1), y = (9 / sqrt 7) sin(theta / 3).
 // flat-pole quartic: sin(b/2) + sin b = (1 + sqrt 2 / 2) sin phi, x = lambda (1 + 2 cos b /
 //   cos(b/2)) / sqrt(6 + 3 sqrt 2), y = 2 sqrt(3 / (2 + sqrt 2)) sin(b/2).
-// None tests its domain; all but II invert numerically (flat-pole parabolic by the exact search).
+// None tests its domain. II and the flat-pole sinusoidal invert in closed form (the latter's b is
+// y / k), the flat-pole parabolic by the exact search, I and the flat-pole quartic numerically.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -67,7 +68,7 @@ struct McBrydeThomasII : Formulas {
 };
 
 struct McBrydeThomasFPS : Formulas {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPS>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPS>(kit::Hook::kInDomain, kit::Hook::kInverse);
     static constexpr double kK = 0.9165962744127515;  // sqrt(6 / (4 + pi))
 
     static double Angle(double phi) {
@@ -81,6 +82,18 @@ struct McBrydeThomasFPS : Formulas {
     static Vector2 Forward(double phi, double lambda) {
         const double b = Angle(phi);
         return {((lambda * kK) * (lum::Cos(b) + 0.5)) * 0.6666666666666666, kK * b};
+    }
+    // b = y / k, then sin phi and lambda in closed form; none off the map.
+    static Spherical Inverse(const Vector2& p) {
+        const double b = p.y / kK;
+        if (!(std::fabs(b) <= kHalfPi)) return kit::kNoPoint;
+        double s, c;
+        lum::SinCos(b, s, c);
+        const double sine = (b + 2 * s) / (2 * 1.7853981633974483);
+        if (!(std::fabs(sine) <= 1)) return kit::kNoPoint;
+        const double lambda = LongitudeOf(p.x, kK * (c + 0.5) * 0.6666666666666666);
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        return {lum::Asin(sine).ToScalar(), lambda, 0};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
