@@ -30,7 +30,10 @@ inline double EckertIVAngle(double phi) {
     constexpr double k = 3.5707963267948966;  // 2 + pi/2
     if (4 * kNewtonTolerance > kHalfPi - std::fabs(phi)) return phi < 0 ? -kHalfPi : kHalfPi;
     const double target = k * lum::Sin(phi);
-    return Newton(phi, [target](double theta) {
+    // Started from a fit of theta / phi in phi^2 (within 0.002 of the root) rather than from phi:
+    // a pass and a half fewer on average, the same root.
+    const double p2 = phi * phi;
+    return Newton(phi * (0.893101979727801 + p2 * (0.02593956200535841 + p2 * 0.006744923822627445)), [target](double theta) {
         double s, c;
         lum::SinCos(theta, s, c);
         return (c * s + theta + s + s - target) / (2 * c * (c + 1));

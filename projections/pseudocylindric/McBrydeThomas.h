@@ -73,7 +73,9 @@ struct McBrydeThomasFPS : Formulas {
 
     static double Angle(double phi) {
         const double target = 2 * 1.7853981633974483 * lum::Sin(phi);
-        return Newton(phi, [target](double b) {
+        // Started from a fit of b / phi in phi^2 rather than from phi: a pass fewer on average.
+        const double p2 = phi * phi;
+        return Newton(phi * (1.1868367631144474 + p2 * (0.015672496144556798 - p2 * 0.035031271877202605)), [target](double b) {
             double s, c;
             lum::SinCos(b, s, c);
             return (b + 2 * s - target) / (1 + 2 * c);

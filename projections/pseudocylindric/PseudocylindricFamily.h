@@ -85,25 +85,15 @@ double Newton(double start, const Step& step, int* passes = nullptr) {
 }
 
 // The Mollweide auxiliary angle theta of latitude phi, 2 theta + sin 2 theta = k sin phi (k = pi
-// for Mollweide), from theta = start: Newton with the family's rule, no special case at the poles,
-// then polished while its corrections keep shrinking. Next to the poles the equation flattens
-// (its slope 4 cos^2 theta vanishes there), and the family's rule alone leaves angles rough in
-// their last thousand units, enough to cost a numeric inverse a digit.
+// for Mollweide), from theta = start: Newton with the family's rule, no special case at the poles
+// (where k = pi MollweideSinCos takes over next to them).
 inline double MollweideAngle(double phi, double k, double start) {
     const double target = k * lum::Sin(phi);
-    const auto step = [target](double theta) {
+    return Newton(start, [target](double theta) {
         double s, c;
         lum::SinCos(2 * theta, s, c);
         return (2 * theta + s - target) / (c + 2 + c);
-    };
-    double theta = Newton(start, step);
-    for (double previous = std::numeric_limits<double>::infinity();;) {
-        const double d = step(theta);
-        if (!(std::fabs(d) < previous)) break;
-        theta -= d;
-        previous = std::fabs(d);
-    }
-    return theta;
+    });
 }
 
 // The longitude at x on a parallel whose half-width factor is `width`: x / width, and 0 on the
