@@ -323,3 +323,39 @@ TEST(PseudocylindricExamples, FoucautAndHEALPixFiltersHoldTheirRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace PseudocylindricTest;
+
+// Where a formula hands over to a series or another branch, the two sides meet.
+TEST(PseudocylindricExamples, FormulasMeetWhereTheyHandOver) {
+    struct Seam {
+        const char* name;
+        double phi;       // where the formula switches
+        double tolerance; // how closely a step of 1e-9 rad across it matches the step before
+    };
+    const Seam seams[] = {
+        {"loximuthal", 30 * kDegree + 1e-6, 1e-8},         // the Taylor series about the latitude of origin
+        {"loximuthal", 30 * kDegree - 1e-6, 1e-8},
+        {"loximuthal", kHalfPi - 0.001, 1e-8},             // the polar series
+        {"Nell-Hammer", 0.001, 1e-8},                      // the equatorial series
+        {"Goode homolosine", 0.71098889203, 1e-8},         // the junction
+        {"HEALPix", std::asin(2.0 / 3), 1e-8},             // the zones
+        {"H\u00F6lzel", 1.39634, 3e-5},                    // the two pieces of the width (rounded constants)
+        {"Hufnagel", 1.2, 1e-8},                           // the polar form of psi's equation
+        {"Goode homolosine", std::asin(1 - 0.15 / kPi), 1e-8},  // the polar form of Mollweide's angle
+    };
+    for (const Seam& s : seams) {
+        const auto p = Make(s.name);
+        for (const double lambda : {0.7, -3.0}) {
+            // The step across the seam against the same step just before it (the map's own slope).
+            const auto at = [&](double phi) { return p->Forward(Spherical(phi, lambda, 0)); };
+            const Vector2 before = at(s.phi - 1.5e-9), below = at(s.phi - 5e-10), above = at(s.phi + 5e-10);
+            const Vector2 across = above - below, beside = below - before;
+            EXPECT_LT((across - beside).Length(), s.tolerance) << s.name << " at " << s.phi;
+        }
+    }
+}
+
+}  // namespace
