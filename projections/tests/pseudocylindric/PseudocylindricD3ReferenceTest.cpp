@@ -68,12 +68,6 @@ TEST_P(PseudocylindricD3Reference, AgreesWithTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pseudocylindric, PseudocylindricD3Reference, testing::ValuesIn(D3Tables()),
-                         [](const testing::TestParamInfo<D3Table>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.size() - 4);
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<D3Table>& info) { return TableTestName(info.param.file); });
 
 }  // namespace

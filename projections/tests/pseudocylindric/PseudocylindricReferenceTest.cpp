@@ -121,12 +121,6 @@ TEST_P(PseudocylindricReference, AgreesWithTheTool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pseudocylindric, PseudocylindricReference, testing::ValuesIn(Tables()),
-                         [](const testing::TestParamInfo<Table>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.size() - 4);
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<Table>& info) { return TableTestName(info.param.file); });
 
 }  // namespace

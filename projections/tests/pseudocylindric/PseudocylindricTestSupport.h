@@ -9,6 +9,7 @@
 #include "projection/parameters/IntegerParameterValues.h"
 
 #include <functional>
+#include <string>
 
 namespace PseudocylindricTest {
 
@@ -45,6 +46,14 @@ inline std::vector<ReferenceRow> LoadFamilyTable(const std::string& name) {
         rows.push_back({v.at(0), v.at(1), std::vector<double>(v.begin() + 2, v.end())});
     }
     return rows;
+}
+
+// A test name made of a table's file name: its extension dropped, dots as underscores.
+inline std::string TableTestName(const std::string& file) {
+    std::string name = file.substr(0, file.rfind('.'));
+    for (char& c : name)
+        if (c == '.') c = '_';
+    return name;
 }
 
 // h k sin theta' of the forward transform at (phi, lambda): the area scale, |det J| / cos phi,
