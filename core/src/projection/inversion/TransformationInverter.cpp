@@ -676,6 +676,29 @@ Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& ta
         Spherical q = Normalized({latitude(nextPsi), p.longitude + dLambda, p.height});
         Vector2 fq = fProxy->Forward(q);
         double qError = (fq - target).LengthSquared();
+        // Where the full step misses, its longitude is settled again at the latitude it reached:
+        // next to a pole that a map sends to a vertex or a line the image across the meridians is
+        // the longitude times a power of the distance from the pole, so a step that corrects both
+        // misses by their product, while the latitude step alone is sound. The image is linear
+        // in the longitude along a parallel, so one least-squares step there takes that miss out.
+        if (!(qError < error) && fq.IsValid() && std::isfinite(nextPsi)) {
+            double h = q.longitude > 0 ? -kStep : kStep;
+            const Vector2 fh = LongitudeDifference(*fProxy, q, fq, h);
+            const Vector2 column = (fh - fq) / h;
+            const double length = column.LengthSquared();
+            if (fh.IsValid() && length > 0 && std::isfinite(length)) {
+                const Vector2 r2 = target - fq;
+                const Spherical q2 =
+                    Normalized({q.latitude, q.longitude + (column.x * r2.x + column.y * r2.y) / length, q.height});
+                const Vector2 f2 = fProxy->Forward(q2);
+                const double e2 = f2.IsValid() ? (f2 - target).LengthSquared() : kInfinity;
+                if (e2 < error) {
+                    q = q2;
+                    fq = f2;
+                    qError = e2;
+                }
+            }
+        }
         // Shortened, as in Polish, where the full step overshoots (far from the answer, or
         // across the seam).
         for (double part = 0.5; part > 1e-6 && !(qError < error); part *= 0.5) {
