@@ -661,9 +661,18 @@ Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& ta
     if (!f.IsValid() || !std::isfinite(psi)) return p;
     double error = (f - target).LengthSquared();
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
-        const double hPsi = psi > 0 ? -kStep : kStep;
+        // Next to a pole that a map spreads into a line the image moves as a power of the
+        // distance from the pole, and a difference of kStep may move it by no more than its
+        // rounding: the difference grows eightfold (up to 0.1) until the image moves by 1e-10 of
+        // its size.
+        double hPsi = psi > 0 ? -kStep : kStep;
         double hLambda = p.longitude > 0 ? -kStep : kStep;
-        const Vector2 fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        Vector2 fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        const double resolved = 1e-20 * std::fmax(1.0, f.LengthSquared());
+        while (fPsi.IsValid() && !((fPsi - f).LengthSquared() > resolved) && std::fabs(hPsi) < 0.1) {
+            hPsi *= 8;
+            fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        }
         const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
         if (!fPsi.IsValid() || !fLambda.IsValid()) break;
         const double a = (fPsi.x - f.x) / hPsi, c = (fPsi.y - f.y) / hPsi;
