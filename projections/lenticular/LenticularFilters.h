@@ -1,25 +1,40 @@
 #pragma once
 // The parameter filters of the lenticular family, stored in documents under their identifiers.
-// Until the family's projections give them their ranges they accept and store as their base
-// filters do. The two Vessik filters carry three numbers each, which they store after the version
-// word.
+// Each accepts a closed range (NaN never) and stores its default in place of a value outside it.
+// The two Vessik filters carry their three numbers, which they store after the version word.
 
 #include "projection/parameters/FamilyFilter.h"
 
-// The fitting factor W of the Briesemeister and Eckert-Greifendorff projections. Body: the version word 0x3000000.
+// The fitting factor W of the Briesemeister and Eckert-Greifendorff projections: [0, 0.5], else
+// 0.25. Body: the version word 0x3000000.
 class EckertFittingFilter : public FamilyFilter<EckertFittingFilter, RealFilter> {
 public:
     static constexpr const char* kClassID = "EckertFittingFilter";
     EckertFittingFilter() = default;
     explicit EckertFittingFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+
+    bool IsValid(const double& proposed) const override { return proposed >= 0 && proposed <= 0.5; }
+    bool Filter(const double& proposed, double& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : 0.25;
+        return valid;
+    }
 };
 
-// The parallel curvature W of the Hammer-based lenticular maps. Body: the version word 0x3000000.
+// The parallel curvature W of the Hammer-based lenticular maps: [0, 1], else 0.25. Body: the
+// version word 0x3000000.
 class HammerFittingFilter : public FamilyFilter<HammerFittingFilter, RealFilter> {
 public:
     static constexpr const char* kClassID = "HammerFittingFilter";
     HammerFittingFilter() = default;
     explicit HammerFittingFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+
+    bool IsValid(const double& proposed) const override { return proposed >= 0 && proposed <= 1; }
+    bool Filter(const double& proposed, double& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : 0.25;
+        return valid;
+    }
 };
 
 // The fitting factor of the Vessik 1995 projection, with its lowest valid value, its default
@@ -38,6 +53,18 @@ public:
         : fMinimum(minimum), fDefault(defaultValue), fMaximum(maximum) {}
     explicit VessikFittingFilter(PersistIStream& stream);
     void Persist(PersistOStream& stream) const override;
+
+    bool IsValid(const double& proposed) const override { return proposed >= fMinimum && proposed <= fMaximum; }
+    bool Filter(const double& proposed, double& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : fDefault;
+        return valid;
+    }
+    // Another fitting filter of the same three numbers (a NaN number never compares equal).
+    bool SameKind(const RealFilter& other) const override {
+        const auto* o = dynamic_cast<const VessikFittingFilter*>(&other);
+        return o && o->fMinimum == fMinimum && o->fMaximum == fMaximum && o->fDefault == fDefault;
+    }
 
     double Minimum() const { return fMinimum; }
     double Default() const { return fDefault; }
@@ -60,6 +87,13 @@ public:
         : fMinimum(minimum), fMaximum(maximum), fDefault(defaultValue) {}
     explicit VessikCurvatureFilter(PersistIStream& stream);
     void Persist(PersistOStream& stream) const override;
+
+    bool IsValid(const lum::Degrees& proposed) const override { return proposed.ToScalar() >= fMinimum && proposed.ToScalar() <= fMaximum; }
+    bool Filter(const lum::Degrees& proposed, lum::Degrees& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : lum::Degrees(fDefault);
+        return valid;
+    }
 
     double Minimum() const { return fMinimum; }
     double Maximum() const { return fMaximum; }

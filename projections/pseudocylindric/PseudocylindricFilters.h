@@ -1,16 +1,24 @@
 #pragma once
 // The parameter filters of the pseudocylindric family, stored in documents under their
-// identifiers. Until the family's projections give them their ranges they accept and store as
-// their base filters do.
+// identifiers. Foucaut's and HEALPix's hold their projections' ranges; the Urmayev filters
+// accept and store as their base filter does until their projections give them theirs.
 
 #include "projection/parameters/FamilyFilter.h"
 
-// The Foucaut projection's weight of the sinusoidal. Body: the version word 0x3000000.
+// The Foucaut projection's weight of the sinusoidal: 0 to 1 (both included), else 0.5; NaN is
+// refused. Body: the version word 0x3000000.
 class FoucautFilter : public FamilyFilter<FoucautFilter, RealFilter> {
 public:
     static constexpr const char* kClassID = "FoucautFilter";
     FoucautFilter() = default;
     explicit FoucautFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+
+    bool IsValid(const double& proposed) const override { return proposed >= 0 && proposed <= 1; }
+    bool Filter(const double& proposed, double& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : 0.5;
+        return valid;
+    }
 };
 
 // The two Urmayev filters whose parameter changed meaning: a document written with the older
@@ -65,10 +73,17 @@ public:
     explicit UrmayevIIFilter(PersistIStream& stream) : UrmayevVersionedFilter(stream) {}
 };
 
-// The HEALPix projection's number of peaks. Body: the version word 0x3000000.
+// The HEALPix projection's number of peaks: 1 to 12, else 4. Body: the version word 0x3000000.
 class HEALPixFilter : public FamilyFilter<HEALPixFilter, WholeFilter> {
 public:
     static constexpr const char* kClassID = "HEALPixFilter";
     HEALPixFilter() = default;
     explicit HEALPixFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+
+    bool IsValid(const std::uint32_t& proposed) const override { return proposed - 1u <= 11u; }
+    bool Filter(const std::uint32_t& proposed, std::uint32_t& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : 4u;
+        return valid;
+    }
 };

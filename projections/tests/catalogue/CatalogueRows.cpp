@@ -174,7 +174,10 @@ TEST_P(CatalogueRow, IsRegisteredAsItsRowSays) {
             const AspectName& n = aspect.names[k];
             EXPECT_EQ(factory->MenuName(k), UTF8String(n.name));
             EXPECT_EQ(factory->FullName(k), UTF8String(n.label));
-            const auto entry = ProjectionManager::FindEntry(UTF8String(n.name));
+            // A name "group/name" is listed as the name in that group.
+            UTF8String listed(n.name), group;
+            ProjectionManager::SplitGroupPrefix(listed, group);
+            const auto entry = ProjectionManager::FindEntry(listed);
             EXPECT_EQ(entry->descriptor, descriptor) << n.name;
             ASSERT_FALSE(entry->aspects.empty()) << n.name;
             // A name stands for the first aspect that carries it.

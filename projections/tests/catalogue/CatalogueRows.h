@@ -6,7 +6,7 @@
 //     projection class, and one aspect per aspect of the row;
 //   - each aspect's factory: version (768 for a preset, else 0), aspect kind and code, datum kind,
 //     property byte, restrictions, default centre, parameter count and values, prime meridian,
-//     no interruption, extent, and its names with their labels in order, each name finding the
+//     the interruption (none, or some), extent, and its names with their labels in order, each name finding the
 //     entry and, as the aspect it stands for, the first aspect that carries it;
 //   - the projection each factory makes with its defaults: its class, its property queries (the
 //     byte's bits), its version, one outline, and a clone of the same class mapping as it does.
@@ -69,7 +69,7 @@ struct AspectRow {
     std::vector<double> defaults{};
     Extent extent{};
     double primeMeridian = 0;
-    // Whether its default interruption is a scheme (checked by the family); false: none.
+    // Whether its default interruption is one (its kind is the family test's to check), else none.
     bool interrupted = false;
     // The version the projection it makes reports.
     std::uint16_t projectionVersion = 768;

@@ -244,10 +244,11 @@ TEST(FamilyFilters, UrmayevFiltersMarkTheOlderFormAndRefuseOthers) {
 }
 
 TEST(FamilyFilters, FilterAsTheirBaseFilters) {
-    // (The azimuthal family's ranges are tested with its projections.)
+    // (The azimuthal and lenticular families' ranges are tested with their projections; the
+    // fitting filter read from a body keeps the range its numbers give.)
     double real = 7;
-    EXPECT_TRUE(VessikFittingFilter(0.963, 1.35, 2.0).Filter(-3.5, real));
-    EXPECT_EQ(real, -3.5);
+    EXPECT_FALSE(VessikFittingFilter(0.963, 1.35, 2.0).Filter(-3.5, real));
+    EXPECT_EQ(real, 1.35);
 }
 
 TEST(FamilyFilters, KindsAreTheirOwnClassesAndThoseDerivedFromThem) {

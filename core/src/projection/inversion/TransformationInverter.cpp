@@ -674,9 +674,18 @@ Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& ta
     if (!f.IsValid() || !std::isfinite(psi)) return p;
     double error = (f - target).LengthSquared();
     for (int k = 0; k < kMaximumSteps && error > 0; ++k) {
-        const double hPsi = psi > 0 ? -kStep : kStep;
+        // Next to a pole that a map spreads into a line the image moves as a power of the
+        // distance from the pole, and a difference of kStep may move it by no more than its
+        // rounding: the difference grows eightfold (up to 0.1) until the image moves by 1e-10 of
+        // its size.
+        double hPsi = psi > 0 ? -kStep : kStep;
         double hLambda = p.longitude > 0 ? -kStep : kStep;
-        const Vector2 fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        Vector2 fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        const double resolved = 1e-20 * std::fmax(1.0, f.LengthSquared());
+        while (fPsi.IsValid() && !((fPsi - f).LengthSquared() > resolved) && std::fabs(hPsi) < 0.1) {
+            hPsi *= 8;
+            fPsi = fProxy->Forward({latitude(psi + hPsi), p.longitude, p.height});
+        }
         const Vector2 fLambda = LongitudeDifference(*fProxy, p, f, hLambda);
         if (!fPsi.IsValid() || !fLambda.IsValid()) break;
         const double a = (fPsi.x - f.x) / hPsi, c = (fPsi.y - f.y) / hPsi;
@@ -689,6 +698,29 @@ Spherical TransformationInverter::PolishIsometric(Spherical p, const Vector2& ta
         Spherical q = Normalized({latitude(nextPsi), p.longitude + dLambda, p.height});
         Vector2 fq = fProxy->Forward(q);
         double qError = (fq - target).LengthSquared();
+        // Where the full step misses, its longitude is settled again at the latitude it reached:
+        // next to a pole that a map sends to a vertex or a line the image across the meridians is
+        // the longitude times a power of the distance from the pole, so a step that corrects both
+        // misses by their product, while the latitude step alone is sound. The image is linear
+        // in the longitude along a parallel, so one least-squares step there takes that miss out.
+        if (!(qError < error) && fq.IsValid() && std::isfinite(nextPsi)) {
+            double h = q.longitude > 0 ? -kStep : kStep;
+            const Vector2 fh = LongitudeDifference(*fProxy, q, fq, h);
+            const Vector2 column = (fh - fq) / h;
+            const double length = column.LengthSquared();
+            if (fh.IsValid() && length > 0 && std::isfinite(length)) {
+                const Vector2 r2 = target - fq;
+                const Spherical q2 =
+                    Normalized({q.latitude, q.longitude + (column.x * r2.x + column.y * r2.y) / length, q.height});
+                const Vector2 f2 = fProxy->Forward(q2);
+                const double e2 = f2.IsValid() ? (f2 - target).LengthSquared() : kInfinity;
+                if (e2 < error) {
+                    q = q2;
+                    fq = f2;
+                    qError = e2;
+                }
+            }
+        }
         // Shortened, as in Polish, where the full step overshoots (far from the answer, or
         // across the seam).
         for (double part = 0.5; part > 1e-6 && !(qError < error); part *= 0.5) {

@@ -1,0 +1,121 @@
+#pragma once
+// Five single-formula world maps. All invert numerically (Craster, Apian II and Cabot by the
+// exact latitude search, their y reading the latitude alone).
+//
+// Boggs eumorphic (equal-area, pointed poles): the mean, in x, of the sinusoidal and the
+//   Mollweide: x = 2.00276 lambda / (a / cos theta + 1 / cos phi), y = 0.49931 (phi + sqrt 2
+//   sin theta), a = pi / (2 sqrt 2), theta the Mollweide angle; at the poles exactly, x = 0
+//   without iterating.
+// Craster parabolic (equal-area, pointed poles): x = sqrt(3/pi) lambda (2 cos(2 phi / 3) - 1),
+//   y = sqrt(3 pi) sin(phi / 3).
+// Nell (equal-area, flat poles): theta + sin theta = 2 sin phi, x = lambda (1 + cos theta) / 2,
+//   y = theta.
+// Apian II (pointed poles): x = lambda sqrt(1 - (2 phi / pi)^2), y = phi.
+// Cabot (flat poles): x = s (sqrt(1 - (2 phi / pi)^2) + 1/3) lambda / pi, y = 2 s phi / pi,
+//   s = 1.6757607098383074, the 3:4 map; its variant "As appears in Tarnwel" divides x and
+//   multiplies y by 1.00777. Its forward tests the domain and reads the stored longitude.
+
+#include "projections/pseudocylindric/PseudocylindricFamily.h"
+
+namespace PseudocylindricFamily {
+
+struct Boggs : Formulas {
+    static constexpr auto kHooks = kit::Provides<Boggs>(kit::Hook::kInDomain);
+    static constexpr double kR = kSqrt2;
+    static constexpr double kA = 1.1107207345395915;  // pi / (2 sqrt 2)
+    static constexpr double kMx = 2.00276;
+    static constexpr double kMy = 0.4993109508877749;
+
+    static Vector2 Forward(double phi, double lambda) {
+        if (std::fabs(phi) == kHalfPi) return {0, (phi + std::copysign(kR, phi)) * kMy};
+        double s, c;
+        MollweideSinCos(phi, s, c);
+        return {lambda * kMx / (kA / c + 1 / lum::Cos(phi)), (phi + kR * s) * kMy};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct CrasterParabolic : Formulas {
+    static constexpr auto kHooks = kit::Provides<CrasterParabolic>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static constexpr double kC1 = 0.9772050238058398;  // sqrt(3 / pi)
+    static constexpr double kC2 = 3.0699801238394655;  // sqrt(3 pi)
+
+    static double Width(double phi) { return kC1 * (2 * lum::Cos(phi * 0.6666666666666666) - 1); }
+    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
+    static double Ordinate(double phi) { return kC2 * lum::Sin(phi * 0.3333333333333333); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct Nell : Formulas {
+    static constexpr auto kHooks = kit::Provides<Nell>(kit::Hook::kInDomain);
+
+    static double Angle(double phi) {
+        const double target = 2 * lum::Sin(phi);
+        return Newton(0.999 * phi, [target](double theta) {
+            double s, c;
+            lum::SinCos(theta, s, c);
+            return (theta + s - target) / (c + 1);
+        });
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        const double theta = Angle(phi);
+        return {lambda * 0.5 * (lum::Cos(theta) + 1), theta};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct ApianII : Formulas {
+    static constexpr auto kHooks = kit::Provides<ApianII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+
+    static double Width(double phi) {
+        const double u = phi / kHalfPi;
+        return lum::Sqrt(1 - u * u);
+    }
+    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
+    static double Ordinate(double phi) { return phi; }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct Cabot : Formulas {
+    static constexpr auto kHooks = kit::Provides<Cabot>(kit::Hook::kInDomain);
+    static constexpr const char* kVariant = "Cabot 1544 Map:";
+    static constexpr double kS = 1.6757607098383074;
+    static constexpr double kTarnwel = 1.00777;
+
+    explicit Cabot(const kit::Inputs& in)
+        : sy(in.parameters.Choice(kVariant) == 1 ? kTarnwel : 1), sx(sy == 1 ? 1 : 0.9922899074193516) {}
+
+    Vector2 Forward(const Spherical& p) const {
+        if (!InWorld(p)) return kit::kNoImage;
+        const double u = 2 * kOneOverPi * p.latitude;
+        return {kS * (lum::Sqrt(1 - u * u) + 0.3333333333333333) * (kOneOverPi * sx * p.longitude), kS * (sy * u)};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+
+    double sy, sx;
+};
+
+}  // namespace PseudocylindricFamily
+
+class BoggsEquatorial final : public kit::Aspect<BoggsEquatorial, PseudocylindricFamily::Boggs> {
+public:
+    using Aspect::Aspect;
+};
+class CrasterParabolicEquatorial final : public kit::Aspect<CrasterParabolicEquatorial, PseudocylindricFamily::CrasterParabolic> {
+public:
+    using Aspect::Aspect;
+};
+class NellEquatorial final : public kit::Aspect<NellEquatorial, PseudocylindricFamily::Nell> {
+public:
+    using Aspect::Aspect;
+};
+class ApianusIIEquatorial final : public kit::Aspect<ApianusIIEquatorial, PseudocylindricFamily::ApianII> {
+public:
+    using Aspect::Aspect;
+};
+class CabotEquatorial final : public kit::Aspect<CabotEquatorial, PseudocylindricFamily::Cabot> {
+public:
+    using Aspect::Aspect;
+};

@@ -1,0 +1,178 @@
+#pragma once
+// The Eckert projections I to VI and III+IV, the mean of III and IV. Group "Eckert".
+//
+// I   (no property): x = C lambda (1 - |phi| / pi), y = C phi, C = sqrt(8 / 3 pi). Straight
+//     meridians broken at the equator (the six-edge outline).
+// II  (equal-area): r = sqrt(4 - 3 sin|phi|), x = r lambda / sqrt(6 pi), y = sign(phi) (2 - r)
+//     sqrt(2 pi / 3); also broken at the equator.
+// III (no property): x = lambda A (1 + sqrt(1 - (2 phi / pi)^2)), y = 2 A phi, A = 2 / sqrt(pi (4 +
+//     pi)), elliptical meridians.
+// IV  (equal-area): theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi,
+//     x = A lambda (1 + cos theta), y = B sin theta, B = 2 sqrt(pi / (4 + pi)); the only one with a
+//     closed-form inverse. Within 4 sqrt(2^-53) of a pole theta is the pole itself.
+// V   (no property): x = lambda (1 + cos phi) / sqrt(2 + pi), y = 2 phi / sqrt(2 + pi).
+// VI  (equal-area): theta + sin theta = (1 + pi/2) sin phi, x = lambda (1 + cos theta) /
+//     sqrt(2 + pi), y = 2 theta / sqrt(2 + pi).
+// III+IV: the mean of the III and IV images.
+// All but IV invert numerically (I, III and V by the exact latitude search); none tests its
+// domain. The poles are lines.
+
+#include "projections/pseudocylindric/PseudocylindricFamily.h"
+
+namespace PseudocylindricFamily {
+
+// The outline of Eckert I and II: the flat-pole outline with its side meridians split at the
+// equator, where they have corners.
+IProjection::Boundary EckertCornerOutline(const ForwardTransformation& projection);
+
+// The auxiliary angle of Eckert IV: theta + sin theta cos theta + 2 sin theta = k sin phi.
+inline double EckertIVAngle(double phi) {
+    constexpr double k = 3.5707963267948966;  // 2 + pi/2
+    if (4 * kNewtonTolerance > kHalfPi - std::fabs(phi)) return phi < 0 ? -kHalfPi : kHalfPi;
+    const double target = k * lum::Sin(phi);
+    // Started from a fit of theta / phi in phi^2 (within 0.002 of the root) rather than from phi:
+    // a pass and a half fewer on average, the same root.
+    const double p2 = phi * phi;
+    return Newton(phi * (0.893101979727801 + p2 * (0.02593956200535841 + p2 * 0.006744923822627445)), [target](double theta) {
+        double s, c;
+        lum::SinCos(theta, s, c);
+        return (c * s + theta + s + s - target) / (2 * c * (c + 1));
+    });
+}
+
+inline constexpr double kEckertA = 0.42223820031577125;  // 2 / sqrt(pi (4 + pi))
+inline constexpr double kEckertB = 1.3265004281770023;   // 2 sqrt(pi / (4 + pi))
+
+struct EckertI : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertI>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static constexpr double kC = 0.9213177319235613;  // sqrt(8 / 3 pi)
+
+    static double Width(double phi) { return kC * (1 - std::fabs(phi) / kPi); }
+    static double Abscissa(double phi, double lambda) { return (lambda * kC) * (1 - std::fabs(phi) / kPi); }
+    static double Ordinate(double phi) { return phi * kC; }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
+};
+
+struct EckertII : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertII>(kit::Hook::kInDomain);
+    static constexpr double kA = 0.4606588659617807;  // 2 / sqrt(6 pi)
+    static constexpr double kB = 1.4472025091165353;  // sqrt(2 pi / 3)
+
+    static Vector2 Forward(double phi, double lambda) {
+        const double r = lum::Sqrt(4 - 3 * lum::Sin(std::fabs(phi)));
+        return {r * (lambda * kA), (2 - r) * ((phi < 0 ? -1.0 : 1.0) * kB)};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
+};
+
+struct EckertIII : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertIII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+
+    static double Width(double phi) {
+        const double u = phi * lum::kTwoOverPi;
+        const double t = std::clamp(u * u, 0.0, 1.0);
+        return kEckertA * (1 + lum::Sqrt(1 - t));
+    }
+    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
+    static double Ordinate(double phi) { return (kEckertA + kEckertA) * phi; }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct EckertIV : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertIV>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr double kR = 0.7538633073600217;  // 1 / B
+    static constexpr double kK = 0.2800495767557787;  // 1 / (2 + pi/2)
+
+    static Vector2 Forward(double phi, double lambda) {
+        double s, c;
+        lum::SinCos(EckertIVAngle(phi), s, c);
+        return {(c + 1) * (lambda * kEckertA), s * kEckertB};
+    }
+    // Off the map (beyond the pole lines or the side meridians): no point.
+    static Spherical Inverse(const Vector2& p) {
+        const double s = kR * p.y;
+        if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
+        const double theta = lum::Asin(s).ToScalar();
+        const double c = lum::Cos(theta);
+        const double lambda = p.x / ((c + 1) * kEckertA);
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct EckertV : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertV>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
+
+    static double Width(double phi) { return (lum::Cos(phi) + 1) * kA; }
+    static double Abscissa(double phi, double lambda) { return (lum::Cos(phi) + 1) * (lambda * kA); }
+    static double Ordinate(double phi) { return (kA + kA) * phi; }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct EckertVI : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertVI>(kit::Hook::kInDomain);
+    static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
+    static constexpr double kK = 2.5707963267948966;  // 1 + pi/2
+
+    static double Angle(double phi) {
+        const double target = kK * lum::Sin(phi);
+        return Newton(phi, [target](double theta) {
+            double s, c;
+            lum::SinCos(theta, s, c);
+            return (s + theta - target) / (c + 1);
+        });
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        const double theta = Angle(phi);
+        return {(lum::Cos(theta) + 1) * (lambda * kA), theta * (kA + kA)};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct EckertIIIpIV : Formulas {
+    static constexpr auto kHooks = kit::Provides<EckertIIIpIV>(kit::Hook::kInDomain);
+
+    static Vector2 Forward(double phi, double lambda) {
+        const double theta = EckertIVAngle(phi);
+        const double g = (phi + phi) * kOneOverPi;
+        return {0.5 * ((lum::Sqrt(1 - g * g) + 1) * (lambda * kEckertA) + (lum::Cos(theta) + 1) * (lambda * kEckertA)),
+                0.5 * (phi * (kEckertA * 2) + lum::Sin(theta) * kEckertB)};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+}  // namespace PseudocylindricFamily
+
+class EckertIEquatorial final : public kit::Aspect<EckertIEquatorial, PseudocylindricFamily::EckertI> {
+public:
+    using Aspect::Aspect;
+};
+class EckertIIEquatorial final : public kit::Aspect<EckertIIEquatorial, PseudocylindricFamily::EckertII> {
+public:
+    using Aspect::Aspect;
+};
+class EckertIIIEquatorial final : public kit::Aspect<EckertIIIEquatorial, PseudocylindricFamily::EckertIII> {
+public:
+    using Aspect::Aspect;
+};
+class EckertIVEquatorial final : public kit::Aspect<EckertIVEquatorial, PseudocylindricFamily::EckertIV> {
+public:
+    using Aspect::Aspect;
+};
+class EckertVEquatorial final : public kit::Aspect<EckertVEquatorial, PseudocylindricFamily::EckertV> {
+public:
+    using Aspect::Aspect;
+};
+class EckertVIEquatorial final : public kit::Aspect<EckertVIEquatorial, PseudocylindricFamily::EckertVI> {
+public:
+    using Aspect::Aspect;
+};
+class EckertIIIpIVEquatorial final : public kit::Aspect<EckertIIIpIVEquatorial, PseudocylindricFamily::EckertIIIpIV> {
+public:
+    using Aspect::Aspect;
+};

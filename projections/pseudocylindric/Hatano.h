@@ -1,0 +1,30 @@
+#pragma once
+// Hatano's asymmetric equal-area projection: a Mollweide-like map with other constants north and
+// south of the equator. 2 theta + sin 2 theta = K sin phi, x = 0.85 lambda cos theta,
+// y = M sin theta; north (phi >= 0, -0 included) K = 2.67595, M = 1.75859, south K = 2.43763,
+// M = 1.93052. Flat poles; inverted numerically; the forward tests the domain and reads the
+// stored longitude.
+
+#include "projections/pseudocylindric/PseudocylindricFamily.h"
+
+namespace PseudocylindricFamily {
+
+struct Hatano : Formulas {
+    static constexpr auto kHooks = kit::Provides<Hatano>(kit::Hook::kInDomain);
+
+    static Vector2 Forward(const Spherical& p) {
+        if (!InWorld(p)) return kit::kNoImage;
+        const double phi = p.latitude;
+        const bool north = phi >= 0;
+        const double theta = MollweideAngle(phi, north ? 2.67595 : 2.43763, phi * 0.5);
+        return {0.85 * p.longitude * lum::Cos(theta), (north ? 1.75859 : 1.93052) * lum::Sin(theta)};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+}  // namespace PseudocylindricFamily
+
+class HatanoEquatorial final : public kit::Aspect<HatanoEquatorial, PseudocylindricFamily::Hatano> {
+public:
+    using Aspect::Aspect;
+};

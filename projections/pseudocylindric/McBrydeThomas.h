@@ -1,0 +1,162 @@
+#pragma once
+// The McBryde-Thomas equal-area maps. Group "McBryde-Thomas".
+//
+// I (pointed poles): sin psi = sin(m phi), m = 0.732552432440352, x = 0.9169370277078085 lambda
+//   cos phi / cos(m phi), y = 1.48875 sin(m phi).
+// II (flat poles): 0.45503 sin(d b) + sin b = 1.41546 sin phi, d = 0.732552432440352,
+//   x = 0.22248 lambda (1 + 3 cos b / cos(d b)), y = 1.444946 sin(d b); closed-form inverse,
+//   whose longitude must lie in [-pi, pi).
+// flat-pole sinusoidal: b + 2 sin b = (2 + pi/2) sin phi, x = (2/3) k lambda (cos b + 1/2),
+//   y = k b, k = sqrt(6 / (4 + pi)).
+// flat-pole parabolic: sin theta = (7 / 3 sqrt 6) sin phi, x = sqrt(6/7) lambda (2 cos(2 theta / 3)
+//   - 1), y = (9 / sqrt 7) sin(theta / 3).
+// flat-pole quartic: sin(b/2) + sin b = (1 + sqrt 2 / 2) sin phi, x = lambda (1 + 2 cos b /
+//   cos(b/2)) / sqrt(6 + 3 sqrt 2), y = 2 sqrt(3 / (2 + sqrt 2)) sin(b/2).
+// None tests its domain. II and the flat-pole sinusoidal invert in closed form (the latter's b is
+// y / k), the flat-pole parabolic by the exact search, I and the flat-pole quartic numerically.
+
+#include "projections/pseudocylindric/PseudocylindricFamily.h"
+
+namespace PseudocylindricFamily {
+
+inline constexpr double kMcBrydeM = 0.732552432440352;
+
+struct McBrydeThomasI : Formulas {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasI>(kit::Hook::kInDomain);
+
+    static Vector2 Forward(double phi, double lambda) {
+        double s, c;
+        lum::SinCos(kMcBrydeM * phi, s, c);
+        return {lum::Cos(phi) * (lambda * 0.9169370277078085) / c, 1.48875 * s};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct McBrydeThomasII : Formulas {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasII>(kit::Hook::kInDomain, kit::Hook::kInverse);
+
+    static double Angle(double phi) {
+        const double target = 1.41546 * lum::Sin(phi);
+        return Newton(phi, [target](double b) {
+            double s, c, sd, cd;
+            lum::SinCos(b, s, c);
+            lum::SinCos(kMcBrydeM * b, sd, cd);
+            return (0.45503 * sd + s - target) / (kMcBrydeM * 0.45503 * cd + c);
+        });
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        const double b = Angle(phi);
+        double sd, cd;
+        lum::SinCos(kMcBrydeM * b, sd, cd);
+        return {lambda * 0.22248 * (1 + 3 * lum::Cos(b) / cd), 1.444946 * sd};
+    }
+    static Spherical Inverse(const Vector2& p) {
+        const double s = p.y / 1.444946;
+        if (std::fabs(s) > 1) return kit::kNoPoint;
+        const double b = lum::Asin(s).ToScalar() * 1.36509;
+        double sb, cb, sd, cd;
+        lum::SinCos(b, sb, cb);
+        lum::SinCos(kMcBrydeM * b, sd, cd);
+        const double e = (sd * 0.45503 + sb) * 0.7064841111723398;
+        if (std::fabs(e) > 1) return kit::kNoPoint;
+        const double lambda = p.x / ((3 * cb / cd + 1) * 0.22248);
+        // The side meridian lambda = pi belongs to the next turn, which the map does not show.
+        if (!(lambda >= -kPi && lambda < kPi)) return kit::kNoPoint;
+        return {lum::Asin(e).ToScalar(), lambda, 0};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct McBrydeThomasFPS : Formulas {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPS>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr double kK = 0.9165962744127515;  // sqrt(6 / (4 + pi))
+
+    static double Angle(double phi) {
+        const double target = 2 * 1.7853981633974483 * lum::Sin(phi);
+        // Started from a fit of b / phi in phi^2 rather than from phi: a pass fewer on average.
+        const double p2 = phi * phi;
+        return Newton(phi * (1.1868367631144474 + p2 * (0.015672496144556798 - p2 * 0.035031271877202605)), [target](double b) {
+            double s, c;
+            lum::SinCos(b, s, c);
+            return (b + 2 * s - target) / (1 + 2 * c);
+        });
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        const double b = Angle(phi);
+        return {((lambda * kK) * (lum::Cos(b) + 0.5)) * 0.6666666666666666, kK * b};
+    }
+    // b = y / k, then sin phi and lambda in closed form; none off the map.
+    static Spherical Inverse(const Vector2& p) {
+        const double b = p.y / kK;
+        if (!(std::fabs(b) <= kHalfPi)) return kit::kNoPoint;
+        double s, c;
+        lum::SinCos(b, s, c);
+        const double sine = (b + 2 * s) / (2 * 1.7853981633974483);
+        if (!(std::fabs(sine) <= 1)) return kit::kNoPoint;
+        const double lambda = LongitudeOf(p.x, kK * (c + 0.5) * 0.6666666666666666);
+        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
+        return {lum::Asin(sine).ToScalar(), lambda, 0};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct McBrydeThomasFPP : Formulas {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static constexpr double kSine = 0.9525793444156805;   // 7 / (3 sqrt 6)
+    static constexpr double kX = 0.9258200997725514;      // sqrt(6 / 7)
+    static constexpr double kY = 3.401680257083045;       // 9 / sqrt 7
+
+    static double Theta(double phi) { return lum::Asin(kSine * lum::Sin(phi)).ToScalar(); }
+    static double Width(double phi) { return kX * (2 * lum::Cos(Theta(phi) * 0.6666666666666666) - 1); }
+    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
+    static double Ordinate(double phi) { return lum::Sin(Theta(phi) * 0.3333333333333333) * kY; }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct McBrydeThomasFPQ : Formulas {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPQ>(kit::Hook::kInDomain);
+    static constexpr double kX = 0.3124597141037825;  // 1 / sqrt(6 + 3 sqrt 2)
+    static constexpr double kY = 1.8747582846226951;  // 2 sqrt(3 / (2 + sqrt 2))
+
+    static double Angle(double phi) {
+        const double target = lum::Sin(phi) * (kSqrt2 * 0.5 + 1);
+        return Newton(phi, [target](double b) {
+            double s, c, sh, ch;
+            lum::SinCos(b, s, c);
+            lum::SinCos(b * 0.5, sh, ch);
+            return (sh + s - target) / (0.5 * ch + c);
+        });
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        const double b = Angle(phi);
+        double sh, ch;
+        lum::SinCos(b * 0.5, sh, ch);
+        return {lambda * kX * (2 * lum::Cos(b) / ch + 1), sh * kY};
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+}  // namespace PseudocylindricFamily
+
+class McBrydeThomasIEquatorial final : public kit::Aspect<McBrydeThomasIEquatorial, PseudocylindricFamily::McBrydeThomasI> {
+public:
+    using Aspect::Aspect;
+};
+class McBrydeThomasIIEquatorial final : public kit::Aspect<McBrydeThomasIIEquatorial, PseudocylindricFamily::McBrydeThomasII> {
+public:
+    using Aspect::Aspect;
+};
+class McBrydeThomasFPSEquatorial final : public kit::Aspect<McBrydeThomasFPSEquatorial, PseudocylindricFamily::McBrydeThomasFPS> {
+public:
+    using Aspect::Aspect;
+};
+class McBrydeThomasFPPEquatorial final : public kit::Aspect<McBrydeThomasFPPEquatorial, PseudocylindricFamily::McBrydeThomasFPP> {
+public:
+    using Aspect::Aspect;
+};
+class McBrydeThomasFPQEquatorial final : public kit::Aspect<McBrydeThomasFPQEquatorial, PseudocylindricFamily::McBrydeThomasFPQ> {
+public:
+    using Aspect::Aspect;
+};
+

@@ -1,0 +1,162 @@
+#pragma once
+// What the pseudocylindric family's projections share, on the projection kit
+// (projection/kit/AspectKit.h and catalogue/kit/FamilyKit.h).
+//
+// Parallels are straight and horizontal, meridians curve towards the central one. An aspect's
+// formulas derive from PseudocylindricFamily::Formulas: the equatorial aspect on the sphere, the
+// whole world as domain (latitude in [-pi/2, pi/2], stored longitude in [-pi, pi], a height that
+// is a number, whatever the wrap count). Formulas take the unwrapped longitude
+// (WrappedLongitude::Value) and test no domain unless their file says otherwise: those that do
+// read the stored longitude and give (NaN, NaN) outside the world. Each names its outline: poles
+// that are points (PointedPoles) or lines (FlatPoles), or one of its own.
+//
+// The family's Newton iterations share one stop rule (Newton below). Its descriptors are made and
+// registered in PseudocylindricCatalogue.cpp.
+
+#include "boundaries/curves/BoundingPlaneCurves.h"
+#include "catalogue/kit/FamilyKit.h"
+#include "numerics/geometry/Spherical.h"
+#include "numerics/geometry/Vector2.h"
+#include "projection/kit/AspectKit.h"
+#include "projection/kit/Outline.h"
+#include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
+#include "runtime/math/Scalar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+
+namespace PseudocylindricFamily {
+
+using lum::kHalfPi;
+using lum::kPi;
+using lum::kQuarterPi;
+using lum::kTwoPi;
+using lum::kRadiansPerDegree;
+using lum::kDegreesPerRadian;
+using kit::InWorld;
+
+// The eastern meridians of the outlines, 8 and 4 units of 2^-53 inside pi.
+inline constexpr double kE8 = kPi - 8 * lum::kUnitRoundoff;
+inline constexpr double kE4 = kPi - 4 * lum::kUnitRoundoff;
+// The relative tolerance of every Newton iteration of the family: the square root of 2^-53.
+inline constexpr double kNewtonTolerance = 1.0536712127723509e-08;
+inline constexpr double kOneOverPi = 0.3183098861837907;
+inline constexpr double kSqrt2 = 1.4142135623730951;
+
+struct Formulas {
+    static constexpr std::int32_t kAspectKind = 1;
+    static constexpr std::int32_t kBoundaryMode = 0;
+    static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
+};
+
+// The standard outlines: meridians -pi and pi - 8 * 2^-53, and between them the pole lines where
+// the poles are lines.
+inline IProjection::Boundary PointedPoles(const ForwardTransformation& projection) {
+    return Projection::MakeOutlinePointPoles(projection);
+}
+inline IProjection::Boundary FlatPoles(const ForwardTransformation& projection) {
+    return Projection::MakeOutlineLinePoles(projection);
+}
+
+// The family's Newton iteration from `start`: `step(v)` gives the correction f(v) / f'(v), which
+// is always applied. Before each correction the iteration notes whether the previous one exceeded
+// the tolerance times |v|, and stops after the correction when it did not: the first pass always
+// runs a second one, the correction after the first small one is still applied, a NaN ends it, and
+// there is no pass limit. `passes`, when given, receives the number of corrections applied.
+template <class Step>
+double Newton(double start, const Step& step, int* passes = nullptr) {
+    double v = start, previous = std::numeric_limits<double>::infinity();
+    int count = 0;
+    for (;;) {
+        const bool goOn = std::fabs(previous) > std::fabs(kNewtonTolerance * v);
+        const double d = step(v);
+        v -= d;
+        previous = d;
+        ++count;
+        if (!goOn) break;
+    }
+    if (passes) *passes = count;
+    return v;
+}
+
+// The Mollweide auxiliary angle theta of latitude phi, 2 theta + sin 2 theta = k sin phi (k = pi
+// for Mollweide), from theta = start: Newton with the family's rule, no special case at the poles
+// (where k = pi MollweideSinCos takes over next to them).
+inline double MollweideAngle(double phi, double k, double start) {
+    const double target = k * lum::Sin(phi);
+    return Newton(start, [target](double theta) {
+        double s, c;
+        lum::SinCos(2 * theta, s, c);
+        return (2 * theta + s - target) / (c + 2 + c);
+    });
+}
+
+// The longitude at x on a parallel whose half-width factor is `width`: x / width, and 0 on the
+// central meridian and at a pointed pole (one point whatever x rounding left beside it).
+inline double LongitudeOf(double x, double width) { return x == 0 || width == 0 ? 0 : x / width; }
+
+// u - sin u without its cancellation for small u (its series below 0.5).
+inline double UMinusSinU(double u) {
+    if (std::fabs(u) >= 0.5) return u - lum::Sin(u);
+    const double u2 = u * u;
+    // u^3/3! - u^5/5! + ... - u^19/19!, by Horner's scheme.
+    double sum = 0;
+    for (int n = 19; n >= 3; n -= 2) {
+        double factorial = 1;
+        for (int k = 2; k <= n; ++k) factorial *= k;
+        sum = sum * u2 + ((n / 2) % 2 == 1 ? 1 : -1) / factorial;
+    }
+    return sum * u2 * u;
+}
+
+// The latitude of the Mollweide angle theta whose sine is s (|s| <= 1), and cos theta, by the
+// distances from the pole, delta = pi/2 - |theta| and pi/2 - |phi|, which keep their digits
+// next to it: 1 - sin|phi| = (2 delta - sin 2 delta) / pi.
+inline double MollweideLatitude(double s, double& cosTheta) {
+    const double delta = 2 * lum::Asin(lum::Sqrt((1 - std::fabs(s)) * 0.5)).ToScalar();
+    cosTheta = lum::Sin(delta);
+    const double r = UMinusSinU(2 * delta) * kOneOverPi;
+    const double gap = 2 * lum::Asin(lum::Sqrt(r * 0.5)).ToScalar();
+    return std::copysign(kHalfPi - gap, s);
+}
+
+// The sine and cosine of Mollweide's angle theta, 2 theta + sin 2 theta = pi sin phi. Within
+// reach of a pole (pi (1 - sin|phi|) < 0.15) it is solved in its distance delta = pi/2 - |theta|
+// from the pole, 2 delta - sin 2 delta = pi (1 - sin|phi|), with 1 - sin|phi| taken as
+// 2 sin^2((pi/2 - |phi|) / 2): in theta the equation is flat there and its right side has lost
+// the digits that say how far the pole is, which leaves images hundreds of units rough. Elsewhere
+// theta is MollweideAngle's from 0.999 phi.
+inline void MollweideSinCos(double phi, double& sine, double& cosine) {
+    const double h = lum::Sin((kHalfPi - std::fabs(phi)) * 0.5);
+    const double r = 2 * kPi * h * h;
+    if (!(r < 0.15)) {
+        lum::SinCos(MollweideAngle(phi, kPi, 0.999 * phi), sine, cosine);
+        return;
+    }
+    double delta = std::cbrt(0.75 * r);
+    for (double previous = std::numeric_limits<double>::infinity(); delta != 0;) {
+        const double s = lum::Sin(delta);
+        const double d = (UMinusSinU(2 * delta) - r) / (4 * s * s);
+        if (!(std::fabs(d) < previous)) break;
+        delta -= d;
+        previous = std::fabs(d);
+    }
+    double s, c;
+    lum::SinCos(delta, s, c);
+    sine = phi < 0 ? -c : c;
+    cosine = s;
+}
+
+// A new descriptor of the pseudocylindric projection class, with its aspects.
+inline std::unique_ptr<IProjectionDescriptor> Describe(const kit::DescriptorNames& names, std::initializer_list<kit::AspectEntry> aspects) {
+    return kit::Describe(names, ProjectionClass::MakePseudocylindric(), aspects);
+}
+// The same, named after its first aspect.
+inline std::unique_ptr<IProjectionDescriptor> Describe(std::initializer_list<kit::AspectEntry> aspects) { return Describe({}, aspects); }
+
+}  // namespace PseudocylindricFamily
