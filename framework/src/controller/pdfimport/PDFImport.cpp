@@ -51,11 +51,13 @@ bool IsDictionaryOrReference(PDFDataType type) {
     return type == PoDoFo::ePdfDataType_Dictionary || type == PoDoFo::ePdfDataType_Reference;
 }
 
-// The bytes the image's samples take, as its dictionary claims them.
+constexpr std::int64_t kPDFImageSlackBytes = 4096;
+
+// The bytes the image's samples take at most, as its dictionary claims them: a colour-space
+// resource's name says nothing of its components, so four are allowed for any colour space.
 std::int64_t ClaimedImageBytes(const ImageInfo& info) {
     if (info.fWidth <= 0 || info.fHeight <= 0) return 0;
-    const std::int64_t bits = std::int64_t(info.fWidth) * PDFImport::ChannelsOf(info.fColorSpace) *
-                              std::max<std::int64_t>(info.fBitsPerComponent, 1);
+    const std::int64_t bits = std::int64_t(info.fWidth) * 4 * std::max<std::int64_t>(info.fBitsPerComponent, 1);
     return (bits + 7) / 8 * info.fHeight;
 }
 
@@ -159,8 +161,11 @@ ImageInfo FindFirstPageImage(const UTF8String& path, bool loadData) {
         if (handler.Images().empty()) throw NoImage();
         ImageInfo chosen = ChooseImage(handler.Images());
         if (loadData) {
-            if (ClaimedImageBytes(chosen) > kPDFImageByteLimit) throw std::invalid_argument("PDF image is too large");
-            const std::vector<char> data = DecodedStreamData(*chosen.fStream, kPDFImageByteLimit);
+            const std::int64_t claimed = ClaimedImageBytes(chosen);
+            if (claimed > kPDFImageByteLimit) throw std::invalid_argument("PDF image is too large");
+            // Decoding may give a little more than the samples (padding), never much more: a
+            // small stream that inflates far past its claim stops here.
+            const std::vector<char> data = DecodedStreamData(*chosen.fStream, std::size_t(claimed) + kPDFImageSlackBytes);
             chosen.fData.assign(data.begin(), data.end());
             chosen.fDataLength = static_cast<std::int64_t>(chosen.fData.size());
         }

@@ -37,8 +37,9 @@ public:
     explicit LibraryError(const std::string& detail) : std::runtime_error("PDF file cannot be read: " + detail) {}
 };
 
-// An image whose samples would take more bytes than this raises std::invalid_argument "PDF image
-// is too large" before anything is decoded.
+// An image whose samples could take more bytes than this (width x height x 4 components x bits)
+// raises std::invalid_argument "PDF image is too large" before anything is decoded; a stream that
+// decodes to more than that claim and 4 KiB raises the stream limit's error.
 inline constexpr std::int64_t kPDFImageByteLimit = std::int64_t(256) << 20;
 // A first-page content stream that decodes to more raises the stream limit's error.
 inline constexpr std::size_t kPDFContentByteLimit = std::size_t(64) << 20;
