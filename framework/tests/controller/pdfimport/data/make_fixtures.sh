@@ -35,12 +35,12 @@ convert "$work/rgb.ppm" -colorspace CMYK -quality 95 "$work/cmyk.jpg"
 # A soft mask: the left third transparent, the rest opaque.
 convert "$work/rgb.ppm" \( -size 24x16 xc:white -fill black -draw "rectangle 0,0 7,15" \) -alpha off -compose CopyOpacity -composite "$work/rgba.png"
 
-# cairo: page 48 x 32 pt, the image scaled 2x, unsmoothed.
-/usr/bin/python3 - "$work" <<'PY'
+# cairo: page 48 x 32 pt, the picture scaled 2x, unsmoothed; an RGBA picture gets a soft mask.
+cairo_pdf() {  # $1 picture (PNG), $2 output
+  /usr/bin/python3 - "$1" "$2" <<'PY'
 import sys, cairo
-d = sys.argv[1]
-src = cairo.ImageSurface.create_from_png(d + "/rgb.png")
-pdf = cairo.PDFSurface("cairo-rgb.pdf", 48, 32)
+src = cairo.ImageSurface.create_from_png(sys.argv[1])
+pdf = cairo.PDFSurface(sys.argv[2], 48, 32)
 cr = cairo.Context(pdf)
 cr.scale(2, 2)
 cr.set_source_surface(src, 0, 0)
@@ -48,6 +48,9 @@ cr.get_source().set_filter(cairo.FILTER_NEAREST)
 cr.paint()
 pdf.finish()
 PY
+}
+cairo_pdf "$work/rgb.png" cairo-rgb.pdf
+cairo_pdf "$work/rgba.png" cairo-smask.pdf
 
 # Ghostscript: an EPS painting the samples with colorimage and image, scaled to 48 x 32 pt.
 eps() {  # $1 output, $2 sample file, $3 components
@@ -77,20 +80,6 @@ ps2pdf "${gsflags[@]}" "$work/gray.eps" gs-gray.pdf
 img2pdf --imgsize 36dpi -o img2pdf-dct-rgb.pdf "$work/rgb.jpg"
 img2pdf --imgsize 36dpi -o img2pdf-dct-cmyk.pdf "$work/cmyk.jpg"
 img2pdf --imgsize 36dpi -o img2pdf-flate-gray.pdf "$work/gray.png"
-
-# cairo again: RGB with a soft mask (the ImageMagick here may not write PDF).
-/usr/bin/python3 - "$work" <<'PY'
-import sys, cairo
-d = sys.argv[1]
-src = cairo.ImageSurface.create_from_png(d + "/rgba.png")
-pdf = cairo.PDFSurface("cairo-smask.pdf", 48, 32)
-cr = cairo.Context(pdf)
-cr.scale(2, 2)
-cr.set_source_surface(src, 0, 0)
-cr.get_source().set_filter(cairo.FILTER_NEAREST)
-cr.paint()
-pdf.finish()
-PY
 
 # Each rewritten by qpdf with object streams and a compressed cross-reference stream, and in QDF.
 for f in cairo-rgb gs-rgb gs-gray img2pdf-dct-rgb img2pdf-dct-cmyk img2pdf-flate-gray cairo-smask; do
