@@ -1,7 +1,9 @@
 // libFuzzer target: the whole PDF image import over arbitrary bytes as a file (PoDoFo loads from a
 // path, so each input is written to a file of this process first). Describing and loading must
 // agree on the image, and a loaded image never holds more bytes than its claim allows. PoDoFo is
-// the system's build, so only this program's own code is instrumented.
+// the system's build, so only this program's own code is instrumented. PoDoFo leaks the filters of
+// a stream whose decoding fails inside it; run with
+// LSAN_OPTIONS=suppressions=fuzz/controller/podofo-leaks.supp to keep fuzzing past those.
 
 #include "controller/pdfimport/PDFImport.h"
 

@@ -6,19 +6,25 @@ namespace PDFParser {
 
 namespace {
 
-// Collects a filtered copy, refusing to grow past its limit.
+// Collects a filtered copy and stops keeping it past its limit. It never throws: PoDoFo's filter
+// chain leaks its decoders when a write fails, so the overflow is reported after the copy.
 class BoundedPdfOutput final : public PoDoFo::PdfOutputStream {
 public:
     explicit BoundedPdfOutput(std::size_t limit) : fLimit(limit) {}
     PoDoFo::pdf_long Write(const char* buffer, PoDoFo::pdf_long length) override {
         if (length < 0) return -1;
         const auto n = static_cast<std::size_t>(length);
-        if (n > fLimit - fData.size()) throw std::invalid_argument("PDF stream decodes to more than the limit");
+        if (fOverflow || n > fLimit - fData.size()) {
+            fOverflow = true;
+            std::vector<char>().swap(fData);
+            return length;
+        }
         fData.insert(fData.end(), buffer, buffer + n);
         return length;
     }
     void Close() override {}
     std::vector<char> fData;
+    bool fOverflow = false;
 
 private:
     std::size_t fLimit;
@@ -93,6 +99,7 @@ void WalkPDFObjectAt(const PoDoFo::PdfObject& object, EPDFTypeHandler& handler, 
 std::vector<char> DecodedStreamData(const PoDoFo::PdfStream& stream, std::size_t limit) {
     BoundedPdfOutput out(limit);
     stream.GetFilteredCopy(&out);
+    if (out.fOverflow) throw std::invalid_argument("PDF stream decodes to more than the limit");
     return std::move(out.fData);
 }
 
