@@ -25,7 +25,10 @@ run_one() {
   # 256 MiB, or more than 2 GiB in all, is a finding. libFuzzer reports any allocation whose
   # whole MiB reach its limit, so the limit is one MiB above the largest allowed (a TIFF strip of
   # a small file may take exactly 256 MiB).
-  if "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Leaks inside a library we call but do not build (its own error paths) are listed beside the
+  # target's seeds in a .supp file, and left to that library.
+  local suppressions; suppressions=$(ls "$root/$(dirname "$seeds")"/*.supp 2>/dev/null | head -1 || true)
+  if LSAN_OPTIONS=${suppressions:+suppressions=$suppressions} "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -malloc_limit_mb=257 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
     echo "ok      $target ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo '?') runs)"
   else

@@ -16,15 +16,20 @@ bool IsLetterOrDigit(char c) noexcept {
 
 }  // namespace
 
-bool IsRegularCharacter(char c) noexcept {
+bool IsWhiteSpace(char c) noexcept {
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool IsDelimiter(char c) noexcept {
     switch (c) {
-    case '\0': case '\t': case '\n': case '\f': case '\r': case ' ':
     case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-        return false;
-    default:
         return true;
+    default:
+        return false;
     }
 }
+
+bool IsRegularCharacter(char c) noexcept { return !IsWhiteSpace(c) && !IsDelimiter(c); }
 
 double ParseNumber(std::string_view text, std::size_t& position, std::size_t end) {
     std::size_t p = position;

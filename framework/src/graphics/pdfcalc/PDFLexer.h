@@ -9,8 +9,11 @@
 
 namespace PDFParser {
 
-// False for PDF white space (NUL, tab, line feed, form feed, carriage return, space) and the
-// delimiters ( ) < > [ ] { } / %; true for every other byte.
+// PDF white space: NUL, tab, line feed, form feed, carriage return, space.
+bool IsWhiteSpace(char c) noexcept;
+// The delimiters ( ) < > [ ] { } / %.
+bool IsDelimiter(char c) noexcept;
+// False for white space and delimiters; true for every other byte, 128 to 255 included.
 bool IsRegularCharacter(char c) noexcept;
 
 // An optional "-", decimal digits, and optionally "." with more digits: no "+", no exponent.

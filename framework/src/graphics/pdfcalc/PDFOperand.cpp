@@ -108,7 +108,7 @@ const std::string& Operand::Name() const { throw WrongOpTypeRequested("name"); }
 const OperandSequence& Operand::Array() const { throw WrongOpTypeRequested("array"); }
 const OperandDictionary& Operand::Dictionary() const { throw WrongOpTypeRequested("dictionary"); }
 const OperandSequence& Operand::Expression() const { throw WrongOpTypeRequested("expression"); }
-const std::string& Operand::Operator() const { throw WrongOpTypeRequested("operator"); }
+Op Operand::Operator() const { throw WrongOpTypeRequested("operator"); }
 int Operand::Operator4() const { throw WrongOpTypeRequested("operator4"); }
 Operand::~Operand() = default;
 
@@ -141,5 +141,6 @@ OperandPtr MakeBool(bool value) { return std::allocate_shared<TBool>(CachedAlloc
 std::shared_ptr<const TExpression> MakeExpression(OperandSequence&& elements) {
     return std::make_shared<TExpression>(std::move(elements));
 }
+OperandPtr MakeOperator4(int code) { return std::make_shared<TOperator4>(code); }
 
 }  // namespace PDFParser

@@ -1,10 +1,12 @@
 #pragma once
 // The values of a PDF operand stack: immutable operands handled through shared pointers, so that
 // several stacks and procedures may hold the same object. The calculator functions use the real,
-// boolean, procedure ("expression") and calculator-operator kinds; the content interpreter adds
-// the others by deriving from Operand.
+// boolean, procedure ("expression") and calculator-operator kinds; the page-content reader of the
+// PDF image import adds the others (string, name, array, dictionary, content operator) by
+// deriving from Operand, and shares the content operators' codes below.
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +26,28 @@ enum class OperandKind : int {
     Operator = 7,   // an operator of a content stream
     Operator4 = 8,  // a calculator operator, by its code
 };
+
+// The 73 operators of a page's content stream; a value is its position in the standard's operator
+// table (general graphics state first, compatibility last), so "w" is 0, "cm" 10, "Do" 65.
+enum class Op : std::uint8_t {
+    w, J, j, M, d, ri, i, gs,                        // general graphics state
+    q, Q, cm,                                        // special graphics state
+    m, l, c, v, y, h, re,                            // path construction
+    S, s, f, F, fStar, B, BStar, b, bStar, n,        // path painting ("f*" is fStar)
+    W, WStar,                                        // clipping
+    BT, ET,                                          // text objects
+    Tc, Tw, Tz, TL, Tf, Tr, Ts,                      // text state
+    Td, TD, Tm, TStar,                               // text positioning
+    Tj, TJ, Quote, DoubleQuote,                      // text showing (' and ")
+    d0, d1,                                          // Type 3 fonts
+    CS, cs, SC, SCN, sc, scn, G, g, RG, rg, K, k,    // colour
+    sh,                                              // shading
+    BI, ID, EI,                                      // inline images
+    Do,                                              // XObjects
+    MP, DP, BMC, BDC, EMC,                           // marked content
+    BX, EX,                                          // compatibility
+};
+inline constexpr int kContentOperatorCount = 73;
 
 class Operand;
 struct Type4Program;
@@ -67,7 +91,7 @@ public:
     virtual const OperandSequence& Array() const;
     virtual const OperandDictionary& Dictionary() const;
     virtual const OperandSequence& Expression() const;
-    virtual const std::string& Operator() const;
+    virtual Op Operator() const;
     virtual int Operator4() const;
     virtual ~Operand();
 
@@ -134,5 +158,6 @@ private:
 OperandPtr MakeReal(double value);
 OperandPtr MakeBool(bool value);
 std::shared_ptr<const TExpression> MakeExpression(OperandSequence&& elements);
+OperandPtr MakeOperator4(int code);
 
 }  // namespace PDFParser

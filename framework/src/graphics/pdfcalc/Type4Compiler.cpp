@@ -741,7 +741,7 @@ bool RunType4Steps(const Type4Compiled& compiled, double* r) noexcept {
         &&LGtAcc, &&LLeAcc, &&LLtAcc, &&LSelectAcc, &&LJumpUnlessAcc, &&LJumpUnlessGeAcc, &&LJumpUnlessGtAcc,
         &&LJumpUnlessLeAcc, &&LJumpUnlessLtAcc, &&LSubFromAcc, &&LDivFromAcc, &&LJump, &&LBail, &&LEnd
     };
-    static_assert(sizeof kLabels / sizeof kLabels[0] == Op::kEnd + 1);
+    static_assert(sizeof kLabels / sizeof kLabels[0] == Type4Step::kEnd + 1);
     const Type4Step* s = compiled.steps.data();
     double acc = 0;
     goto* kLabels[s->op];

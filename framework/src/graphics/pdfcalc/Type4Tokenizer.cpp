@@ -32,9 +32,6 @@ const std::unordered_map<std::string_view, int>& CodesByName() {
     return codes;
 }
 
-bool IsWhiteSpace(char c) noexcept {
-    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 bool IsAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
@@ -79,7 +76,7 @@ std::shared_ptr<const TExpression> TokenizeType4(std::string_view text, std::siz
             const std::string name = ParseName(text, position, end);
             const auto found = codes.find(name);
             if (found == codes.end()) throw std::invalid_argument("Unknown operator in PDF content");
-            levels.back().push_back(std::make_shared<TOperator4>(found->second));
+            levels.back().push_back(MakeOperator4(found->second));
         } else {
             throw std::invalid_argument("Invalid character encountered in parsing FunctionType 4");
         }
