@@ -248,6 +248,16 @@ void InstallAsPlacedImageSource() {
     PlacedImageFiles::InstallPdfSource(std::move(source));
 }
 
+namespace {
+
+// A program with the controller places PDF files through this importer from the start.
+const bool kPdfSourceInstalled = [] {
+    InstallAsPlacedImageSource();
+    return true;
+}();
+
+}  // namespace
+
 }  // namespace PDFImport
 
 }  // namespace PDFParser

@@ -10,8 +10,17 @@
 
 namespace {
 
-std::mutex gPdfSourceLock;
-PlacedImageFiles::PdfSource gPdfSource;
+// The installed source with its lock, made on first use: a higher layer installs its source while
+// the program's statics are being made, in whatever order their files come.
+struct InstalledPdfSource {
+    std::mutex lock;
+    PlacedImageFiles::PdfSource source;
+};
+
+InstalledPdfSource& Installed() {
+    static InstalledPdfSource installed;
+    return installed;
+}
 
 std::shared_ptr<LumRasterFormat::IImageReader> AdoptPlacedReader(LumRasterFormat::IImageReader* reader) {
     return std::shared_ptr<LumRasterFormat::IImageReader>(
@@ -21,13 +30,15 @@ std::shared_ptr<LumRasterFormat::IImageReader> AdoptPlacedReader(LumRasterFormat
 }  // namespace
 
 void PlacedImageFiles::InstallPdfSource(PdfSource source) {
-    const std::lock_guard<std::mutex> lock(gPdfSourceLock);
-    gPdfSource = std::move(source);
+    InstalledPdfSource& installed = Installed();
+    const std::lock_guard<std::mutex> lock(installed.lock);
+    installed.source = std::move(source);
 }
 
 PlacedImageFiles::PdfSource PlacedImageFiles::CurrentPdfSource() {
-    const std::lock_guard<std::mutex> lock(gPdfSourceLock);
-    return gPdfSource;
+    InstalledPdfSource& installed = Installed();
+    const std::lock_guard<std::mutex> lock(installed.lock);
+    return installed.source;
 }
 
 bool PlacedImageFiles::IsPdfPath(const UTF8String& path) {

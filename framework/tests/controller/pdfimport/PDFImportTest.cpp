@@ -134,8 +134,8 @@ TEST(PDFImport, HostileFilesEndInAClearErrorQuickly) {
     }
 }
 
-TEST(PDFImport, InstalledAsTheSourceItDescribesAndOpensForPlacedImages) {
-    PDFImport::InstallAsPlacedImageSource();
+TEST(PDFImport, InstalledFromTheStartAsTheSourceItDescribesAndOpensForPlacedImages) {
+    // Nothing installs it here: a program holding the controller has it from the start.
     const PlacedImageFiles::PdfSource source = PlacedImageFiles::CurrentPdfSource();
     ASSERT_TRUE(source.describe && source.open);
     const UTF8String path(kData + "gs-rgb.pdf");
