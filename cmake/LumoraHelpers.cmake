@@ -103,13 +103,17 @@ set(LUM_TEST_ONLY "" CACHE STRING "Compile only the test files that declare a te
 
 # lum_sources_declaring_tests(OUT_VAR REGEX src...)
 # The sources among src... that declare, with TEST, TEST_F or TEST_P, a test whose ctest name
-# matches REGEX. A TEST_P test is matched as Instance/Suite.Name/0.
+# matches REGEX (a TEST_P test is matched as Instance/Suite.Name/0), and those that declare no
+# test at all: the helpers the tests of their area share.
 function(lum_sources_declaring_tests out regex)
   set(kept)
   foreach(src ${ARGN})
     file(READ ${src} text)
     string(REGEX MATCHALL "TEST(_F|_P)?\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]*,[ \t\r\n]*[A-Za-z0-9_]+"
       declarations "${text}")
+    if(NOT declarations)
+      list(APPEND kept ${src})
+    endif()
     foreach(declaration ${declarations})
       string(REGEX REPLACE "^TEST(_F|_P)?\\([ \t\r\n]*([A-Za-z0-9_]+)[ \t\r\n]*,[ \t\r\n]*([A-Za-z0-9_]+)$"
         "\\2.\\3" name "${declaration}")

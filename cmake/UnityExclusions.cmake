@@ -37,6 +37,27 @@ set(LUM_UNITY_EXCLUDE
   core/tests/catalogue/registry/RegistryFactoriesTest.cpp
   core/tests/earth/DatumRecordsTest.cpp
   core/tests/mapdata/native/NextSegmentTTest.cpp
+  core/tests/numerics/curves/NormalCurveTest.cpp
+  core/tests/numerics/ellipsoid/AuxiliarySeriesTest.cpp
+  core/tests/numerics/geodesy/GeodesicsSweepTests.cpp
+  core/tests/numerics/geodesy/GeodesicsTests.cpp
+  core/tests/numerics/geometry/IntRangeTest.cpp
+  core/tests/numerics/geometry/SphericalTest.cpp
+  core/tests/numerics/geometry/Vector2Test.cpp
+  core/tests/projection/derivatives/ScalarDerivativeObjectTest.cpp
+  core/tests/projection/inversion/TransformationInverterTest.cpp
+  core/tests/projection/parameters/ParameterEqualityTest.cpp
+  core/tests/projection/parameters/ParameterFilterTest.cpp
+  core/tests/projection/parameters/ParameterPersistTest.cpp
+  core/tests/projection/parameters/ParameterTextTest.cpp
+  core/tests/reprojection/distortion/TransferFunctionTest.cpp
+  core/tests/reprojection/rangemap/FreeRangeMapTest.cpp
+  core/tests/reprojection/rangemap/PlateCarreeRangeMapTest.cpp
+  core/tests/reprojection/rangemap/RangeMapQueriesTest.cpp
+  core/tests/reprojection/rangemap/RangeMapStepsTest.cpp
+  core/tests/runtime/math/NumberTextTest.cpp
+  core/tests/runtime/persist/PersistableTest.cpp
+  core/tests/runtime/threads/ThreadBaseTest.cpp
   done
   framework/src/document/pageitems/DBSegmentPageItem.cpp
   framework/src/document/pageitems/LumPageItemGroup.cpp
