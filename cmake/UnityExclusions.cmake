@@ -89,4 +89,15 @@ set(LUM_UNITY_EXCLUDE
   projections/polyhedral/PolyhedralFilters.cpp
   projections/pseudoconic/PseudoconicFilters.cpp
   projections/pseudocylindric/PseudocylindricFilters.cpp
+  projections/tests/azimuthal/AzimuthalExamplesTest.cpp
+  projections/tests/azimuthal/AzimuthalFactoriesTest.cpp
+  projections/tests/azimuthal/AzimuthalReferenceTest.cpp
+  projections/tests/azimuthal/AzimuthalTwoBehaviourTest.cpp
+  projections/tests/conformalworld/ConformalReferenceTest.cpp
+  projections/tests/cylindric/CylindricFormulasTest.cpp
+  projections/tests/cylindric/CylindricInverseTest.cpp
+  projections/tests/cylindric/EquidistantInverseTest.cpp
+  projections/tests/mercator/NormalMercatorTest.cpp
+  projections/tests/mercator/TransverseMercatorTest.cpp
+  projections/tests/mercator/TransverseVariantsTest.cpp
 )
