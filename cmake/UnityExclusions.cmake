@@ -66,6 +66,10 @@ set(LUM_UNITY_EXCLUDE
   framework/src/tiles/archive/PixelArchiveSelfTests.cpp
   framework/src/tiles/cache/TileCacheSelfTests.cpp
   framework/src/tiles/decimation/TileDecimationSelfTests.cpp
+  framework/tests/rasterreprojection/parts/AntialiasedShortcutsTest.cpp
+  framework/tests/rasterreprojection/parts/ReprojectedPixelsTest.cpp
+  framework/tests/rasterreprojection/parts/SourceCarrierTest.cpp
+  framework/tests/tiles/loading/LoaderInStretchesTest.cpp
   projections/azimuthal/AzimuthalCatalogue.cpp
   projections/azimuthal/AzimuthalCatalogueTwo.cpp
   projections/azimuthal/AzimuthalFilters.cpp
