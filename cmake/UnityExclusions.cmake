@@ -50,6 +50,7 @@ set(LUM_UNITY_EXCLUDE
   core/tests/projection/parameters/ParameterFilterTest.cpp
   core/tests/projection/parameters/ParameterPersistTest.cpp
   core/tests/projection/parameters/ParameterTextTest.cpp
+  core/tests/reprojection/distortion/DistortionEdgeTest.cpp
   core/tests/reprojection/distortion/TransferFunctionTest.cpp
   core/tests/reprojection/rangemap/FreeRangeMapTest.cpp
   core/tests/reprojection/rangemap/PlateCarreeRangeMapTest.cpp
@@ -58,7 +59,6 @@ set(LUM_UNITY_EXCLUDE
   core/tests/runtime/math/NumberTextTest.cpp
   core/tests/runtime/persist/PersistableTest.cpp
   core/tests/runtime/threads/ThreadBaseTest.cpp
-  done
   framework/src/document/pageitems/DBSegmentPageItem.cpp
   framework/src/document/pageitems/LumPageItemGroup.cpp
   framework/src/graphics/pdf/PDFFonts.cpp
@@ -97,6 +97,7 @@ set(LUM_UNITY_EXCLUDE
   projections/tests/azimuthal/AzimuthalFactoriesTest.cpp
   projections/tests/azimuthal/AzimuthalReferenceTest.cpp
   projections/tests/azimuthal/AzimuthalTwoBehaviourTest.cpp
+  projections/tests/catalogue/OffMapInverseTest.cpp
   projections/tests/conformalworld/ConformalReferenceTest.cpp
   projections/tests/cylindric/CylindricFormulasTest.cpp
   projections/tests/cylindric/CylindricInverseTest.cpp
