@@ -98,6 +98,8 @@ set(LUM_UNITY_EXCLUDE
   projections/tests/azimuthal/AzimuthalReferenceTest.cpp
   projections/tests/azimuthal/AzimuthalTwoBehaviourTest.cpp
   projections/tests/catalogue/OffMapInverseTest.cpp
+  projections/tests/lenticular/LenticularReferenceTest.cpp
+  projections/tests/pseudoconic/PseudoconicExamplesTest.cpp
   projections/tests/conformalworld/ConformalReferenceTest.cpp
   projections/tests/cylindric/CylindricFormulasTest.cpp
   projections/tests/cylindric/CylindricInverseTest.cpp

@@ -53,7 +53,14 @@ struct McBrydeThomasII : Formulas {
     static Spherical Inverse(const Vector2& p) {
         const double s = p.y / 1.444946;
         if (std::fabs(s) > 1) return kit::kNoPoint;
-        const double b = lum::Asin(s).ToScalar() * 1.36509;
+        double b = lum::Asin(s).ToScalar() * 1.36509;
+        // Above the flat pole line the angle runs past the pole's, where the latitude's equation
+        // still has roots: those plane points are off the map. Within rounding they are the line.
+        static const double kPoleAngle = Angle(kHalfPi);
+        if (std::fabs(b) > kPoleAngle) {
+            if (std::fabs(b) > kPoleAngle * (1 + 0x1p-40)) return kit::kNoPoint;
+            b = std::copysign(kPoleAngle, b);
+        }
         double sb, cb, sd, cd;
         lum::SinCos(b, sb, cb);
         lum::SinCos(kMcBrydeM * b, sd, cd);

@@ -165,10 +165,14 @@ constexpr Allowance kAllowances[] = {
     {"Larriv\xC3\xA9" "e", 1e-3, kRoundTrip},
     // The formula's differences of large numbers next to the central meridian leave the forward
     // up to 5e-9 short of its last digits there, and the generic inverter does not settle within
-    // 1e-7 of a pole.
-    {"van der Grinten IV", 1e-7, 1e-8},
+    // 2e-6 of a pole (its answers there miss the image and are refused).
+    {"van der Grinten IV", 2e-6, 1e-8},
     // The latitude from y = sin phi next to a pole keeps only the digits 1 - |y| keeps.
     {"pseudorthographic", 1e-3, kRoundTrip},
+    // Its inverse is the generic search, which does not resolve the corners where the pole line
+    // meets the meridians +-180 (within 1e-4 rad the longitude is all but undetermined): the
+    // search's answers there miss the point's image and are refused.
+    {"Ginzburg V", 2e-4, kRoundTrip},
 };
 
 // The generic search alone, next to the poles of maps whose own inverses meet the bar there: where
