@@ -111,9 +111,21 @@ function(lum_sources_declaring_tests out regex)
     file(READ ${src} text)
     string(REGEX MATCHALL "TEST(_F|_P)?\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]*,[ \t\r\n]*[A-Za-z0-9_]+"
       declarations "${text}")
-    if(NOT declarations)
+    # A file that only instantiates a parameterised suite declared elsewhere declares its tests
+    # too (matched as Instance/Suite.): it is kept only with the suite's own file.
+    string(REGEX MATCHALL "INSTANTIATE_TEST_SUITE_P\\([ \t\r\n]*[A-Za-z0-9_]*[ \t\r\n]*,[ \t\r\n]*[A-Za-z0-9_]+"
+      instances "${text}")
+    if(NOT declarations AND NOT instances)
       list(APPEND kept ${src})
     endif()
+    foreach(instance ${instances})
+      string(REGEX REPLACE "^INSTANTIATE_TEST_SUITE_P\\([ \t\r\n]*([A-Za-z0-9_]*)[ \t\r\n]*,[ \t\r\n]*([A-Za-z0-9_]+)$"
+        "\\1/\\2." name "${instance}")
+      if(name MATCHES "${regex}")
+        list(APPEND kept ${src})
+        break()
+      endif()
+    endforeach()
     foreach(declaration ${declarations})
       string(REGEX REPLACE "^TEST(_F|_P)?\\([ \t\r\n]*([A-Za-z0-9_]+)[ \t\r\n]*,[ \t\r\n]*([A-Za-z0-9_]+)$"
         "\\2.\\3" name "${declaration}")
@@ -126,6 +138,7 @@ function(lum_sources_declaring_tests out regex)
       endif()
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES kept)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
