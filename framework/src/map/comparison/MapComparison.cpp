@@ -403,13 +403,15 @@ void FindBlockingDifferences(const AttributeMap& firstMap, const AttributeMap& s
                                                    {Key::kTissotNetwork, Error::kTissotDiffers},
                                                    {Key::kLineStyles, Error::kLineStylesDiffer}};
     for (const auto& [key, reason] : always) report(key, reason);
+    // The lambdas take the pair's halves by name: a structured binding is not captured as such
+    // by every compiler the project builds with.
     if (has(Key::kGraticule)) {
         const auto [a, b] = both(Key::kGraticule, static_cast<const std::shared_ptr<const Graticule::Class>*>(nullptr));
-        testBlend(Key::kGraticule, [&] { BlendedProjection::BlendGraticules(*a, u, *b, t); });
+        testBlend(Key::kGraticule, [&, a = a, b = b] { BlendedProjection::BlendGraticules(*a, u, *b, t); });
     }
     if (has(Key::kCropping)) {
         const auto [a, b] = both(Key::kCropping, static_cast<const std::shared_ptr<const PostProjectionCropping>*>(nullptr));
-        testBlend(Key::kCropping, [&] { BlendedProjection::BlendCropping(a, u, b); });
+        testBlend(Key::kCropping, [&, a = a, b = b] { BlendedProjection::BlendCropping(a, u, b); });
     }
     if (sameProjection) {
         try {
@@ -428,11 +430,11 @@ void FindBlockingDifferences(const AttributeMap& firstMap, const AttributeMap& s
             }
             if (has(Key::kBoundary)) {
                 const auto [a, b] = both(Key::kBoundary, static_cast<const std::shared_ptr<const UserPathSpec>*>(nullptr));
-                testBlend(Key::kBoundary, [&] { BlendedProjection::BlendUserPathSpecs(*a, u, *b, t); });
+                testBlend(Key::kBoundary, [&, a = a, b = b] { BlendedProjection::BlendUserPathSpecs(*a, u, *b, t); });
             }
             if (has(Key::kDistortionSpec)) {
                 const auto [a, b] = both(Key::kDistortionSpec, static_cast<const std::shared_ptr<const DistortionSpec>*>(nullptr));
-                testBlend(Key::kDistortionSpec, [&] { BlendedProjection::BlendDistortionSpecs(*a, u, *b, t); });
+                testBlend(Key::kDistortionSpec, [&, a = a, b = b] { BlendedProjection::BlendDistortionSpecs(*a, u, *b, t); });
             }
         } catch (const BlendedProjection::DifferentProjections&) {
             sameProjection = false;
