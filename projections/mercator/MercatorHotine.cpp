@@ -74,10 +74,10 @@ Vector2 Hotine::Forward(const Spherical& p) const {
     const double Q = h * lum::Exp(-b * lnT);
     const double S = (Q - 1 / Q) / 2;
     const double dLambda = Angle::NormalizedRadians(p.longitude - lambda0);
-    // The aposphere turns B times as fast as the ellipsoid: beyond B·Δλ = ±π, a sliver of width
-    // 2π(1 − 1/B) about the meridian opposite λ0, the map would cover again what the other side
-    // of that meridian covers, so those points have no image of their own.
-    if (!(std::fabs(b * dLambda) <= kPi)) return {kNaN, kNaN};
+    // The aposphere turns B times as fast as the ellipsoid: beyond B·Δλ = ±π, in a sliver of
+    // width 2π(1 − 1/B) about the meridian opposite λ0, the map covers again what the other side
+    // of that meridian covers. Those points keep their images (the map is finite there); the
+    // inverse answers with the preimage on the near side.
     double V, C;
     lum::SinCos(b * dLambda, V, C);
     const double U = (2 * Q / (Q * Q + 1)) * (S * sinGamma0 - V * cosGamma0);

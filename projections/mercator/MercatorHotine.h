@@ -7,8 +7,9 @@
 // skew pair: x = u − uc along the central line, the centre at u = 0; y = −v across it. The map is
 // the band |v| ≤ vmax, vmax = ln tan(π/4 + 42.5°), the isometric latitude of 85°; farther points
 // and those where U = ±1 give NaN, and u is wrapped once into [−umax, umax], umax = (A/B)·π.
-// So do the points of the sliver |B·(λ − λ0)| > π next to the meridian opposite λ0 (0.02 rad
-// wide on the Earth at most), whose images would fall on those of the other side.
+// The sliver |B·(λ − λ0)| > π next to the meridian opposite λ0 (0.02 rad wide on the Earth at
+// most) is covered twice: its images fall on those of points across that meridian, and the
+// inverse of such an image is the point with |B·(λ − λ0)| ≤ π.
 //
 // Inverse in closed form: the skew pair gives the aposphere's point, its latitude the isometric
 // latitude ψ = (atanh U' − ln H)/B (atanh taken without 1 − U'², to keep the digits next to the

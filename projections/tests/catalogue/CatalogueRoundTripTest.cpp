@@ -190,6 +190,20 @@ constexpr Allowance kGenericAllowances[] = {
     {"Fournier globular I", 2e-6, kRoundTrip},
 };
 
+// Maps that cover a region twice: there the inverse answers with the preimage its own formulas
+// choose, and a round trip passes when it lands on a point with the same image.
+constexpr const char* kCoveredTwice[] = {
+    // Hotine: the sliver |B (lambda - lambda0)| > pi next to the meridian opposite the central
+    // line's longitude falls on the images of the points across that meridian.
+    "Mercator / aspect 2 (N8Mercator14MercatorHotineE)",
+};
+
+bool IsCoveredTwice(const std::string& subject) {
+    for (const char* name : kCoveredTwice)
+        if (subject.rfind(std::string(name) + " / ", 0) == 0) return true;
+    return false;
+}
+
 template <std::size_t N>
 const Allowance* FindAllowance(const Allowance (&table)[N], const std::string& subject) {
     for (const Allowance& a : table)
@@ -206,6 +220,7 @@ const Allowance* GenericAllowanceOf(const std::string& subject) {
 
 struct Outcome {
     int checked = 0, unmapped = 0;
+    int otherPreimage = 0;  // round trips onto another point of the same image (maps covered twice)
     double worst = 0;       // the largest round-trip error
     double worstExcess = 0; // the largest error beyond the allowance
     Spherical worstPoint{};
@@ -213,7 +228,7 @@ struct Outcome {
 };
 
 Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points, std::string& firstFailure,
-              const Allowance* allowance = nullptr) {
+              const Allowance* allowance = nullptr, bool coveredTwice = false) {
     Outcome out;
     const double bar = allowance ? allowance->bar : kRoundTrip;
     for (const Spherical& p : points) {
@@ -232,6 +247,13 @@ Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points,
             out.worstPoint = p;
         }
         if (error <= bar) continue;
+        if (coveredTwice && error != kInfinity) {
+            const Vector2 again = full.Forward(back);
+            if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) {
+                ++out.otherPreimage;
+                continue;
+            }
+        }
         const double allowed = error == kInfinity ? 0 : bar + 4 * Undetermined(full, p);
         if (error > allowed) {
             ++out.failures;
@@ -255,9 +277,10 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000);
     for (const Subject& subject : subjects) {
         std::string first;
-        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name));
-        std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked, out.worst,
-                    out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
+        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d other preimage %d\n", subject.name.c_str(),
+                    out.checked, out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures,
+                    out.otherPreimage);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
     }
 }
@@ -279,7 +302,7 @@ TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
         full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         ASSERT_FALSE(full->InvertsDirectly());
         std::string first;
-        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name));
+        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), IsCoveredTwice(subject.name));
         std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
                     out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;

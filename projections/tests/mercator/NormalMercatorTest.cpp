@@ -517,6 +517,44 @@ TEST(Hotine, AgreesWithProjsUnrectifiedCoordinates) {
                 worst / kMillimetre, worstInverse / kMillimetre);
 }
 
+// Next to the meridian opposite the central line's, the map covers a sliver twice: its points
+// keep PROJ's images, and the inverse of such an image is the point across that meridian that has
+// the same image.
+TEST(Hotine, TheSliverCoveredTwiceKeepsItsImages) {
+    const auto rows = LoadTable("omerc_sliver.csv");
+    ASSERT_GT(rows.size(), 500u);
+    std::shared_ptr<IProjection> h;
+    double latc = kNaN, lonc = kNaN, alpha = kNaN, k0 = kNaN;
+    double worst = 0;
+    int twice = 0;
+    for (const auto& r : rows) {
+        if (r.values[0] != latc || r.values[1] != lonc || r.values[2] != alpha || r.values[3] != k0) {
+            latc = r.values[0], lonc = r.values[1], alpha = r.values[2], k0 = r.values[3];
+            h = Hotine(Wgs84(), latc, lonc, alpha, k0);
+        }
+        const auto& hotine = dynamic_cast<const Mercator::MercatorHotine&>(*h);
+        // PROJ leaves u - uc unwrapped; ours wraps it once into [-umax, umax].
+        Vector2 want(r.values[4] - r.values[6], -r.values[5]);
+        if (want.x > hotine.GetUMax()) want.x -= 2 * hotine.GetUMax();
+        else if (want.x < -hotine.GetUMax()) want.x += 2 * hotine.GetUMax();
+        if (std::fabs(want.y) > hotine.GetVMax() * 0.999) continue;
+        const Vector2 got = h->Forward(r.Point());
+        const double d = std::hypot(got.x - want.x, got.y - want.y);
+        EXPECT_LE(d, kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees << " centre " << latc << " " << lonc
+                                  << " azimuth " << alpha << ": " << got << " want " << want;
+        worst = std::fmax(worst, d);
+        const Spherical back = h->Inverse(want);
+        const Vector2 again = h->Forward(back);
+        EXPECT_LE(std::hypot(again.x - want.x, again.y - want.y), kMillimetre) << r.latitudeDegrees << " " << r.longitudeDegrees;
+        if (AngularError(back, r.Point()) > 1e-9) ++twice;
+    }
+    // The first row is (-14.30321287852428, 179.99999) on the line of azimuth 10 through (0, 0),
+    // which had no image before.
+    EXPECT_GT(twice, 100);
+    std::printf("Hotine next to the opposite meridian vs PROJ, %zu points: %.3g mm; %d of them covered twice\n", rows.size(),
+                worst / kMillimetre, twice);
+}
+
 // A central line running south-east is the north-western one through the same centre, with the
 // plane turned by a half turn.
 TEST(Hotine, AzimuthsBeyondARightAngleAreTheOppositeLineTurned) {

@@ -38,14 +38,17 @@ std::shared_ptr<const Datum> BlendDatums(const Datum& a, double wA, const Datum&
     const UTF8String none;
     // Each axis keeps its unit while it is weighted; the sum is in A's unit.
     const DistanceUnits major = a.GetSemiMajorAxis() * wA + b.GetSemiMajorAxis() * wB;
-    Ellipsoid ellipsoid;
-    if (a.IsEllipsoid() || b.IsEllipsoid()) {
-        const UnitInterval flattening(wA * a.GetFlattening() + wB * b.GetFlattening());
-        ellipsoid = Ellipsoid::FromFlattening(none, major, flattening, -1);
-    } else {
+    // Made in place: assigning an ellipsoid converts its axes into the target's units (metres
+    // for a new one), and the blend keeps A's.
+    const auto blendedEllipsoid = [&] {
+        if (a.IsEllipsoid() || b.IsEllipsoid()) {
+            const UnitInterval flattening(wA * a.GetFlattening() + wB * b.GetFlattening());
+            return Ellipsoid::FromFlattening(none, major, flattening, -1);
+        }
         const DistanceUnits minor = a.GetSemiMinorAxis() * wA + b.GetSemiMinorAxis() * wB;
-        ellipsoid = Ellipsoid::FromAxes(none, major, minor, -1);
-    }
+        return Ellipsoid::FromAxes(none, major, minor, -1);
+    };
+    const Ellipsoid ellipsoid = blendedEllipsoid();
     const GeodeticDatum geodetic =
         GeodeticDatum::FromEllipsoid(none, ellipsoid, wA * ra.GetPrimeMeridian() + wB * rb.GetPrimeMeridian(), -1);
     const auto mix = [wA, wB](double x, double y) { return wA * x + wB * y; };

@@ -6,12 +6,29 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace {
 
 const ModelObjectRegistration<VectorTestItem> kVectorTestItemRegistration(VectorTestItem::kTypeName);
 
 constexpr double kArtFileResolution = 300.0;
+
+std::mutex& ArtResolutionLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+VectorTestItem::ResolutionQuestion& ArtResolutionSlot() {
+    static VectorTestItem::ResolutionQuestion question;
+    return question;
+}
+
+// A copy, so the question runs without the lock (it shows a dialog).
+VectorTestItem::ResolutionQuestion ArtResolutionQuestion() {
+    const std::lock_guard<std::mutex> lock(ArtResolutionLock());
+    return ArtResolutionSlot();
+}
 
 }  // namespace
 
@@ -35,7 +52,13 @@ void VectorTestItem::LoadArtFile(const UTF8String& path) {
         AIParser parser(path);
         parser.Parse(bounds, port);
     });
-    SetSource(std::move(list), bounds, kArtFileResolution);
+    const ResolutionQuestion question = ArtResolutionQuestion();
+    SetSource(std::move(list), bounds, question ? question(kArtFileResolution) : kArtFileResolution);
+}
+
+void VectorTestItem::SetResolutionQuestion(ResolutionQuestion question) {
+    const std::lock_guard<std::mutex> lock(ArtResolutionLock());
+    ArtResolutionSlot() = std::move(question);
 }
 
 std::shared_ptr<VectorTestItemChurn> VectorTestItem::GetVectorChurn() const {

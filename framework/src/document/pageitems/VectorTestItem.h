@@ -7,6 +7,8 @@
 #include "document/churn/VectorTestItemChurn.h"
 #include "document/pageitems/ThreadRenderedImageItem.h"
 
+#include <functional>
+
 class VectorTestItem final : public BoxedRenderedItem {
 public:
     static constexpr const char* kTypeName = "VectorTestItem";
@@ -18,9 +20,15 @@ public:
     // change the image. A rectangle not finite or larger than a document
     // (RecordedArt::PixelsForPoints) is refused before anything changes.
     void SetSource(std::shared_ptr<DisplayList> displayList, const Rect2& bounds, double resolution);
-    // Reads an art file (AIParser.h) and gives its drawing and bounding box to SetSource at 300
-    // dots per inch. The parser's errors pass through and leave the item as it was.
+    // Reads an art file (AIParser.h), asks the rasterisation question when one is installed, and
+    // gives the drawing and bounding box to SetSource at the answer (300 dots per inch without
+    // one). The parser's errors pass through and leave the item as it was.
     void LoadArtFile(const UTF8String& path);
+
+    // The question the user is asked after an art file is read: its answer in dots per inch.
+    // The UI model installs the dialog; an empty function removes it. Asked on the caller's thread.
+    using ResolutionQuestion = std::function<double(double suggested)>;
+    static void SetResolutionQuestion(ResolutionQuestion question);
     // The current churn when it is a vector churn, else empty.
     std::shared_ptr<VectorTestItemChurn> GetVectorChurn() const;
 

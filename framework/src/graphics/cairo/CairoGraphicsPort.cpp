@@ -213,7 +213,93 @@ struct GlyphsHolder {
 
 }  // namespace
 
+namespace {
+
+// The font engine fails on glyphs much above this many device pixels (1e5 fails), and a failed
+// size leaves the face's cached scaled font in error for every later drawing and measuring in the
+// process. Larger text is drawn as outlines taken at this size and magnified.
+constexpr double kLargestDeviceFontPixels = 16384;
+
+// The larger of the two lengths that the font's unit vectors reach in device space.
+double DeviceFontPixels(cairo_t* context) {
+    cairo_matrix_t font, ctm, device;
+    cairo_get_font_matrix(context, &font);
+    cairo_get_matrix(context, &ctm);
+    cairo_matrix_multiply(&device, &font, &ctm);
+    return std::sqrt(std::max(device.xx * device.xx + device.yx * device.yx, device.xy * device.xy + device.yy * device.yy));
+}
+
+}  // namespace
+
+void CairoGraphicsPortImpl::DrawLargeText(double x, double y, const UTF8String& text, double devicePixels) {
+    const double magnification = devicePixels / kLargestDeviceFontPixels;
+    cairo_matrix_t font, ctm;
+    cairo_get_font_matrix(fContext, &font);
+    cairo_get_matrix(fContext, &ctm);
+    double deviceX = x, deviceY = y;
+    cairo_user_to_device(fContext, &deviceX, &deviceY);
+    // One user-space tracking step, in shrunken device units.
+    double trackX = fTracker->Current().tracking, trackY = 0;
+    cairo_matrix_transform_distance(&ctm, &trackX, &trackY);
+    trackX /= magnification;
+    trackY /= magnification;
+
+    // The outlines at the shrunken size, in device units about the text's origin.
+    cairo_save(fContext);
+    cairo_identity_matrix(fContext);
+    cairo_matrix_t shrunk;
+    cairo_matrix_multiply(&shrunk, &font, &ctm);
+    shrunk.x0 = shrunk.y0 = 0;
+    cairo_matrix_scale(&shrunk, 1 / magnification, 1 / magnification);
+    cairo_set_font_matrix(fContext, &shrunk);
+    GlyphsHolder held;
+    int count = 0;
+    const cairo_status_t status = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(fContext), 0, 0, text.c_str(), -1,
+                                                                   &held.glyphs, &count, nullptr, nullptr, nullptr);
+    cairo_path_t* outline = nullptr;
+    double endX = 0, endY = 0;
+    if (status == CAIRO_STATUS_SUCCESS && count > 0) {
+        for (int i = 0; i < count; ++i) {
+            held.glyphs[i].x += trackX * i;
+            held.glyphs[i].y += trackY * i;
+        }
+        cairo_new_path(fContext);
+        cairo_glyph_path(fContext, held.glyphs, count);
+        outline = cairo_copy_path(fContext);
+        cairo_new_path(fContext);
+        cairo_text_extents_t extents;
+        cairo_glyph_extents(fContext, &held.glyphs[count - 1], 1, &extents);
+        endX = held.glyphs[count - 1].x + extents.x_advance + trackX;
+        endY = held.glyphs[count - 1].y + extents.y_advance + trackY;
+    }
+    cairo_restore(fContext);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_show_text(fContext, text.c_str());
+        return;
+    }
+    if (outline == nullptr) return;
+
+    // Magnified into place and filled with the current source.
+    cairo_save(fContext);
+    cairo_identity_matrix(fContext);
+    cairo_translate(fContext, deviceX, deviceY);
+    cairo_scale(fContext, magnification, magnification);
+    cairo_new_path(fContext);
+    cairo_append_path(fContext, outline);
+    cairo_path_destroy(outline);
+    cairo_fill(fContext);
+    double userX = deviceX + endX * magnification, userY = deviceY + endY * magnification;
+    cairo_restore(fContext);
+    cairo_device_to_user(fContext, &userX, &userY);
+    cairo_move_to(fContext, userX, userY);
+}
+
 void CairoGraphicsPortImpl::DrawText(double x, double y, const UTF8String& text) {
+    const double devicePixels = DeviceFontPixels(fContext);
+    if (devicePixels > kLargestDeviceFontPixels) {
+        DrawLargeText(x, y, text, devicePixels);
+        return;
+    }
     GlyphsHolder held;
     int count = 0;
     const cairo_status_t status = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(fContext), x, y, text.c_str(), -1,

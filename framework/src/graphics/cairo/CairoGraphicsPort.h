@@ -80,6 +80,9 @@ private:
     // Draws the text with its first glyph's origin at (x, y) in the font in force and leaves the
     // current point after it.
     void DrawText(double x, double y, const UTF8String& text);
+    // Text whose glyphs would span more device pixels than the font engine takes: outlines made
+    // at a size it takes, magnified and filled.
+    void DrawLargeText(double x, double y, const UTF8String& text, double devicePixels);
     // Replaces cairo's path, if it holds a curve, by the same path flattened into lines.
     void FlattenCurves();
     void Hold(PathOp op, const double* xy, int points);

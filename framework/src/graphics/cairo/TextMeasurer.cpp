@@ -21,6 +21,11 @@ struct Shared {
     float size = 0;
 };
 
+// The font engine refuses sizes not far above this (about 2e4 points fails), and a refused size
+// leaves the face's cached scaled font in error for every later caller. Larger sizes are measured
+// here and scaled: measuring is unhinted, so extents grow in proportion to the size.
+constexpr float kLargestMeasuredSize = 1024;
+
 Shared& State() {
     static Shared* shared = new Shared;  // lives to the end of the process, whoever measures last
     return *shared;
@@ -65,14 +70,22 @@ void TextMeasurer::Measure(const FontSpec& font, const UTF8String& text, TextExt
         SelectFontFace(context, font.face);
         Check(shared);
     }
-    if (font.size != shared.size) {
-        shared.size = font.size;
-        cairo_set_font_size(context, font.size);
+    const bool scaled = font.size > kLargestMeasuredSize;
+    const float size = scaled ? kLargestMeasuredSize : font.size;
+    if (size != shared.size) {
+        shared.size = size;
+        cairo_set_font_size(context, size);
         Check(shared);
     }
     cairo_text_extents_t cairoExtents;
     cairo_text_extents(context, text.c_str(), &cairoExtents);
     Check(shared);
+    if (scaled) {
+        const double factor = static_cast<double>(font.size) / kLargestMeasuredSize;
+        for (double* v : {&cairoExtents.x_bearing, &cairoExtents.y_bearing, &cairoExtents.width, &cairoExtents.height,
+                          &cairoExtents.x_advance, &cairoExtents.y_advance})
+            *v *= factor;
+    }
 
     std::size_t characters = 0;
     Encodings::MeasureUTF8toUTF32(text.s.data(), text.s.data() + text.s.size(), characters);

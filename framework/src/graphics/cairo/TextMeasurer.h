@@ -29,7 +29,8 @@ struct TextExtents {
 
 namespace TextMeasurer {
 
-// The extents of `text` (UTF-8) in `font`; the empty text measures all zero. Formatting::Exception
+// The extents of `text` (UTF-8) in `font`; the empty text measures all zero. Sizes above 1,024
+// points are measured at 1,024 and scaled in proportion (within 1e-3 relative of the outlines). Formatting::Exception
 // "Cannot create TextMeasurer cairo image surface" / "... cairo context" when cairo cannot make
 // them, "Cairo error ^1: ^2" for a cairo error (the shared context is then made anew next time).
 void Measure(const FontSpec& font, const UTF8String& text, TextExtents& extents);

@@ -9,7 +9,9 @@
 
 #include "TestRoot.h"
 
+#include <exception>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,30 @@ protected:
     TestRoot fRoot;
     int fFiles = 0;
 };
+
+TEST_F(VectorTestItemTest, ReadingArtAsksTheResolutionOnceAfterParsing) {
+    std::vector<double> asked;
+    VectorTestItem::SetResolutionQuestion([&asked](double suggested) {
+        asked.push_back(suggested);
+        return 600.0;
+    });
+    auto item = Art(kLetterArt);
+    EXPECT_EQ(asked, std::vector<double>{300});
+    // A file the parser refuses asks nothing.
+    std::string error;
+    Commit([&] {
+        try {
+            item->LoadArtFile(UTF8String(fRoot.Temp() + "/none.ai"));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(asked.size(), 1u);
+    VectorTestItem::SetResolutionQuestion({});
+    Art(kLetterArt);
+    EXPECT_EQ(asked.size(), 1u);
+}
 
 TEST_F(VectorTestItemTest, AnArtFileRendersRightSideUpOnAWorker) {
     auto item = Art(kLetterArt);

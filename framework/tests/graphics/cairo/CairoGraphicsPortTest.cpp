@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -219,6 +221,72 @@ TEST(CairoGraphicsPort, TextEndsAfterItsAdvanceAndTracking) {
         EXPECT_NEAR(x, 5 + advance + 9 * 3, 1e-9);
         EXPECT_NEAR(y, 80, 1e-9);
     }
+}
+
+TEST(CairoGraphicsPort, HugeTextIsDrawnAsMagnifiedOutlines) {
+    // 400 points at 100 pixels a point: glyphs 40,000 pixels tall, which the port draws from
+    // outlines taken at a smaller size and magnified. The window shows the left edge of an "I";
+    // cairo itself still draws this size, so its pixels are the reference.
+    Canvas viaPort, direct;
+    cairo_matrix_t device;
+    cairo_matrix_init(&device, 100, 0, 0, 100, 0, 0);
+    cairo_set_matrix(direct.context(), &device);
+    cairo_set_matrix(viaPort.context(), &device);
+    SelectFontFace(direct.context(), UTF8String("DejaVuSans"));
+    cairo_set_font_size(direct.context(), 400);
+    cairo_text_extents_t stem;
+    cairo_text_extents(direct.context(), "I", &stem);
+    const double x = 1.2 - stem.x_bearing, y = 0.8 - stem.y_bearing - stem.height / 2;
+    ShowGlyphs(direct.context(), x, y, "I", 400, 0, false);
+    {
+        CairoGraphicsPort port(viaPort.context(), false);
+        port.set_font_face(UTF8String("DejaVuSans"));
+        port.set_font_size(400);
+        port.show_text(x, y, UTF8String("I"));
+        double endX = 0, endY = 0;
+        cairo_get_current_point(viaPort.context(), &endX, &endY);
+        EXPECT_NEAR(endX, x + stem.x_advance, 1e-3);
+        EXPECT_NEAR(endY, y, 1e-9);
+    }
+    const auto a = viaPort.Pixels(), b = direct.Pixels();
+    int largest = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(int(a[i]) - int(b[i]));
+        largest = std::max(largest, d);
+        total += d;
+    }
+    EXPECT_LE(largest, 24);
+    EXPECT_LT(total / a.size(), 0.5);
+    EXPECT_GT(viaPort.Inked(), kWidth * kHeight / 4);
+    EXPECT_LT(viaPort.Inked(), kWidth * kHeight * 3 / 4);
+    EXPECT_EQ(cairo_status(viaPort.context()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(CairoGraphicsPort, TextBeyondTheFontEnginesSizesSpoilsNothing) {
+    // 2,000 points at 100 pixels a point is 200,000 pixels: the font engine refuses such a size,
+    // and a refusal would leave the face unusable for every later drawing in the process.
+    for (const bool flipped : {false, true}) {
+        Canvas huge;
+        cairo_matrix_t device;
+        cairo_matrix_init(&device, 100, 0, 0, flipped ? -100 : 100, -5000, flipped ? kHeight : 0);
+        cairo_set_matrix(huge.context(), &device);
+        CairoGraphicsPort port(huge.context(), flipped);
+        port.set_font_face(UTF8String("DejaVuSans"));
+        port.set_font_size(2000);
+        port.set_tracking(50);
+        port.show_text(0, 0, UTF8String("Wide"));
+        EXPECT_EQ(cairo_status(huge.context()), CAIRO_STATUS_SUCCESS) << flipped;
+    }
+    Canvas small;
+    {
+        CairoGraphicsPort port(small.context(), false);
+        port.set_font_face(UTF8String("DejaVuSans"));
+        port.set_font_size(20);
+        port.show_text(10, 60, UTF8String("Still drawn"));
+    }
+    EXPECT_EQ(cairo_status(small.context()), CAIRO_STATUS_SUCCESS);
+    EXPECT_GT(small.Inked(), 200);
 }
 
 TEST(CairoGraphicsPort, AnOpaqueGroupDrawsStraightIntoTheTarget) {

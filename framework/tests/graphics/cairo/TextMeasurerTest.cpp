@@ -169,3 +169,28 @@ TEST(TextMeasurerThreads, EightThreadsMeasureAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextMeasurer, AHugeSizeNeitherFailsNorSpoilsLaterMeasurements) {
+    FontSpec font;
+    font.face = UTF8String("Helvetica");
+    font.size = 10;
+    TextExtents before, after;
+    TextMeasurer::Measure(font, UTF8String("Map of the World"), before);
+    ASSERT_GT(before.fWidth, 0);
+    // Sizes far beyond what the font engine takes measure in proportion to a small one.
+    for (const float size : {2e4f, 1e5f, 3e6f}) {
+        FontSpec huge = font;
+        huge.size = size;
+        TextExtents big;
+        TextMeasurer::Measure(huge, UTF8String("Map of the World"), big);
+        EXPECT_NEAR(big.fWidth / size, before.fWidth / 10, 1e-3 * before.fWidth / 10) << size;
+        EXPECT_NEAR(big.fXAdvance / size, before.fXAdvance / 10, 1e-3 * before.fXAdvance / 10) << size;
+    }
+    TextMeasurer::Measure(font, UTF8String("Map of the World"), after);
+    EXPECT_EQ(after.fWidth, before.fWidth);
+    EXPECT_EQ(after.fHeight, before.fHeight);
+}
+
+}  // namespace

@@ -10,6 +10,9 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
+#include "earth/DatumRecords.h"
+#include "evaluation/blend/BlendedProjection.h"
+#include "numerics/units/DistanceUnitClasses.h"
 #include "evaluation/full/IFullProjection.h"
 #include "evaluation/interruption/Presets.h"
 #include "numerics/geometry/IntRange.h"
@@ -201,6 +204,44 @@ TEST(BlendedProjection, ABlendedMapIsWrittenAndReadWithItsSources) {
 
 // A ring drawn a tenth of a pixel outside a map: no vertex inverts at the first offset, each is
 // found deeper inside and stepped back to within sqrt(0.5) pixels of its vertex.
+TEST(BlendedProjection, DatumsBlendByValue) {
+    // An ellipsoid with a shift and a prime meridian, against a sphere in kilometres: the blend is an
+    // ellipsoid (one side is), by semimajor axis and flattening, axes in the first datum's unit;
+    // prime meridian and the seven parameters mixed linearly.
+    const UTF8String none;
+    const Ellipsoid wgs = Ellipsoid::FromFlattening(none, DistanceUnits::Meters(6378137), UnitInterval(1 / 298.257223563), -1);
+    const GeodeticTransform shifted = GeodeticTransform::FromParameters(
+        none, GeodeticDatum::FromEllipsoid(none, wgs, 0.1, -1), 100, -200, 300, 1e-5, 2e-5, -3e-5, 4, -1);
+    const Datum a = Datum::FromTransform(shifted);
+    const auto km = std::make_shared<const KilometerClass>();
+    const Ellipsoid sphereKm = Ellipsoid::FromAxes(none, DistanceUnits(km, 6371), DistanceUnits(km, 6371), -1);
+    const Datum b = Datum::FromGeodeticDatum(GeodeticDatum::FromEllipsoid(none, sphereKm, -0.3, -1));
+
+    const auto blend = BlendedProjection::BlendDatums(a, 0.75, b, 0.25);
+    ASSERT_TRUE(blend->IsEllipsoid());
+    EXPECT_EQ(blend->GetSemiMajorAxis().GetUnits()->GetUnitID(), DistanceUnits::Meters(1).GetUnits()->GetUnitID());
+    EXPECT_NEAR(blend->GetSemiMajorAxis().GetValue(), 0.75 * 6378137 + 0.25 * 6371000, 1e-6);
+    EXPECT_NEAR(blend->GetFlattening(), 0.75 / 298.257223563, 1e-15);
+    const GeodeticTransform& r = blend->GetTransformRecord();
+    EXPECT_NEAR(r.GetPrimeMeridian(), 0.75 * 0.1 + 0.25 * -0.3, 1e-15);
+    EXPECT_NEAR(r.GetDX(), 75, 1e-12);
+    EXPECT_NEAR(r.GetDY(), -150, 1e-12);
+    EXPECT_NEAR(r.GetDZ(), 225, 1e-12);
+    EXPECT_NEAR(r.GetRX(), 0.75e-5, 1e-20);
+    EXPECT_NEAR(r.GetRZ(), -2.25e-5, 1e-20);
+    EXPECT_NEAR(r.GetScale(), 0.75 * 4 + 0.25 * b.GetTransformRecord().GetScale(), 1e-15);
+
+    // Two spheres: a sphere by both axes, in the first one's unit (kilometres, not converted to
+    // metres on the way).
+    const Datum c = Datum::FromEllipsoid(sphereKm);
+    const Datum d = Datum::FromEllipsoid(Ellipsoid::FromAxes(none, DistanceUnits::Meters(6000000), DistanceUnits::Meters(6000000), -1));
+    const auto spheres = BlendedProjection::BlendDatums(c, 0.5, d, 0.5);
+    EXPECT_FALSE(spheres->IsEllipsoid());
+    EXPECT_EQ(spheres->GetSemiMajorAxis().GetUnits()->GetUnitID(), km->GetUnitID());
+    EXPECT_NEAR(spheres->GetSemiMajorAxis().GetValue(), 6185.5, 1e-9);
+    EXPECT_NEAR(spheres->GetSemiMinorAxis().GetValue(), 6185.5, 1e-9);
+}
+
 TEST(BlendedProjectionOutline, VerticesFoundDeeperAreSteppedBackToTheEdge) {
     const Descriptor map = MapTest::Built("Marinus");
     const double outside = 0.1 / (2 * lum::kDegreesPerRadian);

@@ -294,4 +294,43 @@ TEST(SettingsBlend, MapsOfOneProjectionBlendTheirSettings) {
     EXPECT_NE(n->fFullProjection, nullptr);
 }
 
+TEST(SettingsBlend, UndistortedLocationsMoveAlongTheGreatCircle) {
+    // Two different locations meet on the great circle between them, at the weight's share of the
+    // arc; a map without one gives a blend without one.
+    const auto located = [](double latitude, double longitude, bool has = true) {
+        Descriptor m = MapTest::Record("Miller cylindric", 2);
+        m.fHasUndistortedLocation = has;
+        m.fUndistortedLatitude = latitude;
+        m.fUndistortedLongitude = longitude;
+        m.Rebuild();
+        return m;
+    };
+    struct Row {
+        Descriptor a, b;
+        double p;
+        bool has;
+        double latitude, longitude;
+    };
+    // The midpoint of (60, -30) and (60, 30): the normalised sum of the two unit vectors (the
+    // antimeridian row likewise, worked out in double precision by the same sum).
+    const double northOfSixty = std::atan2(std::sin(lum::kPi / 3), std::cos(lum::kPi / 3) * std::cos(lum::kPi / 6)) *
+                                lum::kDegreesPerRadian;
+    const Row rows[] = {
+        {located(0, 0), located(0, 90), 0.5, true, 0, 45},
+        {located(0, 0), located(0, 90), 0.2, true, 0, 18},
+        {located(60, -30), located(60, 30), 0.5, true, northOfSixty, 0},
+        {located(-10, 170), located(-10, -170), 0.5, true, -10.151081711048134, 180},
+        {located(10, 20), located(10, 20), 0.7, true, 10, 20},
+        {located(10, 20), located(10, 20, false), 0.5, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        const auto n = BlendedProjection::BlendMaps(row.a, row.b, row.p);
+        EXPECT_EQ(n->fHasUndistortedLocation, row.has) << row.latitude << ", " << row.longitude;
+        if (!row.has) continue;
+        EXPECT_NEAR(n->fUndistortedLatitude, row.latitude, 1e-9) << row.latitude << ", " << row.longitude;
+        EXPECT_NEAR(std::remainder(n->fUndistortedLongitude - row.longitude, 360.0), 0, 1e-9)
+            << row.latitude << ", " << row.longitude;
+    }
+}
+
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include "earth/Datum.h"
 #include "evaluation/blend/BlendedProjection.h"
+#include "evaluation/interruption/Philbrick.h"
 #include "evaluation/interruption/Presets.h"
+#include "evaluation/interruption/Rosette.h"
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
 #include "projection/parameters/DistortionSpec.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -82,6 +86,117 @@ TEST(MapComparisonTexts, ParametersAreWrittenWholeOrNotAtAll) {
     using Array = std::shared_ptr<const ProjectionParameterArray>;
     EXPECT_EQ(Text(Key::kParameters, Array(Reals({})), Array(Reals({1}))), "");
     EXPECT_EQ(Text(Key::kParameters, Array(Reals({1, 2})), Array(Reals({1, 3}))), "Parameters:\n\tr0: 1\n\tr1: 2\n");
+}
+
+std::shared_ptr<const Graticule::Class> Graticule30(const std::function<void(Graticule::Class&)>& change = {}) {
+    auto g = MapTest::Record("Marinus").fGraticule->Clone();
+    g->SetDrawLines(true, true);
+    g->SetParallelSpacing(30);
+    g->SetMeridianSpacing(30);
+    g->SetDrawTropics(false);
+    g->SetDrawPolarCircles(false);
+    g->SetParallelOrigin(0);
+    g->SetMeridianOrigin(0);
+    for (auto set : {&Graticule::Class::SetNorthPrimaryPruning, &Graticule::Class::SetNorthSecondaryPruning,
+                     &Graticule::Class::SetSouthPrimaryPruning, &Graticule::Class::SetSouthSecondaryPruning})
+        ((*g).*set)(false, 0, 0);
+    if (change) change(*g);
+    return g;
+}
+
+TEST(MapComparisonTexts, GraticuleLinesOnlyWhereTheOwnSettingDiffers) {
+    using G = std::shared_ptr<const Graticule::Class>;
+    const G base = Graticule30();
+    struct Row {
+        G own;
+        const char* text;
+    };
+    const Row rows[] = {
+        {base, "Graticule:\n"},
+        {Graticule30([](Graticule::Class& g) { g.SetDrawLines(false, true); }), "Graticule:\n\tDraw parallels: no\n"},
+        // Parallel lines are described only for a graticule that draws parallels.
+        {Graticule30([](Graticule::Class& g) {
+             g.SetDrawLines(false, true);
+             g.SetDrawTropics(true);
+             g.SetParallelSpacing(15);
+         }),
+         "Graticule:\n\tDraw parallels: no\n"},
+        {Graticule30([](Graticule::Class& g) {
+             g.SetDrawTropics(true);
+             g.SetDrawPolarCircles(true);
+             g.SetParallelSpacing(15);
+             g.SetMeridianSpacing(7.5);
+         }),
+         "Graticule:\n\tDraw tropics: yes\n\tDraw polar circles: yes\n\tParallel spacing: 15\u00b0N\n"
+         "\tMeridian spacing: 7\u00b030'E\n"},
+        // Prunings compare by their switch alone; the text of one that is on gives its rule.
+        {Graticule30([](Graticule::Class& g) {
+             g.SetNorthPrimaryPruning(true, 3, 75);
+             g.SetSouthSecondaryPruning(true, 2, 60);
+         }),
+         "Graticule:\n\tNorth primary pruning: on; retain every 3 meridians, pruning to 75\u00b0N from pole\n"
+         "\tSouth secondary pruning: on; retain every 2 meridians, pruning to 60\u00b0N from pole\n"},
+        {Graticule30([](Graticule::Class& g) {
+             g.SetParallelOrigin(-10);
+             g.SetMeridianOrigin(-20.5);
+         }),
+         "Graticule:\n\tParallel origin: 10\u00b0S\n\tMeridian origin: 20\u00b030'W\n"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Text(Key::kGraticule, row.own, base), row.text);
+    // Pruning rules that differ in their count or latitude but not their switch are not listed.
+    const G northOn = Graticule30([](Graticule::Class& g) { g.SetNorthPrimaryPruning(true, 3, 75); });
+    const G northOnOther = Graticule30([](Graticule::Class& g) { g.SetNorthPrimaryPruning(true, 5, 80); });
+    EXPECT_EQ(Text(Key::kGraticule, northOn, northOnOther), "Graticule:\n");
+    // Seen from the other side the switch that is off is written alone.
+    EXPECT_EQ(Text(Key::kGraticule, base, northOn), "Graticule:\n\tNorth primary pruning: off\n");
+}
+
+TEST(MapComparisonTexts, BoundaryInterruptionAndDistortionTexts) {
+    using B = std::shared_ptr<const UserPathSpec>;
+    using I = std::shared_ptr<const IInterruption::Base>;
+    struct Row {
+        int key;
+        std::any own;
+        std::any other;
+        std::string text;
+    };
+    const B global = std::make_shared<GlobalUserPathSpec>();
+    const auto distortion = [](std::int32_t measure, std::int32_t mapping, std::uint16_t gradations,
+                               std::uint16_t scheme, double minAngular, double maxArea) {
+        return std::shared_ptr<const DistortionSpec>(std::make_shared<DistortionSpec>(
+            measure, mapping, gradations, scheme, minAngular, 60 * lum::kRadiansPerDegree, 0.5, maxArea));
+    };
+    const auto plainSpec = distortion(0, 0, 10, 0, 0, 2);
+    const Row rows[] = {
+        {Key::kBoundary, global, global, "User boundary: global extent\n"},
+        {Key::kBoundary, B(std::make_shared<NullUserPathSpec>()), global, "User boundary: empty\n"},
+        {Key::kBoundary, B(std::make_shared<CornersUserPathSpec>(60, -45.5, -30, 10)), global,
+         "User boundary: north = 60\u00b0N; east = 10\u00b0E; south = 45\u00b030'S; west = 30\u00b0W\n"},
+        {Key::kBoundary, B(std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(-20, 170), 35)), global,
+         "User boundary: center = (20\u00b0S, 170\u00b0E); radius = 35\u00b0\n"},
+        {Key::kBoundary, B(std::make_shared<XMLUserPathSpec>(UTF8String("<path/>"))), global, "User boundary: <path/>"},
+        {Key::kInterruption, I(IInterruption::MakeBoggs()), I(), "Interruption: Boggs\n"},
+        {Key::kInterruption, I(IInterruption::MakeGoodeOceanic()), I(), "Interruption: Goode oceanic\n"},
+        {Key::kInterruption, I(IInterruption::MakeLegacyPreset()), I(), "Interruption: none\n"},
+        {Key::kInterruption, I(IInterruption::MakeGlobeGores(12)), I(), "Interruption: globe gores with 12 lobes\n"},
+        {Key::kInterruption, I(IInterruption::MakePhilbrick()), I(), "Interruption: Philbrick\n"},
+        {Key::kInterruption, I(IInterruption::MakeRosette(5, true)), I(),
+         "Interruption: rosette with 5 lobes symmetric about the equator\n"},
+        {Key::kInterruption, I(IInterruption::MakeRosette(7, false)), I(),
+         "Interruption: rosette with 7 lobes possibly asymmetric about the equator\n"},
+        {Key::kInterruption, I(IInterruption::MakeSinoidal()), I(), "Interruption: sinoidal\n"},
+        // Distortion: the head names S's differing settings, then the differing limits.
+        {Key::kDistortionSpec, plainSpec, plainSpec, "Distortion specification: "},
+        {Key::kDistortionSpec, distortion(1, 1, 10, 0, 0, 2), plainSpec,
+         "Distortion specification: logarithmic mapping areal \n"},
+        {Key::kDistortionSpec, distortion(0, 0, 12, 1, 0, 2), plainSpec,
+         "Distortion specification: using blue/ochre with 12 gradations\n"},
+        {Key::kDistortionSpec, distortion(0, 0, 10, 0, -5 * lum::kRadiansPerDegree, 2.25), plainSpec,
+         "Distortion specification: \tMinimum angular = -5\u00b0; \tMaximum area = 2.25; \n"},
+        {Key::kDistortionSpec, distortion(0, 2, 10, 0, NAN, 2), plainSpec,
+         "Distortion specification: infinite mapping \n\tMinimum angular = nan; \n"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Text(row.key, row.own, row.other), row.text) << row.text;
 }
 
 // The four lists of one comparison, each joined with '|'.

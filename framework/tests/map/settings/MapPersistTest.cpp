@@ -6,6 +6,7 @@
 
 #include "StreamFixture.h"
 
+#include "map/blend/MapBlend.h"
 #include "map/settings/DatabaseList.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
@@ -332,7 +333,7 @@ TEST(MapPersist, WritingARecordWithoutItsDrawingSettingsWritesNothing) {
 namespace {
 
 // The stored records committed beside the tests (written with LUM_WRITE_FIXTURES set): the
-// current descriptor typed and untyped and each flat version. They seed the descriptor reader's
+// current descriptor typed and untyped, a blended map, and each flat version. They seed the descriptor reader's
 // fuzz target (fuzz/map/make_seeds.py), and every release must go on reading them.
 TEST(MapPersist, TheCommittedRecordsStillRead) {
     const Descriptor source = Built("Mercator", 2, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, -90, 90));
@@ -340,6 +341,9 @@ TEST(MapPersist, TheCommittedRecordsStillRead) {
     std::vector<std::pair<std::string, Bytes>> records = {
         {"descriptor-typed.bin", WriteDescriptor(Varied(), true)},
         {"descriptor-untyped.bin", WriteDescriptor(Varied(), false)},
+        // A blended map stores its blended projection with both sources.
+        {"descriptor-blended.bin",
+         WriteDescriptor(*BlendedProjection::BlendMaps(Built("Mercator"), Built("Lambert azimuthal equal-area"), 0.3), true)},
     };
     for (std::uint32_t version = 0x3000012; version <= 0x3000016; ++version) {
         char name[32];

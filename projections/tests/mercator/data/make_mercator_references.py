@@ -8,6 +8,7 @@
 #                                                                  lat, lon, zone, band, E/a, N/a
 #                      (band: the index of the band letter, C = 0 ... X = 19; +south below 10)
 #   omerc.csv          +proj=omerc +no_rot +lat_0 +lonc +alpha +k_0 +a=1 +rf=298.257223563
+#   omerc_sliver.csv   the same next to the meridian opposite the central line's
 #                                                                  lat, lon, latc, lonc, alpha, k0, u, v, uc
 #                      (uc: PROJ's u at the centre point itself, where the central line has u = uc)
 #   tm_sphere_proj.csv +proj=tmerc +R=1                            lat, lon, x = -N, y = E
@@ -145,6 +146,27 @@ def omerc_table(rng):
                         "latitude,longitude,latc,lonc,alpha,k0,u,v,u at the centre"], rows)
 
 
+def omerc_sliver_table():
+    # Points next to the meridian opposite the central line's, where the map covers a sliver twice:
+    # PROJ's images there, which ours must equal. Its own generator, so the other tables keep theirs.
+    rng = random.Random(20261215)
+    cases = [(0, 0, 10, 1), (45, 10, 30, 1), (-50, 170, 10, 0.99), (10, 100, 80, 1)]
+    rows = []
+    for latc, lonc, alpha, k0 in cases:
+        pipeline = "+proj=omerc +no_rot +lat_0=%s +lonc=%s +alpha=%s +k_0=%s +a=1 +rf=%s" % (latc, lonc, alpha, k0, RF)
+        uc = cct(pipeline, [(latc, lonc)])[0][0]
+        opposite = lonc + 180
+        pts = [(-14.30321287852428, 179.99999)] if (latc, lonc, alpha) == (0, 0, 10) else []
+        pts += [(rng.uniform(-60, 60), (opposite + rng.uniform(-0.7, 0.7) + 180) % 360 - 180) for _ in range(150)]
+        for (lat, lon), r in zip(pts, cct(pipeline, pts)):
+            if r is None:
+                continue
+            rows.append((text(lat), text(lon), str(latc), str(lonc), str(alpha), str(k0), r[0], r[1], uc))
+    write("omerc_sliver.csv", ["WGS 84 (a = 1) Hotine oblique Mercator next to the meridian opposite the central line's,",
+                               "cct -d 15 +proj=omerc +no_rot +lat_0 +lonc +alpha +k_0 +a=1 +rf=%s" % RF,
+                               "latitude,longitude,latc,lonc,alpha,k0,u,v,u at the centre"], rows)
+
+
 def main():
     rng = random.Random(20240611)
     pts = mercator_points(rng)
@@ -163,6 +185,7 @@ def main():
                                  "arc cosine and loses up to 5e-8 within a few degrees of the equator)",
                                  "cct -d 15 +proj=tmerc +R=1", "latitude,longitude,x=-N,y=E"], rows)
 
+    omerc_sliver_table()
 
 if __name__ == "__main__":
     main()
