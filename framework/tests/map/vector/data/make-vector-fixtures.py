@@ -6,8 +6,9 @@ coast.shp/.shx/.dbf/.prj  coastline rings of Natural Earth's 1:110m countries as
                           geopandas (the boundary of their union), seven of them: Australia,
                           Antarctica and the small rings that touch the 180th meridian, with a few
                           mid-sized islands; polylines in degrees on WGS 84.
-coast-proj.txt            PROJ's image of every vertex, in file order: x y of "+proj=merc +R=1"
-                          and of "+proj=laea +lat_0=90 +R=1" (unit sphere, radians of the plane).
+coast-proj.txt            PROJ's image of every vertex as the map reads it (packed into 64 bits,
+                          about 3e-9 rad a step, see packed()), in file order: x y of
+                          "+proj=merc +R=1" and of "+proj=laea +lat_0=90 +R=1" (unit sphere).
 douglas-peucker.txt       GEOS's Douglas-Peucker (shapely's simplify without topology) of 1,000
                           random polylines that the test makes again from the same generator
                           (splitmix64, seed = line number): per line the kept points as a hex mask.
@@ -19,6 +20,21 @@ from shapely.geometry import LineString
 from shapely.ops import unary_union
 
 SOURCE = "/usr/lib/python3/dist-packages/geopandas/datasets/naturalearth_lowres/naturalearth_lowres.shp"
+
+
+def packed(lon_degrees, lat_degrees):
+    """The vertex as the shapefile reader packs it and the layer unpacks it, in radians: each
+    field is the angle's fraction of its range times the field's maximum, rounded half to even."""
+    def field(fraction, maximum):
+        fraction = min(max(fraction, 0.0), 1.0)
+        return int((fraction * maximum + 2.0 ** 52) - 2.0 ** 52)
+    one_over_two_pi = 0.15915494309189535
+    degree = 0.017453292519943295
+    lat, lon = lat_degrees * degree, lon_degrees * degree
+    lat_field = field(lat * (2 * one_over_two_pi) + 0.5, 1073741823)
+    lon_field = field(lon * one_over_two_pi + 0.5, 2147483647)
+    return (lon_field * (6.283185307179586 / 2147483647.0) - 3.141592653589793,
+            lat_field * (3.141592653589793 / 1073741823.0) - 1.5707963267948966)
 
 
 def coast():
@@ -36,9 +52,10 @@ def coast():
     laea = pyproj.Transformer.from_crs("+proj=longlat +R=1 +no_defs", "+proj=laea +lat_0=90 +R=1", always_xy=True)
     with open("coast-proj.txt", "w") as out:
         for ring in chosen:
-            for lon, lat in ring.coords:
-                mx, my = merc.transform(lon, lat)
-                lx, ly = laea.transform(lon, lat)
+            for lon_degrees, lat_degrees in ring.coords:
+                lon, lat = packed(lon_degrees, lat_degrees)
+                mx, my = merc.transform(lon, lat, radians=True)
+                lx, ly = laea.transform(lon, lat, radians=True)
                 out.write(" ".join("%.12g" % v for v in (mx, my, lx, ly)) + "\n")
     print(len(chosen), "rings,", sum(len(r.coords) for r in chosen), "vertices")
 
