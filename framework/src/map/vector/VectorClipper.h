@@ -14,6 +14,7 @@ class Class;
 
 namespace Render {
 
+// A clipper remembers the last pixel it asked the range map about, so it belongs to one thread.
 class Clipper final : public IProjectionBase {
 public:
     // Neither the projection nor the range map is owned; both must outlive the clipper, and so
@@ -36,9 +37,17 @@ private:
     const IRangeMap::Class& fRangeMap;
     const GraphicsMatrix& fMatrix;
     GraphicsMatrix fInverseMatrix;
-    // The projection plane to the range map's map plane, where its on-map test is asked.
+    // Whether the range map counts the pixel position (pixel grid coordinates) as on the map.
+    bool IsOnMap(const Vector2& plane, const Vector2& pixel) const;
+
+    // The projection plane to the range map's map plane, where its on-map test is asked for
+    // positions beyond the pixel grid.
     GraphicsMatrix fToMapPlane;
     bool fRangeTest;
+    double fGridWidth, fGridHeight;
+    // Consecutive points of a line mostly fall into one pixel: the last answer is kept.
+    mutable double fLastColumn, fLastRow;
+    mutable bool fLastOnMap = false;
 };
 
 }  // namespace Render

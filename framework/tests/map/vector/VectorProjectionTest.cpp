@@ -75,6 +75,32 @@ TEST(VectorClipper, ForwardIsThePlanePointThroughTheMatrixOnTheMapOnly) {
     EXPECT_NEAR(back.longitude, onMap.longitude, 1e-9);
 }
 
+TEST(VectorClipper, AnswersAsTheRangeMapForEveryPoint) {
+    // The clipper asks the range map by pixel and keeps its last answer; in random order, and
+    // along a walk that keeps meeting the same pixels, it answers as the range map's own test of
+    // the point does.
+    for (const char* projection : {"orthographic", "Goode homolosine"}) {
+        const MapUnderTest m(projection);
+        const GraphicsMatrix toMapPlane = m.map.fRangeMap->GetMatrix(0, false);
+        VectorTest::SplitMix64 g(7);
+        int differences = 0, onMap = 0;
+        Spherical p(0, 0, 0);
+        for (int k = 0; k < 20000; ++k) {
+            if (k % 2 == 0)
+                p = Spherical(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
+            else
+                p = Spherical(std::clamp(p.latitude + 0.002, -1.5, 1.5), p.longitude + 0.002, 0);
+            const Vector2 plane = m.map.fFullProjection->ForwardChecked(p, true);
+            const bool expected = Visible(plane) && m.map.fRangeMap->IsOnMap(plane * toMapPlane);
+            const bool got = Visible(m.clipper.Forward(p));
+            differences += expected != got;
+            onMap += got;
+        }
+        EXPECT_EQ(differences, 0) << projection;
+        EXPECT_GT(onMap, 5000) << projection;
+    }
+}
+
 TEST(VectorSegmentProjection, SegmentsOffTheMapDrawNothing) {
     // The default orthographic map shows the northern hemisphere.
     const MapUnderTest m("orthographic");
