@@ -27,9 +27,9 @@ namespace {
 constexpr double kQuarterCircleKappa = 0.5522847498307935;
 
 // The style of the coverage being drawn: one transparency group per run of equal coverages.
-class CoverageStyle {
+class VectorCoverageStyle {
 public:
-    CoverageStyle(IGraphicsPort& port, const LineStyles& styles) : fPort(port), fStyles(styles) {}
+    VectorCoverageStyle(IGraphicsPort& port, const LineStyles& styles) : fPort(port), fStyles(styles) {}
 
     // Whether `coverage` draws; its style is then on the port. A coverage equal (without case) to
     // the one whose group is open keeps that group.
@@ -53,7 +53,7 @@ private:
 };
 
 // A closed disc of radius r about (x, y), as four cubic quarters, filled.
-void FillDisc(IGraphicsPort& port, double x, double y, double r) {
+void FillPointDisc(IGraphicsPort& port, double x, double y, double r) {
     const double k = r * kQuarterCircleKappa;
     port.move_to(x + r, y);
     port.curve_to(x + r, y + k, x + k, y + r, x, y + r);
@@ -65,7 +65,7 @@ void FillDisc(IGraphicsPort& port, double x, double y, double r) {
 
 // The projection a database is drawn through: the map's own, or over it one that first shifts
 // the database's datum onto the map's.
-std::shared_ptr<const IFullProjection> ProjectionFor(const DatabaseAttr::Class& database,
+std::shared_ptr<const IFullProjection> DatabaseProjection(const DatabaseAttr::Class& database,
                                                      const MapPageItemChurnDescriptor::Class& map) {
     if (!database.fDatum || !map.fDatum || !database.fDatum->NotEquals(*map.fDatum)) return map.fFullProjection;
     auto shifted = FullProjection::Create(map.fFullProjection, map.fDatum);
@@ -74,19 +74,19 @@ std::shared_ptr<const IFullProjection> ProjectionFor(const DatabaseAttr::Class& 
     return shifted;
 }
 
-struct PointFeature {
+struct VectorPointFeature {
     Path coverage;
     PackedSpherical point;
 };
 
-void DrawDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseAttr::Class& database,
+void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseAttr::Class& database,
                   const MapPageItemChurnDescriptor::Class& map, const GraphicsMatrix& display) {
     UTF8String path;
     if (!database.fLink.Resolve(&path))
         throw Formatting::Exception(UTF8String("Database not available: ^1"), database.fLink.NameWithoutPath());
     VectorDatabaseReader reader(path);
     if (reader.fFormat == VectorDatabaseReader::kUnrecognized) return;
-    const std::shared_ptr<const IFullProjection> projection = ProjectionFor(database, map);
+    const std::shared_ptr<const IFullProjection> projection = DatabaseProjection(database, map);
     // Lines are drawn with the projection's range test (the user boundary) on, asked per point
     // rather than switched on the shared projection; point features use the projection's flag.
     const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
@@ -96,7 +96,7 @@ void DrawDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseAttr::C
     CheckCancelled();
 
     SegmentMap segments;
-    std::vector<PointFeature> points;
+    std::vector<VectorPointFeature> points;
     const Path unspecified = Path::Intern(UTF8String("Coverage/Unspecified"));
     std::vector<DBSegment> record;
     for (;;) {
@@ -123,7 +123,7 @@ void DrawDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseAttr::C
     }
     if (SpecialSettings::CleanVectorDatabases()) CleanVectorSegments(segments);
 
-    CoverageStyle style(port, *map.fLineStyles);
+    VectorCoverageStyle style(port, *map.fLineStyles);
     const std::int32_t kind = map.fGeneralizationKind;
     const double level = map.fGeneralizationLevel;
     const double fitTolerance = kind != kNoGeneralization ? 0.25 : level;
@@ -137,10 +137,10 @@ void DrawDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseAttr::C
         }
         CheckCancelled();
     }
-    for (const PointFeature& feature : points) {
+    for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {
             const Vector2 at = pointClipper.Forward(PackedSpherical::Unpack(feature.point)) * display;
-            if (!std::isnan(at.x) && !std::isnan(at.y)) FillDisc(port, at.x, at.y, style.LineWidth() / 2);
+            if (!std::isnan(at.x) && !std::isnan(at.y)) FillPointDisc(port, at.x, at.y, style.LineWidth() / 2);
         }
         CheckCancelled();
     }
@@ -155,7 +155,7 @@ std::shared_ptr<AnchoredDisplayList> DrawVectorLayer(Warnings& warnings, const M
     auto list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
         for (const DatabaseAttr::Class& database : databases) {
             if (!database.fActive || database.fKind != DatabaseAttr::kVectorDatabase) continue;
-            DrawDatabase(*port, warnings, database, map, display);
+            DrawVectorDatabase(*port, warnings, database, map, display);
         }
     });
     return Render::AnchorLayer(std::move(list), *map.fRangeMap, map.fResolution);

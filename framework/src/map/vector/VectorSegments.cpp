@@ -13,20 +13,30 @@ namespace Render {
 
 namespace {
 
-bool IsVisible(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
-bool AreClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
+bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
+bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
-void Append(SubdivisionState& state, const Vector2& p) { state.lines.back()->push_back(p); }
-void StartPolyline(SubdivisionState& state) { state.lines.push_back(std::make_shared<Polyline>()); }
+void AppendToPolyline(SubdivisionState& state, const Vector2& p) { state.lines.back()->push_back(p); }
+void StartNewPolyline(SubdivisionState& state) { state.lines.push_back(std::make_shared<Polyline>()); }
 
 // The arc's point at the middle parameter, through the clipper.
-ArcPoint Midpoint(const SubdivisionState& state, const IGeodesic& arc, double tm) {
+ArcPoint ArcMidpoint(const SubdivisionState& state, const IGeodesic& arc, double tm) {
     const Spherical sphere = arc.PointAt(tm);
     return {sphere, state.clipper.Forward(sphere)};
 }
 
+// From a visible `from` already appended to a visible `to`: `to` itself when it is close, else
+// the subdivided arc between them.
+void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& from, const ArcPoint& to, double t0,
+                     double t1) {
+    if (ArePixelsClose(from.pixel, to.pixel))
+        AppendToPolyline(state, to.pixel);
+    else
+        SubdivideVisible(state, arc, from, to, t0, t1);
+}
+
 // Keeps the marked points; a closed input that lost an end is closed again.
-Polyline KeptPoints(const Polyline& points, const std::vector<bool>& kept) {
+Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
     Polyline out;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (kept[i]) out.push_back(points[i]);
@@ -41,66 +51,54 @@ void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPo
                       double t0, double t1) {
     if (t1 - t0 <= kSmallestStep) {
         // The ends stay apart however close their parameters come: the projection jumps here.
-        Append(state, start.pixel);
-        StartPolyline(state);
-        Append(state, end.pixel);
+        AppendToPolyline(state, start.pixel);
+        StartNewPolyline(state);
+        AppendToPolyline(state, end.pixel);
         return;
     }
     const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = Midpoint(state, arc, tm);
-    if (!IsVisible(middle.pixel)) {
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
         SubdivideLeaving(state, arc, start, middle, t0, tm);
         SubdivideEntering(state, arc, middle, end, tm, t1);
         return;
     }
-    if (AreClose(start.pixel, middle.pixel))
-        Append(state, middle.pixel);
-    else
-        SubdivideVisible(state, arc, start, middle, t0, tm);
-    if (AreClose(middle.pixel, end.pixel))
-        Append(state, end.pixel);
-    else
-        SubdivideVisible(state, arc, middle, end, tm, t1);
+    ContinueVisibleArc(state, arc, start, middle, t0, tm);
+    ContinueVisibleArc(state, arc, middle, end, tm, t1);
 }
 
 void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
                       double t0, double t1) {
     if (t1 - t0 <= kSmallestStep) {
-        Append(state, start.pixel);
-        StartPolyline(state);
+        AppendToPolyline(state, start.pixel);
+        StartNewPolyline(state);
         return;
     }
     const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = Midpoint(state, arc, tm);
-    if (!IsVisible(middle.pixel)) {
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
         SubdivideLeaving(state, arc, start, middle, t0, tm);
         return;
     }
-    if (AreClose(start.pixel, middle.pixel))
-        Append(state, middle.pixel);
-    else
-        SubdivideVisible(state, arc, start, middle, t0, tm);
+    ContinueVisibleArc(state, arc, start, middle, t0, tm);
     SubdivideLeaving(state, arc, middle, end, tm, t1);
 }
 
 void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
                        double t0, double t1) {
     if (t1 - t0 <= kSmallestStep) {
-        if (!state.lines.back()->empty()) StartPolyline(state);
-        Append(state, end.pixel);
+        if (!state.lines.back()->empty()) StartNewPolyline(state);
+        AppendToPolyline(state, end.pixel);
         return;
     }
     const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = Midpoint(state, arc, tm);
-    if (!IsVisible(middle.pixel)) {
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
         SubdivideEntering(state, arc, middle, end, tm, t1);
         return;
     }
     SubdivideEntering(state, arc, start, middle, t0, tm);
-    if (AreClose(middle.pixel, end.pixel))
-        Append(state, end.pixel);
-    else
-        SubdivideVisible(state, arc, middle, end, tm, t1);
+    ContinueVisibleArc(state, arc, middle, end, tm, t1);
 }
 
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
@@ -112,15 +110,15 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         ArcPoint previous;
         previous.sphere = PackedSpherical::Unpack(points[0]);
         previous.pixel = clipper.Forward(previous.sphere);
-        if (IsVisible(previous.pixel)) Append(state, previous.pixel);
+        if (IsVisiblePixel(previous.pixel)) AppendToPolyline(state, previous.pixel);
         const Moduli sphere(0.0, 1.0);
         for (std::size_t i = 1; i < points.size(); ++i) {
             ArcPoint next;
             next.sphere = PackedSpherical::Unpack(points[i]);
             next.pixel = clipper.Forward(next.sphere);
-            const bool startVisible = IsVisible(previous.pixel), endVisible = IsVisible(next.pixel);
-            if (startVisible && endVisible && AreClose(previous.pixel, next.pixel)) {
-                Append(state, next.pixel);
+            const bool startVisible = IsVisiblePixel(previous.pixel), endVisible = IsVisiblePixel(next.pixel);
+            if (startVisible && endVisible && ArePixelsClose(previous.pixel, next.pixel)) {
+                AppendToPolyline(state, next.pixel);
             } else if (startVisible || endVisible) {
                 const auto arc = IGeodesic::Between(previous.sphere, next.sphere, sphere);
                 if (!endVisible)
@@ -160,7 +158,7 @@ Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double leve
         case 2: Generalization::EliminateByArea(points, kept, level); break;
         default: return points;
     }
-    return KeptPoints(points, kept);
+    return KeptPolylinePoints(points, kept);
 }
 
 void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix) {
