@@ -317,14 +317,25 @@ TEST(VectorLayer, OneStyleGroupPerRunOfACoverage) {
     EXPECT_EQ(port->groups, 2);
 }
 
-TEST(VectorLayer, FittedCurvesWhenAsked) {
-    Descriptor map = LayerMap("Mercator", {VectorDatabase(DataPath("coast.shp"))});
-    map.fConvertToBezier = true;
-    VectorLayer::Warnings warnings;
-    const auto port = Played(VectorLayer::DrawVectorLayer(warnings, map));
-    int curves = 0;
-    for (const auto& p : port->paths) curves += p.curves;
-    EXPECT_GT(curves, 100);
+TEST(VectorLayer, FittedCurvesFollowTheGeneralisationLevelWhenNotThinning) {
+    // Without thinning the fit's tolerance is the level: a looser level gives fewer curves.
+    const auto curvesAt = [](double level) {
+        Descriptor map = LayerMap("Mercator", {VectorDatabase(DataPath("coast.shp"))});
+        map.fConvertToBezier = true;
+        map.fGeneralizationLevel = level;
+        VectorLayer::Warnings warnings;
+        const auto port = Played(VectorLayer::DrawVectorLayer(warnings, map));
+        int curves = 0, lines = 0;
+        for (const auto& p : port->paths) {
+            curves += p.curves;
+            lines += static_cast<int>(p.points.size()) - 1 - p.curves;
+        }
+        EXPECT_EQ(lines, 0) << "only curves";
+        return curves;
+    };
+    const int fine = curvesAt(0.25), coarse = curvesAt(4);
+    EXPECT_GT(coarse, 100);
+    EXPECT_LT(coarse * 2, fine);
 }
 
 TEST(VectorLayer, ACancelledLayerStopsBeforeReading) {

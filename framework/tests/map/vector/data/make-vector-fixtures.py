@@ -13,6 +13,8 @@ douglas-peucker.txt       GEOS's Douglas-Peucker (shapely's simplify without top
                           random polylines that the test makes again from the same generator
                           (splitmix64, seed = line number): per line the kept points as a hex mask.
 """
+import os
+
 import geopandas as gpd
 import pyproj
 import shapely
@@ -48,6 +50,8 @@ def coast():
     chosen += [r for r in rings if not touches_seam(r) and 60 <= len(r.coords) <= 230]
     frame = gpd.GeoDataFrame({"ring": list(range(len(chosen)))}, geometry=chosen, crs="EPSG:4326")
     frame.to_file("coast.shp")
+    # The reader takes no code page; the fixture keeps the four files it reads or names.
+    os.remove("coast.cpg")
     merc = pyproj.Transformer.from_crs("+proj=longlat +R=1 +no_defs", "+proj=merc +R=1", always_xy=True)
     laea = pyproj.Transformer.from_crs("+proj=longlat +R=1 +no_defs", "+proj=laea +lat_0=90 +R=1", always_xy=True)
     with open("coast-proj.txt", "w") as out:
