@@ -1,0 +1,61 @@
+#include "map/vector/VectorClipper.h"
+
+#include "evaluation/full/IFullProjection.h"
+#include "reprojection/rangemap/IRangeMap.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Render {
+
+namespace {
+// Kind 0 of a range map's matrices: the projection plane to its map plane.
+constexpr int kClipperPlaneToMapPlane = 0;
+
+// Half to even, as the range map rounds positions to pixels, for magnitudes below 2^51 (beyond,
+// the value is far off any grid); adding and taking away 2^52 is that rounding in the default
+// rounding mode, without the branches of the general rounding: this runs for every point drawn.
+double ClipperPixelIndex(double x) noexcept { return x >= 0 ? (x + 0x1p52) - 0x1p52 : (x - 0x1p52) + 0x1p52; }
+}  // namespace
+
+Clipper::Clipper(const IFullProjection& projection, const IRangeMap::Class& rangeMap, const GraphicsMatrix& matrix,
+                 bool rangeTest)
+    : fProjection(projection),
+      fRangeMap(rangeMap),
+      fMatrix(matrix),
+      fInverseMatrix(!matrix),
+      fToMapPlane(rangeMap.GetMatrix(kClipperPlaneToMapPlane, false)),
+      fRangeTest(rangeTest),
+      fGridWidth(rangeMap.Width()),
+      fGridHeight(rangeMap.Height()),
+      fLastColumn(std::numeric_limits<double>::quiet_NaN()),
+      fLastRow(std::numeric_limits<double>::quiet_NaN()) {}
+
+bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
+    // The map's matrix is the range map's projection plane to pixel grid, so the pixel a point
+    // falls in is its rounded pixel position.
+    const double column = ClipperPixelIndex(pixel.x), row = ClipperPixelIndex(pixel.y);
+    if (column == fLastColumn && row == fLastRow) return fLastOnMap;
+    const bool inGrid = column >= 0 && row >= 0 && column < fGridWidth && row < fGridHeight;
+    // Beyond the grid the range map answers with the code of the region around it.
+    const bool onMap = inGrid ? fRangeMap.IsOnMap(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row))
+                              : fRangeMap.IsOnMap(plane * fToMapPlane);
+    fLastColumn = column;
+    fLastRow = row;
+    fLastOnMap = onMap;
+    return onMap;
+}
+
+Vector2 Clipper::Forward(const Spherical& point) const {
+    const Vector2 plane = fRangeTest ? fProjection.ForwardChecked(point, true) : fProjection.Forward(point);
+    const Vector2 pixel = plane * fMatrix;
+    if (std::isnan(pixel.x) || std::isnan(pixel.y)) return pixel;
+    if (!IsOnMap(plane, pixel))
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    return pixel;
+}
+
+Spherical Clipper::Inverse(const Vector2& pixel) const { return fProjection.Inverse(pixel * fInverseMatrix); }
+
+}  // namespace Render

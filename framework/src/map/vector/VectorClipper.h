@@ -1,0 +1,53 @@
+#pragma once
+// The map's projection seen through its raster: spherical points straight to pixel coordinates
+// (plane * fMatrix, columns from the left, rows from the top), NaN wherever the point does not
+// land on the map, and pixel points back to the globe. Vector lines are projected through one of
+// these so that leaving the map and leaving the projection's range look the same.
+
+#include "numerics/geometry/GraphicsMatrix.h"
+#include "projectionbase/ForwardTransformation.h"
+
+class IFullProjection;
+namespace IRangeMap {
+class Class;
+}
+
+namespace Render {
+
+// A clipper remembers the last pixel it asked the range map about, so it belongs to one thread.
+class Clipper final : public IProjectionBase {
+public:
+    // Neither the projection nor the range map is owned; both must outlive the clipper, and so
+    // must `matrix` (the map's plane-to-pixel matrix), which is held by reference. With
+    // `rangeTest` the projection's range test (the user boundary) is applied to every forward
+    // point whatever the projection's own flag says; without it the flag decides. The inverse of
+    // the matrix is taken now.
+    Clipper(const IFullProjection& projection, const IRangeMap::Class& rangeMap, const GraphicsMatrix& matrix,
+            bool rangeTest = false);
+
+    // Pixel coordinates of a point (radians, with height); (NaN, NaN) where the projection has no
+    // image or the range map does not count the pixel position as on the map.
+    Vector2 Forward(const Spherical& point) const override;
+    // The spherical point of a pixel point; NaN where the projection has no inverse there. No
+    // on-map test.
+    Spherical Inverse(const Vector2& pixel) const override;
+
+private:
+    const IFullProjection& fProjection;
+    const IRangeMap::Class& fRangeMap;
+    const GraphicsMatrix& fMatrix;
+    GraphicsMatrix fInverseMatrix;
+    // Whether the range map counts the pixel position (pixel grid coordinates) as on the map.
+    bool IsOnMap(const Vector2& plane, const Vector2& pixel) const;
+
+    // The projection plane to the range map's map plane, where its on-map test is asked for
+    // positions beyond the pixel grid.
+    GraphicsMatrix fToMapPlane;
+    bool fRangeTest;
+    double fGridWidth, fGridHeight;
+    // Consecutive points of a line mostly fall into one pixel: the last answer is kept.
+    mutable double fLastColumn, fLastRow;
+    mutable bool fLastOnMap = false;
+};
+
+}  // namespace Render

@@ -1,0 +1,186 @@
+#include "map/vector/VectorSegments.h"
+
+#include "map/vector/VectorClipper.h"
+#include "graphics/port/IGraphicsPort.h"
+#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/generalize/Generalization.h"
+#include "numerics/geodesy/Geodesics.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Render {
+
+namespace {
+
+bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
+bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
+
+void AppendToPolyline(SubdivisionState& state, const Vector2& p) { state.lines.back()->push_back(p); }
+void StartNewPolyline(SubdivisionState& state) { state.lines.push_back(std::make_shared<Polyline>()); }
+
+// The arc's point at the middle parameter, through the clipper.
+ArcPoint ArcMidpoint(const SubdivisionState& state, const IGeodesic& arc, double tm) {
+    const Spherical sphere = arc.PointAt(tm);
+    return {sphere, state.clipper.Forward(sphere)};
+}
+
+// From a visible `from` already appended to a visible `to`: `to` itself when it is close, else
+// the subdivided arc between them.
+void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& from, const ArcPoint& to, double t0,
+                     double t1) {
+    if (ArePixelsClose(from.pixel, to.pixel))
+        AppendToPolyline(state, to.pixel);
+    else
+        SubdivideVisible(state, arc, from, to, t0, t1);
+}
+
+// Keeps the marked points; a closed input that lost an end is closed again.
+Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
+    Polyline out;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (kept[i]) out.push_back(points[i]);
+    const bool closed = points.size() >= 2 && points.front() == points.back();
+    if (!out.empty() && closed && (!kept.front() || !kept.back())) out.push_back(out.front());
+    return out;
+}
+
+}  // namespace
+
+void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                      double t0, double t1) {
+    if (t1 - t0 <= kSmallestStep) {
+        // The ends stay apart however close their parameters come: the projection jumps here.
+        AppendToPolyline(state, start.pixel);
+        StartNewPolyline(state);
+        AppendToPolyline(state, end.pixel);
+        return;
+    }
+    const double tm = (t0 + t1) / 2;
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
+        SubdivideLeaving(state, arc, start, middle, t0, tm);
+        SubdivideEntering(state, arc, middle, end, tm, t1);
+        return;
+    }
+    ContinueVisibleArc(state, arc, start, middle, t0, tm);
+    ContinueVisibleArc(state, arc, middle, end, tm, t1);
+}
+
+void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                      double t0, double t1) {
+    if (t1 - t0 <= kSmallestStep) {
+        AppendToPolyline(state, start.pixel);
+        StartNewPolyline(state);
+        return;
+    }
+    const double tm = (t0 + t1) / 2;
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
+        SubdivideLeaving(state, arc, start, middle, t0, tm);
+        return;
+    }
+    ContinueVisibleArc(state, arc, start, middle, t0, tm);
+    SubdivideLeaving(state, arc, middle, end, tm, t1);
+}
+
+void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                       double t0, double t1) {
+    if (t1 - t0 <= kSmallestStep) {
+        if (!state.lines.back()->empty()) StartNewPolyline(state);
+        AppendToPolyline(state, end.pixel);
+        return;
+    }
+    const double tm = (t0 + t1) / 2;
+    const ArcPoint middle = ArcMidpoint(state, arc, tm);
+    if (!IsVisiblePixel(middle.pixel)) {
+        SubdivideEntering(state, arc, middle, end, tm, t1);
+        return;
+    }
+    SubdivideEntering(state, arc, start, middle, t0, tm);
+    ContinueVisibleArc(state, arc, middle, end, tm, t1);
+}
+
+Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
+                               double level) {
+    std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
+    SubdivisionState state{clipper, lines};
+    if (!points.empty()) {
+        lines.back()->reserve(points.size());
+        ArcPoint previous;
+        previous.sphere = PackedSpherical::Unpack(points[0]);
+        previous.pixel = clipper.Forward(previous.sphere);
+        if (IsVisiblePixel(previous.pixel)) AppendToPolyline(state, previous.pixel);
+        const Moduli sphere(0.0, 1.0);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            ArcPoint next;
+            next.sphere = PackedSpherical::Unpack(points[i]);
+            next.pixel = clipper.Forward(next.sphere);
+            const bool startVisible = IsVisiblePixel(previous.pixel), endVisible = IsVisiblePixel(next.pixel);
+            if (startVisible && endVisible && ArePixelsClose(previous.pixel, next.pixel)) {
+                AppendToPolyline(state, next.pixel);
+            } else if (startVisible || endVisible) {
+                const auto arc = IGeodesic::Between(previous.sphere, next.sphere, sphere);
+                if (!endVisible)
+                    SubdivideLeaving(state, *arc, previous, next, 0, 1);
+                else if (!startVisible)
+                    SubdivideEntering(state, *arc, previous, next, 0, 1);
+                else
+                    SubdivideVisible(state, *arc, previous, next, 0, 1);
+            }
+            previous = next;
+        }
+    }
+    auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
+    out->reserve(lines.size());
+    for (const auto& line : lines) out->push_back(std::make_shared<const Polyline>(GeneralizePath(*line, kind, level)));
+    return out;
+}
+
+Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double level) {
+    Polyline points;
+    if (polyline.size() < 3) {
+        points = polyline;
+    } else {
+        points.reserve(polyline.size());
+        points.push_back(polyline.front());
+        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
+            const Vector2 P = points.back(), C = polyline[i], N = polyline[i + 1];
+            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
+            // A NaN cross product (never from visible points) keeps the point.
+            if (!(std::fabs(cross) < 0.001)) points.push_back(C);
+        }
+        points.push_back(polyline.back());
+    }
+    std::vector<bool> kept;
+    switch (kind) {
+        case 1: Generalization::DouglasPeucker(points, kept, level); break;
+        case 2: Generalization::EliminateByArea(points, kept, level); break;
+        default: return points;
+    }
+    return KeptPolylinePoints(points, kept);
+}
+
+void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix) {
+    if (!polylines) return;
+    for (const auto& line : *polylines) {
+        if (!line || line->size() < 2) continue;
+        const Polyline& points = *line;
+        std::size_t start = 0;
+        while (start + 1 < points.size()) {
+            // A piece holds kPolylineRun segments while kLongPolyline or more points remain.
+            const std::size_t remaining = points.size() - start;
+            const std::size_t last = remaining >= kLongPolyline ? start + kPolylineRun : points.size() - 1;
+            const Vector2 first = points[start] * matrix;
+            port.move_to(first.x, first.y);
+            for (std::size_t i = start + 1; i <= last; ++i) {
+                const Vector2 p = points[i] * matrix;
+                port.line_to(p.x, p.y);
+            }
+            port.stroke();
+            start = last;
+        }
+    }
+}
+
+}  // namespace Render

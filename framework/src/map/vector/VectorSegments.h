@@ -1,0 +1,87 @@
+#pragma once
+// One vector-database segment on a map: its points joined by great circles, projected into pixel
+// coordinates, subdivided until neighbouring pixels lie within about a pixel, broken wherever the
+// line leaves the map or jumps (an interruption, the map's seam), thinned in pixel space, and
+// stroked into a port in bounded pieces.
+//
+// Pixel points are "visible" when both coordinates are numbers, and two of them are "close"
+// when their squared distance is at most 1.01.
+
+#include "imaging/flatten/FlattenedCurve.h"
+#include "mapdata/segments/PackedSpherical.h"
+#include "numerics/geometry/GraphicsMatrix.h"
+#include "numerics/geometry/Vector2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class IGeodesic;
+class IGraphicsPort;
+
+namespace Render {
+
+class Clipper;
+
+// Pixel polylines, in order; an entry may be empty.
+using Polyline = std::vector<Vector2>;
+using Polylines = FlattenedCurve::Paths<Vector2>;
+
+// Squared pixel distance up to which two projected points count as neighbours.
+inline constexpr double kCloseSquared = 1.01;
+// The arc parameter step below which the search for the map's edge, or for a jump, stops.
+inline constexpr double kSmallestStep = 1e-7;
+// Long polylines are stroked in pieces of kPolylineRun segments while kLongPolyline or more points
+// are left to stroke (counting the piece's start).
+inline constexpr std::size_t kPolylineRun = 31000;
+inline constexpr std::size_t kLongPolyline = 32000;
+
+// The polylines of a segment's points (radians after unpacking) through `clipper`, thinned by
+// GeneralizePath with `kind` (0 none, 1 Douglas-Peucker, 2 Visvalingam-Whyatt) and `level`
+// (pixels). Always at least one polyline; a segment wholly off the map gives one empty polyline.
+// Each drawn stretch follows the projected great circles to within about a pixel before
+// thinning; a stretch ends at its last visible point (repeated once, before thinning) within an
+// arc step of 1e-7 of the map's edge or of a jump, and the next begins at the first visible one
+// after it. Two consecutive points both off the map draw nothing between them.
+Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
+                               double level);
+
+// A point as the subdivision carries it: on the globe and in pixels.
+struct ArcPoint {
+    Spherical sphere;
+    Vector2 pixel;
+};
+
+// The work of one segment: the clipper, the polylines being built (appending goes to the last).
+struct SubdivisionState {
+    const Clipper& clipper;
+    std::vector<std::shared_ptr<Polyline>>& lines;
+};
+
+// The recursive steps between two points of `arc` at parameters t0 < t1 (see the .cpp for their
+// rules). SubdivideVisible: both visible, start already appended; appends up to the end.
+// SubdivideLeaving: start visible and appended, end off the map; follows the line to where it
+// leaves. SubdivideEntering: start off the map, end visible; appends from where it enters.
+void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                      double t0, double t1);
+void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                      double t0, double t1);
+void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
+                       double t0, double t1);
+
+// Thinning in pixel coordinates: interior points whose cross product with their neighbours (the
+// last point kept and the next input point) is below 0.001 in magnitude go first; then kind 1
+// keeps what Douglas-Peucker keeps at tolerance `level`, kind 2 what Visvalingam-Whyatt keeps
+// while level squared exceeds the least weight; any other kind stops after the first step. The
+// ends are kept by the first step; a closed input (first point equal to last) stays closed.
+Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double level);
+
+// Strokes each polyline of two or more points through `matrix`: move_to, line_to per point,
+// stroke; a polyline of kLongPolyline points or more in pieces of kPolylineRun segments, each next
+// piece starting where the last one ended. Null entries and polylines of fewer than two points
+// draw nothing.
+void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix);
+
+}  // namespace Render

@@ -1,0 +1,223 @@
+// Segments projected into a map: subdivision along the projected great circles, breaks where the
+// line leaves the map or jumps, and the clipper that decides what is on the map.
+
+#include "map/vector/VectorClipper.h"
+#include "map/vector/VectorSegments.h"
+
+#include "VectorTestSupport.h"
+#include "framework/tests/map/MapTestSupport.h"
+
+#include "evaluation/full/IFullProjection.h"
+#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/geodesy/Geodesics.h"
+#include "reprojection/rangemap/IRangeMap.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Descriptor = MapPageItemChurnDescriptor::Class;
+using Render::Polyline;
+
+constexpr double kDeg = lum::kRadiansPerDegree;
+
+std::vector<PackedSpherical> Packed(std::initializer_list<std::pair<double, double>> latLonDegrees) {
+    std::vector<PackedSpherical> out;
+    for (const auto& [lat, lon] : latLonDegrees) out.push_back(PackedSpherical::Pack(lat * kDeg, lon * kDeg));
+    return out;
+}
+
+bool Visible(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
+
+std::vector<Polyline> NonEmpty(const Render::Polylines& lines) {
+    std::vector<Polyline> out;
+    for (const auto& line : *lines)
+        if (!line->empty()) out.push_back(*line);
+    return out;
+}
+
+// The distance from p to the nearest segment (or lone point) of the polylines.
+double DistanceToPolylines(const Vector2& p, const Render::Polylines& lines) {
+    double best = INFINITY;
+    for (const auto& line : *lines) {
+        for (std::size_t i = 0; i < line->size(); ++i) {
+            const Vector2 a = (*line)[i];
+            const Vector2 b = i + 1 < line->size() ? (*line)[i + 1] : a;
+            const Vector2 ab = b - a;
+            const double length2 = ab.LengthSquared();
+            const double t = length2 > 0 ? std::clamp(Dot(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+            best = std::min(best, (p - (a + ab * t)).Length());
+        }
+    }
+    return best;
+}
+
+struct MapUnderTest {
+    explicit MapUnderTest(const char* projection, double scale = 3)
+        : map(MapTest::Built(projection, scale)), clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, true) {}
+    Descriptor map;
+    Render::Clipper clipper;
+};
+
+TEST(VectorClipper, ForwardIsThePlanePointThroughTheMatrixOnTheMapOnly) {
+    const MapUnderTest m("orthographic");
+    const Spherical onMap(10 * kDeg, 20 * kDeg, 0);
+    EXPECT_EQ(m.clipper.Forward(onMap), m.map.fFullProjection->Forward(onMap) * m.map.fMatrix);
+    // The far hemisphere is not on an orthographic map.
+    EXPECT_FALSE(Visible(m.clipper.Forward(Spherical(0, 120 * kDeg, 0))));
+    const Spherical back = m.clipper.Inverse(m.clipper.Forward(onMap));
+    EXPECT_NEAR(back.latitude, onMap.latitude, 1e-9);
+    EXPECT_NEAR(back.longitude, onMap.longitude, 1e-9);
+}
+
+TEST(VectorClipper, AnswersAsTheRangeMapForEveryPoint) {
+    // The clipper asks the range map by pixel and keeps its last answer; in random order, and
+    // along a walk that keeps meeting the same pixels, it answers as the range map's own test of
+    // the point does.
+    for (const char* projection : {"orthographic", "Goode homolosine"}) {
+        const MapUnderTest m(projection);
+        const GraphicsMatrix toMapPlane = m.map.fRangeMap->GetMatrix(0, false);
+        VectorTest::SplitMix64 g(7);
+        int differences = 0, onMap = 0;
+        Spherical p(0, 0, 0);
+        for (int k = 0; k < 20000; ++k) {
+            if (k % 2 == 0)
+                p = Spherical(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
+            else
+                p = Spherical(std::clamp(p.latitude + 0.002, -1.5, 1.5), p.longitude + 0.002, 0);
+            const Vector2 plane = m.map.fFullProjection->ForwardChecked(p, true);
+            const bool expected = Visible(plane) && m.map.fRangeMap->IsOnMap(plane * toMapPlane);
+            const bool got = Visible(m.clipper.Forward(p));
+            differences += expected != got;
+            onMap += got;
+        }
+        EXPECT_EQ(differences, 0) << projection;
+        EXPECT_GT(onMap, 5000) << projection;
+    }
+}
+
+TEST(VectorSegmentProjection, SegmentsOffTheMapDrawNothing) {
+    // The default orthographic map shows the northern hemisphere.
+    const MapUnderTest m("orthographic");
+    const Render::Polylines lines = Render::ProjectVectorSegment(Packed({{-1, 0}, {-10, 150}, {-20, 170}}), m.clipper, 0, 1);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_TRUE(lines->front()->empty());
+}
+
+TEST(VectorSegmentProjection, ALineThatLeavesAndReturnsBreaksAtTheEdge) {
+    const MapUnderTest m("orthographic");
+    // Down the prime meridian across the limb (the equator) and back in at 20 degrees east.
+    const auto points = Packed({{10, 0}, {-10, 0}, {10, 20}});
+    const auto lines = NonEmpty(Render::ProjectVectorSegment(points, m.clipper, 0, 1));
+    ASSERT_EQ(lines.size(), 2u);
+    // Where each piece meets the edge it lies on the limb.
+    for (const Vector2& edge : {lines[0].back(), lines[1].front()}) {
+        EXPECT_NEAR(m.clipper.Inverse(edge).latitude, 0, 1e-3);
+    }
+    EXPECT_EQ(lines[0].front(), m.clipper.Forward(PackedSpherical::Unpack(points[0])));
+    EXPECT_EQ(lines[1].back(), m.clipper.Forward(PackedSpherical::Unpack(points[2])));
+    // The repeated edge point is gone after the collinear step.
+    EXPECT_NE(lines[0][lines[0].size() - 2], lines[0].back());
+}
+
+TEST(VectorSegmentProjection, ALoneVisiblePointIsKeptTwice) {
+    const MapUnderTest m("orthographic");
+    // 3e-7 degrees north of the limb: the visible stretch of each neighbouring arc is shorter
+    // than the search's last step, so no tested point but the database's own is on the map.
+    const auto points = Packed({{-10, 0}, {3e-7, 0}, {-10, 5}});
+    const auto lines = NonEmpty(Render::ProjectVectorSegment(points, m.clipper, 1, 1));
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_EQ(lines[0][0], lines[0][1]);
+}
+
+// Random short segments on a map: every visible sample of the projected great circles lies
+// within the tolerance of the drawn polylines, and no drawn step is long where the source was
+// short (no stroke across an interruption or the map's seam).
+struct SweepFigures {
+    int segments = 0, samples = 0;
+    double worstDistance = 0, longestStep = 0;
+};
+
+SweepFigures SweepShortSegments(const MapUnderTest& m, std::uint64_t seed, double maxDegrees, std::int32_t kind) {
+    VectorTest::SplitMix64 g(seed);
+    SweepFigures f;
+    const double width = static_cast<double>(m.map.fWidth);
+    for (int k = 0; k < 1500; ++k) {
+        const double lat = std::asin(2 * g.Unit() - 1), lon = (2 * g.Unit() - 1) * lum::kPi;
+        const double length = g.Unit() * maxDegrees * kDeg, azimuth = g.Unit() * 2 * lum::kPi;
+        const Spherical a(lat, lon, 0);
+        const Spherical b = IGeodesic::FromAzimuth(a, azimuth, 1, Moduli(0.0, 1.0))->PointAtDistance(length);
+        const std::vector<PackedSpherical> points{PackedSpherical::Pack(a.latitude, a.longitude),
+                                                  PackedSpherical::Pack(b.latitude, b.longitude)};
+        const Render::Polylines lines = Render::ProjectVectorSegment(points, m.clipper, kind, 1);
+        ++f.segments;
+        for (const auto& line : *lines)
+            for (std::size_t i = 1; i < line->size(); ++i)
+                f.longestStep = std::max(f.longestStep, ((*line)[i] - (*line)[i - 1]).Length() / width);
+        const auto arc = IGeodesic::Between(PackedSpherical::Unpack(points[0]), PackedSpherical::Unpack(points[1]),
+                                            Moduli(0.0, 1.0));
+        for (int s = 0; s <= 100; ++s) {
+            const Vector2 p = m.clipper.Forward(arc->PointAt(s / 100.0));
+            if (!Visible(p)) continue;
+            ++f.samples;
+            f.worstDistance = std::max(f.worstDistance, DistanceToPolylines(p, lines));
+        }
+    }
+    return f;
+}
+
+TEST(VectorSegmentProjection, PolylinesFollowTheProjectedCurveWithoutJumps) {
+    struct Case {
+        const char* projection;
+        double maxDegrees;
+    };
+    // A conic, an azimuthal map of the whole sphere, an interrupted map and the seam of a
+    // cylinder.
+    const Case cases[] = {
+        {"Albers equal-area conic", 20},
+        {"Lambert azimuthal equal-area", 20},
+        {"Goode homolosine", 20},
+        {"Mercator", 20},
+    };
+    for (const Case& c : cases) {
+        const MapUnderTest m(c.projection);
+        const SweepFigures f = SweepShortSegments(m, 61, c.maxDegrees, 0);
+        // Neighbouring subdivision points lie within sqrt(1.01) pixels, so the chord between them
+        // stays within a pixel of the curve.
+        EXPECT_LE(f.worstDistance, 1.0) << c.projection;
+        // 20 degrees is at most a sixth of any of these maps' width (far from a pole).
+        EXPECT_LE(f.longestStep, 0.25) << c.projection;
+        EXPECT_GT(f.samples, 50000) << c.projection;
+        RecordProperty(c.projection, std::to_string(f.worstDistance) + " px, step " + std::to_string(f.longestStep));
+    }
+}
+
+TEST(VectorSegmentProjection, ALineAcrossTheSeamBreaksAtBothEdges) {
+    const MapUnderTest m("Mercator");
+    const auto lines = NonEmpty(Render::ProjectVectorSegment(Packed({{10, 170}, {10, -170}}), m.clipper, 0, 1));
+    ASSERT_EQ(lines.size(), 2u);
+    const double width = static_cast<double>(m.map.fWidth);
+    // The first piece runs east to the right edge, the second from the left edge.
+    EXPECT_GT(lines[0].back().x, lines[0].front().x);
+    EXPECT_LT(lines[1].front().x, lines[1].back().x);
+    EXPECT_NEAR(lines[0].back().x - lines[1].front().x, (Vector2(2 * lum::kPi, 0) * m.map.fMatrix - Vector2(0, 0) * m.map.fMatrix).x, 1e-3 * width);
+}
+
+TEST(VectorSegmentProjection, ALineAcrossAnInterruptionBreaksAtTheJump) {
+    const MapUnderTest m("Goode homolosine");
+    // Goode's continental lobes are cut in the south along 20 degrees west: a line along 30 S
+    // from 30 W to 10 W crosses it with both ends on the map.
+    const auto lines = NonEmpty(Render::ProjectVectorSegment(Packed({{-30, -30}, {-30, -10}}), m.clipper, 0, 1));
+    ASSERT_EQ(lines.size(), 2u);
+    const double width = static_cast<double>(m.map.fWidth);
+    for (const Polyline& line : lines)
+        for (std::size_t i = 1; i < line.size(); ++i) EXPECT_LT((line[i] - line[i - 1]).Length(), 0.1 * width);
+}
+
+}  // namespace
