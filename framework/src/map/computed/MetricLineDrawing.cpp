@@ -115,9 +115,10 @@ Spherical RhumbByCycle::PointAt(double t) const {
 }
 
 bool AreAntipodal(const Spherical& start, const Spherical& end) {
-    const double longitude = Angle::NormalizedRadians(start.longitude + lum::kPi);
-    return std::fabs(start.latitude + end.latitude) < kAntipodalTolerance &&
-           std::fabs(longitude - Angle::NormalizedRadians(end.longitude)) < kAntipodalTolerance;
+    // The longitudes are compared by their difference wrapped into one turn, so that -180 and
+    // 180 degrees count as the one meridian they are.
+    const double longitude = Angle::NormalizedRadians(start.longitude + lum::kPi - end.longitude);
+    return std::fabs(start.latitude + end.latitude) < kAntipodalTolerance && std::fabs(longitude) < kAntipodalTolerance;
 }
 
 // ---- MetricLinePathDrawerImpl ----

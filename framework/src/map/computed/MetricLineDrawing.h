@@ -178,7 +178,8 @@ private:
     double fStartLongitude, fCycles;
 };
 
-// Whether two points are antipodes within 1e-14 rad in latitude and in longitude.
+// Whether two points are antipodes within 1e-14 rad in latitude and in longitude (the
+// longitude difference taken within one turn).
 bool AreAntipodal(const Spherical& start, const Spherical& end);
 
 // Draws one figure per call; true when something was drawn. Arguments as the reader gives them.
