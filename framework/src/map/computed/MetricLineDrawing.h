@@ -258,8 +258,11 @@ public:
     // at least one piece.
     bool DrawSphericalCurve(std::shared_ptr<const IParametricCurve> curve);
 
-    // Isocols of one measure (0 areal scale, 1 angular deformation in radians, 2 mean scale).
+    // Isocols of one measure (0 areal scale, 1 angular deformation in radians, 2 mean scale),
+    // drawn; true when at least one line was.
     bool TraceIsocols(int kind, double value);
+    // The same lines, traced but not drawn, as polylines of pixel-grid points.
+    std::vector<std::shared_ptr<std::vector<Vector2>>> TraceIsocolLines(int kind, double value);
     // The distortion samples every 10 pixels (centres 5, 15, ...); filled on the first isocol.
     void ComputeSampleGrid();
     using SampleGrid = google::sparse_hash_map<CellKey, IsocolSample, CellKeyHash>;
