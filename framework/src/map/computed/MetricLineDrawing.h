@@ -14,6 +14,7 @@
 // unit sphere whatever the datum.
 
 #include "boundaries/rhumb/Rhumb.h"
+#include "graphics/linestyles/LineStyle.h"
 #include "mapdata/metric/MetricLineCallbacks.h"
 #include "map/settings/MapDescriptor.h"
 #include "numerics/curves/ParametricCurve.h"
@@ -31,7 +32,6 @@
 
 class IFullProjection;
 class IGraphicsPort;
-class LineStyle;
 class LineStyles;
 namespace IRangeMap {
 class Class;

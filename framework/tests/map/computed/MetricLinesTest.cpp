@@ -6,6 +6,7 @@
 
 #include "evaluation/full/IFullProjection.h"
 #include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/map/computed/ScratchDatabases.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "map/computed/ComputedLayer.h"
@@ -306,25 +307,11 @@ namespace {
 
 class MetricDatabaseFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("lum-metric-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(fFolder);
-    }
-    void TearDown() override { std::filesystem::remove_all(fFolder); }
-
     DatabaseAttr::Class Write(const std::string& name, const std::string& text) {
-        const auto path = fFolder / name;
-        std::ofstream(path) << text;
-        DatabaseAttr::Class database;
-        database.fLink = Link(UTF8String(path.string()));
-        database.fActive = true;
-        database.fKind = DatabaseAttr::kMetricLineDatabase;
-        return database;
+        return fFiles.Write(name, text, DatabaseAttr::kMetricLineDatabase);
     }
 
-    std::filesystem::path fFolder;
+    ScratchDatabases fFiles;
 };
 
 // A map whose only stroke colours are the metric lines'.
@@ -351,7 +338,7 @@ TEST_F(MetricDatabaseFiles, DatabasesAreDrawnInListOrderAndOthersSkippedSilently
     map.fDatabases.push_back(Write("plain.txt", Document("<great_circle center='90,0' />")));
     map.fDatabases.push_back(Write("nomarker.metric.txt", "no metric lines here"));
     auto missing = Write("gone.metric.txt", "");
-    std::filesystem::remove(fFolder / "gone.metric.txt");
+    std::filesystem::remove(fFiles.PathOf("gone.metric.txt"));
     map.fDatabases.push_back(missing);
     StringLogGraphicsPort port;
     Render::DrawMetricLines(map, port);

@@ -11,6 +11,7 @@
 #include "map/computed/MetricLineDrawing.h"
 #include "mapdata/metric/MetricLines.h"
 #include "numerics/graticule/Graticule.h"
+#include "runtime/formatting/Formatting.h"
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
 #include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/map/computed/ScratchDatabases.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "imaging/color/ColorBase.h"
@@ -186,25 +187,13 @@ namespace {
 class LabelDatabaseFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("lum-labels-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(fFolder);
         fMap = MapTest::Built("Marinus", 2, 1);
         auto styles = std::make_shared<LineStyles>();
         styles->Set(Path::Intern(UTF8String("Coverage/City")), LineStyle(1, 0, 0, 6, 1));
         fMap.fLineStyles = styles;
     }
-    void TearDown() override { std::filesystem::remove_all(fFolder); }
-
     DatabaseAttr::Class Write(const std::string& name, const std::string& body, std::int32_t kind = DatabaseAttr::kTextDatabase) {
-        const auto path = fFolder / name;
-        std::ofstream(path, std::ios::binary) << body;
-        DatabaseAttr::Class database;
-        database.fLink = Link(UTF8String(path.string()));
-        database.fActive = true;
-        database.fKind = kind;
-        return database;
+        return fFiles.Write(name, body, kind);
     }
 
     std::string Draw() {
@@ -218,7 +207,7 @@ protected:
                fMap.fMatrix * Render::DisplayMatrix(*fMap.fRangeMap, fMap.fResolution);
     }
 
-    std::filesystem::path fFolder;
+    ScratchDatabases fFiles;
     Descriptor fMap;
 };
 
@@ -261,7 +250,7 @@ TEST_F(LabelDatabaseFiles, SkippedDatabasesDrawNothingAndAMissingStyleTakesTheDe
     auto inactive = Write("inactive.txt", kTypesetHeader + "20 10 \"A\" 5 1\n");
     inactive.fActive = false;
     auto missing = Write("missing.txt", kTypesetHeader + "20 10 \"B\" 5 1\n");
-    std::filesystem::remove(fFolder / "missing.txt");
+    std::filesystem::remove(fFiles.PathOf("missing.txt"));
     fMap.fDatabases = {inactive, missing, Write("vector.txt", kTypesetHeader + "20 10 \"C\" 5 1\n", DatabaseAttr::kVectorDatabase),
                        Write("other.txt", "not a typesetting database\n"), Write("empty.txt", kTypesetHeader)};
     EXPECT_EQ(Draw(), "");
