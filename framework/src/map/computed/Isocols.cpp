@@ -156,6 +156,31 @@ std::pair<double, double> FindAzimuth(const Spherical& origin, double a, double 
     return NumericalMethods::Minimize(a - s, a, a + s, tolerance, f);
 }
 
+double SampleDeviation(const IsocolSample& sample, int kind, double value) {
+    const double d = DistortionMeasureFromAxes(sample.a, sample.b, kind) - value;
+    return d * d;
+}
+
+bool IsIsocolSeed(const MetricLinePathDrawerImpl::SampleGrid& grid, const CellKey& key, int kind, double value,
+                  std::int64_t columns, std::int64_t rows) {
+    const auto self = grid.find(key);
+    if (self == grid.end()) return false;
+    const double own = SampleDeviation(self->second, kind, value);
+    if (std::isnan(own)) return false;
+    for (std::int32_t dy = -kCellSpacing; dy <= kCellSpacing; dy += kCellSpacing) {
+        for (std::int32_t dx = -kCellSpacing; dx <= kCellSpacing; dx += kCellSpacing) {
+            if (dx == 0 && dy == 0) continue;
+            const std::int64_t x = std::int64_t{key.column} + dx, y = std::int64_t{key.row} + dy;
+            if (x < 0 || y < 0 || x >= columns || y >= rows) continue;
+            const auto found = grid.find(CellKey{key.column + dx, key.row + dy});
+            if (found == grid.end()) continue;
+            const double other = SampleDeviation(found->second, kind, value);
+            if (IsNumber(other) && other < own) return false;
+        }
+    }
+    return true;
+}
+
 double InitialStep(const IFullProjection& projection, const Spherical& point, double value) {
     if (!Spherical::IsValid(point) || std::isnan(value)) return kIsocolNaN;
     const Vector2 centre = projection.Forward(point);
@@ -327,27 +352,9 @@ std::vector<std::shared_ptr<std::vector<Vector2>>> MetricLinePathDrawerImpl::Tra
     IProjectionAnalyzer& analyzer = *projection.GetAnalyzer();
     const IsocolContext context{projection, analyzer, kind, value, rangeMap.GetMatrix(kPlaneToPixel, false)};
     const Vector2 box(10.5, 10.5);
-    const auto deviation = [&](const IsocolSample& s) {
-        const double d = DistortionMeasureFromAxes(s.a, s.b, kind) - value;
-        return d * d;
-    };
 
     for (const auto& [key, sample] : fGrid) {
-        const double own = deviation(sample);
-        if (std::isnan(own)) continue;
-        bool seed = true;
-        for (std::int32_t dy = -kCellSpacing; dy <= kCellSpacing && seed; dy += kCellSpacing) {
-            for (std::int32_t dx = -kCellSpacing; dx <= kCellSpacing && seed; dx += kCellSpacing) {
-                if (dx == 0 && dy == 0) continue;
-                const std::int64_t x = key.column + dx, y = key.row + dy;
-                if (x < 0 || y < 0 || x >= columns || y >= rows) continue;
-                const auto found = fGrid.find(CellKey{key.column + dx, key.row + dy});
-                if (found == fGrid.end()) continue;
-                const double other = deviation(found->second);
-                if (IsNumber(other) && other < own) seed = false;
-            }
-        }
-        if (!seed) continue;
+        if (!IsIsocolSeed(fGrid, key, kind, value, columns, rows)) continue;
         const double initial = InitialStep(projection, sample.point, value);
         const Spherical start = WalkToIsocol(context, sample.point, initial, box);
         if (!Spherical::IsValid(start)) continue;

@@ -5,6 +5,7 @@
 // radians; steps are distances on the unit sphere; raster positions are the range map's pixel
 // grid (the forward image times M, the plane-to-pixel matrix).
 
+#include "map/computed/MetricLineDrawing.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
@@ -33,6 +34,15 @@ double DistortionMeasure(const Spherical& point, int kind, IProjectionAnalyzer& 
 // nothing could be bracketed.
 std::pair<double, double> FindAzimuth(const Spherical& origin, double startAzimuth, double value, double distance,
                                       int kind, IProjectionAnalyzer& analyzer);
+
+// The squared deviation of a sample's measure from the value.
+double SampleDeviation(const IsocolSample& sample, int kind, double value);
+
+// Whether the grid's sample at `key` seeds a trace: its deviation is a number and none of the
+// eight neighbours 10 pixels away that lie inside columns x rows and are in the grid has a
+// smaller one (a tie still seeds).
+bool IsIsocolSeed(const MetricLinePathDrawerImpl::SampleGrid& grid, const CellKey& key, int kind, double value,
+                  std::int64_t columns, std::int64_t rows);
 
 // A first step: the unit-sphere distance from the point to the first valid inverse of the
 // plane points one degree around its image. NaN for an invalid point, a NaN value or no valid

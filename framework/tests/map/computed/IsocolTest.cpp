@@ -16,12 +16,16 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <limits>
 
 namespace {
 
 using Descriptor = MapPageItemChurnDescriptor::Class;
 using lum::kRadiansPerDegree;
+using Render::CellKey;
+using Render::IsocolSample;
 
 // The globe point of a pixel-grid point.
 Spherical GlobeOf(const Descriptor& map, Vector2 raster) {
@@ -134,6 +138,39 @@ TEST(Isocols, AValueTheMapNeverTakesDrawsNothing) {
         EXPECT_TRUE(port.GetLog().empty());
         EXPECT_FALSE(map.fFullProjection->GetRangeTest());
     }
+}
+
+TEST(Isocols, SeedsAreSamplesNoNeighbourInsideTheRasterBeats) {
+    // Areal measure a b against 0: the deviation is (a b)^2.
+    const auto sample = [](double deviationRoot) { return IsocolSample{{0, 0, 0}, deviationRoot, 1}; };
+    const CellKey centre{15, 15};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<CellKey, double>> neighbours;
+        std::int64_t columns;
+        bool seed;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"alone", {}, 100, true},
+        {"a smaller neighbour", {{{25, 15}, 0.5}}, 100, false},
+        {"a smaller diagonal neighbour", {{{5, 5}, 0.5}}, 100, false},
+        {"a tie", {{{25, 25}, 1}, {{15, 5}, 2}}, 100, true},
+        {"a NaN neighbour", {{{25, 15}, nan}}, 100, true},
+        {"a smaller cell 20 pixels away", {{{35, 15}, 0.5}}, 100, true},
+        // On the raster's border only the neighbours inside it count.
+        {"a smaller neighbour outside the raster", {{{25, 15}, 0.5}}, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Render::MetricLinePathDrawerImpl::SampleGrid grid;
+        grid[centre] = sample(1);
+        for (const auto& [key, root] : c.neighbours) grid[key] = sample(root);
+        EXPECT_EQ(Render::IsIsocolSeed(grid, centre, Render::kArealIsocol, 0, c.columns, 100), c.seed);
+    }
+    Render::MetricLinePathDrawerImpl::SampleGrid grid;
+    grid[centre] = sample(nan);
+    EXPECT_FALSE(Render::IsIsocolSeed(grid, centre, Render::kArealIsocol, 0, 100, 100));
 }
 
 TEST(Isocols, TheCollectorStopsTracesAtTracedPoints) {
