@@ -5,7 +5,9 @@
 #include "boundaries/boundaryutils/UserPath.h"
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
+#include "BoxRecorder.h"
 #include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/map/computed/ScratchDatabases.h"
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
@@ -350,5 +352,35 @@ TEST(ComputedLayer, TheRecordingIsAnchoredToTheMapImage) {
     const auto [first, second] = Render::LayerAnchor(*map.fRangeMap, map.fResolution);
     EXPECT_EQ(layer->GetFirstCorner(), first);
     EXPECT_EQ(layer->GetSecondCorner(), second);
+    EXPECT_FALSE(map.fFullProjection->GetRangeTest());
+}
+
+TEST(ComputedLayer, EverythingTheLayerDrawsPassesTheOptimizingRecorderCleanly) {
+    // The recorder's filter reports calls out of order (a path left open, drawing without a
+    // colour) as assertion boxes: a full layer raises none.
+    BoxRecorder boxes(platform::kAnswerIgnore);
+    ScratchDatabases files;
+    Descriptor map = MapTest::Built("van der Grinten I", 1, 1, MapTest::WGS84(),
+                                    std::make_shared<CornersUserPathSpec>(80, -70, -170, 170));
+    map.fShowTissotNetwork = 1;
+    map.fDatabases = {
+        files.Write("all.metric.txt",
+                    "<metric_lines><layer alpha='0.5'><style coverage='Coverage/City'>"
+                    "<small_circle center='10,10' radius='5' /><small_circle center='10,10' radius_meters='300000' "
+                    "azimuth='10' sweep='90' /><small_circle start='0,0' middle='10,10' end='0,20' />"
+                    "</style></layer><great_circle center='50,10' azimuth='0' sweep='120' />"
+                    "<great_circle start='0,0' end='30,40' /><geodesic start='0,0' azimuth='45' cycles='1.5' />"
+                    "<geodesic start='0,0' azimuth='45' distance_meters='5000000' /><rhumb start='0,0' end='60,170' />"
+                    "<rhumb start='0,0' bearing='30' cycles='2' /><point coord='20,20' />"
+                    "<tissot_ellipse coord='40,40' radius_mm='3' /><isocol max_deformation='20' />"
+                    "<isocol area='1.5' /><isocol scale='1.2' /></metric_lines>",
+                    DatabaseAttr::kMetricLineDatabase),
+        files.Write("labels.txt",
+                    "Lumora Typesetting Data Base Version 1\n% 1 \"Helvetica\" 12 0 0 100 100 0 0.5\n"
+                    "2.35 48.85 \"Paris\" 6 1 \\ 1 0 0\n139.7 35.7 \"Tokyo\" 1 1 * 1 0 0\n",
+                    DatabaseAttr::kTextDatabase)};
+    const auto layer = Render::DrawComputedLayer(map);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
     EXPECT_FALSE(map.fFullProjection->GetRangeTest());
 }
