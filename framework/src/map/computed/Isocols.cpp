@@ -30,6 +30,9 @@ constexpr std::int32_t kFirstCell = 5;
 constexpr double kIsocolTolerance = 0.25;
 // Projection plane to the range map's pixel grid.
 constexpr int kPlaneToPixel = 1;
+// A walk stays within its box of about 21 x 21 pixels a step of about a pixel at a time: one
+// that has not settled after this many steps circles without converging and fails.
+constexpr int kMaxWalkSteps = 10000;
 
 Spherical NaNPoint() { return {kIsocolNaN, kIsocolNaN, kIsocolNaN}; }
 
@@ -222,7 +225,7 @@ Spherical WalkToIsocol(const IsocolContext& c, const Spherical& start, double d,
     Vector2 last = origin;
     Spherical current = start, previous = NaNPoint();
     double azimuth = kIsocolNaN, residual = kIsocolNaN, previousStep = kIsocolNaN;
-    while (HasRaster(last)) {
+    for (int steps = 0; HasRaster(last) && steps < kMaxWalkSteps; ++steps) {
         auto [g, h] = FindAzimuth(current, azimuth, c.value, d, c.kind, c.analyzer);
         if (std::isnan(g)) return NaNPoint();
         if (h < 1e-14) return Along(current, d, g);
@@ -269,7 +272,7 @@ bool TraceIsocol(const IsocolContext& c, const Spherical& start, double& step, d
     bool first = true;
     Spherical current = start;
     const auto missed = [&](double w) { return w > 1e-14 && w > 1e-4 * c.value; };
-    for (;;) {
+    for (std::size_t steps = 0; steps < c.maxTraceSteps; ++steps) {
         double w = kIsocolNaN;
         std::tie(u, w) = FindAzimuth(current, u, c.value, d, c.kind, c.analyzer);
         if (std::isnan(u) || missed(w)) break;
@@ -350,7 +353,10 @@ std::vector<std::shared_ptr<std::vector<Vector2>>> MetricLinePathDrawerImpl::Tra
 
     const RangeTestScope rangeTest(projection, true);
     IProjectionAnalyzer& analyzer = *projection.GetAnalyzer();
-    const IsocolContext context{projection, analyzer, kind, value, rangeMap.GetMatrix(kPlaneToPixel, false)};
+    // Steps of about a pixel that the collector does not stop would have to cover the raster
+    // first: no trace is longer.
+    const IsocolContext context{projection, analyzer, kind, value, rangeMap.GetMatrix(kPlaneToPixel, false),
+                                static_cast<std::size_t>(columns * rows) + 1};
     const Vector2 box(10.5, 10.5);
 
     for (const auto& [key, sample] : fGrid) {

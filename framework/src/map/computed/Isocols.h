@@ -12,7 +12,9 @@
 
 #include <sparsehash/sparse_hash_map>
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -91,12 +93,15 @@ struct IsocolContext {
     int kind;
     double value;
     GraphicsMatrix toRaster;
+    // A trace ends after this many steps.
+    std::size_t maxTraceSteps = std::numeric_limits<std::size_t>::max();
 
     Vector2 Raster(const Spherical& point) const;
 };
 
 // Walks from `start` towards the contour in steps of about a pixel, within `box` pixels of the
-// start. The point on the contour, or a NaN point when the walk fails.
+// start. The point on the contour, or a NaN point when the walk fails (also after 10,000 steps
+// without settling).
 Spherical WalkToIsocol(const IsocolContext& context, const Spherical& start, double step, Vector2 box);
 
 // Follows the contour from `start`, appending raster points to `line`. `step` and `azimuth` are
