@@ -244,9 +244,11 @@ void RenderRasterDatabases(std::uint32_t layerIndex, const MapPageItemChurnDescr
                            SetRasterImageFunctor& setImage) {
     std::uint32_t colorSpace = 1, bitsPerChannel = 8;
     map.RasterDatabaseDepth(colorSpace, bitsPerChannel);  // false leaves colour at 8 bits
+    // The whole grid of the range map, insets included: the engine paints the grid's cells and the
+    // other layers are anchored to the grid's outer pixels, so a smaller image would misplace them.
     const std::shared_ptr<IImageModel> image =
-        IImageModel::Create(map.fWidth, map.fHeight, LayerColorSpace(colorSpace), static_cast<std::uint8_t>(bitsPerChannel),
-                            Vector2(1, 1), DistanceUnits::Ellipsoidal(*map.fDatum, 1));
+        IImageModel::Create(map.fRangeWidth, map.fRangeHeight, LayerColorSpace(colorSpace),
+                            static_cast<std::uint8_t>(bitsPerChannel), Vector2(1, 1), DistanceUnits::Ellipsoidal(*map.fDatum, 1));
     image->Concat(map.fMatrix);
     image->SetOrigin(map.fImageOrigin);
     const std::shared_ptr<ITiledImage> tiled = image->GetTiledImage();

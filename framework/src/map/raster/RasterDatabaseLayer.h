@@ -69,7 +69,7 @@ GeneralPlacement PlaceGeneralDatabase(const GeneralPlacementInput& input);
 Rect2 RoundRectToPixels(const Rect2& rect);
 
 // Draws the raster layer of `map` (the renderer's copy, only read): creates the layer image
-// (fWidth x fHeight, the colour and depth of the map's active raster databases, RGB 8-bit when
+// (the range map's whole grid, fRangeWidth x fRangeHeight, the colour and depth of the map's active raster databases, RGB 8-bit when
 // none opens), calls `setImage` once with (layerIndex, its tiled image) before any database is
 // read, reprojects each active record of kind 0 or 3 in list order (draft: nearest pixel; proof:
 // antialiased within r² 0.5; final: within r² 1.44), and sharpens at proof and final quality.

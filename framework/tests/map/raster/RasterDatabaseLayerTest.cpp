@@ -59,8 +59,8 @@ TEST(RasterDatabaseLayer, AMapWithoutDatabasesGetsAnEmptyRGBLayerImageHandedOver
         ASSERT_EQ(setter.calls.size(), 1u);
         EXPECT_EQ(setter.calls[0].first, 7u);
         const auto& image = setter.Image();
-        EXPECT_EQ(image->Width(), map.fWidth);
-        EXPECT_EQ(image->Height(), map.fHeight);
+        EXPECT_EQ(image->Width(), map.fRangeWidth);
+        EXPECT_EQ(image->Height(), map.fRangeHeight);
         EXPECT_EQ(image->SamplesPerPixel(), 4u);
         EXPECT_EQ(image->BitsPerSample(), 8u);
         const auto pixels = Pixels(image);
@@ -219,7 +219,7 @@ TEST(RasterDatabaseLayer, ProofAndFinalLayersAreTheAntialiasedImageThroughTheSha
         const auto layer = Pixels(setter.Image());
 
         // The same reprojection without sharpening.
-        const auto plain = IImageModel::Create(map.fWidth, map.fHeight, ColorSpace::MakeRGB(), 8, Vector2(1, 1),
+        const auto plain = IImageModel::Create(map.fRangeWidth, map.fRangeHeight, ColorSpace::MakeRGB(), 8, Vector2(1, 1),
                                                DistanceUnits::Ellipsoidal(*map.fDatum, 1));
         plain->Concat(map.fMatrix);
         plain->SetOrigin(map.fImageOrigin);
@@ -230,7 +230,7 @@ TEST(RasterDatabaseLayer, ProofAndFinalLayersAreTheAntialiasedImageThroughTheSha
                                     .mode = row.mode})
             ->Run();
         const auto unsharpened = Pixels(plain->GetTiledImage());
-        const auto expected = Convolved(unsharpened, map.fWidth, map.fHeight, *Render::SharpeningKernel(row.quality));
+        const auto expected = Convolved(unsharpened, map.fRangeWidth, map.fRangeHeight, *Render::SharpeningKernel(row.quality));
         ASSERT_EQ(layer.size(), expected.size());
         std::size_t worst = 0, changed = 0;
         for (std::size_t k = 0; k < layer.size(); ++k) {
@@ -261,7 +261,7 @@ TEST(RasterDatabaseLayer, CancellingMidLayerLeavesNoTileMarkedForTheViews) {
     // Raises the flag once the first pixels are there.
     std::thread canceller([&] {
         while (!handed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::uint32_t x = map.fWidth / 2, y = map.fHeight / 2;
+        const std::uint32_t x = map.fRangeWidth / 2, y = map.fRangeHeight / 2;
         for (int wait = 0; wait < 20000; ++wait) {
             std::uint8_t probe[4 * 64] = {};
             TiledImageUtils::GetRect(image, x - 32, y, 64, 1, probe, 0);
