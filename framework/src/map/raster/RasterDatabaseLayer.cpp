@@ -222,8 +222,10 @@ GeneralPlacement PlaceGeneralDatabase(const GeneralPlacementInput& in) {
     p.v = in.w / ((b.x1 - b.x0) * in.resolution);
     // The bracket is the reference map's pixels per degree of the generating globe (its fScale),
     // by the definition of the nominal scale: s is then pixels per radian.
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    constexpr double kMetreDegreesPerMillimetreTurn = 1000 / 360.0;  // millimetres a metre over degrees a turn
     const double pixelsPerDegree =
-        in.resolution * 72 / 25.4 * in.nominalScale * lum::kTwoPi * in.semiMajorAxis * 2.7777777777777777;
+        in.resolution * kPointsPerMillimetre * in.nominalScale * lum::kTwoPi * in.semiMajorAxis * kMetreDegreesPerMillimetreTurn;
     p.s = p.v * lum::kDegreesPerRadian * pixelsPerDegree;
     p.k = p.v * (in.extentSecond.x - in.extentFirst.x) / (r.x1 - r.x0);
     p.o = Vector2(p.s * in.imageOrigin.x, p.s * in.imageOrigin.y);
