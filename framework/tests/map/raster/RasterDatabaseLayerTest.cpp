@@ -68,12 +68,12 @@ TEST(RasterDatabaseLayer, AMapWithoutDatabasesGetsAnEmptyRGBLayerImageHandedOver
     }
 }
 
-TEST(RasterDatabaseLayer, TheLayerTakesTheDeepestColourOfItsDatabasesAndDrawsThemInOrder) {
+TEST(RasterDatabaseLayer, TheLayerTakesTheDeepestColourOfItsDatabases) {
     TestRoot root;
     const std::string world = root.Temp() + "/world.tif";
     WriteWorld(world);
     auto map = SmallMap();
-    // Grey 8-bit and RGB 16-bit: the layer is RGB at 16 bits; the world drawn last covers both.
+    // Grey 8-bit, RGB 16-bit and RGB 8-bit: the layer is RGB at 16 bits.
     map.fDatabases = {Record("framework/tests/map/data/grey8.tif"), Record("framework/tests/map/data/rgb16.tif"),
                       Record(world)};
     RecordingSetter setter;
@@ -89,6 +89,24 @@ TEST(RasterDatabaseLayer, TheLayerTakesTheDeepestColourOfItsDatabasesAndDrawsThe
     Render::RenderRasterDatabases(0, grey, greySetter);
     EXPECT_EQ(greySetter.Image()->SamplesPerPixel(), 2u);
     EXPECT_EQ(greySetter.Image()->BitsPerSample(), 8u);
+}
+
+TEST(RasterDatabaseLayer, LaterDatabasesAreDrawnOverEarlierOnes) {
+    TestRoot root;
+    const std::string red = root.Temp() + "/red.tif", blue = root.Temp() + "/blue.tif";
+    WriteRGBATiff(red, 64, 32, [](std::uint32_t, std::uint32_t) { return 0xff0000ffu; });
+    WriteRGBATiff(blue, 64, 32, [](std::uint32_t, std::uint32_t) { return 0xffff0000u; });
+    for (const bool redFirst : {true, false}) {
+        auto map = SmallMap();
+        map.fDatabases = redFirst ? std::vector{Record(red), Record(blue)} : std::vector{Record(blue), Record(red)};
+        RecordingSetter setter;
+        Render::RenderRasterDatabases(0, map, setter);
+        const auto pixels = Pixels(setter.Image());
+        const std::size_t centre = (std::size_t{map.fRangeHeight / 2} * map.fRangeWidth + map.fRangeWidth / 2) * 4;
+        EXPECT_EQ(pixels[centre], redFirst ? 0 : 0xff);
+        EXPECT_EQ(pixels[centre + 2], redFirst ? 0xff : 0);
+        EXPECT_EQ(pixels[centre + 3], 0xff);
+    }
 }
 
 TEST(RasterDatabaseLayer, TheImageIsHandedOverBeforeAnyDatabaseIsRead) {
