@@ -1,8 +1,9 @@
 // A world map's raster layer at draft quality (nearest pixel) from Debian's earth image
 // (/usr/share/xplanet/images/earth.jpg, 2048 x 1024 plate carree): a plate carree world of
-// LUM_BENCH_LAYER_WIDTH (8192 by default) by half that, and a Lambert equal-area cylindric world of
-// the same width (1 / pi as high), on the process-wide pool (NUMBER_OF_PROCESSORS workers, 8 by default: run once more
-// with 1 for the scaling), beside gdalwarp -multi -wo NUM_THREADS=ALL_CPUS -r near of the same
+// LUM_BENCH_LAYER_WIDTH (8192 by default) by half that, and a Lambert equal-area cylindric world
+// of the same width (1 / pi as high). Ours on the process-wide pool (NUMBER_OF_PROCESSORS
+// workers, 8 by default) and, for the scaling, the same rows run again by a child of this
+// program on one worker; beside them gdalwarp -multi -wo NUM_THREADS=ALL_CPUS -r near of the same
 // image (georeferenced once, outside the timing) into the same box and grid when it is installed.
 // Ours includes reading and decoding the image; gdalwarp includes writing its TIFF.
 // Reported: seconds per layer (real time), processor seconds (cpu_s, this process's threads and
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -157,9 +160,36 @@ void Gdalwarp(benchmark::State& state, const char* target) {
     state.counters["Mpixel/s"] = benchmark::Counter(world.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same row of ours run by this program again on a pool of one worker (NUMBER_OF_PROCESSORS=1
+// fixes the process-wide pool when it is made): its seconds per layer, read from the child's JSON.
+void OursOneWorker(benchmark::State& state, const char* row) {
+    if (std::getenv("LUM_BENCH_LAYER_CHILD") != nullptr) {
+        state.SkipWithError("a child runs only the row it was started for");
+        return;
+    }
+    const std::string out = (std::filesystem::temp_directory_path() / ("lumora-layer-one-" + std::to_string(::getpid()) + ".json")).string();
+    const std::string command = "LUM_BENCH_LAYER_CHILD=1 NUMBER_OF_PROCESSORS=1 /proc/" + std::to_string(::getpid()) +
+                                "/exe --benchmark_filter='^Ours/" + row + "/' --benchmark_format=json --benchmark_out=" + out;
+    for (auto _ : state) {
+        std::filesystem::remove(out);
+        RunQuietly(command);
+        std::ifstream json(out);
+        const std::string text{std::istreambuf_iterator<char>(json), std::istreambuf_iterator<char>()};
+        const std::size_t at = text.find("\"real_time\": ");
+        if (at == std::string::npos) {
+            state.SkipWithError("the one-worker run gave no time");
+            break;
+        }
+        state.SetIterationTime(std::atof(text.c_str() + at + 13));
+    }
+    std::filesystem::remove(out);
+}
+
 BENCHMARK_CAPTURE(Ours, PlateCarreeWorld, "plate carree")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(Gdalwarp, PlateCarreeWorld, "plate carree")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(OursOneWorker, PlateCarreeWorld, "PlateCarreeWorld")->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(Ours, EqualAreaCylindricWorld, "equal-area")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(Gdalwarp, EqualAreaCylindricWorld, "equal-area")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(OursOneWorker, EqualAreaCylindricWorld, "EqualAreaCylindricWorld")->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
