@@ -186,7 +186,10 @@ TEST(GeneralReprojectionLayer, EveryInteriorPixelShowsTheDatabasePixelItsPointFa
             // map's own datum draws the pixels unshifted, which must be seen.
             drawn.fDatabases = {Record(path, DatabaseAttr::kRasterDatabase, true, shifted ? nullptr : MapTest::WGS84())};
             RecordingSetter setter;
+            const auto transformBefore = map.fFullProjection->GetPreTransform();
             Render::RenderRasterDatabases(0, drawn, setter);
+            // The shift went onto a projection of its own: the map's is as it was.
+            EXPECT_EQ(map.fFullProjection->GetPreTransform(), transformBefore);
             const auto pixels = Pixels(setter.Image());
             const DatumShift toSource(*MapTest::WGS84(), *tokyo);
             const GraphicsMatrix toPlane = !map.fMatrix;
