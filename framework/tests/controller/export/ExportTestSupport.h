@@ -19,6 +19,7 @@
 #include "document/threadrendered/RecordedArt.h"
 #include "document/undo/ModelTransactionManager.h"
 #include "document/model/ModelObjectFactory.h"
+#include "tiles/image/SwappedTiledImage.h"
 #include "tiles/transfer/TiledImageUtils.h"
 
 #include "LumRasterFormat/IImageWriter.h"
@@ -105,6 +106,50 @@ public:
     std::int32_t unit = -1;
     std::vector<std::vector<std::uint8_t>> rows;
 };
+
+// A page item that hands over the layers a test gives it, as they are.
+class LayerItem final : public LumPageItem {
+public:
+    static constexpr const char* kTypeName = "ExportTestLayers";
+
+    Rect2 Bounds() override { return layers.empty() ? Rect2(0, 0, 0, 0) : layers.front().rect; }
+    Rect2 DrawRect() override { return Bounds(); }
+    bool HitTest(Vector2) override { return false; }
+    void Translate(Vector2) override {}
+    void DrawGDI(const DrawContext&) override {}
+    void RenderImage(LayerSink& sink) override {
+        for (const auto& layer : layers) sink.AddLayer(layer.rect, layer.image, layer.displayList);
+    }
+    bool GetResolution(double&) override { return false; }
+    void Write(PersistOStream&) override {}
+    void Read(PersistIStream&) override {}
+
+    std::vector<DocumentOutput::Entry> layers;
+};
+
+// A new image of 8-bit RGBA (premultiplied) filled with one pixel.
+inline std::shared_ptr<ITiledImage> Filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    auto image = factory(1, 4, width, height);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], rgba.data(), 4);
+    TiledImageUtils::CopyTile(image, 0, 0, width, height, pixels.data(), std::int32_t(width * 4));
+    return image;
+}
+
+// A recording that fills its whole `width` x `height` rectangle with one opaque colour, anchored
+// on that rectangle.
+inline std::shared_ptr<AnchoredDisplayList> FilledDrawing(double width, double height, float r, float g, float b) {
+    auto list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
+        port->set_source_rgba(r, g, b, 1);
+        port->move_to(0, 0);
+        port->line_to(width, 0);
+        port->line_to(width, height);
+        port->line_to(0, height);
+        port->fill();
+    });
+    return std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(width, height));
+}
 
 // A new document with a page of the given size, and its items.
 class ExportFixture : public DrainedErrorQueueAndPreferences {
