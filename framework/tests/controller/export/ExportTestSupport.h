@@ -254,7 +254,8 @@ protected:
 };
 
 // The page at one pixel per point composed from its layers as the rule says, written here pixel
-// by pixel: layers (which must already be one pixel a point, at whole-point positions) in list
+// by pixel: layers (which must already be one pixel a point, at whole-point positions, or 1 x 1
+// images over whole-point rectangles) in list
 // order over the background, in 16-bit premultiplied samples as the tile engine reads them:
 // colour = below x (65535 - a) / 65535 + layer, alpha = a + below - below x a / 65535.
 inline std::vector<std::uint16_t> ReferencePage(const std::vector<DocumentOutput::Entry>& entries, std::uint32_t width,
@@ -263,16 +264,20 @@ inline std::vector<std::uint16_t> ReferencePage(const std::vector<DocumentOutput
     for (const DocumentOutput::Entry& entry : entries) {
         if (!entry.image) continue;
         const auto& image = entry.image;
-        const std::uint32_t w = image->Width(), h = image->Height();
-        std::vector<std::uint16_t> pixels(std::size_t(w) * h * 4);
-        TiledImageUtils::TransferRectSetC(image, 0, 0, w, h, pixels.data(), std::int32_t(w * 8));
+        // A 1 x 1 image (a coloured polygon) covers its whole rectangle.
+        const bool uniform = image->Width() == 1 && image->Height() == 1;
+        const std::uint32_t w = uniform ? std::uint32_t(entry.rect.x1 - entry.rect.x0) : image->Width();
+        const std::uint32_t h = uniform ? std::uint32_t(entry.rect.y1 - entry.rect.y0) : image->Height();
+        std::vector<std::uint16_t> pixels(std::size_t(image->Width()) * image->Height() * 4);
+        TiledImageUtils::TransferRectSetC(image, 0, 0, image->Width(), image->Height(), pixels.data(),
+                                          std::int32_t(image->Width() * 8));
         const auto left = static_cast<std::int64_t>(entry.rect.x0), top = static_cast<std::int64_t>(entry.rect.y0);
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x) {
                 const std::int64_t px = left + x, py = top + y;
                 if (px < 0 || py < 0 || px >= width || py >= height) continue;
                 std::uint16_t* below = &page[(std::size_t(py) * width + px) * 4];
-                const std::uint16_t* p = &pixels[(std::size_t(y) * w + x) * 4];
+                const std::uint16_t* p = uniform ? pixels.data() : &pixels[(std::size_t(y) * w + x) * 4];
                 const std::uint32_t a = p[3];
                 const std::uint32_t d = below[3];
                 for (int c = 0; c < 3; ++c) below[c] = std::uint16_t(below[c] * (65535u - a) / 65535u + p[c]);
