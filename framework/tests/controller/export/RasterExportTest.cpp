@@ -158,9 +158,9 @@ TEST_F(RasterExportTest, RowsAreConvertedByBitsAndChannels) {
     ExportDocument::ExportAsRaster(s);
     for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(writer.Sample(3, 1, k), 255u);
     // Depths and channel counts without a conversion are refused.
-    for (auto [bits, channels] : {std::pair<std::uint32_t, std::uint32_t>{12, 3}, {8, 5}, {16, 0}}) {
+    for (const auto& depth : {std::pair<std::uint32_t, std::uint32_t>{12, 3}, {8, 5}, {16, 0}}) {
         writer = KeepingWriter();
-        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(0, bits, channels, false)); }),
+        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(0, depth.first, depth.second, false)); }),
                   "Unsupported image attributes");
     }
 }
