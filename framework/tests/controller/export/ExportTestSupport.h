@@ -7,6 +7,7 @@
 #include "DrainedErrorQueue.h"
 #include "ExceptionText.h"
 #include "TestRoot.h"
+#include "ToolRun.h"
 
 #include "controller/export/DocumentOutput.h"
 #include "document/file/LumDocument.h"
@@ -39,22 +40,6 @@
 namespace ExportTest {
 
 inline const std::string kPlacedData = "framework/tests/document/pageitems/data/";
-
-struct ToolResult {
-    int status = -1;
-    std::string output;  // standard output and error
-};
-
-inline ToolResult RunTool(const std::string& command) {
-    ToolResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> chunk;
-    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) result.output.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // A writer that keeps the attributes and rows it is given. It can refuse the resolution, the
 // format, or the row numbered `refuseRow`, and run `onRow` before taking each row.
