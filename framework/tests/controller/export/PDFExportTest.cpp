@@ -8,6 +8,8 @@
 #include "controller/export/RasterExport.h"
 
 #include "runtime/appinfo/AppInfo.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/persist/Progress.h"
 
 #include <cmath>
 #include <fstream>
@@ -154,6 +156,25 @@ TEST_F(PDFExportTest, AFileThatCannotBeMadeIsAPdfError) {
     ExportDocument::PDFExportSettings settings{model, {}, UTF8String(TempPath("missing/folder.pdf")), false};
     const std::string error = TextOf([&] { ExportDocument::ExportAsPDF(settings); });
     EXPECT_EQ(error.rfind("PDF error: ", 0), 0u) << error;
+}
+
+TEST_F(PDFExportTest, TheThreadIsFinishedOnlyWhenTheFileIsComplete) {
+    SetPageSize(10, 10);
+    Poly(0xFF0000, Rect2(0, 0, 5, 5));
+    ExportDocument::ExportAsPDFThread good({model, {}, UTF8String(TempPath("good.pdf")), false});
+    good.Start();
+    good.Join();
+    EXPECT_TRUE(good.IsFinished());
+    EXPECT_EQ(RunTool("qpdf --check '" + TempPath("good.pdf") + "'").status, 0);
+    ExportDocument::ExportAsPDFThread bad({model, {}, UTF8String(TempPath("missing/bad.pdf")), false});
+    bad.Start();
+    bad.Join();
+    EXPECT_FALSE(bad.IsFinished());
+    EXPECT_EQ(bad.GetState(), thread_base::kFailed);
+    UTF8String error;
+    ASSERT_TRUE(ErrorMessages::Pop(error));
+    EXPECT_NE(error.s.find("PDF error: "), std::string::npos) << error.s;
+    EXPECT_EQ(Progress::Innermost(), nullptr);
 }
 
 // The PDF as poppler renders it and the raster export at the same resolution (2 pixels a point,

@@ -6,6 +6,7 @@
 
 #include "controller/export/RasterExport.h"
 
+#include "runtime/persist/Progress.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <atomic>
@@ -259,6 +260,33 @@ TEST_F(RasterExportTest, CancellingBetweenRowsEndsTheThreadUnfinished) {
     whole.Join();
     EXPECT_TRUE(whole.IsFinished());
     EXPECT_EQ(writer.rows.size(), 50u);
+}
+
+TEST_F(RasterExportTest, ProgressShowsExportingAndEveryRangeClosesAlsoOnFailure) {
+    SetPageSize(10, 10);
+    Poly(0xFF0000, Rect2(0, 0, 5, 5));  // resampled: a nested range of its own
+    auto s = Settings();
+    s.reportProgress = true;
+    std::vector<std::string> messages;
+    std::vector<double> fractions;
+    writer.onRow = [&](std::uint32_t) {
+        const Progress::PollResult polled = Progress::Poll(true);
+        messages.push_back(polled.message.s);
+        fractions.push_back(polled.fraction);
+    };
+    ExportDocument::ExportAsRaster(s);
+    EXPECT_EQ(Progress::Innermost(), nullptr);
+    ASSERT_EQ(messages.size(), 10u);
+    for (const std::string& message : messages) EXPECT_EQ(message, "Exporting");
+    // Writing rows is the second half of the outer range.
+    EXPECT_GE(fractions.front(), 0.5);
+    EXPECT_LT(fractions.front(), fractions.back());
+    EXPECT_LE(fractions.back(), 1.0);
+
+    writer = KeepingWriter();
+    writer.refuseRow = 4;
+    EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(s); }), "Error writing image");
+    EXPECT_EQ(Progress::Innermost(), nullptr);
 }
 
 TEST(UnsignedToString, DigitsOnly) {
