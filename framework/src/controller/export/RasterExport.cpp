@@ -61,9 +61,9 @@ void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32
     if (width == 0 || height == 0) throw Formatting::Exception("The export area is empty");
 }
 
-// Nearest whole number, halves to even, as a pixel count or position.
+// Nearest whole number, halves to even, as a pixel count or position (both held in 32 signed bits).
 std::int64_t RoundPixels(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 4.0e9) throw Formatting::Exception("The result image would be too large");
+    if (!(std::fabs(value) < 2147483647.0)) throw Formatting::Exception("The result image would be too large");
     return Math::RoundHalfEven(value);
 }
 

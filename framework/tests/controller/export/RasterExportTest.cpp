@@ -10,6 +10,7 @@
 #include "runtime/threads/Cancellation.h"
 
 #include <atomic>
+#include <random>
 
 namespace {
 
@@ -209,6 +210,43 @@ TEST_F(RasterExportTest, ASelectionExportsItsBoundingRectangle) {
     auto blank = Add<TextPageItem>();
     s.pageItems = {blank};
     EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(s); }), "The export area is empty");
+}
+
+// Random pages of random layers (whole-point places, partly off the page, premultiplied colours
+// of any opacity) against the composition written out from the rule, sample for sample.
+TEST_F(RasterExportTest, RandomLayersComposeAsTheRuleSays) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> side(1, 70), place(-40, 90), byte(0, 255), count(1, 12);
+    std::size_t compared = 0;
+    for (int page = 0; page < 60; ++page) {
+        model = LumDocumentUtils::NewDocument(Vector2(100, 100));
+        const std::uint32_t width = 30 + page % 50, height = 20 + (page * 7) % 60;
+        SetPageSize(width, height);
+        auto item = Add<LayerItem>();
+        const int layers = count(random);
+        for (int i = 0; i < layers; ++i) {
+            const int w = side(random), h = side(random), x = place(random), y = place(random);
+            const auto alpha = static_cast<std::uint8_t>(byte(random));
+            std::array<std::uint8_t, 4> rgba{};
+            for (int c = 0; c < 3; ++c) rgba[c] = static_cast<std::uint8_t>(byte(random) * alpha / 255);
+            rgba[3] = alpha;
+            item->layers.push_back({Rect2(x, y, x + w, y + h), Filled(w, h, rgba), nullptr});
+        }
+        const bool withAlpha = page % 2 == 0;
+        writer = KeepingWriter();
+        ExportDocument::ExportAsRaster(Settings(0, 16, 4, withAlpha));
+        // The walk hands the item's layers over in their order.
+        const std::vector<std::uint16_t> expected =
+            ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
+        ASSERT_EQ(writer.rows.size(), height);
+        std::size_t differing = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c, ++compared)
+                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
+        EXPECT_EQ(differing, 0u) << "page " << page;
+    }
+    RecordProperty("samplesCompared", std::to_string(compared));
 }
 
 TEST(RowCompositor, LayersAreClippedToTheOutputAndLaterOnesLieOver) {
