@@ -10,6 +10,7 @@
 #include "runtime/persist/Progress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ void ExportDocument::DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const s
                                           const AnchoredDisplayList& list, const Rect2& rect,
                                           const GraphicsMatrix& pageTransform) {
     const Vector2 first = list.GetFirstCorner(), second = list.GetSecondCorner();
+    // A recording anchored on no area has no scale that maps it onto the rectangle.
+    if (!(std::fabs(second.x - first.x) > 0 && std::fabs(second.y - first.y) > 0)) return;
     const GraphicsMatrix toRect =
         GraphicsMatrix::FromRects(Rect2(0, 0, second.x - first.x, second.y - first.y), rect);
     const bool flipText = toRect[1].y > 0;

@@ -50,7 +50,8 @@ private:
 };
 
 // Draws an entry's recording so that its anchor corners fill `rect`, through a PDF port of its
-// own; `pageTransform` takes document space to page space.
+// own; `pageTransform` takes document space to page space. A recording anchored on a corner pair
+// without width or height (or NaN) draws nothing.
 void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<PoDoFo::PdfPainter>& painter,
                           PoDoFo::PdfFont* defaultFont, CachedPDFFontMap* fontCache, const AnchoredDisplayList& list,
                           const Rect2& rect, const GraphicsMatrix& pageTransform);
