@@ -124,9 +124,16 @@ TEST_F(PDFExportTest, ALayerWithARecordingIsDrawnAsVectorsOnly) {
     SetPageSize(40, 20);
     auto item = Add<LayerItem>();
     item->layers = {{Rect2(0, 0, 20, 20), Filled(20, 20, {0, 255, 0, 255}), FilledDrawing(5, 5, 1, 0, 0)},
-                    {Rect2(20, 0, 40, 20), nullptr, nullptr}};
+                    {Rect2(20, 0, 40, 20), nullptr, nullptr},
+                    // Anchored on no width: drawn as nothing rather than through infinite scales.
+                    {Rect2(20, 0, 40, 20), nullptr,
+                     std::make_shared<AnchoredDisplayList>(FilledDrawing(5, 5, 1, 0, 0)->GetDisplayList(),
+                                                           Vector2(3, 0), Vector2(3, 5))}};
     const std::string path = TempPath("vectors.pdf");
     Export(path);
+    const std::string content = Content(path);
+    EXPECT_EQ(content.find("nan"), std::string::npos);
+    EXPECT_EQ(content.find("inf"), std::string::npos);
     const std::string list = RunTool("pdfimages -list '" + path + "'").output;
     EXPECT_EQ(list.find("image "), std::string::npos) << list;
     EXPECT_EQ(RunTool("pdftoppm -r 72 -singlefile '" + path + "' | convert ppm:- -format "
