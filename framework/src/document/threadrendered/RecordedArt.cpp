@@ -1,8 +1,7 @@
 #include "document/threadrendered/RecordedArt.h"
 
 #include "document/units/Units.h"
-#include "graphics/displaylist/GraphicsPortRecorder.h"
-#include "graphics/optimizing/OptimizingGraphicsPort.h"
+#include "graphics/optimizing/OptimizingGraphicsPortRecorder.h"
 #include "graphics/rasterize/DisplayListUtils.h"
 #include "tiles/mipmap/TiledMipMappedImage.h"
 
@@ -15,12 +14,9 @@
 std::shared_ptr<DisplayList> RecordedArt::Record(const std::function<void(const std::shared_ptr<IGraphicsPort>&)>& draw) {
     auto list = std::make_shared<DisplayList>();
     {
-        auto recorder = std::make_shared<GraphicsPortRecorder>(list);
-        {
-            auto port = std::make_shared<OptimizingGraphicsPort>(recorder.get());
-            port->set_defaults();
-            draw(port);
-        }
+        auto port = std::make_shared<OptimizingGraphicsPortRecorder>(list);
+        port->set_defaults();
+        draw(port);
     }
     return list;
 }

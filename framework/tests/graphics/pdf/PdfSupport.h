@@ -2,6 +2,8 @@
 // Running the PDF tools the tests check written files with, and reading the streams of a file that
 // qpdf has expanded into its inspection form.
 
+#include "ToolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,21 +15,9 @@
 
 namespace pdftest {
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and error
-};
+using Result = ToolResult;
 
-inline Result Run(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> chunk;
-    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) result.output.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+inline Result Run(const std::string& command) { return RunTool(command); }
 
 inline std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "lumpdf-" + std::to_string(getpid()) + "-" + name;

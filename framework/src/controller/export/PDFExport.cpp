@@ -1,0 +1,159 @@
+#include "controller/export/PDFExport.h"
+
+#include "graphics/fonts/Fonts.h"
+#include "graphics/pdf/PDFGraphicsPort.h"
+#include "graphics/rasterize/DisplayListUtils.h"
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "runtime/appinfo/AppInfo.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/persist/Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+UTF8String ExportDocument::CreatorText() {
+    return UTF8String("Lumora 3 Version " + AppInfo::Version().s + " " + AppInfo::Platform().s);
+}
+
+std::uint8_t ExportDocument::Unpremultiply(std::uint8_t colour, std::uint8_t alpha) noexcept {
+    if (alpha == 255) return colour;
+    if (alpha == 0) return 255;
+    const std::uint32_t k = (255u * 65536u) / alpha + 1;
+    const std::uint32_t value = (std::uint32_t(colour) * k) >> 16;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(value, 255));
+}
+
+PoDoFo::pdf_long ExportDocument::PdfMemoryInputStream::Read(char* buffer, PoDoFo::pdf_long count,
+                                                            PoDoFo::pdf_long* remaining) {
+    if (count < 0) throw std::invalid_argument("PdfMemoryInputStream received negative count of bytes to read");
+    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), fLength - fPosition);
+    if (n) std::memcpy(buffer, fData + fPosition, n);
+    fPosition += n;
+    if (remaining) *remaining = static_cast<PoDoFo::pdf_long>(fLength - fPosition);
+    return static_cast<PoDoFo::pdf_long>(n);
+}
+
+void ExportDocument::DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<PoDoFo::PdfPainter>& painter,
+                                          PoDoFo::PdfFont* defaultFont, CachedPDFFontMap* fontCache,
+                                          const AnchoredDisplayList& list, const Rect2& rect,
+                                          const GraphicsMatrix& pageTransform) {
+    const Vector2 first = list.GetFirstCorner(), second = list.GetSecondCorner();
+    // A recording anchored on no area has no scale that maps it onto the rectangle.
+    if (!(std::fabs(second.x - first.x) > 0 && std::fabs(second.y - first.y) > 0)) return;
+    const GraphicsMatrix toRect =
+        GraphicsMatrix::FromRects(Rect2(0, 0, second.x - first.x, second.y - first.y), rect);
+    const bool flipText = toRect[1].y > 0;
+    auto port = std::make_shared<PDFGraphicsPort>(document, painter, defaultFont, fontCache, flipText);
+    port->save();
+    port->transform(toRect * pageTransform);
+    DisplayListUtils::PlayTranslated(list.GetDisplayList(), port, Vector2(-first.x, -first.y));
+    port->restore();
+}
+
+void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
+                                    const std::shared_ptr<ITiledImage>& image, const Rect2& rect,
+                                    const GraphicsMatrix& pageTransform) {
+    const std::uint32_t w = image->Width(), h = image->Height();
+    if (w == 0 || h == 0) return;
+    std::vector<std::uint8_t> row(std::size_t(w) * 4);
+    std::vector<std::uint8_t> colour(std::size_t(w) * h * 3);
+    std::vector<std::uint8_t> alpha(std::size_t(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.data(), 0);
+        std::uint8_t* c = colour.data() + std::size_t(y) * w * 3;
+        std::uint8_t* a = alpha.data() + std::size_t(y) * w;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t* p = row.data() + std::size_t(x) * 4;
+            a[x] = p[3];
+            for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
+        }
+    }
+    PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
+    PdfMemoryInputStream colourStream(colour.data(), colour.size());
+    PoDoFo::PdfImage mask(document);
+    mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
+    mask.SetImageData(w, h, 8, &alphaStream);
+    PoDoFo::PdfImage picture(document);
+    picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
+    picture.SetImageData(w, h, 8, &colourStream);
+    picture.SetImageSoftmask(&mask);
+    const Vector2 topLeft = GraphicsMatrix::Transform(Vector2(rect.x0, rect.y0), pageTransform);
+    const Vector2 bottomRight = GraphicsMatrix::Transform(Vector2(rect.x1, rect.y1), pageTransform);
+    painter.DrawImage(topLeft.x, bottomRight.y, &picture, (bottomRight.x - topLeft.x) / w, (topLeft.y - bottomRight.y) / h);
+}
+
+namespace {
+
+// "PDF error: " and the library's own account of what failed.
+Formatting::Exception PdfFailure(const PoDoFo::PdfError& error) {
+    const PoDoFo::TDequeErrorInfo& stack = error.GetCallstack();
+    const std::string detail =
+        !stack.empty() && !stack.front().GetInformation().empty() ? stack.front().GetInformation()
+                                                                   : std::to_string(static_cast<int>(error.GetError()));
+    return Formatting::Exception(UTF8String("PDF error: ^1"), UTF8String(detail));
+}
+
+}  // namespace
+
+void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
+    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
+    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
+    const double w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (!(w > 0 && h > 0)) throw Formatting::Exception("The export area is empty");
+    const GraphicsMatrix pageTransform = GraphicsMatrix::FromRects(area, Rect2(0, h, w, 0));
+
+    Fonts::Initialize();
+    const UTF8String defaultName = Fonts::GetDefaultFontName();
+    const UTF8String fontPath = Fonts::LookupFont(Fonts::GetPostScriptName(defaultName));
+
+    // The font cache outlives the document: the document reads the faces until it is closed.
+    CachedPDFFontMap fontCache;
+    try {
+        PoDoFo::PdfStreamedDocument document(s.outputPath.s.c_str(), PoDoFo::ePdfVersion_1_4, nullptr,
+                                             PoDoFo::ePdfWriteMode_Clean);
+        UsableFontsOfDocument releaseFonts(&document);
+        const PoDoFo::PdfString creator(CreatorText().s.c_str());
+        document.GetInfo()->SetCreator(creator);
+        document.GetInfo()->SetProducer(creator);
+        auto painter = std::make_shared<PoDoFo::PdfPainter>();
+        PoDoFo::PdfFont* defaultFont =
+            CreateUsableFont(&document, nullptr, defaultName, fontPath,
+                             PoDoFo::PdfEncodingFactory::GlobalMacRomanEncodingInstance(), false, false, false, false);
+        PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfRect(0, 0, w, h));
+        painter->SetPage(page);
+
+        Progress::Level exporting(0, std::max<std::size_t>(collected.entries.size(), 1), UTF8String("Exporting"));
+        for (std::size_t i = 0; i < collected.entries.size(); ++i) {
+            const DocumentOutput::Entry& entry = collected.entries[i];
+            if (entry.displayList)
+                DrawDisplayListToPDF(&document, painter, defaultFont, &fontCache, *entry.displayList, entry.rect,
+                                     pageTransform);
+            else if (entry.image)
+                DrawImageToPDF(&document, *painter, entry.image, entry.rect, pageTransform);
+            else
+                continue;
+            Progress::SetCurrent(double(i), double(i));
+        }
+        std::unique_ptr<Progress::Level> writing;
+        if (s.reportProgress) writing = std::make_unique<Progress::Level>(0, 1, UTF8String("Writing PDF file"));
+        painter->FinishPage();
+        document.Close();
+    } catch (const PoDoFo::PdfError& error) {
+        throw PdfFailure(error);
+    }
+}
+
+ExportDocument::ExportAsPDFThread::~ExportAsPDFThread() {
+    if (IsJoinable()) Join();
+}
+
+void ExportDocument::ExportAsPDFThread::run() {
+    PDFExportSettings settings = fSettings;
+    settings.reportProgress = true;
+    ExportAsPDF(settings);
+    fFinished = true;
+}

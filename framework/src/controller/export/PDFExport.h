@@ -1,0 +1,82 @@
+#pragma once
+// PDF export: a document, or chosen page items, as a one-page PDF file. Layers drawn with vector
+// graphics are drawn again through the PDF port, so maps, labels and art stay independent of any
+// resolution; a layer that has only an image is placed as an RGB image with a grey soft mask for
+// its transparency. The page is as large as the export area, one point per document unit.
+
+#include "controller/export/DocumentOutput.h"
+
+#include "graphics/pdf/PDFFonts.h"
+#include "numerics/geometry/GraphicsMatrix.h"
+#include "runtime/encoding/UTFString.h"
+#include "runtime/threads/thread_base.h"
+
+#include <podofo/podofo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ExportDocument {
+
+struct PDFExportSettings {
+    std::shared_ptr<Model> model;
+    std::vector<std::shared_ptr<ModelObject>> pageItems;  // empty: the whole page
+    UTF8String outputPath;
+    bool reportProgress = false;
+};
+
+// The text of the Creator and Producer entries: "Lumora 3 Version <version> <platform>".
+UTF8String CreatorText();
+
+// The whole export on the calling thread. PDF library errors (also a file that cannot be made)
+// become Formatting::Exception "PDF error: ^1" with the first call-stack entry's information, or
+// the error code when there is none; errors of the ports and of playback pass through.
+void ExportAsPDF(const PDFExportSettings& settings);
+
+class ExportAsPDFThread final : public thread_base {
+public:
+    explicit ExportAsPDFThread(PDFExportSettings settings) : fSettings(std::move(settings)) {}
+    ~ExportAsPDFThread() override;
+    bool IsFinished() const noexcept { return fFinished.load(); }
+
+protected:
+    void run() override;
+
+private:
+    PDFExportSettings fSettings;
+    std::atomic<bool> fFinished{false};
+};
+
+// Draws an entry's recording so that its anchor corners fill `rect`, through a PDF port of its
+// own; `pageTransform` takes document space to page space. A recording anchored on a corner pair
+// without width or height (or NaN) draws nothing.
+void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<PoDoFo::PdfPainter>& painter,
+                          PoDoFo::PdfFont* defaultFont, CachedPDFFontMap* fontCache, const AnchoredDisplayList& list,
+                          const Rect2& rect, const GraphicsMatrix& pageTransform);
+
+// Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
+// white), alpha as the soft mask.
+void DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
+                    const std::shared_ptr<ITiledImage>& image, const Rect2& rect, const GraphicsMatrix& pageTransform);
+
+// One premultiplied 8-bit pixel's colour sample made straight again: c x (floor(255 x 65536 / a)
+// + 1) >> 16 for 0 < a < 255; unchanged at 255; 255 (white) at 0.
+std::uint8_t Unpremultiply(std::uint8_t colour, std::uint8_t alpha) noexcept;
+
+// A PDF library input stream over bytes the caller keeps alive.
+class PdfMemoryInputStream final : public PoDoFo::PdfInputStream {
+public:
+    PdfMemoryInputStream(const void* data, std::uint64_t length) : fData(static_cast<const char*>(data)), fLength(length) {}
+    // Copies up to `count` bytes from the position and advances; `remaining`, when given, gets
+    // the bytes left after this read. 0 at the end. std::invalid_argument for a negative count.
+    PoDoFo::pdf_long Read(char* buffer, PoDoFo::pdf_long count, PoDoFo::pdf_long* remaining = nullptr) override;
+
+private:
+    const char* fData;
+    std::uint64_t fLength;
+    std::uint64_t fPosition = 0;
+};
+
+}  // namespace ExportDocument

@@ -1,0 +1,253 @@
+#include "controller/export/RasterExport.h"
+
+#include "graphics/rasterize/DisplayListUtils.h"
+#include "tiles/resample/ResampleTiledImage.h"
+#include "tiles/transfer/TiledImageUtils.h"
+
+#include "imaging/pixelformat/PixelConversions.h"
+#include "imaging/pixelformat/PixelFormat.h"
+#include "runtime/angles/Rounding.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/persist/Progress.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+UTF8String Formatting::UnsignedToString(std::uint32_t value) {
+    std::ostringstream text;
+    text << value;
+    return UTF8String(text.str());
+}
+
+ExportDocument::TiledImageFactory ExportDocument::MakeTiledImageFactory() { return MakeTemporaryTiledImageFactory(); }
+
+namespace {
+
+using namespace ExportDocument;
+
+// Pixels for `points` at the export resolution, rounded up: a product that is already whole does
+// not grow.
+std::uint32_t PixelsUp(double product) {
+    if (!(product >= 0)) throw Formatting::Exception("The export area is empty");
+    const double pixels = std::ceil(product);
+    if (pixels > double(std::numeric_limits<std::uint32_t>::max()))
+        throw Formatting::Exception("The result image would be too large");
+    return static_cast<std::uint32_t>(pixels);
+}
+
+void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32_t height) {
+    if (width > kMaxSidePixels && s.format != kFormatPSB)
+        throw Formatting::Exception(UTF8String("The result image would be ^1 pixels wide, which exceeds the TIFF/JPEG "
+                                               "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
+                                               "does not have this limit."),
+                                    Formatting::UnsignedToString(width));
+    if (height > kMaxSidePixels && s.format != kFormatPSB)
+        throw Formatting::Exception(UTF8String("The result image would be ^1 pixels high, which exceeds the TIFF/JPEG "
+                                               "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
+                                               "does not have this limit."),
+                                    Formatting::UnsignedToString(height));
+    const std::uint64_t bytes =
+        (std::uint64_t(height) * s.channels * std::uint64_t(width) * s.bitsPerChannel) >> 3;
+    const double gigabytes = double(bytes) / double(1u << 30);
+    if (gigabytes > kMaxTIFFGigabytes && s.format == kFormatTIFF)
+        throw Formatting::Exception(UTF8String("The result image would be ^1 gigabytes, which exceeds the currently "
+                                               "supported TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, "
+                                               "which does not have this limit."),
+                                    Formatting::Printf("%.2f", gigabytes));
+    if (width == 0 || height == 0) throw Formatting::Exception("The export area is empty");
+}
+
+// Nearest whole number, halves to even, as a pixel count or position (both held in 32 signed bits).
+std::int64_t RoundPixels(double value) {
+    if (!(std::fabs(value) < 2147483647.0)) throw Formatting::Exception("The result image would be too large");
+    return Math::RoundHalfEven(value);
+}
+
+std::shared_ptr<ITiledImage> Rasterize(const std::shared_ptr<AnchoredDisplayList>& list, std::uint32_t width,
+                                       std::uint32_t height) {
+    const TiledImageFactory factory = MakeTiledImageFactory();
+    std::shared_ptr<ITiledImage> image = factory(1, 4, width, height);
+    if (!image) throw Formatting::Exception("Unsupported image attributes");
+    DisplayListUtils::Instance().RasterizeToTiledImage(list, image, true);
+    return image;
+}
+
+}  // namespace
+
+void ExportDocument::ExportAsRaster(const RasterExportSettings& s, std::pair<std::uint32_t, std::uint32_t>* size) {
+    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
+    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
+    const std::uint32_t width = PixelsUp(s.resolution * (area.x1 - area.x0));
+    const std::uint32_t height = PixelsUp(s.resolution * (area.y1 - area.y0));
+    if (size) *size = {width, height};
+    CheckLimits(s, width, height);
+    if (!s.writer) throw Formatting::Exception("Unable to create image writer");
+
+    const double perCentimetre = s.resolution * 72 / 2.54;
+    if (!s.writer->SetResolution(perCentimetre, perCentimetre, LumRasterFormat::kPixelsPerCentimetre))
+        throw Formatting::Exception("The image writer does not support the selected resolution");
+    const LumRasterFormat::ColorSpace space = s.channels >= 3 ? LumRasterFormat::kRGBSpace : LumRasterFormat::kGrayscaleSpace;
+    if (!s.writer->SetFormat(space, width, height, s.bitsPerChannel, s.channels, s.alpha))
+        throw Formatting::Exception("The image writer does not support the selected combination of attributes");
+
+    const std::uint16_t background = s.alpha && !s.opaqueBackground ? 0 : 65535;
+    RowCompositor compositor(width, height, s.bitsPerChannel, s.channels, s.writer, background, background, background,
+                             background);
+
+    std::unique_ptr<Progress::Level> outer;
+    if (s.reportProgress) {
+        outer = std::make_unique<Progress::Level>(0, 2, UTF8String("Exporting"));
+        Progress::SetCurrent(0, 1);
+    }
+    // The size each entry's layer must have, and whether it has it already.
+    struct Target {
+        std::int64_t p, q;
+        bool ready;
+    };
+    std::vector<Target> targets;
+    std::uint32_t toPrepare = 0;
+    for (const DocumentOutput::Entry& entry : collected.entries) {
+        const std::int64_t p = RoundPixels(s.resolution * ((entry.rect.x1 - area.x0) - (entry.rect.x0 - area.x0)));
+        const std::int64_t q = RoundPixels(s.resolution * ((entry.rect.y1 - area.y0) - (entry.rect.y0 - area.y0)));
+        const bool ready = entry.image && entry.image->Width() == p && entry.image->Height() == q;
+        targets.push_back({p, q, ready});
+        if (!ready && (entry.image || entry.displayList)) ++toPrepare;
+    }
+    {
+        std::unique_ptr<Progress::Level> preparing;
+        if (s.reportProgress) preparing = std::make_unique<Progress::Level>(0, std::max<std::uint32_t>(toPrepare, 1), UTF8String());
+        std::uint32_t prepared = 0;
+        for (std::size_t i = 0; i < collected.entries.size(); ++i) {
+            const DocumentOutput::Entry& entry = collected.entries[i];
+            const Target& t = targets[i];
+            if (!entry.image && !entry.displayList) continue;
+            // A layer without pixels at this resolution (a hairline item) adds nothing.
+            if (t.p <= 0 || t.q <= 0) continue;
+            std::shared_ptr<ITiledImage> image = entry.image;
+            if (!t.ready) {
+                if (s.reportProgress) Progress::SetCurrent(prepared, prepared + 1);
+                const bool draw = static_cast<bool>(entry.displayList);
+                std::unique_ptr<Progress::Level> step;
+                if (s.reportProgress)
+                    step = std::make_unique<Progress::Level>(
+                        0, 1, UTF8String(draw ? "Rasterizing vectors for export" : "Resampling image for export"));
+                const auto p = static_cast<std::uint32_t>(t.p), q = static_cast<std::uint32_t>(t.q);
+                if (draw) image = Rasterize(entry.displayList, p, q);
+                else image = TiledImageUtils::ResampleTiledImage(MakeTiledImageFactory(), entry.image, p, q, s.reportProgress);
+                ++prepared;
+            }
+            const auto x = static_cast<std::int32_t>(RoundPixels((entry.rect.x0 - area.x0) * s.resolution));
+            const auto y = static_cast<std::int32_t>(RoundPixels(s.resolution * (entry.rect.y0 - area.y0)));
+            compositor.AddLayer(x, y, std::move(image));
+        }
+    }
+    // The run's hold on the page items' images ends here; the layers keep what they need.
+    collected.entries.clear();
+    if (s.reportProgress) Progress::SetCurrent(1, 2);
+    compositor.WriteRows(s.reportProgress);
+}
+
+ExportDocument::ExportAsRasterThread::~ExportAsRasterThread() {
+    if (IsJoinable()) Join();
+}
+
+void ExportDocument::ExportAsRasterThread::run() {
+    RasterExportSettings settings = fSettings;
+    settings.reportProgress = true;
+    ExportAsRaster(settings);
+    fFinished = true;
+}
+
+ExportDocument::RowCompositor::RowCompositor(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerChannel,
+                                             std::uint32_t channels, LumRasterFormat::IImageWriter* writer,
+                                             std::uint16_t red, std::uint16_t green, std::uint16_t blue, std::uint16_t alpha)
+    : fWidth(width), fHeight(height), fBits(bitsPerChannel), fChannels(channels),
+      fBackground(std::size_t(width) * 4), fWork(std::size_t(width) * 4), fScratch(std::size_t(width) * 4),
+      fWriter(writer) {
+    for (std::size_t i = 0; i < fBackground.size(); i += 4) {
+        fBackground[i] = red;
+        fBackground[i + 1] = green;
+        fBackground[i + 2] = blue;
+        fBackground[i + 3] = alpha;
+    }
+}
+
+void ExportDocument::RowCompositor::AddLayer(std::int32_t x, std::int32_t y, std::shared_ptr<ITiledImage> image) {
+    fLayers.push_back(Layer{x, y, std::move(image)});
+}
+
+void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
+    if ((fBits != 8 && fBits != 16) || fChannels < 1 || fChannels > 4)
+        throw Formatting::Exception("Unsupported image attributes");
+    std::vector<unsigned char> out(std::size_t(fWidth) * fChannels * (fBits / 8));
+    std::unique_ptr<Progress::Level> rows;
+    if (reportProgress) rows = std::make_unique<Progress::Level>(0, fHeight, UTF8String());
+    for (std::uint32_t i = 0; i < fHeight; ++i) {
+        CheckCancelled();
+        if (reportProgress) Progress::SetCurrent(i, i + 1.0);
+        std::copy(fBackground.begin(), fBackground.end(), fWork.begin());
+        for (const Layer& layer : fLayers) {
+            const std::int64_t top = layer.y, layerWidth = layer.image->Width();
+            if (i < top || i >= top + std::int64_t(layer.image->Height())) continue;
+            const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
+            const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layerWidth);
+            if (a >= b) continue;
+            const auto count = static_cast<std::uint32_t>(b - a);
+            TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
+                                              static_cast<std::uint32_t>(i - top), count, 1, fScratch.data(), 0);
+            PixelFormat::CompositeOver16(fWork.data() + a * 4, fScratch.data(), count);
+        }
+        ConvertRow(fWork.data(), fWidth, fBits, fChannels, out.data());
+        if (!fWriter->WriteRow(out.data())) {
+            // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+            CheckCancelled();
+            throw Formatting::Exception("Error writing image");
+        }
+    }
+}
+
+void ExportDocument::RowCompositor::ConvertRow(const std::uint16_t* rgba, std::uint32_t width, std::uint32_t bits,
+                                               std::uint32_t channels, void* out) {
+    if ((bits != 8 && bits != 16) || channels < 1 || channels > 4) throw Formatting::Exception("Unsupported image attributes");
+    // Pieces through stack buffers: a row may be hundreds of thousands of pixels wide.
+    constexpr std::uint32_t kPiece = 1024;
+    std::uint16_t grey16[kPiece * 2];
+    std::uint8_t narrow[kPiece * 4];
+    std::uint8_t grey8[kPiece * 2];
+    for (std::uint32_t start = 0; start < width; start += kPiece) {
+        const std::uint32_t n = std::min(kPiece, width - start);
+        const std::uint16_t* in = rgba + std::size_t(start) * 4;
+        if (bits == 16) {
+            auto* o = static_cast<std::uint16_t*>(out) + std::size_t(start) * channels;
+            if (channels == 4) {
+                std::memcpy(o, in, std::size_t(n) * 8);
+            } else if (channels == 3) {
+                for (std::uint32_t k = 0; k < n; ++k)
+                    for (int c = 0; c < 3; ++c) o[3 * k + c] = in[4 * k + c];
+            } else {
+                PixelFormat::RGBAToGrayAlpha16(grey16, in, n);
+                if (channels == 2) std::memcpy(o, grey16, std::size_t(n) * 4);
+                else
+                    for (std::uint32_t k = 0; k < n; ++k) o[k] = grey16[2 * k];
+            }
+        } else {
+            auto* o = static_cast<std::uint8_t*>(out) + std::size_t(start) * channels;
+            PixelFormat::Gray16To8(narrow, in, n * 4);
+            if (channels == 4) {
+                std::memcpy(o, narrow, std::size_t(n) * 4);
+            } else if (channels == 3) {
+                for (std::uint32_t k = 0; k < n; ++k)
+                    for (int c = 0; c < 3; ++c) o[3 * k + c] = narrow[4 * k + c];
+            } else {
+                PixelFormat::RGBAToGrayAlpha8(grey8, narrow, n);
+                if (channels == 2) std::memcpy(o, grey8, std::size_t(n) * 2);
+                else
+                    for (std::uint32_t k = 0; k < n; ++k) o[k] = grey8[2 * k];
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Raster export: a document, or chosen page items, as one image at a chosen resolution, streamed
+// row by row into a writer of the raster format library (TIFF, JPEG, Photoshop large document).
+// Every rendered layer is brought to the export resolution (drawn layers are drawn again, others
+// resampled) as a tiled image whose tiles swap to temporary files, and the layers are composed
+// over a background one output row at a time, so the output may be far larger than memory.
+// Lengths are points, resolutions pixels per point.
+
+#include "controller/export/DocumentOutput.h"
+
+#include "tiles/image/SwappedTiledImage.h"
+
+#include "LumRasterFormat/IImageWriter.h"
+#include "runtime/encoding/UTFString.h"
+#include "runtime/threads/thread_base.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Formatting {
+// The decimal digits of `value`: no sign, no grouping, no leading zeros.
+UTF8String UnsignedToString(std::uint32_t value);
+}  // namespace Formatting
+
+namespace ExportDocument {
+
+// Output formats; other values (the page image of printing) have no file format.
+constexpr std::int32_t kFormatTIFF = 0;
+constexpr std::int32_t kFormatJPEG = 1;
+constexpr std::int32_t kFormatPSB = 2;
+// TIFF and JPEG are held to this many pixels a side; a TIFF also to 1.99 GiB of samples.
+constexpr std::uint32_t kMaxSidePixels = 30000;
+constexpr double kMaxTIFFGigabytes = 1.99;
+
+struct RasterExportSettings {
+    std::shared_ptr<Model> model;
+    std::vector<std::shared_ptr<ModelObject>> pageItems;  // empty: the whole page
+    std::int32_t format = kFormatTIFF;
+    // Not owned: its creator sets its compression or quality before and disposes of it after.
+    LumRasterFormat::IImageWriter* writer = nullptr;
+    double resolution = 1;             // pixels per point
+    std::uint32_t bitsPerChannel = 8;  // 8 or 16
+    std::uint32_t channels = 4;        // 1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha
+    bool alpha = true;                 // the last channel is alpha
+    bool reportProgress = false;
+    bool opaqueBackground = false;     // start every row opaque white even when alpha is written
+};
+
+// Makes swapped images over one temporary backing file shared by the factory and its images.
+using TiledImageFactory = ::TiledImageFactory;
+TiledImageFactory MakeTiledImageFactory();
+
+// The whole export on the calling thread. `size`, when given, receives the output's pixel width
+// and height as soon as they are known (before the limits). Errors (Formatting::Exception):
+// "The result image would be ^1 pixels wide|high, ..." for a side above 30,000 pixels unless
+// PSB; "The result image would be ^1 gigabytes, ..." for a TIFF above 1.99 GiB; "The export area
+// is empty" for an area without pixels; "The result image would be too large" for a side beyond
+// 32 bits; the writer's refusals ("The image writer does not support the selected resolution",
+// "... combination of attributes", "Error writing image"); "Unsupported image attributes".
+// cancel_exception when the thread is cancelled; the tile engine's and rasteriser's errors pass.
+void ExportAsRaster(const RasterExportSettings& settings, std::pair<std::uint32_t, std::uint32_t>* size = nullptr);
+
+// The export on a worker thread (run under the progress dialog). The finished flag is set only
+// when the export returned normally.
+class ExportAsRasterThread final : public thread_base {
+public:
+    explicit ExportAsRasterThread(RasterExportSettings settings) : fSettings(std::move(settings)) {}
+    ~ExportAsRasterThread() override;
+    bool IsFinished() const noexcept { return fFinished.load(); }
+
+protected:
+    void run() override;
+
+private:
+    RasterExportSettings fSettings;
+    std::atomic<bool> fFinished{false};
+};
+
+// Composes the layers of one export row by row over a background and hands each row, converted
+// to the output format, to the writer.
+class RowCompositor {
+public:
+    // Background samples are 16-bit premultiplied R, G, B, A.
+    RowCompositor(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerChannel, std::uint32_t channels,
+                  LumRasterFormat::IImageWriter* writer, std::uint16_t red, std::uint16_t green, std::uint16_t blue,
+                  std::uint16_t alpha);
+    // A layer whose top-left pixel lies at (x, y) of the output (may be outside it); later
+    // layers lie over earlier ones.
+    void AddLayer(std::int32_t x, std::int32_t y, std::shared_ptr<ITiledImage> image);
+    // Writes every row, top down; one progress step a row when `reportProgress`. Errors:
+    // cancel_exception between rows, "Unsupported image attributes" for a bit depth or channel
+    // count without a conversion, "Error writing image" when the writer refuses a row.
+    void WriteRows(bool reportProgress);
+
+    // One composed row of 16-bit premultiplied RGBA converted to the output layout
+    // (bits 8 or 16, channels 1 to 4); `out` holds width x channels samples.
+    static void ConvertRow(const std::uint16_t* rgba, std::uint32_t width, std::uint32_t bitsPerChannel,
+                           std::uint32_t channels, void* out);
+
+private:
+    struct Layer {
+        std::int32_t x, y;
+        std::shared_ptr<ITiledImage> image;
+    };
+
+    std::uint32_t fWidth, fHeight, fBits, fChannels;
+    std::vector<std::uint16_t> fBackground, fWork, fScratch;
+    std::vector<Layer> fLayers;
+    LumRasterFormat::IImageWriter* fWriter;
+};
+
+}  // namespace ExportDocument

@@ -1,0 +1,235 @@
+// PDF export read back by qpdf and poppler: version, page size, Creator, the page transform,
+// images with their soft masks, embedded fonts, vectors preferred over images, and the page as
+// pdftoppm renders it against the raster export at the same resolution.
+
+#include "ExportTestSupport.h"
+
+#include "controller/export/PDFExport.h"
+#include "controller/export/RasterExport.h"
+
+#include "runtime/appinfo/AppInfo.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/persist/Progress.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace ExportTest;
+
+TEST(PDFExportPixels, UnpremultiplyingMakesColourStraightAndTransparentWhite) {
+    const struct {
+        std::uint8_t colour, alpha, straight;
+    } cases[] = {{128, 128, 255}, {64, 128, 127}, {0, 0, 255}, {37, 255, 37}, {1, 1, 255}, {0, 200, 0}, {100, 200, 127}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportDocument::Unpremultiply(c.colour, c.alpha), c.straight) << int(c.colour) << "/" << int(c.alpha);
+}
+
+TEST(PDFExportPixels, TheMemoryStreamReadsToItsEndAndRefusesNegativeCounts) {
+    const char bytes[] = "abcdefg";
+    ExportDocument::PdfMemoryInputStream stream(bytes, 7);
+    char buffer[8] = {};
+    PoDoFo::pdf_long left = -1;
+    EXPECT_EQ(stream.Read(buffer, 3, &left), 3);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(stream.Read(buffer, 10, &left), 4);
+    EXPECT_EQ(std::string(buffer, 4), "defg");
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(stream.Read(buffer, 10), 0);
+    EXPECT_EQ(TextOf([&] { stream.Read(buffer, -1); }), "PdfMemoryInputStream received negative count of bytes to read");
+}
+
+// The text with every run of blanks made one blank (pdfinfo pads its fields to varying widths).
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
+// The matrices of the images drawn on the page: each "a b c d e f cm" that a "/XOb.. Do" follows.
+std::vector<std::array<double, 6>> ImagePlacements(const std::string& content) {
+    std::vector<std::array<double, 6>> placements;
+    std::istringstream lines(content);
+    std::string line, previous;
+    while (std::getline(lines, line)) {
+        if (line.rfind("/XOb", 0) == 0 && line.find(" Do") != std::string::npos && previous.size() > 3 &&
+            previous.compare(previous.size() - 3, 3, " cm") == 0) {
+            std::array<double, 6> m{};
+            std::istringstream numbers(previous);
+            for (double& v : m) numbers >> v;
+            placements.push_back(m);
+        }
+        previous = line;
+    }
+    return placements;
+}
+
+class PDFExportTest : public ExportFixture {
+protected:
+    void Export(const std::string& path, const std::vector<std::shared_ptr<ModelObject>>& items = {}) {
+        ExportDocument::PDFExportSettings settings{model, items, UTF8String(path), false};
+        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsPDF(settings); }), "no error");
+        const ToolResult check = RunTool("qpdf --check '" + path + "'");
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    // Every page content stream of the file, uncompressed, one after another.
+    static std::string Content(const std::string& path) {
+        const ToolResult r = RunTool("qpdf --qdf --object-streams=disable '" + path + "' -");
+        return r.output;
+    }
+};
+
+TEST_F(PDFExportTest, AWholeA4PageKeepsItsSizeAndItsTopLeftCornerAtTheTop) {
+    SetPageSize(595, 842);
+    Poly(0x00FF00, Rect2(0, 0, 10, 20));
+    const std::string path = TempPath("a4.pdf");
+    Export(path);
+    const std::string info = Squeezed(RunTool("pdfinfo '" + path + "'").output);
+    const std::string creator = ExportDocument::CreatorText().s;
+    EXPECT_EQ(creator, "Lumora 3 Version " + AppInfo::Version().s + " " + AppInfo::Platform().s);
+    for (const std::string& line : std::vector<std::string>{"PDF version: 1.4", "Page size: 595 x 842 pts",
+                                                            "Pages: 1", "Creator: " + creator, "Producer: " + creator})
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+    // The polygon's 1 x 1 image fills (0, 0)-(10, 20) of the document: PDF (0, 822)-(10, 842).
+    EXPECT_EQ(ImagePlacements(Content(path)), (std::vector<std::array<double, 6>>{{10, 0, 0, 20, 0, 822}}));
+}
+
+TEST_F(PDFExportTest, ASelectionBecomesAPageOfItsBoundingRectangle) {
+    SetPageSize(595, 842);
+    auto item = Add<LayerItem>();
+    item->layers = {{Rect2(100, 200, 300, 250), Filled(40, 10, {128, 0, 0, 128}), nullptr}};
+    Poly(0x0000FF, Rect2(0, 0, 595, 842));  // not selected
+    const std::string path = TempPath("selection.pdf");
+    Export(path, {item});
+    EXPECT_NE(Squeezed(RunTool("pdfinfo '" + path + "'").output).find("Page size: 200 x 50 pts"), std::string::npos);
+    // Drawn at (0, 0) with scales 200 / 40 and 50 / 10 (the painter folds them into one matrix).
+    EXPECT_EQ(ImagePlacements(Content(path)), (std::vector<std::array<double, 6>>{{200, 0, 0, 50, 0, 0}}));
+    // One picture and its soft mask; the picture is red 255 (128 un-premultiplied) with mask 128.
+    const std::string list = RunTool("pdfimages -list '" + path + "'").output;
+    EXPECT_NE(Squeezed(list).find(" 1 0 image 40 10 rgb 3 8 image "), std::string::npos) << list;
+    EXPECT_NE(Squeezed(list).find(" 1 1 smask 40 10 gray 1 8 image "), std::string::npos) << list;
+    const std::string prefix = TempPath("selection-images");
+    ASSERT_EQ(RunTool("pdfimages '" + path + "' '" + prefix + "'").status, 0);
+    const ToolResult picture = RunTool("convert '" + prefix + "-000.ppm' -format '%[fx:int(255*p{5,5}.r)] %[fx:int(255*p{5,5}.g)]' info:");
+    EXPECT_EQ(picture.output, "255 0");
+    const ToolResult mask = RunTool("convert '" + prefix + "-001.ppm' -format '%[fx:int(255*p{5,5}.r+0.5)]' info:");
+    EXPECT_EQ(mask.output, "128");
+}
+
+TEST_F(PDFExportTest, ALayerWithARecordingIsDrawnAsVectorsOnly) {
+    SetPageSize(40, 20);
+    auto item = Add<LayerItem>();
+    item->layers = {{Rect2(0, 0, 20, 20), Filled(20, 20, {0, 255, 0, 255}), FilledDrawing(5, 5, 1, 0, 0)},
+                    {Rect2(20, 0, 40, 20), nullptr, nullptr},
+                    // Anchored on no width: drawn as nothing rather than through infinite scales.
+                    {Rect2(20, 0, 40, 20), nullptr,
+                     std::make_shared<AnchoredDisplayList>(FilledDrawing(5, 5, 1, 0, 0)->GetDisplayList(),
+                                                           Vector2(3, 0), Vector2(3, 5))}};
+    const std::string path = TempPath("vectors.pdf");
+    Export(path);
+    const std::string content = Content(path);
+    EXPECT_EQ(content.find("nan"), std::string::npos);
+    EXPECT_EQ(content.find("inf"), std::string::npos);
+    const std::string list = RunTool("pdfimages -list '" + path + "'").output;
+    EXPECT_EQ(list.find("image "), std::string::npos) << list;
+    EXPECT_EQ(RunTool("pdftoppm -r 72 -singlefile '" + path + "' | convert ppm:- -format "
+                      "'%[fx:int(255*p{10,10}.r)] %[fx:int(255*p{10,10}.g)] %[fx:int(255*p{30,10}.g)]' info:")
+                  .output,
+              "255 0 255");
+}
+
+TEST_F(PDFExportTest, TextIsWrittenInAnEmbeddedFont) {
+    SetPageSize(300, 100);
+    Text("Lumora export", 24, Vector2(10, 20));
+    const std::string path = TempPath("text.pdf");
+    Export(path);
+    const std::string fonts = RunTool("pdffonts '" + path + "'").output;
+    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+    std::istringstream lines(fonts);
+    std::string line;
+    int embedded = 0;
+    while (std::getline(lines, line))
+        if (line.find("DejaVuSans") != std::string::npos) embedded += line.find(" yes ") != std::string::npos;
+    EXPECT_GE(embedded, 1) << fonts;
+    EXPECT_NE(RunTool("pdftotext '" + path + "' -").output.find("Lumora export"), std::string::npos);
+}
+
+TEST_F(PDFExportTest, AFileThatCannotBeMadeIsAPdfError) {
+    SetPageSize(10, 10);
+    ExportDocument::PDFExportSettings settings{model, {}, UTF8String(TempPath("missing/folder.pdf")), false};
+    const std::string error = TextOf([&] { ExportDocument::ExportAsPDF(settings); });
+    EXPECT_EQ(error.rfind("PDF error: ", 0), 0u) << error;
+}
+
+TEST_F(PDFExportTest, TheThreadIsFinishedOnlyWhenTheFileIsComplete) {
+    SetPageSize(10, 10);
+    Poly(0xFF0000, Rect2(0, 0, 5, 5));
+    ExportDocument::ExportAsPDFThread good({model, {}, UTF8String(TempPath("good.pdf")), false});
+    good.Start();
+    good.Join();
+    EXPECT_TRUE(good.IsFinished());
+    EXPECT_EQ(RunTool("qpdf --check '" + TempPath("good.pdf") + "'").status, 0);
+    ExportDocument::ExportAsPDFThread bad({model, {}, UTF8String(TempPath("missing/bad.pdf")), false});
+    bad.Start();
+    bad.Join();
+    EXPECT_FALSE(bad.IsFinished());
+    EXPECT_EQ(bad.GetState(), thread_base::kFailed);
+    UTF8String error;
+    ASSERT_TRUE(ErrorMessages::Pop(error));
+    EXPECT_NE(error.s.find("PDF error: "), std::string::npos) << error.s;
+    EXPECT_EQ(Progress::Innermost(), nullptr);
+}
+
+// The PDF as poppler renders it and the raster export at the same resolution (2 pixels a point,
+// RGB on white) differ only where the two rasterisers antialias edges and resample the placed
+// image differently. The difference image goes to LUM_EXPORT_FIGURES when that is set.
+TEST_F(PDFExportTest, PopplersRenderingAgreesWithTheRasterExport) {
+    SetPageSize(300, 200);
+    Text("Lumora export", 18, Vector2(20, 170));
+    Poly(0x336699, Rect2(250, 150, 300, 200));
+    Art(Rect2(100, 40, 220, 160));
+    Placed("placed-nores.tif", Vector2(-40, 20));
+    Poly(0xFFCC00, Rect2(0, 0, 120, 80));
+    const std::string pdf = TempPath("page.pdf");
+    Export(pdf);
+    const ToolResult rendered = RunTool("pdftoppm -r 144 -singlefile '" + pdf + "' | convert ppm:- rgb:-");
+    KeepingWriter writer;
+    ExportDocument::RasterExportSettings s;
+    s.model = model;
+    s.writer = &writer;
+    s.resolution = 2;
+    s.bitsPerChannel = 8;
+    s.channels = 3;
+    s.alpha = false;
+    ExportDocument::ExportAsRaster(s);
+    std::string raster;
+    for (const auto& row : writer.rows) raster.append(row.begin(), row.end());
+    ASSERT_EQ(rendered.output.size(), raster.size());
+    std::size_t large = 0;
+    double total = 0;
+    std::string difference(raster.size(), '\0');
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        const int d = std::abs(int(std::uint8_t(rendered.output[i])) - int(std::uint8_t(raster[i])));
+        total += d;
+        large += d > 64;
+        difference[i] = char(std::min(255, d * 4));
+    }
+    const double mean = total / raster.size();
+    RecordProperty("meanDifference", std::to_string(mean));
+    RecordProperty("samplesOver64", std::to_string(large));
+    EXPECT_LT(mean, 1.5);
+    EXPECT_LT(double(large) / raster.size(), 0.005);
+    if (const char* figures = std::getenv("LUM_EXPORT_FIGURES")) {
+        std::ofstream(TempPath("difference.rgb"), std::ios::binary) << difference;
+        RunTool("convert -size 600x400 -depth 8 rgb:'" + TempPath("difference.rgb") + "' '" + figures + "/pdf-vs-raster-difference.png'");
+        std::ofstream(TempPath("raster.rgb"), std::ios::binary) << raster;
+        RunTool("convert -size 600x400 -depth 8 rgb:'" + TempPath("raster.rgb") + "' '" + figures + "/raster.png'");
+        RunTool("pdftoppm -r 144 -singlefile -png '" + pdf + "' '" + figures + "/pdf'");
+    }
+}
+
+}  // namespace
