@@ -294,16 +294,26 @@ std::shared_ptr<DocumentFileHandler> DocumentFileHandler::LoadFile(const UTF8Str
     SafeSaving::RecoverInterruptedSave(path);
     bool database = false;
     {
-        const ArchiveFile::Reader reader(File::Open(path, File::kRead), GeneralReprojectionDatabase::kArchiveType);
-        database = reader.IsReadable();
+        auto file = File::Open(path, File::kRead);
+        // A damaged database (its head, but no readable archive) goes to the database reader too,
+        // which says what is wrong; read as a document it would only be "not a document".
+        try {
+            const ArchiveFile::Reader reader(std::move(file), GeneralReprojectionDatabase::kArchiveType);
+            database = reader.IsReadable();
+        } catch (const std::exception&) {
+            database = true;
+        }
+        database = database || GeneralReprojectionDatabase::HasDatabaseHead(path);
     }
     std::shared_ptr<Model> model;
     FileKind kind = kDocument;
     if (database) {
         model = GeneralReprojectionDatabase::Load(path);
-        if (model) kind = kGeneralReprojectionDatabase;
+        if (!model) return nullptr;  // the reader reported why
+        kind = kGeneralReprojectionDatabase;
+    } else {
+        model = LumDocumentUtils::OpenDocument(path);
     }
-    if (!model) model = LumDocumentUtils::OpenDocument(path);
     if (!model) return nullptr;
     auto handler = std::make_shared<DocumentFileHandler>(model, kind, path);
     RecentFiles::Add(path);

@@ -13,6 +13,9 @@
 #include "runtime/persist/Progress.h"
 #include "runtime/threads/thread_base.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 [[noreturn]] void ThrowInvalidDatabase() { throw Formatting::Exception(GeneralReprojectionDatabase::kInvalidText); }
@@ -70,6 +73,15 @@ private:
 
 bool GeneralReprojectionDatabase::IsDatabaseFile(const UTF8String& path) { return OpenDatabaseArchive(path) != nullptr; }
 
+bool GeneralReprojectionDatabase::HasDatabaseHead(const UTF8String& path) {
+    const auto file = File::Open(path, File::kRead);
+    if (file->GetSize() < ArchiveFile::kSignature.size() + kArchiveType.size()) return false;
+    std::array<std::uint8_t, 32> head{};
+    file->Read(head.data(), head.size());
+    return std::equal(ArchiveFile::kSignature.begin(), ArchiveFile::kSignature.end(), head.begin()) &&
+           std::equal(kArchiveType.begin(), kArchiveType.end(), head.begin() + 16);
+}
+
 bool GeneralReprojectionDatabase::FindItems(const std::shared_ptr<Model>& model, std::shared_ptr<ModelObject>& referenceMap,
                                             std::shared_ptr<PlacedImage>& placedImage) {
     if (!model || !model->GetRoot() || model->GetRoot()->ChildCount() == 0) ThrowInvalidDatabase();
@@ -112,7 +124,12 @@ void GeneralReprojectionDatabase::SaveHere(const std::shared_ptr<Model>& model, 
 std::shared_ptr<Model> GeneralReprojectionDatabase::LoadHere(const UTF8String& path, bool withProgress) {
     const Progress::Level progress(0, 1, UTF8String("Opening general reprojection database"));
     const auto archive = OpenDatabaseArchive(path);
-    if (!archive) return nullptr;
+    if (!archive) {
+        // A database cut short or with a broken directory is refused as such, not taken for no
+        // database at all.
+        if (HasDatabaseHead(path)) throw Formatting::Exception(kDamagedText);
+        return nullptr;
+    }
     std::shared_ptr<Model> model;
     {
         PersistFileIStream stream(RequireSubFile(*archive, kDocumentSubFile), withProgress);
@@ -144,7 +161,10 @@ std::shared_ptr<Model> GeneralReprojectionDatabase::Load(const UTF8String& path)
 
 GeneralReprojectionDatabase::GeneralReprojectionDatabase(const UTF8String& path) {
     const auto archive = OpenDatabaseArchive(path);
-    if (!archive) return;
+    if (!archive) {
+        if (HasDatabaseHead(path)) throw Formatting::Exception(kDamagedText);
+        return;
+    }
     fDocumentFile = RequireSubFile(*archive, kDocumentSubFile);
     fPixelArchive = OpenPixels(*archive);
     fIsOpen = true;

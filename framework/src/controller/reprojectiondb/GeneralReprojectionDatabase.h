@@ -38,6 +38,9 @@ public:
 
     // Whether the file opens as an archive of this type. File errors pass (the file must open).
     static bool IsDatabaseFile(const UTF8String& path);
+    // Whether the file begins as an archive of this type does, whole or not: a file that does but
+    // does not open is a damaged database, never a document.
+    static bool HasDatabaseHead(const UTF8String& path);
     // Fills each empty out-pointer with the first top-level item of its kind; true when both are
     // filled. A model without document shape raises the invalid-database error.
     static bool FindItems(const std::shared_ptr<Model>& model, std::shared_ptr<ModelObject>& referenceMap,
@@ -50,6 +53,9 @@ public:
     // The database's document with the stored picture in its placed image; empty when the file is
     // no database, or loading failed (reported) or was cancelled.
     static std::shared_ptr<Model> Load(const UTF8String& path);
+
+    // The error of a file that has a database's head but is not a readable database.
+    static constexpr const char* kDamagedText = "The general reprojection database is damaged or incomplete.";
 
     // The two threads' work, on the calling thread: errors are thrown. SaveHere writes an
     // unreadable archive on failure; LoadHere returns empty only for a file that is no database.

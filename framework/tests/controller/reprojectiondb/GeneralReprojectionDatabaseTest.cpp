@@ -1,0 +1,145 @@
+// The general reprojection database: a document with placed images and a reference map saved as
+// one archive and read back with the stored pixels; damaged files refused with nothing loaded.
+
+#include "../documents/DocumentsTestSupport.h"
+
+#include "controller/documents/DocumentController.h"
+#include "controller/documents/DocumentFileHandler.h"
+#include "controller/reprojectiondb/GeneralReprojectionDatabase.h"
+
+#include "document/file/LumDocumentUtils.h"
+#include "document/pageitems/PlacedImage.h"
+
+#include "tiles/archive/PixelArchive.h"
+#include "tiles/transfer/StoredTiledImage.h"
+
+#include "runtime/persist/PersistMemStream.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace DocumentsTest;
+using Database = GeneralReprojectionDatabase;
+
+std::string PixelsOf(const std::shared_ptr<ITiledImage>& image) {
+    PersistMemIOBuffer bytes;
+    {
+        PersistMemOStream stream(bytes);
+        TiledImageUtils::WriteTiledImage(image, stream);
+    }
+    return std::string(reinterpret_cast<const char*>(bytes.fData), bytes.fSize);
+}
+
+std::shared_ptr<PlacedImage> FrontImage(const std::shared_ptr<Model>& model) {
+    for (const auto& member : TopGroup(model)->GetChildren())
+        if (auto image = std::dynamic_pointer_cast<PlacedImage>(member)) return image;
+    return nullptr;
+}
+
+void WaitForPictures(const std::shared_ptr<Model>& model) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (const auto& member : TopGroup(model)->GetChildren()) {
+        auto* image = dynamic_cast<PlacedImage*>(member.get());
+        while (image && image->IsDrawing() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+class DatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TakeErrors();
+        // Two rasters (the front one's file a copy that can vanish) and a reference map.
+        std::filesystem::copy_file(kWideTiff, folder.Path("wide.tif"));
+        model = NewDocument(1000, 1000);
+        AddMap(model, Vector2(10, 10), 2);
+        DocumentController controller(model);
+        ASSERT_TRUE(controller.PlaceImage(UTF8String(kSmallJpeg)));
+        ASSERT_TRUE(controller.PlaceImage(UTF8String(folder.Path("wide.tif"))));
+        WaitForPictures(model);
+        ASSERT_TRUE(Database::CanExport(model));
+        path = folder.Path("world.lum3db");
+        ASSERT_TRUE(Database::Save(model, UTF8String(path)));
+    }
+    void TearDown() override { EXPECT_TRUE(TakeErrors().empty()); }
+
+    Folder folder;
+    std::shared_ptr<Model> model;
+    std::string path;
+};
+
+TEST_F(DatabaseTest, RoundTripKeepsTheDocumentAndTheFirstImagesPixels) {
+    const std::string pixels = PixelsOf(FrontImage(model)->GetSingleLayerImage());
+    std::filesystem::remove(folder.Path("wide.tif"));
+    EXPECT_TRUE(Database::IsDatabaseFile(UTF8String(path)));
+    const auto loaded = Database::Load(UTF8String(path));
+    ASSERT_NE(loaded, nullptr) << testing::PrintToString(TakeErrors());
+    EXPECT_EQ(Order(loaded), Order(model));
+    EXPECT_EQ(Fingerprint(loaded), Fingerprint(model));
+    const auto image = FrontImage(loaded)->GetSingleLayerImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 600u);
+    EXPECT_EQ(PixelsOf(image), pixels);
+
+    // The raster reader's view: the archive at once, the document on first demand.
+    Database database{UTF8String(path)};
+    ASSERT_TRUE(database.IsOpen());
+    EXPECT_EQ(database.GetPixelArchive()->ImageWidth(), 600u);
+    EXPECT_EQ(database.GetReferenceMap()->TypeName(), "MapPageItem");
+    EXPECT_NE(database.GetPlacedImage(), nullptr);
+
+    // The file handler opens it as a database whatever its name says.
+    std::filesystem::rename(path, folder.Path("renamed.lum3"));
+    const auto handler = DocumentFileHandler::LoadFile(UTF8String(folder.Path("renamed.lum3")));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetKind(), DocumentFileHandler::kGeneralReprojectionDatabase);
+}
+
+TEST_F(DatabaseTest, DamagedOrCutShortFilesAreRefusedWithNothingLoaded) {
+    const std::string whole = ReadWholeFile(path);
+    const std::string damaged = folder.Path("damaged.lum3db");
+    std::vector<std::string> variants;
+    for (std::size_t length = 32; length < whole.size(); length += whole.size() / 37 + 1) variants.push_back(whole.substr(0, length));
+    variants.push_back(whole.substr(0, whole.size() - 1));
+    // The directory's offset pointing elsewhere, and the stored document's first type name.
+    std::string moved = whole;
+    moved[33] ^= 0x40;
+    variants.push_back(moved);
+    std::string renamed = whole;
+    renamed[48 + 9] ^= 0x20;
+    variants.push_back(renamed);
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(i);
+        WriteWholeFile(damaged, variants[i]);
+        EXPECT_EQ(Database::Load(UTF8String(damaged)), nullptr);
+        const auto errors = TakeErrors();
+        EXPECT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_EQ(DocumentFileHandler::LoadFile(UTF8String(damaged)), nullptr);
+        EXPECT_EQ(TakeErrors().size(), 1u);
+    }
+}
+
+TEST_F(DatabaseTest, OtherFilesAreNoDatabaseAndIncompleteDocumentsAreNotSaved) {
+    // A document file is no database: no model, no error.
+    const std::string document = folder.Path("plain.lum3");
+    ASSERT_TRUE(LumDocumentUtils::SaveDocument(model, UTF8String(document)));
+    EXPECT_FALSE(Database::IsDatabaseFile(UTF8String(document)));
+    EXPECT_EQ(Database::Load(UTF8String(document)), nullptr);
+    EXPECT_FALSE(Database{UTF8String(document)}.IsOpen());
+
+    // Without a reference map nothing is written and the error says why.
+    const auto withoutMap = NewDocument(1000, 1000);
+    DocumentController controller(withoutMap);
+    ASSERT_TRUE(controller.PlaceImage(UTF8String(kSmallJpeg)));
+    WaitForPictures(withoutMap);
+    EXPECT_FALSE(Database::CanExport(withoutMap));
+    const std::string target = folder.Path("none.lum3db");
+    EXPECT_FALSE(Database::Save(withoutMap, UTF8String(target)));
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{Database::kInvalidText});
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+}  // namespace
