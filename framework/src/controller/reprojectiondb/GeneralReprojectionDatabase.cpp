@@ -21,9 +21,8 @@ namespace {
 [[noreturn]] void ThrowInvalidDatabase() { throw Formatting::Exception(GeneralReprojectionDatabase::kInvalidText); }
 
 // The archive of the file, or null when the file is no database of this kind.
-std::unique_ptr<ArchiveFile::Reader> OpenDatabaseArchive(const UTF8String& path) {
-    auto reader = std::make_unique<ArchiveFile::Reader>(File::Open(path, File::kRead),
-                                                        GeneralReprojectionDatabase::kArchiveType);
+std::unique_ptr<ArchiveFile::Reader> OpenDatabaseArchive(const std::shared_ptr<File::IFileAccess>& file) {
+    auto reader = std::make_unique<ArchiveFile::Reader>(file, GeneralReprojectionDatabase::kArchiveType);
     if (!reader->IsReadable()) return nullptr;
     return reader;
 }
@@ -71,13 +70,17 @@ private:
 
 }  // namespace
 
-bool GeneralReprojectionDatabase::IsDatabaseFile(const UTF8String& path) { return OpenDatabaseArchive(path) != nullptr; }
+bool GeneralReprojectionDatabase::IsDatabaseFile(const UTF8String& path) {
+    return OpenDatabaseArchive(File::Open(path, File::kRead)) != nullptr;
+}
 
-bool GeneralReprojectionDatabase::HasDatabaseHead(const UTF8String& path) {
-    const auto file = File::Open(path, File::kRead);
-    if (file->GetSize() < ArchiveFile::kSignature.size() + kArchiveType.size()) return false;
+bool GeneralReprojectionDatabase::HasDatabaseHead(const UTF8String& path) { return HasDatabaseHead(*File::Open(path, File::kRead)); }
+
+bool GeneralReprojectionDatabase::HasDatabaseHead(File::IFileAccess& file) {
+    if (file.GetSize() < ArchiveFile::kSignature.size() + kArchiveType.size()) return false;
     std::array<std::uint8_t, 32> head{};
-    file->Read(head.data(), head.size());
+    file.SetPointer(File::kSeekBegin, 0);
+    file.Read(head.data(), head.size());
     return std::equal(ArchiveFile::kSignature.begin(), ArchiveFile::kSignature.end(), head.begin()) &&
            std::equal(kArchiveType.begin(), kArchiveType.end(), head.begin() + 16);
 }
@@ -122,12 +125,16 @@ void GeneralReprojectionDatabase::SaveHere(const std::shared_ptr<Model>& model, 
 }
 
 std::shared_ptr<Model> GeneralReprojectionDatabase::LoadHere(const UTF8String& path, bool withProgress) {
+    return LoadFrom(File::Open(path, File::kRead), withProgress);
+}
+
+std::shared_ptr<Model> GeneralReprojectionDatabase::LoadFrom(const std::shared_ptr<File::IFileAccess>& file, bool withProgress) {
     const Progress::Level progress(0, 1, UTF8String("Opening general reprojection database"));
-    const auto archive = OpenDatabaseArchive(path);
+    const auto archive = OpenDatabaseArchive(file);
     if (!archive) {
         // A database cut short or with a broken directory is refused as such, not taken for no
         // database at all.
-        if (HasDatabaseHead(path)) throw Formatting::Exception(kDamagedText);
+        if (HasDatabaseHead(*file)) throw Formatting::Exception(kDamagedText);
         return nullptr;
     }
     std::shared_ptr<Model> model;
@@ -159,10 +166,13 @@ std::shared_ptr<Model> GeneralReprojectionDatabase::Load(const UTF8String& path)
     return thread.Result();
 }
 
-GeneralReprojectionDatabase::GeneralReprojectionDatabase(const UTF8String& path) {
-    const auto archive = OpenDatabaseArchive(path);
+GeneralReprojectionDatabase::GeneralReprojectionDatabase(const UTF8String& path)
+    : GeneralReprojectionDatabase(File::Open(path, File::kRead)) {}
+
+GeneralReprojectionDatabase::GeneralReprojectionDatabase(const std::shared_ptr<File::IFileAccess>& file) {
+    const auto archive = OpenDatabaseArchive(file);
     if (!archive) {
-        if (HasDatabaseHead(path)) throw Formatting::Exception(kDamagedText);
+        if (HasDatabaseHead(*file)) throw Formatting::Exception(kDamagedText);
         return;
     }
     fDocumentFile = RequireSubFile(*archive, kDocumentSubFile);

@@ -41,6 +41,7 @@ public:
     // Whether the file begins as an archive of this type does, whole or not: a file that does but
     // does not open is a damaged database, never a document.
     static bool HasDatabaseHead(const UTF8String& path);
+    static bool HasDatabaseHead(File::IFileAccess& file);
     // Fills each empty out-pointer with the first top-level item of its kind; true when both are
     // filled. A model without document shape raises the invalid-database error.
     static bool FindItems(const std::shared_ptr<Model>& model, std::shared_ptr<ModelObject>& referenceMap,
@@ -61,10 +62,13 @@ public:
     // unreadable archive on failure; LoadHere returns empty only for a file that is no database.
     static void SaveHere(const std::shared_ptr<Model>& model, const UTF8String& path);
     static std::shared_ptr<Model> LoadHere(const UTF8String& path, bool withProgress);
+    // LoadHere over a file already open.
+    static std::shared_ptr<Model> LoadFrom(const std::shared_ptr<File::IFileAccess>& file, bool withProgress);
 
     // Opens the file for the raster reader: not open (no error) when it is no database; the
     // invalid-database error when a sub-file is missing or the pixel archive unreadable.
     explicit GeneralReprojectionDatabase(const UTF8String& path);
+    explicit GeneralReprojectionDatabase(const std::shared_ptr<File::IFileAccess>& file);
     ~GeneralReprojectionDatabase();
     GeneralReprojectionDatabase(const GeneralReprojectionDatabase&) = delete;
     GeneralReprojectionDatabase& operator=(const GeneralReprojectionDatabase&) = delete;

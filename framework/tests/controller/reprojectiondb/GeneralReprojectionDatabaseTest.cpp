@@ -5,6 +5,7 @@
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
+#include "controller/documents/RecentFiles.h"
 #include "controller/reprojectiondb/GeneralReprojectionDatabase.h"
 
 #include "document/file/LumDocumentUtils.h"
@@ -14,6 +15,7 @@
 #include "tiles/transfer/StoredTiledImage.h"
 
 #include "runtime/persist/PersistMemStream.h"
+#include "runtime/persist/PreferenceStore.h"
 
 #include <chrono>
 #include <filesystem>
@@ -140,6 +142,37 @@ TEST_F(DatabaseTest, OtherFilesAreNoDatabaseAndIncompleteDocumentsAreNotSaved) {
     EXPECT_FALSE(Database::Save(withoutMap, UTF8String(target)));
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{Database::kInvalidText});
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the seeds of the fuzz targets over databases and the recent-files list into the
+// checkout (run from its root with --gtest_also_run_disabled_tests).
+TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
+    const std::filesystem::path databases = "fuzz/controller/reprojection-database-seeds";
+    const std::filesystem::path recent = "fuzz/controller/recent-files-seeds";
+    std::filesystem::create_directories(databases);
+    std::filesystem::create_directories(recent);
+    const auto model = NewDocument(500, 500);
+    AddMap(model, Vector2(10, 10), 1);
+    DocumentController controller(model);
+    ASSERT_TRUE(controller.PlaceImage(UTF8String(kSmallJpeg)));
+    ASSERT_TRUE(controller.AddText(UTF8String("label"), UTF8String("DejaVu Sans"), 12));
+    WaitForPictures(model);
+    ASSERT_TRUE(Database::Save(model, UTF8String((databases / "small.lum3db").string())));
+
+    PreferenceStore store;
+    const UTF8String key(RecentFiles::kPreferenceKey);
+    const auto write = [&](const char* name, const RecentFiles::List& list) {
+        RecentFiles::WritePreference(store, key, list);
+        PersistMemIOBuffer value;
+        ASSERT_TRUE(store.GetValue(key, value));
+        WriteWholeFile((recent / name).string(), std::string(reinterpret_cast<const char*>(value.fData), value.fSize));
+    };
+    write("empty", {});
+    write("two", {UTF8String("/maps/world.lum3"), UTF8String("/maps/world.lum3db")});
 }
 
 }  // namespace
