@@ -2,6 +2,7 @@
 
 #include "PrivatePreferences.h"
 
+#include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/ModelObjectFactory.h"
 #include "document/pageitems/ColoredPoly.h"

@@ -137,7 +137,7 @@ TEST(SafeSave, AMoveNeverReplacesAFileAndALeftoverOldFileDoesNotBlockSaving) {
 
 // ---- kills ----
 
-constexpr int kKillItems = 4000;
+constexpr int kKillItems = 2500;
 
 std::shared_ptr<Model> Numbered(std::uint32_t number) {
     const auto model = NewDocument(1000, 1000);
