@@ -5,6 +5,7 @@
 #include "controller/documents/ClipboardFile.h"
 #include "controller/documents/DocumentController.h"
 
+#include "document/file/ProgressDialog.h"
 #include "document/pageitems/ColoredPoly.h"
 #include "document/undo/ModelTransactionManager.h"
 
@@ -103,6 +104,42 @@ TEST_F(CopyPasteTest, ARefusedCopyKeepsThePreviousClipboard) {
     DocumentController::Objects pasted;
     ASSERT_TRUE(controller.Paste(pasted));
     EXPECT_EQ(Order(a), "A(AB)");
+}
+
+// The progress dialog's Cancel pressed at once.
+void CancellingRunner(thread_base& thread, bool) {
+    thread.Cancel();
+    thread.Start();
+    thread.Join();
+}
+
+class CancelledProgress {
+public:
+    CancelledProgress() { ProgressDialog::InstallRunner(&CancellingRunner); }
+    ~CancelledProgress() { ProgressDialog::InstallRunner(nullptr); }
+};
+
+TEST_F(CopyPasteTest, CancellingEmptiesTheClipboardOrPastesNothing) {
+    const auto a = NewDocument(1000, 1000);
+    const auto item = AddSquare(a, 'A', Rect2(100, 100, 150, 150));
+    DocumentController controller(a);
+    ASSERT_TRUE(controller.Copy({item}));
+    {
+        const CancelledProgress cancel;
+        // A cancelled paste: nothing pasted, nothing reported, and the clipboard stays.
+        DocumentController::Objects pasted{item};
+        const std::string before = Fingerprint(a);
+        EXPECT_TRUE(controller.Paste(pasted));
+        EXPECT_TRUE(pasted.empty());
+        EXPECT_EQ(Fingerprint(a), before);
+        EXPECT_TRUE(controller.CanPaste());
+        // A cancelled copy: Paste is unavailable until the next copy; Cut deletes nothing.
+        EXPECT_FALSE(controller.Cut({item}));
+        EXPECT_FALSE(controller.CanPaste());
+        EXPECT_EQ(Order(a), "A");
+    }
+    ASSERT_TRUE(controller.Copy({item}));
+    EXPECT_TRUE(controller.CanPaste());
 }
 
 TEST_F(CopyPasteTest, CutDeletesOnlyAfterACopy) {
