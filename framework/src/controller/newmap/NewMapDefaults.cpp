@@ -1,5 +1,7 @@
 #include "controller/newmap/NewMapDefaults.h"
 
+#include "controller/newmap/NewMapPreferences.h"
+
 #include "uimodel/coreui/CoreUI.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
@@ -97,6 +99,21 @@ bool PoleIsAPoint(const IProjection& projection, double latitude) {
     return dx * dx + dy * dy < 5e-6;
 }
 
+// The default graticule, pruned near each pole the projection maps to a point.
+std::shared_ptr<Graticule::Class> PrunedGraticule(const IProjection& projection) {
+    auto graticule = NewMapPreferences::DefaultGraticule();
+    const double nearPole = lum::kPi / 2 - 0.01;
+    if (PoleIsAPoint(projection, nearPole)) {
+        graticule->SetNorthPrimaryPruning(true, 2, 30);
+        graticule->SetNorthSecondaryPruning(true, 2, 15);
+    }
+    if (PoleIsAPoint(projection, -nearPole)) {
+        graticule->SetSouthPrimaryPruning(true, 2, 30);
+        graticule->SetSouthSecondaryPruning(true, 2, 15);
+    }
+    return graticule;
+}
+
 }  // namespace
 
 double NewMapResolution() {
@@ -171,20 +188,10 @@ void MakeMapSettings(std::int32_t kind, const UTF8String& name, std::int32_t mod
     settings.fConvertToBezier = false;
     settings.fShowTissotNetwork = 0;
 
-    auto graticule = Graticule::Create(15, 15);
-    graticule->SetDrawTropics(true);
-    graticule->SetDrawPolarCircles(true);
-    const double nearPole = lum::kPi / 2 - 0.01;
-    if (PoleIsAPoint(*projection, nearPole)) {
-        graticule->SetNorthPrimaryPruning(true, 2, 30);
-        graticule->SetNorthSecondaryPruning(true, 2, 15);
-    }
-    if (PoleIsAPoint(*projection, -nearPole)) {
-        graticule->SetSouthPrimaryPruning(true, 2, 30);
-        graticule->SetSouthSecondaryPruning(true, 2, 15);
-    }
-    settings.fGraticule = graticule;
-    settings.fLineStyles = std::make_shared<LineStyles>();
+    const NewMapPreferences& preferences = NewMapPreferences::Get();
+    settings.fGraticule = preferences.HasGraticule() ? preferences.GetGraticule() : PrunedGraticule(*projection);
+    settings.fDatabases = preferences.GetDatabases();
+    settings.fLineStyles = preferences.GetLineStyles();
 }
 
 }  // namespace NewMapDefaults
