@@ -5,11 +5,14 @@
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
+#include "controller/documents/DocumentUI.h"
 #include "controller/documents/RecentFiles.h"
 #include "controller/reprojectiondb/GeneralReprojectionDatabase.h"
 
 #include "document/file/LumDocumentUtils.h"
 #include "document/pageitems/PlacedImage.h"
+#include "uimodel/coreui/CoreUI.h"
+#include "uimodel/coreui/Headless.h"
 
 #include "tiles/archive/PixelArchive.h"
 #include "tiles/transfer/StoredTiledImage.h"
@@ -173,6 +176,68 @@ TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
     };
     write("empty", {});
     write("two", {UTF8String("/maps/world.lum3"), UTF8String("/maps/world.lum3db")});
+}
+
+}  // namespace
+
+namespace {
+
+class DatabaseCommandsTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        dialogs = std::make_shared<DocumentUI::ScriptedFileDialogs>();
+        boxes = std::make_shared<CoreUI::ScriptedMessageBoxes>();
+        previousDialogs = DocumentUI::SetFileDialogs(dialogs);
+        previousBoxes = CoreUI::SetMessageBoxes(boxes);
+    }
+    void TearDown() override {
+        DocumentUI::SetFileDialogs(previousDialogs);
+        CoreUI::SetMessageBoxes(previousBoxes);
+        DatabaseTest::TearDown();
+    }
+
+    std::shared_ptr<DocumentUI::ScriptedFileDialogs> dialogs;
+    std::shared_ptr<CoreUI::ScriptedMessageBoxes> boxes;
+    std::shared_ptr<DocumentUI::IFileDialogs> previousDialogs;
+    std::shared_ptr<CoreUI::IMessageBoxes> previousBoxes;
+};
+
+TEST_F(DatabaseCommandsTest, SavingAsADatabaseKeepsTheKindAndTheNameWritten) {
+    auto handler = std::make_shared<DocumentFileHandler>(model, DocumentFileHandler::kDocument, UTF8String());
+    // "map.lum3" typed with the database filter: written, and kept, under the full name.
+    dialogs->QueueSave(DocumentUI::SaveAnswer{UTF8String(folder.Path("map.lum3")), 2});
+    handler->SaveAs();
+    EXPECT_EQ(handler->GetPath().s, folder.Path("map.lum3.lum3db"));
+    EXPECT_EQ(handler->GetKind(), DocumentFileHandler::kGeneralReprojectionDatabase);
+    EXPECT_TRUE(Database::IsDatabaseFile(handler->GetPath()));
+    // The next Save As preselects the database filter and proposes the name less its extension.
+    handler->SaveAs();
+    EXPECT_EQ(dialogs->saveRequests.back().selectedFilter, 2u);
+    EXPECT_EQ(dialogs->saveRequests.back().proposedName.s, folder.Path("map.lum3"));
+    // Its history records the kind the document had before: a document.
+    const auto loaded = DocumentFileHandler::LoadFile(handler->GetPath());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetKind(), DocumentFileHandler::kGeneralReprojectionDatabase);
+    const std::string entry = loaded->GetModel()->GetPersistHistory().back().second.s;
+    EXPECT_NE(entry.find("Operation:Save As\rFile Type:Document\r"), std::string::npos) << entry;
+}
+
+TEST_F(DatabaseCommandsTest, ExportNeedsAMapAndAnImage) {
+    auto handler = std::make_shared<DocumentFileHandler>(model, DocumentFileHandler::kDocument, UTF8String());
+    dialogs->QueueSave(DocumentUI::SaveAnswer{UTF8String(folder.Path("export")), 1});
+    handler->ExportGeneralReprojectionDatabase();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs->saveRequests[0].title.s, "Export as general reprojection database");
+    EXPECT_EQ(dialogs->saveRequests[0].filters.size(), 1u);
+    EXPECT_TRUE(Database::IsDatabaseFile(UTF8String(folder.Path("export.lum3db"))));
+    EXPECT_FALSE(handler->HasPath());
+
+    auto plain = DocumentFileHandler::CreateNew();
+    plain->ExportGeneralReprojectionDatabase();
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].caption.s, "Export as general reprojection database");
+    EXPECT_EQ(dialogs->saveRequests.size(), 1u);
 }
 
 }  // namespace
