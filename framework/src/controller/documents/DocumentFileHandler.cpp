@@ -67,6 +67,12 @@ UTF8String FittingProposal(const UTF8String& proposal) {
     return UTF8String(kUntitled);
 }
 
+// The path less the last extension of its file name; a dot in a folder's name is no extension.
+UTF8String WithoutExtension(const UTF8String& path) {
+    const UTF8String name = File::NameWithoutPath(path);
+    return UTF8String(path.s.substr(0, path.s.size() - name.s.size()) + File::RemoveExtension(name).s);
+}
+
 UTF8String WithExtension(const UTF8String& name, const char* extension) {
     if (File::HasExtension(name, UTF8String(extension))) return name;
     return UTF8String(name.s + extension);
@@ -161,7 +167,7 @@ bool DocumentFileHandler::AskSaveName(const UTF8String& title, bool databaseOnly
                            {UTF8String("Lumora database"), UTF8String("*.lum3db")}};
         request.selectedFilter = static_cast<std::uint32_t>(fKind) + 1;
     }
-    request.proposedName = FittingProposal(HasPath() ? File::RemoveExtension(fPath) : UTF8String(kUntitled));
+    request.proposedName = FittingProposal(HasPath() ? WithoutExtension(fPath) : UTF8String(kUntitled));
     request.bufferUnits = kSaveBufferUnits;
     for (;;) {
         const auto answer = DocumentUI::FileDialogs().AskSave(request);

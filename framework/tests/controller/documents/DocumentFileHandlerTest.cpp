@@ -192,6 +192,28 @@ TEST_F(DocumentFileHandlerTest, AFailedSaveChangesNothing) {
     EXPECT_EQ(TakeErrors().size(), 0u);
 }
 
+TEST_F(DocumentFileHandlerTest, TheSaveDialogProposesTheNameLessItsExtensionOnly) {
+    const struct {
+        const char* path;
+        const char* proposed;
+    } cases[] = {
+        {"/maps/world.final.lum3", "/maps/world.final"},
+        {"/my.maps/world", "/my.maps/world"},  // a dot in a folder is no extension
+        {"world.lum3", "world"},
+    };
+    for (const auto& c : cases) {
+        auto handler = std::make_shared<Handler>(LumDocumentUtils::NewDocument(Vector2(100, 100)), Handler::kDocument,
+                                                 UTF8String(c.path));
+        handler->SaveACopy();  // cancelled
+        EXPECT_EQ(dialogs->saveRequests.back().proposedName.s, c.proposed);
+    }
+    // A proposal the dialog's 260-unit buffer cannot take is shortened to the file name.
+    auto deep = std::make_shared<Handler>(LumDocumentUtils::NewDocument(Vector2(100, 100)), Handler::kDocument,
+                                          UTF8String("/" + std::string(300, 'f') + "/world.lum3"));
+    deep->SaveAs();
+    EXPECT_EQ(dialogs->saveRequests.back().proposedName.s, "world");
+}
+
 TEST_F(DocumentFileHandlerTest, NamesAndKinds) {
     auto handler = std::make_shared<Handler>(LumDocumentUtils::NewDocument(Vector2(100, 100)), Handler::kDocument,
                                              UTF8String("/maps/world.final.lum3"));
