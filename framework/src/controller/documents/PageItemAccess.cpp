@@ -1,0 +1,62 @@
+#include "controller/documents/PageItemAccess.h"
+
+#include "controller/documents/DocumentController.h"
+
+#include "document/file/LumDocument.h"
+#include "document/pageitems/LumPageItem.h"
+#include "document/pageitems/LumPageItemGroup.h"
+
+#include "runtime/formatting/Formatting.h"
+
+namespace PageItems {
+namespace {
+
+[[noreturn]] void ThrowNotADocument() { throw Formatting::Exception("Not a Lumora document"); }
+
+}  // namespace
+
+std::shared_ptr<ModelObject> TopGroup(const std::shared_ptr<Model>& model) {
+    if (!model || !model->GetRoot() || model->GetRoot()->ChildCount() == 0) ThrowNotADocument();
+    const auto& group = model->GetRoot()->GetChild(0);
+    if (!dynamic_cast<LumPageItemGroup*>(group.get())) ThrowNotADocument();
+    return group;
+}
+
+ILumDocument& Document(const std::shared_ptr<Model>& model) {
+    auto* document = model ? dynamic_cast<ILumDocument*>(model->GetRoot().get()) : nullptr;
+    if (!document) ThrowNotADocument();
+    return *document;
+}
+
+ILumPageItem& Item(const std::shared_ptr<ModelObject>& object) {
+    auto* item = dynamic_cast<ILumPageItem*>(object.get());
+    if (!item) throw Formatting::Exception("Not a page item");
+    return *item;
+}
+
+std::uint32_t PositionIn(const std::shared_ptr<ModelObject>& group, const std::shared_ptr<ModelObject>& object) {
+    std::uint32_t position = 0;
+    if (!group->IndexOfChild(object.get(), &position)) throw Formatting::Exception(DocumentController::kTopLevelText);
+    return position;
+}
+
+MapSettings::Class& MapSettingsOf(const std::shared_ptr<ModelObject>& object) {
+    auto* settings = dynamic_cast<MapSettings::Class*>(object.get());
+    if (!settings) throw Formatting::Exception(DocumentController::kNoMapSettingsText);
+    return *settings;
+}
+
+void InvalidateGroup(const std::shared_ptr<ModelObject>& object) {
+    if (auto* group = dynamic_cast<LumPageItemGroup*>(object.get())) group->InvalidateBounds();
+}
+
+void InvalidateGroupsAbove(const std::shared_ptr<ModelObject>& object) {
+    for (auto owner = object->GetOwner(); owner; owner = owner->GetOwner()) InvalidateGroup(owner);
+}
+
+void TranslateItem(const std::shared_ptr<ModelObject>& object, Vector2 offset) {
+    Item(object).Translate(offset);
+    InvalidateGroupsAbove(object);
+}
+
+}  // namespace PageItems

@@ -1,0 +1,268 @@
+// Saving never loses both the previous file and the new one: every step of the protocol made to
+// fail, and 200 kills at random moments of saving a large document, each leave the previous or the
+// new document, whole, and nothing else once the file is next opened.
+
+#include "DocumentsTestSupport.h"
+
+#include "controller/documents/DocumentFileHandler.h"
+#include "controller/documents/SafeSave.h"
+
+#include "document/model/ModelObjectFactory.h"
+#include "document/pageitems/ColoredPoly.h"
+#include "document/undo/ModelTransactionManager.h"
+
+#include "runtime/files/FileException.h"
+#include "runtime/files/Folders.h"
+#include "runtime/threads/Cancellation.h"
+#include "platform/FileSystem.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace DocumentsTest;
+
+// Makes the step named `failing` throw, once it is reached; the others are the plain ones.
+class FailingSteps final : public SafeSaving::IFileSteps {
+public:
+    FailingSteps(std::string failing, std::string target) : fFailing(std::move(failing)), fTarget(std::move(target)) {}
+    void Flush(const UTF8String& path) override {
+        Maybe("flush");
+        IFileSteps::Flush(path);
+    }
+    void Rename(const UTF8String& from, const UTF8String& to) override {
+        Maybe(from.s == fTarget ? "rename target to old" : "rename temporary to target");
+        IFileSteps::Rename(from, to);
+    }
+    void Delete(const UTF8String& path) override {
+        Maybe(path.s == fTarget + ".old" ? "delete old" : "delete");
+        IFileSteps::Delete(path);
+    }
+
+private:
+    void Maybe(const char* step) {
+        if (fFailing == step) throw File::Exception(5);
+    }
+    std::string fFailing;
+    std::string fTarget;
+};
+
+class InstalledSteps {
+public:
+    explicit InstalledSteps(std::shared_ptr<SafeSaving::IFileSteps> steps) : fPrevious(SafeSaving::SetFileSteps(std::move(steps))) {}
+    ~InstalledSteps() { SafeSaving::SetFileSteps(fPrevious); }
+
+private:
+    std::shared_ptr<SafeSaving::IFileSteps> fPrevious;
+};
+
+SafeSaving::Writer WriterOf(const std::string& content) {
+    return [content](const UTF8String& path) {
+        WriteWholeFile(path.s, content);
+        return true;
+    };
+}
+
+TEST(SafeSave, AFailureAtEachStepLeavesWhatTheProtocolSaysAndTheNextStartTidiesUp) {
+    struct Case {
+        const char* failing;
+        const char* target;     // what T holds after the failure ("-" absent)
+        const char* old;        // O
+        const char* temporary;  // W
+        const char* recovered;  // T after the next start
+    };
+    const Case cases[] = {
+        {"write", "old", "-", "-", "old"},
+        {"writer refuses", "old", "-", "-", "old"},
+        {"flush", "old", "-", "-", "old"},
+        {"rename target to old", "old", "-", "new", "old"},
+        {"rename temporary to target", "-", "old", "new", "old"},
+        {"delete old", "new", "old", "-", "new"},
+        {"none", "new", "-", "-", "new"},
+    };
+    const auto content = [](const std::string& path) { return File::Exist(UTF8String(path)) ? ReadWholeFile(path) : "-"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        Folder folder;
+        const std::string target = folder.Path("map.lum3");
+        WriteWholeFile(target, "old");
+        SafeSaving::Writer writer = WriterOf("new");
+        if (std::string(c.failing) == "write")
+            writer = [](const UTF8String& path) -> bool {
+                WriteWholeFile(path.s, "ne");
+                throw File::Exception(28);
+            };
+        if (std::string(c.failing) == "writer refuses") writer = [](const UTF8String&) { return false; };
+        {
+            const InstalledSteps steps(std::make_shared<FailingSteps>(c.failing, target));
+            if (std::string(c.failing) == "none")
+                SafeSaving::Save(UTF8String(target), writer);
+            else if (std::string(c.failing) == "writer refuses")
+                EXPECT_THROW(SafeSaving::Save(UTF8String(target), writer), cancel_exception);
+            else
+                EXPECT_THROW(SafeSaving::Save(UTF8String(target), writer), File::Exception);
+        }
+        EXPECT_EQ(content(target), c.target);
+        EXPECT_EQ(content(target + ".old"), c.old);
+        EXPECT_EQ(content(target + ".tmp"), c.temporary);
+        SafeSaving::RecoverInterruptedSave(UTF8String(target));
+        EXPECT_EQ(content(target), c.recovered);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"map.lum3"});
+    }
+}
+
+TEST(SafeSave, AMoveNeverReplacesAFileAndALeftoverOldFileDoesNotBlockSaving) {
+    Folder folder;
+    const std::string a = folder.Path("a"), b = folder.Path("b");
+    WriteWholeFile(a, "A");
+    WriteWholeFile(b, "B");
+    EXPECT_THROW(SafeSaving::IFileSteps().Rename(UTF8String(a), UTF8String(b)), File::Exception);
+    EXPECT_EQ(ReadWholeFile(a), "A");
+    EXPECT_EQ(ReadWholeFile(b), "B");
+
+    const std::string target = folder.Path("map.lum3");
+    WriteWholeFile(target, "old");
+    WriteWholeFile(target + ".old", "older");
+    SafeSaving::Save(UTF8String(target), WriterOf("new"));
+    EXPECT_EQ(ReadWholeFile(target), "new");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b", "map.lum3"}));
+}
+
+// ---- kills ----
+
+constexpr int kKillItems = 2500;
+
+std::shared_ptr<Model> Numbered(std::uint32_t number) {
+    const auto model = NewDocument(1000, 1000);
+    ModelTransaction transaction(model);
+    const auto top = TopGroup(model);
+    for (int i = 0; i < kKillItems; ++i) {
+        const auto object = ModelObjectFactory::Create(model, ColoredPoly::kTypeName);
+        auto& poly = dynamic_cast<ColoredPoly&>(*object);
+        poly.SetColor(number * 7919u + static_cast<std::uint32_t>(i));
+        poly.AddPoint(Vector2(i % 900, number % 900));
+        poly.AddPoint(Vector2(i % 900 + 10, number % 900 + 10));
+        object->SetOwner(top);
+    }
+    transaction.Commit();
+    return model;
+}
+
+// The child's side: saves documents LUM_SAFE_SAVE_FIRST, + 1, ... through a handler over
+// LUM_SAFE_SAVE_PATH until killed, reporting each saved number on descriptor LUM_SAFE_SAVE_REPORT.
+TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
+    const char* path = std::getenv("LUM_SAFE_SAVE_PATH");
+    const char* first = std::getenv("LUM_SAFE_SAVE_FIRST");
+    const char* report = std::getenv("LUM_SAFE_SAVE_REPORT");
+    if (!path || !first || !report) GTEST_SKIP();
+    const int reportTo = std::atoi(report);
+    for (auto number = static_cast<std::uint32_t>(std::strtoul(first, nullptr, 10));; ++number) {
+        auto handler = std::make_shared<DocumentFileHandler>(Numbered(number), DocumentFileHandler::kDocument, UTF8String(path));
+        handler->Save();
+        if (::write(reportTo, &number, sizeof number) != sizeof number) ::_exit(4);
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+bool NextReport(int fd, std::uint32_t& number, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0) return ::read(fd, &number, sizeof number) == sizeof number;
+    }
+}
+
+// Each round starts a saving child, lets one save complete (which also times a save), and kills
+// the child at a random moment within the next save's time.
+TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
+    Folder folder;
+    const std::string path = folder.Path("killed.lum3");
+    {
+        auto handler = std::make_shared<DocumentFileHandler>(Numbered(0), DocumentFileHandler::kDocument, UTF8String(path));
+        handler->Save();
+    }
+    std::map<std::uint32_t, std::string> fingerprints;
+    const auto fingerprint = [&](std::uint32_t number) -> const std::string& {
+        auto found = fingerprints.find(number);
+        if (found == fingerprints.end()) found = fingerprints.emplace(number, Fingerprint(Numbered(number))).first;
+        return found->second;
+    };
+    const std::string executable = platform::ExecutablePath();
+    const std::string filter = "--gtest_filter=SafeSaveChild.DISABLED_SavesUntilKilled";
+    const char* const arguments[] = {executable.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
+
+    std::mt19937 random(6811);
+    std::uint32_t last = 0;
+    int oldOrTemporaryBeforeOpening = 0;
+    int gotTheNewOne = 0;
+    constexpr int kKills = 200;
+    for (int kill = 0; kill < kKills; ++kill) {
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            ::setenv("LUM_SAFE_SAVE_PATH", path.c_str(), 1);
+            ::setenv("LUM_SAFE_SAVE_FIRST", std::to_string(last + 1).c_str(), 1);
+            ::setenv("LUM_SAFE_SAVE_REPORT", std::to_string(pipeEnds[1]).c_str(), 1);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::execv(arguments[0], const_cast<char* const*>(arguments));
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        const auto limit = Clock::now() + std::chrono::seconds(120);
+        std::uint32_t number = 0;
+        const bool saved = NextReport(pipeEnds[0], number, limit);
+        const auto begun = Clock::now();
+        if (saved) last = number;
+        std::uint32_t next = 0;
+        Clock::duration saveTime = std::chrono::milliseconds(50);
+        if (kill % 4 == 0 && NextReport(pipeEnds[0], next, limit)) {
+            last = next;
+            saveTime = Clock::now() - begun;
+        }
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::uniform_int_distribution<long long>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(saveTime).count())(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(saved) << "kill " << kill << ": the child saved nothing within two minutes";
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (::read(pipeEnds[0], &number, sizeof number) == sizeof number) last = number;
+        ::close(pipeEnds[0]);
+
+        oldOrTemporaryBeforeOpening += folder.Names().size() > 1;
+        // The next start: opening the file puts an interrupted save in order first.
+        const auto handler = DocumentFileHandler::LoadFile(UTF8String(path));
+        ASSERT_NE(handler, nullptr) << "kill " << kill << ": " << testing::PrintToString(TakeErrors());
+        const std::string found = Fingerprint(handler->GetModel());
+        if (found == fingerprint(last + 1)) {
+            last += 1;
+            ++gotTheNewOne;
+        } else {
+            ASSERT_EQ(found, fingerprint(last)) << "kill " << kill << ": neither document " << last << " nor " << last + 1;
+        }
+        ASSERT_EQ(folder.Names(), std::vector<std::string>{"killed.lum3"}) << "kill " << kill;
+        fingerprints.erase(fingerprints.begin(), fingerprints.lower_bound(last));
+    }
+    EXPECT_GT(oldOrTemporaryBeforeOpening, 20);
+    EXPECT_TRUE(TakeErrors().empty());
+    std::printf("%d of %d kills left a .tmp or .old file; %d found the new document; %u saves\n",
+                oldOrTemporaryBeforeOpening, kKills, gotTheNewOne, last);
+}
+
+}  // namespace

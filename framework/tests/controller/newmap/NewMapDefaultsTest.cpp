@@ -1,0 +1,89 @@
+// The settings of new maps: special centres, datums, boundaries and distortion limits by name
+// and mode, and the graticule's pole pruning where a pole is a point.
+
+#include "controller/newmap/NewMapDefaults.h"
+
+#include "boundaries/boundaryutils/UserPathSpec.h"
+#include "earth/Datum.h"
+#include "numerics/graticule/Graticule.h"
+#include "projection/parameters/DistortionSpec.h"
+#include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Settings = MapPageItemChurnDescriptor::Class;
+
+Settings Make(const char* name, std::int32_t mode, std::int32_t kind = 1) {
+    Settings settings;
+    NewMapDefaults::MakeMapSettings(kind, UTF8String(name), mode, settings);
+    return settings;
+}
+
+bool IsWGS84(const Settings& settings) { return settings.fDatum->Equals(Datum::FromName(UTF8String("WGS 84"))); }
+
+TEST(NewMapDefaults, TransverseMercatorFamilyByMode) {
+    // (The spherical "transverse Mercator", which keeps the sphere, is not in the catalogue yet.)
+    const Settings sphere = Make("ellipsoidal transverse Mercator", 0);
+    EXPECT_TRUE(IsWGS84(sphere));
+    EXPECT_EQ(sphere.fCenter.GetLatitude(), 0);
+    EXPECT_EQ(sphere.fCenter.GetRotation(), lum::kPi / 2);
+    EXPECT_TRUE(std::isinf(sphere.fDistortionSpec->GetMaximumArea()));
+    EXPECT_EQ(sphere.fDistortionSpec->GetMaximumAngular(), lum::kPi);
+
+    const Settings strip = Make("ellipsoidal transverse Mercator", 2);
+    EXPECT_TRUE(IsWGS84(strip));
+    const auto* corners = dynamic_cast<const CornersUserPathSpec*>(strip.fUserPathSpec.get());
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(strip.fDistortionSpec->GetMaximumArea(), 1.035);
+    EXPECT_EQ(strip.fDistortionSpec->GetGradations(), 17);
+    EXPECT_EQ(strip.fTestMapVariant, 2);
+
+    // The four-lobe boundary of mode 3 reads as boundary XML and builds.
+    Settings lobes = Make("ellipsoidal transverse Mercator", 3);
+    ASSERT_NE(dynamic_cast<const XMLUserPathSpec*>(lobes.fUserPathSpec.get()), nullptr);
+    lobes.fScale = 1;
+    EXPECT_NO_THROW(lobes.Rebuild());
+
+    // Mode 1 is an ordinary map: no special boundary, no special limits.
+    const Settings ordinary = Make("Gauss conformal", 1);
+    EXPECT_EQ(dynamic_cast<const CornersUserPathSpec*>(ordinary.fUserPathSpec.get()), nullptr);
+    EXPECT_TRUE(std::isinf(ordinary.fDistortionSpec->GetMaximumArea()));
+}
+
+TEST(NewMapDefaults, DistortionLimitsByName) {
+    const Settings canters = Make("Canters EU", 0);
+    EXPECT_EQ(canters.fDistortionSpec->GetMaximumArea(), 1.2);
+    EXPECT_NEAR(canters.fDistortionSpec->GetMaximumAngular(), 2 * std::asin(0.2 / 2.2), 1e-15);
+    EXPECT_EQ(canters.fDistortionSpec->GetMapping(), DistortionSpec::kLinear);
+    // Conformal maps are measured by area, equal-area ones by angle.
+    EXPECT_EQ(Make("Mercator", 0).fDistortionSpec->GetMeasure(), DistortionSpec::kAreal);
+    EXPECT_EQ(Make("Lambert azimuthal equal-area", 0).fDistortionSpec->GetMeasure(), DistortionSpec::kAngular);
+    EXPECT_EQ(Make("Mercator", 0, 2).fKind, MapPageItemChurnDescriptor::kDistortionMap);
+}
+
+TEST(NewMapDefaults, PolesThatArePointsArePruned) {
+    std::uint32_t count = 0;
+    double degrees = 0;
+    const Settings cylinder = Make("Mercator", 0);
+    EXPECT_FALSE(cylinder.fGraticule->GetNorthPrimaryPruning(count, degrees));
+    const Settings azimuthal = Make("Lambert azimuthal equal-area", 0);
+    EXPECT_TRUE(azimuthal.fGraticule->GetNorthPrimaryPruning(count, degrees));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(degrees, 30);
+    EXPECT_TRUE(azimuthal.fGraticule->GetNorthSecondaryPruning(count, degrees));
+    EXPECT_EQ(degrees, 15);
+    EXPECT_TRUE(azimuthal.fGraticule->GetDrawTropics());
+}
+
+TEST(NewMapDefaults, NewMapsAreSizedByTheResolution) {
+    EXPECT_NEAR(NewMapDefaults::PageSizeValue(1), 1.26872, 5e-6);
+    EXPECT_NEAR(Make("Mercator", 0).fScale, 1.26872, 5e-6);
+    EXPECT_THROW(Make("no such projection", 0), std::exception);
+}
+
+}  // namespace
