@@ -96,20 +96,24 @@ void MapPageItemRenderer::RenderRasterLayer(MapLayerRoutines::IRoutines& routine
     }
 }
 
+const ChurnEntry& MapPageItemRenderer::RasterEntry() const {
+    unsigned rasterIndex = 0;
+    FindLayer(UTF8String(MapPageItemChurn::kRasterLayer), rasterIndex);
+    return fWorking[rasterIndex];
+}
+
 void MapPageItemRenderer::RenderVectorLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
-    RenderRecordedLayer(index, routines.DrawVectorLayer(fWarnings, *fDescriptor));
+    // Without a raster image there is no size to draw at.
+    if (RasterEntry().HasImage()) RenderRecordedLayer(index, routines.DrawVectorLayer(fWarnings, *fDescriptor));
 }
 
 void MapPageItemRenderer::RenderComputedLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
-    RenderRecordedLayer(index, routines.DrawComputedLayer(*fDescriptor));
+    if (RasterEntry().HasImage()) RenderRecordedLayer(index, routines.DrawComputedLayer(*fDescriptor));
 }
 
 void MapPageItemRenderer::RenderRecordedLayer(unsigned index, const std::shared_ptr<AnchoredDisplayList>& drawing) {
-    unsigned rasterIndex = 0;
-    FindLayer(UTF8String(MapPageItemChurn::kRasterLayer), rasterIndex);
-    if (!fWorking[rasterIndex].HasImage()) return;
     if (!drawing) throw Formatting::Exception("A map layer routine returned no drawing.");
-    ITiledMipMappedImage& raster = *fWorking[rasterIndex].raster->GetImage();
+    ITiledMipMappedImage& raster = *RasterEntry().raster->GetImage();
     const std::shared_ptr<ITiledMipMappedImage> image = RecordedArt::CreateImage(
         static_cast<std::int32_t>(raster.GetLevelPixelsWide(0)), static_cast<std::int32_t>(raster.GetLevelPixelsHigh(0)));
     fWorking[index].SetFirstPart(std::make_shared<PageItemLayerRasterPart>(image));

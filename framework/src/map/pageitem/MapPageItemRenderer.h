@@ -61,6 +61,8 @@ private:
     void RenderRasterLayer(MapLayerRoutines::IRoutines& routines, unsigned index);
     void RenderVectorLayer(MapLayerRoutines::IRoutines& routines, unsigned index);
     void RenderComputedLayer(MapLayerRoutines::IRoutines& routines, unsigned index);
+    // The working entry of the raster layer (always among the entries).
+    const ChurnEntry& RasterEntry() const;
     // Rasterises a recorded layer into a new image of the raster layer's size.
     void RenderRecordedLayer(unsigned index, const std::shared_ptr<AnchoredDisplayList>& drawing);
     void Publish();
