@@ -46,7 +46,7 @@ std::shared_ptr<RenderedTestObject> NewRenderedObject(const std::shared_ptr<Mode
 ThreadRenderedObjectManager& Manager() { return ThreadRenderedObjectManager::Instance(); }
 ThreadRenderedMessageWindow& Window() { return ThreadRenderedMessageWindows::Get(); }
 
-class ManagerTest : public testing::Test {
+class ThreadRenderedManager : public testing::Test {
 protected:
     void SetUp() override {
         // Items of earlier tests that died while drawing leave at a tick.
@@ -67,7 +67,7 @@ protected:
     DocumentTest::FreshPreferences preferences;
 };
 
-TEST_F(ManagerTest, OnlyTheFirstAndTheLastRegistrationPostAndTheTimerFollows) {
+TEST_F(ThreadRenderedManager, OnlyTheFirstAndTheLastRegistrationPostAndTheTimerFollows) {
     auto a = std::make_shared<CountingRendered>();
     auto b = std::make_shared<CountingRendered>();
     const std::uint64_t starts = Window().TimerStarts();
@@ -94,7 +94,7 @@ TEST_F(ManagerTest, OnlyTheFirstAndTheLastRegistrationPostAndTheTimerFollows) {
     EXPECT_EQ(Window().PendingMessages(), 0u);
 }
 
-TEST_F(ManagerTest, ThePreferenceSlowsTheTimerToOneSecondAtTheNextMessage) {
+TEST_F(ThreadRenderedManager, ThePreferenceSlowsTheTimerToOneSecondAtTheNextMessage) {
     PreferenceStore::SetBool(UTF8String("showDrawingFrequently"), false);
     auto a = std::make_shared<CountingRendered>();
     Manager().AddDrawing(a);
@@ -103,7 +103,7 @@ TEST_F(ManagerTest, ThePreferenceSlowsTheTimerToOneSecondAtTheNextMessage) {
     Manager().RemoveDrawing(a);
 }
 
-TEST_F(ManagerTest, TwoMessagesWhileDrawingLeaveOneTimerRunning) {
+TEST_F(ThreadRenderedManager, TwoMessagesWhileDrawingLeaveOneTimerRunning) {
     auto a = std::make_shared<CountingRendered>();
     Manager().AddDrawing(a);
     ThreadRenderedMessageWindows::PostManagerMessage(&Manager());
@@ -117,7 +117,7 @@ TEST_F(ManagerTest, TwoMessagesWhileDrawingLeaveOneTimerRunning) {
     Manager().RemoveDrawing(a);
 }
 
-TEST_F(ManagerTest, AnObjectThatDiesWhileDrawingIsDroppedAtTheNextTick) {
+TEST_F(ThreadRenderedManager, AnObjectThatDiesWhileDrawingIsDroppedAtTheNextTick) {
     auto a = std::make_shared<CountingRendered>();
     const std::weak_ptr<CountingRendered> watch = a;
     Manager().AddDrawing(a);
@@ -132,7 +132,7 @@ TEST_F(ManagerTest, AnObjectThatDiesWhileDrawingIsDroppedAtTheNextTick) {
     EXPECT_FALSE(Window().TimerRunning());
 }
 
-TEST_F(ManagerTest, TicksPublishEveryObjectOutsideTheLockAndMarkEachDocumentOnce) {
+TEST_F(ThreadRenderedManager, TicksPublishEveryObjectOutsideTheLockAndMarkEachDocumentOnce) {
     const auto model = DocumentTest::NewModel();
     auto first = NewRenderedObject(model);
     auto second = NewRenderedObject(model);
@@ -162,7 +162,7 @@ TEST_F(ManagerTest, TicksPublishEveryObjectOutsideTheLockAndMarkEachDocumentOnce
     Manager().RemoveDrawing(loose);
 }
 
-TEST_F(ManagerTest, QueriesByModelSeeOnlyThatModelsLivingObjects) {
+TEST_F(ThreadRenderedManager, QueriesByModelSeeOnlyThatModelsLivingObjects) {
     const auto one = DocumentTest::NewModel();
     const auto other = DocumentTest::NewModel();
     auto a = NewRenderedObject(one);
@@ -187,7 +187,7 @@ TEST_F(ManagerTest, QueriesByModelSeeOnlyThatModelsLivingObjects) {
 // their own objects (some dropped while attached) while this thread pumps and ticks as the UI
 // thread does. At the end no object is kept alive or left in the set, every object still
 // attached has published its last change, and the timer runs exactly while something draws.
-TEST_F(ManagerTest, ManyThreadsAttachingAndDetachingLoseNothing) {
+TEST_F(ThreadRenderedManager, ManyThreadsAttachingAndDetachingLoseNothing) {
     constexpr int kThreads = 8, kSequences = 125;
     std::atomic<int> running{kThreads};
     std::vector<std::vector<std::weak_ptr<CountingRendered>>> dropped(kThreads);
