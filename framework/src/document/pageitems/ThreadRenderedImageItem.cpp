@@ -167,7 +167,7 @@ void BoxedRenderedItem::Translate(Vector2 offset) {
 }
 
 void BoxedRenderedItem::Write(PersistOStream& stream) {
-    stream.WriteVersion(kPersistVersion);
+    stream.WriteVersion(StoredVersion());
     WriteVector2(stream, fOrigin);
     stream.WriteDouble(fWidth);
     stream.WriteDouble(fHeight);
@@ -178,7 +178,7 @@ void BoxedRenderedItem::Write(PersistOStream& stream) {
 }
 
 void BoxedRenderedItem::Read(PersistIStream& stream) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != StoredVersion()) PersistIStream::RaiseUnexpectedVersion(v);
     Vector2 origin;
     double width = 0;
     double height = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // ThreadRenderedImageItem: a page item whose picture is made off the UI thread into the layers
-// of its churn (placed images, text labels, vector art). It owns the current churn and starts
+// of its churn (maps, placed images, text labels, vector art). It owns the current churn and starts
 // it only while the item is in a document (has an owner): attaching a churn to an item with an
 // owner polls it (which starts its job, or draws at once for text); detaching aborts a churn
 // that was started. Leaving or entering the tree detaches and attaches again.
@@ -10,11 +10,11 @@
 // it leaves the manager when the job has ended (at the next PublishChanges) or the churn is
 // detached. Attaching a churn has the model's views release their draw caches of the item.
 //
-// BoxedRenderedItem adds the placement all three of those items share: an origin (the corner
-// with the smaller x and y, in points), a width and a height, stored as
-//   version 0x3000000, origin (Vector2), width, height (doubles), has-churn (char 1 or 0),
-//   [the churn's stored form]
-// A version other than 0x3000000 raises the unexpected-version error and changes nothing.
+// BoxedRenderedItem adds the placement these items share: an origin (the corner with the
+// smaller x and y, in points), a width and a height, stored as
+//   version (0x3000000 unless the class says otherwise), origin (Vector2), width, height
+//   (doubles), has-churn (char 1 or 0), [the churn's stored form]
+// Another version raises the unexpected-version error and changes nothing.
 
 #include "document/churn/Churn.h"
 #include "document/model/ModelSnapshots.h"
@@ -106,6 +106,8 @@ public:
 protected:
     BoxedRenderedItem(Vector2 origin, double width, double height) : fOrigin(origin), fWidth(width), fHeight(height) {}
 
+    // The version word of the stored form.
+    virtual PersistObjectVersion StoredVersion() const { return kPersistVersion; }
     // Whether `churn` is of the item's own kind (written with it; others are not).
     virtual bool IsOwnChurn(const Churn& churn) const = 0;
     virtual std::shared_ptr<Churn> ReadChurn(PersistIStream& stream) = 0;

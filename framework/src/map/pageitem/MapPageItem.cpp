@@ -8,7 +8,6 @@
 #include "evaluation/full/IFullProjection.h"
 #include "reprojection/rangemap/IRangeMap.h"
 
-#include "numerics/geometry/PersistGeometry.h"
 #include "runtime/formatting/Formatting.h"
 
 #include <cmath>
@@ -69,32 +68,6 @@ std::shared_ptr<MapSizeCheck::IAsker> MapPageItem::InstallSizeAsker(std::shared_
     if (!asker) asker = std::make_shared<DeclineEverything>();
     std::swap(SizeAsker(), asker);
     return asker;
-}
-
-void MapPageItem::Write(PersistOStream& stream) {
-    stream.WriteVersion(kVersion);
-    WriteVector2(stream, Origin());
-    stream.WriteDouble(Width());
-    stream.WriteDouble(Height());
-    const std::shared_ptr<MapPageItemChurn> churn = GetMapChurn();
-    stream.WriteChar(churn ? 1 : 0);
-    if (churn) churn->Write(stream);
-}
-
-void MapPageItem::Read(PersistIStream& stream) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != kVersion) PersistIStream::RaiseUnexpectedVersion(v);
-    Vector2 origin;
-    double width = 0;
-    double height = 0;
-    char flag = 0;
-    ReadVector2(stream, origin);
-    stream.ReadDouble(width);
-    stream.ReadDouble(height);
-    stream.ReadChar(flag);
-    std::shared_ptr<Churn> churn;
-    if (flag != 0) churn = ReadChurn(stream);
-    SetBox(origin, width, height);
-    SetChurn(std::move(churn));
 }
 
 bool MapPageItem::IsOwnChurn(const Churn& churn) const { return dynamic_cast<const MapPageItemChurn*>(&churn) != nullptr; }

@@ -37,10 +37,6 @@ public:
     // (its default button). Returns the previous asker. UI thread.
     static std::shared_ptr<MapSizeCheck::IAsker> InstallSizeAsker(std::shared_ptr<MapSizeCheck::IAsker> asker);
 
-    void Write(PersistOStream& stream) override;
-    // On success the item has the stored box and churn (or none); a failed read changes nothing.
-    void Read(PersistIStream& stream) override;
-
     // A new map: nothing when the record has no range map (it is not built); otherwise the size
     // check, then the item at (10, 10) with the record's size and a churn that draws every layer.
     void Initialize(const MapPageItemChurnDescriptor::Class& descriptor);
@@ -77,6 +73,7 @@ public:
     void SetAttributes(const MapAttribute::Values& values) override;
 
 protected:
+    PersistObjectVersion StoredVersion() const override { return kVersion; }
     bool IsOwnChurn(const Churn& churn) const override;
     std::shared_ptr<Churn> ReadChurn(PersistIStream& stream) override;
 

@@ -18,7 +18,9 @@ namespace {
 // A band of the map's layer rectangle, filled: `from` and `to` are fractions of its width.
 std::shared_ptr<AnchoredDisplayList> Band(const MapPageItemChurnDescriptor::Class& map, double from, double to,
                                           float red, float green, float blue) {
-    const auto [first, second] = Render::LayerAnchor(*map.fRangeMap, map.fResolution);
+    const std::pair<Vector2, Vector2> anchor = Render::LayerAnchor(*map.fRangeMap, map.fResolution);
+    const Vector2 first = anchor.first;
+    const Vector2 second = anchor.second;
     const double x0 = first.x + (second.x - first.x) * from;
     const double x1 = first.x + (second.x - first.x) * to;
     const std::shared_ptr<DisplayList> list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
