@@ -230,6 +230,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"raster", "vector", "computed"}}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
+TEST_F(MapItem, AChangeWhileTheRendererRunsTakesOverNoLayer) {
+    layers->gated = {"computed"};
+    AddMap(SmallMap());
+    ASSERT_TRUE(layers->WaitUntilWaiting("computed"));
+    layers->ClearLog();
+    layers->gated.clear();
+    // Only the computed layer is affected, but the others are not final while a renderer runs.
+    Commit([&] { item->SetAttributes({{MapAttribute::kTissotNetwork, std::uint16_t{1}}}); });
+    WaitUntilDrawn(*item);
+    EXPECT_EQ(layers->Log(), (Log{"raster", "vector", "computed"}));
+    EXPECT_EQ(Images(), "III");
+}
+
 TEST_F(MapItem, ValuesThatChangeNothingMakeNoChurnAndNoUndoStep) {
     AddMap(SmallMap());
     WaitUntilDrawn(*item);
@@ -275,6 +288,25 @@ TEST_F(MapItem, CancelMidLayerKeepsFinishedLayersAndNothingHalfDrawn) {
     Commit([&] { item->SetOwner(top); });
     EXPECT_FALSE(item->IsDrawing());
     EXPECT_EQ(layers->Log().size(), 2u);
+}
+
+TEST_F(MapItem, AMapLeavingTheDocumentStopsDrawingAndLeavesTheManager) {
+    layers->gated = {"vector"};
+    AddMap(SmallMap());
+    ASSERT_TRUE(layers->WaitUntilWaiting("vector"));
+    EXPECT_TRUE(item->IsRegisteredAsDrawing());
+    Commit([&] { item->SetOwner(nullptr); });
+    EXPECT_FALSE(item->IsRegisteredAsDrawing());
+    EXPECT_FALSE(ThreadRenderedObjectManager::Instance().Contains(item));
+    EXPECT_FALSE(item->IsDrawing());
+    // Discarded, not stopped: back in the document it draws every layer again.
+    EXPECT_FALSE(item->IsDrawingStopped());
+    EXPECT_EQ(Images(), "---");
+    layers->ClearLog();
+    layers->gated.clear();
+    Commit([&] { item->SetOwner(top); });
+    WaitUntilDrawn(*item);
+    EXPECT_EQ(layers->Log(), (Log{"raster", "vector", "computed"}));
 }
 
 PersistMemIOBuffer Written(MapPageItem& map, const char* embedImages = nullptr) {
@@ -479,15 +511,33 @@ private:
     std::vector<std::string>* fLog;
 };
 
+// Counts the changes the model announces of one object.
+class ChangeCounter final : public IModelToViewObserver {
+public:
+    ChangeCounter(std::shared_ptr<Model> model, const ModelObject* object) : fModel(std::move(model)), fObject(object) {
+        fModel->GetObserverManager().AddObserver(this);
+    }
+    ~ChangeCounter() override { fModel->GetObserverManager().RemoveObserver(this); }
+    void ModelObjectWillChange(std::shared_ptr<ModelObject>) override {}
+    void ModelObjectDidChange(std::shared_ptr<ModelObject> object) override { changes += object.get() == fObject; }
+    int changes = 0;
+
+private:
+    std::shared_ptr<Model> fModel;
+    const ModelObject* fObject;
+};
+
 TEST_F(MapItem, TheTimerHandsEachViewTheChangedLayersUntilTheMapIsDrawn) {
     ThreadRenderedMessageWindow& window = ThreadRenderedMessageWindows::Get();
     window.Pump();
     std::vector<std::string> log;
     const LoggingView second(model, 20, &log);
     const LoggingView first(model, 3, &log);
+    std::unique_ptr<ChangeCounter> counter;
     layers->gated = {"vector"};
     AddMap(SmallMap());
     ASSERT_TRUE(layers->WaitUntilWaiting("vector"));
+    counter = std::make_unique<ChangeCounter>(model, item.get());
     window.Pump();
     ASSERT_TRUE(window.TimerRunning());
     EXPECT_EQ(window.TimerPeriodMilliseconds(), 50u);
@@ -506,6 +556,10 @@ TEST_F(MapItem, TheTimerHandsEachViewTheChangedLayersUntilTheMapIsDrawn) {
     }
     EXPECT_FALSE(ThreadRenderedObjectManager::Instance().Contains(item));
     EXPECT_EQ(log.back(), "20:012");
+    // Told once, when the renderer had ended; later ticks publish nothing of it.
+    EXPECT_EQ(counter->changes, 1);
+    window.Tick();
+    EXPECT_EQ(counter->changes, 1);
     window.Pump();
     EXPECT_FALSE(window.TimerRunning());
     EXPECT_FALSE(item->IsRegisteredAsDrawing());
