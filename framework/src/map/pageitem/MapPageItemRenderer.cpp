@@ -144,8 +144,9 @@ void MapPageItemRenderer::run() {
             drawing = index;
             (this->*task)(*routines, index);
             FinishChanges();
-            if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
             drawing = kNone;
+            // A cancelled swap leaves the finished base level where it was.
+            if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
         }
     } catch (...) {
         // Cancels and joins the context's thread without a last update.
