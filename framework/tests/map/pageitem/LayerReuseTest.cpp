@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -65,6 +66,8 @@ struct ReuseCase {
     std::function<void(Descriptor&)> change;
     bool raster, vector, computed;
 };
+
+void PrintTo(const ReuseCase& c, std::ostream* out) { *out << c.name; }
 
 class LayerReuseTable : public testing::TestWithParam<ReuseCase> {};
 

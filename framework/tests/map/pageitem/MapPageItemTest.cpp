@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,8 @@ struct ChangeCase {
     std::function<MapAttribute::Values(const Descriptor&)> values;
     Log drawn;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 class MapItemChange : public MapItem, public testing::WithParamInterface<ChangeCase> {};
 
