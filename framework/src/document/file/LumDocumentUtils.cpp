@@ -142,7 +142,7 @@ void DetachRecursively(const std::vector<std::shared_ptr<ModelObject>>& objects)
 
 void ReleaseThreadRenderedObjects(const std::shared_ptr<Model>& model) {
     ThreadRenderedObjectManager::Drawing drawing;
-    ThreadRenderedObjectManager::CollectDrawing(model, drawing);
+    ThreadRenderedObjectManager::Instance().CollectDrawing(model, drawing);
     std::vector<std::shared_ptr<ModelObject>> objects;
     objects.reserve(drawing.size());
     for (const auto& object : drawing)

@@ -25,12 +25,24 @@ void ThreadRenderedImageItem::Attach(std::shared_ptr<Churn> churn) {
     if (GetOwner()) {
         fChurnStarted = true;
         fChurn->Poll();
+        if (fChurn->Update()) {
+            fDrawing = true;
+            ThreadRenderedObjectManager::Instance().AddDrawing(AsRendered());
+        }
     }
     // The new churn brings new pictures: whatever a view cached of the item is stale.
     if (const std::shared_ptr<Model> model = GetModel()) model->GetViewManager().ReleaseDrawCaches(shared_from_this());
 }
 
+std::shared_ptr<IThreadRenderedObject> ThreadRenderedImageItem::AsRendered() {
+    return std::dynamic_pointer_cast<IThreadRenderedObject>(shared_from_this());
+}
+
 void ThreadRenderedImageItem::Detach() {
+    if (fDrawing) {
+        fDrawing = false;
+        ThreadRenderedObjectManager::Instance().RemoveDrawing(AsRendered());
+    }
     if (fChurnStarted) {
         fChurnStarted = false;
         fChurn->AbortRendering();
@@ -56,6 +68,25 @@ void ThreadRenderedImageItem::CancelDrawing() {
 }
 
 bool ThreadRenderedImageItem::IsDrawingStopped() const { return fChurn && fChurn->IsStopped(); }
+
+void ThreadRenderedImageItem::PublishChanges() {
+    if (!fChurn) return;
+    const std::shared_ptr<Model> model = GetModel();
+    const std::vector<ChurnEntry>& entries = fChurn->Entries();
+    if (!entries.empty() && model) {
+        IModelView::ChangedImageTiles changes;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].HasImage())
+                changes.emplace(static_cast<std::uint32_t>(i), entries[i].raster->GetImage()->TakeNeedsPaintingTiles());
+        model->GetViewManager().NotifyImageRectsChanged(shared_from_this(), changes);
+    }
+    if (fChurn->Update()) return;
+    fDrawing = false;
+    // Harmless when it was not registered.
+    ThreadRenderedObjectManager::Instance().RemoveDrawing(AsRendered());
+    // The views redraw the item whole.
+    if (model) model->GetObserverManager().NotifyDidChange(shared_from_this());
+}
 
 bool ThreadRenderedImageItem::HitTest(Vector2 point) { return RectContains(Bounds(), point); }
 
@@ -136,7 +167,7 @@ void BoxedRenderedItem::Translate(Vector2 offset) {
 }
 
 void BoxedRenderedItem::Write(PersistOStream& stream) {
-    stream.WriteVersion(kPersistVersion);
+    stream.WriteVersion(StoredVersion());
     WriteVector2(stream, fOrigin);
     stream.WriteDouble(fWidth);
     stream.WriteDouble(fHeight);
@@ -147,7 +178,7 @@ void BoxedRenderedItem::Write(PersistOStream& stream) {
 }
 
 void BoxedRenderedItem::Read(PersistIStream& stream) {
-    if (const PersistObjectVersion v = stream.ReadVersion(); v != kPersistVersion) PersistIStream::RaiseUnexpectedVersion(v);
+    if (const PersistObjectVersion v = stream.ReadVersion(); v != StoredVersion()) PersistIStream::RaiseUnexpectedVersion(v);
     Vector2 origin;
     double width = 0;
     double height = 0;

@@ -1,19 +1,20 @@
 #pragma once
 // ThreadRenderedImageItem: a page item whose picture is made off the UI thread into the layers
-// of its churn (placed images, text labels, vector art). It owns the current churn and starts
+// of its churn (maps, placed images, text labels, vector art). It owns the current churn and starts
 // it only while the item is in a document (has an owner): attaching a churn to an item with an
 // owner polls it (which starts its job, or draws at once for text); detaching aborts a churn
 // that was started. Leaving or entering the tree detaches and attaches again.
 //
-// This is the document layer's part of such an item: the views' manager, its timer and the draw
-// caches stand above and follow the item through IsDrawing; attaching a churn has the model's
-// views release their draw caches of the item.
+// While its churn's job runs the item is registered with the thread-rendered object manager
+// (ThreadRenderedObject.h), whose timer lets it publish its changed tiles to the model's views;
+// it leaves the manager when the job has ended (at the next PublishChanges) or the churn is
+// detached. Attaching a churn has the model's views release their draw caches of the item.
 //
-// BoxedRenderedItem adds the placement all three of those items share: an origin (the corner
-// with the smaller x and y, in points), a width and a height, stored as
-//   version 0x3000000, origin (Vector2), width, height (doubles), has-churn (char 1 or 0),
-//   [the churn's stored form]
-// A version other than 0x3000000 raises the unexpected-version error and changes nothing.
+// BoxedRenderedItem adds the placement these items share: an origin (the corner with the
+// smaller x and y, in points), a width and a height, stored as
+//   version (0x3000000 unless the class says otherwise), origin (Vector2), width, height
+//   (doubles), has-churn (char 1 or 0), [the churn's stored form]
+// Another version raises the unexpected-version error and changes nothing.
 
 #include "document/churn/Churn.h"
 #include "document/model/ModelSnapshots.h"
@@ -39,13 +40,19 @@ public:
     void OwnerChanged(const std::shared_ptr<ModelObject>& newOwner) override;
 
     // False without a churn; else the churn's Update: whether a job still runs.
-    bool IsDrawing();
+    bool IsDrawing() override;
     // The churn's CancelRendering (the job stopped, the churn stopped); nothing without a churn.
-    void CancelDrawing();
+    void CancelDrawing() override;
     // The churn's stopped flag; false without a churn.
-    bool IsDrawingStopped() const;
+    bool IsDrawingStopped() const override;
+    // Hands the model's views, by view number, the tiles changed since the last call per layer
+    // with an image; then Update, and when the job has ended leaves the manager and tells the
+    // model's object observers and then its views that the item changed. Needs a churn.
+    void PublishChanges() override;
     // The fraction of the current drawing done, 0 to 1, written by the churn's job.
     ProgressFraction& Progress() noexcept { return fProgress; }
+    // Whether the item is registered with the manager as drawing.
+    bool IsRegisteredAsDrawing() const noexcept { return fDrawing; }
 
     // Inside Bounds, edges included, corners in either order; NaN never hits.
     bool HitTest(Vector2 point) override;
@@ -67,9 +74,11 @@ private:
     void Attach(std::shared_ptr<Churn> churn);
     void Detach();
 
-    ProgressFraction fProgress{0.0f};
+    std::shared_ptr<IThreadRenderedObject> AsRendered();
+
     bool fHasOwner = false;
     bool fChurnStarted = false;
+    bool fDrawing = false;
     std::shared_ptr<Churn> fChurn;
 };
 
@@ -97,6 +106,8 @@ public:
 protected:
     BoxedRenderedItem(Vector2 origin, double width, double height) : fOrigin(origin), fWidth(width), fHeight(height) {}
 
+    // The version word of the stored form.
+    virtual PersistObjectVersion StoredVersion() const { return kPersistVersion; }
     // Whether `churn` is of the item's own kind (written with it; others are not).
     virtual bool IsOwnChurn(const Churn& churn) const = 0;
     virtual std::shared_ptr<Churn> ReadChurn(PersistIStream& stream) = 0;

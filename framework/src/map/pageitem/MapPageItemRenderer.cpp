@@ -1,0 +1,160 @@
+#include "map/pageitem/MapPageItemRenderer.h"
+
+#include "map/pageitem/MapPageItemChurn.h"
+
+#include "document/threadrendered/RecordedArt.h"
+#include "document/threadrendered/RenderMutex.h"
+
+#include "tiles/mipmap/MakeChangesVisible.h"
+#include "tiles/mipmap/TiledMipMappedImage.h"
+
+#include "runtime/formatting/Formatting.h"
+
+namespace {
+
+// What the raster routines call to hand over their image.
+class SetRasterImageSetter final : public Render::SetRasterImageFunctor {
+public:
+    explicit SetRasterImageSetter(MapPageItemRenderer& renderer) : fRenderer(renderer) {}
+    void SetImage(unsigned layerIndex, std::shared_ptr<ITiledImage> image) override {
+        fRenderer.SetRasterImage(layerIndex, std::move(image));
+    }
+
+private:
+    MapPageItemRenderer& fRenderer;
+};
+
+// Binds the thread's progress fraction for the scope.
+class ScopedProgress {
+public:
+    explicit ScopedProgress(ProgressFraction* progress) noexcept : fPrevious(CurrentProgress()) {
+        SetCurrentProgress(progress);
+    }
+    ~ScopedProgress() { SetCurrentProgress(fPrevious); }
+    ScopedProgress(const ScopedProgress&) = delete;
+    ScopedProgress& operator=(const ScopedProgress&) = delete;
+
+private:
+    ProgressFraction* fPrevious;
+};
+
+}  // namespace
+
+MapPageItemRenderer::MapPageItemRenderer(MapPageItemChurnDescriptor::SharedConst descriptor,
+                                         std::vector<ChurnEntry> entries, ProgressFraction* progress)
+    : fPublished(entries), fWorking(std::move(entries)), fDescriptor(std::move(descriptor)), fProgress(progress) {}
+
+// The churn joins the thread before it lets go of the renderer.
+MapPageItemRenderer::~MapPageItemRenderer() = default;
+
+std::vector<ChurnEntry> MapPageItemRenderer::GetPublished() {
+    const std::lock_guard<std::mutex> hold(fLock);
+    return fPublished;
+}
+
+bool MapPageItemRenderer::FindLayer(const UTF8String& name, unsigned& index) {
+    const std::vector<UTF8String>& names = MapPageItemChurn::LayerNames();
+    for (unsigned i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapPageItemRenderer::Publish() {
+    const std::lock_guard<std::mutex> hold(fLock);
+    fPublished = fWorking;
+}
+
+void MapPageItemRenderer::ShowChanges(const std::shared_ptr<ITiledMipMappedImage>& image) {
+    fChangesContext = std::make_unique<TiledMipMappedImageUtils::MakeChangesVisibleContext>(image);
+}
+
+void MapPageItemRenderer::FinishChanges() {
+    if (!fChangesContext) return;
+    fChangesContext->Finish();
+    fChangesContext.reset();
+}
+
+void MapPageItemRenderer::SetRasterImage(unsigned layerIndex, std::shared_ptr<ITiledImage> image) {
+    if (layerIndex >= fWorking.size() || !image) throw Formatting::Exception("The raster layer's image is missing.");
+    std::shared_ptr<ITiledMipMappedImage> layer = TiledMipMappedImages::CreateLike(std::move(image));
+    if (!layer) throw Formatting::Exception("The raster layer's image has a format no layer can hold.");
+    fWorking[layerIndex].SetFirstPart(std::make_shared<PageItemLayerRasterPart>(layer));
+    Publish();
+    ShowChanges(layer);
+}
+
+void MapPageItemRenderer::RenderRasterLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
+    SetRasterImageSetter setter(*this);
+    switch (fDescriptor->fKind) {
+        case MapPageItemChurnDescriptor::kRasterDatabases: routines.RenderRasterDatabases(index, *fDescriptor, setter); break;
+        case MapPageItemChurnDescriptor::kDistortionMap: routines.DrawDistortionLayer(index, *fDescriptor, setter); break;
+        default: throw Formatting::Exception("Unimplemented descriptor.Kind");
+    }
+}
+
+const ChurnEntry& MapPageItemRenderer::RasterEntry() const {
+    unsigned rasterIndex = 0;
+    FindLayer(UTF8String(MapPageItemChurn::kRasterLayer), rasterIndex);
+    return fWorking[rasterIndex];
+}
+
+void MapPageItemRenderer::RenderVectorLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
+    // Without a raster image there is no size to draw at.
+    if (RasterEntry().HasImage()) RenderRecordedLayer(index, routines.DrawVectorLayer(fWarnings, *fDescriptor));
+}
+
+void MapPageItemRenderer::RenderComputedLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
+    if (RasterEntry().HasImage()) RenderRecordedLayer(index, routines.DrawComputedLayer(*fDescriptor));
+}
+
+void MapPageItemRenderer::RenderRecordedLayer(unsigned index, const std::shared_ptr<AnchoredDisplayList>& drawing) {
+    if (!drawing) throw Formatting::Exception("A map layer routine returned no drawing.");
+    ITiledMipMappedImage& raster = *RasterEntry().raster->GetImage();
+    const std::shared_ptr<ITiledMipMappedImage> image = RecordedArt::CreateImage(
+        static_cast<std::int32_t>(raster.GetLevelPixelsWide(0)), static_cast<std::int32_t>(raster.GetLevelPixelsHigh(0)));
+    fWorking[index].SetFirstPart(std::make_shared<PageItemLayerRasterPart>(image));
+    fWorking[index].vector = std::make_shared<PageItemLayerVectorPart>(drawing);
+    Publish();
+    ShowChanges(image);
+    RecordedArt::Rasterize(drawing, image);
+}
+
+void MapPageItemRenderer::run() {
+    const RenderMutex::Lock renderLock;
+    const ScopedProgress progress(fProgress);
+    // The layer being drawn: withdrawn when the render ends early.
+    const unsigned kNone = ~0u;
+    unsigned drawing = kNone;
+    try {
+        const std::shared_ptr<MapLayerRoutines::IRoutines> routines = MapLayerRoutines::Installed();
+        using Task = void (MapPageItemRenderer::*)(MapLayerRoutines::IRoutines&, unsigned);
+        const std::pair<const char*, Task> layers[] = {
+            {MapPageItemChurn::kRasterLayer, &MapPageItemRenderer::RenderRasterLayer},
+            {MapPageItemChurn::kVectorLayer, &MapPageItemRenderer::RenderVectorLayer},
+            {MapPageItemChurn::kComputedLayer, &MapPageItemRenderer::RenderComputedLayer},
+        };
+        for (const auto& [name, task] : layers) {
+            unsigned index = 0;
+            if (!FindLayer(UTF8String(name), index) || index >= fWorking.size()) continue;
+            if (fWorking[index].HasImage()) continue;
+            drawing = index;
+            (this->*task)(*routines, index);
+            FinishChanges();
+            drawing = kNone;
+            // A cancelled swap leaves the finished base level where it was.
+            if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
+        }
+    } catch (...) {
+        // Cancels and joins the context's thread without a last update.
+        fChangesContext.reset();
+        if (drawing != kNone && (fWorking[drawing].raster || fWorking[drawing].vector)) {
+            fWorking[drawing].ClearParts();
+            Publish();
+        }
+        throw;
+    }
+}
