@@ -20,6 +20,8 @@ namespace {
 constexpr unsigned kNetworkDecimals = 6;
 // The network's ellipses are at most this large on the page.
 constexpr double kNetworkRadiusMillimetres = 5;
+// About 60 MB of network text; a 0.36-degree graticule is the densest that stays below it.
+constexpr std::uint32_t kMostNetworkIndicatrices = 1000000;
 
 // One row of the network: eastward from the origin to 180, then westward to -180.
 void WriteNetworkRow(std::string& text, double radius, double latitude, double origin, double spacing) {
@@ -83,6 +85,17 @@ std::string TissotNetworkText(const Descriptor& map) {
     const double quarter = 0.25 * std::min(meridianSpacing, parallelSpacing);
     const double page = PageMillimetresToDegrees(map, kNetworkRadiusMillimetres);
     const double radius = std::isnan(page) ? quarter : std::min(quarter, page);
+
+    // The graticule allows spacings of a few thousandths of a degree; a network that dense would be
+    // billions of indicatrices (and its text hundreds of gigabytes) and could never be seen.
+    const auto countFrom = [](double origin, double low, double high, double spacing) {
+        return std::floor((high - origin) / spacing) + 1 + std::floor((origin - low) / spacing);
+    };
+    const double count = countFrom(latitudeOrigin, -90, 90, parallelSpacing) *
+                         countFrom(std::remainder(longitudeOrigin, 360.0), -180, 180, meridianSpacing);
+    if (!(count <= kMostNetworkIndicatrices))
+        throw Formatting::Exception(UTF8String("Tissot network: the graticule's spacing would place ^1 indicatrices; at most ^2 are drawn."),
+                                    Formatting::Double(count, 0), Formatting::Unsigned(kMostNetworkIndicatrices));
 
     std::string text = "<metric_lines>\n";
     if (latitudeOrigin <= 90) {

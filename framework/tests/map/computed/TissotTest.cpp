@@ -96,6 +96,29 @@ TEST(TissotNetwork, RowsRadiusAndOriginsFollowTheGraticule) {
     EXPECT_EQ(Radius(Render::TissotNetworkText(unscaled)), "5");
 }
 
+TEST(TissotNetwork, ANetworkTooDenseToSeeIsRefused) {
+    // 0.5 degrees: 361 rows of 721 indicatrices. 0.25 degrees would be 721 x 1441 = 1,038,961,
+    // and the graticule's smallest spacings billions: refused before any text is made.
+    const std::string half = Render::TissotNetworkText(WithGraticule(MapTest::Built("Marinus", 1, 1), 0.5, 0.5));
+    EXPECT_EQ(Coordinates(half).size(), 361u * 721u);
+    for (const double spacing : {0.25, 0.01}) {
+        std::string error;
+        try {
+            Render::TissotNetworkText(WithGraticule(MapTest::Built("Marinus", 1, 1), spacing, spacing));
+        } catch (const Formatting::Exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.rfind("Tissot network: the graticule's spacing would place ", 0), 0u) << spacing << ": " << error;
+    }
+    std::string error;
+    try {
+        Render::TissotNetworkText(WithGraticule(MapTest::Built("Marinus", 1, 1), 0.25, 0.25));
+    } catch (const Formatting::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Tissot network: the graticule's spacing would place 1038961 indicatrices; at most 1000000 are drawn.");
+}
+
 TEST(TissotNetwork, ItIsDrawnInTheEllipseStyleGroupOnlyWhenShown) {
     Descriptor map = WithGraticule(MapTest::Built("Marinus", 1, 1), 30, 30);
     auto styles = std::make_shared<LineStyles>();
