@@ -3,8 +3,9 @@
 // raster reader's view opens them. A refusal is a std::exception; whatever loads must hold its
 // reference map and a placed image with the stored picture's size.
 //
-// The map page item is not built yet: a stand-in of type "MapPageItem" reads the stored form the
-// controller tests give their maps (version 0x3000000, origin, scale), which the seeds hold.
+// The seeds hold the stored form the controller tests give their maps (version 0x3000000, origin,
+// scale): a stand-in of type "MapPageItem" reads it, registered once the program's own map page
+// item has registered, so that the database's reading is what is fuzzed, not the map's.
 
 #include "controller/reprojectiondb/GeneralReprojectionDatabase.h"
 
@@ -56,8 +57,6 @@ private:
     double fScale = 0;
 };
 
-const ModelObjectRegistration<StandInMap> kStandInRegistration("MapPageItem");
-
 // Named here so that a static link keeps every class a database may hold.
 void KeepClasses() {
     const auto model = std::make_shared<Model>();
@@ -74,6 +73,7 @@ void KeepClasses() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PreferenceStore::Install(std::make_shared<PreferenceStore>());
+    const ModelObjectRegistration<StandInMap> standIn("MapPageItem");
     KeepClasses();
     return 0;
 }

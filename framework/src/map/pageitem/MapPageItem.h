@@ -20,13 +20,14 @@
 #include "document/pageitems/ThreadRenderedImageItem.h"
 #include "map/pageitem/MapPageItemChurn.h"
 #include "map/settings/MapAttributes.h"
+#include "map/settings/MapSettingsHolder.h"
 #include "map/sizecheck/MapSizeCheck.h"
 
 #include "numerics/geometry/Spherical.h"
 
 #include <memory>
 
-class MapPageItem final : public BoxedRenderedItem, public MapSettings::Class {
+class MapPageItem final : public BoxedRenderedItem, public MapSettings::Holder {
 public:
     static constexpr const char* kTypeName = "MapPageItem";
     static constexpr PersistObjectVersion kVersion = 0x3000002;
@@ -59,6 +60,10 @@ public:
 
     // The map's description (MapDescription.h) at a view pixel.
     UTF8String Description(Vector2 point, const GraphicsMatrix& viewMatrix) override;
+
+    // ---- MapSettings::Holder ----
+    // A new map from a whole settings record (the document controller's map creation): Initialize.
+    void SetMapSettings(MapPageItemChurnDescriptor::SharedConst settings) override { Initialize(*settings); }
 
     // ---- MapSettings::Class ----
     // False for id 0, unknown ids, and whatever GetAttribute refuses (swallowed).

@@ -26,7 +26,14 @@ namespace {
 [[maybe_unused]] testing::Environment* const kDocumentsEnvironment =
     testing::AddGlobalTestEnvironment(new PrivatePreferences);
 
-const ModelObjectRegistration<TestMap> kTestMapRegistration(TestMap::kTypeName);
+// The program's own map page item registers under the same name; the stand-in takes the name
+// once every static registration has run.
+class StandInMapEnvironment final : public testing::Environment {
+public:
+    void SetUp() override { const ModelObjectRegistration<TestMap> registration(TestMap::kTypeName); }
+};
+
+[[maybe_unused]] testing::Environment* const kStandInMapEnvironment = testing::AddGlobalTestEnvironment(new StandInMapEnvironment);
 
 }  // namespace
 
