@@ -47,6 +47,7 @@ inline constexpr double kE4 = kPi - 4 * lum::kUnitRoundoff;
 inline constexpr double kNewtonTolerance = 1.0536712127723509e-08;
 inline constexpr double kOneOverPi = 0.3183098861837907;
 inline constexpr double kSqrt2 = 1.4142135623730951;
+inline constexpr double kMollweideX = 0.9003163161571062;  // 2 sqrt 2 / pi
 
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
@@ -150,6 +151,26 @@ inline void MollweideSinCos(double phi, double& sine, double& cosine) {
     lum::SinCos(delta, s, c);
     sine = phi < 0 ? -c : c;
     cosine = s;
+}
+
+// A point at latitude phi and longitude lambda, none where lambda lies beyond the side meridians
+// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them.
+inline Spherical OnMap(double phi, double lambda, double uncertain) {
+    if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain))) return kit::kNoPoint;
+    return {phi, std::clamp(lambda, -kPi, kPi), 0};
+}
+
+// The point of the Mollweide map at (x, y) (x = (2 sqrt 2 / pi) lambda cos theta, y = sqrt 2
+// sin theta), the latitude by the distances from the poles; none off the ellipse. The poles
+// themselves are points (longitude 0).
+inline Spherical MollweideInverse(double x, double y) {
+    const double s = y / kSqrt2;
+    if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
+    double c;
+    const double phi = MollweideLatitude(s, c);
+    // Next to a pole the width cos theta = sqrt(2 (1 - |s|)) roughly is known only as well as
+    // 1 - |s|, which the rounding of y leaves uncertain by some 2^-53 / (1 - |s|).
+    return OnMap(phi, LongitudeOf(x, kMollweideX * c), lum::kUnitRoundoff / (1 - std::fabs(s)));
 }
 
 // A new descriptor of the pseudocylindric projection class, with its aspects.
