@@ -105,9 +105,12 @@ struct PutninsP2 : Formulas {
     static Spherical Inverse(const Vector2& p) {
         const double u = p.y / 1.71848;
         if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
-        const double theta = lum::Asin(u).ToScalar();
+        // Beyond the pole lines' theta = pi/3 the equation's left side falls again: off the map.
+        double theta = lum::Asin(u).ToScalar();
+        if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return kit::kNoPoint;
+        theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
         const double c = lum::Cos(theta);
-        double sine = (theta + u * (c - 1)) / (kC * 0.5);
+        double sine = (theta + lum::Sin(theta) * (c - 1)) / (kC * 0.5);
         if (!(std::fabs(sine) <= 1 + 1e-8)) return kit::kNoPoint;
         sine = std::clamp(sine, -1.0, 1.0);
         return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, 1.8949 * (c - 0.5)), 0);
@@ -131,7 +134,11 @@ struct PutninsP4P : Formulas {
     static Spherical Inverse(const Vector2& p) {
         const double u = p.y / kY;
         if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
-        const double third = lum::Asin(u).ToScalar();
+        // Beyond the pole lines' theta = asin c the sine of theta falls again: off the map.
+        constexpr double kPoleThird = 0.36136712390670783;  // asin(5 sqrt 2 / 8) / 3
+        double third = lum::Asin(u).ToScalar();
+        if (!(std::fabs(third) <= kPoleThird * (1 + 1e-12))) return kit::kNoPoint;
+        third = std::clamp(third, -kPoleThird, kPoleThird);
         double s, c;
         lum::SinCos(3 * third, s, c);
         double sine = s / kC;
