@@ -2,7 +2,8 @@
 // The sinusoidal map and the maps built on it.
 //
 // sinusoidal (equal-area, pointed poles): x = lambda cos phi, y = phi. Inverse in closed form
-//   (none beyond the poles or the side meridians; the poles themselves are points, longitude 0),
+//   (none beyond the poles or the side meridians; the poles themselves are points, longitude 0,
+//   and nothing beside them),
 //   and the one analyzer of the family in closed form (SinusoidalAnalyzer).
 // McBryde S3 (equal-area, flat poles, interrupted): the sinusoidal up to |phi| = 55.85 degrees,
 //   beyond it the McBryde-Thomas flat-pole sinusoidal shifted towards the equator by 0.069065.
@@ -29,7 +30,10 @@ struct Sinusoidal : Formulas {
     static Vector2 Forward(double phi, double lambda) { return {lum::Cos(phi) * lambda, phi}; }
     static Spherical Inverse(const Vector2& p) {
         if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
-        return OnMap(p.y, LongitudeOf(p.x, lum::Cos(p.y)), 0);
+        const double c = lum::Cos(p.y);
+        // The poles are points: beside them nothing is on the map.
+        if (c == 0) return p.x == 0 ? Spherical{p.y, 0, 0} : kit::kNoPoint;
+        return OnMap(p.y, p.x / c, 0);
     }
     static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
