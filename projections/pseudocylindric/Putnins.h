@@ -125,26 +125,23 @@ struct PutninsP4P : Formulas {
     static constexpr double kY = 3.8832518251113983;   // 2 sqrt(1.2 pi)
 
     static Vector2 Forward(double phi, double lambda) {
-        const double theta = lum::Asin(kC * lum::Sin(phi)).ToScalar();
+        const double s = kC * lum::Sin(phi);
+        const double theta = lum::Asin(s).ToScalar();
         double s3, c3;
         lum::SinCos(theta * 0.3333333333333333, s3, c3);
-        return {lum::Cos(theta) * (lambda * kX) / c3, kY * s3};
+        return {lum::Sqrt(1 - s * s) * (lambda * kX) / c3, kY * s3};
     }
-    // theta / 3 from y, sin phi = sin theta / c; none beyond the pole lines or the side meridians.
+    // sin(theta / 3) from y, sin theta and cos theta by the triple angle, sin phi = sin theta / c;
+    // none beyond the pole lines (where sin theta would fall again) or the side meridians.
     static Spherical Inverse(const Vector2& p) {
-        const double u = p.y / kY;
-        if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
-        // Beyond the pole lines' theta = asin c the sine of theta falls again: off the map.
-        constexpr double kPoleThird = 0.36136712390670783;  // asin(5 sqrt 2 / 8) / 3
-        double third = lum::Asin(u).ToScalar();
-        if (!(std::fabs(third) <= kPoleThird * (1 + 1e-12))) return kit::kNoPoint;
-        third = std::clamp(third, -kPoleThird, kPoleThird);
-        double s, c;
-        lum::SinCos(3 * third, s, c);
-        double sine = s / kC;
-        if (!(std::fabs(sine) <= 1 + 1e-12)) return kit::kNoPoint;
-        sine = std::clamp(sine, -1.0, 1.0);
-        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, c * kX / lum::Cos(third)), 0);
+        constexpr double kPoleSine = 0.3535533905932738;   // sin(asin(5 sqrt 2 / 8) / 3) = sqrt 2 / 4
+        double u = p.y / kY;
+        if (!(std::fabs(u) <= kPoleSine * (1 + 1e-12))) return kit::kNoPoint;
+        u = std::clamp(u, -kPoleSine, kPoleSine);
+        const double c3 = lum::Sqrt(1 - u * u);
+        const double s = u * (3 - 4 * u * u), c = c3 * (4 * c3 * c3 - 3);
+        const double sine = std::clamp(s / kC, -1.0, 1.0);
+        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, c * kX / c3), 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

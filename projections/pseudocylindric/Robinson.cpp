@@ -1,6 +1,5 @@
 #include "projections/pseudocylindric/Robinson.h"
 
-#include "numerics/methods/NumericalMethods.h"
 
 namespace PseudocylindricFamily {
 
@@ -28,14 +27,6 @@ double RobinsonHorner(const double (&coefficients)[7], double v) {
     return sum;
 }
 
-// The latitudes of the rows in radians, as the inverse's table lookup reads them.
-struct RobinsonLatitudes {
-    double at[21];
-    RobinsonLatitudes() {
-        for (int r = 0; r < 21; ++r) at[r] = (5.0 * r - 5) * kPi / 180;
-    }
-};
-
 // The first of the four rows the interpolation reads at h degrees (h in [0, 90]).
 int RobinsonFirstRow(double h) {
     const int o = static_cast<int>(h * 0.2);
@@ -51,6 +42,38 @@ Vector2 RobinsonCubic(int j, double h) {
     return {w0 * kRobinsonX[j] + w1 * kRobinsonX[j + 1] + w2 * kRobinsonX[j + 2] + w3 * kRobinsonX[j + 3],
             w0 * kRobinsonY[j] + w1 * kRobinsonY[j + 1] + w2 * kRobinsonY[j + 2] + w3 * kRobinsonY[j + 3]};
 }
+
+// The forward's Y cubic on each 5-degree band k (h from 5k to 5k + 5), as a polynomial in
+// t = (h - 5k) / 5: Y = c0 + t (c1 + t (c2 + t c3)), from the four rows the forward reads there.
+struct RobinsonBands {
+    double c[18][4];
+    RobinsonBands() {
+        for (int k = 0; k < 18; ++k) {
+            const int j = RobinsonFirstRow(5.0 * k + 2.5);
+            // The rows at t = m - (k + 1 - j), m = 0..3: Newton's divided differences, then the
+            // polynomial multiplied out.
+            double t[4], y[4];
+            for (int m = 0; m < 4; ++m) t[m] = m - (k + 1 - j), y[m] = kRobinsonY[j + m];
+            for (int level = 1; level < 4; ++level)
+                for (int m = 3; m >= level; --m) y[m] = (y[m] - y[m - 1]) / (t[m] - t[m - level]);
+            // y0 + y1 (t - t0) + y2 (t - t0)(t - t1) + y3 (t - t0)(t - t1)(t - t2).
+            double p[4] = {y[3], 0, 0, 0};  // highest power first, built by Horner's scheme
+            int degree = 0;
+            for (int m = 2; m >= 0; --m) {
+                // p = p * (t - t[m]) + y[m]
+                double next[4] = {0, 0, 0, 0};
+                for (int i = 0; i <= degree; ++i) {
+                    next[i] += p[i];
+                    next[i + 1] -= p[i] * t[m];
+                }
+                ++degree;
+                next[degree] += y[m];
+                for (int i = 0; i < 4; ++i) p[i] = next[i];
+            }
+            for (int i = 0; i < 4; ++i) c[k][i] = p[3 - i];
+        }
+    }
+};
 
 }  // namespace
 
@@ -88,24 +111,27 @@ Spherical Robinson::Inverse(const Vector2& p) const {
     } else {
         const double d = std::fabs(p.y) * 0.7394808844191377;
         if (!(d <= 1)) return kit::kNoPoint;
-        static const RobinsonLatitudes kLatitudes;
-        double start;
-        if (!NumericalMethods::InterpolateTable(kRobinsonY, kLatitudes.at, 21, 3, d, start)) return kit::kNoPoint;
-        // Secant steps on the forward's own Y (its rows chosen afresh at every estimate) until
-        // they stop moving: two steps on the start's rows leave up to 5e-7 rad near 87.5 degrees.
-        const auto miss = [](double a) {
-            const double h = std::clamp(a, 0.0, kHalfPi) * kDegreesPerRadian;
-            return RobinsonCubic(RobinsonFirstRow(h), h).y;
-        };
-        double a0 = std::clamp(start, 0.0, kHalfPi), a1 = a0 + (a0 < 1 ? 0.001 : -0.001);
-        double y0 = miss(a0) - d, y1 = miss(a1) - d;
-        for (int i = 0; i < 30 && y1 != 0 && y1 != y0; ++i) {
-            const double next = std::clamp(a1 - y1 * (a1 - a0) / (y1 - y0), 0.0, kHalfPi);
-            a0 = a1, y0 = y1;
-            a1 = next, y1 = miss(a1) - d;
-            if (std::fabs(a1 - a0) <= 1e-16) break;
+        // The band whose rows bracket d (the rows are the forward's values there), then Newton's
+        // method on that band's cubic from the straight line between its rows, to convergence:
+        // the table's inverse interpolation and two secant steps left up to 5e-7 rad at 87.5
+        // degrees.
+        static const RobinsonBands kBands;
+        int k = 0;
+        while (k < 17 && kRobinsonY[k + 2] < d) ++k;
+        const double* c = kBands.c[k];
+        double t = (d - kRobinsonY[k + 1]) / (kRobinsonY[k + 2] - kRobinsonY[k + 1]);
+        // Once a step is below 2e-7 (1e-6 degrees) the next would be below 1e-13 degrees (the
+        // cubic's curvature over twice its slope stays under 0.1 per degree): it is the last.
+        for (int pass = 0; pass < 12; ++pass) {
+            const double y = ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+            const double slope = (3 * c[3] * t + 2 * c[2]) * t + c[1];
+            const double next = std::clamp(t - (y - d) / slope, 0.0, 1.0);
+            const bool settled = std::fabs(next - t) <= 2e-7;
+            t = next;
+            if (settled) break;
         }
-        if (std::fabs(y0) < std::fabs(y1)) a1 = a0;
+        const double h = 5.0 * k + 5 * t;
+        const double a1 = h == 90 ? kHalfPi : h * kRadiansPerDegree;
         phi = p.y < 0 ? -a1 : a1;
     }
     return OnMap(phi, LongitudeOf(p.x, Table(std::fabs(phi)).x * kScaleX), 0);

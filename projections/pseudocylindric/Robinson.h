@@ -7,9 +7,8 @@
 //   1 Spline: the cubic spline through the rows with their stored second derivatives;
 //   2 Polynomial: two fitted polynomials of degree six, X in cos|phi| and Y in |phi| (the equator
 //     then lies 0.00023656 Y-units off y = 0).
-// The interpolation style inverts from the table's own inverse interpolation by secant steps on
-// the forward's rows, iterated until they stop moving; the other two by the exact latitude search
-// of their y. No domain test of its own (the family's).
+// The interpolation style inverts by Newton's method on its own cubic, iterated until it stops
+// moving; the other two by the exact latitude search of their y. No domain test of its own (the family's).
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 

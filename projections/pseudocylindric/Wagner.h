@@ -77,7 +77,11 @@ struct WagnerIV : Formulas {
 
     static Vector2 Forward(double phi, double lambda) {
         double s, c;
-        lum::SinCos(WagnerAngle(kD * lum::Sin(phi), phi * 0.5), s, c);
+        // Started from a fit of theta / phi in phi^2 rather than from phi / 2: the same root in
+        // fewer passes.
+        const double p2 = phi * phi;
+        lum::SinCos(WagnerAngle(kD * lum::Sin(phi), phi * (0.7369329171004149 + p2 * (0.03549587291447373 - p2 * 0.023826184626386908))), s,
+                    c);
         return {c * (lambda * kA), s * kB};
     }
     // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
@@ -85,7 +89,7 @@ struct WagnerIV : Formulas {
         const double u = p.y / kB;
         if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
         const double theta = lum::Asin(u).ToScalar();
-        const double c = lum::Cos(theta);
+        const double c = lum::Sqrt(1 - u * u);
         double sine = (2 * theta + 2 * u * c) / kD;
         if (!(std::fabs(sine) <= 1 + 1e-12)) return kit::kNoPoint;
         sine = std::clamp(sine, -1.0, 1.0);

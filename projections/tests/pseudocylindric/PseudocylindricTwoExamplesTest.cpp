@@ -232,8 +232,8 @@ TEST(PseudocylindricTwoExamples, ClosedInversesAnswerTheirExamplesAndRefuseOffTh
 }
 
 TEST(PseudocylindricTwoExamples, RobinsonInvertsEachStyleOnItsOwnMap) {
-    // The interpolation style's own inverse (secant steps to convergence) and the search of the
-    // other two return every point, 87.5 degrees included, where two secant steps alone left 5e-7.
+    // The interpolation style's own inverse (Newton's method to convergence) and the search of the
+    // other two return every point, 87.5 degrees included, where two secant steps left 5e-7.
     for (std::uint16_t style : {0, 1, 2}) {
         const auto robinson = MakeWith("Robinson", Select(0, style));
         double worst = 0;
