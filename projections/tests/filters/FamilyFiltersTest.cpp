@@ -282,19 +282,24 @@ TEST(FamilyFilters, KindsAreTheirOwnClassesAndThoseDerivedFromThem) {
 
 namespace {
 
+// The last occurrence of `from`'s bytes in `bytes` replaced by `to`'s.
+template <class T>
+void PatchLast(Bytes& bytes, T from, T to) {
+    const auto* f = reinterpret_cast<const std::uint8_t*>(&from);
+    const auto* t = reinterpret_cast<const std::uint8_t*>(&to);
+    for (std::size_t i = bytes.size(); i >= sizeof(T); --i) {
+        if (std::equal(f, f + sizeof(T), bytes.begin() + static_cast<std::ptrdiff_t>(i - sizeof(T)))) {
+            std::copy(t, t + sizeof(T), bytes.begin() + static_cast<std::ptrdiff_t>(i - sizeof(T)));
+            return;
+        }
+    }
+}
+
 // A pole-line stretch stored with its filter: the filter's version word as given.
 Bytes StretchStored(std::shared_ptr<RealFilter> filter, double value, std::uint32_t word) {
     const RealParameterValue stored("Pole-line stretch", value, std::move(filter));
     Bytes bytes = WrittenWithID(stored, false);
-    const std::uint32_t written = 0x3000001;
-    const auto* w = reinterpret_cast<const std::uint8_t*>(&written);
-    const auto* n = reinterpret_cast<const std::uint8_t*>(&word);
-    for (std::size_t i = bytes.size(); i >= 4; --i) {
-        if (std::equal(w, w + 4, bytes.begin() + static_cast<std::ptrdiff_t>(i - 4))) {
-            std::copy(n, n + 4, bytes.begin() + static_cast<std::ptrdiff_t>(i - 4));
-            break;
-        }
-    }
+    PatchLast(bytes, std::uint32_t{0x3000001}, word);
     return bytes;
 }
 
@@ -327,15 +332,7 @@ TEST(FamilyFilters, UrmayevOlderFormAboveOneBecomesTheFallback) {
     // value is first filtered as it is written (1.2 is refused there too), so it is stored as
     // as written by a value whose filter accepted it, and the number patched.
     Bytes bytes = StretchStored(std::make_shared<UrmayevIFilter>(), 0.6, 0x3000000);
-    const double above = 1.2, was = 0.6;
-    const auto* a = reinterpret_cast<const std::uint8_t*>(&above);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(&was);
-    for (std::size_t i = bytes.size(); i >= 8; --i) {
-        if (std::equal(b, b + 8, bytes.begin() + static_cast<std::ptrdiff_t>(i - 8))) {
-            std::copy(a, a + 8, bytes.begin() + static_cast<std::ptrdiff_t>(i - 8));
-            break;
-        }
-    }
+    PatchLast(bytes, 0.6, 1.2);
     EXPECT_EQ(StretchRead(bytes), 0.5);
     // The pole filter of Urmayev II has no older form: its values are read as they are.
     const RealParameterValue pole("Pole-line stretch", 0.6, std::make_shared<UrmayevIIPoleFilter>());

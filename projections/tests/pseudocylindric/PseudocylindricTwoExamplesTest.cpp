@@ -11,6 +11,7 @@
 #include "projectionbase/ProjectionError.h"
 #include "projectionbase/ProjectionFactoryError.h"
 #include "projections/pseudocylindric/Mollweide.h"
+#include "projections/pseudocylindric/Ossipoff.h"
 #include "projections/pseudocylindric/PseudocylindricFilters.h"
 #include "projections/pseudocylindric/Putnins.h"
 #include "projections/pseudocylindric/Robinson.h"
@@ -450,6 +451,49 @@ TEST(PseudocylindricTwoExamples, BlendsKeepAreasForEveryParameter) {
     }
     const auto cubic = MakeWith("equal-area polynomial", [](ProjectionParameterArray& p) { SetNumber(2, 0.05)(p), SetNumber(3, -0.1)(p); });
     for (double phi = -80.1; phi < 81; phi += 9.7) EXPECT_NEAR(AreaScale(*cubic, phi * kDegree, 1.3), 1, 1e-9) << phi;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace PseudocylindricTest;
+
+TEST(PseudocylindricTwoExamples, OssipoffProjectsBothWaysOutsideTheCatalogue) {
+    // Not registered: made as its factory would make it.
+    const OssipoffEquatorial ossipoff(Sphere(), {0, 0, 0}, {0, 0, 0}, std::make_shared<ProjectionParameterArray>(), 0);
+    const double d = 1.317276852855255;
+    const Vector2 equator = ossipoff.Forward(Spherical(0, 2, 0));
+    EXPECT_NEAR(equator.x, 2 * 2 / 0.986147 / kPi * d, 1e-15);
+    EXPECT_EQ(equator.y, 0);
+    EXPECT_EQ(ossipoff.Forward(Spherical(-0.0, 2, 0)).x, equator.x);
+    const Vector2 pole = ossipoff.Forward(Spherical(kHalfPi, 2, 0));
+    EXPECT_NEAR(pole.x, 0, 1e-15);
+    EXPECT_NEAR(pole.y, d, 1e-15);
+    const Vector2 south = ossipoff.Forward(Spherical(-0.7, 1.1, 0));
+    const Vector2 north = ossipoff.Forward(Spherical(0.7, 1.1, 0));
+    EXPECT_EQ(south.x, north.x);
+    EXPECT_EQ(south.y, -north.y);
+    // The stored longitude: a wrapped point is not continued.
+    EXPECT_NEAR(ossipoff.Forward(Wrapped(0.7, 1.1 + 2 * kPi)).x, north.x, 1e-15);
+    const Vector2 beyond = ossipoff.Forward(Spherical(kHalfPi + 1e-9, 0, 0));
+    EXPECT_TRUE(std::isnan(beyond.x) && std::isnan(beyond.y));
+    // Round trips; the root is found to the last bits, not to the 1e-9 the tolerance allowed.
+    double worst = 0;
+    for (double phi = -89.5; phi < 90; phi += 2.5)
+        for (double lambda : {-179.0, -60.5, 0.25, 100.0}) {
+            const Spherical p(phi * kDegree, lambda * kDegree, 0);
+            worst = std::fmax(worst, AngularError(ossipoff.Inverse(ossipoff.Forward(p)), p));
+            EXPECT_NEAR(AreaScale(ossipoff, p.latitude, p.longitude), 1, 1e-4) << phi;
+        }
+    EXPECT_LE(worst, 1e-12);
+    const Spherical back = ossipoff.Inverse(Vector2{1.5, 0});
+    EXPECT_NEAR(back.longitude, kPi * 0.986147 * (1.5 / d) * 0.5, 1e-15);
+    for (const Vector2& off : {Vector2{0, d * 1.01}, Vector2{0.1, d}, Vector2{3.5, 0}}) {
+        const Spherical none = ossipoff.Inverse(off);
+        EXPECT_TRUE(std::isnan(none.latitude) && std::isnan(none.longitude)) << off.x << ", " << off.y;
+    }
+    EXPECT_EQ(typeid(*ossipoff.Clone()), typeid(OssipoffEquatorial));
 }
 
 }  // namespace

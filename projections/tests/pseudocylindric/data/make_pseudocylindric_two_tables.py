@@ -17,8 +17,10 @@ import random
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "cylindric", "data"))
-from make_cylindric_tables import run, text  # noqa: E402
+from make_cylindric_tables import text  # noqa: E402
+from make_pseudocylindric_tables import write_table  # noqa: E402
 
 RANDOM_ROWS = 1500
 WINKEL = text(math.degrees(math.acos(2 / math.pi)))
@@ -55,19 +57,7 @@ def main():
     rng = random.Random(75)
     pts = points(rng)
     for name, extra in TABLES:
-        file = file_name(name, extra)
-        definition = ["+proj=" + name, "+R=1"] + extra.split()
-        answers = run(["proj", "-f", "%.17g"] + definition, ["%s %s" % (lon, lat) for lat, lon in pts])
-        kept = 0
-        with open(os.path.join(here, file), "w") as out:
-            out.write("# latitude, longitude, x, y; PROJ %s (see the script)\n" % " ".join(definition))
-            for (lat, lon), answer in zip(pts, answers):
-                cells = answer.split()
-                if len(cells) != 2 or "*" in answer or not all(math.isfinite(float(c)) for c in cells):
-                    continue
-                out.write("%s,%s,%s,%s\n" % (lat, lon, cells[0], cells[1]))
-                kept += 1
-        print(file, kept)
+        write_table(file_name(name, extra), ["+proj=" + name, "+R=1"] + extra.split(), pts)
 
-
-main()
+if __name__ == "__main__":
+    main()
