@@ -10,6 +10,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 #include "projectionbase/ProjectionError.h"
 #include "projectionbase/ProjectionFactoryError.h"
+#include "projections/pseudocylindric/EckertMollweide.h"
 #include "projections/pseudocylindric/Mollweide.h"
 #include "projections/pseudocylindric/Ossipoff.h"
 #include "projections/pseudocylindric/PseudocylindricFilters.h"
@@ -494,6 +495,55 @@ TEST(PseudocylindricTwoExamples, OssipoffProjectsBothWaysOutsideTheCatalogue) {
         EXPECT_TRUE(std::isnan(none.latitude) && std::isnan(none.longitude)) << off.x << ", " << off.y;
     }
     EXPECT_EQ(typeid(*ossipoff.Clone()), typeid(OssipoffEquatorial));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace PseudocylindricTest;
+
+std::shared_ptr<IProjection> EckertMollweideOf(double weight) {
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    parameters->Append(std::make_shared<RealParameterValue>(UTF8String("weight"), weight), 1, 1);
+    return std::make_shared<EckertMollweide>(Sphere(), ProjectionCenter(0, 0, 0), ProjectionCenter(0, 0, 0), parameters, 0);
+}
+
+TEST(PseudocylindricTwoExamples, EckertMollweideRunsFromEckertIVToMollweide) {
+    const auto eckert = Make("Eckert IV");
+    const auto mollweide = Make("Mollweide");
+    const Spherical points[] = {Spherical(0.3, 1.2, 0), Spherical(-1.1, -2.9, 0), Spherical(kHalfPi, 0.5, 0), Spherical(0, kPi, 0)};
+    for (double a : {0.0, -0.3, 5e-9}) {
+        const auto blend = EckertMollweideOf(a);
+        for (const Spherical& p : points) {
+            EXPECT_EQ(blend->Forward(p).x, eckert->Forward(p).x) << a;
+            EXPECT_EQ(blend->Forward(p).y, eckert->Forward(p).y) << a;
+        }
+    }
+    const auto full = EckertMollweideOf(1);
+    for (const Spherical& p : points) {
+        EXPECT_EQ(full->Forward(p).x, mollweide->Forward(p).x);
+        EXPECT_EQ(full->Forward(p).y, mollweide->Forward(p).y);
+    }
+    // Half way: the centre stays, the equator stays on y = 0 and the central meridian on x = 0.
+    const auto half = EckertMollweideOf(0.5);
+    const Vector2 centre = half->Forward(Spherical(0, 0, 0));
+    EXPECT_NEAR(centre.x, 0, 1e-15);
+    EXPECT_NEAR(centre.y, 0, 1e-15);
+    for (double v : {-2.5, -0.7, 1.3, 3.0}) {
+        EXPECT_NEAR(half->Forward(Spherical(0, v, 0)).y, 0, 1e-14) << v;
+        EXPECT_NEAR(half->Forward(Spherical(v / 2, 0, 0)).x, 0, 1e-14) << v;
+    }
+    // Off the domain nothing, for every weight; a clone maps as the original.
+    for (double a : {0.0, 0.5, 1.0}) {
+        const auto blend = EckertMollweideOf(a);
+        for (const Spherical& p : {Spherical(0.2, kPi + 0.1, 0), Spherical(0.2, 0.1, kTwoNaN)}) {
+            const Vector2 none = blend->Forward(p);
+            EXPECT_TRUE(std::isnan(none.x) && std::isnan(none.y)) << a;
+        }
+        const auto clone = blend->Clone();
+        EXPECT_EQ(clone->Forward(Spherical(0.8, -1.7, 0)).x, blend->Forward(Spherical(0.8, -1.7, 0)).x);
+    }
 }
 
 }  // namespace
