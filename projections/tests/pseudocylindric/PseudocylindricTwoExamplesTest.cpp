@@ -31,16 +31,9 @@ using namespace PseudocylindricTest;
 using PseudocylindricFamily::kSqrt2;
 
 constexpr double kTwoNaN = std::numeric_limits<double>::quiet_NaN();
-using TwoChange = std::function<void(ProjectionParameterArray&)>;
+using TwoChange = Change;
 const TwoChange kTwoDefaults = [](ProjectionParameterArray&) {};
-
-struct TwoExample {
-    const char* name;
-    TwoChange change;
-    double phi, lambda;  // radians
-    double x, y;         // NaN: not checked
-    double tolerance;
-};
+using TwoExample = ForwardExample;
 
 TEST(PseudocylindricTwoExamples, ForwardImagesToTheDigitsGiven) {
     const double top = kHalfPi;

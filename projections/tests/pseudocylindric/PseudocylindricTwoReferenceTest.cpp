@@ -25,7 +25,6 @@ namespace {
 
 using namespace PseudocylindricTest;
 
-using Change = std::function<void(ProjectionParameterArray&)>;
 using RowFilter = std::function<bool(double latitude, double longitude)>;
 
 const RowFilter kEveryRow = [](double, double) { return true; };
