@@ -6,7 +6,11 @@
 // Cases: Eckert IV (its closed-form inverse), Equal Earth (Newton's method on its polynomial),
 // Goode homolosine (the sinusoidal and Mollweide parts in closed form; the tool rounds its
 // junction, so the two maps agree within 1e-5 only), Kavrayskiy VII and the McBryde-Thomas
-// flat-pole sinusoidal (inverses in closed form, forward by Newton's method). Compare
+// flat-pole sinusoidal (inverses in closed form, forward by Newton's method); Mollweide (its
+// angle by Newton's method, inverse in closed form), the sinusoidal, Robinson (its interpolation
+// style: a cubic through four rows, inverted by secant steps; the tool's cubics differ between
+// the rows by up to 2e-3), Wagner IV (Newton forward, closed inverse; the tool's factors are the
+// exact ones where ours are rounded to 1e-6) and Putniņš P4´ (closed forms both ways). Compare
 // items_per_second of the Lumora and PROJ rows of a case.
 
 #include "catalogue/aspects/AspectList.h"
@@ -46,6 +50,11 @@ const PseudocylindricCase kPseudocylindricCases[] = {
     {"Goode homolosine", "Goode homolosine", "+proj=goode +R=1", 1e-5},
     {"Kavrayskiy VII", "Kavrayskiy VII", "+proj=kav7 +R=1", 1e-9},
     {"McBryde-Thomas flat-pole sinusoidal", "McBryde-Thomas flat-pole sinusoidal", "+proj=mbtfps +R=1", 1e-9},
+    {"Mollweide", "Mollweide", "+proj=moll +R=1", 1e-9},
+    {"sinusoidal", "sinusoidal", "+proj=sinu +R=1", 1e-9},
+    {"Robinson", "Robinson", "+proj=robin +R=1", 2e-3},
+    {"Wagner IV", "Wagner IV", "+proj=wag4 +R=1", 1e-5},
+    {"Putnins P4'", "Putni\u1E47\u0161 P4\u00B4", "+proj=putp4p +R=1", 1e-8},
 };
 
 const std::vector<Spherical>& PseudocylindricGrid() {

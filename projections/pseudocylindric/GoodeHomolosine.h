@@ -21,8 +21,6 @@
 
 namespace PseudocylindricFamily {
 
-inline constexpr double kMollweideX = 0.9003163161571062;  // 2 sqrt 2 / pi
-
 struct Junction {
     double latitude;  // phi_j
     double ordinate;  // y_j, the Mollweide y of phi_j
@@ -42,21 +40,7 @@ struct Homolosine : Formulas {
         if (!(std::fabs(phi) <= kHalfPi)) return kit::kNoPoint;
         return OnMap(phi, LongitudeOf(x, lum::Cos(phi)), 0);
     }
-    static Spherical Mollweide(double x, double y) {
-        const double s = y / kSqrt2;
-        if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
-        double c;
-        const double phi = MollweideLatitude(s, c);
-        // Next to a pole the width cos theta = sqrt(2 (1 - |s|)) roughly is known only as well as
-        // 1 - |s|, which the rounding of y leaves uncertain by some 2^-53 / (1 - |s|).
-        return OnMap(phi, LongitudeOf(x, kMollweideX * c), lum::kUnitRoundoff / (1 - std::fabs(s)));
-    }
-    // A longitude beyond the side meridians by no more than `uncertain` (relative) and the
-    // rounding of the quotient is on them.
-    static Spherical OnMap(double phi, double lambda, double uncertain) {
-        if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain))) return kit::kNoPoint;
-        return {phi, std::clamp(lambda, -kPi, kPi), 0};
-    }
+    static Spherical Mollweide(double x, double y) { return MollweideInverse(x, y); }
 
     Junction junction;
     double shift;  // d

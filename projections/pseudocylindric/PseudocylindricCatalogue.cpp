@@ -1,6 +1,5 @@
 // The pseudocylindric family's catalogue: its descriptors and the Hufnagel presets at positions
-// 145 to 222, one row each, in the order of the family's registrations. The positions of the
-// family's second half (marked so) are filled by the rows of its projections as they join.
+// 145 to 222, one row each, in the order of the family's registrations.
 
 #include "catalogue/kit/FamilyKit.h"
 #include "evaluation/interruption/Philbrick.h"
@@ -9,6 +8,7 @@
 #include "projection/parameters/IntegerParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
+#include "projection/parameters/SimpleParameterValues.h"
 #include "projections/pseudocylindric/ClassicPseudocylindrics.h"
 #include "projections/pseudocylindric/Eckert.h"
 #include "projections/pseudocylindric/EqualAreaHomotopy.h"
@@ -22,9 +22,18 @@
 #include "projections/pseudocylindric/Kavrayskiy.h"
 #include "projections/pseudocylindric/Loximuthal.h"
 #include "projections/pseudocylindric/McBrydeThomas.h"
+#include "projections/pseudocylindric/Mollweide.h"
 #include "projections/pseudocylindric/NellHammerCollignon.h"
 #include "projections/pseudocylindric/PseudocylindricFilters.h"
+#include "projections/pseudocylindric/Putnins.h"
+#include "projections/pseudocylindric/QuarticTimesSnyder.h"
+#include "projections/pseudocylindric/Robinson.h"
+#include "projections/pseudocylindric/Sinusoidal.h"
 #include "projections/pseudocylindric/SmallWorldMaps.h"
+#include "projections/pseudocylindric/ToblerTrapezoidal.h"
+#include "projections/pseudocylindric/Urmayev.h"
+#include "projections/pseudocylindric/Wagner.h"
+#include "projections/pseudocylindric/Winkel.h"
 
 using namespace PseudocylindricFamily;
 
@@ -84,11 +93,39 @@ std::unique_ptr<IProjectionDescriptor> Eckert(const char* name, const char* nume
 }
 
 constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
+constexpr const char* kPutnins = "Putni\u1E47\u0161";
+
+// A projection of a group, listed there under its short name.
+template <class T>
+std::unique_ptr<IProjectionDescriptor> Member(const char* group, const char* name, const char* shortName, std::uint8_t properties,
+                                              std::vector<AspectName> more = {},
+                                              std::shared_ptr<ProjectionParameterArray> parameters = Parameters({})) {
+    std::vector<AspectName> names{{name, shortName}};
+    names.insert(names.end(), more.begin(), more.end());
+    return Describe({.name = name, .shortName = shortName, .group = group},
+                    {kit::AspectOf<T>({.parameters = std::move(parameters), .names = std::move(names), .properties = properties})});
+}
+
+std::shared_ptr<ProjectionParameterArray> StandardParallel(double degrees) {
+    return Parameters({std::make_shared<LatitudeParameterValue>(UTF8String(WagnerIII::kParallel), degrees,
+                                                                std::make_shared<StandardParallelFilter>())});
+}
+
+// The latitude whose Mercator ordinate is pi, in degrees: Tobler-Mercator's square map.
+double ToblerMercatorLimit() { return (2 * lum::Atan(lum::Exp(kPi)).ToScalar() - kHalfPi) * kDegreesPerRadian; }
 
 // ---- the catalogue's rows ----
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
-    // 145 trapezoidal, 146 The Times: the family's second half.
+    {145, [] {
+         return Describe({kit::AspectOf<TrapezoidalEquatorial>(
+             {.parameters = Parameters({std::make_shared<LatitudeParameterValue>(UTF8String(Trapezoidal::kParallel1), 20.0,
+                                                                                 std::make_shared<StandardParallelWithPolesFilter>()),
+                                        std::make_shared<LatitudeParameterValue>(UTF8String(Trapezoidal::kParallel2), 60.0,
+                                                                                 std::make_shared<StandardParallelWithPolesFilter>())}),
+              .names = {{"trapezoidal", "trapezoidal"}}})});
+     }},
+    {146, [] { return Describe({kit::AspectOf<TheTimesEquatorial>({.names = {{"The Times", "The Times"}}})}); }},
     {147, [] { return Describe({kit::AspectOf<FournierIIEquatorial>({.names = {{"Fournier II", "Fournier II"}}})}); }},
     {148, [] { return Describe({kit::AspectOf<CollignonEquatorial>({.names = {{"Collignon", "Collignon"}}, .properties = kEqualArea})}); }},
     {149, [] { return Describe({kit::AspectOf<NellHammerEquatorial>({.names = {{"Nell-Hammer", "Nell-Hammer"}}, .properties = kEqualArea})}); }},
@@ -104,7 +141,15 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
          return Describe({.name = "Hatano asymmetric", .shortName = "Hatano"},
                          {kit::AspectOf<HatanoEquatorial>({.names = {{"Hatano asymmetric", "Hatano"}}, .properties = kEqualArea})});
      }},
-    // 154 McBryde S3, 155 quartic authalic: the family's second half.
+    {154, [] {
+         return Describe({kit::AspectOf<McBrydeS3Equatorial>({.names = {{"McBryde S3", "McBryde S3"}},
+                                                              .properties = kEqualArea,
+                                                              .center = ProjectionCenter(0, -kPi, 0),
+                                                              .interruption = IInterruption::MakeMcBryde()})});
+     }},
+    {155, [] {
+         return Describe({kit::AspectOf<QuarticAuthalicEquatorial>({.names = {{"quartic authalic", "quartic authalic"}}, .properties = kEqualArea})});
+     }},
     {156, [] {
          return Describe({.name = "Foucaut equal-area", .shortName = "equal-area", .group = "Foucaut"},
                          {kit::AspectOf<FoucautEqualAreaEquatorial>(
@@ -119,7 +164,17 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
                              {.names = {{"Foucaut stereographic", "stereographic"}, {"stereographic equivalent", "stereographic equivalent"}},
                               .properties = kEqualArea})});
      }},
-    // 158 Winkel I, 159 Winkel II, 160 to 165 Wagner VI to I: the family's second half.
+    {158, [] { return Member<WinkelIEquatorial>("Winkel", "Winkel I", "I", 0, {}, StandardParallel(lum::Acos(lum::kTwoOverPi).ToScalar() * kDegreesPerRadian)); }},
+    {159, [] { return Member<WinkelIIEquatorial>("Winkel", "Winkel II", "II", 0, {}, StandardParallel(lum::Acos(lum::kTwoOverPi).ToScalar() * kDegreesPerRadian)); }},
+    {160, [] { return Member<WagnerVIEquatorial>("Wagner", "Wagner VI", "VI", 0); }},
+    {161, [] { return Member<WagnerVEquatorial>("Wagner", "Wagner V", "V", 0); }},
+    {162, [] {
+         return Member<WagnerIVEquatorial>("Wagner", "Wagner IV", "IV", kEqualArea,
+                                           {{"Putni\u1E47\u0161/Putni\u1E47\u0161 P2\u00B4", "P2\u00B4"}, {"Hufnagel/Hufnagel VI", "VI"}});
+     }},
+    {163, [] { return Member<WagnerIIIEquatorial>("Wagner", "Wagner III", "III", 0, {}, StandardParallel(30)); }},
+    {164, [] { return Member<WagnerIIEquatorial>("Wagner", "Wagner II", "II", 0); }},
+    {165, [] { return Member<WagnerIEquatorial>("Wagner", "Wagner I", "I", kEqualArea, {{"Kavrayskiy/Kavrayskiy VI", "VI"}}); }},
     {166, [] {
          return Describe({.name = "McBryde-Thomas I", .shortName = "I", .group = kMcBrydeThomas},
                          {kit::AspectOf<McBrydeThomasIEquatorial>({.names = {{"McBryde-Thomas I", "I"}}, .properties = kEqualArea})});
@@ -128,7 +183,18 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
          return Describe({.name = "McBryde-Thomas II", .shortName = "II", .group = kMcBrydeThomas},
                          {kit::AspectOf<McBrydeThomasIIEquatorial>({.names = {{"McBryde-Thomas II", "II"}}, .properties = kInvertedEqualArea})});
      }},
-    // 168 Urmayev I, 169 Urmayev II: the family's second half.
+    {168, [] {
+         return Member<UrmayevIEquatorial>(
+             "Urmayev", "Urmayev I", "I", kEqualArea, {{"\u0423\u0440\u043C\u0430\u0435\u0432\u0430 I", "\u0423\u0440\u043C\u0430\u0435\u0432\u0430 I"}},
+             Parameters({std::make_shared<RealParameterValue>(UTF8String(UrmayevForm<false>::kStretch), 0.5, std::make_shared<UrmayevIFilter>())}));
+     }},
+    {169, [] {
+         return Member<UrmayevIIEquatorial>(
+             "Urmayev", "Urmayev II", "II", 0, {{"\u0423\u0440\u043C\u0430\u0435\u0432\u0430 II", "\u0423\u0440\u043C\u0430\u0435\u0432\u0430 II"}},
+             Parameters({std::make_shared<RealParameterValue>(UTF8String(UrmayevForm<true>::kStretch), 0.8, std::make_shared<UrmayevIIPoleFilter>()),
+                         std::make_shared<RealParameterValue>(UTF8String(UrmayevForm<true>::kArea), lum::Sqrt(2) - 1,
+                                                              std::make_shared<UrmayevIIFilter>())}));
+     }},
     {170, [] {
          return Describe({.name = "McBryde-Thomas flat-pole sinusoidal", .shortName = "flat-pole sinusoidal", .group = kMcBrydeThomas},
                          {kit::AspectOf<McBrydeThomasFPSEquatorial>(
@@ -144,7 +210,15 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
                          {kit::AspectOf<McBrydeThomasFPQEquatorial>(
                              {.names = {{"McBryde-Thomas flat-pole quartic", "flat-pole quartic"}, {"IV", "IV"}}, .properties = kEqualArea})});
      }},
-    // 173 to 181 Putniṇš P1, P3, P5, P3´, P5´, P2, P4´, P6´, P6: the family's second half.
+    {173, [] { return Member<PutninsP1Equatorial>(kPutnins, "Putni\u1E47\u0161 P1", "P1", 0); }},
+    {174, [] { return Member<PutninsP3Equatorial>(kPutnins, "Putni\u1E47\u0161 P3", "P3", 0); }},
+    {175, [] { return Member<PutninsP5Equatorial>(kPutnins, "Putni\u1E47\u0161 P5", "P5", 0); }},
+    {176, [] { return Member<PutninsP3PEquatorial>(kPutnins, "Putni\u1E47\u0161 P3\u00B4", "P3\u00B4", 0); }},
+    {177, [] { return Member<PutninsP5PEquatorial>(kPutnins, "Putni\u1E47\u0161 P5\u00B4", "P5\u00B4", 0); }},
+    {178, [] { return Member<PutninsP2Equatorial>(kPutnins, "Putni\u1E47\u0161 P2", "P2", kEqualArea); }},
+    {179, [] { return Member<PutninsP4PEquatorial>(kPutnins, "Putni\u1E47\u0161 P4\u00B4", "P4\u00B4", kEqualArea); }},
+    {180, [] { return Member<PutninsP6PEquatorial>(kPutnins, "Putni\u1E47\u0161 P6\u00B4", "P6\u00B4", kEqualArea); }},
+    {181, [] { return Member<PutninsP6Equatorial>(kPutnins, "Putni\u1E47\u0161 P6", "P6", kEqualArea); }},
     {182, [] {
          return Describe({kit::AspectOf<HyperellipticalEquatorial>(
              {.parameters = Parameters({Real(Hyperelliptical::kAlpha, 0), Real(Hyperelliptical::kGamma, 1.183136), Real(Hyperelliptical::kK, 2.5)}),
@@ -155,7 +229,7 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
          return Describe({kit::AspectOf<CrasterParabolicEquatorial>(
              {.names = {{"Craster parabolic", "Craster parabolic"}, {"Putni\u1E47\u0161/Putni\u1E47\u0161 P4", "P4"}}, .properties = kEqualArea})});
      }},
-    // 184 Putniṇš P1´: the family's second half.
+    {184, [] { return Member<PutninsP1PEquatorial>(kPutnins, "Putni\u1E47\u0161 P1\u00B4", "P1\u00B4", 0); }},
     {185, [] {
          return Describe({kit::AspectOf<BoggsEquatorial>(
              {.names = {{"Boggs eumorphic", "Boggs eumorphic"}}, .properties = kEqualArea, .interruption = IInterruption::MakeBoggs()})});
@@ -165,8 +239,33 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
                                                           .properties = kEqualArea,
                                                           .interruption = IInterruption::MakeGoodeContinental()})});
      }},
-    // 187 Robinson, 188 sinusoidal, 189 and 190 Snyder minimum-error, 191 Mollweide (with
-    // "Hufnagel/Hufnagel I"): the family's second half.
+    {187, [] {
+         return Describe({kit::AspectOf<RobinsonEquatorial>({.parameters = Parameters({Choices(Robinson::kStyle, {"Interpolation", "Spline", "Polynomial"})}),
+                                                             .names = {{"Robinson", "Robinson"}, {"orthophanic", "orthophanic"}},
+                                                             .properties = Projection::kHasInverse})});
+     }},
+    {188, [] {
+         return Describe({kit::AspectOf<SinusoidalEquatorial>(
+             {.names = {{"sinusoidal", "sinusoidal"}, {"Sanson-Flamsteed", "Sanson-Flamsteed"}, {"Mercator equal-area", "Mercator equal-area"}},
+              .properties = Projection::kHasInverse | Projection::kFlag1 | Projection::kEqualArea})});
+     }},
+    {189, [] {
+         return Describe({.name = "Snyder minimum-error flat-pole", .shortName = "flat-pole", .group = "Snyder minimum-error"},
+                         {kit::AspectOf<SnyderFlatPole>({.names = {{"Snyder minimum-error flat-pole", "flat-pole"}}, .properties = kEqualArea})});
+     }},
+    {190, [] {
+         return Describe({.name = "Snyder minimum-error pointed-pole", .shortName = "pointed-pole", .group = "Snyder minimum-error"},
+                         {kit::AspectOf<SnyderPointedPole>({.names = {{"Snyder minimum-error pointed-pole", "pointed-pole"}}, .properties = kEqualArea})});
+     }},
+    {191, [] {
+         return Describe({kit::AspectOf<MollweideEquatorial>({.names = {{"Mollweide", "Mollweide"},
+                                                                        {"homolographic", "homolographic"},
+                                                                        {"homalographic", "homalographic"},
+                                                                        {"Babinet", "Babinet"},
+                                                                        {"elliptical", "elliptical"},
+                                                                        {"Hufnagel/Hufnagel I", "I"}},
+                                                              .properties = kInvertedEqualArea})});
+     }},
     {192, [] {
          return Describe({.name = "Kavrayskiy V", .shortName = "V", .group = "Kavrayskiy"},
                          {kit::AspectOf<KavrayskiyVEquatorial>({.names = {{"Kavrayskiy V", "V"}}, .properties = kEqualArea})});
@@ -195,12 +294,33 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
               .names = {{"HEALPix", "HEALPix"}},
               .properties = kEqualArea})});
      }},
-    // 203 Atlantis: the family's second half.
+    {203, [] {
+         return Describe({kit::AspectOf<AtlantisEquatorial>({.names = {{"Atlantis", "Atlantis"}},
+                                                             .properties = kInvertedEqualArea,
+                                                             .center = ProjectionCenter(kQuarterPi, -0.5235987755982988, kHalfPi),
+                                                             .flags = AspectFlags::Make(false, true, true, nullptr, {})})});
+     }},
     {204, [] {
          return Describe({kit::AspectOf<CabotEquatorial>(
              {.parameters = Parameters({Choices(Cabot::kVariant, {"As inferred (3:4)", "As appears in Tarnwel"})}), .names = {{"Cabot", "Cabot"}}})});
      }},
-    // 205 Bromley, 206 equal-area polynomial: the family's second half.
+    {205, [] {
+         return Describe({kit::AspectOf<BromleyEquatorial>(
+             {.names = {{"Bromley", "Bromley"}}, .properties = kInvertedEqualArea, .flags = AspectFlags::Make(false, true, false, nullptr, {})})});
+     }},
+    {206, [] {
+         return Describe({kit::AspectOf<PolynomialEquatorial>(
+             {.parameters = Parameters({std::make_shared<StaticTextParameterValue>(
+                                            UTF8String(EqualAreaPolynomial::kNote),
+                                            UTF8String("y = a\u03C6 + b\u03C6\u00B2 + c\u03C6\u00B3 + d\u03C6\u2074 + e\u03C6\u2075")),
+                                        std::make_shared<RealParameterValue>(UTF8String(EqualAreaPolynomial::kA), 1.0, std::make_shared<RealFilter>()),
+                                        std::make_shared<RealParameterValue>(UTF8String(EqualAreaPolynomial::kB), 0.0, std::make_shared<RealFilter>()),
+                                        std::make_shared<RealParameterValue>(UTF8String(EqualAreaPolynomial::kC), 0.0, std::make_shared<RealFilter>()),
+                                        std::make_shared<RealParameterValue>(UTF8String(EqualAreaPolynomial::kD), 0.0, std::make_shared<RealFilter>()),
+                                        std::make_shared<RealParameterValue>(UTF8String(EqualAreaPolynomial::kE), 0.0, std::make_shared<RealFilter>())}),
+              .names = {{"equal-area polynomial", "equal-area polynomial"}},
+              .properties = kEqualArea})});
+     }},
     {207, [] {
          return Describe({.name = kHufnagel, .group = kHufnagel},
                          {kit::AspectOf<HufnagelEquatorial>({.parameters = HufnagelParameters(90, 0.05555555555555555, -0.05555555555555555, 0.5),
@@ -215,7 +335,23 @@ constexpr const char* kMcBrydeThomas = "McBryde-Thomas";
     {213, [] { return HufnagelPreset("Hufnagel X", "X", 30, -0.6666666666666666, 0.6666666666666666); }},
     {214, [] { return HufnagelPreset("Hufnagel XI", "XI", 90, 0, -0.1111111111111111); }},
     {215, [] { return HufnagelPreset("Hufnagel XII", "XII", 40, 0, -0.1111111111111111, 0.4098360655737705); }},
-    // 216 sinucyli, 217 Tobler-Mercator: the family's second half.
+    {216, [] {
+         auto axis = Choices(SinuCyli::kAxis, {"Horizontal", "Vertical"});
+         axis->SetSelection(1);
+         return Describe({kit::AspectOf<SinuCyliEquatorial>(
+             {.parameters = Parameters({std::make_shared<RealParameterValue>(UTF8String(SinuCyli::kWeight), 0.5, std::make_shared<ParametricFilter>()),
+                                        axis,
+                                        std::make_shared<LatitudeParameterValue>(UTF8String(SinuCyli::kParallel), 29.5,
+                                                                                 std::make_shared<StandardParallelWithPolesFilter>()),
+                                        Real(SinuCyli::kStretch, 1)}),
+              .names = {{"sinucyli", "sinucyli"}}})});
+     }},
+    {217, [] {
+         const double limit = ToblerMercatorLimit();
+         return Describe({kit::AspectOf<ToblerMercatorEquatorial>({.names = {{"Tobler-Mercator", "Tobler-Mercator"}},
+                                                                   .properties = kInvertedEqualArea,
+                                                                   .extent = std::make_shared<CornersUserPathSpec>(limit, -limit, -180.0, 180.0)})});
+     }},
     {218, [] {
          return Describe({kit::AspectOf<CylindricSinusoidal>(
              {.parameters = Parameters({Choices(EqualAreaHomotopy::kInitial, {"cylindric equal-area", "sinusoidal"}),

@@ -47,6 +47,7 @@ inline constexpr double kE4 = kPi - 4 * lum::kUnitRoundoff;
 inline constexpr double kNewtonTolerance = 1.0536712127723509e-08;
 inline constexpr double kOneOverPi = 0.3183098861837907;
 inline constexpr double kSqrt2 = 1.4142135623730951;
+inline constexpr double kMollweideX = 0.9003163161571062;  // 2 sqrt 2 / pi
 
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
@@ -103,14 +104,13 @@ inline double LongitudeOf(double x, double width) { return x == 0 || width == 0 
 // u - sin u without its cancellation for small u (its series below 0.5).
 inline double UMinusSinU(double u) {
     if (std::fabs(u) >= 0.5) return u - lum::Sin(u);
+    // u^3/3! - u^5/5! + ... - u^19/19!, by Horner's scheme in u^2.
+    constexpr double kTerms[9] = {-1.0 / 121645100408832000.0, 1.0 / 355687428096000.0, -1.0 / 1307674368000.0,
+                                  1.0 / 6227020800.0,          -1.0 / 39916800.0,        1.0 / 362880.0,
+                                  -1.0 / 5040.0,               1.0 / 120.0,              -1.0 / 6.0};
     const double u2 = u * u;
-    // u^3/3! - u^5/5! + ... - u^19/19!, by Horner's scheme.
     double sum = 0;
-    for (int n = 19; n >= 3; n -= 2) {
-        double factorial = 1;
-        for (int k = 2; k <= n; ++k) factorial *= k;
-        sum = sum * u2 + ((n / 2) % 2 == 1 ? 1 : -1) / factorial;
-    }
+    for (const double term : kTerms) sum = sum * u2 - term;
     return sum * u2 * u;
 }
 
@@ -130,12 +130,17 @@ inline double MollweideLatitude(double s, double& cosTheta) {
 // from the pole, 2 delta - sin 2 delta = pi (1 - sin|phi|), with 1 - sin|phi| taken as
 // 2 sin^2((pi/2 - |phi|) / 2): in theta the equation is flat there and its right side has lost
 // the digits that say how far the pole is, which leaves images hundreds of units rough. Elsewhere
-// theta is MollweideAngle's from 0.999 phi.
+// theta is MollweideAngle's.
 inline void MollweideSinCos(double phi, double& sine, double& cosine) {
-    const double h = lum::Sin((kHalfPi - std::fabs(phi)) * 0.5);
+    // (r < 0.15 only within 0.3103 rad of a pole.)
+    const double h = kHalfPi - std::fabs(phi) < 0.32 ? lum::Sin((kHalfPi - std::fabs(phi)) * 0.5) : 1.0;
     const double r = 2 * kPi * h * h;
     if (!(r < 0.15)) {
-        lum::SinCos(MollweideAngle(phi, kPi, 0.999 * phi), sine, cosine);
+        // Started from a fit of theta / phi in phi^2 (within 0.0015 of the root) rather than from
+        // 0.999 phi: two passes fewer on average, the same root.
+        const double p2 = phi * phi;
+        lum::SinCos(MollweideAngle(phi, kPi, phi * (0.7856682085613311 + p2 * (0.027351465209158984 + p2 * 0.010554537429824595))),
+                    sine, cosine);
         return;
     }
     double delta = std::cbrt(0.75 * r);
@@ -150,6 +155,33 @@ inline void MollweideSinCos(double phi, double& sine, double& cosine) {
     lum::SinCos(delta, s, c);
     sine = phi < 0 ? -c : c;
     cosine = s;
+}
+
+// A point at latitude phi and longitude lambda, none where lambda lies beyond the side meridians
+// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them.
+inline Spherical OnMap(double phi, double lambda, double uncertain) {
+    if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain))) return kit::kNoPoint;
+    return {phi, std::clamp(lambda, -kPi, kPi), 0};
+}
+
+// The point of the Mollweide map at (x, y) (x = (2 sqrt 2 / pi) lambda cos theta, y = sqrt 2
+// sin theta), the latitude by the distances from the poles; none off the ellipse. The poles
+// themselves are points (longitude 0).
+inline Spherical MollweideInverse(double x, double y) {
+    const double s = y / kSqrt2;
+    if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
+    double c, phi;
+    if (std::fabs(s) < 0.99) {
+        // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =
+        // 0.99 phi is 88.8 degrees, and the arc sine's error 2^-53 / cos phi stays below 1e-14).
+        c = lum::Sqrt(1 - s * s);
+        phi = lum::Asin((lum::Asin(s).ToScalar() + s * c) * (2 * kOneOverPi)).ToScalar();
+    } else {
+        phi = MollweideLatitude(s, c);
+    }
+    // Next to a pole the width cos theta = sqrt(2 (1 - |s|)) roughly is known only as well as
+    // 1 - |s|, which the rounding of y leaves uncertain by some 2^-53 / (1 - |s|).
+    return OnMap(phi, LongitudeOf(x, kMollweideX * c), lum::kUnitRoundoff / (1 - std::fabs(s)));
 }
 
 // A new descriptor of the pseudocylindric projection class, with its aspects.

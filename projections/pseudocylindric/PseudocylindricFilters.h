@@ -1,9 +1,9 @@
 #pragma once
 // The parameter filters of the pseudocylindric family, stored in documents under their
-// identifiers. Foucaut's and HEALPix's hold their projections' ranges; the Urmayev filters
-// accept and store as their base filter does until their projections give them theirs.
+// identifiers, each holding its projection's range.
 
 #include "projection/parameters/FamilyFilter.h"
+#include "runtime/math/Elementary.h"
 
 // The Foucaut projection's weight of the sinusoidal: 0 to 1 (both included), else 0.5; NaN is
 // refused. Body: the version word 0x3000000.
@@ -21,23 +21,47 @@ public:
     }
 };
 
+// The Urmayev projections' parameters: 0 to 1 (both included), else the filter's fallback; NaN
+// is refused.
+template <class Self, class Base>
+class UrmayevRangeFilter : public Base {
+public:
+    bool IsValid(const double& proposed) const override { return proposed >= 0 && proposed <= 1; }
+    bool Filter(const double& proposed, double& stored) const override {
+        const bool valid = IsValid(proposed);
+        stored = valid ? proposed : Self::kFallback;
+        return valid;
+    }
+
+protected:
+    using Base::Base;
+};
+
 // The two Urmayev filters whose parameter changed meaning: a document written with the older
-// form stores the version word 0x3000000, and a filter read from one is marked as old-form so
-// that the family can convert the stored number. Body: the version word 0x3000001; reading takes
+// form stores the version word 0x3000000, and a filter read from one is marked as old-form, and
+// converts the number read with it from the older meaning x to today's sqrt(1 - x^2) (filtered
+// again: a number above 1 gives the fallback). Body: the version word 0x3000001; reading takes
 // 0x3000001 (not old-form) and 0x3000000 (old-form) and refuses every other word. A filter made
-// in code is not old-form.
+// in code, or copied, is not old-form.
 template <class Self>
-class UrmayevVersionedFilter : public FamilyFilter<Self, RealFilter> {
+class UrmayevVersionedFilter : public UrmayevRangeFilter<Self, FamilyFilter<Self, RealFilter>> {
+    using Frame = FamilyFilter<Self, RealFilter>;
+
 public:
     static constexpr PersistObjectVersion kVersion = 0x3000001;
 
     void Persist(PersistOStream& stream) const override { stream.WriteVersion(kVersion); }
+    std::shared_ptr<RealFilter> Clone() const override { return std::make_shared<Self>(); }
+    void AfterRead(double& value) const override {
+        if (!fOldForm) return;
+        const double converted = lum::Sqrt(1 - value * value);
+        this->Filter(converted, value);
+    }
     bool IsOldForm() const { return fOldForm; }
 
 protected:
     UrmayevVersionedFilter() = default;
-    explicit UrmayevVersionedFilter(PersistIStream& stream)
-        : FamilyFilter<Self, RealFilter>(typename FamilyFilter<Self, RealFilter>::NoBody{}) {
+    explicit UrmayevVersionedFilter(PersistIStream& stream) : UrmayevRangeFilter<Self, Frame>(typename Frame::NoBody{}) {
         const PersistObjectVersion version = stream.ReadVersion();
         if (version == kPersistVersion)
             fOldForm = true;
@@ -49,26 +73,29 @@ private:
     bool fOldForm = false;
 };
 
-// Urmayev I's pole-line stretch.
+// Urmayev I's pole-line stretch; fallback 0.5.
 class UrmayevIFilter : public UrmayevVersionedFilter<UrmayevIFilter> {
 public:
     static constexpr const char* kClassID = "UrmayevIFilter";
+    static constexpr double kFallback = 0.5;
     UrmayevIFilter() = default;
     explicit UrmayevIFilter(PersistIStream& stream) : UrmayevVersionedFilter(stream) {}
 };
 
-// Urmayev II's pole-line stretch. Body: the version word 0x3000000.
-class UrmayevIIPoleFilter : public FamilyFilter<UrmayevIIPoleFilter, RealFilter> {
+// Urmayev II's pole-line stretch; fallback 0.8. Body: the version word 0x3000000.
+class UrmayevIIPoleFilter : public UrmayevRangeFilter<UrmayevIIPoleFilter, FamilyFilter<UrmayevIIPoleFilter, RealFilter>> {
 public:
     static constexpr const char* kClassID = "UrmayevIIPoleFilter";
+    static constexpr double kFallback = 0.8;
     UrmayevIIPoleFilter() = default;
-    explicit UrmayevIIPoleFilter(PersistIStream& stream) : FamilyFilter(stream) {}
+    explicit UrmayevIIPoleFilter(PersistIStream& stream) : UrmayevRangeFilter(stream) {}
 };
 
-// Urmayev II's area scale.
+// Urmayev II's area scale; fallback sqrt 2 - 1.
 class UrmayevIIFilter : public UrmayevVersionedFilter<UrmayevIIFilter> {
 public:
     static constexpr const char* kClassID = "UrmayevIIFilter";
+    static constexpr double kFallback = 0.41421356237309515;
     UrmayevIIFilter() = default;
     explicit UrmayevIIFilter(PersistIStream& stream) : UrmayevVersionedFilter(stream) {}
 };

@@ -173,6 +173,11 @@ constexpr Allowance kAllowances[] = {
     // meets the meridians +-180 (within 1e-4 rad the longitude is all but undetermined): the
     // search's answers there miss the point's image and are refused.
     {"Ginzburg V", 2e-4, kRoundTrip},
+    // Putniņš P2 and P6 reach their poles at a double root of their equations (the auxiliary
+    // value's derivative vanishes there), and their inverses read the latitude from its sine: next
+    // to a pole the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
+    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip},
+    {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
 };
 
 // The generic search alone, next to the poles of maps whose own inverses meet the bar there: where
@@ -184,6 +189,10 @@ constexpr Allowance kGenericAllowances[] = {
     {"Goode homolosine", 2e-4, kRoundTrip},  {"Hufnagel", 2e-4, kRoundTrip},     {"Hufnagel II", 2e-4, kRoundTrip},
     {"Hufnagel III", 2e-4, kRoundTrip},      {"Hufnagel IV", 2e-4, kRoundTrip},  {"Hufnagel IX", 2e-4, kRoundTrip},
     {"Hufnagel X", 2e-4, kRoundTrip},        {"Hufnagel XI", 2e-4, kRoundTrip},  {"Philbrick Sinu-Mollweide", 2e-4, kRoundTrip},
+    {"Mollweide", 2e-4, kRoundTrip},         {"Bromley", 2e-4, kRoundTrip},      {"Atlantis", 2e-4, kRoundTrip},
+    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip}, {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
+    // Its poles lie at infinity: 1e-4 rad from them y is 10 and x all but 0.
+    {"Tobler-Mercator", 2e-4, kRoundTrip},
     // Within 1e-6 of Fournier's poles the arc squashes the neighbourhood into 1e-11 of y, below
     // what the search's differences resolve: its answers there missed the point's image by 1e-6,
     // which the inverter's closing check refuses (the class's own inverse takes them).

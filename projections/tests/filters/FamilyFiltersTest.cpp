@@ -9,10 +9,12 @@
 #include "projections/polyhedral/PolyhedralFilters.h"
 #include "projections/pseudoconic/PseudoconicFilters.h"
 #include "projections/pseudocylindric/PseudocylindricFilters.h"
+#include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/persist/PersistMemStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -274,6 +276,67 @@ TEST(FamilyFilters, KindsAreTheirOwnClassesAndThoseDerivedFromThem) {
     EXPECT_EQ(copy->Default(), 0.75);
     EXPECT_EQ(copy->Maximum(), 1);
     EXPECT_EQ(typeid(*MillerNorthSouthFilter().Clone()), typeid(MillerNorthSouthFilter));
+}
+
+}  // namespace
+
+namespace {
+
+// The last occurrence of `from`'s bytes in `bytes` replaced by `to`'s.
+template <class T>
+void PatchLast(Bytes& bytes, T from, T to) {
+    const auto* f = reinterpret_cast<const std::uint8_t*>(&from);
+    const auto* t = reinterpret_cast<const std::uint8_t*>(&to);
+    for (std::size_t i = bytes.size(); i >= sizeof(T); --i) {
+        if (std::equal(f, f + sizeof(T), bytes.begin() + static_cast<std::ptrdiff_t>(i - sizeof(T)))) {
+            std::copy(t, t + sizeof(T), bytes.begin() + static_cast<std::ptrdiff_t>(i - sizeof(T)));
+            return;
+        }
+    }
+}
+
+// A pole-line stretch stored with its filter: the filter's version word as given.
+Bytes StretchStored(std::shared_ptr<RealFilter> filter, double value, std::uint32_t word) {
+    const RealParameterValue stored("Pole-line stretch", value, std::move(filter));
+    Bytes bytes = WrittenWithID(stored, false);
+    PatchLast(bytes, std::uint32_t{0x3000001}, word);
+    return bytes;
+}
+
+double StretchRead(const Bytes& bytes) {
+    const ReadResult back = ReadBack(bytes, false);
+    EXPECT_EQ(back.error, "");
+    const auto* value = dynamic_cast<const RealParameterValue*>(back.object.get());
+    return value ? value->GetValue() : std::nan("");
+}
+
+TEST(FamilyFilters, UrmayevValuesStoredInTheOlderFormAreConvertedWhenRead) {
+    // Old form x becomes sqrt(1 - x^2), filtered again: 0.6 -> 0.8, 1.2 -> NaN -> the fallback.
+    EXPECT_NEAR(StretchRead(StretchStored(std::make_shared<UrmayevIFilter>(), 0.6, 0x3000000)), 0.8, 1e-15);
+    EXPECT_EQ(StretchRead(StretchStored(std::make_shared<UrmayevIFilter>(), 0.6, 0x3000001)), 0.6);
+    EXPECT_NEAR(StretchRead(StretchStored(std::make_shared<UrmayevIIFilter>(), 0.6, 0x3000000)), 0.8, 1e-15);
+    // The value is written back in today's form, and read again unchanged.
+    const ReadResult back = ReadBack(StretchStored(std::make_shared<UrmayevIFilter>(), 0.6, 0x3000000), false);
+    ASSERT_TRUE(back.object);
+    EXPECT_NEAR(StretchRead(WrittenWithID(*back.object, false)), 0.8, 1e-15);
+    // A filter copied from an old-form one is not old-form.
+    const auto* value = dynamic_cast<const RealParameterValue*>(back.object.get());
+    ASSERT_TRUE(value);
+    const auto* copy = dynamic_cast<const UrmayevIFilter*>(value->GetFilter()->Clone().get());
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->IsOldForm());
+}
+
+TEST(FamilyFilters, UrmayevOlderFormAboveOneBecomesTheFallback) {
+    // 1.2 was never a valid old-form value; its conversion is NaN, which the filter replaces. The
+    // value is first filtered as it is written (1.2 is refused there too), so it is stored as
+    // as written by a value whose filter accepted it, and the number patched.
+    Bytes bytes = StretchStored(std::make_shared<UrmayevIFilter>(), 0.6, 0x3000000);
+    PatchLast(bytes, 0.6, 1.2);
+    EXPECT_EQ(StretchRead(bytes), 0.5);
+    // The pole filter of Urmayev II has no older form: its values are read as they are.
+    const RealParameterValue pole("Pole-line stretch", 0.6, std::make_shared<UrmayevIIPoleFilter>());
+    EXPECT_EQ(StretchRead(WrittenWithID(pole, false)), 0.6);
 }
 
 }  // namespace

@@ -24,8 +24,17 @@
 #include "projections/pseudocylindric/Kavrayskiy.h"
 #include "projections/pseudocylindric/Loximuthal.h"
 #include "projections/pseudocylindric/McBrydeThomas.h"
+#include "projections/pseudocylindric/Mollweide.h"
 #include "projections/pseudocylindric/NellHammerCollignon.h"
+#include "projections/pseudocylindric/Putnins.h"
+#include "projections/pseudocylindric/QuarticTimesSnyder.h"
+#include "projections/pseudocylindric/Robinson.h"
+#include "projections/pseudocylindric/Sinusoidal.h"
 #include "projections/pseudocylindric/SmallWorldMaps.h"
+#include "projections/pseudocylindric/ToblerTrapezoidal.h"
+#include "projections/pseudocylindric/Urmayev.h"
+#include "projections/pseudocylindric/Wagner.h"
+#include "projections/pseudocylindric/Winkel.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +66,82 @@ Entry HufnagelPreset(std::uint32_t position, const char* name, const char* numer
             .aspects = {{.makes = typeid(HufnagelEquatorial), .names = {{name, name}}, .kind = 1, .properties = 8, .parameters = 4}}};
 }
 
+// An entry of a group, listed there under its short name.
+template <class T>
+Entry Member(std::uint32_t position, const char* group, const char* name, const char* shortName, std::uint8_t properties,
+             std::vector<AspectName> more = {}, std::vector<double> defaults = {}) {
+    std::vector<AspectName> names{{name, shortName}};
+    names.insert(names.end(), more.begin(), more.end());
+    Entry entry = One<T>(position, name, std::move(names), properties, defaults.size(), shortName, group);
+    entry.aspects[0].defaults = std::move(defaults);
+    return entry;
+}
+
+Entry WithDefaults(Entry entry, std::vector<double> defaults) {
+    entry.aspects[0].defaults = std::move(defaults);
+    return entry;
+}
+
+constexpr const char* kPutninsGroup = "Putni\u1E47\u0161";
+
 std::vector<Entry> Rows() {
     const char* eckert = "Eckert";
     const char* mbt = "McBryde-Thomas";
+    const double winkel = 50.459776252189805;
+    const double toblerLimit = 85.0511287798066;
+    Entry s3 = Interrupted(One<McBrydeS3Equatorial>(154, "McBryde S3", {{"McBryde S3", "McBryde S3"}}, 8), ProjectionCenter(0, -kPi, 0));
+    Entry atlantis = One<AtlantisEquatorial>(203, "Atlantis", {{"Atlantis", "Atlantis"}}, 9);
+    atlantis.aspects[0].centre = ProjectionCenter(kQuarterPi, -0.5235987755982988, kHalfPi);
+    atlantis.aspects[0].restrictions = CatalogueRows::Restrictions{.centre = true, .longitude = true};
+    Entry bromley = One<BromleyEquatorial>(205, "Bromley", {{"Bromley", "Bromley"}}, 9);
+    bromley.aspects[0].restrictions = CatalogueRows::Restrictions{.centre = true};
+    Entry tobler = One<ToblerMercatorEquatorial>(217, "Tobler-Mercator", {{"Tobler-Mercator", "Tobler-Mercator"}}, 9);
+    tobler.aspects[0].extent = CatalogueRows::Corners(toblerLimit, -toblerLimit, -180, 180);
     return CatalogueRows::Family("Pseudocylindric", {
+        WithDefaults(One<TrapezoidalEquatorial>(145, "trapezoidal", {{"trapezoidal", "trapezoidal"}}, 0, 2), {20, 60}),
+        One<TheTimesEquatorial>(146, "The Times", {{"The Times", "The Times"}}),
+        s3,
+        One<QuarticAuthalicEquatorial>(155, "quartic authalic", {{"quartic authalic", "quartic authalic"}}, 8),
+        Member<WinkelIEquatorial>(158, "Winkel", "Winkel I", "I", 0, {}, {winkel}),
+        Member<WinkelIIEquatorial>(159, "Winkel", "Winkel II", "II", 0, {}, {winkel}),
+        Member<WagnerVIEquatorial>(160, "Wagner", "Wagner VI", "VI", 0),
+        Member<WagnerVEquatorial>(161, "Wagner", "Wagner V", "V", 0),
+        Member<WagnerIVEquatorial>(162, "Wagner", "Wagner IV", "IV", 8,
+                                   {{"Putni\u1E47\u0161/Putni\u1E47\u0161 P2\u00B4", "P2\u00B4"}, {"Hufnagel/Hufnagel VI", "VI"}}),
+        Member<WagnerIIIEquatorial>(163, "Wagner", "Wagner III", "III", 0, {}, {30}),
+        Member<WagnerIIEquatorial>(164, "Wagner", "Wagner II", "II", 0),
+        Member<WagnerIEquatorial>(165, "Wagner", "Wagner I", "I", 8, {{"Kavrayskiy/Kavrayskiy VI", "VI"}}),
+        Member<UrmayevIEquatorial>(168, "Urmayev", "Urmayev I", "I", 8,
+                                   {{"\u0423\u0440\u043C\u0430\u0435\u0432\u0430 I", "\u0423\u0440\u043C\u0430\u0435\u0432\u0430 I"}}, {0.5}),
+        Member<UrmayevIIEquatorial>(169, "Urmayev", "Urmayev II", "II", 0,
+                                    {{"\u0423\u0440\u043C\u0430\u0435\u0432\u0430 II", "\u0423\u0440\u043C\u0430\u0435\u0432\u0430 II"}},
+                                    {0.8, 0.41421356237309515}),
+        Member<PutninsP1Equatorial>(173, kPutninsGroup, "Putni\u1E47\u0161 P1", "P1", 0),
+        Member<PutninsP3Equatorial>(174, kPutninsGroup, "Putni\u1E47\u0161 P3", "P3", 0),
+        Member<PutninsP5Equatorial>(175, kPutninsGroup, "Putni\u1E47\u0161 P5", "P5", 0),
+        Member<PutninsP3PEquatorial>(176, kPutninsGroup, "Putni\u1E47\u0161 P3\u00B4", "P3\u00B4", 0),
+        Member<PutninsP5PEquatorial>(177, kPutninsGroup, "Putni\u1E47\u0161 P5\u00B4", "P5\u00B4", 0),
+        Member<PutninsP2Equatorial>(178, kPutninsGroup, "Putni\u1E47\u0161 P2", "P2", 8),
+        Member<PutninsP4PEquatorial>(179, kPutninsGroup, "Putni\u1E47\u0161 P4\u00B4", "P4\u00B4", 8),
+        Member<PutninsP6PEquatorial>(180, kPutninsGroup, "Putni\u1E47\u0161 P6\u00B4", "P6\u00B4", 8),
+        Member<PutninsP6Equatorial>(181, kPutninsGroup, "Putni\u1E47\u0161 P6", "P6", 8),
+        Member<PutninsP1PEquatorial>(184, kPutninsGroup, "Putni\u1E47\u0161 P1\u00B4", "P1\u00B4", 0),
+        One<RobinsonEquatorial>(187, "Robinson", {{"Robinson", "Robinson"}, {"orthophanic", "orthophanic"}}, 1, 1),
+        One<SinusoidalEquatorial>(188, "sinusoidal",
+                                  {{"sinusoidal", "sinusoidal"}, {"Sanson-Flamsteed", "Sanson-Flamsteed"}, {"Mercator equal-area", "Mercator equal-area"}}, 11),
+        One<SnyderFlatPole>(189, "Snyder minimum-error flat-pole", {{"Snyder minimum-error flat-pole", "flat-pole"}}, 8, 0, "flat-pole",
+                            "Snyder minimum-error"),
+        One<SnyderPointedPole>(190, "Snyder minimum-error pointed-pole", {{"Snyder minimum-error pointed-pole", "pointed-pole"}}, 8, 0,
+                               "pointed-pole", "Snyder minimum-error"),
+        One<MollweideEquatorial>(191, "Mollweide",
+                                 {{"Mollweide", "Mollweide"}, {"homolographic", "homolographic"}, {"homalographic", "homalographic"},
+                                  {"Babinet", "Babinet"}, {"elliptical", "elliptical"}, {"Hufnagel/Hufnagel I", "I"}}, 9),
+        atlantis,
+        bromley,
+        WithDefaults(One<PolynomialEquatorial>(206, "equal-area polynomial", {{"equal-area polynomial", "equal-area polynomial"}}, 8, 6),
+                     {}),
+        WithDefaults(One<SinuCyliEquatorial>(216, "sinucyli", {{"sinucyli", "sinucyli"}}, 0, 4), {}),
+        tobler,
         One<FournierIIEquatorial>(147, "Fournier II", {{"Fournier II", "Fournier II"}}),
         One<CollignonEquatorial>(148, "Collignon", {{"Collignon", "Collignon"}}, 8),
         One<NellHammerEquatorial>(149, "Nell-Hammer", {{"Nell-Hammer", "Nell-Hammer"}}, 8),

@@ -27,16 +27,8 @@ using PseudocylindricFamily::kSqrt2;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSqrtPi = 1.7724538509055159;
 
-using Change = std::function<void(ProjectionParameterArray&)>;
 const Change kDefaults = [](ProjectionParameterArray&) {};
-
-struct Example {
-    const char* name;
-    Change change;
-    double phi, lambda;  // radians
-    double x, y;         // NaN: not checked
-    double tolerance;
-};
+using Example = ForwardExample;
 
 TEST(PseudocylindricExamples, ForwardImagesToTheDigitsGiven) {
     const double top = kHalfPi;

@@ -21,7 +21,10 @@ struct EqualAreaCase {
 // Where a map keeps areas less closely, the reason is its own: Hatano's and McBryde-Thomas II's
 // published constants are rounded to five or six digits; Hufnagel's Newton solve stops once its
 // equation is met within 1e-9; the hyperelliptical ordinates are interpolated through three
-// whole-degree entries, whose slope is good to a few parts in ten thousand.
+// whole-degree entries, whose slope is good to a few parts in ten thousand; Putniņš P2's and P6's
+// published factors are rounded to five or six digits; the central differences of Tobler-
+// Mercator's y = ln tan(pi/4 + phi/2), whose curvature grows towards the poles, stop at 3e-9 at 84
+// degrees.
 const EqualAreaCase kEqualArea[] = {
     {"Goode homolosine"}, {"Philbrick Sinu-Mollweide"}, {"Boggs eumorphic"}, {"Craster parabolic"}, {"Nell"},
     {"simple equal-area homotopy"}, {"Hatano asymmetric", 5e-6}, {"Eckert II"}, {"Eckert IV"}, {"Eckert VI"}, {"Equal Earth"},
@@ -29,7 +32,10 @@ const EqualAreaCase kEqualArea[] = {
     {"Hufnagel IV", 1e-6}, {"Hufnagel V", 1e-6}, {"Hufnagel VII", 1e-6}, {"Hufnagel IX", 1e-6}, {"Hufnagel X", 1e-6},
     {"Hufnagel XI", 1e-6}, {"Hufnagel XII", 1e-6}, {"HEALPix"}, {"Foucaut stereographic"}, {"hyperelliptical", 1e-3},
     {"McBryde-Thomas I"}, {"McBryde-Thomas II", 1e-6}, {"McBryde-Thomas flat-pole sinusoidal"}, {"McBryde-Thomas flat-pole parabolic"},
-    {"McBryde-Thomas flat-pole quartic"}, {"Kavrayskiy V"}};
+    {"McBryde-Thomas flat-pole quartic"}, {"Kavrayskiy V"}, {"Mollweide"}, {"Bromley"}, {"Atlantis"}, {"sinusoidal"},
+    {"McBryde S3"}, {"Putni\u1E47\u0161 P2", 5e-7}, {"Putni\u1E47\u0161 P4\u00B4"}, {"Putni\u1E47\u0161 P6", 1e-7},
+    {"Putni\u1E47\u0161 P6\u00B4", 5e-7}, {"quartic authalic"}, {"Snyder minimum-error flat-pole"}, {"Snyder minimum-error pointed-pole"},
+    {"Wagner I"}, {"Wagner IV"}, {"Urmayev I"}, {"Tobler-Mercator", 1e-8}, {"equal-area polynomial"}};
 
 TEST(PseudocylindricProperties, EqualAreaMembersKeepAreas) {
     for (const EqualAreaCase& c : kEqualArea) {
@@ -64,7 +70,13 @@ TEST(PseudocylindricProperties, ImagesAreNumbersAllOverTheDomain) {
                            "Eckert V", "Eckert VI", "Eckert III+IV", "Equal Earth", "Nell-Hammer", "Collignon", "Foucaut equal-area", "Hufnagel",
                            "Hufnagel XII", "HEALPix", "Foucaut stereographic", "Fournier II", "Gall-Bomford", "H\u00F6lzel", "hyperelliptical",
                            "McBryde-Thomas I", "McBryde-Thomas II", "McBryde-Thomas flat-pole sinusoidal", "McBryde-Thomas flat-pole parabolic",
-                           "McBryde-Thomas flat-pole quartic", "Kavrayskiy V", "Kavrayskiy VII"};
+                           "McBryde-Thomas flat-pole quartic", "Kavrayskiy V", "Kavrayskiy VII", "Mollweide", "Bromley", "Atlantis", "sinusoidal",
+                           "McBryde S3", "Robinson", "Putni\u1E47\u0161 P1", "Putni\u1E47\u0161 P1\u00B4", "Putni\u1E47\u0161 P2",
+                           "Putni\u1E47\u0161 P3", "Putni\u1E47\u0161 P3\u00B4", "Putni\u1E47\u0161 P4\u00B4", "Putni\u1E47\u0161 P5",
+                           "Putni\u1E47\u0161 P5\u00B4", "Putni\u1E47\u0161 P6", "Putni\u1E47\u0161 P6\u00B4", "quartic authalic", "The Times",
+                           "Snyder minimum-error flat-pole", "Snyder minimum-error pointed-pole", "Wagner I", "Wagner II", "Wagner III", "Wagner IV",
+                           "Wagner V", "Wagner VI", "Winkel I", "Winkel II", "Urmayev I", "Urmayev II", "trapezoidal", "sinucyli",
+                           "equal-area polynomial"};
     std::vector<double> phis = {-kHalfPi, kHalfPi, std::nextafter(kHalfPi, 0.0), -std::nextafter(kHalfPi, 0.0), 0.0, -0.0, 1e-300, 1e-9, -1e-7};
     for (double d = -89.5; d < 90; d += 0.5) phis.push_back(d * kDegree);
     const double lambdas[] = {-kPi, kPi, std::nextafter(kPi, 0.0), 0.0, -0.0, 1e-300, 1.234, -2.5};

@@ -16,6 +16,19 @@ namespace PseudocylindricTest {
 using namespace CylindricTest;
 using lum::kQuarterPi;
 
+// A change of a projection's default parameters.
+using Change = std::function<void(ProjectionParameterArray&)>;
+
+// A forward image the Parts give: the entry, its parameters, the point (radians) and the image
+// (a NaN coordinate is not checked) within the tolerance.
+struct ForwardExample {
+    const char* name;
+    Change change;
+    double phi, lambda;
+    double x, y;
+    double tolerance;
+};
+
 // A projection of the entry `name` with its default parameters changed by `change`.
 inline std::shared_ptr<IProjection> MakeWith(const char* name, const std::function<void(ProjectionParameterArray&)>& change) {
     const auto factory = FactoryOf(name);

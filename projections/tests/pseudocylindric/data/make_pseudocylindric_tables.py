@@ -42,23 +42,28 @@ def points(rng):
     return rows
 
 
+def write_table(file, definition, pts):
+    """Writes one table: the tool's answers for the points, the rows it cannot answer left out."""
+    answers = run(["proj", "-f", "%.17g"] + definition, ["%s %s" % (lon, lat) for lat, lon in pts])
+    kept = 0
+    with open(os.path.join(here, file), "w") as out:
+        out.write("# latitude, longitude, x, y; PROJ %s (see the script)\n" % " ".join(definition))
+        for (lat, lon), answer in zip(pts, answers):
+            cells = answer.split()
+            if len(cells) != 2 or "*" in answer or not all(math.isfinite(float(c)) for c in cells):
+                continue
+            out.write("%s,%s,%s,%s\n" % (lat, lon, cells[0], cells[1]))
+            kept += 1
+    print(file, kept)
+
+
 def main():
     rng = random.Random(74)
     pts = points(rng)
     for name, extra in TABLES:
         file = name + ("_" + extra.split("=")[1] if name == "fouc_s" else "") + ".csv"
-        definition = ["+proj=" + name, "+R=1"] + extra.split()
-        answers = run(["proj", "-f", "%.17g"] + definition, ["%s %s" % (lon, lat) for lat, lon in pts])
-        kept = 0
-        with open(os.path.join(here, file), "w") as out:
-            out.write("# latitude, longitude, x, y; PROJ %s (see the script)\n" % " ".join(definition))
-            for (lat, lon), answer in zip(pts, answers):
-                cells = answer.split()
-                if len(cells) != 2 or "*" in answer:
-                    continue
-                out.write("%s,%s,%s,%s\n" % (lat, lon, cells[0], cells[1]))
-                kept += 1
-        print(file, kept)
+        write_table(file, ["+proj=" + name, "+R=1"] + extra.split(), pts)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,228 @@
+#pragma once
+// The Putniņš series (group "Putniṇš"), k = 1 / pi^2:
+//   P1  x = 1.8949 lambda (sqrt(1 - 3 k phi^2) - 1/2), y = 0.94745 phi (pointed poles);
+//   P1´ x = 0.94745 lambda sqrt(1 - 3 k phi^2), y = 0.94745 phi (flat poles);
+//   P2  theta + sin theta (cos theta - 1) = ((4 pi - 3 sqrt 3) / 12) sin phi by Newton's method
+//       from phi / 2, x = 1.8949 lambda (cos theta - 1/2), y = 1.71848 sin theta (equal-area);
+//   P3  x = s lambda (1 - 4 k phi^2), y = s phi, s = sqrt(3 / pi) (pointed poles);
+//   P3´ x = s lambda (1 - 2 k phi^2), y = s phi (flat poles);
+//   P4´ sin theta = (5 sqrt 2 / 8) sin phi, x = 2 sqrt(0.6 / pi) lambda cos theta / cos(theta / 3),
+//       y = 2 sqrt(1.2 pi) sin(theta / 3) (equal-area, flat poles);
+//   P5  x = 1.01346 lambda (2 - sqrt(1 + 12 k phi^2)), y = 1.01346 phi (pointed poles);
+//   P5´ x = 1.01346 lambda (1.5 - 0.5 sqrt(1 + 12 k phi^2)), y = 1.01346 phi (flat poles);
+//   P6  (4 - h) p - asinh p = 2.14714 sin|phi|, h = sqrt(p^2 + 1), x = 1.01346 lambda (2 - h),
+//       y = 0.9191005 p sign(phi) (equal-area, pointed poles);
+//   P6´ (6 - h) p - asinh p = 5.61125 sin|phi|, x = 0.44329 lambda (3 - h), y = 0.804049 p
+//       sign(phi) (equal-area, flat poles).
+// P6 and P6´ find p with the root finder on [0, sqrt 3] (so their forwards can end with the
+// thread's cancel_exception) and test their domain; within 0.074 degrees of its poles P6´'s
+// equation has no root below sqrt 3 and those points land on the pole line. P2, P4´, P6 and P6´
+// invert in closed form (their y gives the auxiliary value, which gives sin phi), the others by
+// the exact latitude search.
+
+#include "projections/pseudocylindric/PseudocylindricFamily.h"
+
+namespace PseudocylindricFamily {
+
+inline constexpr double kOneOverPiSquared = 0.10132118364233778;
+
+// A map whose x is lambda times Width(phi) and whose y is Ordinate(phi): the search's halves.
+template <class Self>
+struct ByWidth : Formulas {
+    static double Abscissa(double phi, double lambda) { return lambda * Self::Width(phi); }
+    static double Longitude(double x, double phi) { return LongitudeOf(x, Self::Width(phi)); }
+};
+
+struct PutninsP1 : ByWidth<PutninsP1> {
+    static constexpr auto kHooks = kit::Provides<PutninsP1>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return (lum::Sqrt(1 - 3 * phi * phi * kOneOverPiSquared) - 0.5) * 1.8949; }
+    static double Ordinate(double phi) { return 0.94745 * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct PutninsP1P : ByWidth<PutninsP1P> {
+    static constexpr auto kHooks = kit::Provides<PutninsP1P>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return lum::Sqrt(1 - 3 * phi * phi * kOneOverPiSquared) * 0.94745; }
+    static double Ordinate(double phi) { return 0.94745 * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+inline constexpr double kPutninsP3S = 0.9772050238058398;  // sqrt(3 / pi)
+
+struct PutninsP3 : ByWidth<PutninsP3> {
+    static constexpr auto kHooks = kit::Provides<PutninsP3>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return kPutninsP3S * (1 - 4 * phi * phi * kOneOverPiSquared); }
+    static double Ordinate(double phi) { return kPutninsP3S * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct PutninsP3P : ByWidth<PutninsP3P> {
+    static constexpr auto kHooks = kit::Provides<PutninsP3P>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return kPutninsP3S * (1 - 2 * phi * phi * kOneOverPiSquared); }
+    static double Ordinate(double phi) { return kPutninsP3S * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+inline constexpr double kPutninsP5S = 1.01346;
+inline constexpr double kPutninsP5K = 1.2158542037080533;  // 12 / pi^2
+
+struct PutninsP5 : ByWidth<PutninsP5> {
+    static constexpr auto kHooks = kit::Provides<PutninsP5>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return (2 - lum::Sqrt(1 + kPutninsP5K * phi * phi)) * kPutninsP5S; }
+    static double Ordinate(double phi) { return kPutninsP5S * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+};
+
+struct PutninsP5P : ByWidth<PutninsP5P> {
+    static constexpr auto kHooks = kit::Provides<PutninsP5P>(kit::Hook::kInDomain, kit::Hook::kSearch);
+    static double Width(double phi) { return (1.5 - 0.5 * lum::Sqrt(1 + kPutninsP5K * phi * phi)) * kPutninsP5S; }
+    static double Ordinate(double phi) { return kPutninsP5S * phi; }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct PutninsP2 : Formulas {
+    static constexpr auto kHooks = kit::Provides<PutninsP2>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr double kC = 1.2283696986087567;  // (4 pi - 3 sqrt 3) / 6
+
+    // theta; `passes`, when given, receives the number of Newton corrections.
+    static double Angle(double phi, int* passes = nullptr) {
+        const double target = lum::Sin(phi) * (kC * 0.5);
+        return Newton(
+            phi * 0.5,
+            [target](double theta) {
+                double s, c;
+                lum::SinCos(theta, s, c);
+                return (s * c + theta - s - target) / (c * c + 1 - s * s - c);
+            },
+            passes);
+    }
+    static Vector2 Forward(double phi, double lambda) {
+        double s, c;
+        lum::SinCos(Angle(phi), s, c);
+        return {lambda * 1.8949 * (c - 0.5), s * 1.71848};
+    }
+    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
+    static Spherical Inverse(const Vector2& p) {
+        const double u = p.y / 1.71848;
+        if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
+        // Beyond the pole lines' theta = pi/3 the equation's left side falls again: off the map.
+        double theta = lum::Asin(u).ToScalar();
+        if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return kit::kNoPoint;
+        theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
+        const double c = lum::Cos(theta);
+        double sine = (theta + lum::Sin(theta) * (c - 1)) / (kC * 0.5);
+        if (!(std::fabs(sine) <= 1 + 1e-8)) return kit::kNoPoint;
+        sine = std::clamp(sine, -1.0, 1.0);
+        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, 1.8949 * (c - 0.5)), 0);
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+struct PutninsP4P : Formulas {
+    static constexpr auto kHooks = kit::Provides<PutninsP4P>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr double kC = 0.8838834764831844;   // 5 sqrt 2 / 8
+    static constexpr double kX = 0.8740387444736633;   // 2 sqrt(0.6 / pi)
+    static constexpr double kY = 3.8832518251113983;   // 2 sqrt(1.2 pi)
+
+    static Vector2 Forward(double phi, double lambda) {
+        const double s = kC * lum::Sin(phi);
+        const double theta = lum::Asin(s).ToScalar();
+        double s3, c3;
+        lum::SinCos(theta * 0.3333333333333333, s3, c3);
+        return {lum::Sqrt(1 - s * s) * (lambda * kX) / c3, kY * s3};
+    }
+    // sin(theta / 3) from y, sin theta and cos theta by the triple angle, sin phi = sin theta / c;
+    // none beyond the pole lines (where sin theta would fall again) or the side meridians.
+    static Spherical Inverse(const Vector2& p) {
+        constexpr double kPoleSine = 0.3535533905932738;   // sin(asin(5 sqrt 2 / 8) / 3) = sqrt 2 / 4
+        double u = p.y / kY;
+        if (!(std::fabs(u) <= kPoleSine * (1 + 1e-12))) return kit::kNoPoint;
+        u = std::clamp(u, -kPoleSine, kPoleSine);
+        const double c3 = lum::Sqrt(1 - u * u);
+        const double s = u * (3 - 4 * u * u), c = c3 * (4 * c3 * c3 - 3);
+        const double sine = std::clamp(s / kC, -1.0, 1.0);
+        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, c * kX / c3), 0);
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
+};
+
+// P6 (a = 4, b = 2.14714, its x and y factors) and P6´ (6, 5.61125).
+struct PutninsP6Constants {
+    double a, b, x0, xScale, yScale;
+};
+inline constexpr PutninsP6Constants kPutninsP6{4, 2.14714, 2, 1.01346, 0.9191005};
+inline constexpr PutninsP6Constants kPutninsP6P{6, 5.61125, 3, 0.44329, 0.804049};
+
+// p of latitude phi: the root finder's on [0, sqrt 3], sqrt 3 itself at the poles.
+double PutninsP6Value(const PutninsP6Constants& k, double phi);
+
+template <const PutninsP6Constants& K, bool kPointed>
+struct PutninsP6Form : Formulas {
+    static constexpr auto kHooks = kit::Provides<PutninsP6Form>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr double kRoot3 = 1.7320508075688772;
+
+    static Vector2 Forward(const Spherical& point) {
+        if (!InWorld(point)) return kit::kNoImage;
+        const double phi = point.latitude;
+        const double p = PutninsP6Value(K, phi);
+        const double h = lum::Sqrt(p * p + 1);
+        return {(K.x0 - h) * (WrappedLongitude::Value(point) * K.xScale), std::copysign(K.yScale, phi) * p};
+    }
+    // p from y, sin phi from p; none beyond the poles or the side meridians. Points of P6´ on its
+    // pole line come back at the latitude where its equation reaches sqrt 3 (89.926 degrees).
+    static Spherical Inverse(const Vector2& point) {
+        double p = std::fabs(point.y) / K.yScale;
+        if (!(p <= kRoot3 * (1 + 1e-12))) return kit::kNoPoint;
+        p = std::fmin(p, kRoot3);
+        const double h = lum::Sqrt(p * p + 1);
+        const double sine = std::fmin(((K.a - h) * p - lum::Asinh(p)) / K.b, 1.0);
+        const double phi = std::copysign(lum::Asin(sine).ToScalar(), point.y);
+        return OnMap(phi, LongitudeOf(point.x, (K.x0 - h) * K.xScale), 0);
+    }
+    static IProjection::Boundary Outline(const ForwardTransformation& p) { return kPointed ? PointedPoles(p) : FlatPoles(p); }
+};
+
+}  // namespace PseudocylindricFamily
+
+class PutninsP1Equatorial final : public kit::Aspect<PutninsP1Equatorial, PseudocylindricFamily::PutninsP1> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP1PEquatorial final : public kit::Aspect<PutninsP1PEquatorial, PseudocylindricFamily::PutninsP1P> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP2Equatorial final : public kit::Aspect<PutninsP2Equatorial, PseudocylindricFamily::PutninsP2> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP3Equatorial final : public kit::Aspect<PutninsP3Equatorial, PseudocylindricFamily::PutninsP3> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP3PEquatorial final : public kit::Aspect<PutninsP3PEquatorial, PseudocylindricFamily::PutninsP3P> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP4PEquatorial final : public kit::Aspect<PutninsP4PEquatorial, PseudocylindricFamily::PutninsP4P> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP5Equatorial final : public kit::Aspect<PutninsP5Equatorial, PseudocylindricFamily::PutninsP5> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP5PEquatorial final : public kit::Aspect<PutninsP5PEquatorial, PseudocylindricFamily::PutninsP5P> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP6Equatorial final
+    : public kit::Aspect<PutninsP6Equatorial, PseudocylindricFamily::PutninsP6Form<PseudocylindricFamily::kPutninsP6, true>> {
+public:
+    using Aspect::Aspect;
+};
+class PutninsP6PEquatorial final
+    : public kit::Aspect<PutninsP6PEquatorial, PseudocylindricFamily::PutninsP6Form<PseudocylindricFamily::kPutninsP6P, false>> {
+public:
+    using Aspect::Aspect;
+};

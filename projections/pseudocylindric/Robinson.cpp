@@ -1,0 +1,140 @@
+#include "projections/pseudocylindric/Robinson.h"
+
+
+namespace PseudocylindricFamily {
+
+namespace {
+
+// Row r: latitude 5 r - 5 degrees, from -5 to 95.
+constexpr double kRobinsonX[21] = {1.0007, 1.0,    0.9986, 0.9954, 0.99,   0.9822, 0.973,  0.96,   0.9427, 0.9216, 0.8962,
+                                   0.8679, 0.835,  0.7986, 0.7597, 0.7186, 0.6732, 0.6213, 0.5722, 0.5322, 0.5013};
+constexpr double kRobinsonY[21] = {-0.062, 0,      0.062,  0.124,  0.186,  0.248,  0.31,   0.372,  0.434,  0.4958, 0.5571,
+                                   0.6176, 0.6769, 0.7346, 0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1.0,    1.0111};
+// The spline's second derivatives per square degree, entry i for 5 i degrees (0 to 95).
+constexpr double kRobinsonX2[20] = {0,           -0.000088138, -0.000079446, -0.000122075, -8.253e-6,    -0.000180911, -0.000180099,
+                                    -0.000130691, -0.000209136, -0.000064763, -0.00022781,  -0.000127996, -0.000100205, -0.00007118,
+                                    -0.000143071, -0.000388534, 0.0001372092, 0.0005116977, 0.0005116977, 0.0005116977};
+constexpr double kRobinsonY2[20] = {0,          -2e-9,        1.01e-8,      -3.8e-8,     1.42e-7,      -5.3e-7,      1.978e-6,
+                                    -7.382e-6,  -0.000020449, -0.00003082,  -0.000048267, -0.000064107, -0.0000793,  -0.000098689,
+                                    -0.000125939, -0.000141551, -0.000339852, -0.000683036, -0.000683036, -0.000683036};
+// The fitted polynomials, highest power first: X in cos|phi|, Y in |phi|.
+constexpr double kRobinsonXPolynomial[7] = {2.89479499, -9.64032533, 12.28109008, -7.55104003, 2.17021966, 0.31282821, 0.53229485};
+constexpr double kRobinsonYPolynomial[7] = {-0.11644816, 0.47079191, -0.75459766, 0.54880353, -0.17518679, 0.73004682, -0.00023656};
+
+double RobinsonHorner(const double (&coefficients)[7], double v) {
+    double sum = 0;
+    for (const double c : coefficients) sum = sum * v + c;
+    return sum;
+}
+
+// The first of the four rows the interpolation reads at h degrees (h in [0, 90]).
+int RobinsonFirstRow(double h) {
+    const int o = static_cast<int>(h * 0.2);
+    return o <= 10 ? o : o - 1;
+}
+
+// The cubic through rows j..j+3 at h degrees, both columns. The rows are 5 degrees apart, so the
+// polynomial's Lagrange weights in u = (h - latitude of row j) / 5 serve both.
+Vector2 RobinsonCubic(int j, double h) {
+    const double u = (h - (5.0 * j - 5)) * 0.2;
+    const double u1 = u - 1, u2 = u - 2, u3 = u - 3;
+    const double w0 = -(u1 * u2 * u3) * (1.0 / 6), w1 = u * u2 * u3 * 0.5, w2 = -(u * u1 * u3) * 0.5, w3 = u * u1 * u2 * (1.0 / 6);
+    return {w0 * kRobinsonX[j] + w1 * kRobinsonX[j + 1] + w2 * kRobinsonX[j + 2] + w3 * kRobinsonX[j + 3],
+            w0 * kRobinsonY[j] + w1 * kRobinsonY[j + 1] + w2 * kRobinsonY[j + 2] + w3 * kRobinsonY[j + 3]};
+}
+
+// The forward's Y cubic on each 5-degree band k (h from 5k to 5k + 5), as a polynomial in
+// t = (h - 5k) / 5: Y = c0 + t (c1 + t (c2 + t c3)), from the four rows the forward reads there.
+struct RobinsonBands {
+    double c[18][4];
+    RobinsonBands() {
+        for (int k = 0; k < 18; ++k) {
+            const int j = RobinsonFirstRow(5.0 * k + 2.5);
+            // The rows at t = m - (k + 1 - j), m = 0..3: Newton's divided differences, then the
+            // polynomial multiplied out.
+            double t[4], y[4];
+            for (int m = 0; m < 4; ++m) t[m] = m - (k + 1 - j), y[m] = kRobinsonY[j + m];
+            for (int level = 1; level < 4; ++level)
+                for (int m = 3; m >= level; --m) y[m] = (y[m] - y[m - 1]) / (t[m] - t[m - level]);
+            // y0 + y1 (t - t0) + y2 (t - t0)(t - t1) + y3 (t - t0)(t - t1)(t - t2).
+            double p[4] = {y[3], 0, 0, 0};  // highest power first, built by Horner's scheme
+            int degree = 0;
+            for (int m = 2; m >= 0; --m) {
+                // p = p * (t - t[m]) + y[m]
+                double next[4] = {0, 0, 0, 0};
+                for (int i = 0; i <= degree; ++i) {
+                    next[i] += p[i];
+                    next[i + 1] -= p[i] * t[m];
+                }
+                ++degree;
+                next[degree] += y[m];
+                for (int i = 0; i < 4; ++i) p[i] = next[i];
+            }
+            for (int i = 0; i < 4; ++i) c[k][i] = p[3 - i];
+        }
+    }
+};
+
+}  // namespace
+
+Robinson::Robinson(const kit::Inputs& in) : style(in.parameters.Choice(kStyle)) {}
+
+Vector2 Robinson::Table(double a) const {
+    const double h = a * kDegreesPerRadian;
+    switch (style) {
+    case 0: return RobinsonCubic(RobinsonFirstRow(h), h);
+    case 1: {
+        int o;
+        double lo, hi;
+        if (h >= 90) {
+            o = 17, lo = h - 5, hi = 90;
+        } else {
+            o = static_cast<int>(h / 5);
+            lo = 5.0 * o;
+            hi = lo + 5;
+        }
+        const double B = (h - lo) / 5, A = (hi - h) / 5;
+        const double bb = B * B * B - B, aa = A * A * A - A;
+        return {(bb * kRobinsonX2[o + 1] + aa * kRobinsonX2[o]) * 25 / 6 + (B * kRobinsonX[o + 2] + A * kRobinsonX[o + 1]),
+                (bb * kRobinsonY2[o + 1] + aa * kRobinsonY2[o]) * 25 / 6 + (B * kRobinsonY[o + 2] + A * kRobinsonY[o + 1])};
+    }
+    case 2: return {RobinsonHorner(kRobinsonXPolynomial, lum::Cos(a)), RobinsonHorner(kRobinsonYPolynomial, a)};
+    default: return {0, 0};
+    }
+}
+
+Spherical Robinson::Inverse(const Vector2& p) const {
+    double phi;
+    if (style != 0) {
+        phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return Forward(latitude, 0).y; });
+        if (phi != phi) return kit::kNoPoint;
+    } else {
+        const double d = std::fabs(p.y) * 0.7394808844191377;
+        if (!(d <= 1)) return kit::kNoPoint;
+        // The band whose rows bracket d (the rows are the forward's values there), then Newton's
+        // method on that band's cubic from the straight line between its rows, to convergence:
+        // the table's inverse interpolation and two secant steps left up to 5e-7 rad at 87.5
+        // degrees.
+        static const RobinsonBands kBands;
+        int k = 0;
+        while (k < 17 && kRobinsonY[k + 2] < d) ++k;
+        const double* c = kBands.c[k];
+        double t = (d - kRobinsonY[k + 1]) / (kRobinsonY[k + 2] - kRobinsonY[k + 1]);
+        // Once a step is below 2e-7 (1e-6 degrees) the next would be below 1e-13 degrees (the
+        // cubic's curvature over twice its slope stays under 0.1 per degree): it is the last.
+        for (int pass = 0; pass < 12; ++pass) {
+            const double y = ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
+            const double slope = (3 * c[3] * t + 2 * c[2]) * t + c[1];
+            const double next = std::clamp(t - (y - d) / slope, 0.0, 1.0);
+            const bool settled = std::fabs(next - t) <= 2e-7;
+            t = next;
+            if (settled) break;
+        }
+        const double h = 5.0 * k + 5 * t;
+        const double a1 = h == 90 ? kHalfPi : h * kRadiansPerDegree;
+        phi = p.y < 0 ? -a1 : a1;
+    }
+    return OnMap(phi, LongitudeOf(p.x, Table(std::fabs(phi)).x * kScaleX), 0);
+}
+
+}  // namespace PseudocylindricFamily
