@@ -16,13 +16,8 @@ using Complex::Value;
 using Polyhedral::GetConstants;
 using Polyhedral::Solid;
 
-// The principal logarithm with +pi on the whole negative real axis, whatever the sign of a zero
-// imaginary part: the branch the Schwarz integrals are written for.
+// A zero imaginary part made +0, so that a negative real takes +pi as its argument.
 Value PlusZero(const Value& z) { return {z.real(), z.imag() == 0 ? 0.0 : z.imag()}; }
-Value LogUpper(const Value& z) { return Complex::Log(PlusZero(z)); }
-// 2F1 on the same branch: its transformations take logarithms of z and 1 - z.
-Value F21(double a, double b, double c, const Value& q, const Value& p) { return Complex::Hypergeometric2F1(a, b, c, PlusZero(q), PlusZero(p)); }
-Value PowerOf(const Value& z, double p) { return Complex::Exp(p * LogUpper(z)); }
 
 // The raw Schwarz value turned by the solid's output angle and scaled to the vertex radius.
 Vector2 Finish(const Value& t, int outputDegrees, Solid solid) {
@@ -140,25 +135,32 @@ Vector2 FaceMap(Solid solid, double latitude, double longitude) noexcept {
 
 }  // namespace
 
+Value Log(const Value& z) { return Complex::Log(PlusZero(z)); }
+Value Power(const Value& z, double p) { return Complex::Exp(p * Log(z)); }
+// 2F1's transformations take logarithms of z and 1 - z.
+Value F21(double a, double b, double c, const Value& z, const Value& oneMinusZ) {
+    return Complex::Hypergeometric2F1(a, b, c, PlusZero(z), PlusZero(oneMinusZ));
+}
+
 double VertexRadius(Solid solid) { return GetConstants().solids[solid].k; }
 double OffsetLength(Solid solid) { return std::abs(GetConstants().solids[solid].c); }
 double CentreFactor(Solid solid) { return GetConstants().solids[solid].m; }
 double CentreScale(Solid solid) { return OffsetLength(solid) / (CentreFactor(solid) * VertexRadius(solid)); }
 
 Vector2 TriangleSchwarz(Solid solid, const Value& q, const Value& p) noexcept {
-    const Value t = 6.0 * PowerOf(Complex::Negate(q), 0.16666666666666666) *
+    const Value t = 6.0 * Power(Complex::Negate(q), 0.16666666666666666) *
                         F21(0.16666666666666666, 0.6666666666666666, 1.1666666666666667, q, p) +
                     GetConstants().solids[solid].c;
     return Finish(t, 150, solid);
 }
 
 Vector2 SquareSchwarz(const Value& q, const Value& p) noexcept {
-    const Value t = -2.0 * Complex::Sqrt(q) * PowerOf(Complex::Negate(p), 0.25) * F21(0.75, 1, 1.5, q, p);
+    const Value t = -2.0 * Complex::Sqrt(q) * Power(Complex::Negate(p), 0.25) * F21(0.75, 1, 1.5, q, p);
     return Finish(t, 135, Polyhedral::kCube);
 }
 
 Vector2 PentagonSchwarz(const Value& q, const Value& p) noexcept {
-    const Value t = -5.0 * PowerOf(q, 0.2) * PowerOf(Complex::Negate(p), 0.3) * F21(0.5, 1, 1.2, q, p);
+    const Value t = -5.0 * Power(q, 0.2) * Power(Complex::Negate(p), 0.3) * F21(0.5, 1, 1.2, q, p);
     return Finish(t, 126, Polyhedral::kDodecahedron);
 }
 

@@ -45,6 +45,13 @@ struct OctantPoint {
 // centre; a southern point is mapped as its mirror image in the northern octant.
 OctantPoint OctantFace(double latitude, double longitude) noexcept;
 
+// The principal logarithm with +pi on the whole negative real axis (whatever the sign of a zero
+// imaginary part), the power exp(p log z) on that branch, and 2F1(a, b; c; z) with 1 - z given,
+// on the same branch: the branch every Schwarz integral of the family is written for.
+Complex::Value Log(const Complex::Value& z);
+Complex::Value Power(const Complex::Value& z, double p);
+Complex::Value F21(double a, double b, double c, const Complex::Value& z, const Complex::Value& oneMinusZ);
+
 // The Schwarz steps (Q, P = 1 - Q), each ending with the turn to its output angle and the scale
 // R / |offset|: the triangle faces', the square's and the pentagon's.
 Vector2 TriangleSchwarz(Polyhedral::Solid solid, const Complex::Value& q, const Complex::Value& p) noexcept;
