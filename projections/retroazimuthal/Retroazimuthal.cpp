@@ -55,6 +55,8 @@ Vector2 HammerCommon::Image(const Spherical& p) const noexcept {
         k = (((c * 0.5890486225480862 - 0.6666666666666666) * c + 0.7853981633974483) * c - 1) * c + 1.5707963267948966;
     else
         k = lum::Acos(c).ToScalar() / lum::Sqrt(1 - c * c);
+    // The target's antipode is the whole circle of radius pi: no one point.
+    if (!std::isfinite(k)) return kit::kNoImage;
     if (lambda == -kPi) {
         // On the antimeridian itself: the limit of the general y from the east.
         double y = phi + kPi + phi1;
@@ -241,6 +243,8 @@ Vector2 Craig::Forward(const Spherical& p) const noexcept {
     } else {
         y = (cLambda * sPhi - t) * lambdaN / sLambda;
     }
+    // On the antimeridian itself y has no finite value.
+    if (!std::isfinite(y)) return kit::kNoImage;
     Vector2 result{lambdaN, y};
     const double fold = -lum::Atan(cLambda * bound->InverseS()).ToScalar();
     if ((tanPhi1 >= 0 && fold > p.latitude) || (tanPhi1 < 0 && p.latitude > fold)) return kit::kNoImage;
