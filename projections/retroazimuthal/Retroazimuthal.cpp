@@ -6,6 +6,7 @@
 #include "numerics/methods/NumericalMethods.h"
 #include "numerics/planepath/PlanePath.h"
 #include "projection/kit/Outline.h"
+#include "projections/lenticular/LenticularFamily.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 
@@ -135,9 +136,13 @@ Spherical Littrow::Inverse(const Vector2& p) const noexcept {
     if (!(c >= 0 && c <= 1)) c = c2;
     if (!(c >= 0 && c <= 1)) return kit::kNoPoint;
     const double d = std::copysign(lum::Sqrt(c), x);
-    const double e = d / x;
+    double e = d / x;
+    // On the equator e is 1 exactly, which the rounding of the smaller root may carry past.
+    if (e > 1 && e < 1 + 1e-12) e = 1;
     if (!(e >= 0 && e <= 1)) return kit::kNoPoint;
-    return {std::copysign(lum::Acos(e).ToScalar(), y), lum::Asin(d).ToScalar(), 0};
+    // acos and asin lose half the digits next to the equator and next to longitude +-90 degrees:
+    // Newton's method on the forward restores them.
+    return LenticularFamily::PolishInverse(*this, p, {std::copysign(lum::Acos(e).ToScalar(), y), lum::Asin(d).ToScalar(), 0});
 }
 
 bool Littrow::InDomain(const Spherical& p) const noexcept {

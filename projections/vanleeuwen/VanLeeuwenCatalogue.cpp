@@ -22,7 +22,7 @@ std::shared_ptr<ProjectionParameterArray> VariantChoice() {
 
 std::unique_ptr<IProjectionDescriptor> Tetrahedron(const char* name, const char* shortName, VanLeeuwenVariant variant) {
     return kit::MakePreset({.name = name, .shortName = shortName, .base = "van Leeuwen", .names = {{name, shortName}},
-                            .values = {{kVariant, static_cast<double>(variant)}}, .properties = Projection::kEqualArea});
+                            .choices = {{kVariant, static_cast<std::uint16_t>(variant)}}, .properties = Projection::kEqualArea});
 }
 
 // ---- the catalogue's rows ----

@@ -104,12 +104,6 @@ std::shared_ptr<ProjectionParameterValue> ParameterReader::WithNumber(const Proj
             if (!scalar->SetValue(number)) Refuse(5, label);
             return value;
         }
-        if (auto* choice = As<EnumerationParameterValue>(value.get())) {
-            // A choice by its index, which must name one.
-            if (!(number >= 0 && number < static_cast<double>(choice->ChoiceCount()) && number == std::floor(number))) Refuse(5, label);
-            choice->SetSelection(static_cast<std::uint16_t>(number));
-            return value;
-        }
         if (auto* whole = As<WholeParameterValue>(value.get())) {
             if (!(number >= 0 && number <= 4294967295.0 && number == std::floor(number)) ||
                 !whole->SetValue(static_cast<std::uint32_t>(number)))

@@ -86,7 +86,7 @@ public:
     // A preset written into a copy of a base's parameter: the first value of `parameters`
     // labelled `label` (of any kind), cloned, holding `number` through its own filter. A number
     // of any scalar kind (degrees, radians, real) is taken as it is; a whole number only when
-    // `number` is one in 0..2^32-1; a choice by its index, a whole number below the choice count. Error 3 when no value is so labelled, 4 when that value holds
+    // `number` is one in 0..2^32-1. Error 3 when no value is so labelled, 4 when that value holds
     // no number, 5 when it refuses `number`; each with `label`. `parameters` is not changed.
     static std::shared_ptr<ProjectionParameterValue> WithNumber(const ProjectionParameterArray& parameters, const char* label,
                                                                 double number);
