@@ -10,6 +10,7 @@
 #include "projections/polyhedral/PolyhedralMaps.h"
 #include "projections/polyhedral/Polyhedron.h"
 #include "projections/polyhedral/PolyhedronConformal.h"
+#include "projections/polyhedral/UnofferedFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,51 @@ TEST(PolyhedralMaps, ConformalAwayFromVerticesAndCuts) {
         EXPECT_GT(used, 1000) << name;
         EXPECT_LT(worst, 1e-7) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+std::shared_ptr<IProjection> Unoffered() {
+    const ProjectionCenter pole(kHalfPi, 0, 0);
+    return std::make_shared<T>(Sphere(), pole, pole, std::make_shared<ProjectionParameterArray>(), 0);
+}
+
+TEST(FullerFace, CentreVertexAndOutside) {
+    const auto map = Unoffered<FullerDymaxionFace>();
+    const Vector2 centre = Deg(*map, 90, 10);
+    EXPECT_NEAR(centre.x, 0, 1e-15);
+    EXPECT_NEAR(centre.y, 0, 1e-15);
+    const Vector2 vertex = PolyhedralMaps::FullerFace::FullerTransform(0.9184381870105283, kPi);
+    EXPECT_NEAR(vertex.x, 0, 1e-12);
+    EXPECT_NEAR(vertex.y, 0.639212610251367, 1e-12);
+    EXPECT_TRUE(std::isnan(Deg(*map, -10, 0).x));
+    EXPECT_FALSE(map->IsForwardDefined({-0.2, 0, 0}));
+    EXPECT_TRUE(map->IsForwardDefined({1.4, 0.3, 0}));
+    const auto pieces = PiecesOf(*(*map->GetBoundary())[0]);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_NEAR(pieces[0]->Evaluate(0.0).x, 1.1071487177940904 / 2, 1e-15);
+    EXPECT_TRUE((*map->GetBoundary())[0]->IsClosed());
+}
+
+TEST(Cuboctahedron, VerticesDomainAndOutline) {
+    const Spherical m = PolyhedralMaps::GetCuboctahedralVertex('M');
+    EXPECT_NEAR(m.latitude, kHalfPi, 1e-15);
+    const Spherical s = PolyhedralMaps::GetCuboctahedralVertex('S');
+    EXPECT_NEAR(s.latitude, std::asin(1 / std::sqrt(3.0)), 1e-15);
+    EXPECT_NEAR(s.longitude, kPi / 4, 1e-15);
+    EXPECT_NEAR(PolyhedralMaps::GetCuboctahedralVertex('A').latitude, kPi / 4, 1e-15);
+    EXPECT_THROW(PolyhedralMaps::GetCuboctahedralVertex('A' - 1), std::invalid_argument);
+    EXPECT_THROW(PolyhedralMaps::GetCuboctahedralVertex('Z' + 1), std::invalid_argument);
+    const auto map = Unoffered<Cuboctahedron>();
+    ExpectAt(*map, 90, 0, 0, 0, 1e-15);
+    ExpectAt(*map, 0, 0, 0, -2, 1e-15);
+    EXPECT_FALSE(map->IsForwardDefined({1, -0.1, 0}));
+    EXPECT_FALSE(map->IsForwardDefined({0.5, 0.3, 0}));
+    EXPECT_TRUE(map->IsForwardDefined({1, 0.3, 0}));
+    EXPECT_TRUE((*map->GetBoundary())[0]->IsClosed());
 }
 
 }  // namespace
