@@ -178,6 +178,23 @@ constexpr Allowance kAllowances[] = {
     // to a pole the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
     {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip},
     {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
+    // The poles of these maps are singular points of their forwards (corners where two or more
+    // faces or lobes meet, or the South Pole at the corners of the tetrahedral net), where the image
+    // moves as a fractional power of the distance: within the band the generic inverter's answers
+    // miss by more than the bar or are refused. The Adams hexagon's pole neighbourhoods carry the
+    // differences of its 2F1 terms, good to 1e-11.
+    {"Adams world in a hexagon", 1e-3, 1e-11},
+    {"Cahill conformal butterfly", 1e-4, kRoundTrip},
+    {"Cahill-Concialdi bat", 1e-4, kRoundTrip},
+    {"small circle equal-area tetrahedron", 1e-3, kRoundTrip},
+    {"van Leeuwen", 1e-6, kRoundTrip},
+    {"great circle equal-area tetrahedron", 1e-6, kRoundTrip},
+    {"Snyder equal-area tetrahedron", 1e-6, kRoundTrip},
+    // The Hammer hemispheres fold onto each other along the meridians +-90 degrees, and Craig's
+    // meridians bunch toward its fold: there the generic inverter settles to 1e-11.
+    {"Hammer retroazimuthal back hemisphere", 0, 1e-11},
+    {"Hammer retroazimuthal front hemisphere", 0, 1e-11},
+    {"Craig retroazimuthal", 0, 1e-11},
 };
 
 // The generic search alone, next to the poles of maps whose own inverses meet the bar there: where

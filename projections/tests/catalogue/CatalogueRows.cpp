@@ -79,6 +79,12 @@ void ExpectExtent(const Extent& expected, const std::shared_ptr<const UserPathSp
         EXPECT_DOUBLE_EQ(corners->East(), expected.d);
         break;
     }
+    case Extent::kBoundaryXML: {
+        const auto* xml = dynamic_cast<const XMLUserPathSpec*>(extent.get());
+        ASSERT_TRUE(xml);
+        EXPECT_EQ(static_cast<double>(xml->XML().s.size()), expected.a);
+        break;
+    }
     }
 }
 
@@ -97,7 +103,7 @@ void ExpectProjection(const AspectRow& aspect, IProjectionFactory& factory) {
     EXPECT_EQ(projection->IsEqualArea(), (aspect.properties & 8) != 0);
     EXPECT_EQ(projection->IsEquidistant(), (aspect.properties & 16) != 0);
     EXPECT_EQ(projection->GetVersion(), aspect.projectionVersion);
-    EXPECT_EQ(projection->GetBoundary()->size(), 1u);
+    EXPECT_EQ(projection->GetBoundary()->size(), aspect.outlinePaths);
     const auto clone = projection->Clone();
     EXPECT_NE(clone.get(), projection.get());
     EXPECT_EQ(std::type_index(typeid(*clone)), aspect.makes);

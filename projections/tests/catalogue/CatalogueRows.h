@@ -40,13 +40,14 @@ struct Restrictions {
 };
 
 // A default extent: the whole globe, a small circle of `radius` degrees about a point given in
-// degrees, or the corners of a latitude-longitude box in degrees.
+// degrees, the corners of a latitude-longitude box in degrees, or a boundary text (its length in a).
 struct Extent {
-    enum Kind { kGlobe, kCircle, kCorners } kind = kGlobe;
+    enum Kind { kGlobe, kCircle, kCorners, kBoundaryXML } kind = kGlobe;
     double a = 0, b = 0, c = 0, d = 0;
 };
 inline Extent Circle(double radius, double latitude = 0, double longitude = 0) { return {Extent::kCircle, radius, latitude, longitude}; }
 inline Extent Corners(double north, double south, double west, double east) { return {Extent::kCorners, north, south, west, east}; }
+inline Extent BoundaryXML(double length) { return {Extent::kBoundaryXML, length}; }
 
 // One aspect of an entry, in the order of its descriptor's aspect list.
 struct AspectRow {
@@ -73,6 +74,8 @@ struct AspectRow {
     bool interrupted = false;
     // The version the projection it makes reports.
     std::uint16_t projectionVersion = 768;
+    // The number of paths of its outline.
+    std::size_t outlinePaths = 1;
 };
 
 // One catalogue entry.

@@ -1,6 +1,7 @@
 #include "catalogue/kit/FamilyKit.h"
 
 #include "projection/kit/ParameterReader.h"
+#include "projection/parameters/ChoiceParameterValues.h"
 
 namespace kit {
 
@@ -26,6 +27,19 @@ std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescripto
         std::shared_ptr<ProjectionParameterValue> fixed = ParameterReader::WithNumber(*parameters, value.label, value.value);
         for (std::uint64_t i = 0; i < parameters->Count(); ++i)
             if (parameters->Value(i)->GetLabel().s == value.label) parameters->Value(i) = fixed;
+    }
+    for (const PresetChoice& choice : preset.choices) {
+        bool found = false;
+        for (std::uint64_t i = 0; i < parameters->Count() && !found; ++i) {
+            if (parameters->Value(i)->GetLabel().s != choice.label) continue;
+            found = true;
+            auto fixed = std::dynamic_pointer_cast<EnumerationParameterValue>(parameters->Value(i)->Clone());
+            if (!fixed) ParameterReader::Refuse(4, choice.label);
+            if (choice.index >= fixed->ChoiceCount()) ParameterReader::Refuse(5, choice.label);
+            fixed->SetSelection(choice.index);
+            parameters->Value(i) = fixed;
+        }
+        if (!found) ParameterReader::Refuse(3, choice.label);
     }
     auto names = std::make_shared<NameList>();
     auto labels = std::make_shared<NameList>();

@@ -75,6 +75,13 @@ struct PresetValue {
     double value;
 };
 
+// A choice a preset fixes: the base's enumeration of that label set to the choice `index`, which
+// must name one.
+struct PresetChoice {
+    const char* label;
+    std::uint16_t index;
+};
+
 // A preset: a registered name for one form of the base projection, whose default factory it
 // clones and initialises again as IProjectionFactory::kSecondForm with the preset's names, values,
 // centre, extent, restrictions and property byte. Kind, datum requirement, aspect code,
@@ -87,6 +94,7 @@ struct PresetDeclaration {
     const char* base = nullptr;
     std::vector<AspectName> names{};
     std::vector<PresetValue> values{};
+    std::vector<PresetChoice> choices{};
     // None: the base factory's default centre.
     std::optional<ProjectionCenter> center{};
     // None: the base factory's default extent.

@@ -217,8 +217,6 @@ struct CoefficientBlock {
     double invGammaA, invGammaB, gammaC, invGammaC;
     double gammaBminusA, gammaAminusB, invGammaCminusA, invGammaCminusB;
     double gammaAplusBminusC, gammaCminusAminusB;
-    Value expansionPoint;
-    Value C[20];
 };
 
 struct TripleKey {
@@ -270,16 +268,34 @@ const CoefficientBlock& BlockFor(double a, double b, double c) {
     block->invGammaCminusB = 1 / std::tgamma(c - b);
     block->gammaAplusBminusC = std::tgamma(a + b - c);
     block->gammaCminusAminusB = std::tgamma(c - a - b);
-    block->expansionPoint = Value(2, 0);
-    block->C[0] = 1;
-    for (int i = 1; i < 20; ++i) block->C[i] = 0;
-    double P = 1;
-    for (int i = 1; i < 20; ++i) {
-        P = P * (a + i - 1) / i;
-        if (P == 0) break;
-        block->C[i] = P * HypergeometricSeries(-i, b, c, Value(2, 0));
-    }
     return *cache.emplace(key, std::move(block)).first->second;
+}
+
+// Carries the value and the derivative of a solution of the hypergeometric equation
+// z(1 - z)F'' + (c - (a + b + 1)z)F' - abF = 0 from `from` to `to` by its Taylor series about
+// `from` (converging within the distance of `from` to 0 and to 1); `from` becomes `to`.
+void TaylorStep(double a, double b, double c, Value& from, const Value& to, Value& value, Value& slope) {
+    const Value h = to - from;
+    const Value p0 = from * (Value(1, 0) - from), p1 = Value(1, 0) - 2.0 * from, q0 = c - (a + b + 1) * from;
+    const Value inverseP0 = Reciprocal(p0);
+    Value previous = value, current = slope;  // c_n and c_(n+1)
+    Value power = h;                          // h^(n+1)
+    Value sum = value + slope * h, derivative = slope;
+    for (int n = 0; n < 400; ++n) {
+        const Value next = ((n + a) * (n + b) * previous - (n + 1.0) * (p1 * static_cast<double>(n) + q0) * current) * inverseP0 /
+                           ((n + 1.0) * (n + 2.0));
+        const Value derivativeTerm = (n + 2.0) * next * power;
+        power *= h;
+        const Value term = next * power;
+        sum += term;
+        derivative += derivativeTerm;
+        previous = current;
+        current = next;
+        if (Norm(term) <= 1e-34 * Norm(sum) && Norm(derivativeTerm) <= 1e-34 * Norm(derivative)) break;
+    }
+    from = to;
+    value = sum;
+    slope = derivative;
 }
 
 Value Power(const Value& u, double p) { return Exp(p * Log(u)); }
@@ -323,15 +339,17 @@ Value Hypergeometric2F1(double a, double b, double c, const Value& z, const Valu
         return g.gammaC * (first + second);
     }
     if (Norm(z - PPlus()) < 0.1 || Norm(z - PMinus()) < 0.1) {
-        // Near exp(±iπ/3), where every classical transformation converges slowly: the expansion
-        // in z/(z - 2) about 2.
-        const F t = Divide(z, z - g.expansionPoint);
-        F sum = 0, power = 1;
-        for (int i = 0; i < 20; ++i) {
-            sum += g.C[i] * power;
-            power *= t;
-        }
-        return Power(F(1, 0) - z / 2.0, -a) * sum;
+        // Near exp(±iπ/3), where every classical transformation converges slowly: the value at a
+        // point of modulus 0.62 on the same ray (from the series), carried out along the ray by
+        // Taylor steps of the hypergeometric equation.
+        const double m = std::sqrt(n);
+        const F z0 = z * (0.62 / m);
+        F value = HypergeometricSeries(a, b, c, z0);
+        F slope = (a * b / c) * HypergeometricSeries(a + 1, b + 1, c + 1, z0);
+        F at = z0;
+        if (m > 0.9) TaylorStep(a, b, c, at, z * (0.9 / m), value, slope);
+        TaylorStep(a, b, c, at, z, value, slope);
+        return value;
     }
     const F u = Divide(z, z - F(1, 0));
     if (Norm(u) < 0.8) return Power(w, -a) * HypergeometricSeries(a, c - b, c, u);
