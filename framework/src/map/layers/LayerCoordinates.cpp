@@ -15,6 +15,20 @@ namespace {
 constexpr int kMapPlaneToPixel = 2;
 // Kind 0: the projection plane to the map plane.
 constexpr int kPlaneToMapPlane = 0;
+// How far (map-plane units are pixels) a point on a pixel edge is looked at on either side.
+constexpr double kPixelEdgeReach = 1e-6;
+
+// The map's range is closed, but a point is classified by the one pixel it rounds to. A point on
+// the edge between a pixel off the map and one on it (the west or east edge of a whole-world
+// cylindric map runs exactly along a column edge) therefore counts as on the map when a pixel it
+// touches is.
+bool IsOnMapOrItsEdge(const IRangeMap::Class& rangeMap, Vector2 point) {
+    if (rangeMap.IsOnMap(point)) return true;
+    for (const Vector2 nudge : {Vector2(kPixelEdgeReach, 0), Vector2(-kPixelEdgeReach, 0), Vector2(0, kPixelEdgeReach),
+                                Vector2(0, -kPixelEdgeReach)})
+        if (rangeMap.IsOnMap(point + nudge)) return true;
+    return false;
+}
 }  // namespace
 
 GraphicsMatrix DisplayMatrix(const IRangeMap::Class& rangeMap, double resolution) {
@@ -44,7 +58,7 @@ Vector2 Scaler::Evaluate(UnitInterval t) const {
     const Vector2 plane = fSource->Evaluate(t);
     const Vector2 pixel = plane * fMatrix;
     if (std::isnan(pixel.x) || std::isnan(pixel.y)) return pixel;
-    if (!fRangeMap->IsOnMap(plane * fToMapPlane)) return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    if (!IsOnMapOrItsEdge(*fRangeMap, plane * fToMapPlane)) return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     return pixel;
 }
 

@@ -45,8 +45,9 @@ std::shared_ptr<AnchoredDisplayList> AnchorLayer(std::shared_ptr<DisplayList> li
                                                  double resolution);
 
 // A plane curve carried into pixels: source(t) * matrix, and (NaN, NaN) where the range map does
-// not count the plane point as on the map, so that flattening breaks the curve there. A point the
-// projection cannot map (NaN) is passed on as it is.
+// not count the plane point as on the map, so that flattening breaks the curve there; a point on
+// a pixel edge counts when a pixel on either side is on the map. A point the projection cannot
+// map (NaN) is passed on as it is.
 class Scaler final : public IParametricCurve {
 public:
     // `matrix` is the map's fMatrix; the range map's map-plane matrix decides "on the map".

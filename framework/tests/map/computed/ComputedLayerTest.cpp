@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -295,6 +296,43 @@ TEST(BoundaryWalkers, TheUserBoundaryIsWalkedUnclippedAndTheTestsComeBack) {
     Render::DrawProjectionBoundary(globe, outline);
     EXPECT_GE(outline.curves, 4);
     EXPECT_GE(outline.pieces, 1u);
+}
+
+namespace {
+
+// How far down the delivered pieces run along one pixel column.
+class ColumnSpanCallback final : public Render::BoundaryDrawerCallback {
+public:
+    explicit ColumnSpanCallback(double column) : fColumn(column) {}
+    void Deliver(const std::shared_ptr<const IParametricCurve>&, const FlattenedCurve::Paths<ParameterVector>& pieces) override {
+        if (!pieces) return;
+        for (const auto& piece : *pieces)
+            for (const ParameterVector& p : *piece) {
+                if (std::abs(p.point.x - fColumn) > 1e-6) continue;
+                top = std::min(top, p.point.y);
+                bottom = std::max(bottom, p.point.y);
+            }
+    }
+    double top = 1e300, bottom = -1e300;
+
+private:
+    double fColumn;
+};
+
+}  // namespace
+
+// The west and east edges of a whole-world cylindric map both lie exactly on column edges of the
+// range map's grid; each must be drawn whole, not lost to which way the tie rounds.
+TEST(BoundaryWalkers, BothSideEdgesOfAWholeWorldCylindricMapAreDrawn) {
+    for (const char* projection : {"Miller cylindric", "Mercator"}) {
+        const Descriptor map = MapTest::Built(projection, 1);
+        for (const double longitude : {-lum::kPi, lum::kPi}) {
+            ColumnSpanCallback edge((Vector2(longitude, 0) * map.fMatrix).x);
+            Render::DrawProjectionBoundary(map, edge);
+            EXPECT_LT(edge.top, 0.05 * map.fHeight) << projection << " at " << longitude;
+            EXPECT_GT(edge.bottom, 0.95 * map.fHeight) << projection << " at " << longitude;
+        }
+    }
 }
 
 TEST(ComputedLayerTrace, ABlendedMapDrawsTheOutlineButNotTheUserBoundary) {
