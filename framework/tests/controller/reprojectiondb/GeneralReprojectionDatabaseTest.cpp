@@ -17,6 +17,9 @@
 #include "tiles/archive/PixelArchive.h"
 #include "tiles/transfer/StoredTiledImage.h"
 
+#include "map/raster/GeneralReprojectionSource.h"
+#include "map/settings/MapAttributes.h"
+#include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/persist/PreferenceStore.h"
 
@@ -101,6 +104,32 @@ TEST_F(DatabaseTest, RoundTripKeepsTheDocumentAndTheFirstImagesPixels) {
     const auto handler = DocumentFileHandler::LoadFile(UTF8String(folder.Path("renamed.lum3")));
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->GetKind(), DocumentFileHandler::kGeneralReprojectionDatabase);
+}
+
+TEST_F(DatabaseTest, TheRasterLayerReadsTheSavedDocumentThroughThisReader) {
+    // The loader installed for the raster layer gives the reference map and the page bounds of
+    // the map and of the placed image, as the stored document holds them.
+    const auto saved = GeneralReprojectionSource::Load(UTF8String(path));
+    ASSERT_NE(saved.referenceMap, nullptr);
+    std::shared_ptr<ModelObject> map;
+    std::shared_ptr<PlacedImage> image;
+    const auto loaded = Database::Load(UTF8String(path));
+    ASSERT_TRUE(Database::FindItems(loaded, map, image));
+    const Rect2 mapBounds = std::dynamic_pointer_cast<LumPageItem>(map)->Bounds();
+    EXPECT_EQ(saved.mapBounds, mapBounds);
+    EXPECT_EQ(saved.imageBounds, image->Bounds());
+    EXPECT_EQ(std::any_cast<double>(saved.referenceMap->GetAttribute(MapAttribute::kNominalScale)),
+              std::any_cast<double>(std::dynamic_pointer_cast<MapSettings::Class>(map)->GetAttribute(MapAttribute::kNominalScale)));
+    // Anything else is refused with the layer's own text.
+    const std::string other = folder.Path("other.lum3db");
+    std::filesystem::copy_file(kWideTiff, other);
+    std::string error;
+    try {
+        GeneralReprojectionSource::Load(UTF8String(other));
+    } catch (const Formatting::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "General reprojection database cannot be loaded: " + other);
 }
 
 TEST_F(DatabaseTest, DamagedOrCutShortFilesAreRefusedWithNothingLoaded) {
