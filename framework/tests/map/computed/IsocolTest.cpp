@@ -1,6 +1,7 @@
 // Isocol tracing: every traced point keeps the asked distortion within the tracer's tolerance
 // (closed forms on cylindric maps of the sphere, the analyzer, which agrees with PROJ's factors,
-// on van der Grinten I), a value the map never takes draws nothing, and the collector's rules.
+// on van der Grinten I and Mollweide), a value the map never takes draws nothing, and the
+// collector's rules.
 
 #include "map/computed/Isocols.h"
 
@@ -61,6 +62,12 @@ TEST(Isocols, EveryTracedPointKeepsTheAskedDeformation) {
         {"Lambert equal-area cylindric",
          [](const Spherical& p, const Descriptor&) { return CylindricEqualAreaOmega(p.latitude); }},
         {"van der Grinten I",
+         [](const Spherical& p, const Descriptor& map) {
+             return map.fFullProjection->GetAnalyzer()->AngularDeformation(p);
+         }},
+        // Equal-area with oblique meridians: its analyzer agrees with PROJ's factors (the
+        // pseudocylindric family's reference sweep).
+        {"Mollweide",
          [](const Spherical& p, const Descriptor& map) {
              return map.fFullProjection->GetAnalyzer()->AngularDeformation(p);
          }},
