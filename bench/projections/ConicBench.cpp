@@ -19,6 +19,7 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "BenchMaps.h"
 #include "PeerTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kDegree = lum::kRadiansPerDegree;
 
 struct Case {
     const char* label;
@@ -49,41 +48,13 @@ const Case kCases[] = {
     {"eqdc, WGS 84", "equidistant conic", true, "+proj=eqdc +lat_0=0 +lat_1=32.5 +lat_2=47.5 +a=1 +rf=298.257223563"},
 };
 
-std::shared_ptr<const Datum> DatumOf(const Case& c) {
-    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
-    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
-    return c.ellipsoid ? wgs84 : sphere;
-}
+void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *BenchMaps::DefaultMap(c->name, c->ellipsoid), BenchMaps::GridPoints()); }
 
-std::vector<Spherical> Points() {
-    std::vector<Spherical> points;
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 128; ++j) points.emplace_back((-80 + 165.0 * i / 63) * kDegree, (-179 + 358.0 * j / 127) * kDegree, 0);
-    return points;
-}
-
-// The full projection a map of that name builds on the case's datum, with the default parameters
-// of the aspect that datum picks.
-std::shared_ptr<IFullProjection> Made(const Case& c) {
-    const auto entry = ProjectionManager::FindEntry(UTF8String(c.name));
-    const auto list = entry->descriptor->GetAspectList();
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(c.name);
-    spec.fDatum = DatumOf(c);
-    spec.fParameters = list->At(c.ellipsoid && list->Count() > 1 ? 1 : entry->aspects.front())->GetDefaultValues()->Clone();
-    spec.fCenter = ProjectionCenter(0, 0, 0);
-    spec.fInterruption = IInterruption::MakeNil();
-    spec.BuildFullProjection();
-    return spec.fFullProjection;
-}
-
-void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Points()); }
-
-void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points()); }
+void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *BenchMaps::DefaultMap(c->name, c->ellipsoid), BenchMaps::GridPoints()); }
 
 void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
-    const std::vector<Spherical> points = Points();
-    const auto full = Made(*c);
+    const std::vector<Spherical> points = BenchMaps::GridPoints();
+    const auto full = BenchMaps::DefaultMap(c->name, c->ellipsoid);
     PeerTiming::Proj(state, c->proj, points, direction, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, points); });
 }
 

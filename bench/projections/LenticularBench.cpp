@@ -21,6 +21,7 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "BenchMaps.h"
 #include "PeerTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -32,8 +33,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kDegree = lum::kRadiansPerDegree;
 
 struct Case {
     const char* label;
@@ -49,28 +48,9 @@ const Case kCases[] = {
     {"wag7", "Wagner VII", "+proj=wag7 +R=1", 1e-5},
 };
 
-std::vector<Spherical> Points() {
-    std::vector<Spherical> points;
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 128; ++j) points.emplace_back((-80 + 165.0 * i / 63) * kDegree, (-179 + 358.0 * j / 127) * kDegree, 0);
-    return points;
-}
+void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *BenchMaps::DefaultMap(c->name), BenchMaps::GridPoints()); }
 
-std::shared_ptr<IFullProjection> Made(const Case& c) {
-    const auto entry = ProjectionManager::FindEntry(UTF8String(c.name));
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(c.name);
-    spec.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    spec.fParameters = entry->descriptor->GetAspectList()->At(entry->aspects.front())->GetDefaultValues()->Clone();
-    spec.fCenter = ProjectionCenter(0, 0, 0);
-    spec.fInterruption = IInterruption::MakeNil();
-    spec.BuildFullProjection();
-    return spec.fFullProjection;
-}
-
-void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *Made(*c), Points()); }
-
-void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *Made(*c), Points()); }
+void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *BenchMaps::DefaultMap(c->name), BenchMaps::GridPoints()); }
 
 // PROJ's map is ours where its images on every 97th point come within the case's match.
 bool Matches(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points, double match) {
@@ -84,8 +64,8 @@ bool Matches(PJ* operation, const IFullProjection& full, const std::vector<Spher
 }
 
 void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
-    const std::vector<Spherical> points = Points();
-    const auto full = Made(*c);
+    const std::vector<Spherical> points = BenchMaps::GridPoints();
+    const auto full = BenchMaps::DefaultMap(c->name);
     PeerTiming::Proj(state, c->proj, points, direction, [&](PJ* operation) { return Matches(operation, *full, points, c->match); });
 }
 

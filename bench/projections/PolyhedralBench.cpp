@@ -15,6 +15,7 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "BenchMaps.h"
 #include "PeerTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -26,36 +27,15 @@
 
 namespace {
 
-constexpr double kPolyDegree = lum::kRadiansPerDegree;
-
 const char* const kPolyMaps[] = {"Adams world in a hexagon", "Cahill conformal butterfly", "Cox world in a triangle", "chaise lounge conformal",
                                  "dymaxion-like conformal", "Cahill-Concialdi bat", "van Leeuwen", "Craig retroazimuthal", "Littrow"};
 
-std::vector<Spherical> PolyPoints() {
-    std::vector<Spherical> points;
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 128; ++j) points.emplace_back((-80 + 165.0 * i / 63) * kPolyDegree, (-179 + 358.0 * j / 127) * kPolyDegree, 0);
-    return points;
-}
-
-std::shared_ptr<IFullProjection> PolyMade(const char* name) {
-    const auto entry = ProjectionManager::FindEntry(UTF8String(name));
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(name);
-    spec.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    spec.fParameters = entry->descriptor->GetAspectList()->At(entry->aspects.front())->GetDefaultValues()->Clone();
-    spec.fCenter = ProjectionCenter(0, 0, 0);
-    spec.fInterruption = IInterruption::MakeNil();
-    spec.BuildFullProjection();
-    return spec.fFullProjection;
-}
-
-void PolyForward(benchmark::State& state, const char* name) { PeerTiming::Forward(state, *PolyMade(name), PolyPoints()); }
+void PolyForward(benchmark::State& state, const char* name) { PeerTiming::Forward(state, *BenchMaps::DefaultMap(name), BenchMaps::GridPoints()); }
 
 // One forward of the Adams hexagon and one of Cox's triangle on a new thread (its 2F1 caches
 // empty), against the same on a thread that has warmed them.
 void FirstUse(benchmark::State& state) {
-    const auto adams = PolyMade("Adams world in a hexagon"), cox = PolyMade("Cox world in a triangle");
+    const auto adams = BenchMaps::DefaultMap("Adams world in a hexagon"), cox = BenchMaps::DefaultMap("Cox world in a triangle");
     const Spherical p(0.3, 0.4, 0);
     for (auto _ : state) {
         std::thread t([&adams, &cox, &p] {
@@ -67,7 +47,7 @@ void FirstUse(benchmark::State& state) {
 }
 
 void WarmThread(benchmark::State& state) {
-    const auto adams = PolyMade("Adams world in a hexagon"), cox = PolyMade("Cox world in a triangle");
+    const auto adams = BenchMaps::DefaultMap("Adams world in a hexagon"), cox = BenchMaps::DefaultMap("Cox world in a triangle");
     const Spherical p(0.3, 0.4, 0);
     for (auto _ : state) {
         std::thread t([&adams, &cox, &p] { benchmark::DoNotOptimize(p.latitude + p.longitude); });

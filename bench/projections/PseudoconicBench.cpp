@@ -21,6 +21,7 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
 
+#include "BenchMaps.h"
 #include "PeerTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPseudoconicDegree = lum::kRadiansPerDegree;
 
 struct PseudoconicCase {
     const char* label;
@@ -49,32 +48,9 @@ const PseudoconicCase kPseudoconicCases[] = {
     {"natearth", "Natural Earth", false, "+proj=natearth +R=1"},
 };
 
-std::vector<Spherical> PseudoconicPoints() {
-    std::vector<Spherical> points;
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 128; ++j)
-            points.emplace_back((-80 + 165.0 * i / 63) * kPseudoconicDegree, (-179 + 358.0 * j / 127) * kPseudoconicDegree, 0);
-    return points;
-}
-
-std::shared_ptr<IFullProjection> PseudoconicMade(const PseudoconicCase& c) {
-    static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
-    static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
-    const auto entry = ProjectionManager::FindEntry(UTF8String(c.name));
-    const auto list = entry->descriptor->GetAspectList();
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(c.name);
-    spec.fDatum = c.ellipsoid ? wgs84 : sphere;
-    spec.fParameters = list->At(c.ellipsoid && list->Count() > 1 ? 1 : entry->aspects.front())->GetDefaultValues()->Clone();
-    spec.fCenter = ProjectionCenter(0, 0, 0);
-    spec.fInterruption = IInterruption::MakeNil();
-    spec.BuildFullProjection();
-    return spec.fFullProjection;
-}
-
 void PseudoconicProj(benchmark::State& state, const PseudoconicCase* c, PJ_DIRECTION direction) {
-    const std::vector<Spherical> points = PseudoconicPoints();
-    const auto full = PseudoconicMade(*c);
+    const std::vector<Spherical> points = BenchMaps::GridPoints();
+    const auto full = BenchMaps::DefaultMap(c->name, c->ellipsoid);
     PeerTiming::Proj(state, c->proj, points, direction, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, points); });
 }
 
@@ -82,11 +58,11 @@ void PseudoconicProj(benchmark::State& state, const PseudoconicCase* c, PJ_DIREC
     for (const PseudoconicCase& c : kPseudoconicCases) {
         const std::string label = c.label;
         benchmark::RegisterBenchmark(("Pseudoconic/forward/" + label + "/Lumora").c_str(),
-                                     [](benchmark::State& s, const PseudoconicCase* k) { PeerTiming::Forward(s, *PseudoconicMade(*k), PseudoconicPoints()); }, &c);
+                                     [](benchmark::State& s, const PseudoconicCase* k) { PeerTiming::Forward(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints()); }, &c);
         benchmark::RegisterBenchmark(("Pseudoconic/forward/" + label + "/PROJ").c_str(),
                                      [](benchmark::State& s, const PseudoconicCase* k) { PseudoconicProj(s, k, PJ_FWD); }, &c);
         benchmark::RegisterBenchmark(("Pseudoconic/inverse/" + label + "/Lumora").c_str(),
-                                     [](benchmark::State& s, const PseudoconicCase* k) { PeerTiming::Inverse(s, *PseudoconicMade(*k), PseudoconicPoints()); }, &c);
+                                     [](benchmark::State& s, const PseudoconicCase* k) { PeerTiming::Inverse(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints()); }, &c);
         benchmark::RegisterBenchmark(("Pseudoconic/inverse/" + label + "/PROJ").c_str(),
                                      [](benchmark::State& s, const PseudoconicCase* k) { PseudoconicProj(s, k, PJ_INV); }, &c);
     }
