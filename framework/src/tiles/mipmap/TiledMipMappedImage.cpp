@@ -6,6 +6,7 @@
 
 #include "runtime/errors/Assertion.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/OverlappingReads.h"
 #include "runtime/threads/PaddedLock.h"
 
 #include <boost/dynamic_bitset.hpp>
@@ -181,6 +182,9 @@ private:
                     TileLock from(source, static_cast<std::uint32_t>(index));
                     unsigned char* quarter = to.Pixels() + TileBackingFile::kTileBytes / 2 * (sourceRow % 2) +
                                              kTileRowBytes / 2 * (sourceColumn % 2);
+                    // Producers keep drawing into the source tile meanwhile; their mark of the
+                    // change, made after the write, brings the tile back here.
+                    const OverlappingReads designed;
                     TileDecimation::DecimateSSE2<Sample, SPP>(quarter, kTileRowBytes, from.Pixels(), kTileRowBytes,
                                                               kTileRowBytes, Swapped::kTileHeight);
                 }
