@@ -63,9 +63,10 @@ void FakeLayers::Gate(const std::string& layer) {
 void FakeLayers::RenderRasterDatabases(unsigned layerIndex, const MapPageItemChurnDescriptor::Class& map,
                                        Render::SetRasterImageFunctor& setter) {
     Enter("raster");
+    // Held before the image exists, so that nothing of the layer is published while it waits.
+    Gate("raster");
     const std::shared_ptr<ITiledMipMappedImage> image = TiledMipMappedImages::Create(1, 4, map.fWidth, map.fHeight);
     setter.SetImage(layerIndex, image->GetBaseImage());
-    Gate("raster");
     std::vector<unsigned char> row(4 * map.fWidth);
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = kRasterColour[i % 4];
     for (std::uint32_t y = 0; y < map.fHeight; ++y) {

@@ -537,18 +537,24 @@ TEST_F(MapItem, TheTimerHandsEachViewTheChangedLayersUntilTheMapIsDrawn) {
     const LoggingView second(model, 20, &log);
     const LoggingView first(model, 3, &log);
     std::unique_ptr<ChangeCounter> counter;
-    layers->gated = {"vector"};
+    // The raster layer waits too: were it drawn before the map's transaction ends, the commit's
+    // own look at the renderer would collect it ahead of the first tick.
+    layers->gated = {"raster", "vector"};
     AddMap(SmallMap());
-    ASSERT_TRUE(layers->WaitUntilWaiting("vector"));
+    ASSERT_TRUE(layers->WaitUntilWaiting("raster"));
     counter = std::make_unique<ChangeCounter>(model, item.get());
     window.Pump();
     ASSERT_TRUE(window.TimerRunning());
     EXPECT_EQ(window.TimerPeriodMilliseconds(), 50u);
-    // By view number. A tick hands over what the previous one collected: the first nothing, the
-    // second the raster layer (index 2), the only one with an image yet.
+    window.Tick();
+    layers->Open("raster");
+    ASSERT_TRUE(layers->WaitUntilWaiting("vector"));
+    // By view number. A tick hands over what the previous one collected: the first two nothing
+    // (the second collects the raster layer drawn meanwhile), the third the raster layer (index
+    // 2), the only one with an image yet.
     window.Tick();
     window.Tick();
-    EXPECT_EQ(log, (std::vector<std::string>{"3:", "20:", "3:2", "20:2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"3:", "20:", "3:", "20:", "3:2", "20:2"}));
     EXPECT_TRUE(ThreadRenderedObjectManager::Instance().IsDrawing(model));
 
     layers->Open("vector");
