@@ -77,6 +77,42 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
     }
 }
 
+// The byte limit at its edge: the largest sample counts of each layout that stay within
+// 1.99 x 2^30 bytes pass, the next ones up are refused, and the message's size reads above the
+// limit it exceeds. JPEG, PSB and the printing target have no byte limit.
+TEST_F(RasterExportTest, TheTIFFByteLimitLiesJustAbove199Gigabytes) {
+    writer.acceptResolution = false;
+    const std::string passed = "The image writer does not support the selected resolution";
+    const std::string edge = "The result image would be 1.990000002 gigabytes, which exceeds the currently supported "
+                             "TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this limit.";
+    struct Case {
+        double width, height;
+        std::int32_t format;
+        std::uint32_t channels, bits;
+        const std::string& expected;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {28801, 24730, 0, 3, 8, passed, "2136746190 = 1.98999996 x 2^30"},
+        {29336, 24279, 0, 3, 8, edge, "2136746232"},
+        {21941, 16231, 0, 3, 16, passed, "2136746226, the largest that passes"},
+        {24279, 14668, 0, 3, 16, edge, "2136746232"},
+        {25406, 21026, 0, 4, 8, passed, "2136746224"},
+        {24279, 22002, 0, 4, 8, edge, "2136746232"},
+        {25406, 10513, 0, 4, 16, passed, "2136746224, the largest that passes"},
+        {24279, 11001, 0, 4, 16, edge, "2136746232"},
+        {29336, 24279, 1, 3, 8, passed, "JPEG"},
+        {29336, 24279, 2, 3, 8, passed, "PSB"},
+        {29336, 24279, -1, 3, 8, passed, "printing"},
+    };
+    for (const Case& c : cases) {
+        SetPageSize(c.width, c.height);
+        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(c.format, c.bits, c.channels)); }), c.expected)
+            << c.width << " x " << c.height << " x " << c.channels << " x " << c.bits << " bits, format " << c.format
+            << ": " << c.bytes;
+    }
+}
+
 TEST_F(RasterExportTest, PixelSizesRoundUpUnlessWhole) {
     writer.acceptResolution = false;
     const struct {
