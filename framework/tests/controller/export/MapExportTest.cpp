@@ -286,6 +286,36 @@ TEST_F(MapExportTest, TwiceTheResolutionAgreesWithTheMapsOwnResolution) {
     SavePicture(twice, 1440, 1040, MapExportFigure("map-export-2x.png"));
 }
 
+// JPEG and Photoshop large documents of the same page, read back by ImageMagick: the PSB's
+// composite is the export's rows exactly, the JPEG close to them.
+TEST_F(MapExportTest, JPEGAndPSBHoldTheSamePage) {
+    MapPage();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::uint8_t> rows = RgbRows(1);
+    ExportDocument::RasterExportSettings s;
+    s.model = model;
+    s.bitsPerChannel = 8;
+    s.channels = 3;
+    s.alpha = false;
+    const std::string psb = TempPath("map.psb"), jpeg = TempPath("map.jpg");
+    s.format = ExportDocument::kFormatPSB;
+    WriteRasterFile(psb, s);
+    const std::string psbInfo = RunTool("identify -format '%w %h %U %x %z' '" + psb + "[0]'").output;
+    EXPECT_EQ(psbInfo.rfind("720 520 PixelsPerCentimeter 28.3464566929", 0), 0u) << psbInfo;
+    EXPECT_EQ(psbInfo.substr(psbInfo.size() - 2), " 8") << psbInfo;
+    const ToolResult composite = RunTool("convert '" + psb + "[0]' -depth 8 rgb:-");
+    EXPECT_TRUE(std::vector<std::uint8_t>(composite.output.begin(), composite.output.end()) == rows)
+        << "the PSB's composite differs from the export's rows";
+    s.format = ExportDocument::kFormatJPEG;
+    WriteRasterFile(jpeg, s, 0, 95);
+    EXPECT_EQ(RunTool("identify -format '%w %h %U %x %C %Q' '" + jpeg + "'").output,
+              "720 520 PixelsPerCentimeter 28 JPEG 95");
+    const ToolResult decoded = RunTool("convert '" + jpeg + "' -depth 8 rgb:-");
+    const SampleDifference d = Compare(std::vector<std::uint8_t>(decoded.output.begin(), decoded.output.end()), rows);
+    RecordProperty("jpegMeanDifference", std::to_string(d.mean));
+    EXPECT_LT(d.mean, 3.0);
+}
+
 TEST_F(MapExportTest, ThePDFDrawsTheMapsLinesAsVectorsAndAgreesWithTheRasterExport) {
     MapPage();
     Text("Miller cylindric", 24, Vector2(490, 60));
