@@ -12,6 +12,7 @@
 #include "runtime/threads/Cancellation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,19 @@ std::uint32_t PixelsUp(double product) {
     return static_cast<std::uint32_t>(pixels);
 }
 
+// The size in the gigabyte message: two decimals, or as many more as it takes for the text to
+// read above the limit (1.9900000021 would otherwise show as the limit it exceeds).
+UTF8String ExceedingGigabytesText(double gigabytes) {
+    UTF8String text;
+    for (int decimals = 2; decimals <= 12; ++decimals) {
+        text = Formatting::Printf("%.*f", decimals, gigabytes);
+        double shown = 0;
+        std::from_chars(text.s.data(), text.s.data() + text.s.size(), shown);
+        if (shown > kMaxTIFFGigabytes) break;
+    }
+    return text;
+}
+
 void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32_t height) {
     if (width > kMaxSidePixels && s.format != kFormatPSB)
         throw Formatting::Exception(UTF8String("The result image would be ^1 pixels wide, which exceeds the TIFF/JPEG "
@@ -57,7 +71,7 @@ void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32
         throw Formatting::Exception(UTF8String("The result image would be ^1 gigabytes, which exceeds the currently "
                                                "supported TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, "
                                                "which does not have this limit."),
-                                    Formatting::Printf("%.2f", gigabytes));
+                                    ExceedingGigabytesText(gigabytes));
     if (width == 0 || height == 0) throw Formatting::Exception("The export area is empty");
 }
 

@@ -56,7 +56,9 @@ TiledImageFactory MakeTiledImageFactory();
 // The whole export on the calling thread. `size`, when given, receives the output's pixel width
 // and height as soon as they are known (before the limits). Errors (Formatting::Exception):
 // "The result image would be ^1 pixels wide|high, ..." for a side above 30,000 pixels unless
-// PSB; "The result image would be ^1 gigabytes, ..." for a TIFF above 1.99 GiB; "The export area
+// PSB; "The result image would be ^1 gigabytes, ..." for a TIFF whose samples (height x channels x
+// width x bits, over 8, in whole bytes) exceed 1.99 x 2^30 bytes, ^1 that size with two decimals,
+// or with as many more as make it read above 1.99; "The export area
 // is empty" for an area without pixels; "The result image would be too large" for a side beyond
 // 32 bits; the writer's refusals ("The image writer does not support the selected resolution",
 // "... combination of attributes", "Error writing image"); "Unsupported image attributes".

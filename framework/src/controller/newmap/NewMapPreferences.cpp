@@ -1,10 +1,12 @@
 #include "controller/newmap/NewMapPreferences.h"
 
+#include "controller/newmap/NewMapDialogs.h"
 #include "map/settings/DatabaseList.h"
 #include "uimodel/coreui/CoreUI.h"
 
 #include "databases/Recognition.h"
 #include "mapdata/reader/VectorDatabaseReader.h"
+#include "mapdata/styles/CoverageMapper.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistStream.h"
@@ -137,6 +139,34 @@ std::shared_ptr<Graticule::Class> NewMapPreferences::DefaultGraticule() {
 }
 
 std::shared_ptr<LineStyles> NewMapPreferences::DefaultLineStyles() { return std::make_shared<LineStyles>(); }
+
+void NewMapPreferences::EditDatabases() {
+    NewMapPreferences& preferences = Get();
+    NewMapDialogs::DatabasesInput input{preferences.GetDatabases(), std::make_shared<const Datum>(Datum::DefaultSphere())};
+    std::vector<DatabaseAttr::Class> output;
+    if (NewMapDialogs::Dialogs().EditDatabases(input, output)) preferences.SetDatabases(output);
+}
+
+void NewMapPreferences::EditGraticule() {
+    NewMapPreferences& preferences = Get();
+    const std::shared_ptr<Graticule::Class> graticule = preferences.GetGraticule();
+    if (NewMapDialogs::Dialogs().EditGraticule(*graticule)) preferences.SetGraticule(*graticule);
+}
+
+void NewMapPreferences::EditLineStyles() {
+    NewMapPreferences& preferences = Get();
+    NewMapDialogs::LineStylesInput input;
+    const std::shared_ptr<LineStyles> styles = preferences.GetLineStyles();
+    input.styles = styles;
+    LineStyles::StyleNames(input.offeredNames);
+    for (const Path& path : GetSystemCoverageMapper().GetPaths()) input.offeredNames.insert(path);
+    for (const Path& path : GetUserCoverageMapper().GetPaths()) input.offeredNames.insert(path);
+    input.offeredNames.insert(Path::Intern(UTF8String("Coverage/Unspecified")));
+    LineStyles::StyleNames(input.parentNames);
+    input.parentNames.insert(Path::Intern(UTF8String("Coverage")));
+    LineStyles output(*styles);
+    if (NewMapDialogs::Dialogs().EditLineStyles(input, output)) preferences.SetLineStyles(output);
+}
 
 namespace Databases {
 

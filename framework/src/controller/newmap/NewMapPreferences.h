@@ -6,7 +6,9 @@
 //   version 0x3000000, type 35; version 0x3000000; bool databases present [database list as the
 //   map settings store it]; bool graticule present [class identifier and data]; bool line styles
 //   present [class identifier "LineStyles" and data].
-// A value that cannot be read is ignored quietly: all three start absent. UI thread only.
+// A value that cannot be read is ignored quietly: all three start absent. The Edit commands show
+// each choice in its dialog (NewMapDialogs.h) and store the result only when the user confirms.
+// UI thread only.
 
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
@@ -53,6 +55,17 @@ public:
 
     static std::shared_ptr<Graticule::Class> DefaultGraticule();
     static std::shared_ptr<LineStyles> DefaultLineStyles();
+
+    // The application menu's commands, on the process-wide instance. Each starts its dialog from
+    // the Get value and, on OK, stores the dialog's result with the matching Set (which saves);
+    // Cancel changes and writes nothing. Errors of the dialog or the save propagate.
+    // The Databases dialog gets the default sphere as its datum and an empty output list.
+    static void EditDatabases();
+    static void EditGraticule();
+    // The Line Styles dialog offers the built-in style names, every coverage path of the system
+    // and the user coverage lists and "Coverage/Unspecified"; as places for new styles, the
+    // built-in names and "Coverage".
+    static void EditLineStyles();
 
 private:
     std::shared_ptr<std::vector<DatabaseAttr::Class>> fDatabases;

@@ -10,6 +10,7 @@
 #include "ToolRun.h"
 
 #include "controller/export/DocumentOutput.h"
+#include "controller/export/RasterExport.h"
 #include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/pageitems/ColoredPoly.h"
@@ -24,6 +25,9 @@
 #include "tiles/transfer/TiledImageUtils.h"
 
 #include "LumRasterFormat/IImageWriter.h"
+#include "LumRasterFormat/LumRasterFormat.h"
+#include "imaging/adapters/LumRasterFormatIOAdapter.h"
+#include "runtime/files/FileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +35,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -270,6 +276,41 @@ inline std::vector<std::uint16_t> ReferencePage(const std::vector<DocumentOutput
             }
     }
     return page;
+}
+
+// Writes the settings' export into `path` through the format's writer of the library.
+inline void WriteRasterFile(const std::string& path, ExportDocument::RasterExportSettings settings,
+                            std::int32_t compression = 0, std::uint32_t quality = 100) {
+    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(path), File::kCreate));
+    LumRasterFormat::IImageWriter* writer = nullptr;
+    if (settings.format == ExportDocument::kFormatTIFF) {
+        auto* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
+        ASSERT_TRUE(tiff->SetCompression(compression));
+        writer = tiff;
+    } else if (settings.format == ExportDocument::kFormatJPEG) {
+        auto* jpeg = LumRasterFormat::JPEGWriterFactory(adapter.get());
+        ASSERT_TRUE(jpeg->SetQuality(quality));
+        writer = jpeg;
+    } else {
+        writer = LumRasterFormat::PhotoshopWriterFactory(adapter.get());
+    }
+    settings.writer = writer;
+    EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(settings); }), "no error");
+    LumRasterFormat::DisposeReaderWriter(writer);
+}
+
+// The file's bands as GDAL reads them (no alpha undone), band-interleaved by pixel, at their depth.
+inline std::vector<std::uint16_t> GdalPixels(const std::string& path, std::uint32_t bands, std::uint32_t bytes) {
+    const std::string raw = path + ".raw";
+    const ToolResult r = RunTool("gdal_translate -q -of ENVI -co INTERLEAVE=BIP '" + path + "' '" + raw + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint16_t> samples(data.size() / bytes);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = bytes == 1 ? data[i] : std::uint16_t(data[2 * i] | (data[2 * i + 1] << 8));
+    (void)bands;
+    return samples;
 }
 
 }  // namespace ExportTest

@@ -6,52 +6,12 @@
 
 #include "controller/export/RasterExport.h"
 
-#include "LumRasterFormat/LumRasterFormat.h"
-#include "imaging/adapters/LumRasterFormatIOAdapter.h"
-#include "runtime/files/FileAccess.h"
-
-#include <fstream>
 #include <sstream>
 
 namespace {
 
 using namespace ExportTest;
 using ExportDocument::RasterExportSettings;
-
-// Writes the settings' export into `path` through the format's writer of the library.
-void WriteRasterFile(const std::string& path, RasterExportSettings settings, std::int32_t compression = 0,
-                     std::uint32_t quality = 100) {
-    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(path), File::kCreate));
-    LumRasterFormat::IImageWriter* writer = nullptr;
-    if (settings.format == ExportDocument::kFormatTIFF) {
-        auto* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
-        ASSERT_TRUE(tiff->SetCompression(compression));
-        writer = tiff;
-    } else if (settings.format == ExportDocument::kFormatJPEG) {
-        auto* jpeg = LumRasterFormat::JPEGWriterFactory(adapter.get());
-        ASSERT_TRUE(jpeg->SetQuality(quality));
-        writer = jpeg;
-    } else {
-        writer = LumRasterFormat::PhotoshopWriterFactory(adapter.get());
-    }
-    settings.writer = writer;
-    EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(settings); }), "no error");
-    LumRasterFormat::DisposeReaderWriter(writer);
-}
-
-// The file's bands as GDAL reads them (no alpha undone), band-interleaved by pixel, at their depth.
-std::vector<std::uint16_t> GdalPixels(const std::string& path, std::uint32_t bands, std::uint32_t bytes) {
-    const std::string raw = path + ".raw";
-    const ToolResult r = RunTool("gdal_translate -q -of ENVI -co INTERLEAVE=BIP '" + path + "' '" + raw + "'");
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::uint16_t> samples(data.size() / bytes);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = bytes == 1 ? data[i] : std::uint16_t(data[2 * i] | (data[2 * i + 1] << 8));
-    (void)bands;
-    return samples;
-}
 
 class RasterExportFilesTest : public ExportFixture {
 protected:

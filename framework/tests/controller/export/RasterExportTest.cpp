@@ -36,6 +36,13 @@ protected:
 };
 
 // Limits are tested on the size alone: a writer refusing the resolution shows that they passed.
+struct SizeLimitCase {
+    double width, height;
+    std::int32_t format;
+    std::uint32_t channels, bits;
+    std::string expected;
+};
+
 TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFTo199Gigabytes) {
     writer.acceptResolution = false;
     const std::string passed = "The image writer does not support the selected resolution";
@@ -45,13 +52,7 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
                              "of 30,000 pixels.  Try Photoshop PSB export, which does not have this limit.";
     const std::string huge = "The result image would be 2.51 gigabytes, which exceeds the currently supported TIFF maximum "
                              "of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this limit.";
-    struct Case {
-        double width, height;
-        std::int32_t format;
-        std::uint32_t channels, bits;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const SizeLimitCase cases[] = {
         {30000, 10, 0, 3, 8, passed},
         {30001, 10, 0, 3, 8, wide},
         {10, 30001, 1, 3, 8, high},
@@ -66,7 +67,7 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
                                  "TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this "
                                  "limit."},
     };
-    for (const Case& c : cases) {
+    for (const SizeLimitCase& c : cases) {
         SetPageSize(c.width, c.height);
         std::pair<std::uint32_t, std::uint32_t> size{0, 0};
         EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(c.format, c.bits, c.channels), &size); }),
@@ -74,6 +75,35 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
             << c.width << " x " << c.height << " format " << c.format;
         // The size is reported before the limits are tested.
         EXPECT_EQ(size, std::make_pair(std::uint32_t(c.width), std::uint32_t(c.height)));
+    }
+}
+
+// The byte limit at its edge: the largest sample counts of each layout that stay within
+// 1.99 x 2^30 bytes pass, the next ones up are refused, and the message's size reads above the
+// limit it exceeds. JPEG, PSB and the printing target have no byte limit.
+TEST_F(RasterExportTest, TheTIFFByteLimitLiesJustAbove199Gigabytes) {
+    writer.acceptResolution = false;
+    const std::string passed = "The image writer does not support the selected resolution";
+    const std::string edge = "The result image would be 1.990000002 gigabytes, which exceeds the currently supported "
+                             "TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this limit.";
+    // The sample bytes of each row: 1.99 x 2^30 is 2,136,746,229.76.
+    const SizeLimitCase cases[] = {
+        {28801, 24730, 0, 3, 8, passed},   // 2,136,746,190
+        {29336, 24279, 0, 3, 8, edge},     // 2,136,746,232
+        {21941, 16231, 0, 3, 16, passed},  // 2,136,746,226, the largest of 6-byte pixels that passes
+        {24279, 14668, 0, 3, 16, edge},    // 2,136,746,232
+        {25406, 21026, 0, 4, 8, passed},   // 2,136,746,224
+        {24279, 22002, 0, 4, 8, edge},     // 2,136,746,232
+        {25406, 10513, 0, 4, 16, passed},  // 2,136,746,224, the largest of 8-byte pixels that passes
+        {24279, 11001, 0, 4, 16, edge},    // 2,136,746,232
+        {29336, 24279, 1, 3, 8, passed},   // JPEG
+        {29336, 24279, 2, 3, 8, passed},   // PSB
+        {29336, 24279, -1, 3, 8, passed},  // printing
+    };
+    for (const SizeLimitCase& c : cases) {
+        SetPageSize(c.width, c.height);
+        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(c.format, c.bits, c.channels)); }), c.expected)
+            << c.width << " x " << c.height << " x " << c.channels << " x " << c.bits << " bits, format " << c.format;
     }
 }
 
