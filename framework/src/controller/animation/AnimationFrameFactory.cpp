@@ -34,6 +34,9 @@ AnimationSettings DefaultAnimationSettings(const std::shared_ptr<MapPageItem>& a
 }
 
 double AnimationFrameFactory::FrameWeight(std::uint32_t frame, std::uint32_t count, double start, double end) {
+    // The last frame takes the end weight itself: the formula can miss it by a rounding error,
+    // and an end weight of 1 must give the second map, not a blend just short of it.
+    if (frame == count) return end;
     const std::uint32_t steps = frame - 1, span = count - 1;
     return double(steps) / double(span) * (end - start) + start;
 }

@@ -42,7 +42,7 @@ public:
     explicit AnimationFrameFactory(const AnimationSettings* settings) : fSettings(settings) {}
 
     // The blend weight of frame N of C: (N - 1) / (C - 1) x (end - start) + start; frame 1 has
-    // the start weight and frame C the end weight.
+    // the start weight and frame C exactly the end weight.
     static double FrameWeight(std::uint32_t frame, std::uint32_t count, double start, double end);
 
     std::uint32_t FrameCount() const override { return fSettings->frameCount; }
