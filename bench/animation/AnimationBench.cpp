@@ -9,7 +9,7 @@
 
 #include "controller/animation/AnimationExport.h"
 #include "controller/documents/DocumentController.h"
-#include "controller/newmap/NewMapDefaults.h"
+#include "framework/tests/controller/animation/EarthMaps.h"
 
 #include "document/file/LumDocumentUtils.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
@@ -31,26 +31,12 @@
 
 namespace {
 
-constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
 constexpr std::uint32_t kFrames = 6;
 // The map scale (pixels per degree of the generating globe) that makes the plate carree 2048
 // pixels wide (360 degrees and a 2-pixel margin on each side).
 constexpr double kWorldScale = 2044.0 / 360.0;
 
 double Now() { return double(platform::PerformanceCounter()) / double(platform::PerformanceFrequency()); }
-
-MapPageItemChurnDescriptor::SharedConst EarthMap(const char* projection) {
-    MapPageItemChurnDescriptor::Class settings;
-    NewMapDefaults::MakeMapSettings(1, UTF8String(projection), 0, settings);
-    DatabaseAttr::Class earth;
-    earth.fLink.SetPath(UTF8String(kEarth));
-    earth.fKind = DatabaseAttr::kRasterImage;
-    earth.fActive = true;
-    settings.fDatabases = {earth};
-    settings.fScale = kWorldScale;
-    settings.fResolution = 1;
-    return MapPageItemChurnDescriptor::Class::CopyAndRebuild(settings);
-}
 
 void Publish() {
     ThreadRenderedMessageWindow& window = ThreadRenderedMessageWindows::Get();
@@ -65,7 +51,8 @@ int RunChild(const char* folder) {
     const double setup = Now();
     const auto source = LumDocumentUtils::NewDocument(Vector2());
     DocumentController controller(source);
-    if (!controller.AddMapWithSettings(EarthMap("plate carrée")) || !controller.AddMapWithSettings(EarthMap("Mollweide"))) {
+    if (!controller.AddMapWithSettings(AnimationTest::EarthMap("plate carrée", kWorldScale)) ||
+        !controller.AddMapWithSettings(AnimationTest::EarthMap("Mollweide", kWorldScale))) {
         std::printf("error the maps were not made\n");
         return 1;
     }
@@ -128,7 +115,7 @@ bool RunChildWith(unsigned workers, ChildResult& result, std::string& error) {
 }
 
 void AnimationFramesPerSecond(benchmark::State& state) {
-    if (!std::filesystem::exists(kEarth)) {
+    if (!std::filesystem::exists(AnimationTest::kEarthImage)) {
         state.SkipWithError("the earth image is not installed (xplanet-images)");
         return;
     }

@@ -149,6 +149,16 @@ void AnimationExportController::ClearDocument() {
     if (controller.Failed() && !fFailed) ReportError(controller.Message());
 }
 
+template <class Thread>
+bool AnimationExportController::Collect(std::unique_ptr<Thread>& thread, const char* unfinished) {
+    if (!thread->TryJoin()) return false;
+    if (thread->Failed()) ReportError(thread->GetErrorMessage());
+    // A thread that could not start, or ended otherwise, did not do its work.
+    else if (thread->GetState() != thread_base::kFinished) ReportError(UTF8String(unfinished));
+    thread.reset();
+    return true;
+}
+
 bool AnimationExportController::PollRender() {
     if (!fRenderStarted) {
         // The frame's map renders on its own worker first; the export draws what it finished.
@@ -159,12 +169,7 @@ bool AnimationExportController::PollRender() {
         fRenderThread->Start();
     }
     if (fFrameDrawn) return !fFailed;
-    if (!fRenderThread->TryJoin()) return false;
-    if (fRenderThread->Failed()) ReportError(fRenderThread->GetErrorMessage());
-    else if (fRenderThread->GetState() != thread_base::kFinished)
-        // A thread that could not start, or ended otherwise, drew no frame.
-        ReportError(UTF8String("The animation frame was not drawn"));
-    fRenderThread.reset();
+    if (!Collect(fRenderThread, "The animation frame was not drawn")) return false;
     fFrameDrawn = true;
     if (fFrameStart) {
         const double seconds = fClock() - *fFrameStart;
@@ -201,11 +206,7 @@ void AnimationExportController::BeginFinalize() {
 
 bool AnimationExportController::PollFinalize() {
     if (fFinalizeDone) return !fFailed;
-    if (!fFinalizeThread->TryJoin()) return false;
-    if (fFinalizeThread->Failed()) ReportError(fFinalizeThread->GetErrorMessage());
-    else if (fFinalizeThread->GetState() != thread_base::kFinished)
-        ReportError(UTF8String("The animation frame was not finalized"));
-    fFinalizeThread.reset();
+    if (!Collect(fFinalizeThread, "The animation frame was not finalized")) return false;
     fFinalizeDone = true;
     return !fFailed;
 }

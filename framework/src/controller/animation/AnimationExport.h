@@ -85,6 +85,10 @@ private:
     void ComputeFinalFrame();
     void BeginFinalize();
     bool PollFinalize();
+    // Whether the helper thread has ended; then reports its failure (or that it did not finish)
+    // with `unfinished` and destroys it.
+    template <class Thread>
+    bool Collect(std::unique_ptr<Thread>& thread, const char* unfinished);
 
     IAnimationFrameFactory* fFactory;
     AnimationOutput fOutput;

@@ -13,6 +13,8 @@
 
 #include "ExceptionText.h"
 
+#include "runtime/formatting/Formatting.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>

@@ -7,13 +7,15 @@
 // tests put the real map page item back while they run.
 
 #include "AnimationTestSupport.h"
+#include "EarthMaps.h"
+#include "ExceptionText.h"
 
 #include "framework/tests/controller/documents/DocumentsTestSupport.h"
 
 #include "controller/export/RasterExport.h"
-#include "controller/newmap/NewMapDefaults.h"
 #include "map/blend/MapBlend.h"
 
+#include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/ModelObjectFactory.h"
 
@@ -31,25 +33,10 @@ namespace {
 using namespace AnimationTest;
 using Descriptor = MapPageItemChurnDescriptor::Class;
 
-constexpr const char* kEarthImage = "/usr/share/xplanet/images/earth.jpg";
 constexpr const char* kChildFolderVariable = "LUM_ANIMATION_CHILD_FOLDER";
 // Where the pictures to look at go: the temporary folder as the program started (each test's own
 // temporary folder goes with the test).
 const std::string kPictureFolder = testing::TempDir();
-
-// A raster map of `projection` at one pixel per point showing the earth image.
-MapPageItemChurnDescriptor::SharedConst EarthMap(const char* projection, double scale) {
-    Descriptor settings;
-    NewMapDefaults::MakeMapSettings(1, UTF8String(projection), 0, settings);
-    DatabaseAttr::Class earth;
-    earth.fLink.SetPath(UTF8String(kEarthImage));
-    earth.fKind = DatabaseAttr::kRasterImage;
-    earth.fActive = true;
-    settings.fDatabases = {earth};
-    settings.fScale = scale;
-    settings.fResolution = 1;
-    return Descriptor::CopyAndRebuild(settings);
-}
 
 // Waits until nothing renders any more, publishing between looks as the UI thread does.
 void WaitForRendering() {
