@@ -105,32 +105,35 @@ void AnimationHelperThreadBase::Recorded(Work&& work) {
     }
 }
 
+template <class Work>
+void AnimationHelperThreadBase::RemovedUnlessDone(const UTF8String& path, Work&& work) {
+    bool done = false;
+    const auto remove = [&] {
+        try {
+            if (File::Exist(path)) File::Delete(path);
+        } catch (...) {
+        }
+    };
+    try {
+        Recorded([&] {
+            work(path);
+            done = true;
+        });
+    } catch (...) {
+        remove();
+        throw;
+    }
+    if (!done) remove();
+}
+
 ExportRenderFrameThread::~ExportRenderFrameThread() {
     if (IsJoinable()) Join();
 }
 
 void ExportRenderFrameThread::run() {
-    const UTF8String provisional = AnimationFrames::TempFramePath(fOutput, fFrame, TempFrameGeometry{});
-    bool done = false;
-    try {
-        Recorded([&] {
-            Render(provisional);
-            done = true;
-        });
-    } catch (...) {
-        // Cancelled: what was written is no frame.
-        try {
-            if (File::Exist(provisional)) File::Delete(provisional);
-        } catch (...) {
-        }
-        throw;
-    }
-    if (!done) {
-        try {
-            if (File::Exist(provisional)) File::Delete(provisional);
-        } catch (...) {
-        }
-    }
+    // What a failed or cancelled render wrote is no frame.
+    RemovedUnlessDone(AnimationFrames::TempFramePath(fOutput, fFrame, TempFrameGeometry{}),
+                      [&](const UTF8String& provisional) { Render(provisional); });
 }
 
 void ExportRenderFrameThread::Render(const UTF8String& provisional) {
@@ -168,7 +171,8 @@ FinalizeFrameThread::~FinalizeFrameThread() {
 }
 
 void FinalizeFrameThread::run() {
-    Recorded([&] { Finalize(); });
+    // A final frame cut short would pass for a picture.
+    RemovedUnlessDone(AnimationFrames::FinalFramePath(fOutput, fFrame), [&](const UTF8String&) { Finalize(); });
 }
 
 void FinalizeFrameThread::Finalize() {

@@ -64,6 +64,10 @@ protected:
     // Runs `work`, recording what it throws; a cancel_exception passes.
     template <class Work>
     void Recorded(Work&& work);
+    // Recorded(work(path)), and the file at `path` removed unless the work completed (also when
+    // it was cancelled).
+    template <class Work>
+    void RemovedUnlessDone(const UTF8String& path, Work&& work);
 
     AnimationOutput fOutput;
     std::uint32_t fFrame;
@@ -94,7 +98,8 @@ private:
 
 // Copies the frame's temporary frame into its final frame of the common size, shifted so that
 // its alignment pixel lands on the final frame's; the rest is transparent (white for a temporary
-// frame without alpha). The temporary frame stays.
+// frame without alpha). The temporary frame stays; a final frame left unfinished by a failure or
+// a cancellation is removed.
 class FinalizeFrameThread final : public AnimationHelperThreadBase {
 public:
     struct FinalFrame {

@@ -235,6 +235,7 @@ TEST_F(Finalizing, RefusalsNameWhatIsWrongWithTheTemporaryFrame) {
     std::filesystem::remove(Path(TempName(5, 30, 20, 5, 4)));
     Touch(TempName(5, 30, 20, 5, 4));
     EXPECT_EQ(Run({50, 40, 20, 10}), "Animation temp frame does not appear to be a TIFF");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{TempName(5, 30, 20, 5, 4)}) << "no unfinished final frame stays";
 }
 
 }  // namespace
