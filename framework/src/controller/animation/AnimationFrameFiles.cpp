@@ -61,15 +61,21 @@ UTF8String AnimationFrames::FindTempFrame(const AnimationOutput& output, std::ui
         throw Formatting::Exception(UTF8String("Found ^1 occurances of animation temp frame ^2 to finalize.  Expected only 1."),
                                     Formatting::Unsigned(static_cast<std::uint32_t>(found.size())), Formatting::Unsigned(frame));
     const UTF8String& path = found.front();
+    if (!ParseTempFrameName(File::NameWithoutPath(path), geometry))
+        throw Formatting::Exception(UTF8String("Malformed animation temp frame filename: ^1"), path);
+    return path;
+}
+
+bool AnimationFrames::ParseTempFrameName(const UTF8String& name, TempFrameGeometry& geometry) {
     std::vector<UTF8String> pieces;
-    Parsing::Split(File::RemoveExtension(File::NameWithoutPath(path)), pieces, UTF8String("_"));
+    Parsing::Split(File::RemoveExtension(name), pieces, UTF8String("_"));
     unsigned width = 0, height = 0;
     int x = 0, y = 0;
     if (pieces.size() != 5 || !Parsing::Unsigned(pieces[1], width) || !Parsing::Unsigned(pieces[2], height) ||
         !Parsing::Int(pieces[3], x) || !Parsing::Int(pieces[4], y))
-        throw Formatting::Exception(UTF8String("Malformed animation temp frame filename: ^1"), path);
+        return false;
     geometry = TempFrameGeometry{width, height, x, y};
-    return path;
+    return true;
 }
 
 std::int32_t AnimationFrames::AlignmentPixel(double points, double scale) {

@@ -43,6 +43,10 @@ bool TempFrameExists(const AnimationOutput& output, std::uint32_t frame);
 // (none), "Found ^1 occurances of animation temp frame ^2 to finalize.  Expected only 1."
 // (several), "Malformed animation temp frame filename: ^1" (a name without the four numbers).
 UTF8String FindTempFrame(const AnimationOutput& output, std::uint32_t frame, TempFrameGeometry& geometry);
+// The geometry a temporary frame's file name (without folder) gives: the text before the last
+// "." split at every "_" into five trimmed, non-empty pieces, the last four the width and height
+// (unsigned) and x and y (signed); false, with `geometry` untouched, for any other name.
+bool ParseTempFrameName(const UTF8String& name, TempFrameGeometry& geometry);
 // The pixel of a point `scale` x `points` from the image's corner: halves go up (floor(v + 0.5)).
 // Formatting::Exception for a value that is no number or beyond 32 signed bits.
 std::int32_t AlignmentPixel(double points, double scale);
