@@ -23,6 +23,7 @@
 #include "runtime/math/Constants.h"
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sys/types.h>
@@ -328,12 +329,21 @@ TEST_F(AnimationMaps, AnExportKilledPartwayResumesDrawingOnlyTheMissingFrames) {
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
     self[length] = 0;
+    // Everything the child needs is made before the fork: after it, only exec.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kChildFolderVariable, std::strlen(kChildFolderVariable)) != 0) environment.emplace_back(*e);
+    environment.push_back(std::string(kChildFolderVariable) + "=" + folder);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=AnimationMaps.DISABLED_ChildExportUntilKilled";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* const argv[] = {self, filter.data(), disabled.data(), nullptr};
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setenv(kChildFolderVariable, folder.c_str(), 1);
-        ::execl(self, self, "--gtest_filter=AnimationMaps.DISABLED_ChildExportUntilKilled", "--gtest_also_run_disabled_tests",
-                static_cast<char*>(nullptr));
+        ::execve(self, argv, envp.data());
         ::_exit(127);
     }
     // Killed once two frames are complete.
