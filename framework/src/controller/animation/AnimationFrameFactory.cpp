@@ -25,14 +25,6 @@ void AnimationDocumentController::ReportUnknownError() {
     }
 }
 
-AnimationSettings DefaultAnimationSettings(const std::shared_ptr<MapPageItem>& a, const std::shared_ptr<MapPageItem>& b) {
-    AnimationSettings settings;
-    const bool swap = b->Bounds().x0 < a->Bounds().x0;
-    settings.firstMap = swap ? b : a;
-    settings.secondMap = swap ? a : b;
-    return settings;
-}
-
 double AnimationFrameFactory::FrameWeight(std::uint32_t frame, std::uint32_t count, double start, double end) {
     // The last frame takes the end weight itself: the formula can miss it by a rounding error,
     // and an end weight of 1 must give the second map, not a blend just short of it.
