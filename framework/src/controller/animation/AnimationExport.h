@@ -1,0 +1,144 @@
+#pragma once
+// The Export Animation Frames command and the controller that runs it, one step per tick of the
+// "Animation Progress" dialog's 20-millisecond timer, on the UI thread.
+//
+// Drawing pass: for each frame the controller empties its private animation document, has the
+// frame factory place the frame's blended map in it, waits until nothing anywhere is still
+// rendering, and renders the document into the frame's temporary file on a render thread. A frame
+// whose temporary file is already there is counted as recovered and not drawn again, which is how
+// an interrupted export resumes. Finalizing pass: one final size holding every temporary frame
+// with all alignment pixels on one spot, then a finalize thread per frame writes its final frame.
+// At most one helper thread runs at a time. Every failure ends the export with "Error while
+// rendering frame ^1: ^2" (or "finalizing") and is never thrown out of a tick.
+
+#include "controller/animation/AnimationFrameFactory.h"
+#include "controller/animation/AnimationFrameFiles.h"
+
+#include "document/model/Model.h"
+
+#include "numerics/geometry/Vector2.h"
+#include "runtime/encoding/UTFString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What the progress dialog drives.
+class IAnimationProgress {
+public:
+    virtual ~IAnimationProgress() = default;
+    // The animation document, for the dialog's preview.
+    virtual std::shared_ptr<Model> GetDocument() = 0;
+    // One step; false once the export has failed or is complete (the dialog stops its timer).
+    virtual bool TimerCallback() = 0;
+    // Stops the helper threads (joining them) and empties the animation document.
+    virtual void Cancel() = 0;
+    virtual bool Failed() const = 0;
+    virtual UTF8String GetErrorMessage() const = 0;
+    // Whether the texts GetProgressTexts gives have changed since it was last called.
+    virtual bool ProgressChanged() const = 0;
+    // Status, recovered, elapsed and remaining lines; clears the changed flag.
+    virtual void GetProgressTexts(UTF8String& status, UTF8String& recovered, UTF8String& elapsed, UTF8String& remaining) = 0;
+};
+
+class AnimationExportController final : public IAnimationProgress {
+public:
+    enum State : std::int32_t { kNotStarted = 0, kDrawing = 1, kFinalizing = 2, kComplete = 3 };
+    // Seconds on a monotonic clock; the default reads the high-resolution performance counter.
+    using Clock = std::function<double()>;
+
+    // `factory` is not owned and must outlive the controller. Makes a new animation document;
+    // its failure propagates.
+    AnimationExportController(IAnimationFrameFactory* factory, AnimationOutput output, Clock clock = {});
+    ~AnimationExportController() override;
+    AnimationExportController(const AnimationExportController&) = delete;
+    AnimationExportController& operator=(const AnimationExportController&) = delete;
+
+    std::shared_ptr<Model> GetDocument() override { return fDocument; }
+    bool TimerCallback() override;
+    void Cancel() override;
+    bool Failed() const override { return fFailed; }
+    UTF8String GetErrorMessage() const override { return fMessage; }
+    bool ProgressChanged() const override { return fProgressChanged; }
+    void GetProgressTexts(UTF8String& status, UTF8String& recovered, UTF8String& elapsed, UTF8String& remaining) override;
+
+    std::int32_t GetState() const noexcept { return fState; }
+    std::uint32_t CurrentFrame() const noexcept { return fCurrentFrame; }
+    std::uint32_t RecoveredCount() const noexcept { return fRecovered; }
+    const std::vector<double>& FrameDurations() const noexcept { return fDurations; }
+    // Width, height and alignment pixel of every final frame, once the drawing pass is over.
+    const FinalizeFrameThread::FinalFrame& FinalFrame() const noexcept { return fFinal; }
+    // For tests of the state machine only: any other state value makes the next tick assert.
+    void ForceStateForTest(std::int32_t state) noexcept { fState = state; }
+
+private:
+    void Step();
+    void ReportError(const UTF8String& text);
+    // Runs `work`, reporting what escapes it.
+    template <class Work>
+    void Guarded(Work&& work);
+    void BeginFrame();
+    void ClearDocument();
+    bool PollRender();
+    void ComputeFinalFrame();
+    void BeginFinalize();
+    bool PollFinalize();
+    // Whether the helper thread has ended; then reports its failure (or that it did not finish)
+    // with `unfinished` and destroys it.
+    template <class Thread>
+    bool Collect(std::unique_ptr<Thread>& thread, const char* unfinished);
+
+    IAnimationFrameFactory* fFactory;
+    AnimationOutput fOutput;
+    Clock fClock;
+    std::int32_t fState = kNotStarted;
+    bool fProgressChanged = false;
+    std::uint32_t fRecovered = 0;
+    std::uint32_t fCurrentFrame = 0;
+    std::uint32_t fFrameCount;
+    bool fFailed = false;
+    UTF8String fMessage;
+    std::shared_ptr<Model> fDocument;
+    Vector2 fAlignment;
+    std::unique_ptr<ExportRenderFrameThread> fRenderThread;
+    std::unique_ptr<FinalizeFrameThread> fFinalizeThread;
+    bool fRenderStarted = false, fFrameDrawn = false, fFinalizeDone = false;
+    FinalizeFrameThread::FinalFrame fFinal;
+    std::optional<double> fFrameStart;  // clock reading while a frame is being drawn
+    double fTotalDrawSeconds = 0;
+    std::vector<double> fDurations;
+};
+
+// The modal "Animation Progress" dialog: shows the progress texts, ticks the controller every
+// 20 ms until a tick answers false, then shows the error (titled "Animation Export Error") or
+// waits for OK; Cancel cancels the controller. The window shell installs the real one.
+class IAnimationProgressDialog {
+public:
+    virtual ~IAnimationProgressDialog() = default;
+    virtual void Run(IAnimationProgress& progress) = 0;
+};
+
+namespace AnimationExport {
+
+// The headless dialog: ticks until the export ends, letting the thread-rendered objects publish
+// between ticks as the message window's timer does, and queues a failure's text for the frame
+// window (ErrorMessages).
+class HeadlessProgressDialog final : public IAnimationProgressDialog {
+public:
+    explicit HeadlessProgressDialog(double tickSeconds = 0.02) : fTickSeconds(tickSeconds) {}
+    void Run(IAnimationProgress& progress) override;
+
+private:
+    double fTickSeconds;
+};
+
+// Installs the dialog ExportFrames runs (empty: the headless one); returns the previous one.
+std::shared_ptr<IAnimationProgressDialog> InstallProgressDialog(std::shared_ptr<IAnimationProgressDialog> dialog);
+
+// The command: a frame factory over `settings`, the output (folder, "Animation", scale), a
+// controller, the modal dialog; the controller is gone when this returns.
+void ExportFrames(const AnimationSettings& settings);
+
+}  // namespace AnimationExport
