@@ -1,6 +1,6 @@
 #include "views/document/LumDocumentView.h"
 
-#include "views/gallery/AutoTest.h"
+#include "views/document/AutoTest.h"
 
 #include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"

@@ -1,4 +1,4 @@
-#include "views/gallery/AutoTest.h"
+#include "views/document/AutoTest.h"
 
 #include "document/file/LumDocument.h"
 #include "document/model/Model.h"
