@@ -159,7 +159,7 @@ void LumDocumentView::SetGeneralizationLevel() {
 
 bool LumDocumentView::CanEditParameters() const {
     const auto map = OneMap();
-    return map && UI().HasParameters(MapValue<std::shared_ptr<const ProjectionParameterArray>>(map, MapAttribute::kParameters));
+    return map && MapSettingsOf(map).HasAttribute(MapAttribute::kParameters) && UI().HasParameters(MapValue<std::shared_ptr<const ProjectionParameterArray>>(map, MapAttribute::kParameters));
 }
 
 void LumDocumentView::EditParameters() {

@@ -28,6 +28,15 @@ struct Classified {
     bool symmetric;
 };
 
+// The selected maps that answer `id`: a map without settings (not yet drawn, say) is left out
+// of the menus' summaries rather than failing them.
+std::vector<std::shared_ptr<ModelObject>> MapsWith(const std::vector<std::shared_ptr<ModelObject>>& maps, int id) {
+    std::vector<std::shared_ptr<ModelObject>> answering;
+    for (const auto& map : maps)
+        if (dynamic_cast<MapSettings::Class&>(*map).HasAttribute(id)) answering.push_back(map);
+    return answering;
+}
+
 Classified ClassifyMap(const std::shared_ptr<ModelObject>& map) {
     const auto scheme = MenuMapValue<std::shared_ptr<const IInterruption::Base>>(map, MapAttribute::kInterruption);
     Classified c{IInterruption::kNone, 0, false};
@@ -39,7 +48,7 @@ Classified ClassifyMap(const std::shared_ptr<ModelObject>& map) {
 
 std::int32_t LumDocumentView::GetQualityState() const {
     std::int32_t r = 0;
-    for (const auto& map : SelectedMaps()) {
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kRenderQuality)) {
         const auto q = MenuMapValue<std::uint16_t>(map, MapAttribute::kRenderQuality);
         const std::int32_t b = q == 0 ? 1 : q == 1 ? 2 : 4;
         if (r == 0) r = b;
@@ -50,14 +59,14 @@ std::int32_t LumDocumentView::GetQualityState() const {
 
 void LumDocumentView::SetQuality(std::uint16_t quality) {
     Objects maps;
-    for (const auto& map : SelectedMaps())
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kRenderQuality))
         if (MenuMapValue<std::uint16_t>(map, MapAttribute::kRenderQuality) != quality) maps.push_back(map);
     ApplyToMaps(maps, {{MapAttribute::kRenderQuality, quality}});
 }
 
 std::int32_t LumDocumentView::GetTissotState() const {
     std::int32_t r = 0;
-    for (const auto& map : SelectedMaps()) {
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kTissotNetwork)) {
         const std::int32_t b = MenuMapValue<std::uint16_t>(map, MapAttribute::kTissotNetwork) != 0 ? 2 : 1;
         if (r == 0) r = b;
         else if (r != b) return 3;
@@ -68,7 +77,7 @@ std::int32_t LumDocumentView::GetTissotState() const {
 void LumDocumentView::ToggleTissot() {
     const std::uint16_t value = GetTissotState() == 2 ? 0 : 1;
     Objects maps;
-    for (const auto& map : SelectedMaps())
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kTissotNetwork))
         if ((MenuMapValue<std::uint16_t>(map, MapAttribute::kTissotNetwork) != 0) != (value != 0)) maps.push_back(map);
     ApplyToMaps(maps, {{MapAttribute::kTissotNetwork, value}});
 }
@@ -78,7 +87,7 @@ std::map<std::int32_t, std::int32_t> LumDocumentView::GetGeneralizationState() c
     if (SelectionCount() == 0) return state;
     std::set<std::int32_t> methods;
     std::set<bool> bezier;
-    for (const auto& map : SelectedMaps()) {
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kGeneralizationKind)) {
         methods.insert(MenuMapValue<GeneralizationKind>(map, MapAttribute::kGeneralizationKind));
         bezier.insert(MenuMapValue<bool>(map, MapAttribute::kConvertToBezier));
     }
@@ -88,7 +97,7 @@ std::map<std::int32_t, std::int32_t> LumDocumentView::GetGeneralizationState() c
 }
 
 void LumDocumentView::SetGeneralization(std::int32_t value) {
-    const Objects all = SelectedMaps();
+    const Objects all = MapsWith(SelectedMaps(), MapAttribute::kGeneralizationKind);
     Objects maps;
     if (value == kBezierKey) {
         bool anyOff = false;
@@ -107,13 +116,13 @@ std::map<std::int32_t, std::int32_t> LumDocumentView::GetInterruptionState() con
     std::map<std::int32_t, std::int32_t> state;
     if (SelectionCount() == 0) return state;
     std::set<std::int32_t> kinds;
-    for (const auto& map : SelectedMaps()) kinds.insert(ClassifyMap(map).kind);
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kInterruption)) kinds.insert(ClassifyMap(map).kind);
     for (std::int32_t k = 0; k <= 10; ++k) state[k] = CheckStateOf(kinds.count(k) != 0, kinds.size());
     return state;
 }
 
 void LumDocumentView::SetInterruption(std::int32_t kind) {
-    const Objects maps = SelectedMaps();
+    const Objects maps = MapsWith(SelectedMaps(), MapAttribute::kInterruption);
     std::uint32_t count = 0;
     bool formulation = false;
     if (kind == IInterruption::kGlobeGores || kind == IInterruption::kRosette) {
@@ -167,7 +176,7 @@ void LumDocumentView::SetInterruption(std::int32_t kind) {
 }
 
 void LumDocumentView::GetProjectionMenuState(std::set<UTF8String>& names) const {
-    for (const auto& map : SelectedMaps()) names.insert(MenuMapValue<UTF8String>(map, MapAttribute::kProjectionName));
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kProjectionName)) names.insert(MenuMapValue<UTF8String>(map, MapAttribute::kProjectionName));
 }
 
 void LumDocumentView::ChooseProjectionFromMenu(const UTF8String& projectionName, bool placeNewMap) {
@@ -176,7 +185,7 @@ void LumDocumentView::ChooseProjectionFromMenu(const UTF8String& projectionName,
         return;
     }
     Objects maps;
-    for (const auto& map : SelectedMaps())
+    for (const auto& map : MapsWith(SelectedMaps(), MapAttribute::kProjectionName))
         if (!(MenuMapValue<UTF8String>(map, MapAttribute::kProjectionName) == projectionName)) maps.push_back(map);
     ApplyToMaps(maps, {{MapAttribute::kProjectionName, projectionName}, {MapAttribute::kProjectionVersion, std::uint16_t(0)}});
 }
