@@ -300,11 +300,16 @@ TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
                       .fProjectionName.s,
                   "Robinson");
     f.ui->graticuleAnswer = Graticule::Create(15, 15);
-    a->attributes[MapAttribute::kGraticule] = std::shared_ptr<const Graticule::Class>(Graticule::Create(30, 30));
+    const std::shared_ptr<const Graticule::Class> thirty = Graticule::Create(30, 30);
+    for (const auto& map : {a, b, c}) map->attributes[MapAttribute::kGraticule] = thirty;
     f.view->EditGraticule();
     EXPECT_EQ(UndoSteps(f.model), 4u);
+    for (const auto& map : {a, b, c})
+        EXPECT_EQ(std::any_cast<std::shared_ptr<const Graticule::Class>>(map->attributes.at(MapAttribute::kGraticule)),
+                  f.ui->graticuleAnswer);
     f.view->Undo();
-    for (const auto& map : {b, c}) EXPECT_EQ(map->attributes.count(MapAttribute::kGraticule), 0u);
+    for (const auto& map : {a, b, c})
+        EXPECT_EQ(std::any_cast<std::shared_ptr<const Graticule::Class>>(map->attributes.at(MapAttribute::kGraticule)), thirty);
 }
 
 TEST_F(Commands, AFailingCommandLeavesNoChangeAndNoUndoStep) {
