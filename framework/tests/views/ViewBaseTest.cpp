@@ -119,11 +119,11 @@ TEST(ViewBase, PageItemsComeOutLastChildFirstThroughGroups) {
     const auto model = NewDocument();
     const auto a = AddBox(model, Rect2(0, 0, 1, 1));
     const auto b = AddBox(model, Rect2(0, 0, 1, 1));
-    auto stack = PageItems::GetTopPageItems(model);
+    auto stack = PageItemIterator::GetTopPageItems(model);
     ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(PageItems::Next(stack), b);
-    EXPECT_EQ(PageItems::Next(stack), a);
-    EXPECT_EQ(PageItems::Next(stack), nullptr);
+    EXPECT_EQ(PageItemIterator::Next(stack), b);
+    EXPECT_EQ(PageItemIterator::Next(stack), a);
+    EXPECT_EQ(PageItemIterator::Next(stack), nullptr);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ void LumViewBase::InvalidateDocumentRect(const Rect2& rect) {
     fHost->InvalidateRect(x0 - 3, y0 - 3, x1 + 3, y1 + 3);
 }
 
-namespace PageItems {
+namespace PageItemIterator {
 
 std::vector<std::shared_ptr<ModelObject>> GetTopPageItems(const std::shared_ptr<Model>& model) {
     const auto root = model ? model->GetRoot() : nullptr;
@@ -175,4 +175,4 @@ std::shared_ptr<ModelObject> Next(std::vector<std::shared_ptr<ModelObject>>& sta
     return nullptr;
 }
 
-}  // namespace PageItems
+}  // namespace PageItemIterator

@@ -142,7 +142,7 @@ public:
     using LumViewBase::LumViewBase;
 };
 
-namespace PageItems {
+namespace PageItemIterator {
 
 // The stack to paint from: the top-level group of `model` (the first child of its document
 // object); empty when the model has none.
@@ -152,4 +152,4 @@ std::vector<std::shared_ptr<ModelObject>> GetTopPageItems(const std::shared_ptr<
 // stack is exhausted.
 std::shared_ptr<ModelObject> Next(std::vector<std::shared_ptr<ModelObject>>& stack);
 
-}  // namespace PageItems
+}  // namespace PageItemIterator

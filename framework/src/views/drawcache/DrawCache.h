@@ -17,6 +17,7 @@
 
 #include "document/views/ModelViews.h"
 
+#include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Rect2.h"
 #include "tiles/decimation/SpecialDecimation.h"
 
