@@ -4,6 +4,10 @@
 
 #include "views/drawcache/DrawCache.h"
 
+#include "ViewTestSupport.h"
+
+#include "document/file/LumDocumentUtils.h"
+
 #include "document/churn/Churn.h"
 #include "document/pageitems/DrawContext.h"
 #include "document/pageitems/ThreadRenderedImageItem.h"
@@ -14,6 +18,8 @@
 
 #include <cmath>
 #include <cstdlib>
+
+using ViewTest::RecordingHost;
 
 namespace {
 
@@ -165,6 +171,32 @@ TEST(DrawCache, OnlyChangedTilesInsideThePieceAreRefilledAndReduced) {
                                       fresh.RowBytes(), fresh.Width(), fresh.Height());
     EXPECT_EQ(std::memcmp(full.Pixels(), layer->fDecimated->Pixels(), static_cast<std::size_t>(full.RowBytes()) * full.Height()), 0);
     EXPECT_TRUE(layer->fDirtyRects.empty());
+}
+
+TEST(DrawCache, AViewKeepsItsCacheAndInvalidatesWhatWorkersChanged) {
+    Scene scene;
+    const auto model = LumDocumentUtils::NewDocument({});
+    RecordingHost host;
+    NavView view(model, &host);
+    view.SetMatrices(GraphicsMatrix(2, 0, 0, 2, 0, 0), GraphicsMatrix(0.5, 0, 0, 0.5, 0, 0));
+    PixelSurface surface(200, 100);
+    SurfaceTarget target(surface);
+    view.DrawThreadRenderedItem(scene.item, ContextAt(2, Vector2(0, 0), 200, 100), target);
+    const auto cache = view.FindDrawCache(scene.item);
+    ASSERT_TRUE(cache);
+    Paint(*scene.image, 0, 0, 40, 40, 3.0);
+    view.ImageRectsChanged(scene.item, {{0, scene.image->TakeNeedsPaintingTiles()}});
+    // The changed tiles' document rectangles, in window pixels, widened by 3.
+    ASSERT_FALSE(host.invalidated.empty());
+    EXPECT_EQ(host.invalidated.front()[0], -3);
+    EXPECT_EQ(host.invalidated.front()[1], -3);
+    EXPECT_EQ(view.FindDrawCache(scene.item), cache);
+    view.ReleaseDrawCache(scene.item);
+    EXPECT_FALSE(view.FindDrawCache(scene.item));
+    host.invalidated.clear();
+    view.ImageRectsChanged(scene.item, {});  // no cache: the whole item
+    ASSERT_EQ(host.invalidated.size(), 1u);
+    EXPECT_EQ(host.invalidated[0], (std::array<std::int32_t, 4>{-3, -3, 803, 403}));
 }
 
 TEST(DrawCache, AnItemWithoutEntriesPaintsBlack) {

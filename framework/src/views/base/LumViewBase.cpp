@@ -144,6 +144,15 @@ void LumViewBase::SetDrawCache(const std::weak_ptr<ModelObject>& object, std::sh
     fDrawCaches[object] = std::move(cache);
 }
 
+void LumViewBase::DrawThreadRenderedItem(const std::shared_ptr<ModelObject>& object, const DrawContext& context,
+                                         IDrawTarget& target) {
+    auto* item = dynamic_cast<ThreadRenderedImageItem*>(object.get());
+    if (!item) return;
+    auto cache = FindDrawCache(object);
+    ViewDrawing::DrawItem(*item, context, target, cache);
+    SetDrawCache(object, cache);
+}
+
 void LumViewBase::ForgetDrawCache(const std::shared_ptr<ModelObject>& object) { fDrawCaches.erase(WeakKey(object)); }
 
 void LumViewBase::InvalidateDocumentRect(const Rect2& rect) {

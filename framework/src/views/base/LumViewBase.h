@@ -22,6 +22,8 @@ class Model;
 class ModelObject;
 class ILumPageItem;
 struct ActualDrawCache;
+struct DrawContext;
+class IDrawTarget;
 
 // What a view needs of the window that shows it. Coordinates are window pixels.
 class IViewHost {
@@ -107,6 +109,9 @@ public:
     void SetDrawCache(const std::weak_ptr<ModelObject>& object, std::shared_ptr<ActualDrawCache> cache);
     void ForgetDrawCache(const std::shared_ptr<ModelObject>& object);
     std::size_t DrawCacheCount() const noexcept { return fDrawCaches.size(); }
+    // Paints a thread-rendered item through this view's cache of it, keeping the cache the
+    // drawing leaves; other objects paint nothing.
+    void DrawThreadRenderedItem(const std::shared_ptr<ModelObject>& object, const DrawContext& context, IDrawTarget& target);
 
     // ---- coordinates ----
     // The host sets both; identity at construction.

@@ -65,13 +65,13 @@ bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
 LumDocumentView::LumDocumentView(const std::shared_ptr<Model>& model, IViewHost* host,
                                  std::shared_ptr<IViewController> controller, std::shared_ptr<IViewUI> ui)
     : LumViewBase(model, host), fController(std::move(controller)), fUI(std::move(ui)),
-      fDocumentViewNumber(ReserveDocumentViewNumber(model)) {
+      fDocumentViewNumber(ReserveDocumentViewNumber(model)), fNumberKey(model) {
     for (double percent : kZoomPercents) fZoomLevels.push_back(percent / 100);
 }
 
 LumDocumentView::~LumDocumentView() {
     auto& numbers = DocumentViewNumbers();
-    const std::weak_ptr<Model> key = GetModel();
+    const std::weak_ptr<Model>& key = fNumberKey;
     for (auto it = numbers.begin(); it != numbers.end();) {
         const bool same = !it->first.owner_before(key) && !key.owner_before(it->first);
         it = (same && it->second == fDocumentViewNumber) ? numbers.erase(it) : std::next(it);

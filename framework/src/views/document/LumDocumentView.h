@@ -175,6 +175,9 @@ private:
     Objects fDragStartSelection;
     std::vector<double> fZoomLevels;
     std::int32_t fDocumentViewNumber;
+    // The model as the number registry knows it, so that the number is freed even when the
+    // model went first.
+    std::weak_ptr<Model> fNumberKey;
 };
 
 namespace DocumentViewCommands {
