@@ -4,6 +4,8 @@
 
 #include "DrainedErrorQueue.h"
 
+#include "catalogue/spec/ProjectionSpec.h"
+#include "earth/Datum.h"
 #include "evaluation/interruption/Presets.h"
 #include "evaluation/interruption/Rosette.h"
 
@@ -218,6 +220,30 @@ TEST_F(MapMenus, GeneralizationLevelsOutsideTheOpenRangeAreRefused) {
     EXPECT_EQ(Attribute<double>(a, MapAttribute::kGeneralizationLevel), 2.5);
     EXPECT_EQ(Attribute<double>(b, MapAttribute::kGeneralizationLevel), 2.5);
     EXPECT_EQ(UndoSteps(f.model), 1u);
+}
+
+TEST_F(MapMenus, DatumOffersTheProjectionsOwnLatitudeWhenUnspecified) {
+    Fixture f;
+    const auto a = AddMap(f.model, Rect2(10, 10, 20, 20), "Mollweide");
+    const auto b = AddMap(f.model, Rect2(30, 10, 40, 20), "Mollweide");
+    const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
+    for (const auto& map : {a, b}) {
+        map->attributes[MapAttribute::kDatum] = sphere;
+        map->attributes[MapAttribute::kAuxiliaryLatitude] = ProjectionSpec::kUnspecified;
+    }
+    f.view->SelectList({a, b});
+    f.view->EditDatum();  // cancelled: nothing changes
+    // Mollweide is an equal-area map of the sphere only: the authalic latitude.
+    EXPECT_EQ(f.ui->offeredLatitude, ProjectionSpec::kAuthalic);
+    EXPECT_EQ(UndoSteps(f.model), 0u);
+    f.ui->datumAnswer = std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84")));
+    f.view->EditDatum();
+    EXPECT_EQ(UndoSteps(f.model), 1u);
+    for (const auto& map : {a, b}) {
+        EXPECT_EQ(Attribute<std::shared_ptr<const Datum>>(map, MapAttribute::kDatum), f.ui->datumAnswer);
+        EXPECT_NE(Attribute<ProjectionSpec::AuxiliaryLatitude>(map, MapAttribute::kAuxiliaryLatitude),
+                  ProjectionSpec::kUnspecified);
+    }
 }
 
 TEST_F(MapMenus, MapSizeWritesOnlyWhatChanged) {

@@ -178,6 +178,14 @@ public:
         graticule = graticuleAnswer;
         return true;
     }
+    bool RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
+                  const std::function<std::int32_t(const Datum&)>& ask) override {
+        offeredLatitude = latitude;
+        if (!datumAnswer) return false;
+        datum = datumAnswer;
+        latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(ask(*datumAnswer));
+        return true;
+    }
     bool RunBlend(double& fraction) override {
         if (blendAnswer < -1e300) return false;
         fraction = blendAnswer;
@@ -201,6 +209,8 @@ public:
     std::string offeredProjection, newProjection;
     std::shared_ptr<const Graticule::Class> graticuleAnswer;
     double blendAnswer = -1e308;
+    std::int32_t offeredLatitude = -1;
+    std::shared_ptr<const Datum> datumAnswer;
     std::vector<std::shared_ptr<ModelObject>> blended;
 };
 

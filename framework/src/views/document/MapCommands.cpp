@@ -135,9 +135,12 @@ void LumDocumentView::EditDatum() {
     const auto descriptor = ProjectionManager::FindDescriptor(name);
     // A map whose projection has no registered descriptor offers no Datum dialog: nothing changes.
     if (!descriptor || !datum) return;
-    if (latitude == ProjectionSpec::kUnspecified)
-        latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(DefaultAuxiliaryLatitude(*descriptor, center, *datum));
-    if (!UI().RunDatum(datum, latitude)) return;
+    // What the Datum dialog asks of each datum it proposes; the descriptor and centre outlive it.
+    const auto ask = [&descriptor, &center](const Datum& proposed) {
+        return DefaultAuxiliaryLatitude(*descriptor, center, proposed);
+    };
+    if (latitude == ProjectionSpec::kUnspecified) latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(ask(*datum));
+    if (!UI().RunDatum(datum, latitude, ask)) return;
     ApplyToMaps(maps, {{MapAttribute::kDatum, datum}, {MapAttribute::kAuxiliaryLatitude, latitude}});
 }
 

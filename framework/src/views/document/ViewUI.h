@@ -88,7 +88,10 @@ public:
     virtual bool RunDatabases(std::vector<DatabaseAttr::Class>& /*databases*/, std::shared_ptr<const Datum> /*datum*/) {
         return false;
     }
-    virtual bool RunDatum(std::shared_ptr<const Datum>& /*datum*/, ProjectionSpec::AuxiliaryLatitude& /*latitude*/) {
+    // `askIfHandlesDatum` answers which auxiliary latitude the map's projection calls for with a
+    // proposed datum.
+    virtual bool RunDatum(std::shared_ptr<const Datum>& /*datum*/, ProjectionSpec::AuxiliaryLatitude& /*latitude*/,
+                          const std::function<std::int32_t(const Datum&)>& /*askIfHandlesDatum*/) {
         return false;
     }
     // On a copy of the map's parameters; `HasParameters` tells whether there is anything to edit.
