@@ -7,6 +7,7 @@
 #include "map/pageitem/MapPageItem.h"
 
 #include "catalogue/registry/ProjectionRegistry.h"
+#include "databases/Recognition.h"
 #include "catalogue/spec/ProjectionSpec.h"
 #include "earth/Datum.h"
 #include "graphics/linestyles/LineStyles.h"
@@ -113,8 +114,13 @@ void LumDocumentView::EditGraticule() {
 void LumDocumentView::EditLineStyles() {
     const Objects maps = SelectedMaps();
     if (maps.empty()) return;
+    if (maps.front()->TypeName() != MapPageItem::kTypeName) return;
     auto styles = MapValue<std::shared_ptr<const LineStyles>>(maps.front(), MapAttribute::kLineStyles);
-    if (UI().RunLineStyles(styles)) ApplyToMaps(maps, {{MapAttribute::kLineStyles, styles}});
+    std::set<Path> names;
+    LineStyles::StyleNames(names);
+    for (const auto& database : MapValue<std::vector<DatabaseAttr::Class>>(maps.front(), MapAttribute::kDatabases))
+        DatabaseAttr::CollectCoverages(database, names);
+    if (UI().RunLineStyles(styles, names)) ApplyToMaps(maps, {{MapAttribute::kLineStyles, styles}});
 }
 
 void LumDocumentView::EditDatabases() {

@@ -7,12 +7,14 @@
 
 #include "map/settings/MapAttributes.h"
 
+#include "mapdata/styles/Path.h"
 #include "numerics/geometry/Vector2.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ModelObject;
@@ -84,7 +86,10 @@ public:
         return false;
     }
     virtual bool RunGraticule(std::shared_ptr<const Graticule::Class>& /*graticule*/) { return false; }
-    virtual bool RunLineStyles(std::shared_ptr<const LineStyles>& /*styles*/) { return false; }
+    // `names`: the style names to offer, built-in styles and the coverages of the map's databases.
+    virtual bool RunLineStyles(std::shared_ptr<const LineStyles>& /*styles*/, const std::set<Path>& /*names*/) {
+        return false;
+    }
     virtual bool RunDatabases(std::vector<DatabaseAttr::Class>& /*databases*/, std::shared_ptr<const Datum> /*datum*/) {
         return false;
     }
