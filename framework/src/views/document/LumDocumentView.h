@@ -1,0 +1,210 @@
+#pragma once
+// LumDocumentView: the view through which a document window shows and edits one document. On
+// top of the view base it keeps the controller through which all its edits run (one transaction,
+// one undo step per call), the zoom table the window steps through, a number that tells it
+// apart from the other live views of the same document and names its per-view preferences, the
+// selection tool's operations, and the menu commands: the edit, arrange, document, export and
+// placement commands with their enabling rules, the map-setting commands, and the map menus'
+// check states with their setters.
+//
+// Commands take the selection at the moment they are called and do nothing when it does not fit
+// them. Dialogs, the error box and the services above the views come through IViewUI. UI thread
+// only.
+
+#include "views/base/LumViewBase.h"
+#include "views/document/ViewController.h"
+#include "views/document/ViewUI.h"
+
+#include "map/settings/MapAttributes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace MenuCheck {
+// The check state the window puts on a menu item.
+enum State : std::int32_t { kUnchecked = 0, kMixed = 1, kChecked = 2 };
+}  // namespace MenuCheck
+
+class LumDocumentView : public LumViewBase {
+public:
+    // The Bézier key of the generalization state and command.
+    static constexpr std::int32_t kBezierKey = 0x8000;
+    static constexpr const char* kLeavesAreaText =
+        "The requested action would cause one or more objects to leave the document area.";
+
+    // Registers as LumViewBase does and reserves the smallest document view number not used by
+    // a live view of the same model. `controller` and `ui` must not be null.
+    LumDocumentView(const std::shared_ptr<Model>& model, IViewHost* host, std::shared_ptr<IViewController> controller,
+                    std::shared_ptr<IViewUI> ui);
+    ~LumDocumentView() override;
+
+    std::int32_t GetDocumentViewNumber() const noexcept { return fDocumentViewNumber; }
+    // "view" and the document view number.
+    UTF8String ViewKeyPrefix() const;
+    IViewController& Controller() const noexcept { return *fController; }
+    IViewUI& UI() const noexcept { return *fUI; }
+
+    // ---- zoom (1.0 is 100 %) ----
+    const std::vector<double>& ZoomLevels() const noexcept { return fZoomLevels; }
+    // The smallest entry greater than `zoom`; the last entry at or above the top.
+    double NextZoomLevel(double zoom) const;
+    // The largest entry smaller than `zoom`, never below the first entry.
+    double PreviousZoomLevel(double zoom) const;
+
+    // ---- per-view preferences, in the document's store and as defaults for new views ----
+    bool HasRulers() const;
+    void SetHasRulers(bool show);
+    bool DrawsPageBoundaries() const;
+    void SetDrawsPageBoundaries(bool draw);
+
+    // ---- the selection tool (document coordinates in points) ----
+    // The first of the container's page items whose bounds hold the point (edges included) and
+    // whose own hit test accepts it; empty when none does.
+    std::shared_ptr<ModelObject> HitTest(const std::shared_ptr<ModelObject>& container, Vector2 point) const;
+    void CapturePreSelection();
+    void ClearPreSelection() { fDragStartSelection.clear(); }
+    // The selection becomes the drag-start selection plus every top-level item whose bounds meet
+    // `rect`.
+    void RubberBandSelect(const Rect2& rect);
+    // Moves the selection by the total drag `delta` in one transaction without the area check;
+    // `replacePrevious` first undoes the previous step of the same drag.
+    void DragSelection(Vector2 delta, bool replacePrevious);
+    // Refuses a drag that left an item off the document: posts the message, undoes the drag and
+    // clears the redo history.
+    void FinishDrag();
+    // Moves the selection by (dx, dy) window pixels mapped to the document, with the area check.
+    void NudgeSelection(std::int32_t dx, std::int32_t dy);
+    // True when the selected items that report a resolution agree on one; `zoom` gets it over
+    // the screen's pixels per point, `centre` the centre of the last reporting item. Either may
+    // be null.
+    bool ActualPixelsOfSelection(double* zoom, Vector2* centre) const;
+
+    bool HasOneMapSelected() const;
+    bool HasAnyMapSelected() const;
+    // The selected items that offer the map settings, in selection order.
+    Objects SelectedMaps() const;
+
+    // ---- menu commands ----
+    // Whether the window's command `id` is enabled; ids the view does not know are false.
+    bool IsCommandEnabled(std::int32_t id) const;
+    // Runs the view's command `id`; false for ids the window handles itself or does not know.
+    bool DoCommand(std::int32_t id);
+
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void SelectAll();
+    void BringToFront();
+    void SendToBack();
+    void BringForward();
+    void SendBackward();
+    void Group();
+    void Ungroup();
+    void AlignMultiple();
+    void CenterSelection(const Rect2& rect);
+    void ScaleMapsToRect(const Rect2& rect);
+    void CancelDrawing();
+    void Redraw();
+    void ExportDocument();
+    void ExportSelectedItems();
+    void ExportAnimationFrames();
+    void SetPlacedImageResolution();
+    // `pageSize`: the printer's paper in points, 1e99 each without a printer.
+    void DocumentLayout(Vector2 pageSize);
+    void SizeDocumentToContent();
+    void NewMap();
+    // Places a map and selects it alone.
+    void PlaceNewMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant);
+    void NewBlended();
+
+    // ---- map-setting commands ----
+    void ResetProjection();
+    void SetNominalScale();
+    void SetMapSizeAndResolution();
+    void SetStretchAndRotation();
+    void SetUndistortedLocation();
+    void SetProjectionCenter();
+    void EditBoundaries();
+    void EditGraticule();
+    void EditLineStyles();
+    void EditDatabases();
+    void EditDatum();
+    void SetGeneralizationLevel();
+    bool CanEditParameters() const;
+    void EditParameters();
+    void ChangeProjection();
+    void VisualizeDistortion();
+    void CopyAttributes();
+    void PasteAttributes();
+    void ProjectPoint();
+    // The Generalization Level dialog's check: empty to accept, else the message.
+    static UTF8String ValidateGeneralizationLevel(const UTF8String& text);
+
+    // ---- map menu states and toggles ----
+    // Bits 1 draft, 2 proof, 4 final, 8 the maps differ; 0 without maps.
+    std::int32_t GetQualityState() const;
+    void SetQuality(std::uint16_t quality);
+    // 0 no map, 1 all off, 2 all on, 3 mixed.
+    std::int32_t GetTissotState() const;
+    void ToggleTissot();
+    // Keys 0, 1, 2 and kBezierKey to menu check states; empty without a selection.
+    std::map<std::int32_t, std::int32_t> GetGeneralizationState() const;
+    void SetGeneralization(std::int32_t value);
+    // Interruption kinds 0 to 10 to menu check states; empty without a selection.
+    std::map<std::int32_t, std::int32_t> GetInterruptionState() const;
+    void SetInterruption(std::int32_t kind);
+    void GetProjectionMenuState(std::set<UTF8String>& names) const;
+    // With `placeNewMap` (a modifier key was held when the menus were updated) a new map of that
+    // projection; otherwise the selected maps of another projection change to it.
+    void ChooseProjectionFromMenu(const UTF8String& projectionName, bool placeNewMap);
+
+private:
+    std::shared_ptr<ModelObject> OneMap() const;
+    void ApplyToMaps(const Objects& maps, const MapAttribute::Values& values);
+    std::shared_ptr<ModelObject> TopGroup() const;
+    bool TwoMapsLeftToRight(std::shared_ptr<ModelObject>& left, std::shared_ptr<ModelObject>& right) const;
+
+    std::shared_ptr<IViewController> fController;
+    std::shared_ptr<IViewUI> fUI;
+    Objects fDragStartSelection;
+    std::vector<double> fZoomLevels;
+    std::int32_t fDocumentViewNumber;
+    // The model as the number registry knows it, so that the number is freed even when the
+    // model went first.
+    std::weak_ptr<Model> fNumberKey;
+};
+
+namespace DocumentViewCommands {
+
+// How the document view answers the menu-state question for a command.
+enum class Rule {
+    kAlways, kCanUndo, kCanRedo, kSelection, kCanPaste, kTwoOrMore, kCanUngroup, kCanCancelDrawing,
+    kOnePlacedImage, kHasPageItems, kTwoMaps, kOneMap, kAnyMap, kPasteAttributes, kCanEditParameters,
+    kQuality, kTissot, kGeneralization, kInterruption, kActualPixels,
+};
+
+struct Command {
+    std::int32_t id;
+    const char* item;
+    Rule rule;
+    // The window handles the command itself (the view only answers whether it is enabled).
+    bool byWindow;
+};
+
+// Every command that reaches the view, in menu order.
+const std::vector<Command>& Table();
+// The test-map items: (distortion id, reprojection id, projection name, variant).
+struct TestMap {
+    std::int32_t distortionId, reprojectionId;
+    const char* projection;
+    std::int32_t variant;
+};
+const std::vector<TestMap>& TestMaps();
+
+}  // namespace DocumentViewCommands
