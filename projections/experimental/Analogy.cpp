@@ -1,4 +1,5 @@
 #include "projections/experimental/Analogy.h"
+#include "projections/experimental/GradientAngle.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "catalogue/aspects/AspectList.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr double kAnalogyPoleShift = 1e-8;
 constexpr double kAnalogyNearPole = 1.5707963167948966;  // pi/2 - 1e-8
 constexpr double kAnalogyTolerance = 1e-9;
-
-// The gradient direction of the provider's areal scale, in [0, pi).
-double AnalogyGradientAngle(IProjectionAnalyzer& analyzer, const Spherical& p) {
-    IProjectionAnalyzer::Gradient gradient{};
-    analyzer.ArealIsocol(p, &gradient);
-    double a = lum::Atan2(gradient.north, -gradient.east).ToScalar();
-    if (a < 0) a += lum::kPi;
-    if (a >= lum::kPi) a -= lum::kPi;
-    return a;
-}
 
 class AnalogyMeridianStep final : public ScalarFunction {
 public:
@@ -78,7 +69,7 @@ Matrix22 AnalogyJacobian(IProjectionAnalyzer& analyzer, const Analogy& provider,
     const double trace = g00 + g11, r = lum::Sqrt((g00 - g11) * (g00 - g11) + 4 * g01 * g01);
     const double a = lum::Sqrt((trace + r) / 2);
     const auto [s1, s2] = provider.AxisFactors(a);
-    const double theta = AnalogyGradientAngle(analyzer, p);
+    const double theta = GradientAngle(analyzer, p);
     const double alpha = Angle::NormalizedRadians(lum::Atan2(d.phi.y, d.phi.x).ToScalar() - theta);
     const double beta = theta - lum::kHalfPi;
     double sa, ca, sb, cb;
