@@ -28,7 +28,6 @@ private:
 
 double ConiferMaxScale(IProjectionAnalyzer& analyzer, const Spherical& p) { return analyzer.TissotAB(p).a; }
 
-constexpr double kConiferPole = 1.5707963267948966;
 
 }  // namespace
 
@@ -63,7 +62,7 @@ double EisenlohrConifer::Evaluate(double x) const {
 }
 
 double EisenlohrConifer::ScaleAt(double s) const {
-    if (s == kConiferPole) return kPoleScale;
+    if (s == lum::kHalfPi) return kPoleScale;
     const double r = kRoot2, K = kPoleScale;
     double S, C, p, q;
     lum::SinCos(s, S, C);
@@ -75,7 +74,7 @@ double EisenlohrConifer::ScaleAt(double s) const {
 }
 
 double EisenlohrConifer::ConeFactorAt(double s) const {
-    if (s == kConiferPole) return -1;
+    if (s == lum::kHalfPi) return -1;
     const double r = kRoot2;
     double S, C, p, q;
     lum::SinCos(s, S, C);
@@ -91,7 +90,7 @@ double EisenlohrConifer::ConeFactorAt(double s) const {
 }
 
 double EisenlohrConifer::LogScaleSlopePhi(double s) const {
-    if (s == kConiferPole) return std::numeric_limits<double>::infinity();
+    if (s == lum::kHalfPi) return std::numeric_limits<double>::infinity();
     const double r = kRoot2;
     double S, C, p, q;
     lum::SinCos(s, S, C);

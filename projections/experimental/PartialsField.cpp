@@ -16,7 +16,6 @@ namespace Experimental {
 
 namespace {
 
-constexpr double kFieldPole = 1.5707963267948966;
 
 // The derivative at xs[0] of the quintic through six samples.
 double FieldQuinticSlope(const double* xs, const double* ys) { return NewtonPolynomial::FirstDerivative<6>(xs, ys); }
@@ -25,7 +24,7 @@ double FieldQuinticSlope(const double* xs, const double* ys) { return NewtonPoly
 
 TargetPartials ModifiedPartials(IProjectionAnalyzer& analyzer, const Spherical& point, const ContinuousMap& map) {
     const IProjectionAnalyzer::FirstOrder base = analyzer.Partials(point);
-    const bool pole = point.latitude == kFieldPole;
+    const bool pole = point.latitude == lum::kHalfPi;
     const double k = pole ? EisenlohrConifer::kPoleScale : analyzer.TissotAB(point).a;
     const double d = map.Value(k);
     const double e = pole ? lum::kHalfPi : GradientAngle(analyzer, point);

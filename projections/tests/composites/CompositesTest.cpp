@@ -24,7 +24,7 @@ using lum::kHalfPi;
 using lum::kPi;
 using IInterruption::LongitudePairs;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCompositeNaN = std::numeric_limits<double>::quiet_NaN();
 const std::string kDataFolder = std::string(LUM_TEST_DATA_DIR) + "/";
 
 template <class C>
@@ -110,7 +110,7 @@ TEST(Composites, WithoutInterruptionTheInterruptedMollweidesAreMollweideBitForBi
 
 TEST(Composites, AWeightOutsideZeroToOneCountsAsZero) {
     const Spherical points[] = {Degrees(30, 40), Degrees(-60, -170), Degrees(75, 5)};
-    for (double p : {1.5, -0.2, kNaN}) {
+    for (double p : {1.5, -0.2, kCompositeNaN}) {
         const auto nowhere = Composite<NGS4Equatorial>(p);
         const auto zero = Composite<NGS4Equatorial>(0);
         const auto ngs1 = Composite<NGS1Polar>(p);
@@ -212,7 +212,7 @@ TEST(PartialEquatorial, LobeLookupFollowsTheTable) {
         EXPECT_EQ(lobe.north, r.north) << r.latitude << ", " << r.longitude;
     }
     EXPECT_EQ(func->Find(Spherical(0.1, kPi + 1e-12, 0)).index, -1);
-    EXPECT_EQ(func->Find(Spherical(0.1, 0.2, kNaN)).index, -1);
+    EXPECT_EQ(func->Find(Spherical(0.1, 0.2, kCompositeNaN)).index, -1);
     // The lobe-relative point keeps latitude and height.
     const Spherical mapped = func->MapToLobe(Spherical(0.5, 100 * kDegree, 0.25));
     EXPECT_EQ(mapped.latitude, 0.5);
@@ -274,7 +274,7 @@ TEST(PartialEquatorial, SameKindNeedsTheSameLobesLimitAndCentre) {
     EXPECT_FALSE(a.IsSameKind(IInterruption::PartialEquatorial(kNGS5North, kNGS5South, 10, 45)));
     EXPECT_FALSE(a.IsSameKind(IInterruption::PartialEquatorial(kNGS5South, kNGS5North, 0, 45)));
     EXPECT_FALSE(a.IsSameKind(IInterruption::Equatorial(kNGS5North, kNGS5South, DegreesLongitude(0), true)));
-    const IInterruption::PartialEquatorial unknown(kNGS5North, kNGS5South, 0, kNaN);
+    const IInterruption::PartialEquatorial unknown(kNGS5North, kNGS5South, 0, kCompositeNaN);
     EXPECT_FALSE(unknown.IsSameKind(unknown));
     ProjectionCenter centre;
     EXPECT_TRUE(IInterruption::PartialEquatorial(kNGS5North, kNGS5South, -160, 0).GetFixedCenter(centre));

@@ -17,35 +17,14 @@
 import math
 import os
 import random
-import subprocess
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "cylindric", "data"))
+from make_cylindric_tables import proj_table, text  # noqa: E402
+
 RANDOM_ROWS = 2000
 MERCATOR_CUT = math.degrees(2 * (math.atan(math.exp(3 * math.pi / 4)) - math.pi / 4))
-
-
-def text(x):
-    """A decimal the tool reads as it is: fixed notation, never an exponent ('e' reads as east)."""
-    s = repr(float(x))
-    if "e" in s or "E" in s:
-        s = ("%.25f" % x).rstrip("0").rstrip(".")
-    return s
-
-
-def proj_rows(definition, points):
-    lines = ["%s %s" % (lon, lat) for lat, lon in points]
-    out = subprocess.run(["proj", "-f", "%.17g"] + definition.split(), input="\n".join(lines) + "\n",
-                         capture_output=True, text=True, check=True)
-    answers = out.stdout.strip("\n").split("\n")
-    if len(answers) != len(points):
-        raise RuntimeError("%s answered %d rows for %d" % (definition, len(answers), len(points)))
-    rows = []
-    for (lat, lon), answer in zip(points, answers):
-        x, y = answer.split()
-        if "*" in x or "inf" in x.lower() or "inf" in y.lower() or "nan" in x.lower():
-            continue
-        rows.append([lat, lon, x, y])
-    return rows
 
 
 def points(rng, low, high):
@@ -67,7 +46,7 @@ def main():
               ("poly.csv", "+proj=poly +R=1", -90, 90), ("mill.csv", "+proj=mill +R=1", -90, 90),
               ("merc.csv", "+proj=merc +R=1", -MERCATOR_CUT, MERCATOR_CUT)]
     for name, definition, low, high in tables:
-        rows = proj_rows(definition, points(rng, low, high))
+        rows = proj_table(definition, points(rng, low, high))
         with open(os.path.join(here, name), "w") as f:
             f.write("# latitude, longitude (degrees), x, y; PROJ %s\n" % definition)
             for r in rows:
