@@ -9,10 +9,13 @@
 #include "ReferenceTable.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
+#include "runtime/persist/PersistMemIOBuffer.h"
+#include "runtime/persist/PersistMemStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -280,6 +283,34 @@ TEST(PartialEquatorial, SameKindNeedsTheSameLobesLimitAndCentre) {
     EXPECT_TRUE(IInterruption::PartialEquatorial(kNGS5North, kNGS5South, -160, 0).GetFixedCenter(centre));
     EXPECT_NEAR(centre.GetLongitude(), -160 * kDegree, 1e-15);
     EXPECT_NE(std::string(IInterruption::PartialEquatorial::kClassID), IInterruption::Equatorial::kClassID);
+}
+
+TEST(PartialEquatorial, RecordIsThePlainLayoutFollowedByTheLimitUnderItsOwnName) {
+    const IInterruption::PartialEquatorial scheme(kNGS5North, kNGS5South, 12.5, 37.25);
+    for (bool typed : {false, true}) {
+        PersistMemIOBuffer buffer;
+        {
+            PersistMemOStream out(buffer);
+            out.fTyped = typed;
+            scheme.WriteWithClassID(out);
+        }
+        const std::vector<std::uint8_t>& bytes = buffer.fBytes;
+        if (!typed) {
+            // Identifier 4 + 1 + 32, version 4, two list headers of 4 + 8 + 1, six lobes of 4 + 16,
+            // the centre 8, the flag 1 and the limit 8.
+            EXPECT_EQ(bytes.size(), 37u + 4 + 2 * 13 + 6 * 20 + 8 + 1 + 8);
+        } else {
+            // The limit is tagged as a latitude in degrees (tag 32).
+            std::uint16_t tag = 0;
+            std::memcpy(&tag, bytes.data() + bytes.size() - 10, 2);
+            EXPECT_EQ(tag, 32);
+        }
+        double limit = 0;
+        std::memcpy(&limit, bytes.data() + bytes.size() - 8, 8);
+        EXPECT_EQ(limit, 37.25) << typed;
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find(IInterruption::PartialEquatorial::kClassID), std::string::npos);
+    }
 }
 
 // ---- the composites as maps ----

@@ -122,6 +122,14 @@ TEST(EqualAreaAnalogy, OriginMirrorsEquatorAndThePoleShift) {
     const auto outline = map->GetBoundary();
     ASSERT_EQ(outline->size(), 1u);
     EXPECT_TRUE((*outline)[0]->IsClosed());
+    // Finite over the whole world, the poles and side meridians included.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int n = 0; n < 40; ++n) {
+        const Spherical p(n < 4 ? (n % 2 ? kHalfPi : -kHalfPi) : std::asin(u(random)), n < 4 ? (n < 2 ? kPi : -kPi) : kPi * u(random), 0);
+        const Vector2 v = map->Forward(p);
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << p.latitude << ", " << p.longitude;
+    }
 }
 
 }  // namespace
