@@ -367,3 +367,34 @@ TEST(Lumora2Document, HugeCountsAreRefusedBeforeAnythingIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the fuzz target's seeds and the built-in test's sample document from the old layout.
+// Run from the checkout: test_map --gtest_also_run_disabled_tests --gtest_filter=*WriteFuzzSeeds*
+TEST(Lumora2Document, DISABLED_WriteFuzzSeedsAndSample) {
+    OldMap anchors;
+    anchors.projectionCode = 55;
+    anchors.p = {0, -20, 0, 20, 0, 0};
+    OldMap enumerated;
+    enumerated.projectionCode = 32;
+    enumerated.p = {2, 0, 0, 0, 0, 0};
+    enumerated.interruptionCode = 8;
+    std::vector<std::uint8_t> header = Document({OldMap()});
+    header.resize(200);
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"fuzz/map/lumora2-seeds/one-map", Document({OldMap()})},
+        {"fuzz/map/lumora2-seeds/full-and-plain", Document({FullMap(), OldMap()}, {}, 1)},
+        {"fuzz/map/lumora2-seeds/anchors-and-enumeration", Document({anchors, enumerated})},
+        {"fuzz/map/lumora2-seeds/header-only", header},
+        {"Testfiles/Lumora2/Sample document", Document({FullMap(), anchors, enumerated}, {}, 2)},
+    };
+    for (const auto& [path, bytes] : files) {
+        std::FILE* f = std::fopen(path, "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
