@@ -123,9 +123,11 @@ TEST(FrameworkRegistrations, EveryTypeNameMakesItsObject) {
 
 TEST(FrameworkRegistrations, EveryPlayerByOpcode) {
     for (const std::uint16_t opcode : kPlayers) EXPECT_NE(GraphicsPortRecorder::FindPlayer(opcode), nullptr) << opcode;
-    for (std::uint16_t opcode = 0; opcode < 64; ++opcode)
-        if (std::find(std::begin(kPlayers), std::end(kPlayers), opcode) == std::end(kPlayers))
+    for (std::uint16_t opcode = 0; opcode < 64; ++opcode) {
+        if (std::find(std::begin(kPlayers), std::end(kPlayers), opcode) == std::end(kPlayers)) {
             EXPECT_EQ(GraphicsPortRecorder::FindPlayer(opcode), nullptr) << opcode;
+        }
+    }
 }
 
 // Each built-in style name is interned once: the constant the program uses holds the very entry

@@ -180,13 +180,15 @@ TEST(Lumora2Projections, PagesAndScales) {
     };
     for (const auto& c : cases) {
         MapRecord map = Fresh();
-        if (c.code == 995) map.xScale = 1.05;  // the Part's own example: x 1.05, y 1 become 1 and 1.05
-        else map.xScale = 1;
+        // x scale 1.05 and y scale 1 become 1 and 1.05.
+        map.xScale = c.code == 995 ? 1.05 : 1;
         Lumora2::ConvertProjection(map, c.code, {c.p0, 0, 0, 0, 0, 0});
         EXPECT_DOUBLE_EQ(map.xScale, c.x) << c.code;
         EXPECT_DOUBLE_EQ(map.yScale, c.y) << c.code;
         EXPECT_EQ(map.pageRotation, c.rotation) << c.code;
-        if (c.code == 1) EXPECT_EQ(map.parameters->Count(), 0u);
+        if (c.code == 1) {
+            EXPECT_EQ(map.parameters->Count(), 0u);
+        }
     }
     // Outdated names come back as the catalogue's.
     MapRecord map = Fresh();

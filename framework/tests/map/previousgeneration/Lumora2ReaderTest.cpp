@@ -138,13 +138,6 @@ TEST(Lumora2Extended, MillionPatternsAgainstLongDouble) {
     RecordProperty("exact_doubles", static_cast<int>(exact));
 }
 
-std::vector<Lumora2::MapRecord> Read(const std::vector<std::uint8_t>& bytes) {
-    File::ReadOnlyMemFile file(bytes.data(), bytes.data() + bytes.size(), UTF8String("old document"));
-    std::vector<Lumora2::MapRecord> maps;
-    Lumora2::ReadDocument(file, maps);
-    return maps;
-}
-
 // The code of the Lumora2::Error the read throws (-1 without one); the maps read so far in `maps`.
 int ErrorCode(const std::vector<std::uint8_t>& bytes, std::vector<Lumora2::MapRecord>* maps = nullptr) {
     File::ReadOnlyMemFile file(bytes.data(), bytes.data() + bytes.size(), UTF8String("old document"));
