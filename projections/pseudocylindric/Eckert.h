@@ -105,9 +105,10 @@ struct EckertIV : Formulas {
     static Spherical Inverse(const Vector2& p) {
         const double s = kR * p.y;
         if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
-        // cos theta as the root the arc sine takes anyway, not as a cosine after it.
+        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the arc
+        // tangent of tan theta = s / c (at the pole lines s / 0, an infinity, gives pi/2).
         const double c = lum::Sqrt(1 - s * s);
-        const double theta = lum::Asin(s).ToScalar();
+        const double theta = lum::Atan(s / c).ToScalar();
         const double lambda = p.x / ((c + 1) * kEckertA);
         if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
         return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0};
