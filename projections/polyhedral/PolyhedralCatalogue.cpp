@@ -2,9 +2,6 @@
 // row each.
 
 #include "catalogue/kit/FamilyKit.h"
-#include "projection/parameters/ChoiceParameterValues.h"
-#include "projection/parameters/IntegerParameterValues.h"
-#include "projections/polyhedral/PolyhedralFilters.h"
 #include "projections/polyhedral/PolyhedralMaps.h"
 #include "runtime/math/Constants.h"
 
@@ -20,17 +17,6 @@ std::unique_ptr<IProjectionDescriptor> Polyhedral(const kit::DescriptorNames& na
 
 ProjectionCenter Degrees(double latitude, double longitude, double rotation) {
     return {latitude * lum::kRadiansPerDegree, longitude * lum::kRadiansPerDegree, rotation * lum::kRadiansPerDegree};
-}
-
-// The solid (the dodecahedron by default) and its face (0), the face behind its own filter.
-std::shared_ptr<ProjectionParameterArray> SolidAndFace() {
-    auto solid = std::make_shared<EnumerationParameterValue>(UTF8String(kPlatonicSolid));
-    for (const char* choice : {"tetrahedron", "cube", "octahedron", "dodecahedron", "icosahedron"}) solid->AddChoice(UTF8String(choice));
-    solid->SetSelection(Polyhedral::kDodecahedron);
-    auto parameters = std::make_shared<ProjectionParameterArray>();
-    parameters->Append(solid, 1, 1);
-    parameters->Append(std::make_shared<WholeParameterValue>(UTF8String(kFace), 0, std::make_shared<PolyhedronFaceFilter>()), 1, 1);
-    return parameters;
 }
 
 // ---- the catalogue's rows ----
@@ -51,7 +37,7 @@ std::shared_ptr<ProjectionParameterArray> SolidAndFace() {
      }},
     {230, [] {
          return Polyhedral({.name = "polyhedron conformal face"},
-                           kit::AspectOf<PolyhedronConformalFace>({.parameters = SolidAndFace(), .names = {{"polyhedron conformal face", "polyhedron conformal face"}},
+                           kit::AspectOf<PolyhedronConformalFace>({.parameters = SolidAndFaceParameters(Polyhedral::kDodecahedron), .names = {{"polyhedron conformal face", "polyhedron conformal face"}},
                                                                    .properties = kConformal, .center = {lum::kHalfPi, 0, 0}}));
      }},
     {231, [] {

@@ -4,7 +4,10 @@
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "numerics/curves/LineCurve.h"
 #include "projection/kit/Outline.h"
+#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/parameters/IntegerParameterValues.h"
 #include "projectionbase/ProjectionError.h"
+#include "projections/polyhedral/PolyhedralFilters.h"
 #include "projections/polyhedral/Polyhedron.h"
 #include "projections/polyhedral/PolyhedronConformal.h"
 #include "runtime/angles/Angle.h"
@@ -182,6 +185,16 @@ IProjection::Boundary CahillButterfly::Outline(const ForwardTransformation&) {
 }
 
 // ---- polyhedron conformal face ----
+
+std::shared_ptr<ProjectionParameterArray> SolidAndFaceParameters(Polyhedral::Solid selected) {
+    auto solid = std::make_shared<EnumerationParameterValue>(UTF8String(kPlatonicSolid));
+    for (const char* choice : {"tetrahedron", "cube", "octahedron", "dodecahedron", "icosahedron"}) solid->AddChoice(UTF8String(choice));
+    solid->SetSelection(static_cast<std::uint16_t>(selected));
+    auto parameters = std::make_shared<ProjectionParameterArray>();
+    parameters->Append(solid, 1, 1);
+    parameters->Append(std::make_shared<WholeParameterValue>(UTF8String(kFace), 0, std::make_shared<PolyhedronFaceFilter>()), 1, 1);
+    return parameters;
+}
 
 ConformalFace::ConformalFace(const kit::Inputs& in)
     : solid(static_cast<Polyhedral::Solid>(in.parameters.Choice(kPlatonicSolid))), face(in.parameters.Whole(kFace)) {

@@ -73,6 +73,10 @@ struct FaceLocation {
     Vector3 v;
 };
 
+// The polyhedron conformal face's parameters: the solid, `selected` chosen, and its face (0), the
+// face behind its own filter.
+std::shared_ptr<ProjectionParameterArray> SolidAndFaceParameters(Polyhedral::Solid selected);
+
 struct ConformalFace {
     static constexpr auto kHooks = kit::Provides<ConformalFace>(kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = 0;

@@ -25,19 +25,31 @@ namespace PseudocylindricFamily {
 // equator, where they have corners.
 IProjection::Boundary EckertCornerOutline(const ForwardTransformation& projection);
 
-// The auxiliary angle of Eckert IV: theta + sin theta cos theta + 2 sin theta = k sin phi.
-inline double EckertIVAngle(double phi) {
+// The auxiliary angle of Eckert IV, theta + sin theta cos theta + 2 sin theta = k sin phi, with
+// its sine and cosine. Newton's method with the family's stop rule, started from a fit of
+// theta / phi in phi^2 within 8.5e-10 of the root (relative, under the tolerance), so that two
+// passes always serve: the second's step is below 2^-52 theta, and the sine and cosine of the
+// root follow from the second pass's own by the first-order turn through that step.
+struct EckertIVRoot {
+    double theta, sine, cosine;
+};
+inline EckertIVRoot EckertIVAngleOf(double phi) {
     constexpr double k = 3.5707963267948966;  // 2 + pi/2
-    if (4 * kNewtonTolerance > kHalfPi - std::fabs(phi)) return phi < 0 ? -kHalfPi : kHalfPi;
+    if (4 * kNewtonTolerance > kHalfPi - std::fabs(phi)) return {phi < 0 ? -kHalfPi : kHalfPi, phi < 0 ? -1.0 : 1.0, 0.0};
     const double target = k * lum::Sin(phi);
-    // Started from a fit of theta / phi in phi^2 (within 0.002 of the root) rather than from phi:
-    // a pass and a half fewer on average, the same root.
-    const double p2 = phi * phi;
-    return Newton(phi * (0.893101979727801 + p2 * (0.02593956200535841 + p2 * 0.006744923822627445)), [target](double theta) {
-        double s, c;
-        lum::SinCos(theta, s, c);
-        return (c * s + theta + s + s - target) / (2 * c * (c + 1));
+    // The fit, a polynomial of degree 10 in u = phi^2 (Chebyshev fit over [0, (pi/2)^2]), by
+    // Estrin's scheme: its chain of dependent operations is half Horner's.
+    const double u = phi * phi, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+    const double q0 = (0.89269908209047805 + 0.029067356020150757 * u) + (0.0035532032836353177 + 0.00052594908121161433 * u) * u2;
+    const double q1 = (0.00010014880881753214 - 5.8475557118181525e-6 * u) + (2.6750302925416927e-5 - 1.5851765746454609e-5 * u) * u2;
+    const double q2 = (7.0545194831006871e-6 - 1.6467464740223246e-6 * u) + 1.8535393928371032e-7 * u2;
+    double s = 0, c = 1, step = 0;
+    const double theta = Newton(phi * ((q0 + q1 * u4) + q2 * u8), [target, &s, &c, &step](double t) {
+        lum::SinCos(t, s, c);
+        step = (c * s + t + s + s - target) / (2 * c * (c + 1));
+        return step;
     });
+    return {theta, s - c * step, c + s * step};
 }
 
 inline constexpr double kEckertA = 0.42223820031577125;  // 2 / sqrt(pi (4 + pi))
@@ -86,16 +98,17 @@ struct EckertIV : Formulas {
     static constexpr double kK = 0.2800495767557787;  // 1 / (2 + pi/2)
 
     static Vector2 Forward(double phi, double lambda) {
-        double s, c;
-        lum::SinCos(EckertIVAngle(phi), s, c);
-        return {(c + 1) * (lambda * kEckertA), s * kEckertB};
+        const EckertIVRoot r = EckertIVAngleOf(phi);
+        return {(r.cosine + 1) * (lambda * kEckertA), r.sine * kEckertB};
     }
     // Off the map (beyond the pole lines or the side meridians): no point.
     static Spherical Inverse(const Vector2& p) {
         const double s = kR * p.y;
         if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
-        const double theta = lum::Asin(s).ToScalar();
-        const double c = lum::Cos(theta);
+        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the arc
+        // tangent of tan theta = s / c (at the pole lines s / 0, an infinity, gives pi/2).
+        const double c = lum::Sqrt(1 - s * s);
+        const double theta = lum::Atan(s / c).ToScalar();
         const double lambda = p.x / ((c + 1) * kEckertA);
         if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
         return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0};
@@ -138,10 +151,10 @@ struct EckertIIIpIV : Formulas {
     static constexpr auto kHooks = kit::Provides<EckertIIIpIV>(kit::Hook::kInDomain);
 
     static Vector2 Forward(double phi, double lambda) {
-        const double theta = EckertIVAngle(phi);
+        const EckertIVRoot r = EckertIVAngleOf(phi);
         const double g = (phi + phi) * kOneOverPi;
-        return {0.5 * ((lum::Sqrt(1 - g * g) + 1) * (lambda * kEckertA) + (lum::Cos(theta) + 1) * (lambda * kEckertA)),
-                0.5 * (phi * (kEckertA * 2) + lum::Sin(theta) * kEckertB)};
+        return {0.5 * ((lum::Sqrt(1 - g * g) + 1) * (lambda * kEckertA) + (r.cosine + 1) * (lambda * kEckertA)),
+                0.5 * (phi * (kEckertA * 2) + r.sine * kEckertB)};
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -5,7 +5,7 @@
 //   y = A1 theta + A2 theta^3 + A3 theta^7 + A4 theta^9,
 // A1 = 1.340264, A2 = -0.081106, A3 = 0.000893, A4 = 0.003796. The forward tests the domain and
 // reads the stored longitude (a wrap count changes nothing). The inverse solves the polynomial by
-// Newton's method from theta = (y / Ymax) pi/3 until a step is no smaller than the one before
+// Newton's method from a fit of theta(y) until a step is no smaller than the one before
 // (that step unapplied); off the map (|y| > Ymax, |lambda| > pi, NaN) it has no point.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
@@ -18,7 +18,7 @@ struct EqualEarth : Formulas {
     static constexpr double kW = 1.1547005383792517;  // 2 / sqrt 3
     static constexpr double kA1 = 1.340264, kA2 = -0.081106, kA3 = 0.000893, kA4 = 0.003796;
 
-    EqualEarth() : yMax(Forward(Spherical(kHalfPi, 0, 0)).y), thetaMax(lum::Asin(kM).ToScalar()) {}
+    EqualEarth() : yMax(Forward(Spherical(kHalfPi, 0, 0)).y) {}
 
     static Vector2 Forward(const Spherical& p) {
         if (!InWorld(p)) return kit::kNoImage;
@@ -34,7 +34,7 @@ struct EqualEarth : Formulas {
     Spherical Inverse(const Vector2& p) const { return Inverse(p, nullptr); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 
-    double yMax, thetaMax;
+    double yMax;
 };
 
 }  // namespace PseudocylindricFamily

@@ -174,8 +174,9 @@ inline Spherical MollweideInverse(double x, double y) {
     if (std::fabs(s) < 0.99) {
         // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =
         // 0.99 phi is 88.8 degrees, and the arc sine's error 2^-53 / cos phi stays below 1e-14).
+        // (theta as the arc tangent of s / c: the arc sine would take the same root again.)
         c = lum::Sqrt(1 - s * s);
-        phi = lum::Asin((lum::Asin(s).ToScalar() + s * c) * (2 * kOneOverPi)).ToScalar();
+        phi = lum::Asin((lum::Atan(s / c).ToScalar() + s * c) * (2 * kOneOverPi)).ToScalar();
     } else {
         phi = MollweideLatitude(s, c);
     }

@@ -124,12 +124,21 @@ struct PutninsP4P : Formulas {
     static constexpr double kX = 0.8740387444736633;   // 2 sqrt(0.6 / pi)
     static constexpr double kY = 3.8832518251113983;   // 2 sqrt(1.2 pi)
 
+    // u = sin(theta / 3) is the root in [-sqrt 2 / 4, sqrt 2 / 4] of the triple angle's cubic
+    // 4 u^3 - 3 u + sin theta = 0, whose slope there stays below -1.5: two Newton steps from a fit
+    // of u / phi in phi^2 (degree 5, Chebyshev over [0, (pi/2)^2], within 1e-5) reach it to the
+    // last bits, and cos theta / cos(theta / 3) = 4 cos^2(theta / 3) - 3 = 1 - 4 u^2. No arc sine,
+    // no sine or cosine of theta / 3, no division by it.
     static Vector2 Forward(double phi, double lambda) {
         const double s = kC * lum::Sin(phi);
-        const double theta = lum::Asin(s).ToScalar();
-        double s3, c3;
-        lum::SinCos(theta * 0.3333333333333333, s3, c3);
-        return {lum::Sqrt(1 - s * s) * (lambda * kX) / c3, kY * s3};
+        const double v = phi * phi, v2 = v * v;
+        double u = phi * (((0.29462187426060569 - 0.014831008618950837 * v) + (-0.0035615209968558983 + 0.00059545762758701445 * v) * v2) +
+                          (-0.0011236047574388461 + 0.00023438292370498684 * v) * (v2 * v2));
+        for (int step = 0; step < 2; ++step) {
+            const double u2 = u * u;
+            u -= ((4 * u2 - 3) * u + s) / (12 * u2 - 3);
+        }
+        return {(1 - 4 * (u * u)) * (lambda * kX), kY * u};
     }
     // sin(theta / 3) from y, sin theta and cos theta by the triple angle, sin phi = sin theta / c;
     // none beyond the pole lines (where sin theta would fall again) or the side meridians.

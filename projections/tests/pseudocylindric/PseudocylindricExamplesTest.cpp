@@ -152,8 +152,9 @@ TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInAHandfulOfSteps) {
         const Vector2 image = earth->Forward(Spherical(phi, 2.5, 0));
         const Spherical back = f.Inverse(image, &passes);
         EXPECT_LE(passes, 6) << phi;
-        // The latitude comes back through asin(W sin theta), which loses digits towards the poles.
-        EXPECT_NEAR(back.latitude, phi, 3e-14) << phi;
+        // The latitude comes back through asin(W sin theta), which loses digits towards the poles:
+        // a unit in the last place of theta moves it by dphi/dtheta = W cos theta / cos phi.
+        EXPECT_NEAR(back.latitude, phi, 2e-14 + 4e-16 / std::cos(phi)) << phi;
         EXPECT_NEAR(back.longitude, 2.5, 1e-13) << phi;
     }
     EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(0, std::nextafter(f.yMax, 9.0))).latitude));

@@ -13,10 +13,21 @@
 #   adams_cox_mp.csv  Adams' hexagon (map 0) and Cox's triangle (map 1) over the globe: map,
 #                     latitude, longitude (radians), x, y; random points and points near the corners
 #                     (Adams: the equator at 90, -30, -150 degrees; Cox: the North Pole).
+#   icosahedron_table_mp.csv  the icosahedron approximate face's conformal table: lattice index,
+#                     the lattice point (x, y, accumulated in doubles row by row as the program
+#                     does), the conformal image (x, y) of its Fuller preimage, and 1 for a point on
+#                     the lattice's sides. Every 23rd index and every 4th point of each side, and
+#                     the three corners (face 0's vertices, latitude raised by 1e-15). The Fuller
+#                     preimage of the lattice point times (e / L) (1 - 1e-13) is solved at 40
+#                     digits by mpmath's two-dimensional Newton on the gnomonic plane; the face
+#                     map is the one of facemaps_mp.csv, times the scale that makes it 1 at the
+#                     centre (found from the map at 1e-15 rad from the pole, at 100 digits).
+# Arguments: the names of the tables to write (default all).
 # The maps are evaluated by their published construction (polar stereographic fold, the ratio of
 # invariant forms, the Schwarz-Christoffel integral), each with mpmath's own 2F1, logarithm and
 # roots; rows are rounded to 17 significant digits.
 import random
+import sys
 from pathlib import Path
 
 import mpmath as mp
@@ -267,6 +278,63 @@ def world_rows():
     return out
 
 
-(OUT / "hyp2f1_mp.csv").write_text("# a,b,c,Re z,Im z,Re w,Im w,Re F,Im F (mpmath 40 digits)\n" + "\n".join(hyp_rows()) + "\n")
-(OUT / "facemaps_mp.csv").write_text("# solid,latitude,longitude,x,y (mpmath 40 digits)\n" + "\n".join(face_rows()) + "\n")
-(OUT / "adams_cox_mp.csv").write_text("# map,latitude,longitude,x,y (0 Adams hexagon, 1 Cox triangle; mpmath 40 digits)\n" + "\n".join(world_rows()) + "\n")
+# ---- the icosahedron approximate face's table ----
+FS5 = 1 / mp.sqrt(3)
+FR5 = mp.sqrt(5)
+FS1, FS2 = mp.sqrt((FR5 + 3) / (FR5 + 5)), mp.sqrt(8 / (FR5 + 5))
+FS3 = FS2 / 3
+
+
+def fuller(a, b):
+    """Fuller's transformation of the point (a, b, 1) of face 0's gnomonic frame."""
+    n = mp.sqrt(a * a + b * b + 1)
+    cx, cy, cz = a / n, b / n, 1 / n
+    q = mp.sqrt((FR5 + FR5 + 5) / (15 * cz * cz))
+    l = -cx * q
+    u, w, m = q * cy - FS5 * l + FS3, 2 * FS5 * l + FS3, FS3 - q * cy - FS5 * l
+    U, W, M = (mp.atan((v - FS2 / 2) / FS1) for v in (u, w, m))
+    return (U - M) / 2, (2 * W - U - M) * FS5 / 2
+
+
+def table_rows():
+    # The lattice as the program lays it: doubles, accumulated.
+    L, d, hr, r = 1.2703401946278492, 0.004962266385265036, 0.004297448749985099, 0.36671562666539514
+    pull = float(mp.mpf(1.1071487177940904) / mp.mpf(L)) * 0.9999999999999
+    points, y = {}, -r
+    for i in range(257):
+        x = i * 0.5 * d - L * 0.5
+        for j in range(257 - i):
+            points[(515 - i) * i // 2 + j] = (x, y, i == 0 or j == 0 or i + j == 256)
+            x += d
+        y += hr
+    with mp.workdps(100):
+        scale = +(mp.mpf(10) ** -15 / abs(mp.mpc(*face_map(4, mp.pi / 2 - mp.mpf(10) ** -15, mp.mpf(0.3)))))
+    # Next to the centre the Fuller x follows the gnomonic b, its y the gnomonic a.
+    h = mp.mpf(10) ** -20
+    slope_x, slope_y = fuller(0, h)[0] / h, fuller(h, 0)[1] / h
+    picks = {k for k in points if k % 23 == 0}
+    picks |= {k for k, (_, _, side) in points.items() if side and k % 4 == 0}
+    vertices = {0: -60, 256: 60, 33152: 180}
+    out = []
+    for k in sorted(picks | set(vertices)):
+        x, y, side = points[k]
+        if k in vertices:
+            phi, lam = VERTEX_LAT[4] + mp.mpf(1e-15), vertices[k] * deg
+        else:
+            X, Y = mp.mpf(x) * mp.mpf(pull), mp.mpf(y) * mp.mpf(pull)
+            a, b = mp.findroot(lambda a, b: (fuller(a, b)[0] - X, fuller(a, b)[1] - Y), (Y / slope_y, X / slope_x))
+            phi, lam = mp.atan(1 / mp.sqrt(a * a + b * b)), mp.atan2(b, a)
+        fx, fy = face_map(4, phi, lam)
+        out.append(",".join([str(k), repr(x), repr(y), g17(fx * scale), g17(fy * scale), "1" if side or k in vertices else "0"]))
+    return out
+
+
+TABLES = {
+    "hyp2f1_mp.csv": ("# a,b,c,Re z,Im z,Re w,Im w,Re F,Im F (mpmath 40 digits)\n", hyp_rows),
+    "facemaps_mp.csv": ("# solid,latitude,longitude,x,y (mpmath 40 digits)\n", face_rows),
+    "adams_cox_mp.csv": ("# map,latitude,longitude,x,y (0 Adams hexagon, 1 Cox triangle; mpmath 40 digits)\n", world_rows),
+    "icosahedron_table_mp.csv": ("# index,lattice x,lattice y,x,y,on a side (mpmath 40 digits)\n", table_rows),
+}
+for name, (head, rows) in TABLES.items():
+    if len(sys.argv) < 2 or name in sys.argv[1:]:
+        (OUT / name).write_text(head + "\n".join(rows()) + "\n")
