@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +152,59 @@ TEST(ProjectionCenterModel, OnlyARelativeBoundaryMovesWithTheCentre) {
     EXPECT_TRUE(global.GetRegion()->Contains(BoundaryDegrees(-60, 120)));
     global.SetRelativeToProjectionCenter(0);
     EXPECT_TRUE(global.GetRegion()->Contains(BoundaryDegrees(-60, 120)));
+}
+
+}  // namespace
+
+namespace {
+
+// Against PROJ's orthographic projection about each centre (data/make_ortho_reference.py): a
+// small circle of the boundary moving with the centre, placed at the default centre (0, 0), must
+// shade exactly the points within its radius of the projection centre, whatever the rotation.
+TEST(ProjectionCenterModel, RelativeCirclesAgreeWithOrthographicDistancesFromTheCentre) {
+    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/ortho-reference.csv");
+    ASSERT_TRUE(in) << LUM_TEST_DATA_DIR;
+    std::string line;
+    std::getline(in, line);
+    struct Row {
+        double centerLat, centerLon, rotation, lat, lon, x, y;
+    };
+    std::vector<Row> rows;
+    while (std::getline(in, line)) {
+        Row r{};
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream fields(line);
+        std::string x, y;
+        fields >> r.centerLat >> r.centerLon >> r.rotation >> r.lat >> r.lon >> x >> y;
+        r.x = x == "nan" ? std::nan("") : std::stod(x);
+        r.y = y == "nan" ? std::nan("") : std::stod(y);
+        rows.push_back(r);
+    }
+    ASSERT_EQ(rows.size(), 2400u);
+    int compared = 0, inside = 0, mismatches = 0;
+    for (double radius : {10.0, 25.0, 60.0}) {
+        const auto circle = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(0, 0, 0), radius);
+        std::unique_ptr<ProjectionCenterModel> model;
+        double lastLat = std::nan(""), lastLon = std::nan("");
+        for (const Row& r : rows) {
+            if (r.centerLat != lastLat || r.centerLon != lastLon) {
+                model = std::make_unique<ProjectionCenterModel>(
+                    circle, ProjectionCenter::FromDegrees(r.centerLat, r.centerLon, r.rotation), 1);
+                lastLat = r.centerLat;
+                lastLon = r.centerLon;
+            }
+            const double distance = std::isnan(r.x) ? 180.0 : std::asin(std::fmin(1.0, std::hypot(r.x, r.y))) * lum::kDegreesPerRadian;
+            // Within the circle's quantisation (a step of 0.088 degrees) the answer may go either way.
+            if (std::fabs(distance - radius) < 0.25) continue;
+            const bool expected = distance < radius;
+            ++compared;
+            inside += expected;
+            if (model->GetRegion()->Contains(BoundaryDegrees(r.lat, r.lon)) != expected) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << compared;
+    EXPECT_GT(inside, 300);
+    EXPECT_GT(compared - inside, 300);
 }
 
 }  // namespace

@@ -227,23 +227,19 @@ void PostProjectionCroppingHelper::SetCropMode(int mode) {
     fCropMode = mode;
 }
 
-void PostProjectionCroppingHelper::SetCropWidth(double value) {
-    if (value == fCropWidth) return;
-    fCropWidth = value;
+void PostProjectionCroppingHelper::SetConstraintSide(double& side, double value) {
+    if (value == side) return;
+    side = value;
+    // A rectangle drawn to the old ratio no longer keeps the constraint.
     if (fCropMode == kConstrained) {
         ++fChangeCount;
         fCropRectangle = kNoCropRectangle;
     }
 }
 
-void PostProjectionCroppingHelper::SetCropHeight(double value) {
-    if (value == fCropHeight) return;
-    fCropHeight = value;
-    if (fCropMode == kConstrained) {
-        ++fChangeCount;
-        fCropRectangle = kNoCropRectangle;
-    }
-}
+void PostProjectionCroppingHelper::SetCropWidth(double value) { SetConstraintSide(fCropWidth, value); }
+
+void PostProjectionCroppingHelper::SetCropHeight(double value) { SetConstraintSide(fCropHeight, value); }
 
 void PostProjectionCroppingHelper::StartCropDrag(std::uint32_t column, std::uint32_t row) {
     if (column >= fGridSize || row >= fGridSize) return;

@@ -85,6 +85,7 @@ private:
     void Clear();
     void StartSampling();
     bool CellsComplete() const;
+    void SetConstraintSide(double& side, double value);
 
     std::shared_ptr<const IRangeStateFactory> fFactory;
     std::uint32_t fGridSize = 0;

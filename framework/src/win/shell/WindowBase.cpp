@@ -54,14 +54,15 @@ void WindowBase::RegisterClass(const wchar_t* className, HICON icon, HCURSOR cur
     ShellAssert(RegisterClassExW(&wc) != 0, "RegisterClassExW");
 }
 
-WindowBase* WindowBase::Create(WindowBase* object, DWORD exStyle, const wchar_t* className, const wchar_t* title,
-                               DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId) {
+namespace {
+// Publishes the object as the window being created around `create`, which makes the window. The
+// procedure clears the publication when it deletes the object (a window refused in WM_CREATE
+// still gets WM_NCDESTROY): then it must not be deleted twice.
+template <class MakeWindow>
+WindowBase* CreatePublished(WindowBase* object, MakeWindow create) {
     WindowBase* const outer = gWindowBeingCreated;
     gWindowBeingCreated = object;
-    const HWND window =
-        CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId, gInstance, nullptr);
-    // The procedure clears the publication when it deletes the object (a window that failed in
-    // WM_CREATE still gets WM_NCDESTROY): then it must not be deleted twice.
+    const HWND window = create();
     const bool stillOurs = gWindowBeingCreated == object;
     gWindowBeingCreated = outer;
     if (!window) {
@@ -70,18 +71,17 @@ WindowBase* WindowBase::Create(WindowBase* object, DWORD exStyle, const wchar_t*
     }
     return object;
 }
+}  // namespace
+
+WindowBase* WindowBase::Create(WindowBase* object, DWORD exStyle, const wchar_t* className, const wchar_t* title,
+                               DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId) {
+    return CreatePublished(object, [&] {
+        return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId, gInstance, nullptr);
+    });
+}
 
 WindowBase* WindowBase::CreateMDIChild(WindowBase* object, HWND mdiClient, MDICREATESTRUCTW& create) {
-    WindowBase* const outer = gWindowBeingCreated;
-    gWindowBeingCreated = object;
-    const HWND window = HWND(SendMessageW(mdiClient, WM_MDICREATE, 0, LPARAM(&create)));
-    const bool stillOurs = gWindowBeingCreated == object;
-    gWindowBeingCreated = outer;
-    if (!window) {
-        if (stillOurs) delete object;
-        return nullptr;
-    }
-    return object;
+    return CreatePublished(object, [&] { return HWND(SendMessageW(mdiClient, WM_MDICREATE, 0, LPARAM(&create))); });
 }
 
 WindowBase* WindowBase::FromHandle(HWND window) {
@@ -226,15 +226,26 @@ INT_PTR CALLBACK ModalDialogBase::DialogProcedure(HWND dialog, UINT message, WPA
         found->second->hwnd = dialog;
     }
     DialogBase* const object = found->second;
-    const INT_PTR result = object->DlgProc(message, wParam, lParam);
+    INT_PTR result = 0;
+    // A dialog reports its own errors; one that escapes still must not unwind through the
+    // window system's frames.
+    try {
+        result = object->DlgProc(message, wParam, lParam);
+    } catch (...) {
+        ReportCurrentException();
+    }
     if (message == WM_NCDESTROY) gModalDialogs.erase(dialog);
     return result;
 }
 
-ModelessDialogBase* ModelessDialogBase::Create(ModelessDialogBase* object, const wchar_t* dialogTemplate, HWND owner) {
+namespace {
+// Publishes the object around the creating call; a dialog refused at its creation (its
+// WM_NCDESTROY having deleted the object already) is not deleted twice.
+template <class Object>
+Object* CreateModelessDialog(Object* object, const wchar_t* dialogTemplate, HWND owner, DLGPROC procedure) {
     DialogBase* const outer = gModelessDialogBeingCreated;
     gModelessDialogBeingCreated = object;
-    const HWND dialog = CreateDialogParamW(gInstance, dialogTemplate, owner, DialogProcedure, 0);
+    const HWND dialog = CreateDialogParamW(gInstance, dialogTemplate, owner, procedure, 0);
     const bool stillOurs = gModelessDialogBeingCreated == object;
     gModelessDialogBeingCreated = outer;
     if (!dialog) {
@@ -242,6 +253,11 @@ ModelessDialogBase* ModelessDialogBase::Create(ModelessDialogBase* object, const
         return nullptr;
     }
     return object;
+}
+}  // namespace
+
+ModelessDialogBase* ModelessDialogBase::Create(ModelessDialogBase* object, const wchar_t* dialogTemplate, HWND owner) {
+    return CreateModelessDialog(object, dialogTemplate, owner, DialogProcedure);
 }
 
 bool ModelessDialogBase::TakesDialogMessage(MSG& message) {
@@ -276,16 +292,7 @@ INT_PTR CALLBACK ModelessDialogBase::DialogProcedure(HWND dialog, UINT message, 
 
 FloatingPaletteDialogBase* FloatingPaletteDialogBase::Create(FloatingPaletteDialogBase* object,
                                                              const wchar_t* dialogTemplate) {
-    DialogBase* const outer = gModelessDialogBeingCreated;
-    gModelessDialogBeingCreated = object;
-    const HWND dialog = CreateDialogParamW(gInstance, dialogTemplate, gMainWindow, DialogProcedure, 0);
-    const bool stillOurs = gModelessDialogBeingCreated == object;
-    gModelessDialogBeingCreated = outer;
-    if (!dialog) {
-        if (stillOurs) delete object;
-        return nullptr;
-    }
-    return object;
+    return CreateModelessDialog(object, dialogTemplate, gMainWindow, DialogProcedure);
 }
 
 INT_PTR CALLBACK FloatingPaletteDialogBase::DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
