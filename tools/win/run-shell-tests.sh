@@ -41,6 +41,8 @@ status=0
 echo "== in-process window tests"
 wine "$shell_dir/test_win_shell.exe.so" "$document" || status=$?
 [ "$status" -eq 0 ] || echo "test_win_shell: $status failed checks"
+wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
+wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 
 echo "== the program with a document on its command line"
 # A first start: no stored placement (the in-process tests stored theirs), so the frame fills

@@ -337,6 +337,14 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const auto& arguments = CommandLine::Arguments();
     const std::string documentPath = arguments.empty() ? std::string() : arguments.front();
+    // Started with "/noscale" no DPI call is made, whatever the preference says; "/NOSCALE" is not
+    // the switch (letters are compared with their case).
+    if (documentPath == "/noscale" || documentPath == "/NOSCALE") {
+        const int calls = ShellStartup::SetDpiAwareness(true) + ShellStartup::SetDpiAwareness(false);
+        const bool holds = documentPath == "/noscale" ? calls == 0 : calls == 3;
+        std::printf("%s %s: DPI calls %d\n", holds ? "[  OK  ]" : "[ FAIL ]", documentPath.c_str(), calls);
+        return holds ? 0 : 1;
+    }
     // The runner's helper: asks the running program's frame to close, as Exit does.
     if (documentPath == "/close-frame") {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
@@ -349,6 +357,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     StartupCallbacks::RunAll();
     WindowBase::RegisterClass(L"ShellTestWindow", nullptr, LoadCursorW(nullptr, IDC_ARROW), nullptr);
 
+    Check(ShellStartup::SetDpiAwareness(false) == 1, "without \"/noscale\" and the preference: the system-wide call");
+    Check(ShellStartup::SetDpiAwareness(true) == 2, "with the preference: the per-monitor call of shcore");
     TestWindowBinding();
     TestDependents();
     TestBusyGrey();
