@@ -72,7 +72,11 @@ TEST(CustomBoundaries, FailedRebuildsLeaveNoBoundaryAndKeepTheTexts) {
     testing::internal::CaptureStdout();
     helper->SetKind(CustomBoundariesDialogHelper::kCustom);
     helper->SetCustomXML(UTF8String("<boundary"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CustomBoundariesDialogHelper squelched exception\n");
+    // (The worker pool may announce itself first when this is the program's first parallel job.)
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "CustomBoundariesDialogHelper squelched exception\n";
+    EXPECT_EQ(out.substr(out.size() >= line.size() ? out.size() - line.size() : 0), line);
+    EXPECT_EQ(out.find(line), out.rfind(line));
     EXPECT_FALSE(helper->GetSpec());
 }
 
