@@ -52,9 +52,12 @@ mkdir -p "$HOME"
 wine "$shell_dir/lumora.exe.so" "Z:${document//\//\\}" &
 program=$!
 # The splash holds for five seconds at start-up; the document opens after it.
-sleep 3
+sleep 4
 import -window root "${shot%.png}-splash.png"
-sleep 10
+if wine "$shell_dir/test_win_shell.exe.so" /wait-title "Atlas.lum3 @ 100%"; then
+  echo "[  OK  ] the document named on the command line opens in a window titled \"Atlas.lum3 @ 100%\""
+else echo "[ FAIL ] no window titled \"Atlas.lum3 @ 100%\" within a minute"; status=1; fi
+sleep 1
 import -window root "$shot"
 deviation=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
 echo "screenshot $shot: grey standard deviation $deviation"

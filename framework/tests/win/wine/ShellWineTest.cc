@@ -345,6 +345,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         std::printf("%s %s: DPI calls %d\n", holds ? "[  OK  ]" : "[ FAIL ]", documentPath.c_str(), calls);
         return holds ? 0 : 1;
     }
+    // The runner's helper: waits (up to a minute) until the running program shows a document
+    // window of the given title.
+    if (documentPath == "/wait-title" && arguments.size() > 1) {
+        const WinUIGlobals::WideText wanted = WinUIGlobals::FromUTF8(arguments[1]);
+        for (int i = 0; i < 600; ++i, Sleep(100)) {
+            const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
+            const HWND client = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+            if (client && FindWindowExW(client, nullptr, L"MDIChildDocumentWindow", WinUIGlobals::Wide(wanted)))
+                return 0;
+        }
+        return 1;
+    }
     // The runner's helper: asks the running program's frame to close, as Exit does.
     if (documentPath == "/close-frame") {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
