@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 HMENU gMenuBar = nullptr;
 HMENU gFileMenu = nullptr;
@@ -205,9 +206,33 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     return DefFrameProcW(hwnd, fMDIClient, WM_COMMAND, wParam, lParam);
 }
 
+namespace {
+// Greys and unchecks a group of map-state items; the active document view enables and checks
+// what applies to its map when the update message that follows reaches it.
+void ResetMenuItems(HMENU menu, std::initializer_list<UINT> commands) {
+    for (UINT command : commands) {
+        WinUIGlobals::EnableMenuItemByCommand(menu, command, false);
+        WinUIGlobals::SetMenuItemCheckState(menu, command, 0);
+    }
+}
+}  // namespace
+
 void MDIFrameWindow::OnInitMenu(HMENU menu) {
     for (int id : gEnableQueryCommands)
         WinUIGlobals::EnableMenuItemByCommand(menu, UINT(id), SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) != 0);
+    MDIChildDocumentWindow* child = GetActiveChild();
+    auto update = [child](UINT message) {
+        if (child) SendMessageW(child->hwnd, message, 0, 0);
+    };
+    update(kMsgUpdateMenuChecks);
+    ResetMenuItems(gMapMenu, {40169});
+    update(kMsgUpdateTissotMenu);
+    ResetMenuItems(hGeneralizeVectorsMenu, {40230, 40226, 40227, 40229, 40228});
+    update(kMsgUpdateGeneralizationMenu);
+    ResetMenuItems(gMapMenu, {40165, 40168, 40166});
+    update(kMsgUpdateQualityMenu);
+    ResetMenuItems(hInterruptionsMenu, {40204, 40205, 40215, 40206, 40207, 40208, 40213, 40216, 40210, 40211, 40212});
+    update(kMsgUpdateInterruptionsMenu);
 }
 
 LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -33,7 +33,12 @@ public:
     // Private messages (WM_APP + n).
     static constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;
     static constexpr UINT kMsgShowErrors = WM_APP + 2;
+    static constexpr UINT kMsgUpdateMenuChecks = WM_APP + 4;
     static constexpr UINT kMsgDeferredStartup = WM_APP + 5;
+    static constexpr UINT kMsgUpdateQualityMenu = WM_APP + 6;
+    static constexpr UINT kMsgUpdateGeneralizationMenu = WM_APP + 7;
+    static constexpr UINT kMsgUpdateInterruptionsMenu = WM_APP + 8;
+    static constexpr UINT kMsgUpdateTissotMenu = WM_APP + 9;
 
     static MDIFrameWindow* Create();
     static MDIFrameWindow* Get();

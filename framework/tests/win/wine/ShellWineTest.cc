@@ -259,6 +259,15 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
           "a command of the document view is greyed while no view answers it");
     Check(SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 57603, 0) == 1,
           "Save is enabled with a document open");
+    // Opening the menu bar: commands by their answers, map states greyed and unchecked until a
+    // document view takes them.
+    CheckMenuItem(gMapMenu, 40166, MF_BYCOMMAND | MF_CHECKED);
+    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(gMenuBar), 0);
+    const auto state = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
+    Check(!(state(gMenuBar, 57603) & MF_GRAYED) && (state(gMenuBar, 40131) & MF_GRAYED) &&
+              (state(gMapMenu, 40166) & MF_GRAYED) && !(state(gMapMenu, 40166) & MF_CHECKED) &&
+              (state(hInterruptionsMenu, 40212) & MF_GRAYED) && (state(gMapMenu, 40169) & MF_GRAYED),
+          "opening the menu bar enables Save, greys the view's commands and resets the map states");
 
     // Five identical errors queued at once give one box.
     boxes.boxes.clear();
