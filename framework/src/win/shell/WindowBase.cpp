@@ -55,16 +55,16 @@ void WindowBase::RegisterClass(const wchar_t* className, HICON icon, HCURSOR cur
 }
 
 namespace {
-// Publishes the object as the window being created around `create`, which makes the window. The
-// procedure clears the publication when it deletes the object (a window refused in WM_CREATE
+// Publishes the object in `slot` around `make`, which creates its window or dialog. The
+// procedures clear the publication when they delete the object (a window refused at its creation
 // still gets WM_NCDESTROY): then it must not be deleted twice.
-template <class MakeWindow>
-WindowBase* CreatePublished(WindowBase* object, MakeWindow create) {
-    WindowBase* const outer = gWindowBeingCreated;
-    gWindowBeingCreated = object;
-    const HWND window = create();
-    const bool stillOurs = gWindowBeingCreated == object;
-    gWindowBeingCreated = outer;
+template <class Published, class Object, class MakeWindow>
+Object* CreatePublished(Published*& slot, Object* object, MakeWindow make) {
+    Published* const outer = slot;
+    slot = object;
+    const HWND window = make();
+    const bool stillOurs = slot == object;
+    slot = outer;
     if (!window) {
         if (stillOurs) delete object;
         return nullptr;
@@ -75,13 +75,13 @@ WindowBase* CreatePublished(WindowBase* object, MakeWindow create) {
 
 WindowBase* WindowBase::Create(WindowBase* object, DWORD exStyle, const wchar_t* className, const wchar_t* title,
                                DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId) {
-    return CreatePublished(object, [&] {
+    return CreatePublished(gWindowBeingCreated, object, [&] {
         return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId, gInstance, nullptr);
     });
 }
 
 WindowBase* WindowBase::CreateMDIChild(WindowBase* object, HWND mdiClient, MDICREATESTRUCTW& create) {
-    return CreatePublished(object, [&] { return HWND(SendMessageW(mdiClient, WM_MDICREATE, 0, LPARAM(&create))); });
+    return CreatePublished(gWindowBeingCreated, object, [&] { return HWND(SendMessageW(mdiClient, WM_MDICREATE, 0, LPARAM(&create))); });
 }
 
 WindowBase* WindowBase::FromHandle(HWND window) {
@@ -238,26 +238,9 @@ INT_PTR CALLBACK ModalDialogBase::DialogProcedure(HWND dialog, UINT message, WPA
     return result;
 }
 
-namespace {
-// Publishes the object around the creating call; a dialog refused at its creation (its
-// WM_NCDESTROY having deleted the object already) is not deleted twice.
-template <class Object>
-Object* CreateModelessDialog(Object* object, const wchar_t* dialogTemplate, HWND owner, DLGPROC procedure) {
-    DialogBase* const outer = gModelessDialogBeingCreated;
-    gModelessDialogBeingCreated = object;
-    const HWND dialog = CreateDialogParamW(gInstance, dialogTemplate, owner, procedure, 0);
-    const bool stillOurs = gModelessDialogBeingCreated == object;
-    gModelessDialogBeingCreated = outer;
-    if (!dialog) {
-        if (stillOurs) delete object;
-        return nullptr;
-    }
-    return object;
-}
-}  // namespace
-
 ModelessDialogBase* ModelessDialogBase::Create(ModelessDialogBase* object, const wchar_t* dialogTemplate, HWND owner) {
-    return CreateModelessDialog(object, dialogTemplate, owner, DialogProcedure);
+    return CreatePublished(gModelessDialogBeingCreated, object,
+                           [&] { return CreateDialogParamW(gInstance, dialogTemplate, owner, DialogProcedure, 0); });
 }
 
 bool ModelessDialogBase::TakesDialogMessage(MSG& message) {
@@ -292,7 +275,8 @@ INT_PTR CALLBACK ModelessDialogBase::DialogProcedure(HWND dialog, UINT message, 
 
 FloatingPaletteDialogBase* FloatingPaletteDialogBase::Create(FloatingPaletteDialogBase* object,
                                                              const wchar_t* dialogTemplate) {
-    return CreateModelessDialog(object, dialogTemplate, gMainWindow, DialogProcedure);
+    return CreatePublished(gModelessDialogBeingCreated, object,
+                           [&] { return CreateDialogParamW(gInstance, dialogTemplate, gMainWindow, DialogProcedure, 0); });
 }
 
 INT_PTR CALLBACK FloatingPaletteDialogBase::DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
