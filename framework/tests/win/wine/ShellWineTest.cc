@@ -175,6 +175,65 @@ void TestBusyGrey() {
     DestroyWindow(window->hwnd);
 }
 
+int gPalettesDeleted = 0;
+
+class TestPalette final : public FloatingPaletteDialogBase {
+public:
+    ~TestPalette() override { ++gPalettesDeleted; }
+    INT_PTR DlgProc(UINT message, WPARAM, LPARAM) override { return message == WM_INITDIALOG; }
+};
+
+// Opens `depth` modal dialogs inside each other and records, inside the innermost, whether the
+// palette was disabled; each ends itself once shown.
+class NestedModal final : public ModalDialogBase {
+public:
+    NestedModal(int depth, HWND palette, std::vector<bool>& disabledSeen)
+        : fDepth(depth), fPalette(palette), fSeen(disabledSeen) {}
+    INT_PTR DlgProc(UINT message, WPARAM, LPARAM) override {
+        if (message == WM_INITDIALOG) {
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            return TRUE;
+        }
+        if (message == WM_APP) {
+            fSeen.push_back(!IsWindowEnabled(fPalette));
+            if (fDepth > 1) {
+                NestedModal inner(fDepth - 1, fPalette, fSeen);
+                inner.DoModal(L"ShellTestDialog", hwnd);
+                fSeen.push_back(!IsWindowEnabled(fPalette));  // after the inner one closed
+            }
+            EndDialog(hwnd, 40 + fDepth);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+private:
+    int fDepth;
+    HWND fPalette;
+    std::vector<bool>& fSeen;
+};
+
+void TestDialogBases() {
+    auto* palette = static_cast<TestPalette*>(
+        FloatingPaletteDialogBase::Create(new TestPalette, L"ShellTestDialog"));
+    Check(palette && WindowBase::FloatingWindows().size() == 1 && WindowBase::FloatingWindows()[0] == palette->hwnd &&
+              ModelessDialogBase::OpenCount() == 1,
+          "a palette is listed among the floating windows and the open modeless dialogs");
+    if (!palette) return;
+    const HWND paletteWindow = palette->hwnd;
+    std::vector<bool> disabledSeen;
+    NestedModal outer(2, paletteWindow, disabledSeen);
+    const INT_PTR code = outer.DoModal(L"ShellTestDialog", nullptr);
+    Check(code == 42 && disabledSeen == std::vector<bool>{true, true, true},
+          "nested modal dialogs keep the palettes disabled until the outermost closes");
+    Check(IsWindowEnabled(paletteWindow) != FALSE, "after the last modal dialog the palette is enabled again");
+    DestroyWindow(paletteWindow);
+    Check(gPalettesDeleted == 1 && WindowBase::FloatingWindows().empty() && ModelessDialogBase::OpenCount() == 0,
+          "destroying a palette deletes its object and unlists it");
+    Check(ModelessDialogBase::Create(new TestPalette, L"NoSuchDialog", nullptr) == nullptr && gPalettesDeleted == 2,
+          "a dialog whose template is missing gives null and deletes its object");
+}
+
 std::string MenuText(HMENU menu, int position) {
     wchar_t text[256] = {};
     GetMenuStringW(menu, UINT(position), text, 255, MF_BYPOSITION);
@@ -383,6 +442,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     TestWindowBinding();
     TestDependents();
     TestBusyGrey();
+    TestDialogBases();
     TestMenusAndAccelerators();
     TestPNGResource();
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
