@@ -17,6 +17,7 @@
 #include "win/core/ShellFacade.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <deque>
@@ -364,6 +365,30 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
               ShellTestSupport::OpenDocumentCount() == 0,
           "No closes the last window and takes the document off the open list");
 
+    // Dropped files: a missing one is skipped, a document opens.
+    {
+        const std::vector<WinUIGlobals::WideText> names{WinUIGlobals::FromPosixPath(documentPath + ".missing"),
+                                                        WinUIGlobals::FromPosixPath(documentPath)};
+        std::size_t units = 0;
+        for (const auto& name : names) units += name.size() + 1;
+        const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (units + 1) * sizeof(WCHAR));
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        auto* out = reinterpret_cast<WCHAR*>(drop + 1);
+        for (const auto& name : names) {
+            std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(out));
+            out += name.size() + 1;
+        }
+        GlobalUnlock(memory);
+        boxes.boxes.clear();
+        SendMessageW(frame->hwnd, WM_DROPFILES, WPARAM(memory), 0);
+        Pump(100);
+        Check(DocumentWindowManagerWin::AllWindows().size() == 1 && ShellTestSupport::OpenDocumentCount() == 1 &&
+                  boxes.boxes.empty(),
+              "dropping a missing file and the document opens the document and reports nothing");
+    }
+
     // Placement: a rectangle stored off every monitor comes back onto the nearest work area.
     const WinPlacement::RectI work = WinUIGlobals::GetPrimaryWorkArea();
     ShellFacade::Placement stored;
@@ -397,7 +422,7 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
             if (message.message == WM_QUIT) quit = true;
         Sleep(5);
     }
-    Check(quit && MDIFrameWindow::Get() == nullptr, "closing the frame with no document ends the message loop");
+    Check(quit && MDIFrameWindow::Get() == nullptr, "closing the frame with an unchanged document closes it and ends the message loop");
 }
 
 }  // namespace
