@@ -1,0 +1,419 @@
+#include "win/core/ShellFacade.h"
+
+#include "win/core/Pixels.h"
+
+#include "runtime/appinfo/AppInfo.h"
+#include "controller/documents/DocumentFileHandler.h"
+#include "controller/documents/DocumentUI.h"
+#include "document/threadrendered/ThreadRenderedMessageWindow.h"
+#include "numerics/geometry/PersistGeometry.h"
+#include "numerics/geometry/Rect2.h"
+#include "runtime/notifications/Notifications.h"
+#include "runtime/persist/PreferenceStore.h"
+#include "runtime/errors/Assertion.h"
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/settings/SpecialSettings.h"
+#include "runtime/threads/Cancellation.h"
+#include "uimodel/coreui/CoreUI.h"
+#include "platform/Messages.h"
+
+#include <png.h>
+
+#include <atomic>
+#include <csetjmp>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace ShellFacade {
+namespace {
+
+struct HeldDocument {
+    std::shared_ptr<DocumentFileHandler> handler;
+    int holds = 0;
+};
+
+struct FacadeState {
+    WindowCallbacks windows;
+    BoxFunction boxes = nullptr;
+    std::map<DocumentId, HeldDocument> documents;
+    DocumentId nextId = 1;
+    platform::WindowHandle errorWindow = 0;
+    std::shared_ptr<DocumentUI::IDocumentWindowManager> previousManager;
+    std::shared_ptr<CoreUI::IMessageBoxes> previousBoxes;
+};
+
+FacadeState& Facade() {
+    static FacadeState state;
+    return state;
+}
+
+std::atomic<bool> gErrorsNotified{false};
+
+// Every facade entry point runs core code under this: errors go to the queue the frame shows.
+template <class Body>
+bool ReportingErrors(Body&& body) noexcept {
+    try {
+        body();
+        return true;
+    } catch (const cancel_exception&) {
+        return false;
+    } catch (const std::exception& e) {
+        ErrorMessages::ReportException(e);
+        return false;
+    } catch (...) {
+        ErrorMessages::ReportUnknownException();
+        return false;
+    }
+}
+
+DocumentId IdOf(const std::shared_ptr<DocumentFileHandler>& handler) {
+    auto& state = Facade();
+    for (auto& [id, held] : state.documents)
+        if (held.handler == handler) return id;
+    const DocumentId id = state.nextId++;
+    state.documents[id].handler = handler;
+    return id;
+}
+
+std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
+    auto& documents = Facade().documents;
+    const auto found = documents.find(document);
+    return found == documents.end() ? nullptr : found->second.handler;
+}
+
+// A document no window took (a failed window) is forgotten again.
+void ForgetIfUnheld(DocumentId document) {
+    auto& documents = Facade().documents;
+    const auto found = documents.find(document);
+    if (found != documents.end() && found->second.holds == 0) documents.erase(found);
+}
+
+class ShellWindowManager final : public DocumentUI::IDocumentWindowManager {
+public:
+    void OpenWindow(const std::shared_ptr<DocumentFileHandler>& handler) override {
+        const DocumentId id = IdOf(handler);
+        if (Facade().windows.openWindow) Facade().windows.openWindow(id);
+        ForgetIfUnheld(id);
+    }
+    void ShowWindows(const std::shared_ptr<DocumentFileHandler>& handler) override {
+        Forward(handler, Facade().windows.showWindows);
+    }
+    void CloseWindows(const std::shared_ptr<DocumentFileHandler>& handler) override {
+        Forward(handler, Facade().windows.closeWindows);
+    }
+    void UpdateWindows(const std::shared_ptr<DocumentFileHandler>& handler) override {
+        Forward(handler, Facade().windows.updateWindows);
+    }
+
+private:
+    static void Forward(const std::shared_ptr<DocumentFileHandler>& handler, void (*call)(DocumentId)) {
+        for (auto& [id, held] : Facade().documents)
+            if (held.handler == handler) {
+                if (call) call(id);
+                return;
+            }
+    }
+};
+
+class ShellMessageBoxes final : public CoreUI::IMessageBoxes {
+public:
+    CoreUI::BoxAnswer Show(const CoreUI::BoxRequest& request) override {
+        const BoxFunction show = Facade().boxes;
+        if (!show) return CoreUI::BoxAnswer::kCancel;
+        const int answer = show(request.caption.s, request.text.s, int(request.buttons), int(request.icon),
+                                request.secondIsDefault);
+        switch (answer) {
+        case 0: return CoreUI::BoxAnswer::kOk;
+        case 2: return CoreUI::BoxAnswer::kYes;
+        case 3: return CoreUI::BoxAnswer::kNo;
+        default: return CoreUI::BoxAnswer::kCancel;
+        }
+    }
+};
+
+}  // namespace
+
+void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept {
+    auto& state = Facade();
+    state.windows = windows;
+    state.boxes = boxes;
+    ReportingErrors([&] {
+        state.previousManager = DocumentUI::SetWindowManager(std::make_shared<ShellWindowManager>());
+        state.previousBoxes = CoreUI::SetMessageBoxes(std::make_shared<ShellMessageBoxes>());
+        // The core's notification that errors are queued lands here; the frame learns of it on
+        // its next timer tick (threads of the core never call the window system).
+        state.errorWindow = platform::CreateWindow([](std::uint32_t message, std::uintptr_t, std::intptr_t) {
+            if (message == ErrorMessages::kErrorNotification) gErrorsNotified = true;
+        });
+        ErrorMessages::SetMainWindow(state.errorWindow);
+        PreferenceStore::Load();
+    });
+}
+
+void Stop() noexcept {
+    auto& state = Facade();
+    ReportingErrors([&] {
+        PreferenceStore::SaveIfChanged();
+        ThreadRenderedMessageWindows::Get().Destroy();
+        if (ErrorMessages::MainWindow() == state.errorWindow) ErrorMessages::SetMainWindow(0);
+        platform::DestroyWindow(state.errorWindow);
+        state.errorWindow = 0;
+        DocumentUI::SetWindowManager(state.previousManager);
+        CoreUI::SetMessageBoxes(state.previousBoxes);
+    });
+    state.windows = {};
+    state.boxes = nullptr;
+}
+
+bool OpenDocumentFile(const std::string& path, std::string& error) noexcept {
+    error.clear();
+    bool opened = false;
+    try {
+        opened = DocumentFileHandler::OpenPath(UTF8String(path)) != nullptr;
+        if (!opened) error = "The file did not open.";
+    } catch (const cancel_exception&) {
+        error = "Cancelled.";
+    } catch (const std::exception& e) {
+        error = ErrorMessages::FromException(e).s;
+    } catch (...) {
+        error = "Unknown exception (not a std::exception)";
+    }
+    return opened;
+}
+
+void NewDocument() noexcept {
+    ReportingErrors([] { DocumentFileHandler::New(); });
+}
+
+void OpenWithDialog() noexcept {
+    ReportingErrors([] { DocumentFileHandler::Open(); });
+}
+
+void RetainDocument(DocumentId document) noexcept {
+    ReportingErrors([&] {
+        auto& documents = Facade().documents;
+        const auto found = documents.find(document);
+        if (found == documents.end()) return;
+        if (found->second.holds++ == 0) DocumentFileHandler::AddOpenDocument(found->second.handler);
+    });
+}
+
+void ReleaseDocument(DocumentId document) noexcept {
+    ReportingErrors([&] {
+        auto& documents = Facade().documents;
+        const auto found = documents.find(document);
+        if (found == documents.end() || found->second.holds == 0) return;
+        if (--found->second.holds > 0) return;
+        const auto handler = std::move(found->second.handler);
+        documents.erase(found);
+        DocumentFileHandler::RemoveOpenDocument(handler);
+    });
+}
+
+std::string DocumentTitle(DocumentId document) noexcept {
+    std::string title = "Untitled";
+    ReportingErrors([&] {
+        if (const auto handler = HandlerOf(document)) title = handler->GetTitle().s;
+    });
+    return title;
+}
+
+bool DocumentModified(DocumentId document) noexcept {
+    bool modified = false;
+    ReportingErrors([&] {
+        if (const auto handler = HandlerOf(document)) modified = handler->IsModified();
+    });
+    return modified;
+}
+
+bool DocumentHasPath(DocumentId document) noexcept {
+    const auto handler = HandlerOf(document);
+    return handler && handler->HasPath();
+}
+
+bool SaveDocument(DocumentId document) noexcept {
+    bool saved = false;
+    ReportingErrors([&] {
+        if (const auto handler = HandlerOf(document)) {
+            handler->SaveOrSaveAs();
+            saved = !handler->IsModified();
+        }
+    });
+    return saved;
+}
+
+bool RunDocumentCommand(DocumentId document, int command) noexcept {
+    return ReportingErrors([&] {
+        const auto handler = HandlerOf(document);
+        if (!handler) return;
+        switch (command) {
+        case kSaveAs: handler->SaveAs(); break;
+        case kSaveACopy: handler->SaveACopy(); break;
+        case kRevert: handler->Revert(); break;
+        case kExportDatabase: handler->ExportGeneralReprojectionDatabase(); break;
+        default: break;
+        }
+    });
+}
+
+void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept {
+    ReportingErrors([&] {
+        Notifications::Instance().Subscribe(Notifications::kManageChangeCounts, key, [key, changed] { changed(key); });
+    });
+}
+
+void UnsubscribeChangeCounts(const void* key) noexcept {
+    ReportingErrors([&] { Notifications::Instance().UnsubscribeWindow(key); });
+}
+
+void PostError(const std::string& text) noexcept { ErrorMessages::Post(UTF8String(text)); }
+
+bool PopError(std::string& text) noexcept {
+    bool popped = false;
+    ReportingErrors([&] {
+        UTF8String out;
+        popped = ErrorMessages::Pop(out);
+        if (popped) text = std::move(out.s);
+    });
+    return popped;
+}
+
+void RemoveMatchingErrors(const std::string& text) noexcept {
+    ReportingErrors([&] { ErrorMessages::RemoveMatching(UTF8String(text)); });
+}
+
+void ReportCurrentException() noexcept {
+    ReportingErrors([] { std::rethrow_exception(std::current_exception()); });
+}
+
+void ReportAssertion(const char* expression) noexcept {
+    ReportingErrors([&] { AssertionFailed("framework/src/win/shell", 0, expression ? expression : ""); });
+}
+
+bool Tick() noexcept {
+    ReportingErrors([] {
+        platform::DispatchPendingMessages();
+        auto& window = ThreadRenderedMessageWindows::Get();
+        window.Pump();
+        window.Tick();
+    });
+    return gErrorsNotified.exchange(false);
+}
+
+Placement ReadPlacement(const std::string& key, const Placement& defaults) noexcept {
+    Placement placement = defaults;
+    ReportingErrors([&] {
+        const Rect2 fallback(defaults.left, defaults.top, defaults.right, defaults.bottom);
+        const Rect2 rect = GetRectPreference(UTF8String(key + ".windowRect"), fallback);
+        placement.left = rect.x0;
+        placement.top = rect.y0;
+        placement.right = rect.x1;
+        placement.bottom = rect.y1;
+        placement.maximized = PreferenceStore::GetBool(UTF8String(key + ".isMaximized"), false);
+        placement.visible = PreferenceStore::GetBool(UTF8String(key + ".visible"), defaults.visible);
+    });
+    return placement;
+}
+
+void WritePlacement(const std::string& key, const Placement& placement) noexcept {
+    ReportingErrors([&] {
+        SetRectPreference(UTF8String(key + ".windowRect"),
+                          Rect2(placement.left, placement.top, placement.right, placement.bottom));
+        PreferenceStore::SetBool(UTF8String(key + ".isMaximized"), placement.maximized);
+        PreferenceStore::SetBool(UTF8String(key + ".visible"), placement.visible);
+    });
+}
+
+bool SpecialSettingBool(const std::string& path, bool defaultValue) noexcept {
+    bool value = defaultValue;
+    ReportingErrors([&] { value = SpecialSettings::GetBool(path.c_str(), defaultValue); });
+    return value;
+}
+
+bool PreferenceBool(const std::string& key, bool defaultValue) noexcept {
+    bool value = defaultValue;
+    ReportingErrors([&] { value = PreferenceStore::GetBool(UTF8String(key), defaultValue); });
+    return value;
+}
+
+namespace {
+
+struct PngMemoryReader {
+    const std::uint8_t* next;
+    const std::uint8_t* end;
+};
+
+// libpng ends a failed decode by jumping back to DecodePNG's setjmp: the callbacks must not throw
+// through its C frames.
+void ShellPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ShellPngWarning(png_structp, png_const_charp) {}
+
+void ShellPngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<PngMemoryReader*>(png_get_io_ptr(png));
+    // Never a byte beyond the resource: a short picture fails as a damaged one does.
+    if (std::size_t(reader->end - reader->next) < length) png_error(png, "p->next + length <= p->end");
+    std::memcpy(out, reader->next, length);
+    reader->next += length;
+}
+
+constexpr int kLargestPngSide = 16384;
+
+}  // namespace
+
+bool DecodePNG(const void* data, std::size_t size, int& width, int& height, std::vector<std::uint8_t>& pixels) noexcept {
+    width = height = 0;
+    pixels.clear();
+    if (!data || size == 0) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ShellPngError, ShellPngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngMemoryReader reader{static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size};
+    // Everything the jump may skip lives outside this frame's automatic variables that change
+    // after setjmp (pixels is a reference, rows is made before).
+    std::vector<png_bytep> rows;
+    bool accepted = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &reader, ShellPngRead);
+        png_read_info(png, info);
+        const png_uint_32 w = png_get_image_width(png, info);
+        const png_uint_32 h = png_get_image_height(png, info);
+        const int depth = png_get_bit_depth(png, info);
+        const int type = png_get_color_type(png, info);
+        if (depth == 8 && (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGBA) && w > 0 && h > 0 &&
+            w <= png_uint_32(kLargestPngSide) && h <= png_uint_32(kLargestPngSide)) {
+            png_set_bgr(png);
+            const bool rgba = type == PNG_COLOR_TYPE_RGBA;
+            pixels.assign(std::size_t(w) * h * 4, 0);
+            rows.resize(h);
+            // Rows are decoded packed (3 or 4 bytes a pixel) at the start of each 4-byte row.
+            for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + std::size_t(y) * w * 4;
+            png_read_image(png, rows.data());
+            for (png_uint_32 y = 0; y < h; ++y) {
+                if (rgba) WinPixels::PremultiplyBGRA(rows[y], w);
+                else WinPixels::ExpandBGRToBGRA(rows[y], w);
+            }
+            width = int(w);
+            height = int(h);
+            accepted = true;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!accepted) {
+        width = height = 0;
+        pixels.clear();
+    }
+    return accepted;
+}
+
+std::string VersionLine() noexcept {
+    std::string line = "Version";
+    ReportingErrors([&] { line = "Version " + AppInfo::Version().s + " " + AppInfo::Platform().s; });
+    return line;
+}
+
+}  // namespace ShellFacade

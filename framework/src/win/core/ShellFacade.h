@@ -1,0 +1,105 @@
+#pragma once
+// The core as the window shell sees it. The shell is compiled with the Windows headers (a 2-byte
+// wchar_t, _WIN32 defined), under which the core's and the libraries' headers do not compile or
+// change meaning; so this header speaks only plain types: UTF-8 std::string, POSIX paths, ints,
+// doubles and function pointers. No wchar_t crosses here. Every function is noexcept: a core
+// error is reported through the core's error queue (the frame shows it) or returned as text, never
+// thrown through a window procedure.
+//
+// UI thread only, except PostError. Threads of the core never call the shell: the shell calls
+// Tick from its frame timer and shows what Tick collected.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ShellFacade {
+
+// An open document as the shell names it: a small positive number, stable while any window of
+// the shell holds it (RetainDocument .. ReleaseDocument).
+using DocumentId = int;
+
+// What the core asks of the shell's document window manager.
+struct WindowCallbacks {
+    void (*openWindow)(DocumentId document) = nullptr;
+    void (*showWindows)(DocumentId document) = nullptr;
+    void (*closeWindows)(DocumentId document) = nullptr;
+    void (*updateWindows)(DocumentId document) = nullptr;
+};
+
+// Message boxes as the core asks for them: buttons 0 OK, 1 OK and Cancel, 2 Yes and No; icon 0
+// error, 1 warning, 2 information, 3 question. The answer: 0 OK, 1 Cancel, 2 Yes, 3 No.
+using BoxFunction = int (*)(const std::string& caption, const std::string& text, int buttons, int icon,
+                            bool secondIsDefault);
+
+// Installs the shell's window manager and message boxes in the core and loads the preferences.
+void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept;
+// Saves changed preferences and puts the core's headless services back.
+void Stop() noexcept;
+
+// ---- documents ----------------------------------------------------------------------------------
+// Opens a document file (POSIX path) as File > Open does, through the core's document handler:
+// the core calls openWindow for a newly opened one. False with the reason in `error` when it
+// failed (the reason has also been queued when the core reports it that way).
+bool OpenDocumentFile(const std::string& path, std::string& error) noexcept;
+// File > New.
+void NewDocument() noexcept;
+// File > Open with the core's Open dialog.
+void OpenWithDialog() noexcept;
+// A window holds the document: the first hold of a document puts it on the core's list of open
+// documents; releasing the last takes it off (the document closes when nobody else holds it).
+void RetainDocument(DocumentId document) noexcept;
+void ReleaseDocument(DocumentId document) noexcept;
+std::string DocumentTitle(DocumentId document) noexcept;  // file name or "Untitled"
+bool DocumentModified(DocumentId document) noexcept;
+bool DocumentHasPath(DocumentId document) noexcept;
+// Save (Save As without a file), Save As, Save a Copy, Revert (asks), Export Database: false when
+// an error was reported (queued) or the user cancelled a save that was needed.
+bool SaveDocument(DocumentId document) noexcept;
+bool RunDocumentCommand(DocumentId document, int command) noexcept;
+constexpr int kSaveAs = 40036, kSaveACopy = 40118, kRevert = 40119, kExportDatabase = 40183;
+// Calls `changed` on "manageChangeCounts" until unsubscribed with the same key.
+void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept;
+void UnsubscribeChangeCounts(const void* key) noexcept;
+
+// ---- errors -------------------------------------------------------------------------------------
+// Queues a text for the frame to show (any thread).
+void PostError(const std::string& text) noexcept;
+// The oldest queued text; false when none.
+bool PopError(std::string& text) noexcept;
+// Removes every queued text equal to `text`.
+void RemoveMatchingErrors(const std::string& text) noexcept;
+// Inside a catch block: reports the exception being handled (a cancellation silently).
+void ReportCurrentException() noexcept;
+// An unexpected failure of the window system: reported as the core's assertions are.
+void ReportAssertion(const char* expression) noexcept;
+
+// ---- the frame timer ------------------------------------------------------------------------------
+// Runs what threads of the core queued for the UI thread: the core's posted notifications and
+// the thread-rendered object manager's message window (its messages and its timer). Returns true
+// when errors were notified since the last Tick.
+bool Tick() noexcept;
+
+// ---- preferences ----------------------------------------------------------------------------------
+struct Placement {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool maximized = false;
+    bool visible = true;
+};
+// Reads <key>.windowRect, .isMaximized, .visible; missing values take the given defaults.
+Placement ReadPlacement(const std::string& key, const Placement& defaults) noexcept;
+void WritePlacement(const std::string& key, const Placement& placement) noexcept;
+bool SpecialSettingBool(const std::string& path, bool defaultValue) noexcept;
+bool PreferenceBool(const std::string& key, bool defaultValue) noexcept;
+
+// ---- resources ----------------------------------------------------------------------------------
+// Decodes a PNG held in memory into top-down 32-bit pixels (blue, green, red, alpha) with
+// premultiplied alpha. Only 8-bit RGB and RGBA are accepted; false for anything else, for a
+// truncated or damaged picture and for one larger than 16384 pixels a side.
+bool DecodePNG(const void* data, std::size_t size, int& width, int& height, std::vector<std::uint8_t>& pixels) noexcept;
+
+// "Version <version> <platform>" for the splash.
+std::string VersionLine() noexcept;
+
+}  // namespace ShellFacade

@@ -1,0 +1,290 @@
+#include "MDIFrameWindow.h"
+
+#include "CommandLine.h"
+#include "DocumentWindows.h"
+#include "ShellBoxes.h"
+#include "ShellResources.h"
+#include "SplashWindow.h"
+#include "WinUIGlobals.h"
+#include "win/core/ShellFacade.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+HMENU gMenuBar = nullptr;
+HMENU gFileMenu = nullptr;
+HMENU gMapMenu = nullptr;
+HMENU gProjectionMenu = nullptr;
+HMENU gWindowMenu = nullptr;
+HMENU gScriptMenuHandle = nullptr;
+HMENU hGeneralizeVectorsMenu = nullptr;
+HMENU hInterruptionsMenu = nullptr;
+
+namespace {
+
+MDIFrameWindow* gMDIFrame = nullptr;
+
+constexpr UINT kFrameTimer = 1;
+constexpr UINT kSpinTimer = 2;
+
+enum FrameCommand : int {
+    kCmdNew = 57600, kCmdOpen = 57601, kCmdClose = 57602, kCmdExit = 40040, kCmdTile = 40042,
+    kCmdCascade = 57650, kCmdArrangeIcons = 57649, kCmdCloseAll = 40043, kCmdAbout = 40044,
+    kCmdCopyInfoText = 40188, kCmdResetDatabases = 40200, kCmdResetGraticule = 40201,
+    kCmdResetLineStyles = 40202
+};
+
+constexpr int kEnableQueryIds[] = {
+    57603, 40036, 40118, 40119, 57602, 40112, 40113, 40183, 40231, 40055, 40079, 40214, 40143, 40039,
+    40191, 40037, 57607, 40200, 40201, 40202, 40017, 40131, 40132, 40133, 40134, 40135, 40136, 57643,
+    57644, 57635, 57634, 57637, 40029, 40030, 40114, 40188, 40156, 40232, 40147, 40155, 40157, 40158,
+    40159, 40160, 40186, 40170, 40172, 40176, 40177, 40154, 40146, 40115, 40128, 40189, 40145, 40148,
+    40018, 40019, 40020, 40021, 40022, 40023, 40167, 40178, 40179, 40181, 40182, 40180, 50000};
+
+std::vector<int> gEnableQueryCommands;
+
+bool IsEnableQueryCommand(int id) {
+    return std::find(gEnableQueryCommands.begin(), gEnableQueryCommands.end(), id) != gEnableQueryCommands.end();
+}
+
+}  // namespace
+
+const std::vector<int>& MDIFrameWindow::EnableQueryCommands() { return gEnableQueryCommands; }
+
+void MDIFrameWindow::RegisterWindowClass() {
+    WindowBase::RegisterClass(L"MDIFrameWindow", LoadIconW(gInstance, MAKEINTRESOURCEW(IDI_LUMORA)),
+                              LoadCursorW(nullptr, IDC_ARROW), HBRUSH(COLOR_APPWORKSPACE + 1));
+}
+
+MDIFrameWindow* MDIFrameWindow::Create() {
+    auto* frame = new MDIFrameWindow;
+    gMDIFrame = frame;
+    gEnableQueryCommands.assign(std::begin(kEnableQueryIds), std::end(kEnableQueryIds));
+    if (!WindowBase::Create(frame, 0, L"MDIFrameWindow", L"Lumora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, gMenuBar)) {
+        gMDIFrame = nullptr;
+        return nullptr;
+    }
+    return frame;
+}
+
+MDIFrameWindow::~MDIFrameWindow() {
+    if (gMDIFrame == this) gMDIFrame = nullptr;
+}
+
+MDIFrameWindow* MDIFrameWindow::Get() { return gMDIFrame; }
+
+void MDIFrameWindow::SavePlacement() {
+    if (gMDIFrame) WinUIGlobals::SaveWindowPlacement(gMDIFrame->hwnd, "mdiFrameWindow");
+}
+
+void MDIFrameWindow::RestorePlacement() {
+    if (!gMDIFrame) return;
+    const RECT area = WinUIGlobals::ToRECT(WinPlacement::DefaultFrameRect(WinUIGlobals::GetPrimaryWorkArea()));
+    WinUIGlobals::RestoreWindowPlacement(gMDIFrame->hwnd, "mdiFrameWindow", area, true);
+}
+
+MDIChildDocumentWindow* MDIFrameWindow::GetActiveChild() {
+    if (!gMDIFrame || !gMDIFrame->fMDIClient) return nullptr;
+    const HWND active = HWND(SendMessageW(gMDIFrame->fMDIClient, WM_MDIGETACTIVE, 0, 0));
+    for (auto* child : DocumentWindowManagerWin::AllWindows())
+        if (child->hwnd == active) return child;
+    return nullptr;
+}
+
+void MDIFrameWindow::CloseChild(MDIChildDocumentWindow* child) {
+    if (!gMDIFrame || !child) return;
+    const HWND window = child->hwnd;
+    if (DocumentWindowManagerWin::FindWindows(child->GetDocument()).size() >= 2 ||
+        SendMessageW(window, WM_QUERYENDSESSION, 0, 0) != 0)
+        SendMessageW(gMDIFrame->fMDIClient, WM_MDIDESTROY, WPARAM(window), 0);
+}
+
+void MDIFrameWindow::AddSpinTimerClient(ISpinTimerFire* client) {
+    if (fSpinTimerClients.empty()) SetTimer(hwnd, kSpinTimer, 83, nullptr);
+    fSpinTimerClients.insert(client);
+}
+
+void MDIFrameWindow::RemoveSpinTimerClient(ISpinTimerFire* client) {
+    fSpinTimerClients.erase(client);
+    if (fSpinTimerClients.empty()) KillTimer(hwnd, kSpinTimer);
+}
+
+int MDIFrameWindow::ShowQueuedErrors() {
+    if (fShowingErrors) return 0;
+    fShowingErrors = true;
+    int shown = 0;
+    try {
+        std::string text;
+        while (ShellFacade::PopError(text)) {
+            ShellBoxes::Show(hwnd, text, "Error", MB_OK | MB_ICONERROR);
+            ++shown;
+            // Whatever was queued meanwhile with the same text was just shown.
+            ShellFacade::RemoveMatchingErrors(text);
+        }
+    } catch (...) {
+    }
+    fShowingErrors = false;
+    return shown;
+}
+
+void MDIFrameWindow::OpenCommandLineDocuments() {
+    for (const std::string& argument : CommandLine::Arguments()) {
+        if (argument.empty() || argument[0] == '/') continue;
+        // Arguments are the program's own (DOS) paths; the core speaks POSIX paths.
+        const WinUIGlobals::WideText name = WinUIGlobals::FromUTF8(argument);
+        if (GetFileAttributesW(WinUIGlobals::Wide(name)) == INVALID_FILE_ATTRIBUTES) continue;
+        const std::string path = WinUIGlobals::ToPosixPath(WinUIGlobals::Wide(name));
+        if (path.empty()) continue;
+        std::string error;
+        if (!ShellFacade::OpenDocumentFile(path, error) && !error.empty()) ShellFacade::PostError(error);
+    }
+}
+
+void MDIFrameWindow::RunDeferredStartup() {
+    SplashWindow::Show(true);
+    OpenCommandLineDocuments();
+}
+
+void MDIFrameWindow::OnTimer() {
+    if (ShellFacade::Tick()) ShowQueuedErrors();
+}
+
+void MDIFrameWindow::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        wchar_t name[MAX_PATH + 1] = {};
+        if (DragQueryFileW(drop, i, name, MAX_PATH) == 0) continue;
+        if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES) continue;
+        const std::string path = WinUIGlobals::ToPosixPath(name);
+        std::string error;
+        if (!path.empty() && !ShellFacade::OpenDocumentFile(path, error) && !error.empty())
+            ShellFacade::PostError(error);
+    }
+    DragFinish(drop);
+}
+
+BOOL CALLBACK MDIFrameWindow::CloseAllChildrenProc(HWND window, LPARAM) {
+    if (GetWindow(window, GW_OWNER)) return TRUE;  // an icon's title
+    const HWND parent = GetParent(window);
+    SendMessageW(parent, WM_MDIRESTORE, WPARAM(window), 0);
+    if (SendMessageW(window, WM_QUERYENDSESSION, 0, 0)) SendMessageW(parent, WM_MDIDESTROY, WPARAM(window), 0);
+    return TRUE;
+}
+
+LRESULT MDIFrameWindow::IsCommandEnabled(int command) {
+    switch (command) {
+    case kCmdCopyInfoText:
+    case kCmdResetDatabases:
+    case kCmdResetGraticule:
+    case kCmdResetLineStyles: return 0;  // their palettes and settings are not in the shell yet
+    default: break;
+    }
+    MDIChildDocumentWindow* child = GetActiveChild();
+    return child ? SendMessageW(child->hwnd, kMsgIsCommandEnabled, WPARAM(command), 0) : 0;
+}
+
+LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    // Accelerators too: a disabled command never runs.
+    if (IsEnableQueryCommand(id) && SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) == 0) return 0;
+    switch (id) {
+    case kCmdNew: ShellFacade::NewDocument(); return 0;
+    case kCmdOpen: ShellFacade::OpenWithDialog(); return 0;
+    case kCmdClose: CloseChild(GetActiveChild()); return 0;
+    case kCmdExit: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
+    case kCmdTile: SendMessageW(fMDIClient, WM_MDITILE, 0, 0); return 0;
+    case kCmdCascade: SendMessageW(fMDIClient, WM_MDICASCADE, 0, 0); return 0;
+    case kCmdArrangeIcons: SendMessageW(fMDIClient, WM_MDIICONARRANGE, 0, 0); return 0;
+    case kCmdCloseAll: EnumChildWindows(fMDIClient, CloseAllChildrenProc, 0); return 0;
+    case kCmdAbout: SplashWindow::Show(false); return 0;
+    default: break;
+    }
+    if (MDIChildDocumentWindow* child = GetActiveChild()) SendMessageW(child->hwnd, WM_COMMAND, wParam, lParam);
+    return DefFrameProcW(hwnd, fMDIClient, WM_COMMAND, wParam, lParam);
+}
+
+namespace {
+// Greys and unchecks a group of map-state items; the active document view enables and checks
+// what applies to its map when the update message that follows reaches it.
+void ResetMenuItems(HMENU menu, std::initializer_list<UINT> commands) {
+    for (UINT command : commands) {
+        WinUIGlobals::EnableMenuItemByCommand(menu, command, false);
+        WinUIGlobals::SetMenuItemCheckState(menu, command, 0);
+    }
+}
+}  // namespace
+
+void MDIFrameWindow::OnInitMenu(HMENU menu) {
+    for (int id : gEnableQueryCommands)
+        WinUIGlobals::EnableMenuItemByCommand(menu, UINT(id), SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) != 0);
+    MDIChildDocumentWindow* child = GetActiveChild();
+    auto update = [child](UINT message) {
+        if (child) SendMessageW(child->hwnd, message, 0, 0);
+    };
+    update(kMsgUpdateMenuChecks);
+    ResetMenuItems(gMapMenu, {40169});
+    update(kMsgUpdateTissotMenu);
+    ResetMenuItems(hGeneralizeVectorsMenu, {40230, 40226, 40227, 40229, 40228});
+    update(kMsgUpdateGeneralizationMenu);
+    ResetMenuItems(gMapMenu, {40165, 40168, 40166});
+    update(kMsgUpdateQualityMenu);
+    ResetMenuItems(hInterruptionsMenu, {40204, 40205, 40215, 40206, 40207, 40208, 40213, 40216, 40210, 40211, 40212});
+    update(kMsgUpdateInterruptionsMenu);
+}
+
+LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        switch (message) {
+        case WM_CREATE: {
+            gMainWindow = hwnd;
+            CLIENTCREATESTRUCT client{gWindowMenu, 50001};
+            fMDIClient = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
+                                         0, hwnd, HMENU(1), gInstance, &client);
+            WindowBase::SetMDIFrame(hwnd, fMDIClient);
+            PostMessageW(hwnd, kMsgDeferredStartup, 0, 0);
+            SetTimer(hwnd, kFrameTimer, 50, nullptr);
+            DragAcceptFiles(hwnd, TRUE);
+            return 0;
+        }
+        case WM_DESTROY:
+            KillTimer(hwnd, kFrameTimer);
+            if (!fSpinTimerClients.empty()) KillTimer(hwnd, kSpinTimer);
+            PostQuitMessage(0);
+            return 0;
+        case WM_MOVE:
+        case WM_SIZE: SavePlacement(); break;
+        case WM_CLOSE:
+        case WM_QUERYENDSESSION:
+            SendMessageW(hwnd, WM_COMMAND, kCmdCloseAll, 0);
+            if (GetWindow(fMDIClient, GW_CHILD)) return 0;
+            break;
+        case WM_COMMAND: return OnCommand(wParam, lParam);
+        case kMsgIsCommandEnabled: return IsCommandEnabled(int(wParam));
+        case kMsgShowErrors: ShowQueuedErrors(); return 0;
+        case kMsgDeferredStartup: RunDeferredStartup(); return 0;
+        case WM_INITMENU: OnInitMenu(HMENU(wParam)); break;
+        case WM_TIMER:
+            if (wParam == kFrameTimer) OnTimer();
+            else if (wParam == kSpinTimer) {
+                const std::vector<ISpinTimerFire*> clients(fSpinTimerClients.begin(), fSpinTimerClients.end());
+                for (ISpinTimerFire* client : clients) client->Fire();
+            }
+            break;
+        case WM_DROPFILES: OnDropFiles(HDROP(wParam)); return 0;
+        case WM_NCACTIVATE: return WindowBase::SyncNCActivate(hwnd, wParam, lParam);
+        default: break;
+        }
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return DefFrameProcW(hwnd, fMDIClient, message, wParam, lParam);
+}
+
+namespace {
+struct RegisterFrameWindowClass {
+    RegisterFrameWindowClass() { StartupCallbacks::Add(MDIFrameWindow::RegisterWindowClass); }
+} gRegisterFrameWindowClass;
+}  // namespace

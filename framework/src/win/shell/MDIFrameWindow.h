@@ -1,0 +1,76 @@
+#pragma once
+// The application's top-level window: the menu bar, the MDI client holding the document windows,
+// the application commands, the 50-millisecond heartbeat that drains what the core's threads
+// queued for the UI thread, the display of queued errors, dropped files and the deferred start-up
+// (splash, documents named on the command line).
+
+#include "WindowBase.h"
+
+#include <set>
+#include <vector>
+
+class MDIChildDocumentWindow;
+
+class ISpinTimerFire {
+public:
+    virtual void Fire() = 0;
+
+protected:
+    ~ISpinTimerFire() = default;
+};
+
+extern HMENU gMenuBar;
+extern HMENU gFileMenu;
+extern HMENU gMapMenu;
+extern HMENU gProjectionMenu;
+extern HMENU gWindowMenu;
+extern HMENU gScriptMenuHandle;
+extern HMENU hGeneralizeVectorsMenu;
+extern HMENU hInterruptionsMenu;
+
+class MDIFrameWindow : public WindowBase {
+public:
+    // Private messages (WM_APP + n).
+    static constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;
+    static constexpr UINT kMsgShowErrors = WM_APP + 2;
+    static constexpr UINT kMsgUpdateMenuChecks = WM_APP + 4;
+    static constexpr UINT kMsgDeferredStartup = WM_APP + 5;
+    static constexpr UINT kMsgUpdateQualityMenu = WM_APP + 6;
+    static constexpr UINT kMsgUpdateGeneralizationMenu = WM_APP + 7;
+    static constexpr UINT kMsgUpdateInterruptionsMenu = WM_APP + 8;
+    static constexpr UINT kMsgUpdateTissotMenu = WM_APP + 9;
+
+    static MDIFrameWindow* Create();
+    static MDIFrameWindow* Get();
+    static void SavePlacement();
+    static void RestorePlacement();
+    static MDIChildDocumentWindow* GetActiveChild();
+    static void CloseChild(MDIChildDocumentWindow* child);
+    static void OpenCommandLineDocuments();
+    // The ids whose enabled state is asked before they run and when the menu bar opens.
+    static const std::vector<int>& EnableQueryCommands();
+
+    void AddSpinTimerClient(ISpinTimerFire* client);
+    void RemoveSpinTimerClient(ISpinTimerFire* client);
+    // Shows the queued error texts, each once, one box at a time; a call made while a box is open
+    // returns at once (that drain goes on). The number of boxes shown.
+    int ShowQueuedErrors();
+    HWND Client() const { return fMDIClient; }
+
+    ~MDIFrameWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    static void RegisterWindowClass();
+
+private:
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT IsCommandEnabled(int command);
+    void OnInitMenu(HMENU menu);
+    void OnTimer();
+    void OnDropFiles(HDROP drop);
+    void RunDeferredStartup();
+    static BOOL CALLBACK CloseAllChildrenProc(HWND window, LPARAM);
+
+    HWND fMDIClient = nullptr;
+    std::set<ISpinTimerFire*> fSpinTimerClients;
+    bool fShowingErrors = false;
+};

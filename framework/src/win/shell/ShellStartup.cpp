@@ -1,0 +1,98 @@
+#include "ShellStartup.h"
+
+#include "CommandLine.h"
+#include "DocumentWindows.h"
+#include "MDIFrameWindow.h"
+#include "ShellBoxes.h"
+#include "ShellResources.h"
+#include "WinUIGlobals.h"
+#include "WindowBase.h"
+#include "win/core/ShellFacade.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <cstdio>
+
+namespace ShellStartup {
+
+int SetDpiAwareness(bool experimentalHighDPI) {
+    if (CommandLine::HasSwitch("/noscale")) return 0;
+    if (experimentalHighDPI) {
+        if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+            using SetAwareness = HRESULT(WINAPI*)(int);
+            auto set = reinterpret_cast<SetAwareness>(GetProcAddress(shcore, "SetProcessDpiAwareness"));
+            if (set) set(2);
+            FreeLibrary(shcore);
+            if (set) return 2;
+        }
+    }
+    if (HMODULE user = LoadLibraryW(L"user32.dll")) {
+        using SetAware = BOOL(WINAPI*)();
+        auto set = reinterpret_cast<SetAware>(GetProcAddress(user, "SetProcessDPIAware"));
+        if (set) set();
+        FreeLibrary(user);
+        if (set) return 1;
+    }
+    return 0;
+}
+
+bool LoadMenus(bool showScriptMenu, bool showTestMenu) {
+    gMenuBar = LoadMenuW(gInstance, L"MdiMenuInit");
+    if (!gMenuBar) return false;
+    gFileMenu = GetSubMenu(gMenuBar, 0);
+    gMapMenu = GetSubMenu(gMenuBar, 2);
+    gProjectionMenu = GetSubMenu(gMenuBar, 3);
+    gWindowMenu = GetSubMenu(gMenuBar, 6);
+    gScriptMenuHandle = GetSubMenu(gMenuBar, 8);
+    hGeneralizeVectorsMenu = GetSubMenu(gMapMenu, 17);
+    hInterruptionsMenu = GetSubMenu(gProjectionMenu, 7);
+    ShellAssert(hGeneralizeVectorsMenu != nullptr, "hGeneralizeVectorsMenu != NULL");
+    ShellAssert(hInterruptionsMenu != nullptr, "hInterruptionsMenu != NULL");
+    // Script (8) before Test (7): removing Test first would move Script. The pop-ups stay.
+    if (!showScriptMenu) RemoveMenu(gMenuBar, 8, MF_BYPOSITION);
+    if (!showTestMenu) RemoveMenu(gMenuBar, 7, MF_BYPOSITION);
+    return true;
+}
+
+int MessageLoop(HWND mdiClient, HWND frame, HACCEL accelerators) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TranslateMDISysAccel(mdiClient, &message)) continue;
+        if (accelerators && TranslateAcceleratorW(frame, accelerators, &message)) continue;
+        if (ModelessDialogBase::TakesDialogMessage(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return int(message.wParam);
+}
+
+int Run(HINSTANCE instance) {
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
+    if (CommandLine::HasSwitch("/console") && AllocConsole()) {
+        std::freopen("CONOUT$", "wt", stdout);
+        std::freopen("CONOUT$", "wt", stderr);
+        std::freopen("CONIN$", "rt", stdin);
+    }
+    gInstance = instance;
+    StartupCallbacks::RunAll();
+    gCheckMarkBitmap = LoadBitmapW(gInstance, MAKEINTRESOURCEW(IDB_CHECKMARK));
+    LoadMenus(ShellFacade::SpecialSettingBool("menu/show_script_menu", false),
+              ShellFacade::SpecialSettingBool("menu/show_test_menu", false));
+    const HACCEL accelerators = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
+    InitCommonControls();
+    if (!LoadLibraryW(L"Riched20.dll")) return kExitNoRichEdit;
+    OleInitialize(nullptr);
+    MDIFrameWindow* frame = MDIFrameWindow::Create();
+    if (!frame) return kExitNoFrame;
+    const HWND client = GetWindow(frame->hwnd, GW_CHILD);
+    MDIFrameWindow::RestorePlacement();
+    UpdateWindow(frame->hwnd);
+    MessageLoop(client, frame->hwnd, accelerators);
+    ShellFacade::Stop();
+    OleUninitialize();
+    return kExitNormal;
+}
+
+}  // namespace ShellStartup

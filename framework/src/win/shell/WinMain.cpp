@@ -1,0 +1,7 @@
+// The program's entry point.
+
+#include "ShellStartup.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) { return ShellStartup::Run(instance); }

@@ -1,0 +1,25 @@
+// What the shell's tests under Wine need of the core beyond the facade, built by g++ into the
+// tests' copy of the core (lum_shell_core_testing): marking a document changed, as an edit would.
+
+#include "controller/documents/DocumentFileHandler.h"
+#include "controller/documents/DocumentUI.h"
+
+#include "ShellTestSupport.h"
+
+namespace ShellTestSupport {
+
+bool MarkOpenDocumentModified(const std::string& title) noexcept {
+    try {
+        for (const auto& handler : DocumentFileHandler::OpenDocuments())
+            if (handler->GetTitle().s == title) {
+                handler->MarkModified();
+                return true;
+            }
+    } catch (...) {
+    }
+    return false;
+}
+
+std::size_t OpenDocumentCount() noexcept { return DocumentFileHandler::OpenDocuments().size(); }
+
+}  // namespace ShellTestSupport

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
+# (test_win_shell.exe.so), then the program itself started with a document on its command line,
+# whose screen is captured and checked to be not blank, and which must end with exit code 0 when
+# its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
+# Needs wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
+set -euo pipefail
+build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
+shell_dir=$build/framework/src/win/shell
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumora-shell-tests.XXXXXX")
+shot=${2:-$work/frame.png}
+
+# A private Wine prefix, quiet, without the .NET and HTML engines (their installers would
+# otherwise be offered on the first start); a private display.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The core's preferences and temporary files go to the test's folder, never the user's.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME"
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  wineserver -k 2> /dev/null || true
+  kill "$xvfb_pid" 2> /dev/null || true
+  wait "$xvfb_pid" 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+started=$SECONDS
+wineboot -i > /dev/null 2>&1
+wineserver -w
+echo "Wine prefix made in $((SECONDS - started)) s"
+
+document=$work/Atlas.lum3
+cp framework/tests/document/file/data/sample-uncompressed.lum3 "$document"
+
+status=0
+echo "== in-process window tests"
+wine "$shell_dir/test_win_shell.exe.so" "$document" || status=$?
+[ "$status" -eq 0 ] || echo "test_win_shell: $status failed checks"
+wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
+wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
+
+echo "== the program with a document on its command line"
+# A first start: no stored placement (the in-process tests stored theirs), so the frame fills
+# the work area.
+export HOME=$work/home-program XDG_CONFIG_HOME=$work/home-program/.config XDG_DATA_HOME=$work/home-program/.local/share
+mkdir -p "$HOME"
+wine "$shell_dir/lumora.exe.so" "Z:${document//\//\\}" &
+program=$!
+# The splash holds for five seconds at start-up; the document opens after it.
+sleep 4
+import -window root "${shot%.png}-splash.png"
+if wine "$shell_dir/test_win_shell.exe.so" /wait-title "Atlas.lum3 @ 100%"; then
+  echo "[  OK  ] the document named on the command line opens in a window titled \"Atlas.lum3 @ 100%\""
+else echo "[ FAIL ] no window titled \"Atlas.lum3 @ 100%\" within a minute"; status=1; fi
+sleep 1
+import -window root "$shot"
+deviation=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+echo "screenshot $shot: grey standard deviation $deviation"
+if awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }'; then echo "[  OK  ] the screen is not blank"
+else echo "[ FAIL ] the screen is blank"; status=1; fi
+# The frame closes on Exit like any window asked to close; the program must then end with 0.
+wine "$shell_dir/test_win_shell.exe.so" /close-frame > /dev/null 2>&1 || true
+exit_code=0
+wait "$program" || exit_code=$?
+if [ "$exit_code" -eq 0 ]; then echo "[  OK  ] the program ends with exit code 0 when its frame closes"
+else echo "[ FAIL ] the program ended with exit code $exit_code"; status=1; fi
+exit "$status"
