@@ -13,8 +13,6 @@
 #include "document/threadrendered/RecordedArt.h"
 #include "document/threadrendered/ThreadRenderedObject.h"
 
-#include "numerics/geometry/GraphicsMatrix.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -27,7 +25,7 @@ namespace {
 
 constexpr double kLabelWidth = 200;
 constexpr double kLabelHeight = 20;
-constexpr double kLabelBaseline = -10;
+constexpr double kLabelBaseline = 10;  // points below the label's top edge
 constexpr double kTestMapSizeFactor = 2.0;
 
 template <class T>
@@ -265,10 +263,9 @@ std::vector<UTF8String> UIGetUniqueProjectionNames() {
 }
 
 std::shared_ptr<DisplayList> RecordLabel(const UTF8String& text) {
-    return RecordedArt::Record([&text](const std::shared_ptr<IGraphicsPort>& port) {
-        port->transform(GraphicsMatrix::FromElements(1, 0, 0, -1, 0, 0));
-        port->show_text(0, kLabelBaseline, text);
-    });
+    // Art here runs down the page, as the page does: the text goes straight onto its baseline
+    // (flipping the y axis first would stand the label on its head).
+    return RecordedArt::Record([&text](const std::shared_ptr<IGraphicsPort>& port) { port->show_text(0, kLabelBaseline, text); });
 }
 
 std::shared_ptr<ILumPageItem> AsPageItem(const std::shared_ptr<ModelObject>& object) {

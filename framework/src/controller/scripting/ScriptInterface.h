@@ -57,7 +57,8 @@ void UITranslateObject(const std::shared_ptr<ModelObject>& object, Vector2 offse
 // new hierarchy).
 std::vector<UTF8String> UIGetUniqueProjectionNames();
 
-// The recording place_label hands over: the text at (0, -10) under a flip of the y axis.
+// The recording place_label hands over: after the port's defaults (black, "Helvetica" 10), the
+// text on the baseline 10 points below the top of its (0, 0)-(200, 20) box.
 std::shared_ptr<DisplayList> RecordLabel(const UTF8String& text);
 
 // The object behind a value, or cancel_exception when it no longer exists.

@@ -9,6 +9,8 @@
 #include "document/file/LumDocument.h"
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/VectorTestItem.h"
+#include "document/threadrendered/RecordedArt.h"
+#include "tiles/mipmap/TiledMipMappedImage.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/GraphicsPortRecorder.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
@@ -147,14 +149,43 @@ TEST_F(ScriptInterfaceTest, PlaceLabelAddsAVectorItemWithTheTextInItsRectangle) 
     EXPECT_EQ(bounds.y1 - bounds.y0, 20);
     EXPECT_EQ(UndoCount(model), 2u);
 
-    // The recording: defaults (black Helvetica 10), the flip, the text on its baseline.
+    // The recording: the port's defaults (black Helvetica 10), then the text on its baseline.
     const auto list = LuaScripting::RecordLabel(UTF8String("Equal-area world"));
     const auto log = std::make_shared<StringLogGraphicsPort>();
     GraphicsPortRecorder::DangerousReplay(list, log);
     const std::string calls = log->GetLog().s;
     EXPECT_NE(calls.find("Helvetica"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("show_text (0.000000, -10.000000, \"Equal-area world\")"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("transform(1.000000, 0.000000, 0.000000, -1.000000, 0.000000, 0.000000)"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("show_text (0.000000, 10.000000, \"Equal-area world\")"), std::string::npos) << calls;
+}
+
+// The row of the label's picture with the most ink.
+int InkiestRow(const std::string& text) {
+    const auto image = RecordedArt::CreateImage(200, 20);
+    RecordedArt::Rasterize(RecordedArt::Anchor(LuaScripting::RecordLabel(UTF8String(text)), Rect2(0, 0, 200, 20)),
+                           image);
+    int best = -1;
+    int bestInk = 0;
+    for (std::uint32_t y = 0; y < 20; ++y) {
+        std::vector<std::uint8_t> row(200 * 4);
+        image->GetRectRGBA8(0, 0, y, 200, 1, row.data(), 200 * 4);
+        int ink = 0;
+        for (std::size_t x = 0; x < 200; ++x) ink += row[x * 4 + 3];
+        if (ink > bestInk) {
+            bestInk = ink;
+            best = static_cast<int>(y);
+        }
+    }
+    return best;
+}
+
+TEST_F(ScriptInterfaceTest, ALabelStandsUprightInItsBox) {
+    // The bars of T sit at the top of the letters and the bars of L at their foot, both within
+    // the box: upside down, the two would change places.
+    const int tBars = InkiestRow("TTTTTTTTTTTT");
+    const int lBars = InkiestRow("LLLLLLLLLLLL");
+    EXPECT_LT(tBars, lBars);
+    EXPECT_GE(tBars, 0);
+    EXPECT_LE(lBars, 10);
 }
 
 TEST_F(ScriptInterfaceTest, PlaceTestMapAddsAMapOrShowsTheControllersMessage) {
