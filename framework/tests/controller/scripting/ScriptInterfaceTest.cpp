@@ -7,6 +7,8 @@
 #include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
 
 #include "document/file/LumDocument.h"
+#include "document/model/ModelObjectFactory.h"
+#include "document/undo/ModelTransactionManager.h"
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/VectorTestItem.h"
 #include "document/threadrendered/RecordedArt.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -286,6 +289,52 @@ TEST_F(ScriptInterfaceTest, ArgumentErrorsAreTheInterpretersOwn) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind("Script error: ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find(c.text), std::string::npos) << errors[0];
+    }
+}
+
+// A page item whose bounds fail on the UI thread as `fail` says.
+class FailingItem final : public LumPageItem {
+public:
+    void Write(PersistOStream&) override {}
+    void Read(PersistIStream&) override {}
+    Rect2 Bounds() override {
+        fail();
+        return Rect2(0, 0, 1, 1);
+    }
+    Rect2 DrawRect() override { return Rect2(0, 0, 1, 1); }
+    bool HitTest(Vector2) override { return false; }
+    void Translate(Vector2) override {}
+    void DrawGDI(const DrawContext&) override {}
+    void RenderImage(LayerSink&) override {}
+    bool GetResolution(double&) override { return false; }
+
+    std::function<void()> fail;
+};
+
+TEST_F(ScriptInterfaceTest, AFailureOnTheUIThreadReachesTheUserAsTheCrossThreadTable) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"its own text, through the formatter", [] { throw std::runtime_error("Bounds of ^1 lost, 100^^"); },
+         "Bounds of  lost, 100^"},
+        {"an empty text", [] { throw std::runtime_error(""); }, "Unrecorded exception - possibly out of memory"},
+        {"not a standard exception", [] { throw 7; }, "Unknown exception (not a std::exception)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto model = NewDocument(600, 400);
+        const auto item = ModelObjectFactory::Construct<FailingItem>(model, "FailingItem");
+        {
+            ModelTransaction transaction(model);
+            item->SetOwner(TopGroup(model));
+            transaction.Commit();
+        }
+        item->fail = c.fail;
+        EXPECT_EQ(RunScript(model, "document.get():get_page_items()[1]:get_draw_rect() error('went on')"),
+                  Texts({c.text}));
     }
 }
 
