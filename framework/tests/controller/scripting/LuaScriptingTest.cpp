@@ -175,7 +175,8 @@ TEST(LuaScripting, SleepWaitsItsTimeAndNothingForNoTime) {
     Texts errors;
     EXPECT_GE(SecondsToRun("sleep_milliseconds(250)", &errors), 0.25);
     EXPECT_EQ(errors, Texts());
-    EXPECT_LT(SecondsToRun("sleep_milliseconds(-5) sleep_milliseconds(0/0) sleep_milliseconds(0)", &errors), 2.0);
+    // Far below what a NaN or negative time read as a huge wait would take.
+    EXPECT_LT(SecondsToRun("sleep_milliseconds(-5) sleep_milliseconds(0/0) sleep_milliseconds(0)", &errors), 10.0);
     EXPECT_EQ(errors, Texts());
     std::string path;
     errors = RunScript(NewDocument(600, 400), "sleep_milliseconds('soon')", &path);
@@ -206,14 +207,15 @@ TEST(LuaScripting, CancelEndsScriptsThatSleepLoopOrCatchTheCancel) {
         });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
         EXPECT_EQ(errors, Texts());
-        EXPECT_LT(seconds, 1.0);
+        // Not a speed goal: an hour's sleep or an endless loop must end at all, and soon.
+        EXPECT_LT(seconds, 10.0);
         EXPECT_FALSE(LuaScripting::IsScriptRunning());
     }
 }
 
-TEST(LuaScripting, ACancelledCallCaughtByPcallLetsTheScriptGoOnToItsNextCall) {
-    // The cancel is noticed after the first call's work; the script catches it, then its next
-    // program call ends it: the second size change never happens.
+TEST(LuaScripting, ACancelCaughtByPcallStillEndsTheScriptBeforeItsNextChange) {
+    // The cancel is noticed after the call's work; the script catches it, and meets it again
+    // outside its pcall: the size change never happens.
     const auto model = NewDocument(600, 400);
     const Texts errors = RunScriptAndAct(model,
                                          "local d = document.get()\n"

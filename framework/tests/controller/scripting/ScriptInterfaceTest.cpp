@@ -355,13 +355,14 @@ TEST_F(ScriptInterfaceTest, ACancelledScriptLeavesEveryChangeWhole) {
     const Texts errors = RunScriptAndAct(model,
                                          "local item = document.get():get_page_items()[1]\n"
                                          "while true do item:translate(1, 0) end\n",
-                                         [] {
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         [&] {
+                                             // Cancelled amid the moves, once a few are done.
+                                             ScriptingTest::TickUntil([&] { return UndoCount(model) >= undoBefore + 3; }, 30);
                                              LuaScripting::CancelScript();
                                          });
     EXPECT_EQ(errors, Texts());
     const std::size_t moves = UndoCount(model) - undoBefore;
-    EXPECT_GT(moves, 0u);
+    EXPECT_GE(moves, 3u);
     EXPECT_EQ(BoundsOf(square).x0, 10.0 + static_cast<double>(moves));
     EXPECT_EQ(BoundsOf(square).x1, 60.0 + static_cast<double>(moves));
 }
