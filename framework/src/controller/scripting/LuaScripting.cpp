@@ -500,9 +500,9 @@ void CancelScript() {
 
 bool ScriptThreadEnded() {
     const std::lock_guard<std::mutex> guard(gScriptLock);
-    if (!gCurrentThread) return true;
-    const std::uint32_t state = gCurrentThread->GetState();
-    return state != thread_base::kNotStarted && state != thread_base::kRunning;
+    // An ended thread is joined here, so that none is left unjoined however the program ends;
+    // joining again at the next start is harmless.
+    return !gCurrentThread || gCurrentThread->TryJoin();
 }
 
 bool RunFrameTicksUntilScriptEnds(double timeoutSeconds, double tickSeconds) {

@@ -66,7 +66,7 @@ void StartScript(const std::shared_ptr<Model>& model, const UTF8String& path, Ru
 bool IsScriptRunning();
 // Asks the running script to stop; nothing when none runs. Any thread.
 void CancelScript();
-// True when no run was started or the last one's thread has ended. Any thread.
+// True when no run was started or the last one's thread has ended (it is then joined).
 bool ScriptThreadEnded();
 
 // What the UI thread does at each tick of the frame's 50-ms timer on behalf of scripts and the
