@@ -26,7 +26,10 @@ namespace {
 class ExportPathDialog final : public ExportDocument::IExportFileDialog {
 public:
     explicit ExportPathDialog(std::string path) : fPath(std::move(path)) {}
+    // Answers once: shown again (the name was not taken), it cancels rather than loop.
     bool Show(ExportDocument::SaveRequest& request) override {
+        if (fAnswered) return false;
+        fAnswered = true;
         request.fileName = UTF8String(fPath);
         request.filterIndex = 1;
         const auto& types = ExportDocument::ExportFileTypes();
@@ -39,6 +42,7 @@ public:
 
 private:
     std::string fPath;
+    bool fAnswered = false;
 };
 
 void WaitUntilDrawn(const std::shared_ptr<Model>& model) {
@@ -83,12 +87,15 @@ int RunScriptCommand(const std::string& script, const std::optional<std::string>
         options->QueueOK();
         DynamicUI::SetDialogPresenter(options);
         try {
+            // The file named on the command line is replaced, as a command line is expected to.
+            if (File::Exist(UTF8String(*exportPath))) File::Delete(UTF8String(*exportPath));
             ExportDocument::RunExport(model, {}, DocumentFileHandler::GetExportBaseName(model));
         } catch (const std::exception& error) {
             ErrorMessages::ReportException(error);
         }
         platform::DispatchPendingMessages();
-        if (window.BoxesShown() == 0) std::printf("Exported to %s\n", exportPath->c_str());
+        if (window.BoxesShown() == 0 && File::Exist(UTF8String(*exportPath)))
+            std::printf("Exported to %s\n", exportPath->c_str());
     }
     platform::DispatchPendingMessages();
     return window.BoxesShown() == 0 ? 0 : 1;
