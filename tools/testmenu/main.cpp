@@ -1,6 +1,9 @@
 // Runs what the Test menu offers: every registered self-test ("Run Tests"), each failure shown as
 // the frame window shows it, then every benchmark ("Run Benchmarks") into "benchmarks.txt".
 // Exit code 1 when any error message was shown. "--tests-only" skips the benchmarks.
+// "--script NAME [--export FILE]" runs a script of the Script menu instead (ScriptCommand.h).
+
+#include "ScriptCommand.h"
 
 #include "appshell/ErrorDisplay.h"
 #include "platform/Messages.h"
@@ -9,8 +12,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--script") == 0) {
+        const bool exports = argc > 4 && std::strcmp(argv[3], "--export") == 0;
+        return TestMenu::RunScriptCommand(argv[2], exports ? std::optional<std::string>(argv[4]) : std::nullopt);
+    }
     const bool runBenchmarks = !(argc > 1 && std::strcmp(argv[1], "--tests-only") == 0);
     ErrorDisplay::HeadlessMainWindow window;
 

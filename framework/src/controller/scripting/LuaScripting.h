@@ -1,0 +1,111 @@
+#pragma once
+// The Lua script runner. A script file runs against one document on a thread of its own, one
+// script at a time, and reaches the document only through cross-thread calls that the UI thread
+// runs (uimodel/crossthread); the script thread never touches a model or a window.
+//
+// Each run has a Lua state of its own, closed at the run's end. Its sandbox holds Lua's safe
+// libraries and the script interface (ScriptInterface.h), nothing else:
+//   base       without dofile, loadfile and newproxy; load and loadstring refuse binary chunks
+//              (whose loader trusts its input); coroutine, pcall, error, print and the rest stay
+//   string, table, math   whole
+//   os         clock, date, difftime and time only
+//   io, debug, package (require, loadlib)   not opened
+// The script file itself must be source text: a precompiled file is refused like a faulty one.
+//
+// Errors reach the user through the error queue (ErrorMessages::Post): an error the script does
+// not catch as "Script error: " and the interpreter's text (its position prefix included; an
+// error value that is neither string nor number as "(error object is not a string)"); a failure
+// of a program function as its own text once, after which the function ends the script with the
+// silent fallout error ("error_fallout", never reported, whoever raises it).
+//
+// Cancelling (CancelScript, the Script menu's "Cancel script") is noticed after every program
+// function, every 100-ms slice of sleep_milliseconds, and every 1000 Lua instructions, so that a
+// script looping without calling the program still ends. A cancelled run ends with the fallout
+// error; a script that catches it with pcall meets it again at once, since the cancel flag is
+// never cleared. Every program function completes its own work before the check, so whatever a
+// cancelled script changed in the document is whole.
+//
+// The Lua library is built as C and raises its errors by long jumps. No C++ object with a
+// destructor is alive in a frame that a long jump may leave: program functions read their
+// arguments first, do their C++ work in a frame that catches every exception, push results in
+// protected mode, and only then raise (see ScriptGuard.h).
+
+#include "document/model/Model.h"
+
+#include "runtime/encoding/UTFString.h"
+#include "runtime/threads/thread_base.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+struct lua_State;
+class cross_thread_dispatch_site;
+
+namespace LuaScripting {
+
+using ScriptList = std::vector<UTF8String>;
+
+// What a run may take. The program's own runs are unlimited; the fuzz target bounds them.
+struct RunLimits {
+    std::size_t memoryBytes = 0;  // the Lua state's allocations; 0: no limit
+};
+
+// The full paths of the files ending in ".lua" (any letter case; hidden files skipped) in the
+// common and then the per-user scripts folder, sorted by path in plain byte order. `list` is
+// replaced. UI thread.
+void ListScripts(ScriptList& list);
+
+// Starts a run of the script at `path` against `model` (held weakly) and returns at once. A
+// previous run's thread is joined first. UI thread; the Script menu starts a run only while none
+// is running.
+void StartScript(const std::shared_ptr<Model>& model, const UTF8String& path, RunLimits limits = {});
+// True while a run's context is published: from the moment its state is prepared until its
+// script has ended (not while it is being prepared or closed). Any thread.
+bool IsScriptRunning();
+// Asks the running script to stop; nothing when none runs. Any thread.
+void CancelScript();
+// True when no run was started or the last one's thread has ended (it is then joined).
+bool ScriptThreadEnded();
+
+// What the UI thread does at each tick of the frame's 50-ms timer on behalf of scripts and the
+// drawing items, for programs without a window system: one pending cross-thread call, the
+// thread-rendered objects' messages and timer, and the window messages. Returns when the last
+// started run has ended (true) or after `timeoutSeconds` (false; the run goes on).
+bool RunFrameTicksUntilScriptEnds(double timeoutSeconds, double tickSeconds = 0.05);
+
+// The state of one run, shared by the script-callable functions of the script thread and, for
+// its cancel flag, by the UI thread.
+struct ScriptContext {
+    std::atomic<bool> fCancel{false};  // set by CancelScript only; never cleared
+    bool fFallout = false;             // a fallout error was raised in this run; never cleared
+    std::weak_ptr<Model> fDocument;
+    cross_thread_dispatch_site* fSite = nullptr;
+    lua_State* fState = nullptr;
+};
+
+// Posts "Script error: " and the text of the value on the top of the stack (unless that text is
+// exactly "error_fallout") and pops it; nothing for status 0. Allocates nothing in the state.
+void ReportScriptError(lua_State* state, int status);
+
+// The text ReportScriptError posts for the error value on the top of the stack, before the
+// prefix; never raises.
+UTF8String ErrorValueText(lua_State* state);
+
+// The run of one script, on the thread it starts.
+class RunScriptThread final : public thread_base {
+public:
+    RunScriptThread(const std::shared_ptr<Model>& model, UTF8String path, RunLimits limits);
+    ~RunScriptThread() override;
+
+protected:
+    void run() override;
+
+private:
+    std::weak_ptr<Model> fDocument;
+    UTF8String fScriptPath;
+    RunLimits fLimits;
+};
+
+}  // namespace LuaScripting

@@ -1,0 +1,1 @@
+string.gsub("abc", "%w", function(c) return {} .. c end)

@@ -1,0 +1,3 @@
+#!/usr/bin/env lua
+local ok = pcall(error, "caught")
+assert(ok, "not caught")
