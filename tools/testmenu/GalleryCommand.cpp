@@ -123,8 +123,15 @@ GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptio
             if (text != kGalleryStopText) result.drawErrors.push_back({current, text});
     };
 
-    const std::vector<UTF8String> names = AutoTest::CopyUniqueProjectionNames();
+    // The names still to walk: a projection that cannot be placed leaves the list, and the
+    // gallery is run again from the first map of the row it cut short.
+    std::vector<UTF8String> names = AutoTest::CopyUniqueProjectionNames();
     result.projections = names.size();
+    AutoTest::InstallNameSource([&names] {
+        std::vector<std::vector<UTF8String>> projections;
+        for (const UTF8String& name : names) projections.push_back({name});
+        return projections;
+    });
     std::size_t first = 0;
     while (first < names.size()) {
         // What is on the page before this run, and its lowest edge.
@@ -150,21 +157,33 @@ GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptio
         collectErrors();
         if (announced.size() == announcedBefore) break;
 
-        DocumentController::Objects added;
-        std::size_t maps = 0;
+        // The run's new items; its maps in placement order (each new item goes first).
+        DocumentController::Objects added, maps;
+        std::size_t captions = 0;
         for (const auto& item : TopGroup(model)->GetChildren())
             if (!before.count(item.get())) {
                 added.push_back(item);
-                maps += IsMap(item);
+                if (IsMap(item)) maps.insert(maps.begin(), item);
+                else ++captions;
             }
-        result.placed += maps;
         const std::size_t last = announced.back();
-        if (maps < announced.size() - announcedBefore) {
-            std::string reason = controller->TakeFailure();
-            for (const std::string& text : stopTexts)
-                if (reason.empty() && text != kGalleryStopText) reason = text;
-            if (reason.empty()) reason = "the gallery stopped on it without a reason";
+        std::string reason = controller->TakeFailure();
+        for (const std::string& text : stopTexts)
+            if (reason.empty() && text != kGalleryStopText) reason = text;
+        if (reason.empty() && !stopTexts.empty()) reason = stopTexts.front();
+        if (!reason.empty()) {
+            // Only finished rows are captioned: the maps after them go, to be placed again.
+            const DocumentController::Objects cut(maps.begin() + std::ptrdiff_t(std::min(captions, maps.size())), maps.end());
+            if (!cut.empty()) controller->DeleteObjects(cut);
+            for (const auto& map : cut) added.erase(std::find(added.begin(), added.end(), map));
+            result.placed += maps.size() - cut.size();
             result.notPlaced.push_back({names[last].s, reason});
+            const std::size_t cutFrom = announcedBefore + captions;
+            first = cutFrom < announced.size() - 1 ? announced[cutFrom] : last;
+            names.erase(names.begin() + std::ptrdiff_t(last));
+        } else {
+            result.placed += maps.size();
+            first = last + 1;
         }
         // The run started its rows at the page's top: it goes below the earlier runs.
         if (!before.empty() && !added.empty()) {
@@ -176,8 +195,8 @@ GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptio
             const Vector2 size = document.GetSize();
             controller->SetDocumentSize(Vector2(size.x, std::max(size.y, lowest + 60 * options.scale)));
         }
-        first = last + 1;
     }
+    AutoTest::InstallNameSource({});
     AutoTest::InstallOutput({});
     // The page as large as the gallery: a new document's page may be larger than a short run.
     if (result.placed > 0) controller->SizeDocumentToContent(30 * options.scale);

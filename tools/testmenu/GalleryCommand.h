@@ -35,6 +35,8 @@ struct GalleryResult {
     std::vector<GalleryNote> drawErrors;  // errors queued while a placed map was drawn
 };
 
+// The projections are the gallery's unique names from the installed name source
+// (AutoTest::InstallNameSource), which the command replaces while it runs and empties after.
 // Fills the document of `model` (UI thread; the caller owns the frame window), sizes its page to
 // the content with a margin of 30 x scale points, and returns once every map has finished drawing.
 GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptions& options);

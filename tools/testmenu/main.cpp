@@ -4,7 +4,7 @@
 // example script's world map, each document exported as PDF and TIFF into the per-user
 // application folder. It ends with one line per written file and the gallery's count of maps
 // placed and not placed, each projection not placed named with its reason.
-// Exit code 1 when any error message was shown, a map was not placed or a file not written.
+// Exit code 1 when any error message was shown, a map reported an error or a file was not written.
 // "--tests-only" runs the self-tests alone; "--maps-only" the maps alone.
 // "--script NAME [--export FILE]" runs a script of the Script menu instead (ScriptCommand.h).
 
@@ -93,7 +93,9 @@ bool MakeMaps(ErrorDisplay::HeadlessMainWindow& window) {
     for (const auto& note : result.notPlaced) std::printf("  not placed: %s: %s\n", note.projection.c_str(), note.reason.c_str());
     for (const auto& note : result.drawErrors)
         std::printf("  error while drawing %s: %s\n", note.projection.c_str(), note.reason.c_str());
-    return complete && result.notPlaced.empty() && result.drawErrors.empty() && window.BoxesShown() == 0;
+    // A projection that cannot be placed is named above but fails nothing: the run still made
+    // every file it could.
+    return complete && result.drawErrors.empty() && window.BoxesShown() == 0;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The main job's map gallery with the real document controller: one map of each projection class
 // on the earth image, drawn and exported as the main job exports, compared with a reference
 // picture committed once (data/gallery-classes.png); a projection that cannot be placed is named
-// with its reason while the gallery runs on below what it placed.
+// with its reason while the gallery runs on, its rows whole and captioned.
 //
 // The pictures agree when at most 0.5 % of the pixels differ by more than 32 (of 255) in any
 // channel: enough for a change of resampling or antialiasing, not for a map that is flipped,
@@ -121,7 +121,9 @@ TEST_F(GalleryMaps, OneMapOfEachClassLooksAsTheReference) {
     EXPECT_LE(share, 0.005) << differing << " pixels differ";
 }
 
-TEST_F(GalleryMaps, AProjectionThatCannotBePlacedIsNamedAndTheGalleryRunsOnBelow) {
+// A failure in the middle of a row: the row's maps are placed again with the maps after the
+// failure, so the row ends whole and captioned.
+TEST_F(GalleryMaps, AProjectionThatCannotBePlacedIsNamedAndItsRowIsMadeWhole) {
     Names({"Mollweide", "no such projection", "Aitoff"});
     const TestMenu::GalleryResult result = Run();
     EXPECT_EQ(result.projections, 3u);
@@ -129,15 +131,35 @@ TEST_F(GalleryMaps, AProjectionThatCannotBePlacedIsNamedAndTheGalleryRunsOnBelow
     ASSERT_EQ(result.notPlaced.size(), 1u);
     EXPECT_EQ(result.notPlaced[0].projection, "no such projection");
     EXPECT_NE(result.notPlaced[0].reason.find("no such projection"), std::string::npos) << result.notPlaced[0].reason;
-    // The second run's map lies below the first run's map (and its caption), on the page.
+    // Two maps and their two captions, the maps side by side in one row.
+    EXPECT_EQ(model->GetRoot()->GetChild(0)->ChildCount(), 4u);
     const std::vector<Rect2> maps = MapBounds();
     ASSERT_EQ(maps.size(), 2u);
-    EXPECT_GT(maps[1].y0, maps[0].y1);
-    const Vector2 size = dynamic_cast<ILumDocument&>(*model->GetRoot()).GetSize();
-    EXPECT_GE(size.y, maps[1].y1);
+    EXPECT_GT(maps[1].x0, maps[0].x1);
+    EXPECT_LT(maps[1].y0, maps[0].y1);
     // Nothing was left for the frame window to show.
     platform::DispatchPendingMessages();
     EXPECT_EQ(window.BoxesShown(), 0);
+}
+
+// A failure after finished rows (here a row a map): the next run starts at the page's top and is
+// moved below them.
+TEST_F(GalleryMaps, WhatARunAfterAFailurePlacesGoesBelowTheEarlierRows) {
+    Names({"Mollweide", "Aitoff", "no such projection", "sinusoidal"});
+    TestMenu::GalleryOptions options;
+    options.scale = 0.5;
+    options.wrapLimit = 0;
+    options.rasterImage = kEarthImage;
+    const TestMenu::GalleryResult result = TestMenu::RunGallery(model, options);
+    EXPECT_EQ(result.placed, 3u);
+    ASSERT_EQ(result.notPlaced.size(), 1u);
+    EXPECT_EQ(model->GetRoot()->GetChild(0)->ChildCount(), 6u);
+    const std::vector<Rect2> maps = MapBounds();
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_GT(maps[1].y0, maps[0].y1);
+    EXPECT_GT(maps[2].y0, maps[1].y1 + 10);  // below the Aitoff map's caption too
+    const Vector2 size = dynamic_cast<ILumDocument&>(*model->GetRoot()).GetSize();
+    EXPECT_GE(size.y, maps[2].y1);
 }
 
 }  // namespace
