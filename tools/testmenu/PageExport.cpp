@@ -24,7 +24,10 @@ namespace {
 class ExportPathDialog final : public ExportDocument::IExportFileDialog {
 public:
     explicit ExportPathDialog(std::string path) : fPath(std::move(path)) {}
+    // Answers once: shown again (the name was not taken), it cancels rather than loop.
     bool Show(ExportDocument::SaveRequest& request) override {
+        if (fAnswered) return false;
+        fAnswered = true;
         request.fileName = UTF8String(fPath);
         request.filterIndex = 1;
         const auto& types = ExportDocument::ExportFileTypes();
@@ -37,6 +40,7 @@ public:
 
 private:
     std::string fPath;
+    bool fAnswered = false;
 };
 
 }  // namespace
@@ -61,7 +65,8 @@ bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path, Dy
     auto presenter = std::make_shared<DynamicUI::ScriptedDialogPresenter>();
     presenter->QueueOK(std::move(options));
     const auto previousPresenter = DynamicUI::SetDialogPresenter(presenter);
-    // An earlier run's file would make the command ask before replacing it.
+    // The file named is replaced, as a command line is expected to: an earlier run's file would
+    // make the command ask before replacing it.
     if (File::Exist(UTF8String(path))) File::Delete(UTF8String(path));
     try {
         ExportDocument::RunExport(model, {}, DocumentFileHandler::GetExportBaseName(model));

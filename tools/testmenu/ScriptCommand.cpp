@@ -48,9 +48,9 @@ int RunScriptCommand(const std::string& script, const std::optional<std::string>
     const std::shared_ptr<Model> model = RunScript(script);
     if (!model) return 2;
     if (exportPath && window.BoxesShown() == 0) {
-        ExportPage(model, *exportPath);
+        const bool written = ExportPage(model, *exportPath);
         platform::DispatchPendingMessages();
-        if (window.BoxesShown() == 0) std::printf("Exported to %s\n", exportPath->c_str());
+        if (window.BoxesShown() == 0 && written) std::printf("Exported to %s\n", exportPath->c_str());
     }
     platform::DispatchPendingMessages();
     return window.BoxesShown() == 0 ? 0 : 1;
