@@ -1,64 +1,24 @@
 #include "ScriptCommand.h"
 
+#include "PageExport.h"
+
 #include "appshell/ErrorDisplay.h"
 #include "controller/documents/DocumentFileHandler.h"
-#include "controller/export/ExportCommand.h"
+#include "document/model/Model.h"
+#include "document/model/ModelObject.h"
 #include "controller/scripting/LuaScripting.h"
 #include "controller/scripting/ScriptMenuRunner.h"
-#include "document/threadrendered/ThreadRenderedMessageWindow.h"
-#include "document/threadrendered/ThreadRenderedObject.h"
-#include "uimodel/dialogs/HeadlessPresenter.h"
 #include "uimodel/menus/MenuModel.h"
 #include "uimodel/scriptmenu/ScriptMenu.h"
 
 #include "platform/Messages.h"
-#include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/Folders.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace TestMenu {
-namespace {
 
-// The Save dialog answering one path, in the format its extension names.
-class ExportPathDialog final : public ExportDocument::IExportFileDialog {
-public:
-    explicit ExportPathDialog(std::string path) : fPath(std::move(path)) {}
-    // Answers once: shown again (the name was not taken), it cancels rather than loop.
-    bool Show(ExportDocument::SaveRequest& request) override {
-        if (fAnswered) return false;
-        fAnswered = true;
-        request.fileName = UTF8String(fPath);
-        request.filterIndex = 1;
-        const auto& types = ExportDocument::ExportFileTypes();
-        for (std::size_t i = 0; i < types.size(); ++i)
-            for (const char* ending : types[i].endings)
-                if (ending && File::HasExtension(request.fileName, UTF8String(ending)))
-                    request.filterIndex = static_cast<std::int32_t>(i + 1);
-        return true;
-    }
-
-private:
-    std::string fPath;
-    bool fAnswered = false;
-};
-
-void WaitUntilDrawn(const std::shared_ptr<Model>& model) {
-    ThreadRenderedMessageWindow& drawing = ThreadRenderedMessageWindows::Get();
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        drawing.Pump();
-        drawing.Tick();
-        platform::DispatchPendingMessages();
-    } while (ThreadRenderedObjectManager::Instance().IsDrawing(model) || drawing.PendingMessages() != 0);
-}
-
-}  // namespace
-
-int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath) {
-    ErrorDisplay::HeadlessMainWindow window;
+std::shared_ptr<Model> RunScript(const std::string& script) {
     DocumentFileHandler::New();
     const std::shared_ptr<Model> model = DocumentFileHandler::OpenDocuments().back()->GetModel();
 
@@ -75,27 +35,22 @@ int RunScriptCommand(const std::string& script, const std::optional<std::string>
         std::fprintf(stderr, "No script named \"%s\" in the Script menu:", script.c_str());
         for (const auto& item : menu.GetMenu().Items()) std::fprintf(stderr, " \"%s\"", item->GetText().c_str());
         std::fprintf(stderr, "\n");
-        return 2;
+        return nullptr;
     }
     LuaScripting::RunFrameTicksUntilScriptEnds(1e9);
     WaitUntilDrawn(model);
     std::printf("Ran %s: %zu page items\n", script.c_str(), model->GetRoot()->GetChild(0)->ChildCount());
+    return model;
+}
 
+int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath) {
+    ErrorDisplay::HeadlessMainWindow window;
+    const std::shared_ptr<Model> model = RunScript(script);
+    if (!model) return 2;
     if (exportPath && window.BoxesShown() == 0) {
-        ExportDocument::SetExportFileDialog(std::make_shared<ExportPathDialog>(*exportPath));
-        auto options = std::make_shared<DynamicUI::ScriptedDialogPresenter>();
-        options->QueueOK();
-        DynamicUI::SetDialogPresenter(options);
-        try {
-            // The file named on the command line is replaced, as a command line is expected to.
-            if (File::Exist(UTF8String(*exportPath))) File::Delete(UTF8String(*exportPath));
-            ExportDocument::RunExport(model, {}, DocumentFileHandler::GetExportBaseName(model));
-        } catch (const std::exception& error) {
-            ErrorMessages::ReportException(error);
-        }
+        const bool written = ExportPage(model, *exportPath);
         platform::DispatchPendingMessages();
-        if (window.BoxesShown() == 0 && File::Exist(UTF8String(*exportPath)))
-            std::printf("Exported to %s\n", exportPath->c_str());
+        if (window.BoxesShown() == 0 && written) std::printf("Exported to %s\n", exportPath->c_str());
     }
     platform::DispatchPendingMessages();
     return window.BoxesShown() == 0 ? 0 : 1;

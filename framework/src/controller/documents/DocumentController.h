@@ -15,12 +15,15 @@
 // Copy and paste go through one private clipboard file of the process (ClipboardFile.h), written
 // and read on worker threads behind the progress dialog. Maps are made through the model-object
 // factory under "MapPageItem" and reached through MapSettings::Holder / MapSettings::Class.
-// UI thread only.
+// It is the document view's controller (IViewController), so the views' commands and the map
+// gallery run through these very commands. UI thread only.
 
 #include "document/model/Model.h"
 #include "document/model/ModelObject.h"
 
 #include "map/settings/MapAttributes.h"
+
+#include "views/document/ViewController.h"
 
 #include "numerics/geometry/Rect2.h"
 #include "numerics/geometry/Vector2.h"
@@ -34,7 +37,7 @@
 
 class DisplayList;
 
-class DocumentController {
+class DocumentController : public IViewController {
 public:
     using Objects = std::vector<std::shared_ptr<ModelObject>>;
 
@@ -46,7 +49,7 @@ public:
     static constexpr const char* kNoMapSettingsText = "Object has no map settings to change.";
 
     explicit DocumentController(const std::shared_ptr<Model>& model) : fModel(model) {}
-    virtual ~DocumentController() = default;
+    ~DocumentController() override = default;
     DocumentController(const DocumentController&) = delete;
     DocumentController& operator=(const DocumentController&) = delete;
 
@@ -60,50 +63,50 @@ public:
     Objects GetTopLevelObjects(const Objects& objects) const;
     // The page (0, 0)-(width, height) inset by 5 points.
     Rect2 GetDocumentArea() const;
-    bool ObjectsLeaveDocumentArea() const;
+    bool ObjectsLeaveDocumentArea() const override;
     // Throws Formatting::Exception kLeavesAreaText when ObjectsLeaveDocumentArea.
     void CheckDocumentArea() const;
 
     // ---- copy and paste ----
-    bool Copy(const Objects& objects);
+    bool Copy(const Objects& objects) override;
     bool Cut(const Objects& objects);
-    bool CanPaste() const;
+    bool CanPaste() const override;
     // On true `pasted` holds the pasted objects, front first (empty when the read failed or was
     // cancelled).
-    bool Paste(Objects& pasted);
+    bool Paste(Objects& pasted) override;
 
     // ---- arrangement and page size (area check: Ungroup, MoveObjects unless skipped, Align,
     // Center, ScaleMapsToRect, SetDocumentSize, SizeDocumentToContent) ----
-    bool DeleteObjects(const Objects& objects);
-    bool BringToFront(const Objects& objects);
-    bool SendToBack(const Objects& objects);
-    bool BringForward(const Objects& objects);
-    bool SendBackward(const Objects& objects);
-    bool Group(const Objects& objects, std::shared_ptr<ModelObject>& group);
-    bool Ungroup(const Objects& objects, Objects& members);
-    bool MoveObjects(const Objects& objects, Vector2 offset, bool skipCheck);
-    bool AlignObjects(const Objects& objects);
-    bool CenterObjects(const Objects& objects, const Rect2& target);
-    bool ScaleMapsToRect(const Objects& objects, const Rect2& target);
+    bool DeleteObjects(const Objects& objects) override;
+    bool BringToFront(const Objects& objects) override;
+    bool SendToBack(const Objects& objects) override;
+    bool BringForward(const Objects& objects) override;
+    bool SendBackward(const Objects& objects) override;
+    bool Group(const Objects& objects, std::shared_ptr<ModelObject>& group) override;
+    bool Ungroup(const Objects& objects, Objects& members) override;
+    bool MoveObjects(const Objects& objects, Vector2 offset, bool skipCheck) override;
+    bool AlignObjects(const Objects& objects) override;
+    bool CenterObjects(const Objects& objects, const Rect2& target) override;
+    bool ScaleMapsToRect(const Objects& objects, const Rect2& target) override;
     // Points; the limits "document/min_linear_points" (72) and "document/max_linear_points"
     // (27648) are inclusive.
-    bool SetDocumentSize(Vector2 size);
-    bool SizeDocumentToContent(double margin);
+    bool SetDocumentSize(Vector2 size) override;
+    bool SizeDocumentToContent(double margin) override;
 
     // ---- creation and content (area check: RedrawObjects, ChangeMapSettings, SetMapAttributes) ----
     bool PlaceImage(const UTF8String& path);
     bool PlaceVectorTestItem(const UTF8String& path);
     bool PlaceDisplayList(std::shared_ptr<DisplayList> displayList, const Rect2& rect);
     // kind 1 a raster map, 2 a distortion map; `sizeFactor` 2 for the menus and scripts.
-    bool AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant, double sizeFactor);
+    bool AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant, double sizeFactor) override;
     bool AddMapWithSettings(MapPageItemChurnDescriptor::SharedConst settings);
-    bool AddText(const UTF8String& text, const UTF8String& fontName, double size);
+    bool AddText(const UTF8String& text, const UTF8String& fontName, double size) override;
     bool AddTestPageItems();
     bool AddLayerToPlacedImage(const std::shared_ptr<ModelObject>& item, const UTF8String& path);
-    bool SetPlacedImageResolution(const std::shared_ptr<ModelObject>& item, double x, double y);
-    bool ChangeMapSettings(const std::shared_ptr<ModelObject>& item, const MapAttribute::Values& values);
-    bool SetMapAttributes(const Objects& objects, const MapAttribute::Values& values);
-    bool RedrawObjects(const Objects& objects);
+    bool SetPlacedImageResolution(const std::shared_ptr<ModelObject>& item, double x, double y) override;
+    bool ChangeMapSettings(const std::shared_ptr<ModelObject>& item, const MapAttribute::Values& values) override;
+    bool SetMapAttributes(const Objects& objects, const MapAttribute::Values& values) override;
+    bool RedrawObjects(const Objects& objects) override;
 
     // The map size AddMap gives a new map (pixels per degree of the generating globe) at
     // `pixelsPerPoint` and `sizeFactor`.
