@@ -4,6 +4,7 @@
 #include "runtime/angles/Rounding.h"
 #include "runtime/settings/SpecialSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -165,7 +166,12 @@ void FreeRangeMap::GetGrid(Vector2& topLeft, Vector2& bottomRight, Vector2& plan
 }
 
 SharedWorkMap FreeRangeMap::TraceRange(Boxes& boxes) {
-    RangeCurve pathCurve(*this);
+    // The user path is flattened pixel by pixel; where it runs off the grid it can only matter
+    // near it, and an arc towards a projection's singularity (a perspective conic's far parallels)
+    // would otherwise be sampled without end. Within a band of the grid's own size around it the
+    // path is traced as it is.
+    const double band = std::max(fWidth, fHeight);
+    RangeCurve pathCurve(*this, Vector2(-band - 0.5, fHeight + band - 0.5), Vector2(fWidth + band - 0.5, -band - 0.5));
     // The grid grown by half a pixel on every side (pixel centres lie on whole numbers, so the
     // grid spans -0.5 to Width - 0.5): the outline runs on across the edge pixels, and their
     // coverage sees it cross them.

@@ -4,7 +4,11 @@
 
 namespace IRangeMap {
 
-Vector2 RangeCurve::Evaluate(UnitInterval t) const { return fMap->PlaneToPixel(fMap->Forward(fArc.PointAt(t), true)); }
+Vector2 RangeCurve::Evaluate(UnitInterval t) const {
+    const Vector2 p = fMap->PlaneToPixel(fMap->Forward(fArc.PointAt(t), true));
+    if (!fClipped || (Between(fCorner0.x, p.x, fCorner1.x) && Between(fCorner1.y, p.y, fCorner0.y))) return p;
+    return Vector2::NaN();
+}
 
 Vector2 RangeXYCurve::Evaluate(UnitInterval t) const { return fMap->PlaneToPixel(fCurve->Evaluate(t)); }
 

@@ -13,16 +13,23 @@ namespace IRangeMap {
 class QuantizingMap;
 
 // The pixel point of the arc at t: PlaneToPixel(Forward(arc point, bounded = true)) through the
-// map's own projections (the building thread's).
+// map's own projections (the building thread's). Given a pixel box (x in [x0, x1], y in [y1, y0],
+// bounds included), points outside it become (NaN, NaN): an arc that runs off towards a
+// projection's singularity is then flattened only near the grid, not pixel by pixel without end.
 class RangeCurve final : public IParametricCurve {
 public:
     explicit RangeCurve(const QuantizingMap& map) noexcept : fMap(&map) {}
+    RangeCurve(const QuantizingMap& map, Vector2 corner0, Vector2 corner1) noexcept
+        : fMap(&map), fClipped(true), fCorner0(corner0), fCorner1(corner1) {}
     Vector2 Evaluate(UnitInterval t) const override;
     void SetArc(const SmallCircle& arc) { fArc = arc; }
 
 private:
     const QuantizingMap* fMap;
     SmallCircle fArc;
+    bool fClipped = false;
+    Vector2 fCorner0;  // (x0, y0)
+    Vector2 fCorner1;  // (x1, y1)
 };
 
 // The pixel point of a projection-plane curve at t.

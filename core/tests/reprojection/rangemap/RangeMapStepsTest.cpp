@@ -161,6 +161,22 @@ TEST(RangeMapSteps, ClippedCurvesLoseThePointsBeyondTheirBox) {
     EXPECT_NEAR(at(1.5).y, 1.0, 1e-12);
 }
 
+TEST(RangeMapSteps, AClippedUserPathCurveLosesThePointsBeyondItsBox) {
+    StubRangeMap stub(4, 3);
+    // Pixel x = longitude - 0.5 and pixel y = 2.5 - latitude: the equator from longitude -1.5 to
+    // 1.5 runs along row 2.5 from pixel x -2 to 1.
+    RangeCurve clipped(stub, Vector2(-1, 3), Vector2(4, -1)), plain(stub);
+    const SmallCircle equator = SmallCircle::EastwardSegment(Spherical(0, -1.5, 0), Spherical(0, 1.5, 0));
+    clipped.SetArc(equator);
+    plain.SetArc(equator);
+    for (const double t : {0.0, 0.3, 0.34, 0.5, 1.0}) {
+        const Vector2 p = plain.Evaluate(t), q = clipped.Evaluate(t);
+        EXPECT_NEAR(p.x, 3 * t - 2, 1e-12) << t;
+        if (p.x < -1) EXPECT_TRUE(std::isnan(q.x) && std::isnan(q.y)) << t;
+        else EXPECT_EQ(q, p) << t;
+    }
+}
+
 TEST(RangeMapSteps, TheWholeGlobeTracesNothing) {
     StubRangeMap stub(6, 6);
     const auto map = stub.NewWorkMap();

@@ -92,8 +92,11 @@ void MapPageItem::Install(const MapPageItemChurnDescriptor::Class& descriptor,
     // Made before anything changes: its errors leave the item as it was.
     auto churn = std::make_shared<MapPageItemChurn>(&Progress(), descriptor, oldChurn);
     MarkChanged();
-    SetBox(atInitialPlace ? Vector2(10, 10) : Origin(), descriptor.fWidth / descriptor.fResolution,
-           descriptor.fHeight / descriptor.fResolution);
+    // The box is the area the layer images show, the range map's whole grid with its empty bands:
+    // a pixel of every layer is then exactly 1 / resolution points on the page, and the vector
+    // layers (anchored to the grid) and GeographicToPage agree with it.
+    SetBox(atInitialPlace ? Vector2(10, 10) : Origin(), descriptor.fRangeWidth / descriptor.fResolution,
+           descriptor.fRangeHeight / descriptor.fResolution);
     SetChurn(std::move(churn));
 }
 

@@ -9,7 +9,9 @@
 // New items sit at (10, 10), 60 x 60 points, without a churn; reading, Initialize or a snapshot
 // gives them one. Installing a record (Initialize, SetAttributes, Redraw) first asks the size
 // check (MapSizeCheck.h; its refusal or error leaves the item unchanged), records the change, sizes
-// the item to the record's image (pixels over pixels per point) and attaches the new churn.
+// the item to its layer images, the range map's whole grid with its empty bands (fRangeWidth and
+// fRangeHeight over pixels per point), and attaches the new churn. A stored item keeps the box it
+// was written with.
 //
 // Stored form: version 0x3000002, origin (Vector2), width, height (doubles), has-churn (char 1 or
 // 0), [the churn's stored form]. Another version word raises the unexpected-version error before

@@ -41,7 +41,7 @@ Accepted& Remembered() {
 
 void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker, std::uint64_t physicalMemoryBytes,
                   Accepted& accepted) {
-    const std::uint32_t w = map.fWidth, h = map.fHeight;
+    const std::uint32_t w = map.fRangeWidth, h = map.fRangeHeight;
     const double r = map.fResolution;
     const double widthPoints = w / r, heightPoints = h / r;
     const double maxPoints = SpecialSettings::MaxLinearPoints();

@@ -36,7 +36,8 @@ Accepted& Remembered();
 // The check against the expert settings "map/max_linear_points", "map/max_linear_pixels",
 // "map/warn_above_percent_of_physical_memory", "map/warn_below_pixels_per_point" and
 // "map/warn_above_pixels_per_point", the machine's physical memory (1 GiB when the system does
-// not tell) and the run's accepted values.
+// not tell) and the run's accepted values. The size checked is the layer images' (the range map's
+// whole grid, fRangeWidth x fRangeHeight): what is allocated, and what the page box shows.
 void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker);
 // The same with the physical memory and the accepted values given.
 void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker, std::uint64_t physicalMemoryBytes,

@@ -65,13 +65,13 @@ void FakeLayers::RenderRasterDatabases(unsigned layerIndex, const MapPageItemChu
     Enter("raster");
     // Held before the image exists, so that nothing of the layer is published while it waits.
     Gate("raster");
-    const std::shared_ptr<ITiledMipMappedImage> image = TiledMipMappedImages::Create(1, 4, map.fWidth, map.fHeight);
+    const std::shared_ptr<ITiledMipMappedImage> image = TiledMipMappedImages::Create(1, 4, map.fRangeWidth, map.fRangeHeight);
     setter.SetImage(layerIndex, image->GetBaseImage());
-    std::vector<unsigned char> row(4 * map.fWidth);
+    std::vector<unsigned char> row(4 * map.fRangeWidth);
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = kRasterColour[i % 4];
-    for (std::uint32_t y = 0; y < map.fHeight; ++y) {
+    for (std::uint32_t y = 0; y < map.fRangeHeight; ++y) {
         CheckCancelled();
-        image->SetRect(0, y, map.fWidth, 1, row.data(), static_cast<std::int32_t>(row.size()));
+        image->SetRect(0, y, map.fRangeWidth, 1, row.data(), static_cast<std::int32_t>(row.size()));
     }
 }
 
@@ -79,7 +79,7 @@ void FakeLayers::DrawDistortionLayer(unsigned layerIndex, const MapPageItemChurn
                                      Render::SetRasterImageFunctor& setter) {
     Enter("distortion");
     if (distortionDrawsNothing) return;
-    setter.SetImage(layerIndex, TiledMipMappedImages::Create(1, 4, map.fWidth, map.fHeight)->GetBaseImage());
+    setter.SetImage(layerIndex, TiledMipMappedImages::Create(1, 4, map.fRangeWidth, map.fRangeHeight)->GetBaseImage());
 }
 
 std::shared_ptr<AnchoredDisplayList> FakeLayers::DrawVectorLayer(MapLayerRoutines::Warnings& warnings,

@@ -147,14 +147,14 @@ TEST_F(MapItem, LayersAreDrawnRasterVectorComputedAndEachIsPublishedAsItIsMade) 
     EXPECT_FALSE(item->IsDrawingStopped());
     const Descriptor& map = *item->GetDescriptor();
     for (const ChurnEntry& entry : Entries()) {
-        EXPECT_EQ(entry.raster->GetImage()->GetLevelPixelsWide(0), map.fWidth) << entry.name.s;
-        EXPECT_EQ(entry.raster->GetImage()->GetLevelPixelsHigh(0), map.fHeight) << entry.name.s;
+        EXPECT_EQ(entry.raster->GetImage()->GetLevelPixelsWide(0), map.fRangeWidth) << entry.name.s;
+        EXPECT_EQ(entry.raster->GetImage()->GetLevelPixelsHigh(0), map.fRangeHeight) << entry.name.s;
     }
     EXPECT_FALSE(Entries()[kRaster].vector);
     EXPECT_TRUE(Entries()[kVector].vector && Entries()[kComputed].vector);
     // Each layer shows its own picture: the raster colour everywhere, the vector band on the left
     // quarter, the computed band on the right quarter, transparent elsewhere.
-    const std::uint32_t w = map.fWidth, y = map.fHeight / 2;
+    const std::uint32_t w = map.fRangeWidth, y = map.fRangeHeight / 2;
     EXPECT_EQ(Pixel(Entries()[kRaster], w / 2, y), (std::array<std::uint8_t, 4>{40, 90, 160, 255}));
     EXPECT_EQ(Pixel(Entries()[kVector], w / 8, y)[3], 255);
     EXPECT_GT(Pixel(Entries()[kVector], w / 8, y)[1], 100);
@@ -162,8 +162,9 @@ TEST_F(MapItem, LayersAreDrawnRasterVectorComputedAndEachIsPublishedAsItIsMade) 
     EXPECT_EQ(Pixel(Entries()[kComputed], w * 7 / 8, y)[3], 255);
     EXPECT_GT(Pixel(Entries()[kComputed], w * 7 / 8, y)[0], 150);
     EXPECT_EQ(Pixel(Entries()[kComputed], w / 2, y)[3], 0);
-    // The item's size is the image's at its resolution.
-    EXPECT_DOUBLE_EQ(item->Width(), map.fWidth / map.fResolution);
+    // The item's size is the images' at its resolution.
+    EXPECT_DOUBLE_EQ(item->Width(), map.fRangeWidth / map.fResolution);
+    EXPECT_DOUBLE_EQ(item->Height(), map.fRangeHeight / map.fResolution);
     EXPECT_TRUE(RenderMutexIsFree());
 }
 

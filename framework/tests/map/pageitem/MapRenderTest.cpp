@@ -10,6 +10,8 @@
 
 #include "map/pageitem/MapPageItem.h"
 
+#include "TestRoot.h"
+
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
 #include "document/model/ModelObjectFactory.h"
@@ -237,6 +239,59 @@ TEST_F(RenderedMap, TheEarthWithCoastlinesAndGraticuleMatchesTheReferencePicture
     RecordProperty("pixelsDifferingOver8Levels", std::to_string(differing));
     EXPECT_LE(differing, all / 200) << differing << " of " << all << " pixels differ by more than " << kLevels
                                     << " levels; the picture is " << written;
+}
+
+// A world whose colour tells where it is: 360 x 180 one-degree cells, red the low byte of the
+// column, blue 64 times its high bit, green the row (north first).
+std::uint32_t WhereColour(std::uint32_t x, std::uint32_t y) {
+    return 0xff000000u | (x & 0xffu) | (y << 8) | ((x >> 8) * 64u) << 16;
+}
+
+// The map is as large on the page as its layer images at its resolution, so an export at that
+// resolution uses them pixel for pixel, and a geographic point's page position falls on the layer
+// pixel that shows that point (the layers once covered their whole grid, empty bands included,
+// while the box left the bands out: 4 pixels too narrow across 720, the east edge 2 degrees off).
+TEST_F(RenderedMap, ALayerPixelIsAPointOverTheResolutionAndAPointLandsOnThePixelShowingIt) {
+    TestRoot root;
+    const std::string world = root.Temp() + "/where.tif";
+    RasterLayerTest::WriteRGBATiff(world, 360, 180, WhereColour);
+    RenderDescriptor map = MapTest::Record("Miller cylindric", 2, 1.5);
+    map.fDatabases = {RasterLayerTest::Record(world)};
+    map.fRenderQuality = 0;  // nearest source pixel, no sharpening: the colours stay exact
+    map.Rebuild();
+    ASSERT_NE(map.fRangeWidth, map.fWidth) << "the map has no empty bands to lose";
+    Render(map);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(item->IsDrawingStopped());
+
+    const ChurnEntry* raster = item->GetMapChurn()->FindEntry(UTF8String(MapPageItemChurn::kRasterLayer));
+    ASSERT_TRUE(raster && raster->HasImage());
+    const auto image = raster->raster->GetImage();
+    const std::uint32_t w = image->GetLevelPixelsWide(0), h = image->GetLevelPixelsHigh(0);
+    const Rect2 bounds = item->Bounds();
+    EXPECT_DOUBLE_EQ((bounds.x1 - bounds.x0) * map.fResolution, w);
+    EXPECT_DOUBLE_EQ((bounds.y1 - bounds.y0) * map.fResolution, h);
+    std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4);
+    image->GetRectRGBA8(0, 0, 0, w, h, rgba.data(), static_cast<std::int32_t>(w * 4));
+
+    for (const double latitude : {-75.0, -40.0, -0.5, 20.0, 65.0})
+        for (const double longitude : {-179.0, -100.0, -0.5, 0.5, 33.0, 120.0, 179.0}) {
+            Vector2 page;
+            ASSERT_TRUE(item->GeographicToPage(
+                Spherical(latitude * lum::kRadiansPerDegree, longitude * lum::kRadiansPerDegree, 0), page));
+            // Pixel centres lie half a pixel in from the box's edges.
+            const double px = (page.x - bounds.x0) * map.fResolution - 0.5, py = (page.y - bounds.y0) * map.fResolution - 0.5;
+            const auto x = static_cast<std::uint32_t>(std::lround(px)), y = static_cast<std::uint32_t>(std::lround(py));
+            ASSERT_LT(x, w);
+            ASSERT_LT(y, h);
+            const std::uint8_t* p = &rgba[(std::size_t{y} * w + x) * 4];
+            ASSERT_EQ(p[3], 255) << latitude << ", " << longitude;
+            // The cell's centre, in degrees.
+            const double shownLongitude = (p[0] | (p[2] / 64) << 8) - 180 + 0.5, shownLatitude = 90 - p[1] - 0.5;
+            // A cell is a degree and a map pixel half of one: the point lies within the cell shown.
+            EXPECT_LE(std::fabs(shownLongitude - longitude), 0.75) << latitude << ", " << longitude << " at pixel " << px;
+            EXPECT_LE(std::fabs(shownLatitude - latitude), 0.75) << latitude << ", " << longitude << " at pixel " << py;
+        }
 }
 
 }  // namespace

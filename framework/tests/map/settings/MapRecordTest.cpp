@@ -4,12 +4,20 @@
 #include "framework/tests/map/MapTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
+#include "projection/parameters/ProjectionParameterArray.h"
+#include "projection/parameters/ScalarParameterValues.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
 
+#include "AllocationProbe.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -116,6 +124,57 @@ TEST(MapRecord, ABoundaryGivenAboutTheCentreMovesWithIt) {
         else
             EXPECT_LT(map.fImageOrigin.x, originBefore.x - 0.5);
     }
+}
+
+// A perspective conic with standard parallels 30 and 60 degrees over the region between -60 and
+// 60 degrees of latitude and `west` to `east` of longitude, at `scale` pixels a degree. The map
+// stops at 40 degrees south; below it the cone's radius runs to infinity at 45 degrees south.
+Descriptor PerspectiveConicRegion(double scale, double west, double east) {
+    Descriptor map = Record("perspective conic", scale, 1, nullptr, std::make_shared<CornersUserPathSpec>(60, -60, west, east));
+    auto parameters = std::make_shared<ProjectionParameterArray>(*map.fParameters);
+    for (const auto& [index, degrees] : {std::pair{1, 30.0}, std::pair{2, 60.0}}) {
+        const auto parallel = std::dynamic_pointer_cast<DegreesAngleParameterValue>(parameters->Value(index));
+        if (parallel) parallel->SetValue(degrees);
+    }
+    map.fParameters = parameters;
+    return map;
+}
+
+// The child's side: 0 when the western half of the band builds half as wide as the whole band
+// and as high.
+[[noreturn]] void BuildHalfBandUnderAMemoryLimit() {
+    constexpr rlim_t kLimit = rlim_t{4} << 30;
+    const rlimit limit{kLimit, kLimit};
+    setrlimit(RLIMIT_AS, &limit);
+    Descriptor half = PerspectiveConicRegion(0.25, -180, 0);
+    half.Rebuild();
+    Descriptor whole = PerspectiveConicRegion(0.25, -180, 180);
+    whole.Rebuild();
+    const bool halved = half.fWidth * 2 + 2 >= whole.fWidth && half.fWidth * 2 <= whole.fWidth + 2 && half.fHeight == whole.fHeight;
+    std::exit(halved ? 0 : 3);
+}
+
+// The sides of the region's meridians run through the far parallels towards the singularity;
+// they were flattened pixel by pixel along an image without end (more than 13 GB before the
+// process died). Built under an address-space limit, in a child process.
+TEST(MapRecord, ARegionWhoseEdgesRunTowardsASingularityBuildsInBoundedMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BuildHalfBandUnderAMemoryLimit(), testing::ExitedWithCode(0), "");
+}
+
+// The same region too large for the pixel limit is refused before its grid exists.
+TEST(MapRecord, TheSameRegionBeyondThePixelLimitIsRefusedBeforeItsGridIsAllocated) {
+    Descriptor map = PerspectiveConicRegion(60, -180, 0);
+    std::string error = "no error";
+    const std::size_t largest = AllocationProbe::LargestDuring([&] {
+        try {
+            map.Rebuild();
+        } catch (const IRangeMap::Error& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_EQ(error, "IRangeMapError: The map is too big");
+    EXPECT_LT(largest, std::size_t{64} << 20);
 }
 
 }  // namespace

@@ -38,11 +38,14 @@ public:
     std::vector<std::string> fMessages;
 };
 
-// A record with only what the check reads: its image size, resolution and databases.
+// A record with only what the check reads: its layer images' size (the range map's grid),
+// resolution and databases; the map within the grid's empty bands is 4 pixels smaller each way.
 Descriptor Sized(std::uint32_t width, std::uint32_t height, double resolution = 4) {
     Descriptor d;
-    d.fWidth = width;
-    d.fHeight = height;
+    d.fRangeWidth = width;
+    d.fRangeHeight = height;
+    d.fWidth = width > 4 ? width - 4 : 0;
+    d.fHeight = height > 4 ? height - 4 : 0;
     d.fResolution = resolution;
     return d;
 }
