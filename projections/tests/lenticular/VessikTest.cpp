@@ -4,6 +4,7 @@
 
 #include "LenticularTestSupport.h"
 
+#include "projections/lenticular/LenticularFilters.h"
 #include "projections/lenticular/Vessik.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,53 @@ TEST(Vessik, OutlinesAreClosedAndTraceTheGapWhenInterrupted) {
         }
     }
     for (const char* name : {"Vessik 1995", "Vessik asymmetric"}) EXPECT_EQ(PiecesOf(*(*Map(name)->GetBoundary())[0]).size(), 4u) << name;
+}
+
+// The bent maps' defaults: leading values (the Hammer's W), then "Interrupt?" at "No" and the
+// curvature latitude at its filter's default; the filter's range is the label's.
+TEST(Vessik, BentMapsOfferInterruptAndTheirCurvature) {
+    struct Case {
+        const char* name;
+        const char* label;
+        double minimum, maximum, value;
+    };
+    const Case cases[] = {
+        {"Vessik-Snyder flat-pole", "Curvature, 33\u00b0S <= \u00b5 <= 39\u00b0N", -33, 39, 20},
+        {"Vessik-Snyder pointed-pole", "Curvature, 35\u00b0S <= \u00b5 <= 90\u00b0N", -35, 90, 22},
+        {"Vessik-sinusoidal", kVessikSinusoidalLabel, -26, 36, 25.73775},
+        {"Vessik-Kavrayskiy V", "Curvature, 29\u00b0S <= \u00b5 <= 44\u00b0N", -29, 44, 16.45},
+        {"Vessik-Hammer", "Curvature, 29\u00b0S <= \u00b5 <= 42\u00b0N", -29, 42, 15},
+        {"Vessik-Mollweide", "Curvature, 29\u00b0S <= \u00b5 <= 43\u00b0N", -29, 43, 16},
+    };
+    for (const Case& c : cases) {
+        const auto defaults = FactoryOf(c.name)->GetDefaultValues();
+        const std::uint64_t n = defaults->Count();
+        ASSERT_EQ(n, std::string(c.name) == "Vessik-Hammer" ? 3u : 2u) << c.name;
+        const auto* interrupt = dynamic_cast<const EnumerationParameterValue*>(defaults->Value(n - 2).get());
+        ASSERT_TRUE(interrupt) << c.name;
+        EXPECT_EQ(interrupt->GetLabel().s, kVessikInterruptLabel);
+        ASSERT_EQ(interrupt->ChoiceCount(), 2u);
+        EXPECT_EQ(interrupt->GetSelection(), 0u);
+        const auto* curvature = dynamic_cast<const LatitudeParameterValue*>(defaults->Value(n - 1).get());
+        ASSERT_TRUE(curvature) << c.name;
+        EXPECT_EQ(curvature->GetLabel().s, c.label);
+        EXPECT_EQ(curvature->GetValue(), c.value);
+        const auto* filter = dynamic_cast<const VessikCurvatureFilter*>(curvature->GetFilter().get());
+        ASSERT_TRUE(filter) << c.name;
+        EXPECT_EQ(filter->Minimum(), c.minimum);
+        EXPECT_EQ(filter->Maximum(), c.maximum);
+        EXPECT_EQ(filter->Default(), c.value);
+        for (std::uint16_t i = 0; i < n; ++i) EXPECT_TRUE(defaults->IsVisible(i) && defaults->IsActive(i));
+    }
+    const auto hammer = FactoryOf("Vessik-Hammer")->GetDefaultValues();
+    const auto* w = dynamic_cast<const RealParameterValue*>(hammer->Value(0).get());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->GetLabel().s, "Parallel curvature 0 << W \u2264 0.5");
+    EXPECT_EQ(w->GetValue(), 0.5);
+    EXPECT_TRUE(dynamic_cast<const EckertFittingFilter*>(w->GetFilter().get()));
+    // The W goes to the Hammer: W = 0.25 is another map than the default's.
+    const Vector2 a = Map("Vessik-Hammer")->Forward({0.5, 2.5, 0}), b = Map("Vessik-Hammer", {{w->GetLabel().s, 0.25}})->Forward({0.5, 2.5, 0});
+    EXPECT_GT(std::fabs(a.x - b.x), 1e-3);
 }
 
 }  // namespace
