@@ -2,6 +2,7 @@
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/curves/LineCurve.h"
+#include "numerics/methods/NumericalMethods.h"
 #include "projection/kit/Outline.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projectionbase/WrappedLongitude.h"
@@ -136,6 +137,42 @@ Spherical VessikAsymmetricMap::Inverse(const Vector2& p) const {
         q = {lum::Cos(r.latitude) * WrappedLongitude::Value(r) * invXScale, r.latitude * k};
     }
     return north->Inverse(q);
+}
+
+// ---- smooth Vessik-Snyder ----
+
+namespace {
+
+// Horner's rule over coefficients, highest power first; none: 0.
+double Horner(double t, const std::vector<double>& coefficients) {
+    double value = 0;
+    for (const double c : coefficients) value = value * t + c;
+    return value;
+}
+
+}  // namespace
+
+SmoothVessikSnyderMap::SmoothVessikSnyderMap(const kit::Inputs& in)
+    : pointed(Component("Vessik-Snyder pointed-pole", in.projection.GetDatum())),
+      flat(Component("McBryde-Thomas flat-pole sinusoidal", in.projection.GetDatum())),
+      equatorScale(flat->Forward({0, -kPi, 0}).x * -kOneOverPi) {
+    std::vector<double> ordinates;
+    for (unsigned i = 0; i <= kDegree; ++i) {
+        const double lambda = i * ((1.0 / kDegree) * kPi);
+        abscissas.push_back(lambda * equatorScale);
+        ordinates.push_back(-pointed->Forward({0, -lambda, 0}).x);
+    }
+    NumericalMethods::PolynomialCoefficients(abscissas, ordinates, coefficients);
+    derivative.push_back(0);
+    for (unsigned j = 0; j < kDegree; ++j) derivative.push_back((kDegree - j) * coefficients[j]);
+}
+
+Vector2 SmoothVessikSnyderMap::Forward(const Spherical& p) const {
+    if (!InWorld(p)) return kNoImage;
+    const Vector2 v = flat->Forward(p);
+    const double m = std::fabs(v.x);
+    const double x = Horner(m, coefficients);
+    return {v.x < 0 ? -x : x, v.y * (1 / Horner(m, derivative))};
 }
 
 }  // namespace LenticularFamily

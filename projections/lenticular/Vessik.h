@@ -124,8 +124,34 @@ struct VessikAsymmetricMap : Formulas {
     double k, invK, xScale, invXScale;
 };
 
+// Smooth Vessik-Snyder: McBryde-Thomas flat-pole sinusoidal's image (e, f) bent by the degree-6
+// polynomial P through the Vessik-Snyder pointed-pole map's equator at the longitudes i pi / 6
+// (abscissas s lambda_i, s the flat-pole map's equator scale): x = sgn(e) P(|e|), y = f / P'(|e|).
+// The plane map has Jacobian determinant 1, so the map keeps the flat-pole map's areas. Not in the
+// catalogue: made directly; its parameters are not read. The pointed-pole map is taken with its
+// defaults (curvature 22 degrees, not interrupted). Inverts through the generic inverse, polished.
+struct SmoothVessikSnyderMap : Formulas {
+    static constexpr auto kHooks = kit::Provides<SmoothVessikSnyderMap>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    static constexpr unsigned kDegree = 6;
+
+    // ProjectionManagerError 1 when a component is not registered; NumericalError from the fit.
+    explicit SmoothVessikSnyderMap(const kit::Inputs& in);
+
+    Vector2 Forward(const Spherical& p) const;
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
+    static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
+
+    std::shared_ptr<IProjection> pointed, flat;
+    double equatorScale;
+    std::vector<double> abscissas, coefficients, derivative;
+};
+
 }  // namespace LenticularFamily
 
+class SmoothVessikSnyder final : public kit::Aspect<SmoothVessikSnyder, LenticularFamily::SmoothVessikSnyderMap> {
+public:
+    using Aspect::Aspect;
+};
 class VessikEquatorial final : public kit::Aspect<VessikEquatorial, LenticularFamily::Vessik1995> {
 public:
     using Aspect::Aspect;

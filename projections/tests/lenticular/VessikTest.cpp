@@ -1,10 +1,13 @@
 // Vessik's composites: Vessik 1995, the six bent maps and the asymmetric map. Their worked
 // examples, their areas (the determinant of a numeric Jacobian over cos phi), their inverses, the
-// curvature filters and the interrupted outlines.
+// curvature filters and the interrupted outlines; and the two blends made directly, outside the
+// catalogue: Smyth-Hammer and the smooth Vessik-Snyder.
 
 #include "LenticularTestSupport.h"
 
+#include "projectionbase/ProjectionFactoryError.h"
 #include "projections/lenticular/LenticularFilters.h"
+#include "projections/lenticular/SmythHammer.h"
 #include "projections/lenticular/Vessik.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +303,92 @@ TEST(Vessik, BentMapsOfferInterruptAndTheirCurvature) {
     // The W goes to the Hammer: W = 0.25 is another map than the default's.
     const Vector2 a = Map("Vessik-Hammer")->Forward({0.5, 2.5, 0}), b = Map("Vessik-Hammer", {{w->GetLabel().s, 0.25}})->Forward({0.5, 2.5, 0});
     EXPECT_GT(std::fabs(a.x - b.x), 1e-3);
+}
+
+// The two maps outside the catalogue, made directly.
+template <class T>
+std::shared_ptr<IProjection> MadeDirectly(std::shared_ptr<ProjectionParameterArray> parameters = std::make_shared<ProjectionParameterArray>()) {
+    const ProjectionCenter zero(0, 0, 0);
+    return std::make_shared<T>(Sphere(), zero, zero, std::move(parameters), Projection::kEqualArea);
+}
+
+std::shared_ptr<IProjection> SmythHammerOf(double t) {
+    return MadeDirectly<SmythHammer>(LenticularFamily::RealParameter("blend", t, std::make_shared<RealFilter>()));
+}
+
+TEST(Vessik, SmythHammerBlendsTheHammerTowardsTheSmythEqualSurfaceMap) {
+    const struct {
+        double t, phi, lambda, x, y, tolerance;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {0.3, 0, 0, 0, 0, 0},
+        // t = 0 (and below 1e-8) is the Hammer, up to the cylindric forward and inverse.
+        {0, kQuarterPi, kQuarterPi, 0.5952456845550285, 0.7777259664420862, 1e-15},
+        {5e-9, kQuarterPi, kQuarterPi, 0.5952456845550285, 0.7777259664420862, 1e-15},
+        {0, kHalfPi, 0, 0, 1.4142135623730951, 1e-7},
+        {0.5, 0, kPi, 2.7323012787725625, 0, 1e-15},
+        {0.5, kQuarterPi, kQuarterPi, 0.6521340276078066, 0.8166440564279165, 1e-15},
+        {0.5, kHalfPi, 0, 0, 1.1790403036646908, 1e-15},
+        {0.5, kHalfPi, kPi, 2.3477757835034483, 1.2466666445061287, 1e-15},
+        {0.999, kQuarterPi, kQuarterPi, 0.6267835644112514, 0.8860479028930813, 1e-13},
+    };
+    for (const auto& c : cases) {
+        const Vector2 v = SmythHammerOf(c.t)->Forward({c.phi, c.lambda, 0});
+        EXPECT_NEAR(v.x, c.x, c.tolerance) << c.t << " (" << c.phi << ", " << c.lambda << ")";
+        EXPECT_NEAR(v.y, c.y, c.tolerance) << c.t << " (" << c.phi << ", " << c.lambda << ")";
+    }
+    // Equal-area for every weight; round trips through the polished generic inverse.
+    for (double t : {0.0, 0.5, 0.9}) {
+        const auto map = SmythHammerOf(t);
+        double worst = 0, trip = 0;
+        for (int i = -17; i <= 17; i += 2)
+            for (int j = -35; j <= 35; j += 2) {
+                const double phi = (i * 5 + 0.5) * kDegree, lambda = (j * 5 + 0.5) * kDegree;
+                worst = std::fmax(worst, std::fabs(VessikAreaScale(*map, phi, lambda) - 1));
+                const Spherical back = map->Inverse(map->Forward({phi, lambda, 0}));
+                trip = std::fmax(trip, AngularError({phi, lambda, 0}, back));
+            }
+        EXPECT_LE(worst, 1e-9) << t;
+        EXPECT_LE(trip, 1e-9) << t;
+    }
+    // No weight of 1 or more (the enlargement 1/(1 - t) would be infinite), none missing.
+    for (double t : {1.0, 1.5, -0.1, std::numeric_limits<double>::quiet_NaN()}) EXPECT_THROW(SmythHammerOf(t), ProjectionFactoryError) << t;
+    EXPECT_THROW(MadeDirectly<SmythHammer>(), ProjectionFactoryError);
+    EXPECT_TRUE(std::isnan(SmythHammerOf(0.5)->Forward({0, 3.2, 0}).x));
+}
+
+TEST(Vessik, SmoothVessikSnyderFollowsThePointedPoleEquatorAndKeepsAreas) {
+    const auto smooth = MadeDirectly<SmoothVessikSnyder>();
+    const auto pointed = Map("Vessik-Snyder pointed-pole");
+    // Through the pointed-pole map's equator at the seven samples.
+    for (int i = 0; i <= 6; ++i) {
+        const double lambda = i * (kPi / 6);
+        const Vector2 v = smooth->Forward({0, lambda, 0});
+        // Within the rounding of the Vandermonde solve.
+        EXPECT_NEAR(v.x, -pointed->Forward({0, -lambda, 0}).x, 1e-11) << i;
+        EXPECT_EQ(v.y, 0.0) << i;
+    }
+    // Symmetric about the central meridian.
+    for (const Spherical& p : std::vector<Spherical>{{0.4, 1.1, 0}, {-1.2, 2.9, 0}, {kHalfPi, kPi, 0}}) {
+        const Vector2 a = smooth->Forward(p), b = smooth->Forward({p.latitude, -p.longitude, 0});
+        EXPECT_EQ(a.x, -b.x);
+        EXPECT_EQ(a.y, b.y);
+    }
+    for (const Spherical& p : std::vector<Spherical>{{2, 4, 0}, {0.1, 0.1, std::numeric_limits<double>::quiet_NaN()}, {0, 3.2, 0}})
+        EXPECT_TRUE(std::isnan(smooth->Forward(p).x));
+    // A copy gives the same map.
+    const auto copy = smooth->Clone();
+    double worst = 0, trip = 0;
+    for (int i = -17; i <= 17; i += 2)
+        for (int j = -35; j <= 35; j += 2) {
+            const Spherical p{(i * 5 + 0.5) * kDegree, (j * 5 + 0.5) * kDegree, 0};
+            EXPECT_EQ(copy->Forward(p).x, smooth->Forward(p).x);
+            worst = std::fmax(worst, std::fabs(VessikAreaScale(*smooth, p.latitude, p.longitude) - 1));
+            trip = std::fmax(trip, AngularError(p, smooth->Inverse(smooth->Forward(p))));
+        }
+    EXPECT_LE(worst, 1e-9);
+    EXPECT_LE(trip, 1e-9);
+    EXPECT_EQ(PiecesOf(*(*smooth->GetBoundary())[0]).size(), 4u);
 }
 
 }  // namespace
