@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -131,29 +130,10 @@ TEST(Vessik, KeepAreasOverTheGrid) {
 }
 
 // Vessik 1995 and the asymmetric map invert through their components' inverses, the bent maps
-// through the generic inverse polished by Newton's method.
-TEST(Vessik, RoundTripsThroughTheInverses) {
-    std::mt19937_64 random(731);
-    std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<Spherical> points;
-    for (int i = 0; i < 300; ++i) points.push_back({std::asin(unit(random)) * 0.999, unit(random) * kPi * 0.999, 0});
-    for (double phi : {0.0, 1e-9, -1e-9, -0.7, 1.5, -1.55})
-        for (double lambda : {0.0, 1e-9, 3.1, -3.14, 2.0}) points.push_back({phi, lambda, 0});
-    for (const std::string& name : VessikMaps()) {
-        const auto map = Map(name);
-        const bool closed = name == "Vessik 1995" || name == "Vessik asymmetric";
-        EXPECT_EQ(map->HasInverse(), closed) << name;
-        double worst = 0;
-        Spherical where{};
-        for (const Spherical& p : points) {
-            const Spherical back = map->Inverse(map->Forward(p));
-            const double error = std::fmax(std::fabs(back.latitude - p.latitude), std::fabs(back.longitude - p.longitude) * std::cos(p.latitude));
-            if (!(error <= worst)) worst = error, where = p;
-        }
-        // The closed forms are exact compositions of the components' inverses, whose Newton
-        // loops stop at about 1e-12.
-        EXPECT_LE(worst, 1e-9) << name << " at (" << where.latitude << ", " << where.longitude << ")";
-    }
+// through the generic inverse polished by Newton's method (their round trips are swept with the
+// family's in LenticularReferenceTest).
+TEST(Vessik, OnlyTheCompositionsDeclareAClosedInverse) {
+    for (const std::string& name : VessikMaps()) EXPECT_EQ(Map(name)->HasInverse(), name == "Vessik 1995" || name == "Vessik asymmetric") << name;
 }
 
 TEST(Vessik, PointsOffTheGlobeOrNotFiniteHaveNoImageNorPreimage) {
