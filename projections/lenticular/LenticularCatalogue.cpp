@@ -14,6 +14,7 @@
 #include "projections/lenticular/Hammer.h"
 #include "projections/lenticular/LenticularFilters.h"
 #include "projections/lenticular/TriOptimal.h"
+#include "projections/lenticular/Vessik.h"
 
 using namespace LenticularFamily;
 
@@ -52,6 +53,24 @@ kit::AspectEntry World(std::vector<AspectName> names, std::uint8_t properties = 
     return kit::AspectOf<T>({.parameters = std::move(parameters), .names = std::move(names), .properties = properties});
 }
 
+// Eleven degrees east: where Vessik's maps are centred by default.
+const ProjectionCenter kVessikCentre{0, 0.19198621771937624, 0};
+
+// One of Vessik's bent maps: its leading parameters (the component's), then "Interrupt?" (No)
+// and the curvature latitude with its filter's range and default; equal-area, inverted
+// numerically; full names paired with menu names.
+template <class T>
+std::unique_ptr<IProjectionDescriptor> BentMap(const char* name, const char* menuName, std::vector<AspectName> names, const char* label,
+                                               double minimum, double maximum, double defaultValue,
+                                               std::shared_ptr<ProjectionParameterArray> parameters = std::make_shared<ProjectionParameterArray>()) {
+    parameters->Append(Choices(kInterrupt, {"No", "Yes"}), 1, 1);
+    parameters->Append(std::make_shared<LatitudeParameterValue>(UTF8String(label), defaultValue,
+                                                                std::make_shared<VessikCurvatureFilter>(minimum, maximum, defaultValue)),
+                       1, 1);
+    return Describe({.name = name, .shortName = menuName, .group = "Vessik equal-areas"},
+                    {kit::AspectOf<T>({.parameters = std::move(parameters), .names = std::move(names), .properties = kEqualArea, .center = kVessikCentre})});
+}
+
 // ---- the catalogue's rows ----
 
 [[maybe_unused]] const bool gRegistered = kit::Register({
@@ -72,13 +91,48 @@ kit::AspectEntry World(std::vector<AspectName> names, std::uint8_t properties = 
     {93, [] {
          return Describe({.group = "Ginzburg"}, {World<GinzburgBSEEquatorial>({{"Ginzburg BSE", "Ginzburg BSE"}, {"Ginzburg VI", "Ginzburg VI"}})});
      }},
+    {94, [] {
+         return Describe({kit::AspectOf<VessikAsymmetric>({.parameters = RealParameter(kAsymmetricFitting, 1.62, std::make_shared<VessikFittingFilter>(1.1, 1.62, 25.0)),
+                                                           .names = {{"Vessik asymmetric", "Vessik asymmetric"}},
+                                                           .properties = kInvertedEqualArea,
+                                                           .center = kVessikCentre})});
+     }},
     {95, [] {
          return Describe({World<GottMugnoloEllipticalEquatorial>({{"Gott-Mugnolo equal-area elliptical", "Gott-Mugnolo elliptical"}}, kEqualArea)});
      }},
     {96, [] { return Describe({World<GottEllipticalEquatorial>({{"Gott equal-area elliptical", "Gott elliptical"}}, kEqualArea)}); }},
+    {97, [] {
+         return BentMap<VessikSnyderFlat>("Vessik-Snyder flat-pole", "Snyder flat-pole", {{"Vessik-Snyder flat-pole", "Snyder flat-pole"}},
+                                          SnyderFlatTraits::kLabel, -33, 39, 20);
+     }},
+    {98, [] {
+         return BentMap<VessikSnyderPointed>("Vessik-Snyder pointed-pole", "Snyder pointed-pole",
+                                             {{"Vessik-Snyder pointed-pole", "Snyder pointed-pole"}}, SnyderPointedTraits::kLabel, -35, 90, 22);
+     }},
+    {99, [] {
+         return BentMap<VessikSinusoidal>("Vessik-sinusoidal", "sinusoidal", {{"Vessik-sinusoidal", "sinusoidal"}, {"cartouche", "cartouche"}},
+                                          SinusoidalTraits::kLabel, -26, 36, 25.73775);
+     }},
+    {100, [] {
+         return BentMap<VessikKavrayskiy>("Vessik-Kavrayskiy V", "Kavrayskiy V", {{"Vessik-Kavrayskiy V", "Kavrayskiy V"}},
+                                          KavrayskiyTraits::kLabel, -29, 44, 16.45);
+     }},
+    {101, [] {
+         return BentMap<VessikHammer>("Vessik-Hammer", "Hammer", {{"Vessik-Hammer", "Hammer"}}, HammerTraits::kLabel, -29, 42, 15,
+                                      RealParameter(kVessikHammerCurvature, 0.5, std::make_shared<EckertFittingFilter>()));
+     }},
+    {102, [] {
+         return BentMap<VessikMollweide>("Vessik-Mollweide", "Mollweide", {{"Vessik-Mollweide", "Mollweide"}}, MollweideTraits::kLabel, -29, 43, 16);
+     }},
     {103, [] { return Describe({World<WinkelTripelEquatorial>({{"Winkel tripel", "Winkel tripel"}}, 0, UsageParameters())}); }},
     {104, [] { return MakeWagnerVII(); }},
     {105, [] { return kit::Describe({}, ProjectionClass::MakeMiscellaneous(), {World<TriOptimalEquatorial>({{"tri-optimal", "tri-optimal"}})}); }},
+    {106, [] {
+         return Describe({kit::AspectOf<VessikEquatorial>({.parameters = VessikParameters(),
+                                                           .names = {{"Vessik 1995", "Vessik 1995"}, {"Vessik", "Vessik"}},
+                                                           .properties = kInvertedEqualArea,
+                                                           .center = kVessikCentre})});
+     }},
     {107, [] {
          return Describe({World<HammerEquatorial>({{"Hammer", "Hammer"}, {"Hammer-Aitoff", "Hammer-Aitoff"}}, kInvertedEqualArea,
                                                   RealParameter(kHammerCurvature, 0.5, std::make_shared<HammerFittingFilter>()))});

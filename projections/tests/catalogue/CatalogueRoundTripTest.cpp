@@ -173,6 +173,13 @@ constexpr Allowance kAllowances[] = {
     // meets the meridians +-180 (within 1e-4 rad the longitude is all but undetermined): the
     // search's answers there miss the point's image and are refused.
     {"Ginzburg V", 2e-4, kRoundTrip},
+    // Vessik's composites through Eckert IV, Mollweide and McBryde-Thomas II: next to a pole those
+    // inverses read the latitude from a sine next to 1, so a point on the pole line's corner may
+    // come back just off the components' planes (no preimage), and the bent Mollweide's polished
+    // search stops 5e-9 short within 1e-8 of its pole line.
+    {"Vessik 1995", 2e-4, kRoundTrip},
+    {"Vessik asymmetric", 2e-4, kRoundTrip},
+    {"Vessik-Mollweide", 2e-4, kRoundTrip},
     // Putniņš P2 and P6 reach their poles at a double root of their equations (the auxiliary
     // value's derivative vanishes there), and their inverses read the latitude from its sine: next
     // to a pole the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
@@ -208,6 +215,7 @@ constexpr Allowance kGenericAllowances[] = {
     {"Hufnagel X", 2e-4, kRoundTrip},        {"Hufnagel XI", 2e-4, kRoundTrip},  {"Philbrick Sinu-Mollweide", 2e-4, kRoundTrip},
     {"Mollweide", 2e-4, kRoundTrip},         {"Bromley", 2e-4, kRoundTrip},      {"Atlantis", 2e-4, kRoundTrip},
     {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip}, {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
+    {"Vessik 1995", 2e-4, kRoundTrip},       {"Vessik asymmetric", 2e-4, kRoundTrip}, {"Vessik-Mollweide", 2e-4, kRoundTrip},
     // Its poles lie at infinity: 1e-4 rad from them y is 10 and x all but 0.
     {"Tobler-Mercator", 2e-4, kRoundTrip},
     // Within 1e-6 of Fournier's poles the arc squashes the neighbourhood into 1e-11 of y, below

@@ -17,6 +17,7 @@
 #include "projections/lenticular/Hammer.h"
 #include "projections/lenticular/LenticularFilters.h"
 #include "projections/lenticular/TriOptimal.h"
+#include "projections/lenticular/Vessik.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,16 @@ std::vector<CatalogueRows::Entry> Rows() {
                                     .aspects = {{.makes = makes, .names = std::move(names), .kind = 1, .properties = properties,
                                                  .parameters = parameters, .defaults = std::move(defaults)}}};
     };
+    // Vessik's maps stand at 11 degrees east; the bent ones, in the group "Vessik equal-areas",
+    // carry "Interrupt?" and their curvature (whose defaults VessikTest reads), equal-area and
+    // inverted numerically.
+    const ProjectionCenter kVessikCentreRow(0, 0.19198621771937624, 0);
+    const auto bent = [&](std::uint32_t position, const char* name, const char* shortName, std::type_index makes, std::vector<AspectName> names,
+                          double) {
+        return CatalogueRows::Entry{.position = position, .name = name, .shortName = shortName, .group = "Vessik equal-areas",
+                                    .aspects = {{.makes = makes, .names = std::move(names), .kind = 1, .properties = 8,
+                                                 .centre = kVessikCentreRow, .parameters = 2}}};
+    };
     std::vector<CatalogueRows::Entry> rows = {
         plain(85, "Dietrich-Hammer homotopy", nullptr, "", typeid(DietrichHammer), {{"Dietrich-Hammer homotopy", "Dietrich-Hammer homotopy"}}, 8, 3),
         plain(86, "kiss", nullptr, "", typeid(KissEquatorial), {{"kiss", "kiss"}}, 8, 1, {0.65}),
@@ -50,16 +61,32 @@ std::vector<CatalogueRows::Entry> Rows() {
         plain(91, "Ginzburg V", nullptr, "Ginzburg", typeid(GinzburgVEquatorial), {{"Ginzburg V", "Ginzburg V"}}, 0),
         plain(92, "Ginzburg IV", nullptr, "Ginzburg", typeid(GinzburgIVEquatorial), {{"Ginzburg IV", "Ginzburg IV"}}, 0),
         plain(93, "Ginzburg BSE", nullptr, "Ginzburg", typeid(GinzburgBSEEquatorial), {{"Ginzburg BSE", "Ginzburg BSE"}, {"Ginzburg VI", "Ginzburg VI"}}, 0),
+        {.position = 94, .name = "Vessik asymmetric",
+         .aspects = {{.makes = typeid(VessikAsymmetric), .names = {{"Vessik asymmetric", "Vessik asymmetric"}}, .kind = 1, .properties = 9,
+                      .centre = kVessikCentreRow, .parameters = 1, .defaults = {1.62}}}},
         plain(95, "Gott-Mugnolo equal-area elliptical", "Gott-Mugnolo elliptical", "", typeid(GottMugnoloEllipticalEquatorial),
               {{"Gott-Mugnolo equal-area elliptical", "Gott-Mugnolo elliptical"}}, 8),
         plain(96, "Gott equal-area elliptical", "Gott elliptical", "", typeid(GottEllipticalEquatorial),
               {{"Gott equal-area elliptical", "Gott elliptical"}}, 8),
+        bent(97, "Vessik-Snyder flat-pole", "Snyder flat-pole", typeid(VessikSnyderFlat), {{"Vessik-Snyder flat-pole", "Snyder flat-pole"}}, 20),
+        bent(98, "Vessik-Snyder pointed-pole", "Snyder pointed-pole", typeid(VessikSnyderPointed),
+             {{"Vessik-Snyder pointed-pole", "Snyder pointed-pole"}}, 22),
+        bent(99, "Vessik-sinusoidal", "sinusoidal", typeid(VessikSinusoidal), {{"Vessik-sinusoidal", "sinusoidal"}, {"cartouche", "cartouche"}},
+             25.73775),
+        bent(100, "Vessik-Kavrayskiy V", "Kavrayskiy V", typeid(VessikKavrayskiy), {{"Vessik-Kavrayskiy V", "Kavrayskiy V"}}, 16.45),
+        {.position = 101, .name = "Vessik-Hammer", .shortName = "Hammer", .group = "Vessik equal-areas",
+         .aspects = {{.makes = typeid(VessikHammer), .names = {{"Vessik-Hammer", "Hammer"}}, .kind = 1, .properties = 8,
+                      .centre = kVessikCentreRow, .parameters = 3}}},
+        bent(102, "Vessik-Mollweide", "Mollweide", typeid(VessikMollweide), {{"Vessik-Mollweide", "Mollweide"}}, 16),
         plain(103, "Winkel tripel", nullptr, "", typeid(WinkelTripelEquatorial), {{"Winkel tripel", "Winkel tripel"}}, 0, 1),
         {.position = 104, .name = "Wagner VII", .group = "Wagner", .base = "generalized Wagner",
          .aspects = {{.makes = typeid(GeneralizedWagnerEquatorial), .names = {{"Wagner VII", "Wagner VII"}, {"Hammer-Wagner", "Hammer-Wagner"}},
                       .kind = 1, .restrictions = Restrictions{}, .parameters = 7}}},
         {.position = 105, .name = "tri-optimal", .projectionClass = "Miscellaneous",
          .aspects = {{.makes = typeid(TriOptimalEquatorial), .names = {{"tri-optimal", "tri-optimal"}}, .kind = 1}}},
+        {.position = 106, .name = "Vessik 1995",
+         .aspects = {{.makes = typeid(VessikEquatorial), .names = {{"Vessik 1995", "Vessik 1995"}, {"Vessik", "Vessik"}}, .kind = 1,
+                      .properties = 9, .centre = kVessikCentreRow, .parameters = 1, .defaults = {1.35}}}},
         plain(107, "Hammer", nullptr, "", typeid(HammerEquatorial), {{"Hammer", "Hammer"}, {"Hammer-Aitoff", "Hammer-Aitoff"}}, 9, 1, {0.5}),
         {.position = 108, .name = "Eckert-Greifendorff", .base = "Hammer",
          .aspects = {{.makes = typeid(HammerEquatorial), .names = {{"Eckert-Greifendorff", "Eckert-Greifendorff"}}, .kind = 1, .properties = 8,

@@ -175,7 +175,11 @@ TEST(LenticularReference, RoundTripsThroughTheInverses) {
         {"Ginzburg IV", {}, 1e-9}, {"Ginzburg V", {}, 1e-9}, {"Ginzburg 1966", {}, 1e-9}, {"Dietrich-Kitada", {}, 1e-9},
         {"Gott equal-area elliptical", {}, 1e-9}, {"Gott-Mugnolo equal-area elliptical", {}, 1e-9}, {"hamusoidal", {}, 1e-9},
         {"kiss", {}, 1e-9}, {"generalized Wagner", {}, 1e-9}, {"Wagner VII", {}, 1e-9}, {"Wagner VIII", {}, 1e-9},
-        {"tri-optimal", {}, 1e-9}, {"Eckert-Greifendorff", {}, 1e-9}};
+        {"tri-optimal", {}, 1e-9}, {"Eckert-Greifendorff", {}, 1e-9},
+        // Vessik's: closed forms through their components' Newton loops, or the polished search.
+        {"Vessik 1995", {}, 1e-9}, {"Vessik asymmetric", {}, 1e-9}, {"Vessik-Snyder flat-pole", {}, 1e-9},
+        {"Vessik-Snyder pointed-pole", {}, 1e-9}, {"Vessik-sinusoidal", {}, 1e-9}, {"Vessik-Kavrayskiy V", {}, 1e-9},
+        {"Vessik-Hammer", {}, 1e-9}, {"Vessik-Mollweide", {}, 1e-9}, {"Vessik-Mollweide", {{"Interrupt?", 1}}, 1e-9}};
     std::mt19937_64 random(73);
     std::uniform_real_distribution<double> unit(-1, 1);
     std::vector<Spherical> points;

@@ -30,6 +30,9 @@ struct Parameter {
     std::int8_t source;
 };
 constexpr std::int8_t kZero = -1;
+// The value 1 (the first item of an enumeration) and the value 0.5.
+constexpr std::int8_t kOne = -2;
+constexpr std::int8_t kHalf = -3;
 
 enum class Step : std::uint8_t {
     kNone,
@@ -70,6 +73,16 @@ constexpr Row Enumeration(std::uint16_t code, const char* name, const char* labe
     return row;
 }
 
+// A Vessik bent map: the old maps were not interrupted ("Interrupt?" at its first item, "No") and
+// kept their curvature latitude (P0); the Hammer's W was 0.5.
+constexpr Row Bent(std::uint16_t code, const char* name, const char* curvature, Step step = Step::kNone, double factor = 1,
+                   bool hammer = false) {
+    Row row{code, name, {}, 0, step, factor, {"No", "Yes", nullptr}};
+    if (hammer) row.parameters[row.count++] = Real("Parallel curvature 0 << W ≤ 0.5", kHalf);
+    row.parameters[row.count++] = {Kind::kEnumeration, "Interrupt?", kOne};
+    row.parameters[row.count++] = Latitude(curvature, 0);
+    return row;
+}
 constexpr Parameter kStandardParallel = {Kind::kLatitude, "Standard parallel", 0};
 constexpr std::initializer_list<Parameter> kConic = {
     {Kind::kLatitude, "Latitude of origin", kZero}, {Kind::kLatitude, "Standard parallel 1", 0},
@@ -131,12 +144,12 @@ const Row kRows[] = {
     Plain(896, "Breusing harmonic", {Degrees(kRadiusOfMinimumError, 0)}),
     Plain(897, "fisheye", {Real("Central magnification 1 ≤ ß << ∞", 0), {Kind::kWhole, "Spread (integer) 0 ≤ µ << ∞", 1}}),
     Plain(992, "Vessik 1995", {Real("Fitting factor 0.963 ≤ γ ≤ 2.0", 0)}),
-    Plain(994, "Vessik-Hammer", {Real("Curvature, 29°S <= µ <= 42°N", 0)}),
-    Plain(995, "Vessik-Mollweide", {Real("Curvature, 29°S <= µ <= 43°N", 0)}, Step::kScales, 1.05),
-    Plain(996, "Vessik-Kavrayskiy V", {Real("Curvature, 29°S <= µ <= 44°N", 0)}, Step::kScales, 1.08),
-    Plain(997, "Vessik-sinusoidal", {Real("Curvature, 26°S <= µ <= 36°N", 0)}),
-    Plain(998, "Vessik-Snyder flat-pole", {Real("Curvature, 33°S <= µ <= 63°N", 0)}, Step::kScales, 1.23),
-    Plain(999, "Vessik-Snyder pointed-pole", {Real("Curvature, 35°S <= µ <= 90°N", 0)}, Step::kScales, 1.185),
+    Bent(994, "Vessik-Hammer", "Curvature, 29°S <= µ <= 42°N", Step::kNone, 1, true),
+    Bent(995, "Vessik-Mollweide", "Curvature, 29°S <= µ <= 43°N", Step::kScales, 1.05),
+    Bent(996, "Vessik-Kavrayskiy V", "Curvature, 29°S <= µ <= 44°N", Step::kScales, 1.08),
+    Bent(997, "Vessik-sinusoidal", "Curvature, 26°S <= µ <= 36°N"),
+    Bent(998, "Vessik-Snyder flat-pole", "Curvature, 33°S <= µ <= 39°N", Step::kScales, 1.23),
+    Bent(999, "Vessik-Snyder pointed-pole", "Curvature, 35°S <= µ <= 90°N", Step::kScales, 1.185),
     Plain(4, "Lambert equal-area cylindric"), Plain(6, "plate carrée"), Plain(8, "transverse plate carrée"),
     Plain(10, "central cylindric"), Plain(11, "Gall stereographic"), Plain(12, "Miller cylindric"), Plain(13, "sinusoidal"),
     Plain(14, "McBryde-Thomas flat-pole sinusoidal"), Plain(15, "Eckert V"), Plain(17, "Eckert VI"), Plain(18, "McBryde S3"),
@@ -182,7 +195,10 @@ std::int64_t IntegerPart(double value, std::int64_t low, std::int64_t high) {
 
 std::shared_ptr<ProjectionParameterValue> MakeValue(const Row& row, const Parameter& parameter, const std::array<double, 6>& p) {
     const UTF8String label(parameter.label);
-    const double value = parameter.source == kZero ? 0.0 : p[static_cast<std::size_t>(parameter.source)];
+    const double value = parameter.source == kZero ? 0.0
+                         : parameter.source == kOne ? 1.0
+                         : parameter.source == kHalf ? 0.5
+                                                     : p[static_cast<std::size_t>(parameter.source)];
     switch (parameter.kind) {
     case Kind::kReal: return std::make_shared<RealParameterValue>(label, value);
     case Kind::kLatitude: return std::make_shared<LatitudeParameterValue>(label, value);

@@ -70,13 +70,13 @@ const MapPageItemChurnDescriptor::Class& SettingsOf(const std::shared_ptr<Model>
 
 TEST_F(PreviousGenerationImportTest, MapsKeepProjectionParametersCentreAndInterruption) {
     OldMap vessik;
-    vessik.projectionCode = 992;  // an entry the catalogue does not hold
+    vessik.projectionCode = 898;  // an entry the catalogue does not hold
     const auto model = PreviousGenerationImport::ImportLumora2Document(
         UTF8String(Write({Conic(), vessik, InterruptedMollweide()})));
     ASSERT_NE(model, nullptr);
     const std::vector<std::string> errors = TakeErrors();
     ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find("Vessik 1995"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Vessik trimetric"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1], "1 maps in the Lumora 2 document could not be converted.");
 
     // The last map converted stands first.
@@ -116,9 +116,9 @@ TEST_F(PreviousGenerationImportTest, MapsKeepProjectionParametersCentreAndInterr
 
 TEST_F(PreviousGenerationImportTest, TheOnlyMapThatFailsEndsTheImport) {
     OldMap vessik;
-    vessik.projectionCode = 995;
+    vessik.projectionCode = 877;  // an entry the catalogue does not hold
     EXPECT_NE(TextOf([&] { PreviousGenerationImport::ImportLumora2Document(UTF8String(Write({vessik}))); })
-                  .find("Vessik-Mollweide"),
+                  .find("Nystrom"),
               std::string::npos);
     // With an earlier map converted, a failing last map is left out.
     const auto model = PreviousGenerationImport::ImportLumora2Document(UTF8String(Write({Conic(), vessik})));

@@ -74,7 +74,7 @@ const std::set<std::uint16_t> kTakesDefaults = {4, 47, 62, 64, 65, 68, 599};
 // Rows whose projection the catalogue does not hold (yet): their maps give the registry's
 // unknown-name error when converted, and are left out of the import.
 const std::set<std::uint16_t> kNotRegistered = {666, 877, 878, 889, 890, 891, 892, 893, 894,
-                                                898, 992, 994, 995, 996, 997, 998, 999};
+                                                898};
 
 // Every row against the registry: a registered name whose parameters have the count and kinds of
 // the registered projection's, so the map keeps them; or one of the two lists above.
