@@ -106,29 +106,34 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
     std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
     SubdivisionState state{clipper, lines};
     if (!points.empty()) {
+        // Every point is projected first, in a loop of its own: the points do not depend on each
+        // other, so the processor overlaps their projections, which the walk below, branching on
+        // each result, would keep apart. The buffer is the thread's, kept from segment to segment.
+        thread_local std::vector<Vector2> pixels;
+        pixels.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
         lines.back()->reserve(points.size());
-        ArcPoint previous;
-        previous.sphere = PackedSpherical::Unpack(points[0]);
-        previous.pixel = clipper.Forward(previous.sphere);
-        if (IsVisiblePixel(previous.pixel)) AppendToPolyline(state, previous.pixel);
-        const Moduli sphere(0.0, 1.0);
+        Polyline* line = lines.back().get();
+        if (IsVisiblePixel(pixels[0])) line->push_back(pixels[0]);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            ArcPoint next;
-            next.sphere = PackedSpherical::Unpack(points[i]);
-            next.pixel = clipper.Forward(next.sphere);
-            const bool startVisible = IsVisiblePixel(previous.pixel), endVisible = IsVisiblePixel(next.pixel);
-            if (startVisible && endVisible && ArePixelsClose(previous.pixel, next.pixel)) {
-                AppendToPolyline(state, next.pixel);
-            } else if (startVisible || endVisible) {
-                const auto arc = IGeodesic::Between(previous.sphere, next.sphere, sphere);
-                if (!endVisible)
-                    SubdivideLeaving(state, *arc, previous, next, 0, 1);
-                else if (!startVisible)
-                    SubdivideEntering(state, *arc, previous, next, 0, 1);
-                else
-                    SubdivideVisible(state, *arc, previous, next, 0, 1);
+            const Vector2 from = pixels[i - 1], to = pixels[i];
+            // Close pixels are both visible: a NaN coordinate fails the comparison.
+            if (ArePixelsClose(from, to)) {
+                line->push_back(to);
+                continue;
             }
-            previous = next;
+            const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
+            if (!startVisible && !endVisible) continue;
+            const ArcPoint previous{PackedSpherical::Unpack(points[i - 1]), from};
+            const ArcPoint next{PackedSpherical::Unpack(points[i]), to};
+            const auto arc = IGeodesic::Between(previous.sphere, next.sphere, Moduli(0.0, 1.0));
+            if (!endVisible)
+                SubdivideLeaving(state, *arc, previous, next, 0, 1);
+            else if (!startVisible)
+                SubdivideEntering(state, *arc, previous, next, 0, 1);
+            else
+                SubdivideVisible(state, *arc, previous, next, 0, 1);
+            line = lines.back().get();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
