@@ -37,11 +37,17 @@ void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const Arc
 
 // Keeps the marked points; a closed input that lost an end is closed again.
 Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
-    Polyline out;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (kept[i]) out.push_back(points[i]);
+    std::size_t count = 0;
+    for (const bool keep : kept) count += keep;
     const bool closed = points.size() >= 2 && points.front() == points.back();
-    if (!out.empty() && closed && (!kept.front() || !kept.back())) out.push_back(out.front());
+    const bool reclose = count > 0 && closed && (!kept.front() || !kept.back());
+    // Sized once and written in place: the points are many, and the thinning runs per segment.
+    Polyline out(count + (reclose ? 1 : 0));
+    Vector2* next = out.data();
+    auto keep = kept.begin();
+    for (const Vector2& point : points)
+        if (*keep++) *next++ = point;
+    if (reclose) *next = out.front();
     return out;
 }
 
@@ -113,15 +119,20 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         pixels.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
         lines.back()->reserve(points.size());
-        Polyline* line = lines.back().get();
-        if (IsVisiblePixel(pixels[0])) line->push_back(pixels[0]);
+        if (IsVisiblePixel(pixels[0])) lines.back()->push_back(pixels[0]);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            const Vector2 from = pixels[i - 1], to = pixels[i];
-            // Close pixels are both visible: a NaN coordinate fails the comparison.
-            if (ArePixelsClose(from, to)) {
-                line->push_back(to);
-                continue;
+            // A run of points each close to the one before goes onto the line in one copy. Close
+            // pixels are both visible: a NaN coordinate fails the comparison.
+            std::size_t end = i;
+            while (end < points.size() && ArePixelsClose(pixels[end - 1], pixels[end])) ++end;
+            if (end > i) {
+                Polyline& line = *lines.back();
+                line.insert(line.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                            pixels.begin() + static_cast<std::ptrdiff_t>(end));
+                i = end;
+                if (i == points.size()) break;
             }
+            const Vector2 from = pixels[i - 1], to = pixels[i];
             const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
             if (!startVisible && !endVisible) continue;
             const ArcPoint previous{PackedSpherical::Unpack(points[i - 1]), from};
@@ -133,7 +144,6 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
                 SubdivideEntering(state, *arc, previous, next, 0, 1);
             else
                 SubdivideVisible(state, *arc, previous, next, 0, 1);
-            line = lines.back().get();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
@@ -147,15 +157,19 @@ Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double leve
     if (polyline.size() < 3) {
         points = polyline;
     } else {
-        points.reserve(polyline.size());
-        points.push_back(polyline.front());
+        // Written in place and cut to length after: at most every point stays.
+        points.resize(polyline.size());
+        Vector2* const first = points.data();
+        Vector2* last = first;
+        *last = polyline.front();
         for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 P = points.back(), C = polyline[i], N = polyline[i + 1];
+            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
             const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
             // A NaN cross product (never from visible points) keeps the point.
-            if (!(std::fabs(cross) < 0.001)) points.push_back(C);
+            if (!(std::fabs(cross) < 0.001)) *++last = C;
         }
-        points.push_back(polyline.back());
+        *++last = polyline.back();
+        points.resize(static_cast<std::size_t>(last - first) + 1);
     }
     std::vector<bool> kept;
     switch (kind) {
