@@ -13,6 +13,9 @@ namespace Render {
 
 namespace {
 
+// The most projected points a thread keeps room for between segments (1 MB).
+constexpr std::size_t kKeptProjectedPoints = std::size_t{1} << 16;
+
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
@@ -144,6 +147,11 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
                 SubdivideEntering(state, *arc, previous, next, 0, 1);
             else
                 SubdivideVisible(state, *arc, previous, next, 0, 1);
+        }
+        // A rare very long segment does not leave the thread holding its buffer.
+        if (pixels.capacity() > kKeptProjectedPoints) {
+            pixels.clear();
+            pixels.shrink_to_fit();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
