@@ -1,6 +1,7 @@
 #include "map/vector/VectorClipper.h"
 
 #include "evaluation/full/IFullProjection.h"
+#include "imaging/pixelmap/PixelMap.h"
 #include "reprojection/rangemap/IRangeMap.h"
 
 #include <cmath>
@@ -29,15 +30,23 @@ Clipper::Clipper(const IFullProjection& projection, const IRangeMap::Class& rang
       fRangeTest(rangeTest),
       fGridWidth(rangeMap.Width()),
       fGridHeight(rangeMap.Height()),
+      fCells(rangeMap.CellCodes()),
       fLastColumn(std::numeric_limits<double>::quiet_NaN()),
-      fLastRow(std::numeric_limits<double>::quiet_NaN()) {}
+      fLastRow(std::numeric_limits<double>::quiet_NaN()) {
+    // The cells are read unchecked below the grid's size, so they must cover the grid exactly.
+    if (fCells != nullptr && (fCells->Width() != rangeMap.Width() || fCells->Height() != rangeMap.Height())) fCells = nullptr;
+}
 
 bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
     // The map's matrix is the range map's projection plane to pixel grid, so the pixel a point
     // falls in is its rounded pixel position.
     const double column = ClipperPixelIndex(pixel.x), row = ClipperPixelIndex(pixel.y);
-    if (column == fLastColumn && row == fLastRow) return fLastOnMap;
     const bool inGrid = column >= 0 && row >= 0 && column < fGridWidth && row < fGridHeight;
+    // The code read straight from the cells is what the range map's own pixel test reads (code
+    // above exterior); a lookup costs less than the memo's hard-to-predict comparison would.
+    if (fCells != nullptr && inGrid)
+        return fCells->GetPixel(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)) > IRangeMap::kExterior;
+    if (column == fLastColumn && row == fLastRow) return fLastOnMap;
     // Beyond the grid the range map answers with the code of the region around it.
     const bool onMap = inGrid ? fRangeMap.IsOnMap(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row))
                               : fRangeMap.IsOnMap(plane * fToMapPlane);

@@ -11,6 +11,8 @@ class IFullProjection;
 namespace IRangeMap {
 class Class;
 }
+template <unsigned N>
+class PixelMap;
 
 namespace Render {
 
@@ -45,7 +47,11 @@ private:
     GraphicsMatrix fToMapPlane;
     bool fRangeTest;
     double fGridWidth, fGridHeight;
-    // Consecutive points of a line mostly fall into one pixel: the last answer is kept.
+    // The range map's own codes, where it has them (null else): a pixel of the grid is on the
+    // map when its code is above exterior, read here without a call through the range map.
+    const PixelMap<2>* fCells;
+    // For a range map without codes, consecutive points of a line mostly fall into one pixel: the
+    // last answer is kept.
     mutable double fLastColumn, fLastRow;
     mutable bool fLastOnMap = false;
 };

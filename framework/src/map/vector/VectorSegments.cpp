@@ -13,6 +13,9 @@ namespace Render {
 
 namespace {
 
+// The most projected points a thread keeps room for between segments (1 MB).
+constexpr std::size_t kKeptProjectedPoints = std::size_t{1} << 16;
+
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
@@ -37,11 +40,17 @@ void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const Arc
 
 // Keeps the marked points; a closed input that lost an end is closed again.
 Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
-    Polyline out;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (kept[i]) out.push_back(points[i]);
+    std::size_t count = 0;
+    for (const bool keep : kept) count += keep;
     const bool closed = points.size() >= 2 && points.front() == points.back();
-    if (!out.empty() && closed && (!kept.front() || !kept.back())) out.push_back(out.front());
+    const bool reclose = count > 0 && closed && (!kept.front() || !kept.back());
+    // Sized once and written in place: the points are many, and the thinning runs per segment.
+    Polyline out(count + (reclose ? 1 : 0));
+    Vector2* next = out.data();
+    auto keep = kept.begin();
+    for (const Vector2& point : points)
+        if (*keep++) *next++ = point;
+    if (reclose) *next = out.front();
     return out;
 }
 
@@ -106,29 +115,43 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
     std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
     SubdivisionState state{clipper, lines};
     if (!points.empty()) {
+        // Every point is projected first, in a loop of its own: the points do not depend on each
+        // other, so the processor overlaps their projections, which the walk below, branching on
+        // each result, would keep apart. The buffer is the thread's, kept from segment to segment.
+        thread_local std::vector<Vector2> pixels;
+        pixels.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
         lines.back()->reserve(points.size());
-        ArcPoint previous;
-        previous.sphere = PackedSpherical::Unpack(points[0]);
-        previous.pixel = clipper.Forward(previous.sphere);
-        if (IsVisiblePixel(previous.pixel)) AppendToPolyline(state, previous.pixel);
-        const Moduli sphere(0.0, 1.0);
+        if (IsVisiblePixel(pixels[0])) lines.back()->push_back(pixels[0]);
         for (std::size_t i = 1; i < points.size(); ++i) {
-            ArcPoint next;
-            next.sphere = PackedSpherical::Unpack(points[i]);
-            next.pixel = clipper.Forward(next.sphere);
-            const bool startVisible = IsVisiblePixel(previous.pixel), endVisible = IsVisiblePixel(next.pixel);
-            if (startVisible && endVisible && ArePixelsClose(previous.pixel, next.pixel)) {
-                AppendToPolyline(state, next.pixel);
-            } else if (startVisible || endVisible) {
-                const auto arc = IGeodesic::Between(previous.sphere, next.sphere, sphere);
-                if (!endVisible)
-                    SubdivideLeaving(state, *arc, previous, next, 0, 1);
-                else if (!startVisible)
-                    SubdivideEntering(state, *arc, previous, next, 0, 1);
-                else
-                    SubdivideVisible(state, *arc, previous, next, 0, 1);
+            // A run of points each close to the one before goes onto the line in one copy. Close
+            // pixels are both visible: a NaN coordinate fails the comparison.
+            std::size_t end = i;
+            while (end < points.size() && ArePixelsClose(pixels[end - 1], pixels[end])) ++end;
+            if (end > i) {
+                Polyline& line = *lines.back();
+                line.insert(line.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                            pixels.begin() + static_cast<std::ptrdiff_t>(end));
+                i = end;
+                if (i == points.size()) break;
             }
-            previous = next;
+            const Vector2 from = pixels[i - 1], to = pixels[i];
+            const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
+            if (!startVisible && !endVisible) continue;
+            const ArcPoint previous{PackedSpherical::Unpack(points[i - 1]), from};
+            const ArcPoint next{PackedSpherical::Unpack(points[i]), to};
+            const auto arc = IGeodesic::Between(previous.sphere, next.sphere, Moduli(0.0, 1.0));
+            if (!endVisible)
+                SubdivideLeaving(state, *arc, previous, next, 0, 1);
+            else if (!startVisible)
+                SubdivideEntering(state, *arc, previous, next, 0, 1);
+            else
+                SubdivideVisible(state, *arc, previous, next, 0, 1);
+        }
+        // A rare very long segment does not leave the thread holding its buffer.
+        if (pixels.capacity() > kKeptProjectedPoints) {
+            pixels.clear();
+            pixels.shrink_to_fit();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
@@ -142,15 +165,19 @@ Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double leve
     if (polyline.size() < 3) {
         points = polyline;
     } else {
-        points.reserve(polyline.size());
-        points.push_back(polyline.front());
+        // Written in place and cut to length after: at most every point stays.
+        points.resize(polyline.size());
+        Vector2* const first = points.data();
+        Vector2* last = first;
+        *last = polyline.front();
         for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 P = points.back(), C = polyline[i], N = polyline[i + 1];
+            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
             const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
             // A NaN cross product (never from visible points) keeps the point.
-            if (!(std::fabs(cross) < 0.001)) points.push_back(C);
+            if (!(std::fabs(cross) < 0.001)) *++last = C;
         }
-        points.push_back(polyline.back());
+        *++last = polyline.back();
+        points.resize(static_cast<std::size_t>(last - first) + 1);
     }
     std::vector<bool> kept;
     switch (kind) {
