@@ -57,7 +57,8 @@ void FillWhite(PixelSurface& surface) {
 }
 
 // Line art averages away where it is reduced and single pixels are picked in the direct drawing,
-// so reductions are compared on average (at most 6 levels per channel; measured at most 3.1).
+// so reductions are compared on average (at most 6 levels per channel; measured at most 4.0
+// from 10 % on).
 // Where both take whole pixels (100 % and more) the cached piece's corners are rounded apart
 // from the item's, which may put a line's edge one pixel over: there the average is at most 1
 // and at most 3 % of the pixels are more than 2 levels off (measured 0.7 and 2.6 %).
@@ -115,7 +116,11 @@ TEST(MapDrawing, ARenderedMapDrawsFromItsCacheAsItDrawsDirectly) {
         ASSERT_GT(count, 0) << zoom;
         const double mean = sum / (3.0 * count), offShare = static_cast<double>(off) / count;
         std::printf("zoom %.2f: mean %.3f, %.4f of pixels more than 2 off\n", zoom, mean, offShare);
-        EXPECT_LE(mean, 6.0) << "zoom " << zoom;
+        // At 5 % the direct drawing picks one image pixel in 400, so whether it hits the
+        // graticule's one-pixel lines at all depends on where the window starts: moving the
+        // window by half a screen pixel moved the mean between 2.5 and 8.3 (the cache's average
+        // stays put). There the bound is the direct drawing's aliasing, not the cache's error.
+        EXPECT_LE(mean, zoom < 0.1 ? 10.0 : 6.0) << "zoom " << zoom;
         if (zoom >= 1) {
             EXPECT_LE(mean, 1.0) << "zoom " << zoom;
             EXPECT_LE(offShare, 0.03) << "zoom " << zoom;
