@@ -97,7 +97,13 @@ public:
     virtual UTF8String MenuName(std::uint64_t k) const;
     virtual UTF8String FullName(std::uint64_t k) const;
     virtual std::shared_ptr<const UserPathSpec> GetExtentSpec() const { return fExtentSpec; }
+    // The boundary mode the aspect class declares: 1 when the default extent is given about the
+    // projection centre (0, 0, 0) and moves with the centre, 0 when it is fixed to the graticule.
     virtual std::int32_t GetAspectCode() const { return fAspectCode; }
+    // The boundary policy a new map of this aspect takes with the default extent, as a map
+    // stores it: 0 relative to the graticule, 1 relative to the projection centre (any non-zero
+    // aspect code).
+    virtual std::uint16_t GetDefaultBoundaryPolicy() const { return fAspectCode != 0 ? 1 : 0; }
     // Three quiet NaN until initialised.
     virtual ProjectionCenter GetDefaultCenter() const { return fDefaultCenter; }
     // The centre the parametric centre computes from `parameters` when there is one; otherwise

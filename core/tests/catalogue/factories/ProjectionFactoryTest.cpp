@@ -101,6 +101,7 @@ TEST(ProjectionFactory, AFreshFactoryHoldsNothingAndNaNCentreAndMeridian) {
     EXPECT_EQ(fresh.MenuName(0), UTF8String());
     EXPECT_EQ(fresh.FullName(0), UTF8String());
     EXPECT_EQ(fresh.GetProperties(), 0);
+    EXPECT_EQ(fresh.GetDefaultBoundaryPolicy(), 0);
     EXPECT_EQ(fresh.GetAspectFlags().Size(), 0u);
 }
 
@@ -122,6 +123,8 @@ TEST(ProjectionFactory, AccessorsGiveWhatInitializeStored) {
     EXPECT_EQ(factory.GetExtentSpec(), extent);
     EXPECT_EQ(factory.GetDefaultInterruption(), interruption);
     EXPECT_EQ(factory.GetAspectCode(), 7);
+    // Any non-zero code means the extent follows the centre: the policy a map stores for that.
+    EXPECT_EQ(factory.GetDefaultBoundaryPolicy(), 1);
     EXPECT_TRUE(factory.GetDefaultCenter().Equals({0.1, 0.2, 0.3}));
     EXPECT_EQ(factory.GetPrimeMeridian(), -0.30827362727030955);
     EXPECT_EQ(factory.GetAspectFlags(), flags);

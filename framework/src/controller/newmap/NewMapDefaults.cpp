@@ -177,7 +177,10 @@ void MakeMapSettings(std::int32_t kind, const UTF8String& name, std::int32_t mod
     settings.fAffineTransformation = Matrix22::Identity();
     settings.fDistortionSpec = std::make_shared<DistortionSpec>(measure, limits.mapping, limits.gradations, 0, 0.0,
                                                                 maximumAngular, 1.0, limits.maximumArea);
-    settings.fBoundaryPolicy = MapParameters::kRelativeToGraticule;
+    // Extents of centre-following aspects are circles about (0, 0): fixed to the graticule they
+    // would lie far from a polar default centre, out to where the map has no edge.
+    settings.fBoundaryPolicy =
+        factory->GetDefaultBoundaryPolicy() != 0 ? MapParameters::kMovesWithCenter : MapParameters::kRelativeToGraticule;
     settings.fDatum = datum;
     settings.fCenter = centre;
     settings.fInterruption = factory->GetDefaultInterruption() ? factory->GetDefaultInterruption() : IInterruption::MakeNil();

@@ -21,7 +21,8 @@ double PageSizeValue(double resolution);
 
 // Fills `settings` for a new map of the registered projection `name`. `kind` 1 makes a raster
 // map, any other value a distortion map; `mode` is kept, and for the transverse-Mercator family
-// modes 0, 2 and 3 choose its centre and datum, 2 and 3 a special boundary. An unknown name
+// modes 0, 2 and 3 choose its centre and datum, 2 and 3 a special boundary. The boundary policy
+// is the factory's (IProjectionFactory::GetDefaultBoundaryPolicy). An unknown name
 // raises the registry's error; a name without descriptor Formatting::Exception "Unknown
 // projection from test menu.". The record is not rebuilt.
 void MakeMapSettings(std::int32_t kind, const UTF8String& name, std::int32_t mode, MapPageItemChurnDescriptor::Class& settings);

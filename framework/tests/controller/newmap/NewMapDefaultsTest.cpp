@@ -1,5 +1,6 @@
 // The settings of new maps: special centres, datums, boundaries and distortion limits by name
-// and mode, and the graticule's pole pruning where a pole is a point.
+// and mode, the boundary policy the factory gives, and the graticule's pole pruning where a pole
+// is a point.
 
 #include "controller/newmap/NewMapDefaults.h"
 
@@ -9,10 +10,12 @@
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/math/Constants.h"
+#include "runtime/settings/SpecialSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -84,6 +87,52 @@ TEST(NewMapDefaults, NewMapsAreSizedByTheResolution) {
     EXPECT_NEAR(NewMapDefaults::PageSizeValue(1), 1.26872, 5e-6);
     EXPECT_NEAR(Make("Mercator", 0).fScale, 1.26872, 5e-6);
     EXPECT_THROW(Make("no such projection", 0), std::exception);
+}
+
+TEST(NewMapDefaults, BoundaryPolicyIsTheFactorys) {
+    // The factory's aspect code, family by family: 1 where the default extent is given about the
+    // projection centre, 0 where it is fixed to the graticule (presets keep their base's).
+    struct Row {
+        const char* name;
+        std::int32_t policy;
+    };
+    const Row rows[] = {
+        {"stereographic", 1},         {"Airy", 1},
+        {"Breusing geometric", 1},    {"gnomonic", 1},
+        {"two-point azimuthal", 1},   {"two-point equidistant", 1},
+        {"vertical perspective", 1},  {"Clarke twilight", 1},
+        {"Chamberlin trimetric", 1},  {"azimuthal equidistant", 0},
+        {"Breusing harmonic", 0},     {"orthographic", 0},
+        {"Lambert azimuthal equal-area", 0}, {"Lorgna", 0},
+        {"central cylindric", 1},     {"Vetch", 1},
+        {"plate carr\xC3\xA9" "e", 0},   {"Miller cylindric", 0},
+        {"Mercator", 1},              {"ellipsoidal transverse Mercator", 0},
+        {"Littrow", 1},               {"masque", 1},
+        {"Mollweide", 0},             {"Lambert conformal conic", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Make(row.name, 0).fBoundaryPolicy, row.policy);
+    }
+    // The special boundaries of the transverse-Mercator family's modes 2 and 3 are geographic.
+    EXPECT_EQ(Make("ellipsoidal transverse Mercator", 2).fBoundaryPolicy, MapParameters::kRelativeToGraticule);
+    EXPECT_EQ(Make("ellipsoidal transverse Mercator", 3).fBoundaryPolicy, MapParameters::kRelativeToGraticule);
+}
+
+TEST(NewMapDefaults, CentreFollowingExtentsKeepPolarMapsFinite) {
+    // Each default extent is a circle about (0, 0) and each default centre a pole: fixed to the
+    // graticule the circle would reach the antipode or horizon the map cannot show, and the map
+    // would not lay out. About the centre it is a disc, so the map is square and of modest size.
+    for (const char* name : {"Airy", "Breusing geometric", "two-point azimuthal", "gnomonic", "stereographic"}) {
+        SCOPED_TRACE(name);
+        Settings settings = Make(name, 0);
+        ASSERT_NO_THROW(settings.Rebuild());
+        EXPECT_GT(settings.fWidth, 0u);
+        EXPECT_LT(settings.fWidth, SpecialSettings::MaxLinearPixels());
+        EXPECT_LT(settings.fHeight, SpecialSettings::MaxLinearPixels());
+        // A disc about the pole lays out square (two-point azimuthal's centre lies between its points).
+        if (std::string(name) != "two-point azimuthal") EXPECT_EQ(settings.fWidth, settings.fHeight);
+    }
 }
 
 }  // namespace
