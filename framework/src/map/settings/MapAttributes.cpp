@@ -131,8 +131,9 @@ void Class::ChangeProjection(const ChangeProjectionDialogOutput& change) {
     if (!change.fRetainBoundaries || ExtentReplacesBoundary(work.fUserPathSpec.get(), aspect)) {
         work.fCenter = aspect.GetDefaultCenter();
         work.fUserPathSpec = aspect.GetExtentSpec();
-        // The catalogue's aspects give their extents in geographic coordinates.
-        work.fBoundaryPolicy = kRelativeToGraticule;
+        // An extent drawn about the aspect's own centre (a polar azimuthal's circle) moves with
+        // it; one fixed to the graticule would reach the map's infinite edge.
+        work.fBoundaryPolicy = aspect.GetDefaultBoundaryPolicy();
     }
     work.fAuxiliaryLatitude = kUnspecified;
     const std::shared_ptr<IProjectionFactory> built = BuildAspect(named, work.fCenter, *work.fDatum, work.fAuxiliaryLatitude);
@@ -205,7 +206,7 @@ void Class::ResetProjectionDefaults() {
     work.fCenter = aspect.GetDefaultCenter();
     work.fInterruption = aspect.GetDefaultInterruption();
     work.fUserPathSpec = aspect.GetExtentSpec();
-    work.fBoundaryPolicy = kRelativeToGraticule;
+    work.fBoundaryPolicy = aspect.GetDefaultBoundaryPolicy();
     work.fAffineTransformation = Matrix22::Identity();
     work.fHasUndistortedLocation = false;
     work.fUndistortedLatitude = work.fUndistortedLongitude = std::numeric_limits<double>::quiet_NaN();

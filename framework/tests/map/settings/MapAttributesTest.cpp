@@ -199,6 +199,32 @@ TEST(MapAttributes, AChangeWithoutTheBoundaryTakesTheDefaultsExtentAndCentre) {
     map.Rebuild();
 }
 
+// An aspect whose extent is drawn about its own centre (the stereographic's circle about its
+// polar default) keeps it there: fixed to the graticule, the circle would reach the map's
+// infinite edge and the map could not be built. Both the change and the reset take the policy.
+TEST(MapAttributes, TheDefaultExtentComesWithTheAspectsBoundaryPolicy) {
+    struct Row {
+        const char* to;
+        std::int32_t policy;
+    };
+    const Row rows[] = {{"stereographic", MapParameters::kMovesWithCenter}, {"Mollweide", 0}};
+    for (const Row& row : rows) {
+        Descriptor changed = Record("Miller cylindric");
+        ChangeProjectionDialogOutput change;
+        change.fRetainBoundaries = false;
+        change.fProjectionName = UTF8String(row.to);
+        changed.ChangeProjection(change);
+        EXPECT_EQ(changed.fBoundaryPolicy, row.policy) << row.to;
+        EXPECT_NO_THROW(changed.Rebuild()) << row.to;
+
+        Descriptor reset = Record(row.to);
+        reset.fBoundaryPolicy = row.policy == 0 ? MapParameters::kMovesWithCenter : 0;
+        reset.ResetProjectionDefaults();
+        EXPECT_EQ(reset.fBoundaryPolicy, row.policy) << row.to;
+        EXPECT_NO_THROW(reset.Rebuild()) << row.to;
+    }
+}
+
 TEST(MapAttributes, TheAutomaticAuxiliaryLatitudeFollowsTheClassDatum) {
     struct Row {
         const char* projection;
