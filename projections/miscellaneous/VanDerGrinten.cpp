@@ -118,9 +118,12 @@ Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
         const Vector2 next = Forward({latitude(u + h), lambda, 0});
         const double dx = (next.x - at.x) / h, dy = (next.y - at.y) / h;
         const double norm = dx * dx + dy * dy;
-        for (int i = 0; i < 4 && std::fabs(at.x - tx) + std::fabs(at.y - ty) > 1e-15 && norm > 0; ++i) {
-            u -= ((at.x - tx) * dx + (at.y - ty) * dy) / norm;
-            u = polar ? std::fmax(u, 0.0) : Clamp(u, 0, kHalfPi);
+        for (int i = 0; i < 4 && norm > 0; ++i) {
+            const double step = ((at.x - tx) * dx + (at.y - ty) * dy) / norm;
+            u = polar ? std::fmax(u - step, 0.0) : Clamp(u - step, 0, kHalfPi);
+            // The differenced direction is good to some 1e-5 of itself even where u is small at a
+            // pole, so a step below 1e-12 leaves rounding behind and needs no forward to confirm it.
+            if (std::fabs(step) < 1e-12) break;
             at = Forward({latitude(u), lambda, 0});
         }
         phi = Clamp(latitude(u), 0, kHalfPi);
@@ -180,7 +183,9 @@ Spherical VanDerGrintenIII::Inverse(const Vector2& p) const noexcept {
         const double B = (x * x + y * y - kPi2) / std::fabs(x);
         double r1, r2;
         lum::SolveQuadratic(1, B, -kPi2, r1, r2);
-        lambda = (x < 0 ? -1.0 : 1.0) * (std::fabs(r1) <= kPi ? std::fabs(r1) : std::fabs(r2));
+        // The roots' product is -pi^2, so the smaller is within pi; on the rim rounding puts both
+        // a unit beyond it (at 60 degrees), where the point is on the edge meridian.
+        lambda = (x < 0 ? -1.0 : 1.0) * std::fmin(std::fmin(std::fabs(r1), std::fabs(r2)), kPi);
     }
     return {phi, lambda, 0};
 }
