@@ -92,11 +92,14 @@ Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
     const double c3 = -2 * c1 + 1 + 2 * yy + r2 * r2;
     const double inverseC3 = 1 / c3;
     const double shift = c2 * inverseC3 / 3, linear = c1 * inverseC3;
-    const double kk = std::fmax(0.0, shift * shift - linear / 3);
+    const double kk0 = shift * shift - linear / 3;
+    const double kk = kk0 > 0 ? kk0 : 0.0;
     const double q = yy * inverseC3 + shift * (2 * shift * shift - linear);
     const double k = lum::Sqrt(kk);
     const double s = Clamp(q / (2 * k * kk), -1, 1);
-    const double third = lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar() / 3;
+    // asin |s| = atan(|s| / c), c = sqrt(1 - s^2), through the kernel on whichever ratio is within 1.
+    const double c = lum::Sqrt((1 - s) * (1 + s)), as = std::fabs(s);
+    const double third = std::copysign(as <= c ? lum::AtanKernel(as / c) : kHalfPi - lum::AtanKernel(c / as), s) / 3;
     double phi = Y == 0 ? 0.0 : kPi * (2 * k * lum::SinKernel(third) - shift);
     phi = Clamp(phi, 0, kHalfPi);
     lambda = Clamp(lambda, 0, kPi);
