@@ -15,9 +15,10 @@ constexpr double kPi3 = kPi2 * kPi;
 constexpr double kPi4 = kPi2 * kPi2;
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// How near the cubic's arc sine may come to +-1 before its root is polished: the root's error
-// grows as 1e-16 / sqrt(1 - |s|), about 2.5e-14 rad at this bound (3.6 % of the world polished).
-constexpr double kVanDerGrintenPolish = 1 - 1e-4;
+// How near the cubic's arc sine s may come to +-1 before its root is polished, as a bound on
+// 1 - s^2 (1 - |s| below 1e-4): the root's error grows as 1e-16 / sqrt(1 - |s|), about 2.5e-14
+// rad at this bound (3.6 % of the world polished).
+constexpr double kVanDerGrintenPolish = 2e-4;
 
 double Clamp(double v, double lo, double hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -85,8 +86,9 @@ Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
     // The latitude over pi is the middle root t of c3 t^3 + c2 t^2 + c1 t + y^2 = 0. With
     // a = c2 / (3 c3), b = c1 / c3, k^2 = a^2 - b / 3 and q = y^2 / c3 + a (2 a^2 - b) it is
     // t = 2 k w - a, w the middle root of 4 w^3 - 3 w + s = 0, s = q / (2 k^3): w = sin(asin(s) / 3).
-    // One division by c3 serves every coefficient, and the sine's angle is within pi/6 of 0, where
-    // its kernel needs no reduction.
+    // One division by c3 serves every coefficient; asin s = atan(q / sqrt(4 k^6 - q^2)) keeps k's
+    // square root and s's division off the way to the latitude; and the sine's angle is within
+    // pi/6 of 0, where its kernel needs no reduction.
     const double c1 = -Y * (1 + r2);
     const double c2 = c1 - 2 * yy + xx;
     const double c3 = -2 * c1 + 1 + 2 * yy + r2 * r2;
@@ -95,12 +97,11 @@ Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
     const double kk0 = shift * shift - linear / 3;
     const double kk = kk0 > 0 ? kk0 : 0.0;
     const double q = yy * inverseC3 + shift * (2 * shift * shift - linear);
-    const double k = lum::Sqrt(kk);
-    const double s = Clamp(q / (2 * k * kk), -1, 1);
-    // asin |s| = atan(|s| / c), c = sqrt(1 - s^2), through the kernel on whichever ratio is within 1.
-    const double c = lum::Sqrt((1 - s) * (1 + s)), as = std::fabs(s);
-    const double third = std::copysign(as <= c ? lum::AtanKernel(as / c) : kHalfPi - lum::AtanKernel(c / as), s) / 3;
-    double phi = Y == 0 ? 0.0 : kPi * (2 * k * lum::SinKernel(third) - shift);
+    const double k6 = 4 * kk * kk * kk, rest0 = k6 - q * q;  // 4 k^6 (1 - s^2)
+    const double rest = rest0 > 0 ? rest0 : 0.0;
+    const double c = lum::Sqrt(rest), aq = std::fabs(q);
+    const double third = std::copysign(aq <= c ? lum::AtanKernel(aq / c) : kHalfPi - lum::AtanKernel(c / aq), q) / 3;
+    double phi = Y == 0 ? 0.0 : kPi * (2 * lum::Sqrt(kk) * lum::SinKernel(third) - shift);
     phi = Clamp(phi, 0, kHalfPi);
     lambda = Clamp(lambda, 0, kPi);
     // Where the cubic's roots nearly meet (next to the rim) the arc sine keeps only half the
@@ -108,7 +109,7 @@ Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
     // its digits everywhere (within 3e-15 rad over the ground), so the latitude alone is polished:
     // Newton's method along the longitude's meridian on the forward's image, the step the image's
     // error projected on the meridian's direction, which is differenced once (the chord method).
-    if ((std::fabs(s) > kVanDerGrintenPolish || r2 < 1e-3 || yy > 0.98) && Y < 1) {
+    if ((rest < kVanDerGrintenPolish * k6 || r2 < 1e-3 || yy > 0.98) && Y < 1) {
         const double tx = std::fabs(p.x), ty = std::fabs(p.y);
         // Next to a pole the image moves as the square root of the distance to it, so the steps
         // are in u = sqrt(pi/2 - phi), in which the map is smooth; there the meridians near +-180
