@@ -9,37 +9,11 @@
 //   Albers equal-area conic   aea  (0, 29.5, 45.5)    sphere and WGS 84
 //   equidistant conic         eqdc (0, 20, 60) on the sphere, (0, 32.5, 47.5) on WGS 84
 
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/factories/IProjectionFactory.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "catalogue/spec/ProjectionSpec.h"
-#include "earth/Datum.h"
-#include "evaluation/full/IFullProjection.h"
-#include "evaluation/interruption/IInterruption.h"
-#include "projection/parameters/ProjectionParameterArray.h"
-#include "runtime/math/Constants.h"
-
-#include "BenchMaps.h"
 #include "PeerTiming.h"
-
-#include <benchmark/benchmark.h>
-#include <proj.h>
-
-#include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-struct Case {
-    const char* label;
-    const char* name;  // registered
-    bool ellipsoid;
-    const char* proj;  // PROJ's definition of the same map
-};
-
-const Case kCases[] = {
+const PeerTiming::Case kConicCases[] = {
     {"lcc", "Lambert conformal conic", false, "+proj=lcc +lat_0=0 +lat_1=30 +lat_2=60 +R=1"},
     {"lcc, WGS 84", "ellipsoidal Lambert conformal conic", true, "+proj=lcc +lat_0=0 +lat_1=30 +lat_2=60 +a=1 +rf=298.257223563"},
     {"aea", "Albers equal-area conic", false, "+proj=aea +lat_0=0 +lat_1=29.5 +lat_2=45.5 +R=1"},
@@ -48,27 +22,6 @@ const Case kCases[] = {
     {"eqdc, WGS 84", "equidistant conic", true, "+proj=eqdc +lat_0=0 +lat_1=32.5 +lat_2=47.5 +a=1 +rf=298.257223563"},
 };
 
-void LumoraForward(benchmark::State& state, const Case* c) { PeerTiming::Forward(state, *BenchMaps::DefaultMap(c->name, c->ellipsoid), BenchMaps::GridPoints()); }
-
-void LumoraInverse(benchmark::State& state, const Case* c) { PeerTiming::Inverse(state, *BenchMaps::DefaultMap(c->name, c->ellipsoid), BenchMaps::GridPoints()); }
-
-void ProjRun(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
-    const std::vector<Spherical> points = BenchMaps::GridPoints();
-    const auto full = BenchMaps::DefaultMap(c->name, c->ellipsoid);
-    PeerTiming::Proj(state, c->proj, points, direction, [&](PJ* operation) { return PeerTiming::SameMap(operation, *full, points); });
-}
-
-[[maybe_unused]] const bool gRegistered = [] {
-    for (const Case& c : kCases) {
-        const std::string label = c.label;
-        benchmark::RegisterBenchmark(("Conic/forward/" + label + "/Lumora").c_str(), LumoraForward, &c);
-        benchmark::RegisterBenchmark(("Conic/forward/" + label + "/PROJ").c_str(),
-                                     [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_FWD); }, &c);
-        benchmark::RegisterBenchmark(("Conic/inverse/" + label + "/Lumora").c_str(), LumoraInverse, &c);
-        benchmark::RegisterBenchmark(("Conic/inverse/" + label + "/PROJ").c_str(),
-                                     [](benchmark::State& s, const Case* k) { ProjRun(s, k, PJ_INV); }, &c);
-    }
-    return true;
-}();
+[[maybe_unused]] const bool gConicRegistered = PeerTiming::RegisterCases("Conic", kConicCases);
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include "evaluation/full/IFullProjection.h"
 
+#include "BenchMaps.h"
+
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,14 +47,14 @@ inline void Inverse(benchmark::State& state, const IFullProjection& full, const 
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * images.size()));
 }
 
-// PROJ's operation and our full projection draw the same map: they agree within 1e-9 on every
-// 97th point, else a benchmark would compare different maps.
-inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points) {
+// PROJ's operation and our full projection draw the same map: they agree within `match` (1e-9
+// unless a case says otherwise) on every 97th point, else a benchmark would compare different maps.
+inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points, double match = 1e-9) {
     for (std::size_t k = 0; k < points.size(); k += 97) {
         const Spherical& p = points[k];
         const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
         const Vector2 v = full.Forward(p);
-        if (!(std::fabs(xy.xy.x - v.x) < 1e-9 && std::fabs(xy.xy.y - v.y) < 1e-9)) return false;
+        if (!(std::fabs(xy.xy.x - v.x) < match && std::fabs(xy.xy.y - v.y) < match)) return false;
     }
     return true;
 }
@@ -98,6 +101,41 @@ inline void Proj(benchmark::State& state, const char* definition, const std::vec
         lat.push_back(p.latitude);
     }
     Proj(state, definition, std::move(lon), std::move(lat), direction, agrees);
+}
+
+// One map of a family against PROJ: the registered name's default map (centre 0, 0) on the sphere
+// or on WGS 84, PROJ's definition of the same map, and how near PROJ's images must come to ours.
+struct Case {
+    const char* label;
+    const char* name;  // registered
+    bool ellipsoid;
+    const char* proj;
+    double match = 1e-9;
+};
+
+// Our map and PROJ's operation of a case over the benchmarks' grid of points.
+inline void ProjCase(benchmark::State& state, const Case& c, PJ_DIRECTION direction) {
+    const std::vector<Spherical> points = BenchMaps::GridPoints();
+    const auto full = BenchMaps::DefaultMap(c.name, c.ellipsoid);
+    Proj(state, c.proj, points, direction, [&](PJ* operation) { return SameMap(operation, *full, points, c.match); });
+}
+
+// Registers "<family>/forward|inverse/<label>/Lumora|PROJ" for each case; returns true, for a
+// file's registration constant.
+template <std::size_t N>
+bool RegisterCases(const std::string& family, const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        const std::string stem = family + "/", label = std::string("/") + c.label + "/";
+        benchmark::RegisterBenchmark((stem + "forward" + label + "Lumora").c_str(), [](benchmark::State& s, const Case* k) {
+            Forward(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
+        }, &c);
+        benchmark::RegisterBenchmark((stem + "forward" + label + "PROJ").c_str(), [](benchmark::State& s, const Case* k) { ProjCase(s, *k, PJ_FWD); }, &c);
+        benchmark::RegisterBenchmark((stem + "inverse" + label + "Lumora").c_str(), [](benchmark::State& s, const Case* k) {
+            Inverse(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
+        }, &c);
+        benchmark::RegisterBenchmark((stem + "inverse" + label + "PROJ").c_str(), [](benchmark::State& s, const Case* k) { ProjCase(s, *k, PJ_INV); }, &c);
+    }
+    return true;
 }
 
 }  // namespace PeerTiming

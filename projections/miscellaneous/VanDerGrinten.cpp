@@ -15,8 +15,10 @@ constexpr double kPi3 = kPi2 * kPi;
 constexpr double kPi4 = kPi2 * kPi2;
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// How near the cubic's arc cosine may come to +-1 before its root is polished.
-constexpr double kVanDerGrintenPolish = 1 - 1e-5;
+// How near the cubic's arc sine s may come to +-1 before its root is polished, as a bound on
+// 1 - s^2 (1 - |s| below 1e-4): the root's error grows as 1e-16 / sqrt(1 - |s|), about 2.5e-14
+// rad at this bound (3.6 % of the world polished).
+constexpr double kVanDerGrintenPolish = 2e-4;
 
 double Clamp(double v, double lo, double hi) noexcept { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -74,49 +76,61 @@ Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
 
 Spherical VanDerGrintenI::Inverse(const Vector2& p) const noexcept {
     if (!VanDerGrintenIII::InDisc(p)) return kit::kNoPoint;
-    const double X = std::fabs(p.x) / kPi, Y = std::fabs(p.y) / kPi;
+    const double X = std::fabs(p.x) * (lum::kTwoOverPi / 2), Y = std::fabs(p.y) * (lum::kTwoOverPi / 2);
     const double xx = X * X, yy = Y * Y, r2 = xx + yy;
-    // The longitude: 2 pi X / (1 + S - r2), the quadratic's root with its difference of nearly
+    // The longitude: 2 |x| / (1 + S - r2), the quadratic's root with its difference of nearly
     // equal numbers multiplied out; S^2 = (1 - y^2)^2 + x^2 (2 + 2 y^2 + x^2) keeps its digits at the poles.
     const double oneLessYY = (1 - Y) * (1 + Y);
     const double S = lum::Sqrt(oneLessYY * oneLessYY + xx * (2 + 2 * yy + xx));
-    double lambda = X == 0 ? 0.0 : 2 * kPi * X / (1 + S - r2);
-    // The latitude: the cubic's trigonometric root.
+    double lambda = X == 0 ? 0.0 : 2 * std::fabs(p.x) / (1 + S - r2);
+    // The latitude over pi is the middle root t of c3 t^3 + c2 t^2 + c1 t + y^2 = 0. With
+    // a = c2 / (3 c3), b = c1 / c3, k^2 = a^2 - b / 3 and q = y^2 / c3 + a (2 a^2 - b) it is
+    // t = 2 k w - a, w the middle root of 4 w^3 - 3 w + s = 0, s = q / (2 k^3): w = sin(asin(s) / 3).
+    // One division by c3 serves every coefficient; asin s = atan(q / sqrt(4 k^6 - q^2)) keeps k's
+    // square root and s's division off the way to the latitude; and the sine's angle is within
+    // pi/6 of 0, where its kernel needs no reduction.
     const double c1 = -Y * (1 + r2);
     const double c2 = c1 - 2 * yy + xx;
     const double c3 = -2 * c1 + 1 + 2 * yy + r2 * r2;
-    const double d = yy / c3 + (2 * c2 * c2 * c2 / (c3 * c3 * c3) - 9 * c1 * c2 / (c3 * c3)) / 27;
-    const double a1 = (c1 - c2 * c2 / (3 * c3)) / c3;
-    const double m1 = 2 * lum::Sqrt(std::fmax(0.0, -a1 / 3));
-    const double cosine = Clamp(3 * d / (a1 * m1), -1, 1);
-    const double theta1 = lum::Acos(cosine).ToScalar() / 3;
-    double phi = Y == 0 ? 0.0 : kPi * (-m1 * lum::Cos(theta1 + kPi / 3) - c2 / (3 * c3));
+    const double inverseC3 = 1 / c3;
+    const double shift = c2 * inverseC3 / 3, linear = c1 * inverseC3;
+    const double kk0 = shift * shift - linear / 3;
+    const double kk = kk0 > 0 ? kk0 : 0.0;
+    const double q = yy * inverseC3 + shift * (2 * shift * shift - linear);
+    const double k6 = 4 * kk * kk * kk, rest0 = k6 - q * q;  // 4 k^6 (1 - s^2)
+    const double rest = rest0 > 0 ? rest0 : 0.0;
+    const double c = lum::Sqrt(rest), aq = std::fabs(q);
+    const double third = std::copysign(aq <= c ? lum::AtanKernel(aq / c) : kHalfPi - lum::AtanKernel(c / aq), q) / 3;
+    double phi = Y == 0 ? 0.0 : kPi * (2 * lum::Sqrt(kk) * lum::SinKernel(third) - shift);
     phi = Clamp(phi, 0, kHalfPi);
     lambda = Clamp(lambda, 0, kPi);
-    // Where the cubic's roots nearly meet (next to the rim) the arc cosine keeps only half the
-    // digits, and next to the centre and the poles the cubic's terms cancel: Newton's method on
-    // the forward, with differenced partials, restores them.
-    if ((std::fabs(cosine) > kVanDerGrintenPolish || r2 < 1e-3 || yy > 0.98) && Y < 1) {
-        const Vector2 target{std::fabs(p.x), std::fabs(p.y)};
-        // Next to a pole y moves as the square root of the distance to it: Newton's method steps
-        // in q = sqrt(pi/2 - phi) there, in which the map is smooth.
+    // Where the cubic's roots nearly meet (next to the rim) the arc sine keeps only half the
+    // digits, and next to the centre and the poles the cubic's terms cancel. The longitude keeps
+    // its digits everywhere (within 3e-15 rad over the ground), so the latitude alone is polished:
+    // Newton's method along the longitude's meridian on the forward's image, the step the image's
+    // error projected on the meridian's direction, which is differenced once (the chord method).
+    if ((rest < kVanDerGrintenPolish * k6 || r2 < 1e-3 || yy > 0.98) && Y < 1) {
+        const double tx = std::fabs(p.x), ty = std::fabs(p.y);
+        // Next to a pole the image moves as the square root of the distance to it, so the steps
+        // are in u = sqrt(pi/2 - phi), in which the map is smooth; there the meridians near +-180
+        // reach the pole level, and y alone would not tell the latitude.
         const bool polar = yy > 0.98;
-        const auto latitude = [polar](double q) { return polar ? kHalfPi - q * q : q; };
-        double q = polar ? lum::Sqrt(kHalfPi - phi) : phi;
-        for (int i = 0; i < 4; ++i) {
-            const Vector2 at = Forward({latitude(q), lambda, 0});
-            const double fx = at.x - target.x, fy = at.y - target.y;
-            if (std::fabs(fx) + std::fabs(fy) < 1e-15) break;
-            const double hq = polar ? 1e-7 : (q > 1 ? -1e-7 : 1e-7), hl = lambda > 3 ? -1e-7 : 1e-7;
-            const Vector2 dq = Forward({latitude(q + hq), lambda, 0}), dl = Forward({latitude(q), lambda + hl, 0});
-            const double a = (dq.x - at.x) / hq, c = (dq.y - at.y) / hq, b = (dl.x - at.x) / hl, e = (dl.y - at.y) / hl;
-            const double det = a * e - b * c;
-            if (!(std::fabs(det) > 0)) break;
-            q -= (e * fx - b * fy) / det;
-            q = polar ? std::fmax(q, 0.0) : Clamp(q, 0, kHalfPi);
-            lambda = Clamp(lambda - (a * fy - c * fx) / det, 0, kPi);
+        const auto latitude = [polar](double u) { return polar ? kHalfPi - u * u : u; };
+        double u = polar ? lum::Sqrt(kHalfPi - phi) : phi;
+        const double h = polar || u < 1 ? 1e-7 : -1e-7;
+        Vector2 at = Forward({latitude(u), lambda, 0});
+        const Vector2 next = Forward({latitude(u + h), lambda, 0});
+        const double dx = (next.x - at.x) / h, dy = (next.y - at.y) / h;
+        const double norm = dx * dx + dy * dy;
+        for (int i = 0; i < 4 && norm > 0; ++i) {
+            const double step = ((at.x - tx) * dx + (at.y - ty) * dy) / norm;
+            u = polar ? std::fmax(u - step, 0.0) : Clamp(u - step, 0, kHalfPi);
+            // The differenced direction is good to some 1e-5 of itself even where u is small at a
+            // pole, so a step below 1e-12 leaves rounding behind and needs no forward to confirm it.
+            if (std::fabs(step) < 1e-12) break;
+            at = Forward({latitude(u), lambda, 0});
         }
-        phi = Clamp(latitude(q), 0, kHalfPi);
+        phi = Clamp(latitude(u), 0, kHalfPi);
     }
     return {SignOf(phi, p.y), SignOf(lambda, p.x), 0};
 }
@@ -173,7 +187,9 @@ Spherical VanDerGrintenIII::Inverse(const Vector2& p) const noexcept {
         const double B = (x * x + y * y - kPi2) / std::fabs(x);
         double r1, r2;
         lum::SolveQuadratic(1, B, -kPi2, r1, r2);
-        lambda = (x < 0 ? -1.0 : 1.0) * (std::fabs(r1) <= kPi ? std::fabs(r1) : std::fabs(r2));
+        // The roots' product is -pi^2, so the smaller is within pi; on the rim rounding puts both
+        // a unit beyond it (at 60 degrees), where the point is on the edge meridian.
+        lambda = (x < 0 ? -1.0 : 1.0) * std::fmin(std::fmin(std::fabs(r1), std::fabs(r2)), kPi);
     }
     return {phi, lambda, 0};
 }

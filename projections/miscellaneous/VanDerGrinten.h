@@ -16,9 +16,9 @@ namespace MiscellaneousFamily {
 struct VanDerGrintenI : Formulas {
     static constexpr auto kHooks = kit::Provides<VanDerGrintenI>(kit::Hook::kInverse, kit::Hook::kInDomain);
     Vector2 Forward(const Spherical& p) const noexcept;
-    // The latitude from the cubic that y's formula gives it, the longitude from the quadratic in
-    // x's, polished by Newton's method on the forward next to the rim, the centre and the poles;
-    // within 1e-13 rad of the point; NaN outside the closed disc of radius pi.
+    // The latitude from the cubic that y's formula gives it, polished by Newton's method along
+    // the meridian next to the rim, the centre and the poles; the longitude from the quadratic in
+    // x's; within 1e-13 rad of the point; NaN outside the closed disc of radius pi.
     Spherical Inverse(const Vector2& p) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlinePointPoles(projection); }
 };

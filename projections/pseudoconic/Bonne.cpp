@@ -16,11 +16,18 @@ constexpr double kBonneNearParallel = 5e-11;
 // An inverse latitude this far beyond a pole is the pole; farther, no point.
 constexpr double kBonnePoleSlack = 1e-9;
 
-// The longitude of an inverse: the seam's own images, which rounding puts a few units beyond
-// +-pi, are the seam; farther out, no point.
-double BonneLongitude(double lambda) noexcept {
+// How far (radians of longitude) the series' forward may put the seam's images beyond the closed
+// inverse's seam: the two part by up to about 2e-9 over the ground, less next to the poles.
+constexpr double kBonneSeriesGap = 1e-8;
+
+// The longitude of an inverse, some angle over cos phi: the seam's own images, which rounding puts
+// a little beyond +-pi, are the seam; farther out, no point. The latitude is a difference of
+// numbers up to `size`, whose rounding next to a pole is a large part of cos phi and so of the
+// longitude (1e-6 degrees from a pole, some 1e-8 of it); `gap` is how far the forward may stray
+// from the inverse's formula besides.
+double SeamLongitude(double lambda, double cosPhi, double size, double gap) noexcept {
     if (std::fabs(lambda) <= kPi) return lambda;
-    if (std::fabs(lambda) <= kPi * (1 + 0x1p-48)) return std::copysign(kPi, lambda);
+    if (std::fabs(lambda) <= kPi * (1 + 0x1p-48 * (1 + size / cosPhi)) + gap) return std::copysign(kPi, lambda);
     return lum::kNaN;
 }
 
@@ -79,7 +86,8 @@ Spherical Bonne::Inverse(const Vector2& p) const noexcept {
     const double y = p.y + y0;
     if (!conic) {
         if (!(std::fabs(y) < kHalfPi)) return kit::kNoPoint;
-        const double lambda = BonneLongitude(p.x / lum::Cos(y));
+        const double cosY = lum::Cos(y);
+        const double lambda = SeamLongitude(p.x / cosY, cosY, std::fabs(p.y) + std::fabs(y0), 0);
         if (lambda != lambda) return kit::kNoPoint;
         return {y, lambda, 0};
     }
@@ -90,7 +98,9 @@ Spherical Bonne::Inverse(const Vector2& p) const noexcept {
     if (std::fabs(std::fabs(phi) - kHalfPi) <= kBonnePoleSlack) return {std::fmax(-kHalfPi, std::fmin(kHalfPi, phi)), 0, 0};
     const double t = phi1 < 0 ? -1.0 : 1.0;
     const double E = lum::Atan2(t * p.x, t * d).ToScalar();
-    const double lambda = BonneLongitude(E * rho / lum::Cos(phi));
+    const double gap = std::fabs(phi1) < kBonneSeriesBelow ? kBonneSeriesGap : 0;
+    const double cosPhi = lum::Cos(phi);
+    const double lambda = SeamLongitude(E * rho / cosPhi, cosPhi, std::fmax(std::fabs(apex), std::fabs(rho)), gap);
     if (lambda != lambda) return kit::kNoPoint;
     return {phi, lambda, 0};
 }
@@ -129,7 +139,7 @@ Spherical Bottomley::Inverse(const Vector2& p) const noexcept {
             lambda = std::fmax(-kPi, std::fmin(kPi, (1 - f / 3 + f * f / 5) * w / g));
         }
     } else {
-        lambda = E / (g * s);
+        lambda = SeamLongitude(E / (g * s), g * rho, std::fmax(kHalfPi, rho), 0);
     }
     if (s < 0) phi = -phi;
     if (phi != phi || lambda != lambda) return kit::kNoPoint;

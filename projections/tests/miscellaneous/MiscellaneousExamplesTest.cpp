@@ -261,6 +261,11 @@ TEST(MiscellaneousBehaviour, VanDerGrintenIRoundTrip) {
         for (const double lon : {0.0, 1e-12, 1e-7, 1e-3, 1.0, 3.0, kPi - 1e-9, kPi})
             for (const double sy : {1.0, -1.0})
                 for (const double sx : {1.0, -1.0}) points.push_back({sy * lat, sx * lon, 0});
+    // Within 1e-7 rad of a pole, where the image moves as the square root of the distance to it
+    // and the meridians near +-180 reach it level: the polish once lost the longitude there.
+    for (const double gap : {1e-7, 1e-9, 1e-10, 1e-11})
+        for (double lon = -kPi; lon <= kPi; lon += 0.125)
+            for (const double sy : {1.0, -1.0}) points.push_back({sy * (kHalfPi - gap), lon, 0});
     double worst = 0;
     for (const Spherical& p : points) {
         const Spherical back = map->Inverse(map->Forward(p));

@@ -79,6 +79,8 @@ void RunTable(const char* table, const char* name, bool closedInverse, double sc
         forward = std::fmax(forward, error != error ? 1.0 : error);
         if (!closedInverse || std::fabs(row.latitude) == 90) continue;
         const Spherical back = full->Inverse(got);
+        // A NaN would pass below as a point pi away, all of it "undetermined".
+        EXPECT_TRUE(Spherical::IsValid(back)) << table << " our image of " << row.latitude << ", " << row.longitude << " has no inverse";
         const double e = AngularError(back, p);
         EXPECT_LE(e, std::fmax(1e-12, 4 * Resolution(*full, got, p))) << table << " round trip at " << row.latitude << ", " << row.longitude;
         trip = std::fmax(trip, e);

@@ -167,6 +167,34 @@ TEST(PseudoconicBehaviour, BonneAndBottomleyRoundTrip) {
     EXPECT_FALSE(std::isnan(bonne->Forward({-kHalfPi, -kPi, 0}).x));
 }
 
+// The seam's images invert to the seam, also 1e-6 degrees from a pole, where the latitude's
+// rounding is a large part of its cosine and so of the longitude, and for a parallel below 0.01
+// rad, whose series forward strays from the closed inverse by some 1e-10; a plane point just
+// beyond the seam has no point.
+TEST(PseudoconicBehaviour, BonneSeamPointsComeBack) {
+    struct Case {
+        double parallel, latitude, longitude;  // degrees; the latitude of origin is the parallel
+    };
+    const Case cases[] = {
+        {45, 89.999999, 180}, {30, -89.999999, -180}, {-40, 89.999999, 180}, {5, 89.999999, -180},  {5, -89.999999, 180},
+        {90, -89.999999, 180}, {-90, 89.999999, -180}, {0, 89.999999, 180}, {0.3, 0, 180},         {0.3, 45, -180},
+        {-0.3, -60, 180},      {0.5, -89.999999, 180},  {45, -45, 180},      {90, 45, -180},
+    };
+    for (const Case& c : cases) {
+        const auto bonne = Make("Bonne", {{"Latitude of origin", c.parallel}, {"Standard parallel", c.parallel}});
+        const Spherical p{c.latitude * kDegree, c.longitude * kDegree, 0};
+        const Vector2 image = bonne->Forward(p);
+        const Spherical back = bonne->Inverse(image);
+        ASSERT_TRUE(Spherical::IsValid(back)) << c.parallel << " at " << c.latitude << ", " << c.longitude;
+        EXPECT_LT(AngularError(back, p), std::fabs(c.parallel) < 0.573 ? 3e-9 : 1e-12) << c.parallel << " at " << c.latitude << ", " << c.longitude;
+        EXPECT_LE(std::fabs(back.longitude), kPi);
+        // Beyond the seam along the parallel's tangent, by 1e-4 rad of longitude.
+        const Vector2 inside = bonne->Forward({p.latitude, p.longitude - std::copysign(1e-4, p.longitude), 0});
+        const Spherical beyond = bonne->Inverse({2 * image.x - inside.x, 2 * image.y - inside.y});
+        EXPECT_TRUE(std::isnan(beyond.longitude)) << c.parallel << " beyond " << c.latitude << ", " << c.longitude << ": " << beyond.latitude << ", " << beyond.longitude;
+    }
+}
+
 TEST(PseudoconicBehaviour, ShieldJoinsItsHemispheresAtTheEquator) {
     const auto made = Make("shield");
     const auto& shield = dynamic_cast<const ShieldEquatorial&>(*made).GetFormulas();

@@ -56,6 +56,9 @@ void RunSweep(const Sweep& sweep) {
         forward = std::fmax(forward, error != error ? 1.0 : error);
         if (!sweep.closedInverse || std::fabs(row.latitude) == 90) continue;
         const Spherical back = full->Inverse(got);
+        // A NaN would pass below as a point pi away, all of it "undetermined".
+        EXPECT_TRUE(Spherical::IsValid(back)) << sweep.table << " our image of " << row.latitude << ", " << row.longitude << " parameters "
+                                    << parameters.front() << " has no inverse";
         const double resolution = Resolution(*full, got, p);
         const double e = AngularError(back, p);
         EXPECT_LE(e, std::fmax(1e-12, 4 * resolution)) << sweep.table << " round trip at " << row.latitude << ", " << row.longitude << " "
