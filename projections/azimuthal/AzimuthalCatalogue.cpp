@@ -151,6 +151,8 @@ kit::PresetDeclaration FarsidePreset(kit::PresetDeclaration preset, double dista
                                                             .center = kNorthPole})});
      }},
     {30, [] {
+         // Every aspect's extent moves with the centre, so each is a circle about (0, 0): one
+         // drawn about the aspect's own centre would be carried off it, past the horizon.
          return Describe({.group = kPerspective},
                          {kit::AspectOf<GnomonicPolar>({.names = {{"gnomonic", "gnomonic"},
                                                                   {"gnomic", "gnomic"},
@@ -162,12 +164,12 @@ kit::PresetDeclaration FarsidePreset(kit::PresetDeclaration preset, double dista
                                                                    .names = {{"gnomonic", "gnomonic"}},
                                                                    .properties = kInverse,
                                                                    .center = kNorthPole,
-                                                                   .extent = Circle(60, 90)}),
+                                                                   .extent = Circle(60)}),
                           kit::AspectOf<GnomonicEllipsoidalOblique>({.datum = AspectDatum::kEllipsoid,
                                                                      .names = {{"gnomonic", "gnomonic"}},
                                                                      .properties = kInverse,
                                                                      .center = {0.8984726962000035, 0, 0},
-                                                                     .extent = Circle(60, 51.4786935)})});
+                                                                     .extent = Circle(60)})});
      }},
     {31, [] {
          auto parameters = AnchorParameters({29, 64.5, 0}, {-39, 158, 0});

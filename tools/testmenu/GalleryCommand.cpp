@@ -33,11 +33,8 @@ constexpr const char* kGalleryStopText = "Did't add, aborting test";
 // being queued for a box.
 class GalleryController final : public DocumentController {
 public:
-    GalleryController(const std::shared_ptr<Model>& model, const std::string& image) : DocumentController(model) {
-        fImage.fLink.SetPath(UTF8String(image));
-        fImage.fKind = DatabaseAttr::kRasterImage;
-        fImage.fActive = true;
-    }
+    GalleryController(const std::shared_ptr<Model>& model, const std::string& image)
+        : DocumentController(model), fImage(RasterImageRecord(image)) {}
 
     bool AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant, double sizeFactor) override {
         MapPageItemChurnDescriptor::Class settings;
@@ -103,6 +100,14 @@ std::vector<std::string> TakeQueuedErrors() {
 }
 
 }  // namespace
+
+DatabaseAttr::Class RasterImageRecord(const std::string& path) {
+    DatabaseAttr::Class record;
+    record.fLink.SetPath(UTF8String(path));
+    record.fKind = DatabaseAttr::kRasterImage;
+    record.fActive = true;
+    return record;
+}
 
 GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptions& options) {
     auto controller = std::make_shared<GalleryController>(model, options.rasterImage);

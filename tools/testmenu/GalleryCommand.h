@@ -7,6 +7,8 @@
 // reason the controller gave, moves what the next run places below everything already on the
 // page, and runs the gallery on from the next projection, so one failure costs one map.
 
+#include "mapdata/record/DatabaseAttr.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +36,9 @@ struct GalleryResult {
     std::vector<GalleryNote> notPlaced;   // in walk order
     std::vector<GalleryNote> drawErrors;  // errors queued while a placed map was drawn
 };
+
+// The active raster-image record of the file at `path`: what each gallery map shows.
+DatabaseAttr::Class RasterImageRecord(const std::string& path);
 
 // The projections are the gallery's unique names from the installed name source
 // (AutoTest::InstallNameSource), which the command replaces while it runs and empties after.

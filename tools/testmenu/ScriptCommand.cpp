@@ -1,9 +1,11 @@
 #include "ScriptCommand.h"
 
+#include "GalleryCommand.h"
 #include "PageExport.h"
 
 #include "appshell/ErrorDisplay.h"
 #include "controller/documents/DocumentFileHandler.h"
+#include "controller/newmap/NewMapPreferences.h"
 #include "document/model/Model.h"
 #include "document/model/ModelObject.h"
 #include "controller/scripting/LuaScripting.h"
@@ -15,6 +17,8 @@
 #include "runtime/files/Folders.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace TestMenu {
 
@@ -39,8 +43,40 @@ std::shared_ptr<Model> RunScript(const std::string& script) {
     }
     LuaScripting::RunFrameTicksUntilScriptEnds(1e9);
     WaitUntilDrawn(model);
-    std::printf("Ran %s: %zu page items\n", script.c_str(), model->GetRoot()->GetChild(0)->ChildCount());
+    std::printf("Ran %s: %zu page items\n", script.c_str(), static_cast<std::size_t>(model->GetRoot()->GetChild(0)->ChildCount()));
     return model;
+}
+
+namespace {
+
+// The new-map database choice replaced for a scope: the user's own choice (or its absence) is
+// stored again when the scope ends.
+class ScopedNewMapDatabases {
+public:
+    explicit ScopedNewMapDatabases(const std::vector<DatabaseAttr::Class>& databases) {
+        NewMapPreferences& preferences = NewMapPreferences::Get();
+        if (preferences.HasDatabases()) fPrevious = preferences.GetDatabases();
+        preferences.SetDatabases(databases);
+    }
+    ~ScopedNewMapDatabases() {
+        NewMapPreferences& preferences = NewMapPreferences::Get();
+        if (fPrevious)
+            preferences.SetDatabases(*fPrevious);
+        else
+            preferences.ResetDatabases();
+    }
+    ScopedNewMapDatabases(const ScopedNewMapDatabases&) = delete;
+    ScopedNewMapDatabases& operator=(const ScopedNewMapDatabases&) = delete;
+
+private:
+    std::optional<std::vector<DatabaseAttr::Class>> fPrevious;
+};
+
+}  // namespace
+
+std::shared_ptr<Model> RunScriptOnRasterImage(const std::string& script, const std::string& rasterImage) {
+    const ScopedNewMapDatabases databases({RasterImageRecord(rasterImage)});
+    return RunScript(script);
 }
 
 int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath) {

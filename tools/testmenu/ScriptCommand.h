@@ -17,6 +17,11 @@ namespace TestMenu {
 // name (the menu's names are listed on standard error). The caller owns the frame window.
 std::shared_ptr<Model> RunScript(const std::string& script);
 
+// RunScript with the new maps the script places showing the plate carree raster image at
+// `rasterImage` (as the gallery's maps do) instead of the user's new-map databases, which are
+// empty on a fresh machine; the user's choice is put back afterwards, also when the run throws.
+std::shared_ptr<Model> RunScriptOnRasterImage(const std::string& script, const std::string& rasterImage);
+
 // Exit code 0 when the script ran and no error was shown, 1 when errors were shown, 2 when no
 // script has that name.
 int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath);

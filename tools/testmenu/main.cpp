@@ -74,9 +74,10 @@ bool MakeMaps(ErrorDisplay::HeadlessMainWindow& window) {
     written.insert(written.end(), files.begin(), files.end());
     complete = complete && files.size() == 2;
 
-    // The Script menu's command-line form with the shipped example, into its own document.
+    // The Script menu's command-line form with the shipped example, into its own document; its
+    // maps show the gallery's earth, whatever databases the user keeps for new maps.
     const auto scriptStart = std::chrono::steady_clock::now();
-    if (const auto world = TestMenu::RunScript(LUM_EXAMPLE_SCRIPT)) {
+    if (const auto world = TestMenu::RunScriptOnRasterImage(LUM_EXAMPLE_SCRIPT, kEarthImage)) {
         const auto scriptFiles = ExportBoth(world, folder + "/World in three projections");
         written.insert(written.end(), scriptFiles.begin(), scriptFiles.end());
         complete = complete && scriptFiles.size() == 2;

@@ -85,9 +85,9 @@ std::vector<CatalogueRows::Entry> Rows() {
                       .names = {{"gnomonic", "gnomonic"}, {"gnomic", "gnomic"}, {"horologium", "horologium"}, {"central", "central"}}, .code = 1,
                       .centre = kNorth, .extent = Circle(60)},
                      {.makes = typeid(GnomonicEllipsoidalPolar), .names = {{"gnomonic", "gnomonic"}}, .code = 1, .datum = 1, .properties = 1,
-                      .centre = kNorth, .extent = Circle(60, 90)},
+                      .centre = kNorth, .extent = Circle(60)},
                      {.makes = typeid(GnomonicEllipsoidalOblique), .names = {{"gnomonic", "gnomonic"}}, .kind = 3, .code = 1, .datum = 1,
-                      .properties = 1, .centre = ProjectionCenter(0.8984726962000035, 0, 0), .extent = Circle(60, 51.4786935)}}},
+                      .properties = 1, .centre = ProjectionCenter(0.8984726962000035, 0, 0), .extent = Circle(60)}}},
         // The two-point maps' centres are imposed by their anchors.
         {.position = 31, .name = "two-point equidistant",
          .aspects = {{.makes = typeid(TwoPointEquidistant),

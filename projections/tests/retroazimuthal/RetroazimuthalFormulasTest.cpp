@@ -250,4 +250,71 @@ TEST(Craig, TargetOnTheEquatorKeepsTheCentralHemisphere) {
     EXPECT_TRUE((*map->GetBoundary())[0]->IsClosed());
 }
 
+// The Craig outline is the edge of the map's image: for targets north, south and on the equator,
+// the images of random points of the sphere lie inside it, each outline point has images within a
+// hair of it, and the map's full projection takes each image back to its point (where the full
+// projection cannot, the drawn map is missing that point and falls short of its outline).
+TEST(Craig, TheOutlineHoldsAndHugsTheImagesOfRandomPoints) {
+    for (const double target : {21.416666666666668, -40.0, 0.0}) {
+        SCOPED_TRACE("target latitude " + std::to_string(target));
+        const Settings settings = {{"Latitude of origin", target}};
+        const auto map = Make("Craig retroazimuthal", settings);
+        const auto full = Full("Craig retroazimuthal", FactoryOf("Craig retroazimuthal")->GetDefaultCenter(),
+                               Parameters("Craig retroazimuthal", settings));
+        // The outline as a polygon of 4000 points a curve.
+        std::vector<Vector2> outline;
+        for (const auto& curve : PiecesOf(*(*map->GetBoundary())[0]))
+            for (int k = 0; k < 4000; ++k) outline.push_back(curve->Evaluate(k / 4000.0));
+        const auto inside = [&outline](const Vector2& v) {
+            bool in = false;
+            for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+                if ((outline[i].y > v.y) != (outline[j].y > v.y) &&
+                    v.x < (outline[j].x - outline[i].x) * (v.y - outline[i].y) / (outline[j].y - outline[i].y) + outline[i].x)
+                    in = !in;
+            return in;
+        };
+        std::mt19937_64 random(60);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        std::vector<Vector2> images;
+        std::size_t outside = 0, lost = 0;
+        for (int n = 0; n < 200000; ++n) {
+            // Uniform in latitude, so that the pole line, which a small cap spreads along the
+            // whole top of the map, gets its share of images.
+            const Spherical p(kHalfPi * unit(random), kPi * unit(random), 0);
+            const Vector2 v = map->Forward(p);
+            if (IsNoImage(v)) continue;
+            images.push_back(v);
+            // On the fold envelope itself an image may lie a hair outside the polygon's chords.
+            if (!inside(v)) {
+                double nearest = INFINITY;
+                for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+                    const Vector2 edge = outline[i] - outline[j], off = v - outline[j];
+                    const double t = std::clamp((off.x * edge.x + off.y * edge.y) / (edge.x * edge.x + edge.y * edge.y), 0.0, 1.0);
+                    nearest = std::min(nearest, (off - edge * t).Length());
+                }
+                outside += nearest > 1e-6;
+            }
+            if (n % 20 == 0) {
+                const double error = AngularError(full->Inverse(v), p);
+                if (!(error < 1e-6)) {
+                    if (lost < 5) ADD_FAILURE() << "(" << p.latitude / kDegree << ", " << p.longitude / kDegree << ") comes back "
+                                                << error / kDegree << " degrees away";
+                    ++lost;
+                }
+            }
+        }
+        EXPECT_GT(images.size(), 20000u);
+        EXPECT_EQ(outside, 0u);
+        EXPECT_EQ(lost, 0u);
+        // Hugging: every 50th outline point has an image within 0.03 (the map is 2 pi wide).
+        double farthest = 0;
+        for (std::size_t i = 0; i < outline.size(); i += 50) {
+            double nearest = INFINITY;
+            for (const Vector2& v : images) nearest = std::min(nearest, (v - outline[i]).Length());
+            farthest = std::max(farthest, nearest);
+        }
+        EXPECT_LT(farthest, 0.03);
+    }
+}
+
 }  // namespace

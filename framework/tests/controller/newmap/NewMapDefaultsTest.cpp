@@ -4,8 +4,14 @@
 
 #include "controller/newmap/NewMapDefaults.h"
 
+#include "map/sizecheck/MapSizeCheck.h"
+
 #include "boundaries/boundaryutils/UserPathSpec.h"
+#include "catalogue/aspects/Aspect.h"
+#include "catalogue/aspects/AspectList.h"
+#include "catalogue/registry/ProjectionRegistry.h"
 #include "earth/Datum.h"
+#include "evaluation/interruption/IInterruption.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/formatting/Formatting.h"
@@ -15,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +141,62 @@ TEST(NewMapDefaults, CentreFollowingExtentsKeepPolarMapsFinite) {
         // A disc about the pole lays out square (two-point azimuthal's centre lies between its points).
         if (std::string(name) != "two-point azimuthal") EXPECT_EQ(settings.fWidth, settings.fHeight);
     }
+}
+
+// Counts the questions the size check asks, answering yes.
+class CountingAsker final : public MapSizeCheck::IAsker {
+public:
+    bool AskYesNo(const UTF8String& caption, const UTF8String&) override {
+        questions.push_back(caption.s);
+        return true;
+    }
+    std::vector<std::string> questions;
+};
+
+TEST(NewMapDefaults, EveryCentreFollowingAspectLaysOutAtItsDefaults) {
+    // Every aspect of the catalogue whose extent moves with the centre, not only the aspect a
+    // name stands for: a new map given that aspect's datum kind, centre, parameters, interruption
+    // and extent lays out, and at the new-map resolution it is small enough to make without a
+    // question. (An extent drawn about the aspect's own centre instead of (0, 0) would be carried
+    // away from it, out to where the map has no edge.)
+    std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
+    ProjectionManager::GetAllDescriptors(entries);
+    std::set<const IProjectionDescriptor*> seen;
+    std::size_t checked = 0;
+    for (const auto& entry : entries) {
+        if (!seen.insert(entry->descriptor.get()).second) continue;
+        const auto aspects = entry->descriptor->GetAspectList();
+        for (std::uint32_t index = 0; aspects && index < aspects->Count(); ++index) {
+            const auto factory = aspects->At(index);
+            if (!factory || factory->GetDefaultBoundaryPolicy() == 0) continue;
+            SCOPED_TRACE(entry->name.s + ", aspect " + std::to_string(index));
+            Settings settings = Make(entry->name.s.c_str(), 0);
+            const auto requirement = factory->GetAspect()->GetAspectDatum();
+            const Datum start = requirement->GetKind() == AspectDatum::kEllipsoid ? Datum::FromName(UTF8String("WGS 84"))
+                                                                                  : Datum::DefaultSphere();
+            settings.fDatum = requirement->MakeDatum(start);
+            settings.fCenter = factory->GetDefaultCenter();
+            settings.fParameters = factory->GetDefaultValues();
+            settings.fInterruption = factory->GetDefaultInterruption() ? factory->GetDefaultInterruption() : IInterruption::MakeNil();
+            settings.fUserPathSpec = factory->GetExtentSpec() ? factory->GetExtentSpec() : std::make_shared<GlobalUserPathSpec>();
+            settings.fBoundaryPolicy = factory->GetDefaultBoundaryPolicy();
+            try {
+                settings.Rebuild();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+                continue;
+            }
+            EXPECT_GT(settings.fRangeWidth, 0u);
+            EXPECT_GT(settings.fRangeHeight, 0u);
+            CountingAsker asker;
+            MapSizeCheck::Accepted accepted;
+            EXPECT_NO_THROW(MapSizeCheck::CheckMapSize(settings, asker, std::uint64_t{8} << 30, accepted));
+            EXPECT_TRUE(asker.questions.empty()) << settings.fRangeWidth << " x " << settings.fRangeHeight;
+            ++checked;
+        }
+    }
+    // Azimuthal, cylindric and conic families at least.
+    EXPECT_GT(checked, 20u);
 }
 
 }  // namespace

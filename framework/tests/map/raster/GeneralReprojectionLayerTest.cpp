@@ -15,14 +15,17 @@
 #include "tiles/archive/PixelArchive.h"
 
 #include "TestRoot.h"
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/datumshift/DatumShift.h"
 #include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
+#include "numerics/geometry/UnitVector.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -216,6 +219,112 @@ TEST(GeneralReprojectionLayer, EveryInteriorPixelShowsTheDatabasePixelItsPointFa
             else
                 EXPECT_GT(differ * 50, compared);
         }
+    }
+}
+
+// A general reprojection database whose reference map is a disk of 40 degrees: about its
+// projection centre when the boundary moves with the centre, about (0, 0) when it is fixed to the
+// graticule. Drawn into world maps whose own centres differ, the database lands on the same disk
+// of the globe in each. At proof quality the source's boundary bounds what is drawn: nothing
+// outside the disk, everything inside it. At draft quality (point sampling, which reads no source
+// boundary) every pixel inside the disk is the database pixel its point falls in.
+
+double DegreesApart(const Spherical& a, const Spherical& b) {
+    const Vector3 u = UnitVectorOf(a), v = UnitVectorOf(b);
+    const double dot = u.x * v.x + u.y * v.y + u.z * v.z;
+    return std::acos(std::clamp(dot, -1.0, 1.0)) * lum::kDegreesPerRadian;
+}
+
+struct DiskCase {
+    const char* label;
+    MapParameters::BoundaryPolicy policy;
+    double centreLatitude, centreLongitude;  // the reference map's centre, degrees
+    double diskLatitude, diskLongitude;      // where the database's disk must land, degrees
+};
+
+TEST(GeneralReprojectionLayer, ABoundaryThatMovesWithTheCentreFollowsTheReferenceMapsCentre) {
+    TestRoot root;
+    constexpr double kRadius = 40;
+    const auto disk = std::make_shared<const SmallCircleUserPathSpec>(SphericalDegrees(0, 0), kRadius);
+    const DiskCase cases[] = {
+        {"moves with a centre in the north-east", MapParameters::kMovesWithCenter, 30, 60, 30, 60},
+        {"moves with a centre in the south-west", MapParameters::kMovesWithCenter, -20, -100, -20, -100},
+        {"fixed to the graticule", MapParameters::kRelativeToGraticule, 30, 60, 0, 0},
+    };
+    for (const DiskCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The reference map: azimuthal equidistant about the chosen centre, 4 pixels a degree.
+        auto referenceRecord = MapTest::Record("azimuthal equidistant", 4, 1, nullptr, disk);
+        referenceRecord.fCenter = ProjectionCenter::FromDegrees(c.centreLatitude, c.centreLongitude, 0);
+        referenceRecord.fBoundaryPolicy = c.policy;
+        referenceRecord.Rebuild();
+        const auto reference = std::make_shared<const MapPageItemChurnDescriptor::Class>(referenceRecord);
+        const double extentWide = reference->fExtentMax.x - reference->fExtentMin.x;
+        const double extentHigh = reference->fExtentMin.y - reference->fExtentMax.y;
+        // The reference map is about its disk (80 degrees across at 4 pixels a degree, more for
+        // the disk about (0, 0) seen from afar), not the whole plane.
+        ASSERT_LT(extentWide, 2 * kRadius * 4 * 1.1);
+
+        const std::string path = root.Temp() + "/disk.grd";
+        const auto w = static_cast<std::uint32_t>(extentWide), h = static_cast<std::uint32_t>(extentHigh);
+        WriteDistinctArchive(path, w, h);
+        GeneralReprojectionSource::SavedDocument document;
+        document.referenceMap = std::make_shared<const MapSettings::OverRecord>(reference);
+        document.mapBounds = Rect2(0, 0, extentWide, extentHigh);
+        document.imageBounds = Rect2(0, 0, w, h);
+        const InstalledDatabase installed(path, document);
+        const double s = reference->fScale * lum::kDegreesPerRadian;
+        const Spherical diskCentre = SphericalDegrees::ToSpherical(SphericalDegrees(c.diskLatitude, c.diskLongitude));
+
+        for (const double mapLongitude : {0.0, 100.0})
+            for (const std::uint16_t quality : {0, 1}) {
+                SCOPED_TRACE("world map centred on longitude " + std::to_string(mapLongitude) + ", quality " + std::to_string(quality));
+                auto map = MapTest::Record("plate carr\u00e9e", 1.5, 1);
+                map.fCenter = ProjectionCenter::FromDegrees(0, mapLongitude, 0);
+                map.fRenderQuality = quality;
+                map.fDatabases = {Record(path, DatabaseAttr::kRasterDatabase)};
+                map.Rebuild();
+                // The world map is about its own centre.
+                ASSERT_NEAR(map.fFullProjection->Forward(SphericalDegrees::ToSpherical(SphericalDegrees(0, mapLongitude))).x, 0, 1e-9);
+                RecordingSetter setter;
+                Render::RenderRasterDatabases(0, map, setter);
+                const auto pixels = Pixels(setter.Image());
+                const GraphicsMatrix toPlane = !map.fMatrix;
+                std::size_t inside = 0, outside = 0, blankInside = 0, drawnOutside = 0, otherPixel = 0;
+                for (std::uint32_t y = 0; y < map.fRangeHeight; ++y)
+                    for (std::uint32_t x = 0; x < map.fRangeWidth; ++x) {
+                        if (map.fRangeMap->Coverage(x, y) != 1) continue;
+                        const Spherical point = map.fFullProjection->Inverse(Vector2(x, y) * toPlane);
+                        const double apart = DegreesApart(point, diskCentre);
+                        const std::uint8_t* got = pixels.data() + (std::size_t{y} * map.fRangeWidth + x) * 4;
+                        if (apart > kRadius + 1) {
+                            ++outside;
+                            drawnOutside += got[3] != 0;
+                            continue;
+                        }
+                        if (apart > kRadius - 1) continue;  // the rim, a pixel or so either way
+                        ++inside;
+                        if (quality != 0) {
+                            blankInside += got[3] != 0xff;
+                            continue;
+                        }
+                        const Vector2 plane = reference->fFullProjection->Forward(point);
+                        const double px = s * (plane.x - reference->fImageOrigin.x), py = s * (reference->fImageOrigin.y - plane.y);
+                        if (std::fabs(px - std::floor(px) - 0.5) < 0.01 || std::fabs(py - std::floor(py) - 0.5) < 0.01) continue;
+                        const std::uint32_t want =
+                            Distinct(static_cast<std::uint32_t>(std::lround(px)), static_cast<std::uint32_t>(std::lround(py)));
+                        const std::uint32_t have = got[0] | got[1] << 8 | got[2] << 16 | std::uint32_t{got[3]} << 24;
+                        otherPixel += have != want;
+                    }
+                std::printf("%s, map at %g E, quality %d: %zu inside (%zu not opaque, %zu another pixel), %zu outside (%zu drawn)\n",
+                            c.label, mapLongitude, quality, inside, blankInside, otherPixel, outside, drawnOutside);
+                // The disk holds about a twelfth of the world map's pixels.
+                EXPECT_GT(inside, std::size_t{map.fRangeWidth} * map.fRangeHeight / 20);
+                EXPECT_GT(outside, std::size_t{map.fRangeWidth} * map.fRangeHeight / 2);
+                EXPECT_EQ(blankInside, 0u);
+                EXPECT_LE(otherPixel * 1000, inside);
+                if (quality != 0) EXPECT_EQ(drawnOutside, 0u);
+            }
     }
 }
 

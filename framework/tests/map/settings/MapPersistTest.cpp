@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -321,10 +322,14 @@ TEST(MapPersist, ABoundarySlotHoldingAnotherClassIsRefused) {
 }
 
 TEST(MapPersist, WritingARecordWithoutItsDrawingSettingsWritesNothing) {
+    // A caller's mistake: the writer asserts (on standard error, captured here) and refuses.
     Descriptor d = Varied();
     d.fLineStyles = nullptr;
     Bytes bytes;
+    testing::internal::CaptureStderr();
     EXPECT_THROW(bytes = WriteDescriptor(d), IPersistable::Error);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Assertion failed: 'complete'"), std::string::npos) << report;
     EXPECT_TRUE(bytes.empty());
 }
 
