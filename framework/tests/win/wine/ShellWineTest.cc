@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "DocumentWindows.h"
+#include "FrameMenusWineTest.h"
 #include "MDIFrameWindow.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
@@ -455,6 +456,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
         return frame && PostMessageW(frame, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    // The frame menus' tests run in a process of their own.
+    if (documentPath == "/menus")
+        return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
+                                       arguments.size() > 2 ? arguments[2] : std::string());
     auto boxes = std::make_shared<ScriptedBoxes>();
     ShellBoxes::Set(boxes);
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
