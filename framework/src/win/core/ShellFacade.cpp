@@ -539,12 +539,20 @@ std::string ProjectionNameOf(int command) noexcept {
     return name;
 }
 
+void UpdateProjectionChecks(DocumentId document) noexcept {
+    ReportingErrors([&] {
+        const auto& menus = FrameMenus().projectionMenus;
+        if (menus && HandlerOf(document)) menus->UpdateChecks({});
+    });
+}
+
 bool ChooseProjection(DocumentId document, int command) noexcept {
     bool placed = false;
     ReportingErrors([&] {
         const std::string name = ProjectionNameOf(command);
         const auto handler = HandlerOf(document);
-        if (name.empty() || !handler) return;
+        // Without a modifier the choice changes the selected maps, and no map is selected.
+        if (name.empty() || !handler || !FrameMenus().projectionMenus->fModifierDown) return;
         DocumentController controller(handler->GetModel());
         placed = controller.AddMap(1, UTF8String(name), 0, 2.0);
     });

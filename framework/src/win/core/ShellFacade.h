@@ -134,9 +134,14 @@ void ResetProjectionChecks() noexcept;
 bool IsProjectionCommand(int command) noexcept;
 // The registered name of the projection behind an item; empty for any other command.
 std::string ProjectionNameOf(int command) noexcept;
-// A projection item chosen for the document: until the document view with its selection is in
-// the shell, a new map of that projection is placed through the document's controller, as the
-// view does with a modifier key down. False when nothing was placed (reported).
+// The document view's part before the bar opens, for a document shown without one (the shell
+// has no document view yet, so no map is selected): with a modifier key down every projection
+// item is enabled and none checked; otherwise they stay grey.
+void UpdateProjectionChecks(DocumentId document) noexcept;
+// A projection item chosen for the document, as its view takes it with nothing selected: with a
+// modifier key down at the last UpdateProjectionChecks a new map of that projection is placed
+// through the document's controller; otherwise no selected map changes. True when a map was
+// placed; failures are reported.
 bool ChooseProjection(DocumentId document, int command) noexcept;
 
 // Builds the Script menu on the Script pop-up (the previous one goes), over the scripts folders.

@@ -108,7 +108,10 @@ void BuildScriptMenu() {
     if (gScriptMenuHandle) ShellFacade::BuildScriptMenu(reinterpret_cast<std::uintptr_t>(gScriptMenuHandle));
 }
 
-void ResetChecks() { ShellFacade::ResetProjectionChecks(); }
+void ResetChecks(ShellFacade::DocumentId activeDocument) {
+    ShellFacade::ResetProjectionChecks();
+    if (activeDocument) ShellFacade::UpdateProjectionChecks(activeDocument);
+}
 
 void RefreshLists() {
     UpdateRecentFilesMenu();

@@ -29,10 +29,11 @@ void BuildProjectionMenus();
 // Builds the Script menu on gScriptMenuHandle (whether or not the bar shows it).
 void BuildScriptMenu();
 
-// The menu bar is about to open: ResetChecks greys and unchecks the projection items (before the
-// document view enables and checks its own); RefreshLists brings "Open Recent" and the Script menu
-// up to date.
-void ResetChecks();
+// The menu bar is about to open: ResetChecks greys and unchecks the projection items, then, for
+// the active document (0 for none), answers as its document view will once the shell has one
+// (nothing selected: enabled only with a modifier key down); RefreshLists brings "Open Recent"
+// and the Script menu up to date.
+void ResetChecks(ShellFacade::DocumentId activeDocument);
 void RefreshLists();
 
 // WM_MEASUREITEM and WM_DRAWITEM of the frame: true when the item was one of the bar's

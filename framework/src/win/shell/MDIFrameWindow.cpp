@@ -227,8 +227,8 @@ void ResetMenuItems(HMENU menu, std::initializer_list<UINT> commands) {
 void MDIFrameWindow::OnInitMenu(HMENU menu) {
     for (int id : gEnableQueryCommands)
         WinUIGlobals::EnableMenuItemByCommand(menu, UINT(id), SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) != 0);
-    FrameMenus::ResetChecks();
     MDIChildDocumentWindow* child = GetActiveChild();
+    FrameMenus::ResetChecks(child ? child->GetDocument() : 0);
     auto update = [child](UINT message) {
         if (child) SendMessageW(child->hwnd, message, 0, 0);
     };

@@ -280,15 +280,35 @@ void TestProjectionCommand(HWND frame) {
               "each projection item has its own command from the pool");
     if (items.empty()) return;
 
-    // The first cylindric item: its projection reaches the document's controller as a new map.
+    // Nothing is selected (the shell has no document view yet): without a modifier key the
+    // choice changes no map; with Shift down as the bar opens every item is enabled and the choice
+    // places a new map of that projection through the document's controller.
     const UINT command = items.front().first;
     const std::string name = ShellFacade::ProjectionNameOf(int(command));
     const auto before = FrameMenusTestSupport::MapProjectionsOfFirstDocument();
     SendMessageW(frame, WM_COMMAND, command, 0);
+    PumpMenus(100);
+    MenuCheck(FrameMenusTestSupport::MapProjectionsOfFirstDocument() == before,
+              "without a modifier key and with no map selected, choosing a projection changes nothing");
+
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    bool allEnabled = true;
+    for (const auto& [id, text] : items) {
+        const UINT state = GetMenuState(gMenuBar, id, MF_BYCOMMAND);
+        allEnabled = allEnabled && !(state & (MF_GRAYED | MF_CHECKED));
+    }
+    MenuCheck(allEnabled, "with Shift down as the bar opens, every projection item is enabled and none checked");
+    SendMessageW(frame, WM_COMMAND, command, 0);
     PumpMenus(300);
     const auto after = FrameMenusTestSupport::MapProjectionsOfFirstDocument();
     MenuCheck(!name.empty() && after.size() == before.size() + 1 && !after.empty() && after.front() == name,
-              "choosing \"" + items.front().second + "\" places a map of " + name + " in the active document (" +
+              "then choosing \"" + items.front().second + "\" places a map of " + name + " in the active document (" +
                   std::to_string(before.size()) + " -> " + std::to_string(after.size()) + " maps)");
 }
 
