@@ -4,6 +4,7 @@
 #include "win/core/ShellFacade.h"
 
 #include "DrainedErrorQueue.h"
+#include "ProjectionCatalogueLines.h"
 #include "TestRoot.h"
 
 #include "controller/documents/RecentFiles.h"
@@ -103,21 +104,6 @@ protected:
     TestRoot fRoot;
 };
 
-// The catalogue's tree under one class as "name" lines, a family as "name{...}".
-std::string CatalogueLines(const ProjectionHierarchy::Class& projectionClass) {
-    std::string lines;
-    for (const auto& child : projectionClass.GetChildren()) {
-        lines += child->GetLocalizedName().s;
-        if (const auto family = child->AsFamily()) {
-            lines += "{";
-            for (const auto& member : family->GetChildren()) lines += member->GetLocalizedName().s + ";";
-            lines += "}";
-        }
-        lines += ";";
-    }
-    return lines;
-}
-
 std::string RecordedLines(std::uintptr_t menu) {
     std::string lines;
     for (const auto& item : Recorded().menus[menu]) {
@@ -139,7 +125,7 @@ TEST_F(FrameMenusFacade, ProjectionMenusHoldTheCatalogueClassByClassAndNameTheCh
     ASSERT_EQ(catalogue->GetChildren().size(), 6u);
     std::size_t projections = 0;
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(RecordedLines(popUps[i]), CatalogueLines(*catalogue->GetChildren()[i])) << "class " << i;
+        EXPECT_EQ(RecordedLines(popUps[i]), ProjectionCatalogueLines(*catalogue->GetChildren()[i])) << "class " << i;
         projections += Recorded().menus[popUps[i]].size();
     }
     ASSERT_GT(projections, 100u);
@@ -189,7 +175,7 @@ TEST_F(FrameMenusFacade, ARebuildReplacesTheMenusAndUninstallingDestroysTheirSub
     const auto second = PopUps(6);
     ASSERT_TRUE(ShellFacade::BuildProjectionMenus(second));
     EXPECT_EQ(Recorded().destroyed.size(), families);
-    EXPECT_EQ(RecordedLines(second[3]), CatalogueLines(*ProjectionHierarchy::Build()->GetChildren()[3]));
+    EXPECT_EQ(RecordedLines(second[3]), ProjectionCatalogueLines(*ProjectionHierarchy::Build()->GetChildren()[3]));
     const std::uint32_t command = Recorded().menus[second[0]].front().command;
     EXPECT_TRUE(ShellFacade::IsProjectionCommand(int(command)));
 

@@ -1,6 +1,7 @@
 // The menu tests' window into the core, built by g++ into the tests' copy of the core.
 
 #include "FrameMenusTestSupport.h"
+#include "../ProjectionCatalogueLines.h"
 
 #include "controller/documents/DocumentFileHandler.h"
 #include "controller/documents/RecentFiles.h"
@@ -9,7 +10,6 @@
 #include "document/model/ModelObject.h"
 #include "map/settings/MapAttributes.h"
 #include "runtime/files/Folders.h"
-#include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,22 +17,11 @@
 namespace FrameMenusTestSupport {
 
 std::string ProjectionClassLines(int index) noexcept {
-    std::string lines;
     try {
-        const auto catalogue = ProjectionHierarchy::Build();
-        for (const auto& child : catalogue->GetChildren().at(std::size_t(index))->GetChildren()) {
-            lines += child->GetLocalizedName().s;
-            if (const auto family = child->AsFamily()) {
-                lines += "{";
-                for (const auto& member : family->GetChildren()) lines += member->GetLocalizedName().s + ";";
-                lines += "}";
-            }
-            lines += ";";
-        }
+        return ProjectionCatalogueLines(*ProjectionHierarchy::Build()->GetChildren().at(std::size_t(index)));
     } catch (...) {
-        lines = "(no catalogue)";
+        return "(no catalogue)";
     }
-    return lines;
 }
 
 bool WriteUserScript(const std::string& name, const std::string& text) noexcept {

@@ -14,6 +14,7 @@
 #include "ShellStartup.h"
 #include "SplashWindow.h"
 #include "WinUIGlobals.h"
+#include "WineChecks.h"
 #include "WindowBase.h"
 #include "win/core/ShellFacade.h"
 
@@ -27,27 +28,8 @@
 
 namespace {
 
-int gMenuFailures = 0;
-int gMenuChecks = 0;
-
-void MenuCheck(bool holds, const std::string& what) {
-    ++gMenuChecks;
-    if (!holds) ++gMenuFailures;
-    std::printf("%s %s\n", holds ? "[  OK  ]" : "[ FAIL ]", what.c_str());
-    std::fflush(stdout);
-}
-
-void PumpMenus(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
+using WineChecks::Check;
+using WineChecks::Pump;
 
 class RecordingBoxes final : public IShellMessageBoxes {
 public:
@@ -95,9 +77,9 @@ int PositionOf(HMENU menu, UINT command) {
 
 void TestProjectionClassMenus(HWND frame) {
     const auto& popUps = FrameMenus::ProjectionClassMenus();
-    MenuCheck(popUps.size() == 6, "six projection-class pop-ups are built");
+    Check(popUps.size() == 6, "six projection-class pop-ups are built");
     // Script is shown, Test is not: File Edit Map Projection, the six, Object View Window Script Help.
-    MenuCheck(GetMenuItemCount(gMenuBar) == 15 && ItemText(gMenuBar, 10) == "&Object" &&
+    Check(GetMenuItemCount(gMenuBar) == 15 && ItemText(gMenuBar, 10) == "&Object" &&
                   GetSubMenu(gMenuBar, 13) == gScriptMenuHandle,
               "they stand at bar positions 4 to 9, before Object (" + std::to_string(GetMenuItemCount(gMenuBar)) +
                   " items, 10 is " + ItemText(gMenuBar, 10) + ")");
@@ -109,11 +91,11 @@ void TestProjectionClassMenus(HWND frame) {
         ownerDrawn = GetMenuItemInfoW(gMenuBar, UINT(4 + i), TRUE, &info) && (info.fType & MFT_OWNERDRAW) &&
                      info.dwItemData == ULONG_PTR(i) && info.hSubMenu == popUps[std::size_t(i)];
     }
-    MenuCheck(ownerDrawn, "each is an owner-drawn pop-up whose item data is its class index");
+    Check(ownerDrawn, "each is an owner-drawn pop-up whose item data is its class index");
     for (std::size_t i = 0; i < popUps.size(); ++i) {
         const std::string expected = FrameMenusTestSupport::ProjectionClassLines(int(i));
         const std::string shown = PopUpLines(popUps[i]);
-        MenuCheck(shown == expected && shown.size() > 20,
+        Check(shown == expected && shown.size() > 20,
                   "class " + std::to_string(i) + " lists the catalogue's projections and families in order" +
                       (shown == expected ? "" : ":\n  shown    " + shown + "\n  expected " + expected));
     }
@@ -124,7 +106,7 @@ void TestProjectionClassMenus(HWND frame) {
     measure.CtlType = ODT_MENU;
     measure.itemData = 2;
     const LRESULT measured = SendMessageW(frame, WM_MEASUREITEM, 0, LPARAM(&measure));
-    MenuCheck(measured == TRUE && icons.size() == 6 && icons[2].bitmap && measure.itemWidth == 26 &&
+    Check(measured == TRUE && icons.size() == 6 && icons[2].bitmap && measure.itemWidth == 26 &&
                   int(measure.itemHeight) == GetSystemMetrics(SM_CYMENU),
               "an item measures as its icon's width (" + std::to_string(measure.itemWidth) +
                   ") by the menu bar's height (" + std::to_string(measure.itemHeight) + ")");
@@ -133,7 +115,7 @@ void TestProjectionClassMenus(HWND frame) {
     other.itemData = 6;
     other.itemWidth = 7;
     SendMessageW(frame, WM_MEASUREITEM, 0, LPARAM(&other));
-    MenuCheck(other.itemWidth == 7, "an owner-drawn item that is not a projection class is left alone");
+    Check(other.itemWidth == 7, "an owner-drawn item that is not a projection class is left alone");
 }
 
 // Draws class item 3 (the azimuthal disc, its centre at 13, 8 of the 26 x 16 icon) into a
@@ -177,15 +159,15 @@ void TestDrawing(HWND frame) {
     } cases[] = {{0, bar, "plain"}, {ODS_GRAYED, bar, "greyed"}, {ODS_SELECTED, highlight, "selected"},
                  {ODS_FOCUS, highlight, "focused"}, {ODS_HOTLIGHT, highlight, "hot"}};
     for (const Case& c : cases)
-        MenuCheck(DrawnPixel(frame, c.state, 1, 1) == c.background && DrawnPixel(frame, c.state, 38, 18) == c.background,
+        Check(DrawnPixel(frame, c.state, 1, 1) == c.background && DrawnPixel(frame, c.state, 38, 18) == c.background,
                   std::string("a ") + c.what + " item's background is the " +
                       (c.background == bar ? "menu bar's colour" : "highlight colour"));
     // Centred: the icon's origin is ((40 - 26) / 2, (20 - 16) / 2) = (7, 2), so its centre, dark
     // where the disc's cross meets, lands at (20, 10); (10, 10) is outside the disc.
     const COLORREF centre = DrawnPixel(frame, 0, 20, 10);
-    MenuCheck(GetRValue(centre) < 90 && GetGValue(centre) < 110 && GetBValue(centre) < 130,
+    Check(GetRValue(centre) < 90 && GetGValue(centre) < 110 && GetBValue(centre) < 130,
               "the icon is drawn centred in the item (its centre pixel is the cross's ink)");
-    MenuCheck(DrawnPixel(frame, 0, 10, 10) == bar, "around the icon the background shows through its alpha");
+    Check(DrawnPixel(frame, 0, 10, 10) == bar, "around the icon the background shows through its alpha");
 }
 
 void TestScriptMenu(HWND frame) {
@@ -193,9 +175,9 @@ void TestScriptMenu(HWND frame) {
     const int count = GetMenuItemCount(gScriptMenuHandle);
     std::string texts;
     for (int i = 0; i < count; ++i) texts += ItemText(gScriptMenuHandle, i) + ";";
-    MenuCheck(texts == "Cancel script;;Atlas grid;Spin;", "the Script menu lists the scripts folder: " + texts);
+    Check(texts == "Cancel script;;Atlas grid;Spin;", "the Script menu lists the scripts folder: " + texts);
     const auto state = [](int position) { return GetMenuState(gScriptMenuHandle, UINT(position), MF_BYPOSITION); };
-    MenuCheck(count == 4 && (state(0) & MF_GRAYED) && (state(1) & MF_SEPARATOR) && !(state(2) & MF_GRAYED) &&
+    Check(count == 4 && (state(0) & MF_GRAYED) && (state(1) & MF_SEPARATOR) && !(state(2) & MF_GRAYED) &&
                   !(state(3) & MF_GRAYED),
               "\"Cancel script\" is grey while no script runs, the scripts are enabled");
     if (count != 4) return;
@@ -203,20 +185,20 @@ void TestScriptMenu(HWND frame) {
     // Choosing "Spin" runs it: while it runs, Cancel is enabled and the scripts are grey.
     SendMessageW(frame, WM_COMMAND, GetMenuItemID(gScriptMenuHandle, 3), 0);
     // The script's thread says it runs once it has started.
-    for (int i = 0; i < 100 && !FrameMenusTestSupport::ScriptRunning(); ++i) PumpMenus(20);
-    MenuCheck(FrameMenusTestSupport::ScriptRunning(), "choosing a script item starts the script");
+    for (int i = 0; i < 100 && !FrameMenusTestSupport::ScriptRunning(); ++i) Pump(20);
+    Check(FrameMenusTestSupport::ScriptRunning(), "choosing a script item starts the script");
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    MenuCheck(!(state(0) & MF_GRAYED) && (state(2) & MF_GRAYED) && (state(3) & MF_GRAYED),
+    Check(!(state(0) & MF_GRAYED) && (state(2) & MF_GRAYED) && (state(3) & MF_GRAYED),
               "while it runs, \"Cancel script\" is enabled and the scripts are grey");
     SendMessageW(frame, WM_COMMAND, GetMenuItemID(gScriptMenuHandle, 0), 0);
-    for (int i = 0; i < 100 && FrameMenusTestSupport::ScriptRunning(); ++i) PumpMenus(50);
-    MenuCheck(!FrameMenusTestSupport::ScriptRunning(), "\"Cancel script\" ends the looping script");
-    PumpMenus(200);
+    for (int i = 0; i < 100 && FrameMenusTestSupport::ScriptRunning(); ++i) Pump(50);
+    Check(!FrameMenusTestSupport::ScriptRunning(), "\"Cancel script\" ends the looping script");
+    Pump(200);
 
     // A script added meanwhile is listed at the next opening.
     FrameMenusTestSupport::WriteUserScript("Bathymetry.lua", "-- nothing\n");
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    MenuCheck(GetMenuItemCount(gScriptMenuHandle) == 5 && ItemText(gScriptMenuHandle, 3) == "Bathymetry",
+    Check(GetMenuItemCount(gScriptMenuHandle) == 5 && ItemText(gScriptMenuHandle, 3) == "Bathymetry",
               "a script added to the folder appears when the menu bar next opens");
 }
 
@@ -226,7 +208,7 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
     const HMENU recent = FrameMenus::RecentFilesMenu();
     const int save = PositionOf(gFileMenu, 57603);
-    MenuCheck(recent && save > 0 && GetSubMenu(gFileMenu, save - 1) == recent && ItemText(gFileMenu, save - 1) == "Open Recent",
+    Check(recent && save > 0 && GetSubMenu(gFileMenu, save - 1) == recent && ItemText(gFileMenu, save - 1) == "Open Recent",
               "\"Open Recent\" stands in the File menu right before Save");
     if (!recent) return;
     const std::string name = documentPath.substr(documentPath.rfind('/') + 1);
@@ -235,33 +217,33 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes
     for (int i = 0; i < GetMenuItemCount(recent); ++i)
         lines += std::to_string(GetMenuItemID(recent, i)) + " " + ItemText(recent, i) + ";";
     const std::string expected = "49900 1  Gone;49901 2  " + stem + ";49999 Clear Recents;";
-    MenuCheck(lines == expected, "its items: " + lines);
+    Check(lines == expected, "its items: " + lines);
 
     // Opening the bar again with the same list keeps the very items (no rebuild).
     const HMENU before = recent;
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    MenuCheck(FrameMenus::RecentFilesMenu() == before && GetMenuItemCount(recent) == 3 &&
+    Check(FrameMenus::RecentFilesMenu() == before && GetMenuItemCount(recent) == 3 &&
                   PositionOf(gFileMenu, 57603) == save,
               "opening the bar again neither doubles the items nor inserts a second \"Open Recent\"");
 
     // The missing file: taken off the list, its failure shown once through the error box.
     boxes.shown.clear();
     SendMessageW(frame, WM_COMMAND, 49900, 0);
-    PumpMenus(300);
+    Pump(300);
     const auto listed = ShellFacade::RecentFiles();
-    MenuCheck(listed.size() == 1 && listed[0].path == documentPath, "choosing a recent file that is gone drops it from the list");
-    MenuCheck(boxes.shown.size() == 1 && boxes.shown[0].rfind("Error: ", 0) == 0,
+    Check(listed.size() == 1 && listed[0].path == documentPath, "choosing a recent file that is gone drops it from the list");
+    Check(boxes.shown.size() == 1 && boxes.shown[0].rfind("Error: ", 0) == 0,
               "and shows the open failure: " + (boxes.shown.empty() ? std::string("(none)") : boxes.shown[0]));
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    MenuCheck(GetMenuItemCount(recent) == 2 && ItemText(recent, 0) == "1  " + stem,
+    Check(GetMenuItemCount(recent) == 2 && ItemText(recent, 0) == "1  " + stem,
               "the menu follows the list at the next opening");
 
     // An id past the shown entries does nothing; the existing file opens in a window.
     SendMessageW(frame, WM_COMMAND, 49905, 0);
-    MenuCheck(DocumentWindowManagerWin::AllWindows().empty(), "an id past the shown entries opens nothing");
+    Check(DocumentWindowManagerWin::AllWindows().empty(), "an id past the shown entries opens nothing");
     SendMessageW(frame, WM_COMMAND, 49900, 0);
-    PumpMenus(200);
-    MenuCheck(DocumentWindowManagerWin::AllWindows().size() == 1, "choosing a recent file opens it in a document window");
+    Pump(200);
+    Check(DocumentWindowManagerWin::AllWindows().size() == 1, "choosing a recent file opens it in a document window");
 }
 
 void TestProjectionCommand(HWND frame) {
@@ -274,9 +256,9 @@ void TestProjectionCommand(HWND frame) {
         allGrey = allGrey && (GetMenuState(gMenuBar, id, MF_BYCOMMAND) & MF_GRAYED);
         ids.insert(id);
     }
-    MenuCheck(allGrey, "opening the bar greys every projection item until a document view enables them (" +
+    Check(allGrey, "opening the bar greys every projection item until a document view enables them (" +
                            std::to_string(items.size()) + " items)");
-    MenuCheck(ids.size() == items.size() && *ids.begin() >= 51000 && *ids.rbegin() < 57600,
+    Check(ids.size() == items.size() && *ids.begin() >= 51000 && *ids.rbegin() < 57600,
               "each projection item has its own command from the pool");
     if (items.empty()) return;
 
@@ -287,8 +269,8 @@ void TestProjectionCommand(HWND frame) {
     const std::string name = ShellFacade::ProjectionNameOf(int(command));
     const auto before = FrameMenusTestSupport::MapProjectionsOfFirstDocument();
     SendMessageW(frame, WM_COMMAND, command, 0);
-    PumpMenus(100);
-    MenuCheck(FrameMenusTestSupport::MapProjectionsOfFirstDocument() == before,
+    Pump(100);
+    Check(FrameMenusTestSupport::MapProjectionsOfFirstDocument() == before,
               "without a modifier key and with no map selected, choosing a projection changes nothing");
 
     BYTE keys[256];
@@ -303,11 +285,11 @@ void TestProjectionCommand(HWND frame) {
         const UINT state = GetMenuState(gMenuBar, id, MF_BYCOMMAND);
         allEnabled = allEnabled && !(state & (MF_GRAYED | MF_CHECKED));
     }
-    MenuCheck(allEnabled, "with Shift down as the bar opens, every projection item is enabled and none checked");
+    Check(allEnabled, "with Shift down as the bar opens, every projection item is enabled and none checked");
     SendMessageW(frame, WM_COMMAND, command, 0);
-    PumpMenus(300);
+    Pump(300);
     const auto after = FrameMenusTestSupport::MapProjectionsOfFirstDocument();
-    MenuCheck(!name.empty() && after.size() == before.size() + 1 && !after.empty() && after.front() == name,
+    Check(!name.empty() && after.size() == before.size() + 1 && !after.empty() && after.front() == name,
               "then choosing \"" + items.front().second + "\" places a map of " + name + " in the active document (" +
                   std::to_string(before.size()) + " -> " + std::to_string(after.size()) + " maps)");
 }
@@ -379,9 +361,9 @@ void TestOpenedMenuPicture(HWND frame) {
     SetTimer(nullptr, 0, 700, CaptureOpenMenu);
     TrackPopupMenuEx(popUps[3], TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, frame, nullptr);
     HiliteMenuItem(frame, gMenuBar, 4 + 3, MF_BYPOSITION | MF_UNHILITE);
-    MenuCheck(item.right - item.left >= 26, "the azimuthal item in the bar is at least its icon wide (" +
+    Check(item.right - item.left >= 26, "the azimuthal item in the bar is at least its icon wide (" +
                                                 std::to_string(item.right - item.left) + " px)");
-    MenuCheck(gShotTaken && gShotColours >= 3,
+    Check(gShotTaken && gShotColours >= 3,
               "the opened projection menu is on the screen and not blank (" + std::to_string(gShotColours) + " colours)");
 }
 
@@ -406,15 +388,15 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
     FrameMenus::BuildProjectionMenus();  // once only: no second set in the bar
     SplashWindow::SetTimeLimitMilliseconds(200);
     MDIFrameWindow* frame = MDIFrameWindow::Create();
-    MenuCheck(frame != nullptr, "the frame is created with the menu bar");
+    Check(frame != nullptr, "the frame is created with the menu bar");
     if (!frame) return 1;
     MDIFrameWindow::RestorePlacement();
-    PumpMenus(600);
+    Pump(600);
 
     TestProjectionClassMenus(frame->hwnd);
     TestDrawing(frame->hwnd);
     TestScriptMenu(frame->hwnd);
-    if (documentPath.empty()) MenuCheck(false, "the menu tests need a document path");
+    if (documentPath.empty()) Check(false, "the menu tests need a document path");
     else {
         TestRecentFiles(frame->hwnd, documentPath, *boxes);
         TestProjectionCommand(frame->hwnd);
@@ -424,10 +406,10 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
     // Close the document without a question, then the frame.
     for (auto* child : DocumentWindowManagerWin::AllWindows()) SendMessageW(frame->Client(), WM_MDIDESTROY, WPARAM(child->hwnd), 0);
     DestroyWindow(frame->hwnd);
-    PumpMenus(100);
+    Pump(100);
     ShellFacade::Stop();
-    std::printf("%d checks, %d failed\n", gMenuChecks, gMenuFailures);
-    return gMenuFailures;
+    std::printf("%d checks, %d failed\n", WineChecks::gChecks, WineChecks::gFailures);
+    return WineChecks::gFailures;
 }
 
 }  // namespace FrameMenusWineTest
