@@ -244,6 +244,14 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes
     SendMessageW(frame, WM_COMMAND, 49900, 0);
     Pump(200);
     Check(DocumentWindowManagerWin::AllWindows().size() == 1, "choosing a recent file opens it in a document window");
+
+    // "Clear Recents" empties the list; the menu keeps only itself.
+    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_COMMAND, 49999, 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    Check(ShellFacade::RecentFiles().empty() && GetMenuItemCount(recent) == 1 &&
+              GetMenuItemID(recent, 0) == 49999,
+          "\"Clear Recents\" empties the list and the menu");
 }
 
 void TestProjectionCommand(HWND frame) {
