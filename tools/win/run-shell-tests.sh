@@ -41,6 +41,11 @@ status=0
 echo "== in-process window tests"
 wine "$shell_dir/test_win_shell.exe.so" "$document" || status=$?
 [ "$status" -eq 0 ] || echo "test_win_shell: $status failed checks"
+echo "== the frame's menus (an opened projection menu is captured into ${shot%.png}-menu.png)"
+menus_status=0
+wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || menus_status=$?
+[ "$menus_status" -eq 0 ] || { echo "test_win_shell /menus: $menus_status failed checks"; status=1; }
+[ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 

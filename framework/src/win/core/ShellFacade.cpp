@@ -16,6 +16,14 @@
 #include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "platform/Messages.h"
+// The frame's menus.
+#include "controller/documents/DocumentController.h"
+#include "controller/documents/RecentFiles.h"
+#include "controller/scripting/ScriptMenuRunner.h"
+#include "runtime/files/Folders.h"
+#include "uimodel/menus/MenuModel.h"
+#include "uimodel/projectionmenus/ProjectionMenus.h"
+#include "uimodel/scriptmenu/ScriptMenu.h"
 
 #include <png.h>
 
@@ -153,6 +161,7 @@ void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept {
 
 void Stop() noexcept {
     auto& state = Facade();
+    UninstallMenus();
     ReportingErrors([&] {
         PreferenceStore::SaveIfChanged();
         ThreadRenderedMessageWindows::Get().Destroy();
@@ -414,6 +423,190 @@ std::string VersionLine() noexcept {
     std::string line = "Version";
     ReportingErrors([&] { line = "Version " + AppInfo::Version().s + " " + AppInfo::Platform().s; });
     return line;
+}
+
+// ---- the frame's menus ----------------------------------------------------------------------------
+namespace {
+
+// The core's menu model over the shell's menus.
+class ShellMenuBackend final : public CoreUI::IMenuBackend {
+public:
+    explicit ShellMenuBackend(const MenuBackend& shell) : fShell(shell) {}
+    CoreUI::MenuHandle CreateMenu() override { return fShell.createMenu(); }
+    void DestroyMenu(CoreUI::MenuHandle menu) override { fShell.destroyMenu(menu); }
+    void AppendString(CoreUI::MenuHandle menu, std::uint32_t command, const UTF8String& text) override {
+        fShell.appendString(menu, command, text.s);
+    }
+    void AppendSubMenu(CoreUI::MenuHandle menu, std::uint32_t command, const UTF8String& text,
+                       CoreUI::MenuHandle subMenu) override {
+        fShell.appendSubMenu(menu, command, text.s, subMenu);
+    }
+    void AppendSeparator(CoreUI::MenuHandle menu) override { fShell.appendSeparator(menu); }
+    int ItemCount(CoreUI::MenuHandle menu) override { return fShell.itemCount(menu); }
+    void DeleteAt(CoreUI::MenuHandle menu, int position) override { fShell.deleteAt(menu, position); }
+    void EnableCommand(CoreUI::MenuHandle menu, std::uint32_t command, bool enabled) override {
+        fShell.enableCommand(menu, command, enabled);
+    }
+    void SetCheckMark(CoreUI::MenuHandle menu, std::uint32_t command, CoreUI::CheckMark mark) override {
+        fShell.setCheckMark(menu, command, int(mark));
+    }
+
+private:
+    MenuBackend fShell;
+};
+
+// The keyboard as the shell reads it; the screen's resolution stays the previous service's.
+class ShellInputState final : public CoreUI::IInputState {
+public:
+    ShellInputState(unsigned (*modifierKeys)(), std::shared_ptr<CoreUI::IInputState> screen)
+        : fModifierKeys(modifierKeys), fScreen(std::move(screen)) {}
+    unsigned ModifierKeys() override { return fModifierKeys(); }
+    double ScreenPixelsPerInch() override { return fScreen ? fScreen->ScreenPixelsPerInch() : 96.0; }
+
+private:
+    unsigned (*fModifierKeys)();
+    std::shared_ptr<CoreUI::IInputState> fScreen;
+};
+
+struct FrameMenusState {
+    bool installed = false;
+    std::shared_ptr<CoreUI::IMenuBackend> previousBackend;
+    std::shared_ptr<CoreUI::IInputState> previousInput;
+    // Owned here, not through ProjectionMenus::Current: they must go before the shell's menu
+    // backend does.
+    std::shared_ptr<ProjectionMenus> projectionMenus;
+    std::shared_ptr<ScriptMenus::ScriptMenu> scriptMenu;
+};
+
+FrameMenusState& FrameMenus() {
+    static FrameMenusState state;
+    return state;
+}
+
+}  // namespace
+
+void InstallMenus(const MenuBackend& backend) noexcept {
+    auto& menus = FrameMenus();
+    ReportingErrors([&] {
+        auto previousBackend = CoreUI::SetMenuBackend(std::make_shared<ShellMenuBackend>(backend));
+        auto previousInput = CoreUI::SetInputState(nullptr);
+        CoreUI::SetInputState(std::make_shared<ShellInputState>(backend.modifierKeys, previousInput));
+        if (!menus.installed) {
+            menus.previousBackend = std::move(previousBackend);
+            menus.previousInput = std::move(previousInput);
+        }
+        menus.installed = true;
+    });
+}
+
+void UninstallMenus() noexcept {
+    auto& menus = FrameMenus();
+    ReportingErrors([&] {
+        menus.scriptMenu.reset();
+        menus.projectionMenus.reset();
+        if (!menus.installed) return;
+        CoreUI::SetMenuBackend(std::move(menus.previousBackend));
+        CoreUI::SetInputState(std::move(menus.previousInput));
+        menus.installed = false;
+    });
+}
+
+bool BuildProjectionMenus(const std::vector<std::uintptr_t>& popUps) noexcept {
+    auto& menus = FrameMenus();
+    return ReportingErrors([&] {
+        menus.projectionMenus.reset();
+        const std::vector<CoreUI::MenuHandle> handles(popUps.begin(), popUps.end());
+        menus.projectionMenus = std::make_shared<ProjectionMenus>(handles);
+    });
+}
+
+void ResetProjectionChecks() noexcept {
+    ReportingErrors([] {
+        if (const auto& menus = FrameMenus().projectionMenus) menus->ResetChecks();
+    });
+}
+
+bool IsProjectionCommand(int command) noexcept {
+    const auto& menus = FrameMenus().projectionMenus;
+    return command > 0 && menus && menus->OwnsCommand(std::uint32_t(command));
+}
+
+std::string ProjectionNameOf(int command) noexcept {
+    std::string name;
+    ReportingErrors([&] {
+        if (IsProjectionCommand(command)) name = FrameMenus().projectionMenus->GetProjectionName(std::uint32_t(command)).s;
+    });
+    return name;
+}
+
+void UpdateProjectionChecks(DocumentId document) noexcept {
+    ReportingErrors([&] {
+        const auto& menus = FrameMenus().projectionMenus;
+        if (menus && HandlerOf(document)) menus->UpdateChecks({});
+    });
+}
+
+bool ChooseProjection(DocumentId document, int command) noexcept {
+    bool placed = false;
+    ReportingErrors([&] {
+        const std::string name = ProjectionNameOf(command);
+        const auto handler = HandlerOf(document);
+        // Without a modifier the choice changes the selected maps, and no map is selected.
+        if (name.empty() || !handler || !FrameMenus().projectionMenus->fModifierDown) return;
+        DocumentController controller(handler->GetModel());
+        placed = controller.AddMap(1, UTF8String(name), 0, 2.0);
+    });
+    return placed;
+}
+
+bool BuildScriptMenu(std::uintptr_t popUp) noexcept {
+    auto& menus = FrameMenus();
+    return ReportingErrors([&] {
+        menus.scriptMenu.reset();
+        menus.scriptMenu = std::make_shared<ScriptMenus::ScriptMenu>(CoreUI::MenuHandle(popUp), LuaScripting::MenuRunner());
+    });
+}
+
+void RebuildScriptMenu() noexcept {
+    ReportingErrors([] {
+        if (const auto& menu = FrameMenus().scriptMenu) menu->Rebuild();
+    });
+}
+
+bool IsScriptCommand(int command) noexcept {
+    const auto& menu = FrameMenus().scriptMenu;
+    return command > 0 && menu && menu->OwnsCommand(std::uint32_t(command));
+}
+
+void RunScriptCommand(DocumentId document, int command) noexcept {
+    ReportingErrors([&] {
+        const auto& menu = FrameMenus().scriptMenu;
+        if (!menu) return;
+        const auto handler = HandlerOf(document);
+        menu->HandleCommand(std::uint32_t(command), handler ? handler->GetModel() : nullptr);
+    });
+}
+
+std::vector<RecentFile> RecentFiles() noexcept {
+    std::vector<RecentFile> files;
+    ReportingErrors([&] {
+        std::vector<::RecentFiles::Entry> entries;
+        ::RecentFiles::GetEntries(entries);
+        for (const auto& entry : entries) files.push_back({entry.displayName.s, entry.path.s});
+    });
+    return files;
+}
+
+void ClearRecentFiles() noexcept {
+    ReportingErrors([] { ::RecentFiles::Clear(); });
+}
+
+void OpenRecentFile(const std::string& path) noexcept {
+    ReportingErrors([&] {
+        const UTF8String file(path);
+        if (!File::Exist(file)) ::RecentFiles::Remove(file);
+        DocumentFileHandler::OpenPath(file);
+    });
 }
 
 }  // namespace ShellFacade

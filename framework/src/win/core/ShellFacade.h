@@ -102,4 +102,65 @@ bool DecodePNG(const void* data, std::size_t size, int& width, int& height, std:
 // "Version <version> <platform>" for the splash.
 std::string VersionLine() noexcept;
 
+// ---- the frame's menus (projection classes, Script, Open Recent) --------------------------------
+// The shell's menus as the core's menu model drives them: a menu is its handle as an integer;
+// texts are UTF-8. Check marks: 0 none, 1 the program's own, 2 the system's. modifierKeys gives
+// the keys down now (1 Shift, 2 Control, 4 Alt).
+struct MenuBackend {
+    std::uintptr_t (*createMenu)() = nullptr;
+    void (*destroyMenu)(std::uintptr_t menu) = nullptr;
+    void (*appendString)(std::uintptr_t menu, std::uint32_t command, const std::string& text) = nullptr;
+    void (*appendSubMenu)(std::uintptr_t menu, std::uint32_t command, const std::string& text,
+                          std::uintptr_t subMenu) = nullptr;
+    void (*appendSeparator)(std::uintptr_t menu) = nullptr;
+    int (*itemCount)(std::uintptr_t menu) = nullptr;
+    void (*deleteAt)(std::uintptr_t menu, int position) = nullptr;
+    void (*enableCommand)(std::uintptr_t menu, std::uint32_t command, bool enabled) = nullptr;
+    void (*setCheckMark)(std::uintptr_t menu, std::uint32_t command, int mark) = nullptr;
+    unsigned (*modifierKeys)() = nullptr;
+};
+// Puts the shell's menus and modifier keys under the core's menu model (until Stop, which puts
+// the previous ones back). Every member must be set.
+void InstallMenus(const MenuBackend& backend) noexcept;
+// Drops the projection and script menus, then puts the previous menu services back (Stop does
+// this too).
+void UninstallMenus() noexcept;
+
+// Builds the projection menus over the six class pop-ups, in class order (the previous set goes);
+// false when the build failed (reported).
+bool BuildProjectionMenus(const std::vector<std::uintptr_t>& popUps) noexcept;
+// Greys and unchecks every projection item (before the menu bar opens).
+void ResetProjectionChecks() noexcept;
+bool IsProjectionCommand(int command) noexcept;
+// The registered name of the projection behind an item; empty for any other command.
+std::string ProjectionNameOf(int command) noexcept;
+// The document view's part before the bar opens, for a document shown without one (the shell
+// has no document view yet, so no map is selected): with a modifier key down every projection
+// item is enabled and none checked; otherwise they stay grey.
+void UpdateProjectionChecks(DocumentId document) noexcept;
+// A projection item chosen for the document, as its view takes it with nothing selected: with a
+// modifier key down at the last UpdateProjectionChecks a new map of that projection is placed
+// through the document's controller; otherwise no selected map changes. True when a map was
+// placed; failures are reported.
+bool ChooseProjection(DocumentId document, int command) noexcept;
+
+// Builds the Script menu on the Script pop-up (the previous one goes), over the scripts folders.
+bool BuildScriptMenu(std::uintptr_t popUp) noexcept;
+// Refills it from the folders (when the menu bar opens).
+void RebuildScriptMenu() noexcept;
+bool IsScriptCommand(int command) noexcept;
+// Cancel, edit or run (against the document's model, none for 0) as the item says.
+void RunScriptCommand(DocumentId document, int command) noexcept;
+
+struct RecentFile {
+    std::string displayName;
+    std::string path;  // POSIX
+    bool operator==(const RecentFile&) const = default;
+};
+std::vector<RecentFile> RecentFiles() noexcept;
+void ClearRecentFiles() noexcept;
+// Opens a recent file; a file that no longer exists is first taken off the list, and its failure
+// to open is queued as an error.
+void OpenRecentFile(const std::string& path) noexcept;
+
 }  // namespace ShellFacade

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "DocumentWindows.h"
+#include "FrameMenus.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
 #include "SplashWindow.h"
@@ -202,6 +203,12 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kCmdAbout: SplashWindow::Show(false); return 0;
     default: break;
     }
+    {
+        // Recent files, and the projection and script items the document view window will take
+        // over once it exists.
+        const MDIChildDocumentWindow* active = GetActiveChild();
+        if (FrameMenus::HandleCommand(id, active ? active->GetDocument() : 0)) return 0;
+    }
     if (MDIChildDocumentWindow* child = GetActiveChild()) SendMessageW(child->hwnd, WM_COMMAND, wParam, lParam);
     return DefFrameProcW(hwnd, fMDIClient, WM_COMMAND, wParam, lParam);
 }
@@ -221,6 +228,7 @@ void MDIFrameWindow::OnInitMenu(HMENU menu) {
     for (int id : gEnableQueryCommands)
         WinUIGlobals::EnableMenuItemByCommand(menu, UINT(id), SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) != 0);
     MDIChildDocumentWindow* child = GetActiveChild();
+    FrameMenus::ResetChecks(child ? child->GetDocument() : 0);
     auto update = [child](UINT message) {
         if (child) SendMessageW(child->hwnd, message, 0, 0);
     };
@@ -233,6 +241,7 @@ void MDIFrameWindow::OnInitMenu(HMENU menu) {
     update(kMsgUpdateQualityMenu);
     ResetMenuItems(hInterruptionsMenu, {40204, 40205, 40215, 40206, 40207, 40208, 40213, 40216, 40210, 40211, 40212});
     update(kMsgUpdateInterruptionsMenu);
+    FrameMenus::RefreshLists();
 }
 
 LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -266,6 +275,12 @@ LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMsgShowErrors: ShowQueuedErrors(); return 0;
         case kMsgDeferredStartup: RunDeferredStartup(); return 0;
         case WM_INITMENU: OnInitMenu(HMENU(wParam)); break;
+        case WM_MEASUREITEM:
+            if (FrameMenus::MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (FrameMenus::DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
         case WM_TIMER:
             if (wParam == kFrameTimer) OnTimer();
             else if (wParam == kSpinTimer) {

@@ -4,3 +4,10 @@
 #define IDB_CHECKMARK 128
 #define IDI_LUMORA 135
 #define IDP_SPLASH 103
+// The projection-class icons of the menu bar, one per class in class order (shell81a: menus).
+#define IDP_PROJECTION_CLASS_0 136
+#define IDP_PROJECTION_CLASS_1 137
+#define IDP_PROJECTION_CLASS_2 138
+#define IDP_PROJECTION_CLASS_3 139
+#define IDP_PROJECTION_CLASS_4 140
+#define IDP_PROJECTION_CLASS_5 141

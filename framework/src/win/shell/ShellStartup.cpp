@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "DocumentWindows.h"
+#include "FrameMenus.h"
 #include "MDIFrameWindow.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
@@ -80,6 +81,8 @@ int Run(HINSTANCE instance) {
     gCheckMarkBitmap = LoadBitmapW(gInstance, MAKEINTRESOURCEW(IDB_CHECKMARK));
     LoadMenus(ShellFacade::SpecialSettingBool("menu/show_script_menu", false),
               ShellFacade::SpecialSettingBool("menu/show_test_menu", false));
+    FrameMenus::BuildProjectionMenus();
+    FrameMenus::BuildScriptMenu();
     const HACCEL accelerators = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
     InitCommonControls();
     if (!LoadLibraryW(L"Riched20.dll")) return kExitNoRichEdit;

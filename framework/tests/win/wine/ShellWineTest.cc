@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "DocumentWindows.h"
+#include "FrameMenusWineTest.h"
 #include "MDIFrameWindow.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
@@ -13,6 +14,7 @@
 #include "ShellTestSupport.h"
 #include "SplashWindow.h"
 #include "WinUIGlobals.h"
+#include "WineChecks.h"
 #include "WindowBase.h"
 #include "win/core/ShellFacade.h"
 
@@ -26,28 +28,8 @@
 
 namespace {
 
-int gFailures = 0;
-int gChecks = 0;
-
-void Check(bool holds, const std::string& what) {
-    ++gChecks;
-    if (!holds) ++gFailures;
-    std::printf("%s %s\n", holds ? "[  OK  ]" : "[ FAIL ]", what.c_str());
-    std::fflush(stdout);
-}
-
-// Runs the queue (timers included) for about `milliseconds`.
-void Pump(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
+using WineChecks::Check;
+using WineChecks::Pump;
 
 struct RecordedBox {
     std::string text;
@@ -455,6 +437,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
         return frame && PostMessageW(frame, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    // The frame menus' tests run in a process of their own.
+    if (documentPath == "/menus")
+        return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
+                                       arguments.size() > 2 ? arguments[2] : std::string());
     auto boxes = std::make_shared<ScriptedBoxes>();
     ShellBoxes::Set(boxes);
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
@@ -474,6 +460,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     else TestFrameAndDocuments(documentPath, *boxes);
 
     ShellFacade::Stop();
-    std::printf("%d checks, %d failed\n", gChecks, gFailures);
-    return gFailures;
+    std::printf("%d checks, %d failed\n", WineChecks::gChecks, WineChecks::gFailures);
+    return WineChecks::gFailures;
 }
