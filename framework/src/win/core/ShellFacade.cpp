@@ -15,6 +15,11 @@
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
+// The frame's application commands (shell81b)
+#include "controller/newmap/NewMapPreferences.h"
+#include "runtime/files/Folders.h"
+#include "runtime/selftest/Benchmarks.h"
+#include "runtime/selftest/UnitTests.h"
 #include "platform/Messages.h"
 
 #include <png.h>
@@ -414,6 +419,79 @@ std::string VersionLine() noexcept {
     std::string line = "Version";
     ReportingErrors([&] { line = "Version " + AppInfo::Version().s + " " + AppInfo::Platform().s; });
     return line;
+}
+
+// ---- the frame's application commands (FrameCommands, shell81b) ---------------------------------
+
+bool NewMapHasChoice(int choice) noexcept {
+    bool has = false;
+    ReportingErrors([&] {
+        const NewMapPreferences& settings = NewMapPreferences::Get();
+        switch (choice) {
+        case kNewMapDatabases: has = settings.HasDatabases(); break;
+        case kNewMapGraticule: has = settings.HasGraticule(); break;
+        case kNewMapLineStyles: has = settings.HasLineStyles(); break;
+        default: break;
+        }
+    });
+    return has;
+}
+
+void EditNewMapChoice(int choice) noexcept {
+    ReportingErrors([&] {
+        switch (choice) {
+        case kNewMapDatabases: NewMapPreferences::EditDatabases(); break;
+        case kNewMapGraticule: NewMapPreferences::EditGraticule(); break;
+        case kNewMapLineStyles: NewMapPreferences::EditLineStyles(); break;
+        default: break;
+        }
+    });
+}
+
+void ResetNewMapChoice(int choice) noexcept {
+    ReportingErrors([&] {
+        NewMapPreferences& settings = NewMapPreferences::Get();
+        switch (choice) {
+        case kNewMapDatabases: settings.ResetDatabases(); break;
+        case kNewMapGraticule: settings.ResetGraticule(); break;
+        case kNewMapLineStyles: settings.ResetLineStyles(); break;
+        default: break;
+        }
+    });
+}
+
+void RunSelfTests() noexcept {
+    ReportingErrors([] { UnitTests::RunAll(); });
+}
+
+std::string RunBenchmarks() noexcept {
+    std::string path;
+    ReportingErrors([&] { path = Benchmarks::RunAll().s; });
+    return path;
+}
+
+std::string WebPageAddress(int page) noexcept {
+    const char* leaf = nullptr;
+    switch (page) {
+    case kWebReleaseNotes: leaf = "/releasenotes"; break;
+    case kWebUpdates: leaf = "/updates"; break;
+    case kWebForums: leaf = "/forums"; break;
+    case kWebReportBug: leaf = "/reportbug"; break;
+    default: return {};
+    }
+    std::string address;
+    ReportingErrors([&] { address = AppInfo::WebSite().s + leaf; });
+    return address;
+}
+
+void OpenWebPage(int page) noexcept {
+    const std::string address = WebPageAddress(page);
+    if (address.empty()) return;
+    ReportingErrors([&] { CoreUI::OpenWithShell(UTF8String(address)); });
+}
+
+void OpenSampleDocuments() noexcept {
+    ReportingErrors([] { CoreUI::OpenWithShell(File::GetFolderPath(File::kSampleDocumentsFolder)); });
 }
 
 }  // namespace ShellFacade

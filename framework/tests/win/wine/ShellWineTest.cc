@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "DocumentWindows.h"
+#include "FrameCommandsWineTest.h"
 #include "MDIFrameWindow.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
@@ -472,6 +473,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     TestPNGResource();
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
     else TestFrameAndDocuments(documentPath, *boxes);
+    gFailures += FrameCommandsWineTest::Run(gChecks);
 
     ShellFacade::Stop();
     std::printf("%d checks, %d failed\n", gChecks, gFailures);
