@@ -31,8 +31,6 @@ enum ApplicationCommand : int {
 class InstalledServices final : public FrameCommands::IServices {
 public:
     void ShowPreferences() override {}
-    void RunSelfTests() override { ShellFacade::RunSelfTests(); }
-    void RunBenchmarks() override { ShellFacade::RunBenchmarks(); }
     void ShowCredits() override {}
     void ShowFontList() override {}
     void ShowUsersManual() override {}
@@ -88,8 +86,8 @@ bool Run(int command) {
     case kCmdResetNewMapLineStyles:
         ShellFacade::ResetNewMapChoice(NewMapChoiceOf(command, kCmdResetNewMapDatabases));
         return true;
-    case kCmdRunTests: services.RunSelfTests(); return true;
-    case kCmdRunBenchmarks: services.RunBenchmarks(); return true;
+    case kCmdRunTests: ShellFacade::RunSelfTests(); return true;
+    case kCmdRunBenchmarks: ShellFacade::RunBenchmarks(); return true;
     case kCmdReleaseNotes: ShellFacade::OpenWebPage(ShellFacade::kWebReleaseNotes); return true;
     case kCmdCheckForUpdates: ShellFacade::OpenWebPage(ShellFacade::kWebUpdates); return true;
     case kCmdForums: ShellFacade::OpenWebPage(ShellFacade::kWebForums); return true;

@@ -11,15 +11,12 @@
 namespace FrameCommands {
 
 // What some commands open lies in parts of the program still to come (the preferences dialog,
-// the credits and font-list pages, the user's manual) or runs for minutes (the self-tests and
-// benchmarks): they go through this interface, which tests replace. The installed one runs the
-// self-tests and benchmarks through the core and shows nothing for the others yet.
+// the credits and font-list pages, the user's manual): they go through this interface, which
+// tests replace. The installed one shows nothing yet.
 class IServices {
 public:
     virtual ~IServices() = default;
     virtual void ShowPreferences() = 0;
-    virtual void RunSelfTests() = 0;
-    virtual void RunBenchmarks() = 0;
     virtual void ShowCredits() = 0;
     virtual void ShowFontList() = 0;
     virtual void ShowUsersManual() = 0;

@@ -5,11 +5,15 @@
 #include "controller/newmap/NewMapPreferences.h"
 #include "runtime/files/Folders.h"
 #include "runtime/persist/PreferenceStore.h"
+#include "runtime/selftest/Benchmarks.h"
+#include "runtime/selftest/UnitTests.h"
 #include "uimodel/coreui/Headless.h"
 
 #include "FrameCommandsTestSupport.h"
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace FrameCommandsTestSupport {
 namespace {
@@ -34,6 +38,10 @@ private:
 };
 
 std::shared_ptr<CountingNewMapDialogs> gNewMapDialogs;
+
+int gProbeSelfTestRuns = 0;
+const UnitTests::Register gProbeSelfTest("ShellFrameCommandProbe", [] { ++gProbeSelfTestRuns; });
+const Benchmarks::Register gProbeBenchmark("ShellFrameCommandProbe", [] { return 0.000001; });
 std::shared_ptr<CoreUI::RecordingShell> gRecordingShell;
 
 }  // namespace
@@ -83,6 +91,27 @@ std::vector<std::string> OpenedTargets() noexcept {
 std::string SampleDocumentsFolder() noexcept {
     try {
         return File::GetFolderPath(File::kSampleDocumentsFolder).s;
+    } catch (...) {
+        return {};
+    }
+}
+
+int ProbeSelfTestRuns() noexcept { return gProbeSelfTestRuns; }
+
+std::string BenchmarkResultsPath() noexcept {
+    try {
+        return File::Concat(File::GetFolderPath(File::kUserApplicationFolder), UTF8String("benchmarks.txt")).s;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string ReadTextFile(const std::string& path) noexcept {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     } catch (...) {
         return {};
     }

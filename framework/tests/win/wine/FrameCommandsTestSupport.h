@@ -19,4 +19,11 @@ void RecordOpenedTargets() noexcept;
 std::vector<std::string> OpenedTargets() noexcept;
 // The POSIX path of the sample-documents folder.
 std::string SampleDocumentsFolder() noexcept;
+// How often the tests' probe self-test ("ShellFrameCommandProbe") has run; a probe benchmark of
+// the same name is registered too.
+int ProbeSelfTestRuns() noexcept;
+// The POSIX path of the benchmarks' result file, and a text file's whole contents (empty when
+// it cannot be read).
+std::string BenchmarkResultsPath() noexcept;
+std::string ReadTextFile(const std::string& path) noexcept;
 }  // namespace FrameCommandsTestSupport

@@ -1,6 +1,6 @@
 // The frame's application commands under Wine: the palettes placed at start-up and shown by the
 // Window menu, Copy Info Palette Text, the new-map choices with their Reset commands, the Help
-// menu's pages through the launcher, the self-test and benchmark commands and the dialogs still
+// menu's pages through the launcher, the self-test and benchmark commands, and the dialogs still
 // to come through the frame's service interface; the activation look shared by the frame and
 // the palettes; the spin timer.
 
@@ -235,8 +235,6 @@ void TestNewMapCommands(HWND frame) {
 class RecordingServices final : public FrameCommands::IServices {
 public:
     void ShowPreferences() override { calls.push_back("preferences"); }
-    void RunSelfTests() override { calls.push_back("tests"); }
-    void RunBenchmarks() override { calls.push_back("benchmarks"); }
     void ShowCredits() override { calls.push_back("credits"); }
     void ShowFontList() override { calls.push_back("fonts"); }
     void ShowUsersManual() override { calls.push_back("manual"); }
@@ -246,11 +244,10 @@ public:
 void TestServiceAndHelpCommands(HWND frame) {
     auto services = std::make_shared<RecordingServices>();
     const auto previous = FrameCommands::SetServices(services);
-    for (int id : {40196, 40059, 40060, 40184, 40187, 40225}) Command(frame, id);
+    for (int id : {40196, 40184, 40187, 40225}) Command(frame, id);
     FrameCommands::SetServices(previous);
-    const std::vector<std::string> expected{"preferences", "tests", "benchmarks", "credits", "fonts", "manual"};
-    Expect(services->calls == expected,
-           "Preferences, Run Tests, Run Benchmarks, Credits, Available Fonts and User's Manual reach their services");
+    const std::vector<std::string> expected{"preferences", "credits", "fonts", "manual"};
+    Expect(services->calls == expected, "Preferences, Credits, Available Fonts and User's Manual reach their services");
 
     FrameCommandsTestSupport::RecordOpenedTargets();
     for (int id : {40161, 40162, 40163, 40164, 40223}) Command(frame, id);
@@ -335,6 +332,21 @@ void TestSyncNCActivate(HWND frame) {
     DestroyWindow(other);
 }
 
+// The whole registered sets run, the tests' own probes among them (FrameCommandsTestSupport).
+void TestSelfTestsAndBenchmarks(HWND frame) {
+    const int probeRuns = FrameCommandsTestSupport::ProbeSelfTestRuns();
+    Command(frame, 40059);
+    Expect(FrameCommandsTestSupport::ProbeSelfTestRuns() == probeRuns + 1, "Test > Run Tests runs the registered self-tests");
+    const std::string results = FrameCommandsTestSupport::BenchmarkResultsPath();
+    DeleteFileW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(results)));
+    Command(frame, 40060);
+    const std::string written = FrameCommandsTestSupport::ReadTextFile(results);
+    Expect(written.find("\tShellFrameCommandProbe\n") != std::string::npos,
+           "Test > Run Benchmarks runs the registered benchmarks into " + results);
+    // Whatever the self-tests reported is shown by the frame; these checks do not judge it.
+    PumpFor(200);
+}
+
 class SpinClient final : public ISpinTimerFire {
 public:
     explicit SpinClient(bool leaveOnFirstFire) : fLeave(leaveOnFirstFire) {}
@@ -391,6 +403,7 @@ int Run(int& checks) {
         TestCopyInfoPaletteText(frame->hwnd);
         TestNewMapCommands(frame->hwnd);
         TestServiceAndHelpCommands(frame->hwnd);
+        TestSelfTestsAndBenchmarks(frame->hwnd);
         TestSyncNCActivate(frame->hwnd);
         TestSpinTimer(frame->hwnd);
         const HWND frameWindow = frame->hwnd;
