@@ -12,40 +12,21 @@
 #include "Palettes.h"
 #include "ShellStartup.h"
 #include "WinUIGlobals.h"
+#include "WineChecks.h"
 #include "WindowBase.h"
 #include "win/core/ShellFacade.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-int gCommandFailures = 0;
-int gCommandChecks = 0;
-
-void Expect(bool holds, const std::string& what) {
-    ++gCommandChecks;
-    if (!holds) ++gCommandFailures;
-    std::printf("%s %s\n", holds ? "[  OK  ]" : "[ FAIL ]", what.c_str());
-    std::fflush(stdout);
-}
-
-void PumpFor(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
+using WineChecks::Check;
+using WineChecks::Pump;
 
 // Pumps until `done` holds or `milliseconds` have passed; whether it held.
 template <class Done>
@@ -53,7 +34,7 @@ bool PumpUntil(DWORD milliseconds, Done done) {
     const DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start >= milliseconds) return false;
-        PumpFor(10);
+        Pump(10);
     }
     return true;
 }
@@ -110,43 +91,43 @@ void TestPalettePlacement(HWND frame) {
     PaletteDialog* navigator = Palettes::Navigator();
     PaletteDialog* information = Palettes::Information();
     PaletteDialog* tools = Palettes::Tools();
-    Expect(navigator && information && tools, "the three palettes are created from their templates");
+    Check(navigator && information && tools, "the three palettes are created from their templates");
     if (!navigator || !information || !tools) return;
-    Expect(GetWindow(navigator->hwnd, GW_OWNER) == frame && WindowBase::FloatingWindows().size() == 3,
-           "the palettes are owned by the frame and listed as floating windows");
+    Check(GetWindow(navigator->hwnd, GW_OWNER) == frame && WindowBase::FloatingWindows().size() == 3,
+          "the palettes are owned by the frame and listed as floating windows");
     const RECT navigatorTemplate = RectOf(navigator->hwnd);
     const RECT informationTemplate = RectOf(information->hwnd);
     const RECT toolsTemplate = RectOf(tools->hwnd);
     Palettes::PlaceAtStartup();
-    Expect(!IsWindowVisible(navigator->hwnd) && !IsWindowVisible(information->hwnd) && IsWindowVisible(tools->hwnd),
-           "a first start leaves the navigator and information palettes hidden and shows the tools");
-    Expect(SameRect(RectOf(navigator->hwnd), navigatorTemplate) &&
-               SameRect(RectOf(information->hwnd), informationTemplate) && SameRect(RectOf(tools->hwnd), toolsTemplate),
-           "each palette stays at its template's place " + Describe(toolsTemplate));
-    Expect(!PlacementStored("navPanel") && !PlacementStored("infoPanel") && !PlacementStored("toolPanel"),
-           "placing the palettes at start-up stores no placement (showing the tools included)");
-    Expect(navigator->fSuppressPlacementSaving == 0 && information->fSuppressPlacementSaving == 0 &&
-               tools->fSuppressPlacementSaving == 0,
-           "the palettes' placement-saving counters are back at 0");
+    Check(!IsWindowVisible(navigator->hwnd) && !IsWindowVisible(information->hwnd) && IsWindowVisible(tools->hwnd),
+          "a first start leaves the navigator and information palettes hidden and shows the tools");
+    Check(SameRect(RectOf(navigator->hwnd), navigatorTemplate) &&
+              SameRect(RectOf(information->hwnd), informationTemplate) && SameRect(RectOf(tools->hwnd), toolsTemplate),
+          "each palette stays at its template's place " + Describe(toolsTemplate));
+    Check(!PlacementStored("navPanel") && !PlacementStored("infoPanel") && !PlacementStored("toolPanel"),
+          "placing the palettes at start-up stores no placement (showing the tools included)");
+    Check(navigator->fSuppressPlacementSaving == 0 && information->fSuppressPlacementSaving == 0 &&
+              tools->fSuppressPlacementSaving == 0,
+          "the palettes' placement-saving counters are back at 0");
 
     // Window > Navigator and Information show their palettes and store the placement.
     Command(frame, 40107);
     const ShellFacade::Placement storedNavigator = ShellFacade::ReadPlacement("navPanel", {});
-    Expect(IsWindowVisible(navigator->hwnd) && storedNavigator.visible &&
-               storedNavigator.left == navigatorTemplate.left && storedNavigator.bottom == navigatorTemplate.bottom,
-           "Window > Navigator shows the navigator and stores its placement");
+    Check(IsWindowVisible(navigator->hwnd) && storedNavigator.visible &&
+              storedNavigator.left == navigatorTemplate.left && storedNavigator.bottom == navigatorTemplate.bottom,
+          "Window > Navigator shows the navigator and stores its placement");
     Command(frame, 40108);
-    Expect(IsWindowVisible(information->hwnd) && ShellFacade::ReadPlacement("infoPanel", {}).visible,
-           "Window > Information shows the information palette and stores its placement");
+    Check(IsWindowVisible(information->hwnd) && ShellFacade::ReadPlacement("infoPanel", {}).visible,
+          "Window > Information shows the information palette and stores its placement");
     // The user moves a palette: stored. The close box hides it and stores that.
     SetWindowPos(navigator->hwnd, nullptr, navigatorTemplate.left + 40, navigatorTemplate.top + 30, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Expect(ShellFacade::ReadPlacement("navPanel", {}).left == navigatorTemplate.left + 40,
-           "moving a palette stores its new place");
+    Check(ShellFacade::ReadPlacement("navPanel", {}).left == navigatorTemplate.left + 40,
+          "moving a palette stores its new place");
     SendMessageW(navigator->hwnd, WM_CLOSE, 0, 0);
-    Expect(IsWindow(navigator->hwnd) && !IsWindowVisible(navigator->hwnd) &&
-               !ShellFacade::ReadPlacement("navPanel", {}).visible,
-           "closing a palette hides it and stores it hidden");
+    Check(IsWindow(navigator->hwnd) && !IsWindowVisible(navigator->hwnd) &&
+              !ShellFacade::ReadPlacement("navPanel", {}).visible,
+          "closing a palette hides it and stores it hidden");
 
     // The next start restores what was stored: the information palette shown where it was, the
     // tools at their stored corner keeping their own size.
@@ -168,30 +149,31 @@ void TestPalettePlacement(HWND frame) {
     Palettes::PlaceAtStartup();
     const RECT infoNow = RectOf(information->hwnd);
     const RECT toolsNow = RectOf(tools->hwnd);
-    Expect(IsWindowVisible(information->hwnd) && infoNow.left == work.left + 300 && infoNow.top == work.top + 200 &&
-               infoNow.right == work.left + 520 && infoNow.bottom == work.top + 380,
-           "a stored visible palette comes back shown at its stored rectangle, got " + Describe(infoNow));
-    Expect(toolsNow.left == work.left + 600 && toolsNow.top == work.top + 100 &&
-               toolsNow.right - toolsNow.left == toolsTemplate.right - toolsTemplate.left &&
-               toolsNow.bottom - toolsNow.top == toolsTemplate.bottom - toolsTemplate.top,
-           "the tools come back at their stored corner keeping their own size, got " + Describe(toolsNow));
-    Expect(!IsWindowVisible(navigator->hwnd), "a palette stored hidden stays hidden");
+    Check(IsWindowVisible(information->hwnd) && infoNow.left == work.left + 300 && infoNow.top == work.top + 200 &&
+              infoNow.right == work.left + 520 && infoNow.bottom == work.top + 380,
+          "a stored visible palette comes back shown at its stored rectangle, got " + Describe(infoNow));
+    Check(toolsNow.left == work.left + 600 && toolsNow.top == work.top + 100 &&
+              toolsNow.right - toolsNow.left == toolsTemplate.right - toolsTemplate.left &&
+              toolsNow.bottom - toolsNow.top == toolsTemplate.bottom - toolsTemplate.top,
+          "the tools come back at their stored corner keeping their own size, got " + Describe(toolsNow));
+    Check(!IsWindowVisible(navigator->hwnd), "a palette stored hidden stays hidden");
 }
 
 void TestCopyInfoPaletteText(HWND frame) {
     PaletteDialog* information = Palettes::Information();
     if (!information) return;
+    // Degree signs, a dash and two CJK characters: UTF-8 in, UTF-16 on the clipboard.
     const std::string text = "Lat 45\xC2\xB0" "30' N\r\nLon 7\xC2\xB0" "15' E \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
     Palettes::SetInformationText(text);
     ShowWindow(information->hwnd, SW_HIDE);
     PutClipboardText("before");
-    Expect(Enabled(frame, 40188) == 0, "Copy Info Palette Text is greyed while the information palette is hidden");
+    Check(Enabled(frame, 40188) == 0, "Copy Info Palette Text is greyed while the information palette is hidden");
     Command(frame, 40188);
-    Expect(ClipboardText() == "before", "a greyed Copy Info Palette Text (its accelerator too) leaves the clipboard");
+    Check(ClipboardText() == "before", "a greyed Copy Info Palette Text (its accelerator too) leaves the clipboard");
     ShowWindow(information->hwnd, SW_SHOWNOACTIVATE);
-    Expect(Enabled(frame, 40188) == 1, "Copy Info Palette Text is enabled while the information palette shows");
+    Check(Enabled(frame, 40188) == 1, "Copy Info Palette Text is enabled while the information palette shows");
     Command(frame, 40188);
-    Expect(ClipboardText() == text, "Copy Info Palette Text puts the palette's text on the clipboard, accents and all");
+    Check(ClipboardText() == text, "Copy Info Palette Text puts the palette's text on the clipboard, accents and all");
 }
 
 void TestNewMapCommands(HWND frame) {
@@ -204,31 +186,31 @@ void TestNewMapCommands(HWND frame) {
     FrameCommandsTestSupport::ClearNewMapChoices();
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
     for (const Choice& c : choices)
-        Expect(Enabled(frame, c.reset) == 0 && (GetMenuState(gMenuBar, UINT(c.reset), MF_BYCOMMAND) & MF_GRAYED),
-               std::string("without a new-map ") + c.name + " choice its Reset command is greyed");
+        Check(Enabled(frame, c.reset) == 0 && (GetMenuState(gMenuBar, UINT(c.reset), MF_BYCOMMAND) & MF_GRAYED),
+              std::string("without a new-map ") + c.name + " choice its Reset command is greyed");
     FrameCommandsTestSupport::ScriptNewMapDialogs(false);
     for (const Choice& c : choices) Command(frame, c.edit);
     bool anyStored = false;
     for (const Choice& c : choices) anyStored = anyStored || FrameCommandsTestSupport::NewMapChoiceStored(c.choice);
-    Expect(FrameCommandsTestSupport::NewMapDialogsShown() == 3 && !anyStored,
-           "each Preferences > New Map command opens its dialog; Cancel stores nothing");
+    Check(FrameCommandsTestSupport::NewMapDialogsShown() == 3 && !anyStored,
+          "each Preferences > New Map command opens its dialog; Cancel stores nothing");
     FrameCommandsTestSupport::ScriptNewMapDialogs(true);
     for (const Choice& c : choices) {
         Command(frame, c.edit);
-        Expect(FrameCommandsTestSupport::NewMapChoiceStored(c.choice) && Enabled(frame, c.reset) == 1,
-               std::string("OK in the new-map ") + c.name + " dialog stores the choice and enables its Reset");
+        Check(FrameCommandsTestSupport::NewMapChoiceStored(c.choice) && Enabled(frame, c.reset) == 1,
+              std::string("OK in the new-map ") + c.name + " dialog stores the choice and enables its Reset");
     }
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    Expect(!(GetMenuState(gMenuBar, 40201, MF_BYCOMMAND) & MF_GRAYED), "the menu shows the enabled Reset");
+    Check(!(GetMenuState(gMenuBar, 40201, MF_BYCOMMAND) & MF_GRAYED), "the menu shows the enabled Reset");
     // Each Reset drops its own choice only, and the stored settings say so.
     for (std::size_t i = 0; i < std::size(choices); ++i) {
         Command(frame, choices[i].reset);
         bool othersKept = true;
         for (std::size_t j = i + 1; j < std::size(choices); ++j)
             othersKept = othersKept && FrameCommandsTestSupport::NewMapChoiceStored(choices[j].choice);
-        Expect(!FrameCommandsTestSupport::NewMapChoiceStored(choices[i].choice) && Enabled(frame, choices[i].reset) == 0 &&
-                   othersKept,
-               std::string("Reset New Map ") + choices[i].name + " drops that choice, saves, and keeps the others");
+        Check(!FrameCommandsTestSupport::NewMapChoiceStored(choices[i].choice) &&
+                  Enabled(frame, choices[i].reset) == 0 && othersKept,
+              std::string("Reset New Map ") + choices[i].name + " drops that choice, saves, and keeps the others");
     }
 }
 
@@ -247,23 +229,23 @@ void TestServiceAndHelpCommands(HWND frame) {
     for (int id : {40196, 40184, 40187, 40225}) Command(frame, id);
     FrameCommands::SetServices(previous);
     const std::vector<std::string> expected{"preferences", "credits", "fonts", "manual"};
-    Expect(services->calls == expected, "Preferences, Credits, Available Fonts and User's Manual reach their services");
+    Check(services->calls == expected, "Preferences, Credits, Available Fonts and User's Manual reach their services");
 
     FrameCommandsTestSupport::RecordOpenedTargets();
     for (int id : {40161, 40162, 40163, 40164, 40223}) Command(frame, id);
     const std::vector<std::string> opened = FrameCommandsTestSupport::OpenedTargets();
     const std::vector<std::string> pages{
-        ShellFacade::WebPageAddress(ShellFacade::kWebReleaseNotes), ShellFacade::WebPageAddress(ShellFacade::kWebUpdates),
-        ShellFacade::WebPageAddress(ShellFacade::kWebForums), ShellFacade::WebPageAddress(ShellFacade::kWebReportBug),
-        FrameCommandsTestSupport::SampleDocumentsFolder()};
+        ShellFacade::WebPageAddress(ShellFacade::kWebReleaseNotes),
+        ShellFacade::WebPageAddress(ShellFacade::kWebUpdates), ShellFacade::WebPageAddress(ShellFacade::kWebForums),
+        ShellFacade::WebPageAddress(ShellFacade::kWebReportBug), FrameCommandsTestSupport::SampleDocumentsFolder()};
     bool distinctWebPages = true;
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j) distinctWebPages = distinctWebPages && pages[i] != pages[j];
-    Expect(opened == pages && distinctWebPages && pages[0].rfind("http", 0) == 0 && !pages[4].empty(),
-           "the four web pages and the sample-documents folder go to the launcher, first " +
-               (opened.empty() ? std::string("nothing") : opened.front()));
-    Expect(ShellFacade::WebPageAddress(4).empty() && ShellFacade::WebPageAddress(-1).empty(),
-           "no address for a page number outside the four");
+    Check(opened == pages && distinctWebPages && pages[0].rfind("http", 0) == 0 && !pages[4].empty(),
+          "the four web pages and the sample-documents folder go to the launcher, first " +
+              (opened.empty() ? std::string("nothing") : opened.front()));
+    Check(ShellFacade::WebPageAddress(4).empty() && ShellFacade::WebPageAddress(-1).empty(),
+          "no address for a page number outside the four");
 }
 
 // Records every WM_NCACTIVATE sent to a window of this thread.
@@ -288,7 +270,7 @@ void TestSyncNCActivate(HWND frame) {
     const HWND other = CreateWindowExW(0, L"FrameCommandsOtherApplication", L"other", WS_OVERLAPPEDWINDOW, 700, 500,
                                        200, 150, nullptr, nullptr, gInstance, nullptr);
     const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordActivation, nullptr, GetCurrentThreadId());
-    Expect(hook != nullptr && palettes.size() == 3, "three palettes and the frame make the activation group");
+    Check(hook != nullptr && palettes.size() == 3, "three palettes and the frame make the activation group");
 
     struct Case {
         const char* what;
@@ -297,8 +279,8 @@ void TestSyncNCActivate(HWND frame) {
         HWND lParamWindow;
         bool forwards;
     } cases[] = {
-        {"another application's window taking activation from the frame deactivates every palette", frame, FALSE,
-         other, true},
+        {"another application's window taking activation from the frame deactivates every palette", frame, FALSE, other,
+         true},
         {"the frame becoming active activates every palette with it", frame, TRUE, other, true},
         {"a palette losing activation to another application's window deactivates the frame and the other palettes",
          palettes.empty() ? nullptr : palettes[0], FALSE, other, true},
@@ -326,7 +308,7 @@ void TestSyncNCActivate(HWND frame) {
         if (c.forwards)
             for (HWND member : group)
                 if (member != c.target) expected.emplace_back(member, c.active);
-        Expect(sends == expected, std::string(c.what) + " (" + std::to_string(sends.size()) + " sends)");
+        Check(sends == expected, std::string(c.what) + " (" + std::to_string(sends.size()) + " sends)");
     }
     if (hook) UnhookWindowsHookEx(hook);
     DestroyWindow(other);
@@ -336,15 +318,16 @@ void TestSyncNCActivate(HWND frame) {
 void TestSelfTestsAndBenchmarks(HWND frame) {
     const int probeRuns = FrameCommandsTestSupport::ProbeSelfTestRuns();
     Command(frame, 40059);
-    Expect(FrameCommandsTestSupport::ProbeSelfTestRuns() == probeRuns + 1, "Test > Run Tests runs the registered self-tests");
+    Check(FrameCommandsTestSupport::ProbeSelfTestRuns() == probeRuns + 1,
+          "Test > Run Tests runs the registered self-tests");
     const std::string results = FrameCommandsTestSupport::BenchmarkResultsPath();
     DeleteFileW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(results)));
     Command(frame, 40060);
     const std::string written = FrameCommandsTestSupport::ReadTextFile(results);
-    Expect(written.find("\tShellFrameCommandProbe\n") != std::string::npos,
-           "Test > Run Benchmarks runs the registered benchmarks into " + results);
+    Check(written.find("\tShellFrameCommandProbe\n") != std::string::npos,
+          "Test > Run Benchmarks runs the registered benchmarks into " + results);
     // Whatever the self-tests reported is shown by the frame; these checks do not judge it.
-    PumpFor(200);
+    Pump(200);
 }
 
 class SpinClient final : public ISpinTimerFire {
@@ -362,43 +345,42 @@ private:
 
 void TestSpinTimer(HWND frame) {
     MDIFrameWindow* window = MDIFrameWindow::Get();
-    Expect(KillTimer(frame, 2) == FALSE, "without spin-timer clients the spin timer does not run");
+    Check(KillTimer(frame, 2) == FALSE, "without spin-timer clients the spin timer does not run");
     SpinClient leaving(true);
     SpinClient staying(false);
     window->AddSpinTimerClient(&leaving);
     window->AddSpinTimerClient(&staying);
     const bool bothFired = PumpUntil(3000, [&] { return leaving.fires >= 1 && staying.fires >= 3; });
-    Expect(bothFired && leaving.fires == 1,
-           "the spin timer fires its clients; one that removes itself while firing fires no more (" +
-               std::to_string(leaving.fires) + ", " + std::to_string(staying.fires) + ")");
+    Check(bothFired && leaving.fires == 1,
+          "the spin timer fires its clients; one that removes itself while firing fires no more (" +
+              std::to_string(leaving.fires) + ", " + std::to_string(staying.fires) + ")");
     WindowBase::BeginBusy();
     const int beforeBusy = staying.fires;
-    PumpFor(300);
+    Pump(300);
     const int duringBusy = staying.fires;
     WindowBase::EndBusy();
-    Expect(duringBusy == beforeBusy, "the spin timer does not fire during a busy section");
-    Expect(PumpUntil(3000, [&] { return staying.fires > duringBusy; }), "it fires again once the busy section ends");
+    Check(duringBusy == beforeBusy, "the spin timer does not fire during a busy section");
+    Check(PumpUntil(3000, [&] { return staying.fires > duringBusy; }), "it fires again once the busy section ends");
     window->RemoveSpinTimerClient(&staying);
     const int afterRemoval = staying.fires;
-    PumpFor(300);
-    Expect(staying.fires == afterRemoval && KillTimer(frame, 2) == FALSE,
-           "removing the last client stops the spin timer");
+    Pump(300);
+    Check(staying.fires == afterRemoval && KillTimer(frame, 2) == FALSE,
+          "removing the last client stops the spin timer");
 }
 
 }  // namespace
 
 namespace FrameCommandsWineTest {
 
-int Run(int& checks) {
-    gCommandFailures = gCommandChecks = 0;
+void Run() {
     // A frame of its own, as the program makes it: the menus loaded afresh (an earlier frame took
     // its menu bar with it).
     ShellStartup::LoadMenus(false, false);
     MDIFrameWindow* frame = MDIFrameWindow::Create();
-    Expect(frame != nullptr, "a frame for the command tests");
+    Check(frame != nullptr, "a frame for the command tests");
     if (frame) {
         MDIFrameWindow::RestorePlacement();
-        PumpFor(600);  // the deferred start-up's splash ends by its time limit
+        Pump(600);  // the deferred start-up's splash ends by its time limit
         TestPalettePlacement(frame->hwnd);
         TestCopyInfoPaletteText(frame->hwnd);
         TestNewMapCommands(frame->hwnd);
@@ -408,14 +390,12 @@ int Run(int& checks) {
         TestSpinTimer(frame->hwnd);
         const HWND frameWindow = frame->hwnd;
         DestroyWindow(frameWindow);
-        Expect(WindowBase::FloatingWindows().empty() && !Palettes::InformationVisible(),
-               "the palettes are destroyed with the frame");
+        Check(WindowBase::FloatingWindows().empty() && !Palettes::InformationVisible(),
+              "the palettes are destroyed with the frame");
         MSG message;
         while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
     }
-    checks += gCommandChecks;
-    return gCommandFailures;
 }
 
 }  // namespace FrameCommandsWineTest

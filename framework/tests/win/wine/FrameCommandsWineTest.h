@@ -3,7 +3,6 @@
 // spin timer, under Wine (FrameCommandsWineTest.cc).
 
 namespace FrameCommandsWineTest {
-// Runs the checks on a frame of its own (the menus loaded afresh); prints one line per check and
-// returns the number of failed checks. `checks` grows by the number run.
-int Run(int& checks);
+// Runs the checks (WineChecks) on a frame of its own, the menus loaded afresh.
+void Run();
 }  // namespace FrameCommandsWineTest

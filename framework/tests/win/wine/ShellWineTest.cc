@@ -14,6 +14,7 @@
 #include "ShellTestSupport.h"
 #include "SplashWindow.h"
 #include "WinUIGlobals.h"
+#include "WineChecks.h"
 #include "WindowBase.h"
 #include "win/core/ShellFacade.h"
 
@@ -27,28 +28,8 @@
 
 namespace {
 
-int gFailures = 0;
-int gChecks = 0;
-
-void Check(bool holds, const std::string& what) {
-    ++gChecks;
-    if (!holds) ++gFailures;
-    std::printf("%s %s\n", holds ? "[  OK  ]" : "[ FAIL ]", what.c_str());
-    std::fflush(stdout);
-}
-
-// Runs the queue (timers included) for about `milliseconds`.
-void Pump(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
+using WineChecks::Check;
+using WineChecks::Pump;
 
 struct RecordedBox {
     std::string text;
@@ -473,9 +454,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     TestPNGResource();
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
     else TestFrameAndDocuments(documentPath, *boxes);
-    gFailures += FrameCommandsWineTest::Run(gChecks);
+    FrameCommandsWineTest::Run();
 
     ShellFacade::Stop();
-    std::printf("%d checks, %d failed\n", gChecks, gFailures);
-    return gFailures;
+    std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());
+    return WineChecks::ChecksFailed();
 }
