@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
-# (test_win_shell.exe.so), then the program itself started with a document on its command line,
-# whose screen is captured and checked to be not blank, and which must end with exit code 0 when
-# its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
+# (test_win_shell.exe.so), the program's exit codes when its start fails, then the program itself
+# started with a document on its command line, whose screen is captured and checked to be not
+# blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
@@ -48,6 +48,19 @@ wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || m
 [ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
+
+echo "== the program's start-up failures"
+# Only these tests set the variables: a Rich Edit library that cannot be loaded ends the start
+# with 1, a frame window the window system refuses with -1 (255 as the process's status).
+expect_exit() {
+  local wanted=$1 what=$2 got=0
+  shift 2
+  env "$@" wine "$shell_dir/lumora.exe.so" > /dev/null 2>&1 || got=$?
+  if [ "$got" -eq "$wanted" ]; then echo "[  OK  ] $what: exit code $got"
+  else echo "[ FAIL ] $what: exit code $got, not $wanted"; status=1; fi
+}
+expect_exit 1 "without the Rich Edit library" LUMORA_TEST_RICHEDIT=NoSuchRichEdit.dll
+expect_exit 255 "when the frame window cannot be created" LUMORA_TEST_REFUSE_FRAME=1
 
 echo "== the program with a document on its command line"
 # A first start: no stored placement (the in-process tests stored theirs), so the frame fills

@@ -2,25 +2,27 @@
 
 #include "win/core/Pixels.h"
 
-#include "runtime/appinfo/AppInfo.h"
+#include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
 #include "controller/documents/DocumentUI.h"
+#include "controller/documents/RecentFiles.h"
+#include "controller/newmap/NewMapPreferences.h"
+#include "controller/scripting/ScriptMenuRunner.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
-#include "runtime/notifications/Notifications.h"
-#include "runtime/persist/PreferenceStore.h"
+#include "platform/Messages.h"
+#include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/Assertion.h"
 #include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/Folders.h"
+#include "runtime/notifications/Notifications.h"
+#include "runtime/persist/PreferenceStore.h"
+#include "runtime/selftest/Benchmarks.h"
+#include "runtime/selftest/UnitTests.h"
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
-#include "platform/Messages.h"
-// The frame's menus.
-#include "controller/documents/DocumentController.h"
-#include "controller/documents/RecentFiles.h"
-#include "controller/scripting/ScriptMenuRunner.h"
-#include "runtime/files/Folders.h"
 #include "uimodel/menus/MenuModel.h"
 #include "uimodel/projectionmenus/ProjectionMenus.h"
 #include "uimodel/scriptmenu/ScriptMenu.h"
@@ -607,6 +609,78 @@ void OpenRecentFile(const std::string& path) noexcept {
         if (!File::Exist(file)) ::RecentFiles::Remove(file);
         DocumentFileHandler::OpenPath(file);
     });
+
+// ---- the frame's application commands (FrameCommands) ---------------------------------
+
+bool NewMapHasChoice(int choice) noexcept {
+    bool has = false;
+    ReportingErrors([&] {
+        const NewMapPreferences& settings = NewMapPreferences::Get();
+        switch (choice) {
+        case kNewMapDatabases: has = settings.HasDatabases(); break;
+        case kNewMapGraticule: has = settings.HasGraticule(); break;
+        case kNewMapLineStyles: has = settings.HasLineStyles(); break;
+        default: break;
+        }
+    });
+    return has;
+}
+
+void EditNewMapChoice(int choice) noexcept {
+    ReportingErrors([&] {
+        switch (choice) {
+        case kNewMapDatabases: NewMapPreferences::EditDatabases(); break;
+        case kNewMapGraticule: NewMapPreferences::EditGraticule(); break;
+        case kNewMapLineStyles: NewMapPreferences::EditLineStyles(); break;
+        default: break;
+        }
+    });
+}
+
+void ResetNewMapChoice(int choice) noexcept {
+    ReportingErrors([&] {
+        NewMapPreferences& settings = NewMapPreferences::Get();
+        switch (choice) {
+        case kNewMapDatabases: settings.ResetDatabases(); break;
+        case kNewMapGraticule: settings.ResetGraticule(); break;
+        case kNewMapLineStyles: settings.ResetLineStyles(); break;
+        default: break;
+        }
+    });
+}
+
+void RunSelfTests() noexcept {
+    ReportingErrors([] { UnitTests::RunAll(); });
+}
+
+std::string RunBenchmarks() noexcept {
+    std::string path;
+    ReportingErrors([&] { path = Benchmarks::RunAll().s; });
+    return path;
+}
+
+std::string WebPageAddress(int page) noexcept {
+    const char* leaf = nullptr;
+    switch (page) {
+    case kWebReleaseNotes: leaf = "/releasenotes"; break;
+    case kWebUpdates: leaf = "/updates"; break;
+    case kWebForums: leaf = "/forums"; break;
+    case kWebReportBug: leaf = "/reportbug"; break;
+    default: return {};
+    }
+    std::string address;
+    ReportingErrors([&] { address = AppInfo::WebSite().s + leaf; });
+    return address;
+}
+
+void OpenWebPage(int page) noexcept {
+    const std::string address = WebPageAddress(page);
+    if (address.empty()) return;
+    ReportingErrors([&] { CoreUI::OpenWithShell(UTF8String(address)); });
+}
+
+void OpenSampleDocuments() noexcept {
+    ReportingErrors([] { CoreUI::OpenWithShell(File::GetFolderPath(File::kSampleDocumentsFolder)); });
 }
 
 }  // namespace ShellFacade

@@ -163,4 +163,26 @@ void ClearRecentFiles() noexcept;
 // to open is queued as an error.
 void OpenRecentFile(const std::string& path) noexcept;
 
+// ---- the frame's application commands (FrameCommands) ---------------------------------
+// The user's new-map choices: 0 the map databases, 1 the graticule, 2 the line styles.
+constexpr int kNewMapDatabases = 0, kNewMapGraticule = 1, kNewMapLineStyles = 2;
+// Whether the user has made that choice (else new maps take its default).
+bool NewMapHasChoice(int choice) noexcept;
+// Edits the choice in its dialog; stored (and saved) only when the user confirms.
+void EditNewMapChoice(int choice) noexcept;
+// Drops the choice, so that new maps take its default again, and saves the new-map settings.
+void ResetNewMapChoice(int choice) noexcept;
+// Runs every registered self-test; each failure is queued as an error text.
+void RunSelfTests() noexcept;
+// Runs every registered benchmark into "benchmarks.txt" in the per-user application folder;
+// that file's POSIX path, empty when it could not be written.
+std::string RunBenchmarks() noexcept;
+// The product's web pages, at addresses fixed in the program, opened with the desktop's browser
+// through the argument-vector launcher: 0 release notes, 1 updates, 2 forums, 3 bug reports.
+constexpr int kWebReleaseNotes = 0, kWebUpdates = 1, kWebForums = 2, kWebReportBug = 3;
+std::string WebPageAddress(int page) noexcept;  // empty for any other number
+void OpenWebPage(int page) noexcept;
+// Opens the sample-documents folder with the desktop's file browser (the same launcher).
+void OpenSampleDocuments() noexcept;
+
 }  // namespace ShellFacade

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DocumentWindows.h"
 #include "FrameMenus.h"
+#include "FrameCommands.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
 #include "SplashWindow.h"
@@ -32,9 +33,7 @@ constexpr UINT kSpinTimer = 2;
 
 enum FrameCommand : int {
     kCmdNew = 57600, kCmdOpen = 57601, kCmdClose = 57602, kCmdExit = 40040, kCmdTile = 40042,
-    kCmdCascade = 57650, kCmdArrangeIcons = 57649, kCmdCloseAll = 40043, kCmdAbout = 40044,
-    kCmdCopyInfoText = 40188, kCmdResetDatabases = 40200, kCmdResetGraticule = 40201,
-    kCmdResetLineStyles = 40202
+    kCmdCascade = 57650, kCmdArrangeIcons = 57649, kCmdCloseAll = 40043, kCmdAbout = 40044
 };
 
 constexpr int kEnableQueryIds[] = {
@@ -176,13 +175,8 @@ BOOL CALLBACK MDIFrameWindow::CloseAllChildrenProc(HWND window, LPARAM) {
 }
 
 LRESULT MDIFrameWindow::IsCommandEnabled(int command) {
-    switch (command) {
-    case kCmdCopyInfoText:
-    case kCmdResetDatabases:
-    case kCmdResetGraticule:
-    case kCmdResetLineStyles: return 0;  // their palettes and settings are not in the shell yet
-    default: break;
-    }
+    LRESULT enabled = 0;
+    if (FrameCommands::AnswersEnabled(command, enabled)) return enabled;
     MDIChildDocumentWindow* child = GetActiveChild();
     return child ? SendMessageW(child->hwnd, kMsgIsCommandEnabled, WPARAM(command), 0) : 0;
 }
@@ -201,7 +195,9 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kCmdArrangeIcons: SendMessageW(fMDIClient, WM_MDIICONARRANGE, 0, 0); return 0;
     case kCmdCloseAll: EnumChildWindows(fMDIClient, CloseAllChildrenProc, 0); return 0;
     case kCmdAbout: SplashWindow::Show(false); return 0;
-    default: break;
+    default:
+        if (FrameCommands::Run(id)) return 0;
+        break;
     }
     {
         // Recent files, and the projection and script items the document view window will take

@@ -4,10 +4,16 @@
 #define IDB_CHECKMARK 128
 #define IDI_LUMORA 135
 #define IDP_SPLASH 103
-// The projection-class icons of the menu bar, one per class in class order (shell81a: menus).
+// The projection-class icons of the menu bar, one per class in class order.
 #define IDP_PROJECTION_CLASS_0 136
 #define IDP_PROJECTION_CLASS_1 137
 #define IDP_PROJECTION_CLASS_2 138
 #define IDP_PROJECTION_CLASS_3 139
 #define IDP_PROJECTION_CLASS_4 140
 #define IDP_PROJECTION_CLASS_5 141
+
+// The floating palettes and the frame's commands
+#define IDD_NAVIGATOR_PALETTE 105
+#define IDD_INFORMATION_PALETTE 106
+#define IDD_TOOL_PALETTE 115
+#define IDC_INFORMATION_TEXT 1001

@@ -4,6 +4,7 @@
 #include "DocumentWindows.h"
 #include "FrameMenus.h"
 #include "MDIFrameWindow.h"
+#include "Palettes.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
 #include "WinUIGlobals.h"
@@ -68,7 +69,39 @@ int MessageLoop(HWND mdiClient, HWND frame, HACCEL accelerators) {
     return int(message.wParam);
 }
 
-int Run(HINSTANCE instance) {
+Options OptionsFromEnvironment() {
+    // Kept for the life of the process: the options point into it.
+    static wchar_t richEdit[MAX_PATH] = {};
+    Options options;
+    const DWORD length = GetEnvironmentVariableW(L"LUMORA_TEST_RICHEDIT", richEdit, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) options.richEditLibrary = richEdit;
+    wchar_t refuse[4] = {};
+    options.refuseFrameWindow = GetEnvironmentVariableW(L"LUMORA_TEST_REFUSE_FRAME", refuse, 4) == 1 && refuse[0] == L'1';
+    return options;
+}
+
+namespace {
+// A computer-based-training hook that refuses the creation of the frame window, as a window
+// system out of resources would.
+LRESULT CALLBACK RefuseFrameWindow(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+        const wchar_t* name = create->lpcs->lpszClass;
+        if (!IS_INTRESOURCE(name) && lstrcmpW(name, L"MDIFrameWindow") == 0) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+MDIFrameWindow* CreateFrame(const Options& options) {
+    if (!options.refuseFrameWindow) return MDIFrameWindow::Create();
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseFrameWindow, nullptr, GetCurrentThreadId());
+    MDIFrameWindow* frame = MDIFrameWindow::Create();
+    if (hook) UnhookWindowsHookEx(hook);
+    return frame;
+}
+}  // namespace
+
+int Run(HINSTANCE instance, const Options& options) {
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
     if (CommandLine::HasSwitch("/console") && AllocConsole()) {
@@ -85,13 +118,14 @@ int Run(HINSTANCE instance) {
     FrameMenus::BuildScriptMenu();
     const HACCEL accelerators = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
     InitCommonControls();
-    if (!LoadLibraryW(L"Riched20.dll")) return kExitNoRichEdit;
+    if (!LoadLibraryW(options.richEditLibrary)) return kExitNoRichEdit;
     OleInitialize(nullptr);
-    MDIFrameWindow* frame = MDIFrameWindow::Create();
+    MDIFrameWindow* frame = CreateFrame(options);
     if (!frame) return kExitNoFrame;
     const HWND client = GetWindow(frame->hwnd, GW_CHILD);
     MDIFrameWindow::RestorePlacement();
     UpdateWindow(frame->hwnd);
+    Palettes::PlaceAtStartup();
     MessageLoop(client, frame->hwnd, accelerators);
     ShellFacade::Stop();
     OleUninitialize();

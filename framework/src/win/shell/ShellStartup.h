@@ -17,8 +17,17 @@ int SetDpiAwareness(bool experimentalHighDPI);
 // Loads "MdiMenuInit" and takes its pop-ups; removes Script, then Test, unless the special
 // settings show them. False when the menu is missing.
 bool LoadMenus(bool showScriptMenu, bool showTestMenu);
+// What a test may change about the start-up to reach its failures: the Rich Edit library's
+// name, and a frame window the window system refuses to create.
+struct Options {
+    const wchar_t* richEditLibrary = L"Riched20.dll";
+    bool refuseFrameWindow = false;
+};
+// The options the environment asks for: LUMORA_TEST_RICHEDIT names the Rich Edit library,
+// LUMORA_TEST_REFUSE_FRAME=1 refuses the frame window. Only the shell's tests set them.
+Options OptionsFromEnvironment();
 // The whole run: start-up, message loop, shut-down; the exit code.
-int Run(HINSTANCE instance);
+int Run(HINSTANCE instance, const Options& options = {});
 // Runs the message loop until WM_QUIT; its exit code.
 int MessageLoop(HWND mdiClient, HWND frame, HACCEL accelerators);
 

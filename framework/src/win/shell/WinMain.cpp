@@ -4,4 +4,6 @@
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) { return ShellStartup::Run(instance); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    return ShellStartup::Run(instance, ShellStartup::OptionsFromEnvironment());
+}

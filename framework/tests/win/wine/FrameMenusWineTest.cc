@@ -416,8 +416,8 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
     DestroyWindow(frame->hwnd);
     Pump(100);
     ShellFacade::Stop();
-    std::printf("%d checks, %d failed\n", WineChecks::gChecks, WineChecks::gFailures);
-    return WineChecks::gFailures;
+    std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());
+    return WineChecks::ChecksFailed();
 }
 
 }  // namespace FrameMenusWineTest

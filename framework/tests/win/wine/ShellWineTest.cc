@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DocumentWindows.h"
 #include "FrameMenusWineTest.h"
+#include "FrameCommandsWineTest.h"
 #include "MDIFrameWindow.h"
 #include "ShellBoxes.h"
 #include "ShellResources.h"
@@ -458,8 +459,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     TestPNGResource();
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
     else TestFrameAndDocuments(documentPath, *boxes);
+    FrameCommandsWineTest::Run();
 
     ShellFacade::Stop();
-    std::printf("%d checks, %d failed\n", WineChecks::gChecks, WineChecks::gFailures);
-    return WineChecks::gFailures;
+    std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());
+    return WineChecks::ChecksFailed();
 }

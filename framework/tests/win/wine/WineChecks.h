@@ -1,36 +1,16 @@
 #pragma once
-// The Wine tests' check lines and message pumping, shared by every test file of test_win_shell:
-// one line per check ("[  OK  ]" or "[ FAIL ]" and what holds), the failures counted for the
-// exit code.
+// What every check of the shell's tests under Wine shares: one printed line per check, the
+// counts for the program's exit code, and running the message queue for a while.
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 namespace WineChecks {
-
-inline int gFailures = 0;
-inline int gChecks = 0;
-
-inline void Check(bool holds, const std::string& what) {
-    ++gChecks;
-    if (!holds) ++gFailures;
-    std::printf("%s %s\n", holds ? "[  OK  ]" : "[ FAIL ]", what.c_str());
-    std::fflush(stdout);
-}
-
+// Prints "[  OK  ] what" or "[ FAIL ] what" and counts the check.
+void Check(bool holds, const std::string& what);
+int ChecksRun();
+int ChecksFailed();
 // Runs the queue (timers included) for about `milliseconds`.
-inline void Pump(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-}
-
+void Pump(DWORD milliseconds);
 }  // namespace WineChecks

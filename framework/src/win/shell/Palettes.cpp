@@ -1,0 +1,115 @@
+#include "Palettes.h"
+
+#include "ShellResources.h"
+#include "WinUIGlobals.h"
+
+#include <cstring>
+
+namespace {
+
+PaletteDialog* gNavigatorPalette = nullptr;
+PaletteDialog* gInformationPalette = nullptr;
+PaletteDialog* gToolPalette = nullptr;
+
+PaletteDialog* OpenPalette(PaletteDialog*& slot, const char* keyName, int dialogTemplate) {
+    if (slot) return slot;
+    auto* palette = new PaletteDialog(keyName, &slot);
+    // The window system moves and sizes the dialog while it builds it: not the user's placement.
+    ++palette->fSuppressPlacementSaving;
+    if (!FloatingPaletteDialogBase::Create(palette, MAKEINTRESOURCEW(dialogTemplate))) return nullptr;
+    --palette->fSuppressPlacementSaving;
+    slot = palette;
+    return palette;
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+}  // namespace
+
+PaletteDialog::PaletteDialog(const char* keyName, PaletteDialog** slot) : fKeyName(keyName), fSlot(slot) {}
+
+PaletteDialog::~PaletteDialog() {
+    if (fSlot && *fSlot == this) *fSlot = nullptr;
+}
+
+void PaletteDialog::StorePlacement() {
+    if (fSuppressPlacementSaving == 0) WinUIGlobals::SaveWindowPlacement(hwnd, fKeyName);
+}
+
+INT_PTR PaletteDialog::DlgProc(UINT message, WPARAM, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_WINDOWPOSCHANGED:
+        // Moved, sized or shown. A palette hidden with its owner (minimised or destroyed) keeps
+        // the placement it had; the close box hides and stores explicitly.
+        if (IsWindowVisible(hwnd)) StorePlacement();
+        return FALSE;
+    case WM_CLOSE:
+        ShowWindow(hwnd, SW_HIDE);
+        StorePlacement();
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+namespace Palettes {
+
+PaletteDialog* Navigator() { return OpenPalette(gNavigatorPalette, "navPanel", IDD_NAVIGATOR_PALETTE); }
+PaletteDialog* Information() { return OpenPalette(gInformationPalette, "infoPanel", IDD_INFORMATION_PALETTE); }
+PaletteDialog* Tools() { return OpenPalette(gToolPalette, "toolPanel", IDD_TOOL_PALETTE); }
+
+void PlaceAtStartup() {
+    for (PaletteDialog* palette : {Navigator(), Information()}) {
+        if (!palette) continue;
+        PlacementSavingSuppressed placing(*palette);
+        WinUIGlobals::RestoreWindowPlacement(palette->hwnd, palette->KeyName(), WindowRectOf(palette->hwnd), false);
+    }
+    if (PaletteDialog* tools = Tools()) {
+        PlacementSavingSuppressed placing(*tools);
+        const RECT r = WindowRectOf(tools->hwnd);
+        WinUIGlobals::RestoreWindowPosition(tools->hwnd, r.right - r.left, r.bottom - r.top, tools->KeyName(), r);
+    }
+}
+
+void ShowAndStore(PaletteDialog* palette) {
+    if (!palette) return;
+    ShowWindow(palette->hwnd, SW_SHOW);
+    palette->StorePlacement();
+}
+
+bool InformationVisible() { return gInformationPalette && IsWindowVisible(gInformationPalette->hwnd); }
+
+std::string InformationText() {
+    if (!gInformationPalette) return {};
+    return WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(gInformationPalette->GetItem(IDC_INFORMATION_TEXT)));
+}
+
+void SetInformationText(const std::string& text) {
+    if (PaletteDialog* palette = Information())
+        SetWindowTextW(palette->GetItem(IDC_INFORMATION_TEXT), WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
+}
+
+bool CopyInformationTextToClipboard() {
+    const WinUIGlobals::WideText text = WinUIGlobals::FromUTF8(InformationText());
+    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(gMainWindow)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // The clipboard owns the memory once it took it.
+    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!taken) GlobalFree(memory);
+    return taken;
+}
+
+}  // namespace Palettes
