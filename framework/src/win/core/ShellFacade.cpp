@@ -609,6 +609,7 @@ void OpenRecentFile(const std::string& path) noexcept {
         if (!File::Exist(file)) ::RecentFiles::Remove(file);
         DocumentFileHandler::OpenPath(file);
     });
+}
 
 // ---- the frame's application commands (FrameCommands) ---------------------------------
 
