@@ -126,49 +126,56 @@ void PlainDouglasPeucker(const Points& points, std::size_t b, std::size_t e, dou
 }
 
 TEST(DouglasPeucker, KeepsWhatThePlainSplittingKeeps) {
-    // Lines of every length from 0 to 70 (odd and even ranges, ranges shorter than a scan's step)
-    // whose ranges meet equal distances (small integer grids: the first farthest must win whatever
-    // order the scan visits points in), repeated points, closed rings, points behind and beyond
-    // the chord, far offsets, NaN points, and a smooth walk.
-    enum Kind { kGrid, kRing, kWalk, kFarOffset, kWithNaN };
+    // Lines of every length up to 70 (odd and even ranges, ranges shorter than a scan's step) and
+    // long ones: ranges meeting equal distances (small integer grids: the first farthest must win
+    // whatever order points are visited in), repeated points, closed rings, points behind and
+    // beyond the chord, walks of small steps thinned at several steps (as projected coastlines
+    // are), a line far from the origin (rounding), NaN points and an infinite one.
+    enum Kind { kGrid, kRing, kWalk, kFarOffset, kWithNaN, kWithInfinity };
     struct Case {
         Kind kind;
+        double step;  // of a walk
         double tolerance;
     };
-    const Case cases[] = {{kGrid, 0}, {kGrid, 0.9}, {kGrid, 1}, {kGrid, 2.5}, {kRing, 1}, {kRing, 0},
-                          {kWalk, 0.5}, {kWalk, 3}, {kFarOffset, 1e-3}, {kWithNaN, 1}};
+    const Case cases[] = {{kGrid, 0, 0},      {kGrid, 0, 0.9},     {kGrid, 0, 1},        {kGrid, 0, 2.5},
+                          {kRing, 0, 1},      {kRing, 0, 0},       {kWalk, 1, 0.5},      {kWalk, 1, 3},
+                          {kWalk, 0.2, 1},    {kWalk, 0.05, 1},    {kFarOffset, 0, 1e-3}, {kWithNaN, 0, 1},
+                          {kWithNaN, 0.2, 1}, {kWithInfinity, 0.2, 1}};
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+    for (const std::size_t n : {100, 333, 1000, 4000}) lengths.push_back(n);
     std::uint64_t state = 17;
     const auto next = [&state] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<double>(state >> 11) * 0x1p-53;
     };
     for (const Case& c : cases) {
-        for (std::size_t n = 0; n <= 70; ++n) {
+        for (const std::size_t n : lengths) {
             for (int repeat = 0; repeat < 8; ++repeat) {
                 Points line(n);
                 double heading = next() * 6.3, x = 0, y = 0;
                 for (std::size_t i = 0; i < n; ++i) {
-                    switch (c.kind) {
-                        case kGrid: case kRing: case kWithNaN:
-                            line[i] = {std::floor(next() * 4), std::floor(next() * 3)};
-                            break;
-                        case kWalk:
-                            heading += next() - 0.5;
-                            x += std::cos(heading);
-                            y += std::sin(heading);
-                            line[i] = {x, y};
-                            break;
-                        case kFarOffset:
-                            line[i] = {1e9 + next() * 0.01, -1e9 + next() * 0.01};
-                            break;
+                    if (c.step > 0) {
+                        heading += (next() - 0.5) * 0.6;
+                        x += c.step * std::cos(heading);
+                        y += c.step * std::sin(heading);
+                        line[i] = {x, y};
+                    } else if (c.kind == kFarOffset) {
+                        line[i] = {1e9 + next() * 0.01, -1e9 + next() * 0.01};
+                    } else {
+                        line[i] = {std::floor(next() * 4), std::floor(next() * 3)};
                     }
                 }
+                const auto somewhere = [&] { return 1 + static_cast<std::size_t>(next() * double(n - 2)); };
                 if (c.kind == kRing && n >= 2) line.back() = line.front();
-                if (c.kind == kWithNaN && n >= 3) line[1 + static_cast<std::size_t>(next() * double(n - 2))] = {kNaN, 0};
+                if (c.kind == kWithNaN && n >= 3)
+                    for (std::size_t k = 0; k <= n / 200; ++k) line[somewhere()] = {kNaN, 0};
+                if (c.kind == kWithInfinity && n >= 3) line[somewhere()] = {HUGE_VAL, 1};
                 Flags expected(n, false), kept;
                 if (n > 0) PlainDouglasPeucker(line, 0, n - 1, c.tolerance * c.tolerance, expected);
                 DouglasPeucker(line, kept, c.tolerance);
-                ASSERT_EQ(kept, expected) << "kind " << c.kind << ", " << n << " points, tolerance " << c.tolerance;
+                ASSERT_EQ(kept, expected) << "kind " << c.kind << ", step " << c.step << ", " << n << " points, tolerance "
+                                          << c.tolerance;
             }
         }
     }
