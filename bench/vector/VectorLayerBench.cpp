@@ -18,6 +18,7 @@
 #include "map/settings/MapDescriptor.h"
 #include "map/vector/VectorClipper.h"
 #include "map/vector/VectorSegments.h"
+#include "numerics/hash/Hash.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
 
@@ -87,8 +88,9 @@ void LumoraLayer(benchmark::State& state) {
     const Render::Clipper clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, true);
     const GraphicsMatrix display = Render::DisplayMatrix(*map.fRangeMap, map.fResolution);
     std::uint64_t bytes = 0;
+    std::shared_ptr<DisplayList> list;
     for (auto _ : state) {
-        const auto list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
+        list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
             for (const auto& segment : segments)
                 Render::DrawPolylines(*port, Render::ProjectVectorSegment(segment, clipper, kDouglasPeucker, 1), display);
         });
@@ -96,7 +98,13 @@ void LumoraLayer(benchmark::State& state) {
         bytes = recorded.get()->BytesAvailable();
         benchmark::DoNotOptimize(bytes);
     }
+    // The recording's bytes hashed, untimed: a change meant to leave the drawing alone keeps both
+    // figures.
+    std::vector<std::uint8_t> content(bytes);
+    const DisplayList::ReadStream recorded(*list);
+    recorded.get()->ReadBytes(content.data(), content.size());
     state.counters["list_bytes"] = static_cast<double>(bytes);
+    state.counters["list_hash"] = static_cast<double>(Hash::Lookup3(content.data(), content.size()));
     state.SetItemsProcessed(state.iterations() * kSegments * kPointsPerSegment);
 }
 

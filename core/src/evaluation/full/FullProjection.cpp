@@ -42,6 +42,7 @@ FullProjection::FullProjection(std::shared_ptr<const IProjection> projectionClas
     fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
     fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
     fHasInverse = fClass->HasInverse();
+    UpdateRefusingTest();
     UpdateInverseRoute();
 }
 
@@ -146,6 +147,7 @@ FullProjection::FullProjection(const FullProjection& source)
       fBoundaryFromClass(source.fBoundaryFromClass) {
     fProjectionClass = dynamic_cast<const Projection*>(fClass.get());
     fNestedFull = dynamic_cast<const FullProjection*>(fClass.get());
+    UpdateRefusingTest();
     UpdateUnitRoute();
     UpdateForwardRoute();
     // The copied class's outline refers to the copied class; it goes through the same
@@ -361,27 +363,32 @@ const RotationTransform* FullProjection::InverseTurnAfterAxes() const {
     return turnAfterClass ? fInverseRotation : nullptr;
 }
 
-IFullProjection::ForwardSteps FullProjection::StepsOfForward() const {
+IFullProjection::ForwardSteps FullProjection::StepsOfForward() const { return StepsOfForward(false); }
+
+IFullProjection::ForwardSteps FullProjection::StepsOfForwardChecked() const { return StepsOfForward(true); }
+
+IFullProjection::ForwardSteps FullProjection::StepsOfForward(bool checked) const {
     // Forward's routes in brief: with neither interceptor nor post-transform, the class alone
     // (kClass), a turn applied before it (kTurned, or ForwardChain's Apply then ClassForward), or
     // the turned unit vector handed to a class that reads one (kUnit, or ForwardChain's first
     // line); every one after the range test. The class may be a nested full projection that is
     // its own class alone (a map's centre turns the sphere in a projection of its own), whose
     // NestedForward and NestedForwardUnitVector go straight to that class while its range test
-    // passes every point.
+    // passes every point. ForwardChecked's routes are the same, with the tests taken whatever
+    // the flags say, except that a nested class is handed the turned point, never its unit
+    // vector, so that its own test can read it.
     if (fForwardInterceptor || fPostTransform || (fPreTransform && !fRotation)) return {};
     const Projection* projectionClass = fProjectionClass;
     if (!projectionClass && fNestedFull) {
         const FullProjection& inner = *fNestedFull;
-        if (inner.fForwardRoute != Route::kClass || (inner.fRangeTestOn && inner.fRangeTest && !inner.fRangeTest->ContainsEverything()))
-            return {};
+        if (inner.fForwardRoute != Route::kClass || ((checked || inner.fRangeTestOn) && inner.fRefusingTest)) return {};
         projectionClass = inner.fProjectionClass;
     }
     if (!projectionClass) return {};
     ForwardSteps steps;
     steps.projectionClass = projectionClass;
-    if (fRangeTestOn && fRangeTest && !fRangeTest->ContainsEverything()) steps.test = fRangeTest.get();
-    if (fUnitRotation && ClassUsesUnitVectors()) {
+    if (checked || fRangeTestOn) steps.test = fRefusingTest;
+    if (fUnitRotation && !(checked && fNested) && ClassUsesUnitVectors()) {
         steps.turn = fUnitRotation;
         steps.unit = true;
     } else {
@@ -526,6 +533,7 @@ void FullProjection::SetUserBoundary(std::shared_ptr<const UserPath> path) {
         fRangeTestOn = false;
         fRangeTest.reset();
     }
+    UpdateRefusingTest();
 }
 
 bool FullProjection::SetRangeTest(bool enable) {

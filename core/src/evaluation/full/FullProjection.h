@@ -93,6 +93,7 @@ public:
     double ClassInverseLatitude(double y) const override;
     double ClassInverseLongitude(double x) const override;
     ForwardSteps StepsOfForward() const override;
+    ForwardSteps StepsOfForwardChecked() const override;
     std::shared_ptr<const IProjection> GetProjectionClass() const override { return fClass; }
     void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) override;
     std::shared_ptr<const ForwardInterceptor> GetForwardInterceptor() const override { return fForwardInterceptor; }
@@ -129,7 +130,9 @@ public:
 private:
     // The point refused by the range test: the flag (or the caller's choice) is on and a test
     // exists that does not contain it. A flag without a test refuses nothing.
-    bool Refuses(const Spherical& point, bool test) const { return test && fRangeTest && !fRangeTest->Contains(point); }
+    bool Refuses(const Spherical& point, bool test) const { return test && fRefusingTest && !fRefusingTest->Contains(point); }
+    // Sets fRefusingTest after the range test changes.
+    void UpdateRefusingTest() { fRefusingTest = fRangeTest && !fRangeTest->ContainsEverything() ? fRangeTest.get() : nullptr; }
     void DropAnalyzer();
     void UpdateBoundary();
     // Decides again whether Inverse runs the inverse chain, and the routes of both directions
@@ -154,6 +157,8 @@ private:
     // Forward and Inverse, as the full projection this one is nested in calls them.
     Vector2 NestedForward(const Spherical& point) const;
     Spherical NestedInverse(const Vector2& point) const;
+    // StepsOfForward, or with `checked` StepsOfForwardChecked.
+    ForwardSteps StepsOfForward(bool checked) const;
     // Decides again how Forward and Inverse reach the class (after any setter of the chain).
     void UpdateForwardRoute();
     // The whole chain, link by link, where no shorter route serves. `checked`: ForwardChecked's
@@ -185,6 +190,9 @@ private:
     Boundary fBoundary;
     std::shared_ptr<const RangeTest> fWholeGlobe;
     std::shared_ptr<const RangeTest> fRangeTest;
+    // The range test when it may refuse a point; null for none or the whole globe, which every
+    // point would otherwise ask through a call.
+    const RangeTest* fRefusingTest = nullptr;
     std::shared_ptr<const UserPath> fUserBoundary;
     std::shared_ptr<ProjectionShared> fShared;
     mutable std::mutex fAnalyzerLock;

@@ -65,6 +65,9 @@ public:
         const RangeTest* test = nullptr;
     };
     virtual ForwardSteps StepsOfForward() const { return {}; }
+    // The same for ForwardChecked(p, true): the range test is taken whatever the flag says, and a
+    // nested full projection's too.
+    virtual ForwardSteps StepsOfForwardChecked() const { return {}; }
     virtual std::shared_ptr<const IProjection> GetProjectionClass() const = 0;
     // Stores the interceptor (an empty one too); the chain no longer has a closed-form inverse.
     virtual void SetForwardInterceptor(std::shared_ptr<const ForwardInterceptor> interceptor) = 0;

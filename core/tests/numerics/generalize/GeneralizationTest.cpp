@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -95,6 +96,89 @@ TEST(DouglasPeucker, VeryLongLineNeedsNoRecursion) {
     thread->Join();
     EXPECT_EQ(thread->GetState(), thread_base::kFinished);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), true), 20000);
+}
+
+// Douglas-Peucker as plainly as it can be put: recursive, each range scanned point by point for
+// the first farthest by the distance the header describes.
+void PlainDouglasPeucker(const Points& points, std::size_t b, std::size_t e, double tolerance2, Flags& kept) {
+    const Vector2 P = points[b], R = points[e];
+    const Vector2 u = P == R ? Vector2(0, 0) : (R - P) / (R - P).Length();
+    double d = 0;
+    std::size_t a = b + 1;
+    for (std::size_t i = b + 1; i < e; ++i) {
+        const Vector2 Q = points[i];
+        double g;
+        if (Dot(u, Q - P) < 0) {
+            g = (Q - P).LengthSquared();  // behind P
+        } else {
+            const Vector2 w = Q - R;
+            const double h = Dot(w, -u);
+            g = h < 0 ? w.LengthSquared() : std::fabs(w.LengthSquared() - h * h);  // beyond R, or beside
+        }
+        if (g > d) d = g, a = i;
+    }
+    if (tolerance2 >= d) {
+        kept[b] = kept[e] = true;
+        return;
+    }
+    PlainDouglasPeucker(points, b, a, tolerance2, kept);
+    PlainDouglasPeucker(points, a, e, tolerance2, kept);
+}
+
+TEST(DouglasPeucker, KeepsWhatThePlainSplittingKeeps) {
+    // Lines of every length up to 70 (odd and even ranges, ranges shorter than a scan's step) and
+    // long ones: ranges meeting equal distances (small integer grids: the first farthest must win
+    // whatever order points are visited in), repeated points, closed rings, points behind and
+    // beyond the chord, walks of small steps thinned at several steps (as projected coastlines
+    // are), a line far from the origin (rounding), NaN points and an infinite one.
+    enum Kind { kGrid, kRing, kWalk, kFarOffset, kWithNaN, kWithInfinity };
+    struct Case {
+        Kind kind;
+        double step;  // of a walk
+        double tolerance;
+    };
+    const Case cases[] = {{kGrid, 0, 0},      {kGrid, 0, 0.9},     {kGrid, 0, 1},        {kGrid, 0, 2.5},
+                          {kRing, 0, 1},      {kRing, 0, 0},       {kWalk, 1, 0.5},      {kWalk, 1, 3},
+                          {kWalk, 0.2, 1},    {kWalk, 0.05, 1},    {kFarOffset, 0, 1e-3}, {kWithNaN, 0, 1},
+                          {kWithNaN, 0.2, 1}, {kWithInfinity, 0.2, 1}};
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+    for (const std::size_t n : {100, 333, 1000, 4000}) lengths.push_back(n);
+    std::uint64_t state = 17;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t n : lengths) {
+            for (int repeat = 0; repeat < 8; ++repeat) {
+                Points line(n);
+                double heading = next() * 6.3, x = 0, y = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (c.step > 0) {
+                        heading += (next() - 0.5) * 0.6;
+                        x += c.step * std::cos(heading);
+                        y += c.step * std::sin(heading);
+                        line[i] = {x, y};
+                    } else if (c.kind == kFarOffset) {
+                        line[i] = {1e9 + next() * 0.01, -1e9 + next() * 0.01};
+                    } else {
+                        line[i] = {std::floor(next() * 4), std::floor(next() * 3)};
+                    }
+                }
+                const auto somewhere = [&] { return 1 + static_cast<std::size_t>(next() * double(n - 2)); };
+                if (c.kind == kRing && n >= 2) line.back() = line.front();
+                if (c.kind == kWithNaN && n >= 3)
+                    for (std::size_t k = 0; k <= n / 200; ++k) line[somewhere()] = {kNaN, 0};
+                if (c.kind == kWithInfinity && n >= 3) line[somewhere()] = {HUGE_VAL, 1};
+                Flags expected(n, false), kept;
+                if (n > 0) PlainDouglasPeucker(line, 0, n - 1, c.tolerance * c.tolerance, expected);
+                DouglasPeucker(line, kept, c.tolerance);
+                ASSERT_EQ(kept, expected) << "kind " << c.kind << ", step " << c.step << ", " << n << " points, tolerance "
+                                          << c.tolerance;
+            }
+        }
+    }
 }
 
 TEST(SimpleArea, IsDistanceFromLineTimesHalfTheSpan) {

@@ -1,7 +1,10 @@
 #include "map/vector/VectorClipper.h"
 
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "evaluation/full/IFullProjection.h"
+#include "evaluation/full/RangeTest.h"
 #include "imaging/pixelmap/PixelMap.h"
+#include "projection/object/Projection.h"
 #include "reprojection/rangemap/IRangeMap.h"
 
 #include <cmath>
@@ -35,6 +38,21 @@ Clipper::Clipper(const IFullProjection& projection, const IRangeMap::Class& rang
       fLastRow(std::numeric_limits<double>::quiet_NaN()) {
     // The cells are read unchecked below the grid's size, so they must cover the grid exactly.
     if (fCells != nullptr && (fCells->Width() != rangeMap.Width() || fCells->Height() != rangeMap.Height())) fCells = nullptr;
+    const IFullProjection::ForwardSteps steps = rangeTest ? projection.StepsOfForwardChecked() : projection.StepsOfForward();
+    fClass = dynamic_cast<const Projection*>(steps.projectionClass);
+    fTurn = steps.turn;
+    fUnit = steps.unit;
+    fTest = steps.test;
+}
+
+Vector2 Clipper::PlanePoint(const Spherical& point) const {
+    if (fClass == nullptr) return fRangeTest ? fProjection.ForwardChecked(point, true) : fProjection.Forward(point);
+    if (!(std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::isfinite(point.height)) ||
+        (fTest != nullptr && !fTest->Contains(point)))
+        return Vector2::NaN();
+    if (fTurn == nullptr) return fClass->Forward(point);
+    if (fUnit) return fClass->ForwardUnitVector(fTurn->Turn(point));
+    return fClass->Forward(fTurn->Apply(point));
 }
 
 bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
@@ -57,7 +75,7 @@ bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
 }
 
 Vector2 Clipper::Forward(const Spherical& point) const {
-    const Vector2 plane = fRangeTest ? fProjection.ForwardChecked(point, true) : fProjection.Forward(point);
+    const Vector2 plane = PlanePoint(point);
     const Vector2 pixel = plane * fMatrix;
     if (std::isnan(pixel.x) || std::isnan(pixel.y)) return pixel;
     if (!IsOnMap(plane, pixel))

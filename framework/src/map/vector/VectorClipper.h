@@ -8,6 +8,9 @@
 #include "projectionbase/ForwardTransformation.h"
 
 class IFullProjection;
+class Projection;
+class RangeTest;
+class RotationTransform;
 namespace IRangeMap {
 class Class;
 }
@@ -20,7 +23,8 @@ namespace Render {
 class Clipper final : public IProjectionBase {
 public:
     // Neither the projection nor the range map is owned; both must outlive the clipper, and so
-    // must `matrix` (the map's plane-to-pixel matrix), which is held by reference. With
+    // must `matrix` (the map's plane-to-pixel matrix), which is held by reference; the
+    // projection's chain must not change while the clipper is used (its steps are read now). With
     // `rangeTest` the projection's range test (the user boundary) is applied to every forward
     // point whatever the projection's own flag says; without it the flag decides. The inverse of
     // the matrix is taken now.
@@ -35,6 +39,9 @@ public:
     Spherical Inverse(const Vector2& pixel) const override;
 
 private:
+    // The projection's forward as `rangeTest` chose it.
+    Vector2 PlanePoint(const Spherical& point) const;
+
     const IFullProjection& fProjection;
     const IRangeMap::Class& fRangeMap;
     const GraphicsMatrix& fMatrix;
@@ -46,6 +53,12 @@ private:
     // positions beyond the pixel grid.
     GraphicsMatrix fToMapPlane;
     bool fRangeTest;
+    // The projection's forward steps (IFullProjection::ForwardSteps) where its chain has them,
+    // taken here without the chain's calls and choices per point; fClass null where it has none.
+    const Projection* fClass = nullptr;
+    const RotationTransform* fTurn = nullptr;
+    bool fUnit = false;
+    const RangeTest* fTest = nullptr;
     double fGridWidth, fGridHeight;
     // The range map's own codes, where it has them (null else): a pixel of the grid is on the
     // map when its code is above exterior, read here without a call through the range map.

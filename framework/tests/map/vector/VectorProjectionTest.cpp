@@ -7,6 +7,7 @@
 #include "VectorTestSupport.h"
 #include "framework/tests/map/MapTestSupport.h"
 
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/ellipsoid/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
@@ -98,6 +99,50 @@ TEST(VectorClipper, AnswersAsTheRangeMapForEveryPoint) {
         }
         EXPECT_EQ(differences, 0) << projection;
         EXPECT_GT(onMap, 5000) << projection;
+    }
+}
+
+TEST(VectorClipper, PixelsAreTheFullProjectionsForwardThroughTheMatrix) {
+    // The clipper takes the projection's steps itself where its chain has them: every pixel must
+    // be exactly the chain's own answer, with the range test forced on or left to the flag. Maps
+    // with the class alone, a centre off the meridian of Greenwich (a turn about the axis), an
+    // oblique centre (a turn by a matrix, a class reading unit vectors or angles), an ellipsoid,
+    // and a user boundary whose test refuses points; non-finite points among the random ones.
+    struct Case {
+        const char* projection;
+        double latitude, longitude;  // the centre, degrees
+        bool wgs84;
+        bool boundary;
+    };
+    const Case cases[] = {{"Mercator", 0, 0, false, false},        {"Mercator", 0, 40, false, false},
+                          {"orthographic", 35, -70, false, false}, {"Mollweide", 20, 10, false, false},
+                          {"Lambert azimuthal equal-area", 50, 15, false, false},
+                          {"Mercator", 0, 0, true, true},          {"Mercator", 0, 25, false, true}};
+    for (const Case& c : cases) {
+        Descriptor map = MapTest::Record(c.projection, 3, 1, c.wgs84 ? MapTest::WGS84() : nullptr,
+                                         c.boundary ? std::make_shared<CornersUserPathSpec>(50, -40, -60, 70) : nullptr);
+        if (c.latitude != 0 || c.longitude != 0) map.fCenter = ProjectionCenter(c.latitude * kDeg, c.longitude * kDeg, 0);
+        map.Rebuild();
+        const IFullProjection& projection = *map.fFullProjection;
+        const GraphicsMatrix toMapPlane = map.fRangeMap->GetMatrix(0, false);
+        for (const bool rangeTest : {true, false}) {
+            const Render::Clipper clipper(projection, *map.fRangeMap, map.fMatrix, rangeTest);
+            VectorTest::SplitMix64 g(11);
+            int differences = 0, visible = 0;
+            for (int k = 0; k < 5000; ++k) {
+                Spherical p(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
+                if (k % 500 == 0) p.longitude = k % 1000 == 0 ? NAN : INFINITY;
+                const Vector2 plane = rangeTest ? projection.ForwardChecked(p, true) : projection.Forward(p);
+                const Vector2 pixel = plane * map.fMatrix;
+                const bool expectVisible = Visible(plane) && map.fRangeMap->IsOnMap(plane * toMapPlane);
+                const Vector2 got = clipper.Forward(p);
+                differences += expectVisible ? !(got.x == pixel.x && got.y == pixel.y) : Visible(got);
+                visible += Visible(got);
+            }
+            EXPECT_EQ(differences, 0) << c.projection << " centre " << c.latitude << ", " << c.longitude
+                                      << (rangeTest ? ", range test" : "");
+            EXPECT_GT(visible, 500) << c.projection;
+        }
     }
 }
 
