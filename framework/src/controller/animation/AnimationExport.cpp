@@ -261,6 +261,11 @@ void AnimationExportController::StartMoreFinalizing() {
 
 bool AnimationExportController::PollFinalize() {
     if (fFinalizeDone) return !fFailed;
+    if (fFinalizeThreads.empty()) {
+        // Only a failure to make the thread leaves none, and that ended the export.
+        BeginFinalize();
+        return false;
+    }
     if (!Collect(fFinalizeThreads.front(), "The animation frame was not finalized")) {
         StartMoreFinalizing();
         return false;
