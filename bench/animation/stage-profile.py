@@ -5,7 +5,7 @@ Roles: the UI thread (the process's first thread: ticks, blend, map build); the 
 (threads started before the export and still sampled in it); the threads started during the
 drawing pass, told apart by what they run: the export's render thread (row compositing, and the
 TIFF encoding in libtiff and zlib) or the map's own render thread (its share of the range map and
-layer jobs, the vector layers, new tiles); and the finalize threads (started in the finalizing pass).
+layer jobs, the vector and computed layers, new tiles); and the finalize threads (started in the finalizing pass).
 
 usage: perf script ... | python3 stage-profile.py HZ passes START FINALIZING END WORKERS
 """
@@ -17,6 +17,10 @@ start, finalizing, end = (float(v) for v in sys.argv[3:6])
 workers = int(sys.argv[6])
 
 COMPOSITING = ("CompositeOver16", "RGBA8ToRGBA16", "Gray16To8", "TransferRect", "ConvertRow")
+# What the map's render thread does beside its share of the raster layer's jobs: drawing the vector
+# and computed layers, and filling new tiles (with the page faults that brings).
+DRAWING = ("Bezier", "Flattened", "Curve", "GraphicsPort", "Rasteriz", "DisplayList", "Cairo", "cairo", "pixman")
+NEW_TILES = ("FillWords", "memset", "clear_page", "set_pte", "page_fault", "irq_enable")
 ENCODING_DSOS = ("libtiff", "libz", "libjpeg")
 
 samples = []  # (pid, tid, time, top symbol, top dso)
@@ -71,6 +75,13 @@ for pid, tid, time, sym, dso in samples:
     stage = role(tid)
     if stage == "export render threads":
         stage += ": encode" if any(name in dso for name in ENCODING_DSOS) else ": composite, other"
+    elif stage == "map render threads":
+        if any(name in sym or name in dso for name in DRAWING):
+            stage += ": vector layers"
+        elif any(name in sym for name in NEW_TILES):
+            stage += ": new tiles"
+        else:
+            stage += ": layer jobs, other"
     passname = "drawing" if time < finalizing else "finalizing"
     cpu[(passname, stage)] += 1
 
