@@ -9,9 +9,10 @@
 // export resumes. Finalizing pass: one final size holding every temporary frame with all alignment
 // pixels on one spot, then a finalize thread per frame writes its final frame.
 //
-// The work overlaps so that the workers are never left waiting on the UI thread: while the
-// current frame renders (its map on the workers, then its file on the render thread), the next
-// frame is built in a second animation document, one tick after the current one was begun; a
+// The work overlaps so that the workers are not left waiting on the UI thread or on the file:
+// while the current frame renders (its map on the workers, then its file on the render thread),
+// the next frame is built in a second animation document, one tick after the current one was
+// begun, and its map renders as soon as the current map has (maps render one at a time); a
 // failure of that build is held until the frame becomes current, so it is reported as it would
 // have been in order. Finalize threads run for several frames at once (one more started per
 // tick, as many as the worker pool has workers) and are collected in frame order. The progress
@@ -77,8 +78,8 @@ public:
     std::int32_t GetState() const noexcept { return fState; }
     std::uint32_t CurrentFrame() const noexcept { return fCurrentFrame; }
     std::uint32_t RecoveredCount() const noexcept { return fRecovered; }
-    // Seconds of each drawn frame, from when it became the current frame (or began, when later)
-    // to the tick that saw its file written: the frames' durations add up to the drawing time.
+    // Seconds of each drawn frame, from when it became the current frame to the tick that saw its
+    // file written (a frame built ahead is timed from then): they add up to the drawing time.
     const std::vector<double>& FrameDurations() const noexcept { return fDurations; }
     // Width, height and alignment pixel of every final frame, once the drawing pass is over.
     const FinalizeFrameThread::FinalFrame& FinalFrame() const noexcept { return fFinal; }
@@ -93,7 +94,7 @@ private:
     void Guarded(Work&& work);
     void BeginFrame();
     void ClearDocument();
-    // Empties `document`; a failure is recorded in `failure` (empty text when there was none).
+    // Empties `document`; false, with the text in `failure`, when a command recorded a failure.
     static bool ClearDocument(const std::shared_ptr<Model>& document, std::optional<UTF8String>& failure);
     bool PollRender();
     // Builds the frame after the current one in the second document, once per frame.
