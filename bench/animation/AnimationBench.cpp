@@ -5,7 +5,9 @@
 // per process, from NUMBER_OF_PROCESSORS), which reports the seconds of the whole export; the
 // benchmark shows frames per second of both and their ratio.
 //
-// bench_animation --child FOLDER is the child's form.
+// bench_animation --child FOLDER is the child's form. On standard error it also gives the
+// monotonic clock's seconds when the export started, when it turned to finalizing and when it
+// ended, which stage-profile.sh reads to split a profile of the child into the two passes.
 
 #include "controller/animation/AnimationExport.h"
 #include "controller/documents/DocumentController.h"
@@ -45,6 +47,29 @@ void Publish() {
     ThreadRenderedObjectManager::Instance().PublishPendingChanges();
 }
 
+// The export as the dialog drives it, noting when the drawing pass gives way to finalizing.
+class PassTimedProgress final : public IAnimationProgress {
+public:
+    explicit PassTimedProgress(AnimationExportController& exporter) : fExporter(exporter) {}
+    std::shared_ptr<Model> GetDocument() override { return fExporter.GetDocument(); }
+    bool TimerCallback() override {
+        const bool more = fExporter.TimerCallback();
+        if (finalizing == 0 && fExporter.GetState() >= AnimationExportController::kFinalizing) finalizing = Now();
+        return more;
+    }
+    void Cancel() override { fExporter.Cancel(); }
+    bool Failed() const override { return fExporter.Failed(); }
+    UTF8String GetErrorMessage() const override { return fExporter.GetErrorMessage(); }
+    bool ProgressChanged() const override { return fExporter.ProgressChanged(); }
+    void GetProgressTexts(UTF8String& status, UTF8String& recovered, UTF8String& elapsed, UTF8String& remaining) override {
+        fExporter.GetProgressTexts(status, recovered, elapsed, remaining);
+    }
+    double finalizing = 0;  // monotonic seconds of the first tick in the finalizing pass
+
+private:
+    AnimationExportController& fExporter;
+};
+
 // The child: the two maps rendered, then the export timed; prints "seconds S W H" (W x H the first
 // map's pixel size) or an error.
 int RunChild(const char* folder) {
@@ -71,15 +96,19 @@ int RunChild(const char* folder) {
     AnimationOutput output;
     output.folder = settings.outputFolder;
     const double start = Now();
+    double finalizing = 0;
     {
         AnimationExportController exporter(&factory, output);
-        AnimationExport::HeadlessProgressDialog(0.001).Run(exporter);
+        PassTimedProgress progress(exporter);
+        AnimationExport::HeadlessProgressDialog(0.001).Run(progress);
         if (exporter.Failed()) {
             std::printf("error %s\n", exporter.GetErrorMessage().s.c_str());
             return 1;
         }
+        finalizing = progress.finalizing;
     }
-    const double seconds = Now() - start;
+    const double end = Now(), seconds = end - start;
+    std::fprintf(stderr, "passes %.6f %.6f %.6f\n", start, finalizing, end);
     const Rect2 bounds = plateCarree->Bounds();
     std::printf("seconds %.6f %.0f %.0f\n", seconds, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
     LumDocumentUtils::ReleaseThreadRenderedObjects(source);

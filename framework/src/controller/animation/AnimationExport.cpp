@@ -13,11 +13,13 @@
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -47,9 +49,11 @@ AnimationExportController::~AnimationExportController() {
         Cancel();
     } catch (...) {
     }
-    try {
-        if (fDocument) LumDocumentUtils::ReleaseThreadRenderedObjects(fDocument);
-    } catch (...) {
+    for (const std::shared_ptr<Model>& document : {fDocument, fAhead.document}) {
+        try {
+            if (document) LumDocumentUtils::ReleaseThreadRenderedObjects(document);
+        } catch (...) {
+        }
     }
 }
 
@@ -102,7 +106,10 @@ void AnimationExportController::Step() {
         fCurrentFrame = 1;
         BeginFrame();
     } else if (fState == kDrawing) {
-        if (!PollRender()) return;
+        if (!PollRender()) {
+            if (!fFailed) BuildAhead();
+            return;
+        }
         ++fCurrentFrame;
         fProgressChanged = true;
         if (fCurrentFrame > fFrameCount) {
@@ -133,6 +140,15 @@ void AnimationExportController::BeginFrame() {
     fFrameStart = fClock();
     fRenderStarted = false;
     fFrameDrawn = false;
+    if (fAhead.frame == fCurrentFrame) {
+        // Built while the previous frame rendered: its document becomes the current one, and
+        // what failed in its making is reported now, in frame order.
+        fAhead.frame = 0;
+        std::swap(fDocument, fAhead.document);
+        fAlignment = fAhead.alignment;
+        if (std::optional<UTF8String> failure = std::exchange(fAhead.failure, std::nullopt)) ReportError(*failure);
+        return;
+    }
     ClearDocument();
     if (fFailed) return;
     AnimationDocumentController controller(fDocument);
@@ -140,13 +156,41 @@ void AnimationExportController::BeginFrame() {
     if (controller.Failed() && !fFailed) ReportError(controller.Message());
 }
 
+void AnimationExportController::BuildAhead() {
+    const std::uint32_t next = fCurrentFrame + 1;
+    if (next == 0 || next > fFrameCount || fAheadTried == next) return;
+    fAheadTried = next;
+    if (AnimationFrames::TempFrameExists(fOutput, next)) return;
+    fAhead.frame = next;
+    fAhead.failure.reset();
+    try {
+        if (!fAhead.document) fAhead.document = LumDocumentUtils::NewDocument(Vector2());
+        if (!ClearDocument(fAhead.document, fAhead.failure)) return;
+        AnimationDocumentController controller(fAhead.document);
+        fFactory->MakeFrame(controller, next, fAhead.alignment);
+        if (controller.Failed()) fAhead.failure = controller.Message();
+    } catch (const std::exception& error) {
+        fAhead.failure = UTF8String(error.what());
+    } catch (...) {
+        fAhead.failure = UTF8String(kUnknownFailureText);
+    }
+}
+
 void AnimationExportController::ClearDocument() {
-    if (!fDocument) return;
-    ModelTransactionManager& transactions = fDocument->GetTransactionManager();
+    std::optional<UTF8String> failure;
+    ClearDocument(fDocument, failure);
+    if (failure && !fFailed) ReportError(*failure);
+}
+
+bool AnimationExportController::ClearDocument(const std::shared_ptr<Model>& document, std::optional<UTF8String>& failure) {
+    if (!document) return true;
+    ModelTransactionManager& transactions = document->GetTransactionManager();
     while (transactions.CanUndo()) transactions.Undo();
-    AnimationDocumentController controller(fDocument);
-    controller.DeleteObjects(PageItems::TopGroup(fDocument)->GetChildren());
-    if (controller.Failed() && !fFailed) ReportError(controller.Message());
+    AnimationDocumentController controller(document);
+    controller.DeleteObjects(PageItems::TopGroup(document)->GetChildren());
+    if (!controller.Failed()) return true;
+    failure = controller.Message();
+    return false;
 }
 
 template <class Thread>
@@ -162,7 +206,8 @@ bool AnimationExportController::Collect(std::unique_ptr<Thread>& thread, const c
 bool AnimationExportController::PollRender() {
     if (!fRenderStarted) {
         // The frame's map renders on its own worker first; the export draws what it finished.
-        if (ThreadRenderedObjectManager::Instance().HasDrawing()) return false;
+        // Only this document is waited for: the next frame's map may be rendering meanwhile.
+        if (ThreadRenderedObjectManager::Instance().IsDrawing(fDocument)) return false;
         fRenderStarted = true;
         fRenderThread.reset();
         fRenderThread = std::make_unique<ExportRenderFrameThread>(fOutput, fCurrentFrame, fDocument, fAlignment);
@@ -199,14 +244,33 @@ void AnimationExportController::ComputeFinalFrame() {
 
 void AnimationExportController::BeginFinalize() {
     fFinalizeDone = false;
-    fFinalizeThread.reset();
-    fFinalizeThread = std::make_unique<FinalizeFrameThread>(fOutput, fCurrentFrame, fFinal);
-    fFinalizeThread->Start();
+    // The current frame's thread is the first in flight; it is started here when none is.
+    if (fFinalizeThreads.empty()) {
+        fNextFinalize = fCurrentFrame;
+        StartMoreFinalizing();
+    }
+}
+
+void AnimationExportController::StartMoreFinalizing() {
+    const std::size_t most = std::max<std::size_t>(1, thread_pool::Instance().ThreadCount());
+    if (fFinalizeThreads.size() >= most || fNextFinalize == 0 || fNextFinalize > fFrameCount) return;
+    fFinalizeThreads.push_back(std::make_unique<FinalizeFrameThread>(fOutput, fNextFinalize, fFinal));
+    ++fNextFinalize;
+    fFinalizeThreads.back()->Start();
 }
 
 bool AnimationExportController::PollFinalize() {
     if (fFinalizeDone) return !fFailed;
-    if (!Collect(fFinalizeThread, "The animation frame was not finalized")) return false;
+    if (fFinalizeThreads.empty()) {
+        // Only a failure to make the thread leaves none, and that ended the export.
+        BeginFinalize();
+        return false;
+    }
+    if (!Collect(fFinalizeThreads.front(), "The animation frame was not finalized")) {
+        StartMoreFinalizing();
+        return false;
+    }
+    fFinalizeThreads.pop_front();
     fFinalizeDone = true;
     return !fFailed;
 }
@@ -240,12 +304,18 @@ void AnimationExportController::Cancel() {
         if (fRenderThread->IsJoinable()) fRenderThread->Join();
         fRenderThread.reset();
     }
-    if (fFinalizeThread) {
-        fFinalizeThread->Cancel();
-        if (fFinalizeThread->IsJoinable()) fFinalizeThread->Join();
-        fFinalizeThread.reset();
-    }
+    // All are told first, so that they end together.
+    for (const auto& thread : fFinalizeThreads) thread->Cancel();
+    for (const auto& thread : fFinalizeThreads)
+        if (thread->IsJoinable()) thread->Join();
+    fFinalizeThreads.clear();
     Guarded([&] { ClearDocument(); });
+    fAhead.frame = 0;
+    fAheadTried = 0;
+    Guarded([&] {
+        std::optional<UTF8String> failure;
+        ClearDocument(fAhead.document, failure);
+    });
 }
 
 // ---- the command ----

@@ -2,14 +2,23 @@
 // The Export Animation Frames command and the controller that runs it, one step per tick of the
 // "Animation Progress" dialog's 20-millisecond timer, on the UI thread.
 //
-// Drawing pass: for each frame the controller empties its private animation document, has the
-// frame factory place the frame's blended map in it, waits until nothing anywhere is still
-// rendering, and renders the document into the frame's temporary file on a render thread. A frame
-// whose temporary file is already there is counted as recovered and not drawn again, which is how
-// an interrupted export resumes. Finalizing pass: one final size holding every temporary frame
-// with all alignment pixels on one spot, then a finalize thread per frame writes its final frame.
-// At most one helper thread runs at a time. Every failure ends the export with "Error while
-// rendering frame ^1: ^2" (or "finalizing") and is never thrown out of a tick.
+// Drawing pass: for each frame the controller empties an animation document, has the frame factory
+// place the frame's blended map in it, waits until that document's objects have rendered, and
+// renders the document into the frame's temporary file on a render thread. A frame whose temporary
+// file is already there is counted as recovered and not drawn again, which is how an interrupted
+// export resumes. Finalizing pass: one final size holding every temporary frame with all alignment
+// pixels on one spot, then a finalize thread per frame writes its final frame.
+//
+// The work overlaps so that the workers are not left waiting on the UI thread or on the file:
+// while the current frame renders (its map on the workers, then its file on the render thread),
+// the next frame is built in a second animation document, one tick after the current one was
+// begun, and its map renders as soon as the current map has (maps render one at a time); a
+// failure of that build is held until the frame becomes current, so it is reported as it would
+// have been in order. Finalize threads run for several frames at once (one more started per
+// tick, as many as the worker pool has workers) and are collected in frame order. The progress
+// texts, failures and files are those of frames taken one at a time: every failure ends the export
+// with "Error while rendering frame ^1: ^2" (or "finalizing") naming its frame, and is never
+// thrown out of a tick.
 
 #include "controller/animation/AnimationFrameFactory.h"
 #include "controller/animation/AnimationFrameFiles.h"
@@ -20,6 +29,7 @@
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +66,7 @@ public:
     AnimationExportController(const AnimationExportController&) = delete;
     AnimationExportController& operator=(const AnimationExportController&) = delete;
 
+    // The current frame's document.
     std::shared_ptr<Model> GetDocument() override { return fDocument; }
     bool TimerCallback() override;
     void Cancel() override;
@@ -67,6 +78,8 @@ public:
     std::int32_t GetState() const noexcept { return fState; }
     std::uint32_t CurrentFrame() const noexcept { return fCurrentFrame; }
     std::uint32_t RecoveredCount() const noexcept { return fRecovered; }
+    // Seconds of each drawn frame, from when it became the current frame to the tick that saw its
+    // file written (a frame built ahead is timed from then): they add up to the drawing time.
     const std::vector<double>& FrameDurations() const noexcept { return fDurations; }
     // Width, height and alignment pixel of every final frame, once the drawing pass is over.
     const FinalizeFrameThread::FinalFrame& FinalFrame() const noexcept { return fFinal; }
@@ -81,10 +94,17 @@ private:
     void Guarded(Work&& work);
     void BeginFrame();
     void ClearDocument();
+    // Empties `document`; false, with the text in `failure`, when a command recorded a failure.
+    static bool ClearDocument(const std::shared_ptr<Model>& document, std::optional<UTF8String>& failure);
     bool PollRender();
+    // Builds the frame after the current one in the second document, once per frame.
+    void BuildAhead();
     void ComputeFinalFrame();
     void BeginFinalize();
     bool PollFinalize();
+    // Starts the finalize thread of the next frame not yet started, while fewer than the worker
+    // pool's count run.
+    void StartMoreFinalizing();
     // Whether the helper thread has ended; then reports its failure (or that it did not finish)
     // with `unfinished` and destroys it.
     template <class Thread>
@@ -103,8 +123,20 @@ private:
     std::shared_ptr<Model> fDocument;
     Vector2 fAlignment;
     std::unique_ptr<ExportRenderFrameThread> fRenderThread;
-    std::unique_ptr<FinalizeFrameThread> fFinalizeThread;
+    // The finalize threads started and not yet collected, frame fCurrentFrame first.
+    std::deque<std::unique_ptr<FinalizeFrameThread>> fFinalizeThreads;
+    std::uint32_t fNextFinalize = 0;  // the next frame whose finalize thread is to start
     bool fRenderStarted = false, fFrameDrawn = false, fFinalizeDone = false;
+    // The frame built ahead of the current one: its document (the current frame's goes to it
+    // once that frame is drawn), its number (0 for none), alignment point and failure.
+    struct Ahead {
+        std::shared_ptr<Model> document;
+        std::uint32_t frame = 0;
+        Vector2 alignment;
+        std::optional<UTF8String> failure;
+    };
+    Ahead fAhead;
+    std::uint32_t fAheadTried = 0;  // the last frame BuildAhead looked at
     FinalizeFrameThread::FinalFrame fFinal;
     std::optional<double> fFrameStart;  // clock reading while a frame is being drawn
     double fTotalDrawSeconds = 0;

@@ -117,6 +117,22 @@ TEST_F(ExportController, ThreeFramesAreDrawnThenFinalizedAlignedOnOnePixel) {
     }
 }
 
+// The workers need not wait for the UI thread: frame N + 1 is made while frame N is still being
+// drawn, in a document of its own, so that every file still shows its own frame.
+TEST_F(ExportController, TheNextFrameIsMadeWhileTheCurrentOneIsDrawn) {
+    RectangleFactory factory(4);
+    const auto controller = Make(factory);
+    std::vector<std::uint32_t> currentWhenMade;
+    factory.before = [&](std::uint32_t) { currentWhenMade.push_back(controller->CurrentFrame()); };
+    TickToEnd(*controller);
+    ASSERT_FALSE(controller->Failed()) << controller->GetErrorMessage().s;
+    EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(currentWhenMade, (std::vector<std::uint32_t>{1, 1, 2, 3}));
+    const auto names = Names(folder);
+    for (std::uint32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(std::count(names.begin(), names.end(), TempName(n, 72 + 4 * n, 80 + 2 * n, 10 + n, 20)), 1) << n;
+}
+
 TEST_F(ExportController, TheRemainingTimeAveragesTheMostRecentFramesAsManyAsRemain) {
     RectangleFactory factory(10);
     const auto controller = Make(factory);
