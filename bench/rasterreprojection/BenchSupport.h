@@ -130,13 +130,17 @@ inline void Reproject(World& world, const Destination& d, Reprojection::Filterin
                                 .mode = mode})->Run();
 }
 
-inline void RunGdalwarp(World& world, const Destination& d, const char* resampling) {
+// gdalwarp with `resampling`; `exact`: -et 0, the exact transform at every pixel as ours, else
+// its default approximate transform, interpolated linearly between exact points to within an
+// eighth of a pixel.
+inline void RunGdalwarp(World& world, const Destination& d, const char* resampling, bool exact) {
     char box[256];
     std::snprintf(box, sizeof box, " -te %.17g %.17g %.17g %.17g -ts %u %u ", -d.xMax * kRadius, -d.yMax * kRadius,
                   d.xMax * kRadius, d.yMax * kRadius, d.width, d.height);
     const std::string out = world.folder + "/warped.tif";
     std::filesystem::remove(out);
-    Shell(std::string("gdalwarp -q -multi -wo NUM_THREADS=ALL_CPUS -r ") + resampling + " -t_srs '" + d.proj + "'" + box +
+    Shell(std::string("gdalwarp -q -multi -wo NUM_THREADS=ALL_CPUS ") + (exact ? "-et 0 " : "") + "-r " + resampling + " -t_srs '" +
+          d.proj + "'" + box +
           world.georeferenced + " " + out);
 }
 

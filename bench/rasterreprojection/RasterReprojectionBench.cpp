@@ -3,7 +3,9 @@
 // 12,516 by default) and a transverse Mercator square of LUM_BENCH_TM_WIDTH (16,384 x 16,384),
 // nearest (aliased) and antialiased, on the process-wide pool (NUMBER_OF_PROCESSORS workers, 8
 // by default: run once more with 1 for the scaling), and gdalwarp -multi -wo
-// NUM_THREADS=ALL_CPUS with the same resampling on the same files when it is installed.
+// NUM_THREADS=ALL_CPUS with the same resampling on the same files when it is installed, twice:
+// rows ...Exact with -et 0 (the exact transform at every pixel, as ours), rows ...Approximate with
+// gdalwarp's default approximate transform.
 // Reported: seconds per reprojection (real time), processor seconds per reprojection over all
 // threads or gdalwarp's processes (cpu_s), megapixels a second, and as each row's label the
 // destination's size in pixels, width x height.
@@ -45,7 +47,7 @@ void Ours(benchmark::State& state, const char* target, Filtering mode) {
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Gdalwarp(benchmark::State& state, const char* target, const char* resampling) {
+void Gdalwarp(benchmark::State& state, const char* target, const char* resampling, bool exact) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
     state.SetLabel(Bench::SizeLabel(destination));
@@ -54,7 +56,7 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
         return;
     }
     const double start = ProcessorSeconds();
-    for (auto _ : state) Bench::RunGdalwarp(world, destination, resampling);
+    for (auto _ : state) Bench::RunGdalwarp(world, destination, resampling, exact);
     state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -62,15 +64,23 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
 
 BENCHMARK_CAPTURE(Ours, MercatorNearest, "Mercator", Filtering::kNearest)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Gdalwarp, MercatorNearest, "Mercator", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorNearestExact, "Mercator", "near", true)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorNearestApproximate, "Mercator", "near", false)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Ours, MercatorAntialiased, "Mercator", Filtering::kAntialiased)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Gdalwarp, MercatorAverage, "Mercator", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorAverageExact, "Mercator", "average", true)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, MercatorAverageApproximate, "Mercator", "average", false)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Ours, TransverseNearest, "transverse", Filtering::kNearest)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Gdalwarp, TransverseNearest, "transverse", "near")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseNearestExact, "transverse", "near", true)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseNearestApproximate, "transverse", "near", false)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(Ours, TransverseAntialiased, "transverse", Filtering::kAntialiased)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(Gdalwarp, TransverseAverage, "transverse", "average")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseAverageExact, "transverse", "average", true)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Gdalwarp, TransverseAverageApproximate, "transverse", "average", false)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -165,8 +165,11 @@ public:
         fAngleSlack = 4 * angleError;
         fCentreError = centreError;
         fPartialError = partialError;
-        fK = (p.fKx + p.fKz) * (1 + 1e-6);
-        fNearK = (p.fNearKx + p.fNearKz) * (1 + 1e-6);
+        fKx = p.fKx * (1 + 1e-6);
+        fKz = p.fKz * (1 + 1e-6);
+        fNearKx = p.fNearKx * (1 + 1e-6);
+        fNearKz = p.fNearKz * (1 + 1e-6);
+        fRho0 = p.fRho;
         fDerivativeNorm = (std::sqrt(p.fInverseRho2) + p.fInverseQ0) * (1 + 1e-9);
         fValid = std::isfinite(fPerColumn.x) && std::isfinite(fPerColumn.y) && std::isfinite(fPerRow.x) && std::isfinite(fPerRow.y);
     }
@@ -194,9 +197,18 @@ public:
         // The computed angles' L1 distance and the computed vectors' distance, at most.
         const double l = length * (1 + 1e-12) + fAngleSlack;
         const double chord = l * (1 + 1e-12) + 2e-14 + fCentreError * (1 + 1e-12);
-        if (!(chord * chord <= fP->fChord2Limit) || !(chord <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
+        // A unit vector's z moves by at most rho0 times the chord, and half its square, from
+        // unit u0: the tangent plane's directions rise by rho0 at most, and the sphere leaves
+        // it by |d|^2 / 2 along u0. A u0 moved off the start's vector by delta (centreError)
+        // adds delta to rho0 and to z; 1e-13 covers the vectors' own roundings. Near the
+        // turned poles, where the ordinate's curvature grows as 1 / q0^2, this keeps the
+        // remainder's z part to the size of the ordinate's real bend (rho0^2 = q0).
+        const double dz = ((fRho0 + fCentreError) * chord + 0.5 * chord * chord + fCentreError + 1e-13) * (1 + 1e-9);
+        if (!(chord * chord <= fP->fChord2Limit) || !(std::min(chord, dz) <= fP->fDzLimit)) return std::numeric_limits<double>::quiet_NaN();
         const double linear = (0.5 * l * l + fAngleSlack + fCentreError + fPartialError * l) * (1 + 1e-9) + 2e-14 + 1e-12 * l;
-        return chord * chord * (chord <= fP->fNearLimit ? fNearK : fK) + fP->fAllowance + fDerivativeNorm * linear;
+        const bool near = chord <= fP->fNearLimit;
+        const double dzBound = std::min(chord, dz);
+        return chord * chord * (near ? fNearKx : fKx) + dzBound * dzBound * (near ? fNearKz : fKz) + fP->fAllowance + fDerivativeNorm * linear;
     }
     Vector2 Image0() const noexcept { return fP->fImage0; }
     Vector2 PerColumn() const noexcept { return fPerColumn; }
@@ -206,7 +218,7 @@ private:
     const MercatorPredictor* fP = nullptr;
     bool fValid = false;
     Vector2 fPerColumn, fPerRow;
-    double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fK = 0, fNearK = 0, fDerivativeNorm = 0;
+    double fColumnStep = 0, fRowStep = 0, fAngleSlack = 0, fKx = 0, fKz = 0, fNearKx = 0, fNearKz = 0, fRho0 = 0, fDerivativeNorm = 0;
     double fCentreError = 0, fPartialError = 0;
 };
 

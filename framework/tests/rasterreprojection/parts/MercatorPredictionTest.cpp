@@ -297,6 +297,48 @@ TEST(MercatorPrediction, StepsFromAMovedStartVectorAndPartialsStayWithinTheBound
     EXPECT_LT(sweep.worst, 1);
 }
 
+// Towards the turned sphere's poles the ordinate bends as 1 / q0^2, but a step moves the turned
+// vector's z by only rho0 times the chord (rho0^2 = q0): the step bound stays a small part of a
+// destination pixel there, so the carrier still proves the fill's neighbours outside the disc
+// without turning them. The transverse map of a 21,600-pixel world on 16,384 pixels for six
+// radii, where the map's top and bottom rows reach |z0| = tanh 3: every neighbour of the start
+// (cell plus fraction) is bounded within a quarter of a destination pixel up to |z0| = 0.99 and
+// within three quarters of one at 0.995 (bounding z's move by the chord instead, 4 and 32
+// pixels), and its real image lies within the bound.
+TEST(MercatorPrediction, StepBoundsStayBelowAPixelFractionNearTheTurnedPoles) {
+    const CoordinateRotation transverse = CoordinateRotation::FromAngles(0, kPi / 2, 0);
+    const double step = 2 * kPi / 21600, pixel = 6.0 / 16384;
+    const PlateCarreeSource source{step, step, -kPi, 0, false};
+    struct Case {
+        double z0, most;  // the turned start's |z|, the largest bound in destination pixels
+    } cases[] = {{0.5, 0.01}, {0.9, 0.02}, {0.99, 0.25}, {0.995, 0.75}};
+    for (const Case& c : cases) {
+        for (const double turnedLongitude : {0.3, -2.0}) {
+            const double turnedLatitude = std::asin(c.z0);
+            const Spherical start = Unturned(transverse, turnedLatitude, turnedLongitude);
+            const double column = (start.longitude + kPi) / step + 0.37, row = (kPi / 2 - start.latitude) / step + 0.61;
+            const double lat0 = source.PlaneY(row), lon0 = source.Longitude(column);
+            double sp, cp, sl, cl;
+            lum::SinCos(lat0, sp, cp);
+            lum::SinCos(lon0, sl, cl);
+            const Vector3 u0 = transverse.Turn(UnitVectorOfSinCos(sp, cp, sl, cl));
+            MercatorPredictor predictor(u0, Image(u0));
+            predictor.Nearby(4 * (source.lonStep + source.latStep) + 1e-12);
+            const MercatorStepPredictor steps(predictor, transverse.Turn(Vector3{cp * cl, cp * sl, 0}),
+                                              transverse.Turn(Vector3{-sp * sl, sp * cl, cp}), source.lonStep, -source.latStep,
+                                              source.AngleError());
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const auto m = steps(dx, dy);
+                    ASSERT_TRUE(m) << c.z0 << " " << dx << " " << dy;
+                    EXPECT_LT(m->bound / pixel, c.most) << c.z0 << " " << turnedLongitude << " " << dx << " " << dy;
+                    const Vector2 exact = Image(Turned(transverse, source.PlaneY(row + dy), source.Longitude(column + dx)));
+                    EXPECT_LE(std::hypot(exact.x - m->image.x, exact.y - m->image.y), m->bound);
+                }
+        }
+    }
+}
+
 // Where the prediction must refuse: beside the turned poles, across the cut, anything not finite.
 TEST(MercatorPrediction, RefusesNearTheTurnedPolesAcrossTheCutAndForNaN) {
     const CoordinateRotation none = CoordinateRotation::FromAngles(0, 0, 0);
