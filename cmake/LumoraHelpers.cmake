@@ -67,19 +67,41 @@ function(lum_object_library name dir)
   target_link_libraries(${name} PUBLIC lum_build_settings)
 endfunction()
 
-# lum_test_build_settings(TARGET)
 # Test code is compiled for a quick build rather than top speed: the code under test keeps its
-# own optimisation, the test bodies take -O1, and the headers every test includes are
-# precompiled once per program.
-function(lum_test_build_settings target)
+# own optimisation and the test bodies take -O1.
+function(lum_test_compile_options target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     # At -O1 g++ 12 reports string concatenations as out of bounds (-Warray-bounds, a known false
     # report of that version's inliner), so that check is left to the optimised program code.
     target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds)
   endif()
-  target_precompile_headers(${target} PRIVATE
-    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
-    <random> <stdexcept> <string> <vector>)
+endfunction()
+
+set(LUM_TEST_PCH_HEADERS
+  <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
+  <random> <stdexcept> <string> <vector>)
+
+# lum_test_build_settings(TARGET)
+# The test compile options, and the headers every test includes precompiled. With g++ every test
+# program reads one precompiled header, made once by lum_test_pch with the same options: g++
+# accepts it under any program's include folders and extra definitions (which name nothing in
+# these headers), and where it would not, it reads the headers themselves, never wrongly. clang
+# checks more of each command line against the header's, so there each program makes its own.
+function(lum_test_build_settings target)
+  lum_test_compile_options(${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT TARGET lum_test_pch)
+      # A program like the tests (g++ refuses a header made for a library's -fPIC in a program's
+      # -fPIE compile); it holds no test and runs none.
+      add_executable(lum_test_pch ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+      target_link_libraries(lum_test_pch PRIVATE lum_build_settings GTest::gtest GTest::gtest_main)
+      lum_test_compile_options(lum_test_pch)
+      target_precompile_headers(lum_test_pch PRIVATE ${LUM_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM lum_test_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS})
+  endif()
 endfunction()
 
 # lum_test_support()

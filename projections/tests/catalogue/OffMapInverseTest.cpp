@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -156,15 +158,25 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random) {
     return out;
 }
 
-class OffMapSweep : public ::testing::TestWithParam<int> {};
+// The sweep of one datum is split into shards of every kShards-th subject, each its own test, so
+// that the test runner spreads them over the processors and no one test runs for minutes on a
+// small machine.
+constexpr int kShards = 8;
+class OffMapSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-// Every subject of one datum, with `random` random plane points each beside the rim's.
-void SweepCatalogue(bool ellipsoid, int random) {
+// The subjects of one datum whose index is `shard` modulo kShards, with `random` random plane
+// points each beside the rim's. A subject that takes more than two seconds is named with its time.
+void SweepCatalogue(bool ellipsoid, int shard, int random) {
     const auto datum = std::make_shared<const Datum>(ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
     const auto subjects = Subjects(datum, ellipsoid ? "WGS 84" : "sphere");
-    int planes = 0, failing = 0;
-    for (const Subject& subject : subjects) {
+    int planes = 0, failing = 0, swept = 0;
+    for (std::size_t i = static_cast<std::size_t>(shard); i < subjects.size(); i += kShards) {
+        const Subject& subject = subjects[i];
+        const auto started = std::chrono::steady_clock::now();
         const Outcome out = Sweep(*subject.full, ellipsoid ? 12 : 11, random);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (seconds > 2) std::printf("%-90s %.1f s\n", subject.name.c_str(), seconds);
+        ++swept;
         planes += out.planes;
         if (out.failures) {
             ++failing;
@@ -173,17 +185,21 @@ void SweepCatalogue(bool ellipsoid, int random) {
         }
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << out.first;
     }
-    std::printf("%zu subjects, %d plane points, %d subjects failing\n", subjects.size(), planes, failing);
+    std::printf("%d of %zu subjects, %d plane points, %d subjects failing\n", swept, subjects.size(), planes, failing);
 }
 
-// The gate: the rim's pushed images in full and 1,000 random plane points a subject (about 15 s a
-// datum; the numeric inverses' refusals cost their restarts).
-TEST_P(OffMapSweep, InversesRefusePlanePointsOffTheMap) { SweepCatalogue(GetParam() == 1, 1000); }
+// The gate: the rim's pushed images in full and 1,000 random plane points a subject (the numeric
+// inverses' refusals cost their restarts).
+TEST_P(OffMapSweep, InversesRefusePlanePointsOffTheMap) {
+    SweepCatalogue(std::get<0>(GetParam()) == 1, std::get<1>(GetParam()), 1000);
+}
 
-// The same with 3,000 random plane points a subject (about 25 s a datum): a report to run by hand.
-TEST_P(OffMapSweep, DISABLED_InversesRefuseManyMorePlanePointsOffTheMap) { SweepCatalogue(GetParam() == 1, 3000); }
+// The same with 3,000 random plane points a subject: a report to run by hand.
+TEST_P(OffMapSweep, DISABLED_InversesRefuseManyMorePlanePointsOffTheMap) {
+    SweepCatalogue(std::get<0>(GetParam()) == 1, std::get<1>(GetParam()), 3000);
+}
 
-INSTANTIATE_TEST_SUITE_P(Datums, OffMapSweep, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Datums, OffMapSweep, ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kShards)));
 
 // The full projection of a map by name at a centre (degrees and the rotation in degrees).
 std::shared_ptr<IFullProjection> Map(const std::string& name, const std::shared_ptr<const Datum>& datum, double latitude,
