@@ -5,7 +5,7 @@
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "numerics/curves/CircleCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
 

@@ -19,7 +19,7 @@
 // its own Context (NewContext), because a full projection is not made for concurrent use. A
 // context belongs to one thread. Range maps are made only by the factories of RangeMap.h.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"

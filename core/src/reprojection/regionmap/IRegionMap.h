@@ -7,7 +7,7 @@
 //
 // A region map is read-only once made: queries and iterators may run on any number of threads.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "numerics/geometry/Spherical.h"
 #include "reprojection/rangemap/IRangeMap.h"
