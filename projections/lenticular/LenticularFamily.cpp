@@ -1,6 +1,6 @@
 #include "projections/lenticular/LenticularFamily.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/ProjectionRegistry.h"

@@ -10,7 +10,7 @@
 #include "runtime/exceptions/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "numerics/geometry/Spherical.h"
-#include "reprojection/rangemap/IRangeMap.h"
+#include "reprojection/regionmap/Terior.h"
 
 #include <cstdint>
 #include <exception>
