@@ -3,7 +3,7 @@
 // numbers back through a pipe: the saving tests start one that saves in a loop, read which saves
 // it finished and kill it at a random moment.
 
-#include "platform/Process.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
