@@ -3,7 +3,7 @@
 // renderer and the range maps ask both for every point they draw.
 
 #include "boundaries/boundaryutils/UserPath.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "projectionbase/ForwardTransformation.h"
 #include "projectionbase/WrappedLongitude.h"

@@ -16,7 +16,7 @@
 #include "catalogue/spec/ProjectionSpec.h"
 #include "earth/Datum.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "projection/parameters/PointParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"

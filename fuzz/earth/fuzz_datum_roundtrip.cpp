@@ -7,7 +7,7 @@
 
 #include "earth/Datum.h"
 #include "earth/DatumError.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/units/DistanceUnitClasses.h"
 #include "runtime/persist/PersistMemStream.h"
 

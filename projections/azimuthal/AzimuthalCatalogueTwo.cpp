@@ -13,7 +13,7 @@
 #include "projections/azimuthal/PolygonQuasiazimuthal.h"
 #include "projections/azimuthal/RadialLaws.h"
 #include "projections/azimuthal/RegularStar.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 
 #include <cstdio>
 

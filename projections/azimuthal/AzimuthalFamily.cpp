@@ -2,7 +2,7 @@
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/curves/CircleCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 
 namespace AzimuthalFamily {
 

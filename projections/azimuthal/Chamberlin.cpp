@@ -1,10 +1,10 @@
 #include "projections/azimuthal/Chamberlin.h"
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/inversion/TransformationInverter.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/PointParameterValues.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"

@@ -1,7 +1,7 @@
 #include "projections/azimuthal/MillerOblated.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 
 #include <complex>

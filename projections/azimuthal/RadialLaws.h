@@ -15,7 +15,7 @@
 //   (pi/2)/n, scaled so that the equator lies at pi/2; the far hemisphere is its mirror about the
 //   equator circle, rho = 2 S(pi/2) - S(pi - z), out to pi at the antipode.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "projections/azimuthal/AzimuthalFamily.h"
 
 #include "numerics/methods/Spline.h"

@@ -1,7 +1,7 @@
 #include "projections/azimuthal/RegularStar.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 

@@ -5,7 +5,7 @@
 #include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/selftest/UnitTests.h"
 

@@ -2,7 +2,7 @@
 
 #include "numerics/curves/EllipseCurve.h"
 #include "projection/centers/ProjectionCenterSeeker.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/PointParameterValues.h"
 #include "runtime/angles/Angle.h"
 

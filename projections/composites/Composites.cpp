@@ -4,7 +4,7 @@
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "evaluation/full/FullProjection.h"
 #include "numerics/curves/CircleCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/angles/Angle.h"

@@ -18,7 +18,7 @@
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projection/kit/AspectKit.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/math/Scalar.h"

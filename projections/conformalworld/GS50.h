@@ -6,7 +6,7 @@
 // point has no image. Plane units: the datum's semimajor axis. No closed inverse.
 
 #include "numerics/ellipsoid/AuxiliaryLatitude.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 
 #include <array>

@@ -20,7 +20,7 @@
 // outline. The square root's argument is pinned at 0, so the apex pole never turns to NaN by
 // rounding; a plane point beyond the outer pole has latitude NaN.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "projections/conic/ConicFamily.h"
 
 namespace ConicFamily {

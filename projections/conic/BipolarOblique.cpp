@@ -2,7 +2,7 @@
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/geometry/AngleValues.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 
 #include <algorithm>

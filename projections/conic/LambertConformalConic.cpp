@@ -1,7 +1,7 @@
 #include "projections/conic/LambertConformalConic.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projections/mercator/LatitudePlane.h"
 #include "projections/mercator/MercatorFamily.h"
 

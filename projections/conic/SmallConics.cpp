@@ -1,7 +1,7 @@
 #include "projections/conic/SmallConics.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 
 #include <cmath>
 

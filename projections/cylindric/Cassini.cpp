@@ -5,7 +5,7 @@
 #include "numerics/elliptic/EllipticIntegrals.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/methods/NumericalMethods.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"
 

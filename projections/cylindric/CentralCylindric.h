@@ -5,7 +5,7 @@
 // Inverted by the one-dimensional search.
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projections/cylindric/CylindricFamily.h"
 
 namespace CylindricFamily {

@@ -13,7 +13,7 @@
 //             At e = 0 the logarithmic term is taken as its limit 2 sin phi, so the ellipsoidal
 //             class on a sphere equals the spherical one.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "projections/cylindric/CylindricFamily.h"
 
 namespace CylindricFamily {

@@ -9,7 +9,7 @@
 #include "numerics/curves/LineCurve.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"

@@ -3,7 +3,7 @@
 // extended one grid step at a time with closed Newton-Cotes weights, and a tabulated real function
 // read by local cubic interpolation.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,7 +11,7 @@
 
 #include "numerics/methods/ScalarFunction.h"
 #include "projections/experimental/GridIntegration.h"
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "numerics/curves/LineCurve.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projections/experimental/Conifer.h"
 
 #include <cmath>

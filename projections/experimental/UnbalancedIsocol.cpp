@@ -4,7 +4,7 @@
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/ProjectionRegistry.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 
 #include <complex>

@@ -1,7 +1,7 @@
 #include "projections/globular/Globulars.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 
 namespace GlobularFamily {
 

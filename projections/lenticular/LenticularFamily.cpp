@@ -1,11 +1,11 @@
 #include "projections/lenticular/LenticularFamily.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "numerics/curves/CircleCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
 

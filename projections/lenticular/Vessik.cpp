@@ -3,7 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/curves/LineCurve.h"
 #include "numerics/methods/NumericalMethods.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projectionbase/WrappedLongitude.h"
 #include "projections/lenticular/LenticularFilters.h"

@@ -10,7 +10,7 @@
 // quarter and refined by Newton's method in w itself. Nothing allocates or throws.
 
 #include "numerics/complex/Complex.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 
 namespace Mercator {
 

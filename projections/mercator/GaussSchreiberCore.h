@@ -9,7 +9,7 @@
 // beyond it, comes back. Plain value; nothing allocates or throws; NaN in, NaN out.
 
 #include "numerics/ellipsoid/ConformalLatitude.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 

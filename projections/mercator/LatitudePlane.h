@@ -13,7 +13,7 @@
 // allocates, locks or throws, and NaN input gives NaN output.
 
 #include "numerics/complex/Complex.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 

@@ -5,7 +5,7 @@
 
 #include "catalogue/kit/FamilyKit.h"
 #include "projection/kit/AspectKit.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 

@@ -7,7 +7,7 @@
 // Plane frame: x along the central meridian, north towards −x; y across it; units of the
 // semimajor axis. Plain value; nothing allocates or throws; NaN in, NaN out.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projections/mercator/LatitudePlane.h"

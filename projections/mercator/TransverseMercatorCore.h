@@ -18,7 +18,7 @@
 // share it between threads; nothing allocates or throws, NaN in gives NaN out.
 
 #include "numerics/ellipsoid/AuxiliarySeries.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projections/mercator/LatitudePlane.h"

@@ -11,7 +11,7 @@
 // towards −x; y across it; units of the semimajor axis, no scale factor. On a sphere both are
 // the spherical transverse Mercator. Plain values; nothing allocates or throws; NaN in, NaN out.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"

@@ -1,7 +1,7 @@
 #include "projections/miscellaneous/VanDerGrinten.h"
 
 #include "numerics/curves/CircleCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 
 #include <algorithm>

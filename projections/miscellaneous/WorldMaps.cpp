@@ -1,7 +1,7 @@
 #include "projections/miscellaneous/WorldMaps.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projectionbase/WrappedLongitude.h"
 #include "projections/miscellaneous/GilbertConstants.h"
 #include "runtime/angles/Angle.h"

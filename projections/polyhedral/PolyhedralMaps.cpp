@@ -3,7 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "numerics/curves/LineCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/IntegerParameterValues.h"
 #include "projectionbase/ProjectionError.h"

@@ -3,7 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "numerics/curves/LineCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projections/polyhedral/Polyhedron.h"
 #include "projections/polyhedral/PolyhedronConformal.h"
 #include "runtime/math/Constants.h"

@@ -8,7 +8,7 @@
 #include "numerics/curves/LineCurve.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/methods/NumericalMethods.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/angles/Angle.h"

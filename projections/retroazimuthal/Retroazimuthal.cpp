@@ -5,7 +5,7 @@
 #include "numerics/curves/LineCurve.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "numerics/planepath/PlanePath.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projections/lenticular/LenticularFamily.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Elementary.h"

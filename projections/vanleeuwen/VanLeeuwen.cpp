@@ -1,7 +1,7 @@
 #include "projections/vanleeuwen/VanLeeuwen.h"
 
 #include "numerics/curves/LineCurve.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"

@@ -2,8 +2,9 @@
 # The layer check must refuse a tree whose includes look up: a runtime test that includes the
 # numerics, the platform layer that includes the runtime, framework code that includes the window
 # system and a projection class that includes the catalogue above it; a new folder of the core
-# that has no row yet; and two folders of the tiled images that include each other (while a third
-# that includes both is no circle). It must name exactly those and fail.
+# that has no row yet; two folders of the tiled images that include each other (while a third
+# that includes both is no circle), and two of the core's runtime that do. It must name exactly
+# those and fail.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fixture="$here/fixtures/upward"

@@ -7,7 +7,7 @@
 #include "mapdata/typeset/TypesetDatabase.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 
 #include "LumRasterFormat/LumRasterFormat.h"
 

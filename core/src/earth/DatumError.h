@@ -1,7 +1,7 @@
 #pragma once
 // The error of the datum module: one code, whose text the table below gives.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

@@ -10,7 +10,7 @@
 // none. Equality and matching ignore names and codes. Lookups of the built-in records by name
 // and code are those of the table (DatumTable.h).
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/units/DistanceUnits.h"
 #include "runtime/encoding/UTFString.h"

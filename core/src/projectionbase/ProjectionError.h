@@ -10,7 +10,7 @@
 // The families raise it from their creation and calculation code, the registry when a projection
 // depends on one it cannot find, and a projection's shared state when sampling it failed.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

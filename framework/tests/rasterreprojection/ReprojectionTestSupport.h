@@ -19,6 +19,8 @@
 #include "runtime/files/FileAccess.h"
 #include "runtime/math/Constants.h"
 
+#include "tiff/TiffFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -30,20 +32,6 @@
 #include <vector>
 
 namespace ReprojectionTests {
-
-// Writes a width x height RGBA TIFF at 8 bits whose pixel (x, y) is pixel(x, y) (red in the low
-// byte).
-inline void WriteRGBATiff(const std::string& path, std::uint32_t width, std::uint32_t height,
-                          const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel) {
-    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kCreate));
-    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFWriter> writer(LumRasterFormat::TIFFWriterFactory(&io));
-    ASSERT_TRUE(writer && writer->SetFormat(LumRasterFormat::kRGBSpace, width, height, 8, 4, true));
-    std::vector<std::uint32_t> row(width);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) row[x] = pixel(x, y);
-        ASSERT_TRUE(writer->WriteRow(row.data()));
-    }
-}
 
 // Writes a raw database: a header with the bounds in degrees and the size, then rows of 8-bit RGB
 // whose pixel (x, y) is pixel(x, y) (red in the low byte, the high byte dropped).

@@ -1,7 +1,7 @@
 #include "win/core/BoundaryModels.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "projections/tests/azimuthal/AzimuthalTestSupport.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projections/apple/Apple.h"
 
 #include <gtest/gtest.h>

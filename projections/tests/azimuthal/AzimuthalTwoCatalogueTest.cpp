@@ -5,7 +5,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projection/parameters/IntegerParameterValues.h"
 #include "projections/azimuthal/MillerOblated.h"
 #include "projections/azimuthal/PolygonQuasiazimuthal.h"

@@ -195,7 +195,7 @@ TEST(Chamberlin, CentreMapsToTheOriginNorthUp) {
 
 }  // namespace
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "projection/parameters/PointParameterValues.h"
 

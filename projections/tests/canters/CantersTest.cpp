@@ -3,7 +3,7 @@
 
 #include "projections/tests/azimuthal/AzimuthalTestSupport.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projections/canters/Canters.h"
 

@@ -14,7 +14,7 @@
 //
 //   INSTANTIATE_TEST_SUITE_P(Cylindric, CatalogueRow, testing::ValuesIn(Rows()), CatalogueRows::RowName);
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/registry/AddAspect.h"
 #include "projectionbase/ProjectionCenter.h"
 

@@ -5,7 +5,7 @@
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "numerics/planepath/PlanePath.h"
 #include "projections/conformalworld/Adams.h"
 #include "projections/conformalworld/August.h"

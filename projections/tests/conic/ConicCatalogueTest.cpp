@@ -6,7 +6,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projections/conic/AlbersConic.h"
 #include "projections/conic/BipolarOblique.h"
 #include "projections/conic/EquidistantConic.h"

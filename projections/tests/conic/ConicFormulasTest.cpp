@@ -4,7 +4,7 @@
 
 #include "ConicTestSupport.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projectionbase/ProjectionFactoryError.h"
 #include "projections/conic/AlbersConic.h"
 #include "projections/conic/EquidistantConic.h"

@@ -7,7 +7,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "projection/classes/ProjectionClass.h"

@@ -5,7 +5,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/registry/ProjectionManagerError.h"
 #include "projection/classes/ProjectionClass.h"
 #include "projectionbase/ProjectionFactoryError.h"

@@ -5,7 +5,7 @@
 #include "LenticularTestSupport.h"
 #include "projections/tests/catalogue/CatalogueRows.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"

@@ -6,7 +6,7 @@
 #include "projections/tests/catalogue/CatalogueRows.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/registry/ProjectionManagerError.h"
 #include "evaluation/interruption/IInterruption.h"
 #include "projectionbase/ProjectionFactoryError.h"

@@ -2,7 +2,7 @@
 // The committed reference tables of the Mercator family's tests, and the ellipsoids they were
 // made on.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "runtime/math/Constants.h"
 

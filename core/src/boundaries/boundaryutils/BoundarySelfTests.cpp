@@ -5,7 +5,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/transforms/CoordinateRotation.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/files/FileAccess.h"

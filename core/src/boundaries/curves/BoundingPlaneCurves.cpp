@@ -1,6 +1,6 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"

@@ -3,7 +3,7 @@
 // even-odd inside test and an iterator over the points. Coordinates are in whatever plane units
 // the caller uses.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geometry/Vector2.h"
 #include "runtime/iterator/IteratorBase.h"
 

@@ -15,7 +15,7 @@
 // 1e-4 degree of a pole, and up to 1e-6 in distance and longitude for |cos azimuth| near 1e-9.
 
 #include "numerics/ellipsoid/ConformalLatitude.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 
 #include <limits>

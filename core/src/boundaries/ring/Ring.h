@@ -6,7 +6,7 @@
 //
 // A value of three unsigned 64-bit words; the end position is index all-ones.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

@@ -3,7 +3,7 @@
 // circle) or on the ellipsoid (a geodesic circle), sampled by azimuth about the centre. Radius in
 // radians on the sphere, in units of the semimajor axis on the ellipsoid; angles in radians.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/Spherical.h"
 

@@ -1,6 +1,6 @@
 #include "boundaries/smallcircle/SmallCircle.h"
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"

@@ -9,7 +9,7 @@
 // north through east. Degenerate geometry gives NaN rather than an error. A plain value: copies
 // share the arc's family of great circles from the centre.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector3.h"

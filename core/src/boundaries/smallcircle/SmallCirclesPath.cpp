@@ -1,7 +1,7 @@
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"

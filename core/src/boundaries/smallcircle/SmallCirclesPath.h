@@ -6,7 +6,7 @@
 // Stored body: version word 0x3000000; the closed flag; the segment count (u32); each segment's
 // record (SmallCircle::Write).
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "boundaries/smallcircle/SmallCircle.h"
 #include "runtime/persist/IPersistable.h"
 

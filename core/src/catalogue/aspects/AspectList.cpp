@@ -1,6 +1,6 @@
 #include "catalogue/aspects/AspectList.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "earth/Datum.h"
 #include "runtime/math/Constants.h"
 

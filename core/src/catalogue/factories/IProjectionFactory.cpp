@@ -3,7 +3,7 @@
 #include "catalogue/factories/IProjectionFactory.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/factories/ParametricCenter.h"
 #include "earth/Datum.h"
 #include "evaluation/interruption/IInterruption.h"

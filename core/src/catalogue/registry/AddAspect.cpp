@@ -1,6 +1,6 @@
 #include "catalogue/registry/AddAspect.h"
 
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 
 std::unique_ptr<AspectDatum> DatumRequirement::Make() const {
     if (fOnly) return std::make_unique<CustomAspectDatum>(fOnly);

@@ -8,7 +8,7 @@
 //   AddAspect<MillerEquatorial>(list, {.names = {{"Miller cylindric", "Miller"}}, .properties = 1});
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/ProjectionFactory.h"
 #include "evaluation/interruption/IInterruption.h"

@@ -5,7 +5,7 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "boundaries/transforms/LatitudeTransforms.h"
 #include "boundaries/transforms/PlaneTransforms.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
 #include "catalogue/registry/ProjectionRegistry.h"

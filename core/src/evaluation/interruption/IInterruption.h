@@ -4,7 +4,7 @@
 // each point in its lobe, builds the interrupted map's outline, and may fix the projection centre.
 // Projection descriptors name the empty scheme (MakeNil) as their default.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "projection/object/IProjection.h"
 #include "runtime/persist/IPersistable.h"
 

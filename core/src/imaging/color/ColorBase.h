@@ -8,7 +8,7 @@
 //
 // Channel values run 0..65535; alpha 65535 is opaque. Records are plain values without locks.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/color/ColorModel.h"
 
 #include <cstddef>

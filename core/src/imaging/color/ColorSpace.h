@@ -11,7 +11,7 @@
 //   7     Spot       1         the space's own                      CIEXYZToSpot (none exists)
 // The names are the ones the program has always shown, spelling included.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/color/CIEXYZConverter.h"
 #include "imaging/color/IColorSpace.h"
 

@@ -3,7 +3,7 @@
 // the pixel's layout, 1 when the channel width is neither 8 nor 16 bits, 2 when the channel count
 // does not go with the channel width.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

@@ -13,7 +13,7 @@
 // 16-bit pixels share one) at the same time; they take no lock and allocate nothing
 // (GetPixelColor allocates the colour it returns).
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/graphicsstate/IGraphicsState.h"
 #include "numerics/geometry/Vector2.h"
 #include "numerics/units/DistanceUnits.h"

@@ -24,7 +24,7 @@
 // word 0 to WordsPerRow) or down a column with a ColumnIterator (row 0 to Height). FloodFill
 // fills a 4-connected region a word at a time where whole words belong to it.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/pixelmap/ChangedTileSet.h"
 #include "imaging/pixelmap/PixelLayout.h"
 

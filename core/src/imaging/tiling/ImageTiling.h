@@ -9,7 +9,7 @@
 // in the pixel map, so every view over one map shares them. Tiles never move or go while the
 // map lives, so RetainTile and ReleaseTile do nothing.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/TiledImage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The error of the MCAM and text vector formats, known to callers as VectorDatabaseReader::Error.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

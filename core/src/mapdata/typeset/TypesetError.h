@@ -1,7 +1,7 @@
 #pragma once
 // The error of the label typesetting database: a code and the fixed sentence it selects.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

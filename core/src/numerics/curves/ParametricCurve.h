@@ -2,7 +2,7 @@
 // Plane curves traced by a parameter t running over the unit interval, from the curve's start
 // (t = 0) to its end (t = 1): the segment type of every plane path.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/geometry/Vector2.h"
 

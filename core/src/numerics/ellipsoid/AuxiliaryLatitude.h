@@ -5,7 +5,7 @@
 // are radians; NaN in gives NaN out. No converter throws, except that the rectifying inverse
 // ends with the thread's cancellation (its root search checks for it).
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 // dropped, of order n^9, stay below it: up to kLargestThirdFlattening. Beyond ±π/2 the sums give
 // the odd, π-periodic continuation. Immutable: share freely between threads.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/methods/Elementary.h"
 
 class AuxiliarySeries {

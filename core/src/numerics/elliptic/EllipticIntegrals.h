@@ -6,7 +6,7 @@
 // integrals take a Moduli pair (k, k'). Accuracy is a few units of roundoff (u = 2^-53). NaN
 // arguments give NaN; nothing throws.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 
 #include <complex>
 

@@ -14,7 +14,7 @@
 // flattening they are taken from the integrands sampled at enough points that the dropped terms
 // stay below rounding (up to e ≈ 0.96; beyond, the accuracy falls off gently, nothing fails).
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 
 namespace geodesy_detail {
 

@@ -29,7 +29,7 @@
 // - Nothing here allocates except the line and family factories (one object each); lines and
 //   families are immutable and may be used from any number of threads at once.
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 
 #include <memory>

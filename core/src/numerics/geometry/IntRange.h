@@ -5,7 +5,7 @@
 // [-1, 1]. Every way of storing a value checks it: below the lower bound throws RangeError with
 // code 0, above the upper bound code 1. NaN passes every check (it is the unset value).
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

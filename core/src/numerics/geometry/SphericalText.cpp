@@ -3,7 +3,7 @@
 #include "numerics/geometry/Spherical.h"
 
 #include "runtime/angles/Rounding.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/math/Elementary.h"
 #include "runtime/parserstring/ParserString.h"
 

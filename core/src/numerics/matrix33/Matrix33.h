@@ -3,7 +3,7 @@
 // vectors: a point v is transformed as v·M, so a chain of transforms is the product of its
 // matrices in the order they are applied.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geometry/Vector3.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The error of the polynomial fit and the other table-driven numerical methods.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

@@ -8,7 +8,7 @@
 // threads at once. Iterators refer to their path's curves without owning them: the path must
 // outlive its iterators.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/planepath/Vector2Transform.h"
 

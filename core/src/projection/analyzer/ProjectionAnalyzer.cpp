@@ -1,6 +1,6 @@
 #include "projection/analyzer/ProjectionAnalyzer.h"
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/SphericalPoint.h"
 #include "projection/derivatives/DerivativesObject.h"

@@ -3,7 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "earth/Datum.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 #include "projectionbase/AngleFromDMS.h"
 #include "runtime/math/Constants.h"
 

@@ -2,7 +2,7 @@
 
 #include "numerics/geometry/SphericalPoint.h"
 #include "projection/parameters/ParameterText.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/NumberText.h"
 #include "runtime/parserstring/ParserString.h"
 #include "runtime/persist/PersistStream.h"
 

@@ -2,8 +2,8 @@
 
 #include "projection/parameters/ParameterText.h"
 #include "runtime/angles/Angle.h"
-#include "runtime/math/AngleText.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/AngleText.h"
+#include "runtime/numbertext/NumberText.h"
 #include "runtime/parserstring/CharacterClasses.h"
 #include "runtime/parserstring/ParserString.h"
 #include "runtime/persist/PersistStream.h"

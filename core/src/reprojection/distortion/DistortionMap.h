@@ -12,7 +12,7 @@
 // drawn by Run on a rendering thread; the pixel work runs on the worker pool, one placer per
 // worker.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Matrix22.h"
 #include "numerics/geometry/Spherical.h"

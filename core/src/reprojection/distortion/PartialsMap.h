@@ -12,7 +12,7 @@
 // callback made for that projection); a task holds an entry for its whole run, so a context and
 // its callback serve one thread at a time. Every pixel reaches the callback exactly once.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Matrix22.h"
 #include "numerics/geometry/Spherical.h"

@@ -9,7 +9,7 @@
 // and no bounds test (the caller keeps column < width and row < height). Distinct cells may be
 // written by different threads at once.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -19,11 +19,12 @@
 // its own Context (NewContext), because a full projection is not made for concurrent use. A
 // context belongs to one thread. Range maps are made only by the factories of RangeMap.h.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "evaluation/full/IFullProjection.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
+#include "reprojection/regionmap/Terior.h"
 
 #include <cstdint>
 #include <exception>
@@ -35,12 +36,6 @@ class PixelMap;
 
 namespace IRangeMap {
 
-enum Terior : std::uint8_t {
-    kUnknownTerior = 0,  // not decided (normally only while a map is built)
-    kExterior = 1,       // wholly off the map
-    kInterior = 2,       // wholly on the map
-    kBoundary = 3,       // an edge of the range crosses the pixel
-};
 // Work-map codes: a boundary pixel crossed by the user's boundary path, and the flag added to
 // the pixels of a finitized map's compressed ring in IFinitized::GetCodes.
 inline constexpr std::uint8_t kPathBoundary = 7;

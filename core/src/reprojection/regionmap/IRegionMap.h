@@ -7,10 +7,10 @@
 //
 // A region map is read-only once made: queries and iterators may run on any number of threads.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "imaging/pixelmap/PixelMap.h"
 #include "numerics/geometry/Spherical.h"
-#include "reprojection/rangemap/IRangeMap.h"
+#include "reprojection/regionmap/Terior.h"
 
 #include <cstdint>
 #include <exception>

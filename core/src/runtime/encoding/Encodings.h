@@ -2,7 +2,7 @@
 // Conversions between UTF-8, UTF-16 and UTF-32 in the lenient manner of the reference converters:
 // every well-formed input converts exactly; ill-formed UTF-8 is refused with SourceIllegal.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>

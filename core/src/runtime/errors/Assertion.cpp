@@ -2,9 +2,9 @@
 
 #include "runtime/encoding/Encodings.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/errors/BoxThread.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
-#include "runtime/threads/thread_base.h"
 
 #include <cstdio>
 #include <mutex>
@@ -24,39 +24,32 @@ std::set<std::pair<std::string, int>>& IgnoreSet() {
     return ignored;
 }
 
-// Shows the box on a thread of its own, so it appears even while the user-interface thread waits.
-class ASSERTION_FAILED_UI_THREAD : public thread_base {
-public:
-    ASSERTION_FAILED_UI_THREAD(const UTF8String& caption, const UTF8String& text)
-        : fCaption(ToUTF16(caption)), fText(ToUTF16(text)) {}
-    ~ASSERTION_FAILED_UI_THREAD() override { if (IsJoinable()) Join(); }
-    char Choice() const { return fChoice; }
+// The assertion box's texts and the user's answer, shown on a thread of its own so that it
+// appears even while the user-interface thread waits.
+struct AssertionBox {
+    UTF16String caption;
+    UTF16String text;
+    char choice = 's';  // kept when the box's thread cannot be started
 
-protected:
-    void run() override {
-        const int answer = platform::MessageBox(0, fText.s, fCaption.s,
+    static void Show(void* self) {
+        auto* box = static_cast<AssertionBox*>(self);
+        const int answer = platform::MessageBox(0, box->text.s, box->caption.s,
             platform::kMessageBoxSystemModal | platform::kMessageBoxIconWarning | platform::kMessageBoxAbortRetryIgnore);
         // A box that cannot be shown skips, as the console box does, so that a run without a
         // window system never ends itself on a failed check.
-        fChoice = answer == platform::kAnswerRetry || answer == platform::kAnswerNone ? 's'
-                : answer == platform::kAnswerIgnore                                     ? 'i'
-                                                                                        : 'd';
+        box->choice = answer == platform::kAnswerRetry || answer == platform::kAnswerNone ? 's'
+                    : answer == platform::kAnswerIgnore                                     ? 'i'
+                                                                                            : 'd';
     }
-
-private:
-    UTF16String fCaption;
-    UTF16String fText;
-    char fChoice = 's';  // kept when the box's thread cannot be started
 };
 
 }  // namespace
 
 char AssertionFailedDialog(const UTF8String& firstLine, const UTF8String& secondLine) {
     const UTF8String text = firstLine + "\n" + secondLine + "\n\n" + "ABORT debugs, RETRY skips, IGNORE ignores these";
-    ASSERTION_FAILED_UI_THREAD box(UTF8String("Lumora ASSERTION FAILED"), text);
-    box.Start();
-    box.Join();
-    return box.Choice();
+    AssertionBox box{ToUTF16(UTF8String("Lumora ASSERTION FAILED")), ToUTF16(text)};
+    ErrorMessages::ShowOnOwnThread(&AssertionBox::Show, &box);
+    return box.choice;
 }
 
 void AssertionFailed(const char* path, int line, const char* expression) {

@@ -1,9 +1,10 @@
 #include "runtime/errors/ErrorMessages.h"
 
 #include "runtime/encoding/Encodings.h"
+#include "runtime/errors/BoxThread.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
-#include "runtime/threads/thread_base.h"
+#include "platform/Threads.h"
 
 #include <atomic>
 #include <cstdio>
@@ -30,21 +31,19 @@ std::mutex& FatalLock() {
     return lock;
 }
 
-class FatalErrorExitThread : public thread_base {
-public:
-    FatalErrorExitThread(const UTF8String& caption, const UTF8String& message)
-        : fCaption(ToUTF16(caption)), fMessage(ToUTF16(message)) {}
-    ~FatalErrorExitThread() override { if (IsJoinable()) Join(); }
+// The fatal box's texts, converted before its thread starts.
+struct FatalErrorBox {
+    UTF16String caption;
+    UTF16String message;
 
-protected:
-    void run() override {
-        platform::MessageBox(0, fMessage.s, fCaption.s, platform::kMessageBoxSystemModal | platform::kMessageBoxIconWarning);
+    static void Show(void* self) {
+        const auto* box = static_cast<const FatalErrorBox*>(self);
+        platform::MessageBox(0, box->message.s, box->caption.s, platform::kMessageBoxSystemModal | platform::kMessageBoxIconWarning);
     }
-
-private:
-    UTF16String fCaption;
-    UTF16String fMessage;
 };
+
+// As the program's other threads: enough for a message box.
+constexpr std::size_t kBoxThreadStackSize = 262144;
 
 }  // namespace
 
@@ -107,12 +106,20 @@ void RemoveMatching(const UTF8String& text) {
     std::erase_if(Queue(), [&](const UTF8String& queued) { return queued.s == text.s; });
 }
 
+void ShowOnOwnThread(void (*show)(void*), void* context) {
+    platform::ThreadHandle handle;
+    if (!platform::StartThread(handle, show, context, kBoxThreadStackSize)) {
+        Post(UTF8String("Cannot start a thread"));
+        return;
+    }
+    platform::WaitForThread(handle, -1);
+}
+
 void FatalError(const UTF8String& message) {
     FatalLock().lock();  // never released: the process ends while holding it
     {
-        FatalErrorExitThread box(UTF8String("Fatal Error - Lumora will quit"), message);
-        box.Start();
-        box.Join();
+        FatalErrorBox box{ToUTF16(UTF8String("Fatal Error - Lumora will quit")), ToUTF16(message)};
+        ShowOnOwnThread(&FatalErrorBox::Show, &box);
     }
     platform::ExitProcess(kFatalExitCode);
 }

@@ -3,7 +3,6 @@
 #include "runtime/errors/Assertion.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
-#include "runtime/persist/PreferenceStore.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 
@@ -321,8 +320,17 @@ std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, c
     return CreateTempFile(folder, prefix, true);
 }
 
-bool UseCustomTempFolder() { return PreferenceStore::GetBool("useCustomTempFolder", false); }
-void SetUseCustomTempFolder(bool use) { PreferenceStore::SetBool("useCustomTempFolder", use); }
-UTF8String CustomTempFolderPath() { return PreferenceStore::GetString("customTempFolderPath", UTF8String()); }
+namespace {
+TempFolderPreferences gTempFolderPreferences;  // constant-initialised: empty until lent
+}  // namespace
+
+void SetTempFolderPreferences(const TempFolderPreferences& preferences) noexcept { gTempFolderPreferences = preferences; }
+bool UseCustomTempFolder() { return gTempFolderPreferences.useCustom && gTempFolderPreferences.useCustom(); }
+void SetUseCustomTempFolder(bool use) {
+    if (gTempFolderPreferences.setUseCustom) gTempFolderPreferences.setUseCustom(use);
+}
+UTF8String CustomTempFolderPath() {
+    return gTempFolderPreferences.customPath ? gTempFolderPreferences.customPath() : UTF8String();
+}
 
 }  // namespace File

@@ -102,7 +102,15 @@ std::shared_ptr<Win32FileAccess> CreateAnonymousTempFile(const UTF8String& folde
 std::shared_ptr<IFileAccess> CreateTemp(const UTF8String& folder, const UTF8String& prefix);
 std::shared_ptr<IFileAccess> CreateTempDeleteOnClose(const UTF8String& folder, const UTF8String& prefix);
 
-// The temporary-folder preferences "useCustomTempFolder" and "customTempFolderPath".
+// The temporary-folder preferences "useCustomTempFolder" and "customTempFolderPath". The
+// preference store keeps them and lends the files its accessors when the program starts: it saves
+// itself through the files, so they cannot call up into it. Before that no custom folder is used.
+struct TempFolderPreferences {
+    bool (*useCustom)() = nullptr;
+    void (*setUseCustom)(bool) = nullptr;
+    UTF8String (*customPath)() = nullptr;
+};
+void SetTempFolderPreferences(const TempFolderPreferences& preferences) noexcept;
 bool UseCustomTempFolder();
 void SetUseCustomTempFolder(bool use);
 UTF8String CustomTempFolderPath();

@@ -3,7 +3,7 @@
 // user-visible message goes through Substitute: "^1".."^6" take the argument texts, "^7".."^9"
 // stand for nothing, "^^" is a caret and any other caret stays as it is.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>

@@ -227,3 +227,18 @@ UTF8String PreferenceStore::GetString(const UTF8String& key, const UTF8String& d
     return value;
 }
 
+
+namespace {
+
+// The files' temporary folder follows two preferences of this store; the files stand below it, so
+// it lends them its accessors as the program starts.
+[[maybe_unused]] const bool gTempFolderPreferencesLent = [] {
+    File::SetTempFolderPreferences({
+        [] { return PreferenceStore::GetBool("useCustomTempFolder", false); },
+        [](bool use) { PreferenceStore::SetBool("useCustomTempFolder", use); },
+        [] { return PreferenceStore::GetString("customTempFolderPath", UTF8String()); },
+    });
+    return true;
+}();
+
+}  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The number of cores the program uses, which sizes the default worker pool.
+// The number of cores the program uses, which sizes the default worker pool. Declared with the
+// threads that size themselves by it; defined with the special settings, whose value it reads first.
 
 // In order: the special setting "threading/number_of_cores" when nonzero; else the environment
 // variable "NUMBER_OF_PROCESSORS" when it holds a positive decimal number; else the hardware

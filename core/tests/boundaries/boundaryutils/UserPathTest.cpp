@@ -3,7 +3,7 @@
 
 #include "boundaries/boundaryutils/UserPath.h"
 #include "boundaries/transforms/CoordinateRotation.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/math/Constants.h"
 

@@ -1,6 +1,6 @@
 #include "boundaries/smallcircle/SmallCirclesPath.h"
 
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/math/Constants.h"
 

@@ -5,7 +5,7 @@
 #include "core/tests/projection/support/TestProjections.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/factories/ProjectionFactory.h"
 #include "catalogue/factories/ProjectionNameList.h"
 #include "evaluation/interruption/IInterruption.h"

@@ -1,5 +1,5 @@
 #include "core/tests/projection/support/TestProjections.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/derivatives/ScalarDerivativeObject.h"

@@ -8,7 +8,7 @@
 
 #include "earth/Datum.h"
 #include "numerics/ellipsoid/ConformalLatitude.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/ellipsoid/RectifyingLatitude.h"
 #include "projection/object/Projection.h"
 #include "projection/parameters/ProjectionParameterArray.h"

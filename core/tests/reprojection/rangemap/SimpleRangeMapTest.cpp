@@ -6,7 +6,7 @@
 #include "reprojection/rangemap/SimpleRangeMap.h"
 
 #include "boundaries/boundaryutils/UserPath.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "runtime/math/Constants.h"
 

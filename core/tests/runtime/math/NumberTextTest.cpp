@@ -1,5 +1,5 @@
-#include "runtime/math/AngleText.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/AngleText.h"
+#include "runtime/numbertext/NumberText.h"
 #include "runtime/math/Scalar.h"
 #include "runtime/parserstring/ParserString.h"
 

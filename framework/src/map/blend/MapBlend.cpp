@@ -6,7 +6,7 @@
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "evaluation/interruption/IInterruption.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"

@@ -1,7 +1,7 @@
 #include "map/blend/SettingsBlend.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/ChoiceParameterValues.h"

@@ -21,9 +21,9 @@
 #include "projection/parameters/SimpleParameterValues.h"
 #include "runtime/encoding/Encodings.h"
 #include "runtime/formatting/Formatting.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/math/Constants.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/NumberText.h"
 
 #include <cmath>
 #include <set>

@@ -18,7 +18,7 @@
 #include "mapdata/metric/MetricLineCallbacks.h"
 #include "map/settings/MapDescriptor.h"
 #include "numerics/curves/ParametricCurve.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geodesy/Geodesics.h"
 

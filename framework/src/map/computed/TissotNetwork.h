@@ -6,7 +6,7 @@
 
 #include "map/settings/MapDescriptor.h"
 #include "numerics/curves/ParametricCurve.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"
 #include "runtime/encoding/UTFString.h"

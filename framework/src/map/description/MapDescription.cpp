@@ -11,7 +11,7 @@
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/math/Constants.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/transforms/SphericalTransform.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/CarryOverParameters.h"
 #include "catalogue/registry/ProjectionRegistry.h"

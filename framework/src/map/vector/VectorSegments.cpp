@@ -2,7 +2,7 @@
 
 #include "map/vector/VectorClipper.h"
 #include "graphics/port/IGraphicsPort.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/generalize/Generalization.h"
 #include "numerics/geodesy/Geodesics.h"
 

@@ -9,7 +9,7 @@
 // the left, rows from the top); the destination image's pixels are those of the destination
 // range map's grid, whose map plane has one unit per pixel and y up.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
 
 #include "evaluation/full/IFullProjection.h"

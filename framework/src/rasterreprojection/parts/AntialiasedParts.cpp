@@ -12,7 +12,7 @@
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "imaging/color/Color.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/UnitVector.h"
 #include "numerics/gridmap/GridLocaleMap.h"

@@ -5,7 +5,7 @@
 #include "runtime/encoding/Encodings.h"
 #include "runtime/errors/Assertion.h"
 #include "runtime/formatting/Formatting.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/parsing/AngleParsing.h"
 #include "runtime/parsing/Parsing.h"
 

@@ -19,7 +19,7 @@
 
 #include "document/units/Units.h"
 #include "projection/parameters/ParameterValues.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/parsing/AngleParsing.h"
 #include "runtime/parsing/Parsing.h"
 

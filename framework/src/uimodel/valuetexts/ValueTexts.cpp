@@ -1,7 +1,7 @@
 #include "uimodel/valuetexts/ValueTexts.h"
 
 #include "runtime/formatting/Formatting.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/parsing/AngleParsing.h"
 #include "runtime/parsing/Parsing.h"
 

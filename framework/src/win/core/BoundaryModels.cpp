@@ -1,10 +1,10 @@
 #include "win/core/BoundaryModels.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/SphericalPoint.h"
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/math/Constants.h"
 #include "runtime/parsing/AngleParsing.h"
 

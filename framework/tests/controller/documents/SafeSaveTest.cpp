@@ -3,6 +3,7 @@
 // new document, whole, and nothing else once the file is next opened.
 
 #include "DocumentsTestSupport.h"
+#include "ReportingChild.h"
 
 #include "controller/documents/DocumentFileHandler.h"
 #include "controller/documents/SafeSave.h"
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -172,17 +172,6 @@ TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
 
 using Clock = std::chrono::steady_clock;
 
-bool NextReport(int fd, std::uint32_t& number, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) return ::read(fd, &number, sizeof number) == sizeof number;
-    }
-}
-
 // Each round starts a saving child, lets one save complete (which also times a save), and kills
 // the child at a random moment within the next save's time.
 TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
@@ -198,9 +187,6 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         if (found == fingerprints.end()) found = fingerprints.emplace(number, Fingerprint(Numbered(number))).first;
         return found->second;
     };
-    const std::string executable = platform::ExecutablePath();
-    const std::string filter = "--gtest_filter=SafeSaveChild.DISABLED_SavesUntilKilled";
-    const char* const arguments[] = {executable.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
 
     std::mt19937 random(6811);
     std::uint32_t last = 0;
@@ -208,30 +194,18 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     int gotTheNewOne = 0;
     constexpr int kKills = 200;
     for (int kill = 0; kill < kKills; ++kill) {
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            ::setenv("LUM_SAFE_SAVE_PATH", path.c_str(), 1);
-            ::setenv("LUM_SAFE_SAVE_FIRST", std::to_string(last + 1).c_str(), 1);
-            ::setenv("LUM_SAFE_SAVE_REPORT", std::to_string(pipeEnds[1]).c_str(), 1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-            ::execv(arguments[0], const_cast<char* const*>(arguments));
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
+        const auto [child, reports] = StartReportingChild(
+            "SafeSaveChild.DISABLED_SavesUntilKilled",
+            {{"LUM_SAFE_SAVE_PATH", path}, {"LUM_SAFE_SAVE_FIRST", std::to_string(last + 1)}}, "LUM_SAFE_SAVE_REPORT");
+        ASSERT_GT(child, 0);
         const auto limit = Clock::now() + std::chrono::seconds(120);
         std::uint32_t number = 0;
-        const bool saved = NextReport(pipeEnds[0], number, limit);
+        const bool saved = NextReport(reports, number, limit);
         const auto begun = Clock::now();
         if (saved) last = number;
         std::uint32_t next = 0;
         Clock::duration saveTime = std::chrono::milliseconds(50);
-        if (kill % 4 == 0 && NextReport(pipeEnds[0], next, limit)) {
+        if (kill % 4 == 0 && NextReport(reports, next, limit)) {
             last = next;
             saveTime = Clock::now() - begun;
         }
@@ -242,8 +216,8 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(saved) << "kill " << kill << ": the child saved nothing within two minutes";
         ASSERT_TRUE(WIFSIGNALED(status));
-        while (::read(pipeEnds[0], &number, sizeof number) == sizeof number) last = number;
-        ::close(pipeEnds[0]);
+        while (::read(reports, &number, sizeof number) == sizeof number) last = number;
+        ::close(reports);
 
         oldOrTemporaryBeforeOpening += folder.Names().size() > 1;
         // The next start: opening the file puts an interrupted save in order first.

@@ -5,6 +5,7 @@
 // the file (the file-size limit) fails with one reported error and leaves the old file as it was.
 
 #include "DocumentFileTestSupport.h"
+#include "ReportingChild.h"
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/persist/PreferenceStore.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,18 +62,6 @@ TEST(DocumentSaveChild, DISABLED_SavesUntilKilled) {
 
 using Clock = std::chrono::steady_clock;
 
-// The next number the child reports, waiting until `deadline` at most: false when none came.
-bool NextReport(int fd, std::uint32_t& number, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) return ::read(fd, &number, sizeof number) == sizeof number;
-    }
-}
-
 // Waits until a save is under way (its temporary file stands beside the document): false when
 // none began before `deadline`.
 bool WaitForASave(const Folder& folder, Clock::time_point deadline) {
@@ -93,10 +81,6 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     const std::string path = folder.Path("killed.lum3");
     ChooseBodyForm(0);
     ASSERT_TRUE(Utils::SaveDocument(Numbered(0), UTF8String(path)));
-    const std::string executable = platform::ExecutablePath();
-    ASSERT_FALSE(executable.empty());
-    const std::string filter = "--gtest_filter=DocumentSaveChild.DISABLED_SavesUntilKilled";
-    const char* const arguments[] = {executable.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
 
     std::mt19937 random(20240);
     std::uint32_t last = 0;  // the newest document known to be saved
@@ -104,30 +88,18 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     Clock::duration saveTime{};  // the last save measured
     constexpr int kKills = 50;
     for (int kill = 0; kill < kKills; ++kill) {
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // A fresh process: nothing of this one's threads or locks comes along.
-            ::close(pipeEnds[0]);
-            ::setenv("LUM_DOCUMENT_SAVE_PATH", path.c_str(), 1);
-            ::setenv("LUM_DOCUMENT_SAVE_FIRST", std::to_string(last + 1).c_str(), 1);
-            ::setenv("LUM_DOCUMENT_SAVE_REPORT", std::to_string(pipeEnds[1]).c_str(), 1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, 1);
-            ::dup2(quiet, 2);
-            ::execv(arguments[0], const_cast<char* const*>(arguments));
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
+        const auto [child, reports] = StartReportingChild(
+            "DocumentSaveChild.DISABLED_SavesUntilKilled",
+            {{"LUM_DOCUMENT_SAVE_PATH", path}, {"LUM_DOCUMENT_SAVE_FIRST", std::to_string(last + 1)}},
+            "LUM_DOCUMENT_SAVE_REPORT");
+        ASSERT_GT(child, 0);
         // The caps only keep a broken child from hanging the test; no speed is assumed below them.
         const auto limit = Clock::now() + std::chrono::seconds(120);
         const bool started = WaitForASave(folder, limit);
         if (started && (kill % 2 == 0 || saveTime == Clock::duration{})) {
             const auto begun = Clock::now();
             std::uint32_t number = 0;
-            if (NextReport(pipeEnds[0], number, limit)) {
+            if (NextReport(reports, number, limit)) {
                 last = number;
                 saveTime = Clock::now() - begun;
                 WaitForASave(folder, limit);  // the next save has begun
@@ -142,8 +114,8 @@ TEST(DocumentSafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         ASSERT_TRUE(started) << "kill " << kill << ": no save began within two minutes";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
         std::uint32_t number = 0;
-        while (::read(pipeEnds[0], &number, sizeof number) == sizeof number) last = number;
-        ::close(pipeEnds[0]);
+        while (::read(reports, &number, sizeof number) == sizeof number) last = number;
+        ::close(reports);
 
         landedInsideASave += folder.Names().size() > 1;
         const auto opened = Utils::OpenDocument(UTF8String(path));

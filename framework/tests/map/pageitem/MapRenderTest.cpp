@@ -254,7 +254,7 @@ std::uint32_t WhereColour(std::uint32_t x, std::uint32_t y) {
 TEST_F(RenderedMap, ALayerPixelIsAPointOverTheResolutionAndAPointLandsOnThePixelShowingIt) {
     TestRoot root;
     const std::string world = root.Temp() + "/where.tif";
-    RasterLayerTest::WriteRGBATiff(world, 360, 180, WhereColour);
+    WriteRGBATiff(world, 360, 180, WhereColour);
     RenderDescriptor map = MapTest::Record("Miller cylindric", 2, 1.5);
     map.fDatabases = {RasterLayerTest::Record(world)};
     map.fRenderQuality = 0;  // nearest source pixel, no sharpening: the colours stay exact

@@ -29,19 +29,6 @@ namespace {
 
 using namespace RasterLayerTest;
 
-// The RGB rows of a TIFF that gdalwarp wrote (3 bands, 8 bits).
-std::vector<std::uint8_t> ReadWarped(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
-    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kRead));
-    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFReader> reader(LumRasterFormat::TIFFReaderFactory(&io));
-    if (!reader) return {};
-    width = reader->Width();
-    height = reader->Height();
-    std::vector<std::uint8_t> rows(std::size_t{reader->RowBytes()} * height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        if (!reader->ReadRow(rows.data() + std::size_t{y} * reader->RowBytes())) return {};
-    return rows;
-}
-
 struct Comparison {
     std::size_t compared = 0, differ = 0;
 };
@@ -86,7 +73,7 @@ Comparison Compare(const TestRoot& root, MapPageItemChurnDescriptor::Class map, 
                                 sourceSrs + "' '" + targetSrs + "'" + box;
     EXPECT_TRUE(Shell(command)) << command;
     std::uint32_t gw = 0, gh = 0;
-    const std::vector<std::uint8_t> reference = ReadWarped(warped, gw, gh);
+    const std::vector<std::uint8_t> reference = ReadTiffRows(warped, gw, gh);
     EXPECT_EQ(gw, width);
     EXPECT_EQ(gh, height);
     if (gw != width || gh != height) return {};

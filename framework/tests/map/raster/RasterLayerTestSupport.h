@@ -11,6 +11,7 @@
 #include "runtime/files/FileAccess.h"
 #include "runtime/files/Folders.h"
 #include "tiles/transfer/TiledImageUtils.h"
+#include "tiff/TiffFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -57,23 +58,6 @@ inline DatabaseAttr::Class Record(const std::string& path, std::int32_t kind = D
     record.fActive = active;
     if (datum) record.fDatum = std::make_shared<Datum>(*datum);
     return record;
-}
-
-// Writes a width x height RGBA TIFF at 8 bits whose pixel (x, y) is pixel(x, y) (red in the low
-// byte).
-inline void WriteRGBATiff(const std::string& path, std::uint32_t width, std::uint32_t height,
-                          const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel) {
-    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kCreate));
-    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFWriter> writer(LumRasterFormat::TIFFWriterFactory(&io));
-    ASSERT_TRUE(writer && writer->SetFormat(LumRasterFormat::kRGBSpace, width, height, 8, 4, true));
-    std::vector<std::uint8_t> row(std::size_t{width} * 4);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t p = pixel(x, y);
-            for (int k = 0; k < 4; ++k) row[4 * x + k] = static_cast<std::uint8_t>(p >> (8 * k));
-        }
-        ASSERT_TRUE(writer->WriteRow(row.data()));
-    }
 }
 
 }  // namespace RasterLayerTest

@@ -9,7 +9,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"

@@ -19,7 +19,7 @@
 #include "imaging/color/Color.h"
 #include "imaging/color/ColorConverter.h"
 #include "imaging/model/ImageModelRaster.h"
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/gridmap/GridLocaleMap.h"
 #include "runtime/angles/Angle.h"

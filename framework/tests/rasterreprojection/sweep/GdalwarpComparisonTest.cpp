@@ -36,19 +36,6 @@ std::uint32_t Distinct(std::uint32_t x, std::uint32_t y) {
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The RGB rows of a TIFF that gdalwarp wrote (3 bands, 8 bits).
-std::vector<std::uint8_t> ReadRGB(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
-    LumRasterFormatIOAdapter io(File::Open(UTF8String(path), File::kRead));
-    LumRasterFormat::ReaderHolder<LumRasterFormat::ITIFFReader> reader(LumRasterFormat::TIFFReaderFactory(&io));
-    if (!reader) return {};
-    width = reader->Width();
-    height = reader->Height();
-    std::vector<std::uint8_t> rows(std::size_t{reader->RowBytes()} * height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        if (!reader->ReadRow(rows.data() + std::size_t{y} * reader->RowBytes())) return {};
-    return rows;
-}
-
 struct Target {
     const char* name;  // in the catalogue
     const char* proj;  // for gdalwarp, on the same sphere
@@ -111,7 +98,7 @@ TEST(GdalwarpComparison, NearestNeighbourMatchesGdalwarpOnInteriorPixels) {
         std::remove(warped.c_str());
         ASSERT_TRUE(Shell(std::string("gdalwarp -q -et 0 -r near -t_srs '") + t.proj + "'" + box + georeferenced + " " + warped));
         std::uint32_t gw = 0, gh = 0;
-        const std::vector<std::uint8_t> reference = ReadRGB(warped, gw, gh);
+        const std::vector<std::uint8_t> reference = ReadTiffRows(warped, gw, gh);
         ASSERT_EQ(gw, width);
         ASSERT_EQ(gh, height);
 
@@ -161,7 +148,7 @@ TEST(GdalwarpComparison, AntialiasedCheckerboardIsCloseToGdalwarpAverage) {
     ASSERT_TRUE(Shell(std::string("gdalwarp -q -r average -t_srs '+proj=merc +R=6371007.181 +no_defs'") + box + georeferenced +
                       " " + warped));
     std::uint32_t gw = 0, gh = 0;
-    const std::vector<std::uint8_t> reference = ReadRGB(warped, gw, gh);
+    const std::vector<std::uint8_t> reference = ReadTiffRows(warped, gw, gh);
     ASSERT_EQ(gw, width);
     for (const int mode : {1, 2}) {
         const auto image = RGBAImage(width, height);

@@ -3,7 +3,7 @@
 // exactly in doubles wherever the last bits allow it. For an ellipsoid k is the eccentricity e
 // and k' = b/a; k = 0 is a sphere. Immutable once built; NaN passes through unchecked.
 
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>

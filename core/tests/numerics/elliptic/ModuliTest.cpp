@@ -1,4 +1,4 @@
-#include "numerics/ellipsoid/Moduli.h"
+#include "numerics/elliptic/Moduli.h"
 
 #include <gtest/gtest.h>
 

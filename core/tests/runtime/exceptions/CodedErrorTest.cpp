@@ -1,4 +1,4 @@
-#include "runtime/errors/CodedError.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "projection/kit/Outline.h"
+#include "projection/object/Outline.h"
 
 #include <vector>
 

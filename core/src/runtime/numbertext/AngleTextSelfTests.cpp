@@ -1,6 +1,6 @@
 // Self-test of the coordinate texts, run from the Test menu.
 
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 #include "runtime/selftest/UnitTests.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 
 #include "catalogue/factories/ParametricCenter.h"
 #include "earth/Datum.h"

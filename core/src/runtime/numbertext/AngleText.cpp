@@ -1,9 +1,9 @@
-#include "runtime/math/AngleText.h"
+#include "runtime/numbertext/AngleText.h"
 
 #include "runtime/angles/Rounding.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/math/Elementary.h"
-#include "runtime/math/NumberText.h"
+#include "runtime/numbertext/NumberText.h"
 #include "runtime/parserstring/CharacterClasses.h"
 #include "runtime/parserstring/DecimalText.h"
 #include "runtime/parserstring/ParserString.h"
