@@ -7,7 +7,7 @@
 #include "map/sizecheck/MapSizeCheck.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/Aspect.h"
+#include "catalogue/factories/Aspect.h"
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "earth/Datum.h"
