@@ -241,7 +241,7 @@ TEST(UserPath, CornersFailuresAndFarLongitudes) {
     // the path refuses as not contiguous; a west so large that a turn no longer changes it too.
     for (const auto& [west, east] : {std::pair{0.0, kInf}, std::pair{0.0, -kInf}, std::pair{kInf, 0.0}, std::pair{0.0, kNaN},
                                      std::pair{-1e308, 1e308}, std::pair{1e300, 0.0}, std::pair{1e300, 1e300 + 1e285}}) {
-        EXPECT_EQ(CodeOf<SmallCirclesPath::Error>([&] { UserPath::MakeCorners(-0.2, west, 0.3, east); }), 1)
+        EXPECT_EQ(CodeOf<SmallCirclesPath::Error>([&, west = west, east = east] { UserPath::MakeCorners(-0.2, west, 0.3, east); }), 1)
             << west << ' ' << east;
     }
     // Far-off east longitudes lose their whole turns in one exact step and still give the
