@@ -118,10 +118,19 @@ int Run(HINSTANCE instance, const Options& options) {
     FrameMenus::BuildScriptMenu();
     const HACCEL accelerators = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
     InitCommonControls();
-    if (!LoadLibraryW(options.richEditLibrary)) return kExitNoRichEdit;
+    // The early ends shut nothing down but the menus built above: the core's menu model over this
+    // process's menus must be taken down before the process ends (left to its exit, the process
+    // ended with status 0 instead of the code).
+    if (!LoadLibraryW(options.richEditLibrary)) {
+        ShellFacade::UninstallMenus();
+        return kExitNoRichEdit;
+    }
     OleInitialize(nullptr);
     MDIFrameWindow* frame = CreateFrame(options);
-    if (!frame) return kExitNoFrame;
+    if (!frame) {
+        ShellFacade::UninstallMenus();
+        return kExitNoFrame;
+    }
     const HWND client = GetWindow(frame->hwnd, GW_CHILD);
     MDIFrameWindow::RestorePlacement();
     UpdateWindow(frame->hwnd);
