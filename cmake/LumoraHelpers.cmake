@@ -264,8 +264,9 @@ endfunction()
 # A libFuzzer target over one reader of outside input (its sources define
 # LLVMFuzzerTestOneInput). With LUM_FUZZ (clang) it becomes fuzz_NAME, built by the target
 # fuzz_all and run by tools/fuzz/run-fuzzers.sh from its committed seeds (SEEDS, relative to the
-# checkout). In every other build the same entry point replays the seeds as the test
-# Fuzz.NAME, so a target that no longer builds, or a seed that crashes, fails the suite.
+# checkout). In every other build the same entry point makes a program that replays the seeds;
+# with LUM_FUZZ_REPLAY it is built with the rest and run as the test Fuzz.NAME, else it is built
+# only when asked for (the fuzzing build runs every seed again, under the sanitizers).
 # LIBS names the layer the reader lives in (lum_runtime, lum_numerics, …: it brings the layers
 # below it), so a fuzzing build compiles and links no more than that; it defaults to the whole
 # application.
@@ -281,10 +282,12 @@ function(lum_fuzz_target name)
     add_executable(fuzz_${name} ${ARG_SOURCES})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzz_all fuzz_${name})
-  else()
+  elseif(LUM_FUZZ_REPLAY)
     add_executable(fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     add_test(NAME Fuzz.${name} COMMAND fuzz_${name} ${ARG_SEEDS}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  else()
+    add_executable(fuzz_${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
   endif()
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)

@@ -215,11 +215,13 @@ TEST(LuaScripting, CancelEndsScriptsThatSleepLoopOrCatchTheCancel) {
 
 TEST(LuaScripting, ACancelCaughtByPcallStillEndsTheScriptBeforeItsNextChange) {
     // The cancel is noticed after the call's work; the script catches it, and meets it again
-    // outside its pcall: the size change never happens.
+    // outside its pcall: the size change never happens. The script calls until the cancel comes
+    // (one that left the loop when a call succeeded raced the cancel: on a busy machine the first
+    // call was done before it and the size changed).
     const auto model = NewDocument(600, 400);
     const Texts errors = RunScriptAndAct(model,
                                          "local d = document.get()\n"
-                                         "while not pcall(d.get_size, d) do end\n"
+                                         "while pcall(d.get_size, d) do end\n"
                                          "d:set_size(700, 500)\n",
                                          [] { LuaScripting::CancelScript(); });
     EXPECT_EQ(errors, Texts());
