@@ -304,13 +304,17 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical points[n];
     Vector2 images[n];
+    // The positions as the fill makes them: the cell's coordinates plus the fraction. Their plane
+    // points wait until a position other than the start is to be carried.
     for (unsigned k = 0; k < n; ++k) {
-        // The position as the fill makes it: the cell's coordinates plus the fraction.
         sx[k] = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
         sy[k] = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
+    }
+    const auto plane = [&](unsigned k) {
         px[k] = sx[k] * fPixelToPlane[0] + sy[k] * fPixelToPlane[2] + fPixelToPlane[4];
         py[k] = sx[k] * fPixelToPlane[1] + sy[k] * fPixelToPlane[3] + fPixelToPlane[5];
-    }
+    };
+    plane(kStart);
     const auto turn = [&](unsigned k) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
@@ -380,6 +384,11 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             fScreened |= 1u << k;
             if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
         }
+    // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
+    // carry or remember.
+    if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
+    for (unsigned k = 0; k < n; ++k)
+        if (k != kStart) plane(k);
     for (unsigned k = 0; k < n; ++k)
         if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
     if (fPredicts)
