@@ -298,19 +298,25 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                const Vector3& startTurned) {
     constexpr unsigned n = 9, kStart = 4;
-    double sx[n], sy[n], px[n], py[n];
+    double columns[3], rows[3], px[n], py[n];
     bool carried[n] = {};  // a valid point to carry on (else NaN)
     Vector3 turned[n];
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical points[n];
     Vector2 images[n];
-    for (unsigned k = 0; k < n; ++k) {
-        // The position as the fill makes it: the cell's coordinates plus the fraction.
-        sx[k] = static_cast<double>(start.x + static_cast<std::int32_t>(k % 3) - 1) + fraction.x;
-        sy[k] = static_cast<double>(start.y + static_cast<std::int32_t>(k / 3) - 1) + fraction.y;
-        px[k] = sx[k] * fPixelToPlane[0] + sy[k] * fPixelToPlane[2] + fPixelToPlane[4];
-        py[k] = sx[k] * fPixelToPlane[1] + sy[k] * fPixelToPlane[3] + fPixelToPlane[5];
+    // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
+    // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
+    // than the start is to be carried.
+    for (std::int32_t d = 0; d < 3; ++d) {
+        columns[d] = static_cast<double>(start.x + d - 1) + fraction.x;
+        rows[d] = static_cast<double>(start.y + d - 1) + fraction.y;
     }
+    const auto plane = [&](unsigned k) {
+        const double sx = columns[k % 3], sy = rows[k / 3];
+        px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
+        py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+    };
+    plane(kStart);
     const auto turn = [&](unsigned k) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
@@ -338,7 +344,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
         if (fTurnedStarts && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi &&
             std::isfinite(startTurned.x + startTurned.y + startTurned.z))
-            fromTurned = PredictFromTurned(Vector2(sx[kStart], sy[kStart]), startImage, startTurned);
+            fromTurned = PredictFromTurned(Vector2(columns[1], rows[1]), startImage, startTurned);
         if (fromTurned)
             carried[kStart] = true;
         else
@@ -368,18 +374,15 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (fPredicts && fSteps && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi) {
             // U's partials at the start, U = (cos phi sin lambda, -cos phi cos lambda, sin phi).
             const double sp = startSines[0], cp = startSines[1], sl = startSines[2], cl = startSines[3];
-            PredictSteps(Vector2(sx[kStart], sy[kStart]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
+            PredictSteps(Vector2(columns[1], rows[1]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
-    if (fStepPredictor.Valid())
-        for (unsigned k = 0; k < n; ++k) {
-            if (k == kStart) continue;
-            Vector2 offset;
-            double error;
-            if (!StepMisses(sx[k], sy[k], offset, error)) continue;
-            fScreened |= 1u << k;
-            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
-        }
+    if (fStepPredictor.Valid()) ScreenNeighbours(columns, rows);
+    // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
+    // carry or remember.
+    if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
+    for (unsigned k = 0; k < n; ++k)
+        if (k != kStart) plane(k);
     for (unsigned k = 0; k < n; ++k)
         if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
     if (fPredicts)
@@ -402,6 +405,45 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
                               : carried[k]                                  ? images[k]
                                                                             : Vector2(kNaN, kNaN);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
+    }
+}
+
+// StepMisses for the eight neighbours, its arithmetic in its order, each part that depends on
+// the column or the row alone made once for it. The step predictor is valid only where the pixel
+// to plane matrix keeps the axes apart: a plane coordinate's other term adds a zero, which leaves
+// its magnitude alone (the edge tests); and a position's offset (o + dx sx) + dy sy and length
+// |dx| cx + |dy| cy are sums of a column's part and a row's (|dx| cx + 0 and 0 + |dy| cy are the
+// products themselves).
+void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[3]) noexcept {
+    bool columnInside[3], rowInside[3];
+    double columnX[3], columnY[3], columnLength[3], rowX[3], rowY[3], rowLength[3];
+    for (unsigned d = 0; d < 3; ++d) {
+        columnInside[d] = std::fabs(columns[d] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi;
+        const double dx = columns[d] - fStartPosition.x;
+        columnX[d] = fStepOffset0.x + dx * fStepX.x;
+        columnY[d] = fStepOffset0.y + dx * fStepX.y;
+        columnLength[d] = fStepPredictor.Length(dx, 0);
+        rowInside[d] = std::fabs(rows[d] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi;
+        const double dy = rows[d] - fStartPosition.y;
+        rowX[d] = dy * fStepY.x;
+        rowY[d] = dy * fStepY.y;
+        rowLength[d] = fStepPredictor.Length(0, dy);
+    }
+    const double nearReach2 = fNearReach * fNearReach;
+    for (unsigned k = 0; k < 9; ++k) {
+        const unsigned c = k % 3, w = k / 3;
+        if (k == 4 || !columnInside[c] || !rowInside[w]) continue;
+        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = columnLength[c] + rowLength[w];
+        double error = fNearError;
+        if (!(length <= fNearLength && distance2 > nearReach2)) {
+            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+            const double reach = fRadius + error;
+            if (!(distance2 > reach * reach)) continue;
+        }
+        fScreened |= 1u << k;
+        if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
     }
 }
 

@@ -279,6 +279,9 @@ private:
         return distance2 > reach * reach;
     }
     bool MissesAway(double x, double y);
+    // StepMisses for the block's positions other than the start (cell + fraction, columns and
+    // rows as CarryBlock makes them), setting their bits and the footprint points' predictions.
+    void ScreenNeighbours(const double columns[3], const double rows[3]) noexcept;
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
     bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
