@@ -16,11 +16,11 @@
 // that a map is always waiting when the raster layer before it ends (maps take turns at the
 // raster layer; each one's vector and computed layers are drawn meanwhile). A failure of such a
 // build is held until its frame becomes current, so it is reported as it would have been in
-// order, and no further frame is built after it. Finalize threads run for several frames at once (one more started per
-// tick, as many as the worker pool has workers) and are collected in frame order. The progress
-// texts, failures and files are those of frames taken one at a time: every failure ends the export
-// with "Error while rendering frame ^1: ^2" (or "finalizing") naming its frame, and is never
-// thrown out of a tick.
+// order, and no further frame is built after it. Finalize threads run for several frames at once
+// (one more started per tick, as many as the worker pool has workers) and are collected in frame
+// order. The progress texts, failures and files are those of frames taken one at a time: every
+// failure ends the export with "Error while rendering frame ^1: ^2" (or "finalizing") naming its
+// frame, and is never thrown out of a tick.
 
 #include "controller/animation/AnimationFrameFactory.h"
 #include "controller/animation/AnimationFrameFiles.h"
