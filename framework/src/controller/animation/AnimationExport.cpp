@@ -49,7 +49,10 @@ AnimationExportController::~AnimationExportController() {
         Cancel();
     } catch (...) {
     }
-    for (const std::shared_ptr<Model>& document : {fDocument, fAhead.document}) {
+    std::vector<std::shared_ptr<Model>> documents = fSpareDocuments;
+    documents.push_back(fDocument);
+    for (const Ahead& ahead : fAhead) documents.push_back(ahead.document);
+    for (const std::shared_ptr<Model>& document : documents) {
         try {
             if (document) LumDocumentUtils::ReleaseThreadRenderedObjects(document);
         } catch (...) {
@@ -140,13 +143,18 @@ void AnimationExportController::BeginFrame() {
     fFrameStart = fClock();
     fRenderStarted = false;
     fFrameDrawn = false;
-    if (fAhead.frame == fCurrentFrame) {
-        // Built while the previous frame rendered: its document becomes the current one, and
-        // what failed in its making is reported now, in frame order.
-        fAhead.frame = 0;
-        std::swap(fDocument, fAhead.document);
-        fAlignment = fAhead.alignment;
-        if (std::optional<UTF8String> failure = std::exchange(fAhead.failure, std::nullopt)) ReportError(*failure);
+    if (!fAhead.empty() && fAhead.front().frame == fCurrentFrame) {
+        // Built while earlier frames rendered: its document becomes the current one (the previous
+        // frame's, whose file is written, is kept for a later build), and what failed in its
+        // making is reported now, in frame order.
+        Ahead ahead = std::move(fAhead.front());
+        fAhead.pop_front();
+        if (ahead.document) {
+            fSpareDocuments.push_back(std::move(fDocument));
+            fDocument = std::move(ahead.document);
+        }
+        fAlignment = ahead.alignment;
+        if (ahead.failure) ReportError(*ahead.failure);
         return;
     }
     ClearDocument();
@@ -157,22 +165,32 @@ void AnimationExportController::BeginFrame() {
 }
 
 void AnimationExportController::BuildAhead() {
-    const std::uint32_t next = fCurrentFrame + 1;
-    if (next == 0 || next > fFrameCount || fAheadTried == next) return;
-    fAheadTried = next;
-    if (AnimationFrames::TempFrameExists(fOutput, next)) return;
-    fAhead.frame = next;
-    fAhead.failure.reset();
+    // A frame whose making failed ends the export when it becomes current.
+    if (!fAhead.empty() && fAhead.back().failure) return;
+    // The frame after next waits for the current map: built earlier, its map could take the
+    // raster layer's turn before the next frame's.
+    const std::uint64_t depth = fRenderStarted ? 2 : 1;
+    const std::uint64_t next = std::uint64_t(std::max(fAheadTried, fCurrentFrame)) + 1;
+    if (next > fFrameCount || next > fCurrentFrame + depth) return;
+    fAheadTried = std::uint32_t(next);
+    if (AnimationFrames::TempFrameExists(fOutput, fAheadTried)) return;
+    Ahead& ahead = fAhead.emplace_back();
+    ahead.frame = fAheadTried;
     try {
-        if (!fAhead.document) fAhead.document = LumDocumentUtils::NewDocument(Vector2());
-        if (!ClearDocument(fAhead.document, fAhead.failure)) return;
-        AnimationDocumentController controller(fAhead.document);
-        fFactory->MakeFrame(controller, next, fAhead.alignment);
-        if (controller.Failed()) fAhead.failure = controller.Message();
+        if (fSpareDocuments.empty()) {
+            ahead.document = LumDocumentUtils::NewDocument(Vector2());
+        } else {
+            ahead.document = std::move(fSpareDocuments.back());
+            fSpareDocuments.pop_back();
+        }
+        if (!ClearDocument(ahead.document, ahead.failure)) return;
+        AnimationDocumentController controller(ahead.document);
+        fFactory->MakeFrame(controller, ahead.frame, ahead.alignment);
+        if (controller.Failed()) ahead.failure = controller.Message();
     } catch (const std::exception& error) {
-        fAhead.failure = UTF8String(error.what());
+        ahead.failure = UTF8String(error.what());
     } catch (...) {
-        fAhead.failure = UTF8String(kUnknownFailureText);
+        ahead.failure = UTF8String(kUnknownFailureText);
     }
 }
 
@@ -310,12 +328,16 @@ void AnimationExportController::Cancel() {
         if (thread->IsJoinable()) thread->Join();
     fFinalizeThreads.clear();
     Guarded([&] { ClearDocument(); });
-    fAhead.frame = 0;
+    for (Ahead& ahead : fAhead)
+        if (ahead.document) fSpareDocuments.push_back(std::move(ahead.document));
+    fAhead.clear();
     fAheadTried = 0;
-    Guarded([&] {
-        std::optional<UTF8String> failure;
-        ClearDocument(fAhead.document, failure);
-    });
+    for (const std::shared_ptr<Model>& document : fSpareDocuments) {
+        Guarded([&] {
+            std::optional<UTF8String> failure;
+            ClearDocument(document, failure);
+        });
+    }
 }
 
 // ---- the command ----

@@ -11,14 +11,16 @@
 //
 // The work overlaps so that the workers are not left waiting on the UI thread or on the file:
 // while the current frame renders (its map on the workers, then its file on the render thread),
-// the next frame is built in a second animation document, one tick after the current one was
-// begun, and its map renders as soon as the current map has (maps render one at a time); a
-// failure of that build is held until the frame becomes current, so it is reported as it would
-// have been in order. Finalize threads run for several frames at once (one more started per
-// tick, as many as the worker pool has workers) and are collected in frame order. The progress
-// texts, failures and files are those of frames taken one at a time: every failure ends the export
-// with "Error while rendering frame ^1: ^2" (or "finalizing") naming its frame, and is never
-// thrown out of a tick.
+// the next frame is built in a document of its own, one tick after the current one was begun, and
+// once the current frame's map is done the frame after that too (three documents in turn), so
+// that a map is always waiting when the raster layer before it ends (maps take turns at the
+// raster layer; each one's vector and computed layers are drawn meanwhile). A failure of such a
+// build is held until its frame becomes current, so it is reported as it would have been in
+// order, and no further frame is built after it. Finalize threads run for several frames at once
+// (one more started per tick, as many as the worker pool has workers) and are collected in frame
+// order. The progress texts, failures and files are those of frames taken one at a time: every
+// failure ends the export with "Error while rendering frame ^1: ^2" (or "finalizing") naming its
+// frame, and is never thrown out of a tick.
 
 #include "controller/animation/AnimationFrameFactory.h"
 #include "controller/animation/AnimationFrameFiles.h"
@@ -97,7 +99,8 @@ private:
     // Empties `document`; false, with the text in `failure`, when a command recorded a failure.
     static bool ClearDocument(const std::shared_ptr<Model>& document, std::optional<UTF8String>& failure);
     bool PollRender();
-    // Builds the frame after the current one in the second document, once per frame.
+    // Builds the next frame not yet looked at, at most one a tick: up to one frame ahead of the
+    // current one while its map renders, two once it is done.
     void BuildAhead();
     void ComputeFinalFrame();
     void BeginFinalize();
@@ -127,15 +130,16 @@ private:
     std::deque<std::unique_ptr<FinalizeFrameThread>> fFinalizeThreads;
     std::uint32_t fNextFinalize = 0;  // the next frame whose finalize thread is to start
     bool fRenderStarted = false, fFrameDrawn = false, fFinalizeDone = false;
-    // The frame built ahead of the current one: its document (the current frame's goes to it
-    // once that frame is drawn), its number (0 for none), alignment point and failure.
+    // A frame built ahead of the current one: its document, number, alignment point and failure.
     struct Ahead {
         std::shared_ptr<Model> document;
         std::uint32_t frame = 0;
         Vector2 alignment;
         std::optional<UTF8String> failure;
     };
-    Ahead fAhead;
+    std::deque<Ahead> fAhead;  // in frame order
+    // Documents of frames drawn before, emptied when a frame is next built in them.
+    std::vector<std::shared_ptr<Model>> fSpareDocuments;
     std::uint32_t fAheadTried = 0;  // the last frame BuildAhead looked at
     FinalizeFrameThread::FinalFrame fFinal;
     std::optional<double> fFrameStart;  // clock reading while a frame is being drawn

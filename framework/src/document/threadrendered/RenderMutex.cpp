@@ -7,6 +7,14 @@ platform::Mutex& RenderMutex::Get() noexcept {
     return mutex;
 }
 
-RenderMutex::Lock::Lock() { Thread::WaitForEvent(Get()); }
+RenderMutex::Lock::Lock() {
+    Thread::WaitForEvent(Get());
+    fHeld = true;
+}
 
-RenderMutex::Lock::~Lock() { Get().Release(); }
+RenderMutex::Lock::~Lock() { Release(); }
+
+void RenderMutex::Lock::Release() noexcept {
+    if (fHeld) Get().Release();
+    fHeld = false;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide render mutex: the map renderer, the placed-image loaders and the vector-art
-// renderer hold it for their whole drawing, so that only one of them draws at a time and the
-// others do not compete for memory and cores. Created unowned on first use.
+// The process-wide render mutex: the placed-image loaders and the vector-art renderer hold it for
+// their whole drawing, the map renderer while it draws its raster layer (the work that fills the
+// whole worker pool), so that only one of them draws at a time and the others do not compete for
+// memory and cores. Created unowned on first use.
 
 #include "platform/Sync.h"
 
@@ -16,8 +17,13 @@ class Lock {
 public:
     Lock();
     ~Lock();
+    // Lets the mutex go before the scope ends; later calls and the destructor then do nothing.
+    void Release() noexcept;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
+
+private:
+    bool fHeld = false;
 };
 
 }  // namespace RenderMutex

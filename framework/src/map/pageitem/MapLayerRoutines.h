@@ -5,9 +5,10 @@
 // into an anchored display list that the renderer rasterises. The layer folders provide them; the
 // renderer reaches them only through this interface, installed once per process.
 //
-// The routines run on the renderer's thread while it holds the render mutex. They test the
-// thread's cancel flag (CheckCancelled) in their loops and throw cancel_exception when it is set;
-// any other exception fails the render.
+// The routines run on the renderer's thread, the raster ones while it holds the render mutex; the
+// vector and computed ones may run beside another map's renderer. They test the thread's cancel
+// flag (CheckCancelled) in their loops and throw cancel_exception when it is set; any other
+// exception fails the render.
 
 #include "map/layers/LayerCoordinates.h"
 #include "map/settings/MapDescriptor.h"

@@ -124,7 +124,7 @@ void MapPageItemRenderer::RenderRecordedLayer(unsigned index, const std::shared_
 }
 
 void MapPageItemRenderer::run() {
-    const RenderMutex::Lock renderLock;
+    RenderMutex::Lock renderLock;
     const ScopedProgress progress(fProgress);
     // The layer being drawn: withdrawn when the render ends early.
     const unsigned kNone = ~0u;
@@ -139,10 +139,17 @@ void MapPageItemRenderer::run() {
         };
         for (const auto& [name, task] : layers) {
             unsigned index = 0;
-            if (!FindLayer(UTF8String(name), index) || index >= fWorking.size()) continue;
-            if (fWorking[index].HasImage()) continue;
-            drawing = index;
-            (this->*task)(*routines, index);
+            const bool missing = FindLayer(UTF8String(name), index) && index < fWorking.size() && !fWorking[index].HasImage();
+            if (missing) {
+                drawing = index;
+                (this->*task)(*routines, index);
+            }
+            // Only the raster layer's routine spreads its work over the whole pool. The vector and
+            // computed layers are recorded on this thread from its own copy of the settings, and
+            // finishing an image touches only that image and the tile cache (which has its own
+            // lock): the next map's raster layer may start meanwhile.
+            renderLock.Release();
+            if (!missing) continue;
             FinishChanges();
             drawing = kNone;
             // A cancelled swap leaves the finished base level where it was.

@@ -118,18 +118,26 @@ TEST_F(ExportController, ThreeFramesAreDrawnThenFinalizedAlignedOnOnePixel) {
 }
 
 // The workers need not wait for the UI thread: frame N + 1 is made while frame N is still being
-// drawn, in a document of its own, so that every file still shows its own frame.
-TEST_F(ExportController, TheNextFrameIsMadeWhileTheCurrentOneIsDrawn) {
-    RectangleFactory factory(4);
+// drawn, and N + 2 once frame N's document has no drawing left (these rectangles have none, so at
+// once), each in a document of its own, so that every file still shows its own frame.
+TEST_F(ExportController, TheNextFramesAreMadeWhileTheCurrentOneIsDrawn) {
+    RectangleFactory factory(6);
     const auto controller = Make(factory);
     std::vector<std::uint32_t> currentWhenMade;
     factory.before = [&](std::uint32_t) { currentWhenMade.push_back(controller->CurrentFrame()); };
     TickToEnd(*controller);
     ASSERT_FALSE(controller->Failed()) << controller->GetErrorMessage().s;
-    EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(currentWhenMade, (std::vector<std::uint32_t>{1, 1, 2, 3}));
+    EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(currentWhenMade.size(), 6u);
+    EXPECT_EQ(currentWhenMade[0], 1u);
+    EXPECT_EQ(currentWhenMade[1], 1u) << "the tick after frame 1 began";
+    // Whether frame N + 2 is made before frame N's file is written depends on the render thread.
+    for (std::uint32_t n = 3; n <= 6; ++n) {
+        EXPECT_GE(currentWhenMade[n - 1], n - 2) << n;
+        EXPECT_LE(currentWhenMade[n - 1], n - 1) << n;
+    }
     const auto names = Names(folder);
-    for (std::uint32_t n = 1; n <= 4; ++n)
+    for (std::uint32_t n = 1; n <= 6; ++n)
         EXPECT_EQ(std::count(names.begin(), names.end(), TempName(n, 72 + 4 * n, 80 + 2 * n, 10 + n, 20)), 1) << n;
 }
 
@@ -182,7 +190,10 @@ TEST_F(ExportController, TheElapsedLineWaitsForAWholeSecondAndRecoveredFramesAre
     ASSERT_TRUE(TickUntil(*controller, drawing(4)));
     EXPECT_EQ(Texts(*controller),
               "Drawing frame 4 of 10 | Recovered 1 drawn frames | 00:01 Elapsed draw time | 00:03 Remaining draw time");
-    EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{2, 3, 4}));
+    // Frame 5 may already have been made ahead of frame 4.
+    ASSERT_GE(factory.made.size(), 3u);
+    EXPECT_LE(factory.made.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint32_t>(factory.made.begin(), factory.made.begin() + 3), (std::vector<std::uint32_t>{2, 3, 4}));
     controller->Cancel();
 }
 

@@ -1,8 +1,9 @@
 // The map page item with its churn and renderer, the layer routines scripted: layers drawn raster,
-// vector, computed under the render mutex and published one by one; a change redraws only the
-// layers it affects; cancelling while waiting or mid-layer; failures; warnings; the stored form
-// with the stopped flag, embedded images and inhibited redrawing; undo; the attributes; page
-// positions of geographic points; publication to the views through the manager's timer.
+// vector, computed (the raster one under the render mutex) and published one by one; a change
+// redraws only the layers it affects; cancelling while waiting or mid-layer; failures; warnings;
+// the stored form with the stopped flag, embedded images and inhibited redrawing; undo; the
+// attributes; page positions of geographic points; publication to the views through the
+// manager's timer.
 
 #include "framework/tests/map/MapTestSupport.h"
 #include "framework/tests/map/pageitem/FakeLayers.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -259,6 +261,53 @@ TEST_F(MapItem, ValuesThatChangeNothingMakeNoChurnAndNoUndoStep) {
     // A value of the wrong type fails before anything is installed.
     EXPECT_ANY_THROW(item->SetAttributes({{MapAttribute::kTissotNetwork, 1.5}}));
     EXPECT_EQ(item->GetMapChurn(), churn);
+}
+
+// The render mutex covers the raster routine only: a map's vector and computed layers draw while
+// another map's raster layer does, which is what keeps the pool busy across an animation's frames.
+TEST_F(MapItem, TheRenderMutexIsFreeWhileTheDrawnLayersAreMadeSoAnotherMapsRasterLayerDraws) {
+    layers->gated = {"computed"};
+    AddMap(SmallMap());
+    ASSERT_TRUE(layers->WaitUntilWaiting("computed"));
+    EXPECT_TRUE(RenderMutexIsFree());
+
+    const auto second = NewItem();
+    Commit([&] {
+        second->SetOwner(top);
+        second->Initialize(SmallMap());
+    });
+    const auto rasters = [&] {
+        const Log log = layers->Log();
+        return std::count(log.begin(), log.end(), "raster");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rasters() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The first map is still held at its computed layer.
+    EXPECT_EQ(rasters(), 2);
+    EXPECT_TRUE(item->IsDrawing());
+
+    layers->Open("computed");
+    WaitUntilDrawn(*item);
+    WaitUntilDrawn(*second);
+    EXPECT_EQ(Images(), "III");
+    for (const ChurnEntry& entry : second->GetMapChurn()->Entries()) EXPECT_TRUE(entry.HasImage()) << entry.name.s;
+    EXPECT_EQ(Pixel(second->GetMapChurn()->Entries()[kRaster], 1, 1), (std::array<std::uint8_t, 4>{40, 90, 160, 255}));
+    Commit([&] { second->SetOwner(nullptr); });
+    EXPECT_TRUE(RenderMutexIsFree());
+}
+
+TEST_F(MapItem, ARedrawOfTheVectorLayerAloneLeavesTheRenderMutexFree) {
+    AddMap(SmallMap());
+    WaitUntilDrawn(*item);
+    layers->ClearLog();
+    layers->gated = {"vector"};
+    Commit([&] { item->SetAttributes({{MapAttribute::kGeneralizationLevel, 4.0}}); });
+    ASSERT_TRUE(layers->WaitUntilWaiting("vector"));
+    EXPECT_TRUE(RenderMutexIsFree());
+    layers->Open("vector");
+    WaitUntilDrawn(*item);
+    EXPECT_EQ(layers->Log(), (Log{"vector"}));
 }
 
 TEST_F(MapItem, CancelWhileWaitingForTheRenderMutexLeavesTheMutexWithItsOwner) {
