@@ -9,14 +9,7 @@
 #include "document/undo/ModelTransactionManager.h"
 #include "map/pageitem/MapPageItem.h"
 
-#include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
-#include "evaluation/interruption/IInterruption.h"
-#include "graphics/linestyles/LineStyles.h"
-#include "numerics/graticule/Graticule.h"
-#include "projection/parameters/DistortionSpec.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +20,7 @@ namespace {
 
 // The sinusoidal world at 4 pixels per degree (1440 pixels wide) with a 30-degree graticule and
 // no databases: only the computed layer has lines.
-MapPageItemChurnDescriptor::Class SinusoidalWorld() {
-    const UTF8String name("sinusoidal");
-    const auto entry = ProjectionManager::FindEntry(name);
-    const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
-    MapPageItemChurnDescriptor::Class record;
-    record.fProjectionName = name;
-    record.fParameters = factory->GetDefaultValues();
-    record.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    record.fCenter = factory->GetDefaultCenter();
-    record.fInterruption = IInterruption::MakeNil();
-    record.fScale = 4;
-    record.fUserPathSpec = std::make_shared<GlobalUserPathSpec>();
-    record.fKind = MapPageItemChurnDescriptor::kRasterDatabases;
-    record.fResolution = 1;
-    record.fGraticule = Graticule::Create(30, 30);
-    record.fDistortionSpec = DistortionSpec::NewMapDefault();
-    record.fLineStyles = std::make_shared<LineStyles>();
-    record.fRenderQuality = 2;
-    record.fGeneralizationLevel = 1;
-    record.fGeneralizationKind = kDouglasPeucker;
-    record.Rebuild();
-    return record;
-}
+MapPageItemChurnDescriptor::Class SinusoidalWorld() { return MapTest::Built("sinusoidal", 4); }
 
 void FillWhite(PixelSurface& surface) {
     for (std::int32_t y = 0; y < surface.Height(); ++y)

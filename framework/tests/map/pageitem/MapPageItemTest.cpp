@@ -4,8 +4,8 @@
 // with the stopped flag, embedded images and inhibited redrawing; undo; the attributes; page
 // positions of geographic points; publication to the views through the manager's timer.
 
-#include "framework/tests/map/MapTestSupport.h"
-#include "framework/tests/map/pageitem/FakeLayers.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+#include "framework/tests/support/map/FakeLayers.h"
 
 #include "map/pageitem/MapPageItem.h"
 

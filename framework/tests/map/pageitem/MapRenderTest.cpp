@@ -5,7 +5,7 @@
 // (LUM_WRITE_FIXTURES=1 writes it anew). Each run writes its picture to the test temporary folder
 // (map-render.png, its path in the test's properties) so that it can be looked at.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "framework/tests/map/raster/RasterLayerTestSupport.h"
 
 #include "map/pageitem/MapPageItem.h"
@@ -137,16 +137,6 @@ RgbPicture ReadRenderPng(const std::string& path) {
     return picture;
 }
 
-DatabaseAttr::Class CoastlineRecord() {
-    DatabaseAttr::Class record;
-    record.fLink = Link(UTF8String(std::filesystem::absolute("framework/tests/map/vector/data/coast.shp").string()));
-    record.fActive = true;
-    record.fKind = DatabaseAttr::kVectorDatabase;
-    record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
-    record.fCoverage = UTF8String("Coverage/Coast");
-    return record;
-}
-
 class RenderedMap : public testing::Test {
 protected:
     void SetUp() override {
@@ -193,7 +183,7 @@ TEST_F(RenderedMap, TheEarthWithCoastlinesAndGraticuleMatchesTheReferencePicture
     if (!RasterLayerTest::HaveEarth())
         GTEST_SKIP() << "the earth image " << RasterLayerTest::kEarth << " is not installed (Debian package xplanet-images)";
     RenderDescriptor map = MapTest::Record("Miller cylindric", 1);
-    map.fDatabases = {RasterLayerTest::Record(RasterLayerTest::kEarth), CoastlineRecord()};
+    map.fDatabases = {MapTest::EarthDatabase(), MapTest::CoastDatabase()};
     map.Rebuild();
     Render(map);
     ASSERT_FALSE(HasFatalFailure());

@@ -6,7 +6,7 @@
 
 #include "RasterLayerTestSupport.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "map/raster/GeneralReprojectionSource.h"
 #include "map/raster/RasterDatabaseLayer.h"
 #include "map/settings/MapAttributes.h"
