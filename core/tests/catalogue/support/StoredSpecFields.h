@@ -3,7 +3,9 @@
 // stored forms that hold a specification (the specification's own, the map settings record's).
 
 #include "catalogue/spec/ProjectionSpec.h"
+#include "earth/Datum.h"
 #include "evaluation/interruption/IInterruption.h"
+#include "projection/parameters/ProjectionParameterArray.h"
 
 #include <gtest/gtest.h>
 
