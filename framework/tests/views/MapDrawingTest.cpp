@@ -10,6 +10,7 @@
 #include "map/pageitem/MapPageItem.h"
 
 #include "framework/tests/support/map/MapTestSupport.h"
+#include "framework/tests/support/document/RenderedItems.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,7 @@ TEST(MapDrawing, ARenderedMapDrawsFromItsCacheAsItDrawsDirectly) {
         map->Initialize(SinusoidalWorld());
         transaction.Commit();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (map->IsDrawing()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the map's renderer did not end";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(RenderedItems::DrawnWithin(*map, std::chrono::minutes(2))) << "the map's renderer did not end";
     const Rect2 bounds = map->Bounds();
     const double zooms[] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7,
                             0.8, 0.9, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 6.0};

@@ -9,6 +9,8 @@
 #include "TestRoot.h"
 #include "ToolRun.h"
 
+#include "framework/tests/support/document/RenderedItems.h"
+
 #include "controller/export/DocumentOutput.h"
 #include "controller/export/RasterExport.h"
 #include "document/file/LumDocument.h"
@@ -228,14 +230,7 @@ protected:
 
     // Waits until the item's layers are drawn; fails the test after a minute.
     static void Drawn(ThreadRenderedImageItem& item) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (item.IsDrawing()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the item's layers were not drawn";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!RenderedItems::DrawnWithin(item, std::chrono::minutes(1))) ADD_FAILURE() << "the item's layers were not drawn";
     }
 
     std::string TempPath(const std::string& name) const { return root.Temp() + "/" + name; }

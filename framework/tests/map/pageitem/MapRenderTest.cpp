@@ -6,6 +6,8 @@
 // (map-render.png, its path in the test's properties) so that it can be looked at.
 
 #include "framework/tests/support/map/MapTestSupport.h"
+
+#include "framework/tests/support/document/RenderedItems.h"
 #include "framework/tests/map/raster/RasterLayerTestSupport.h"
 
 #include "map/pageitem/MapPageItem.h"
@@ -157,11 +159,7 @@ protected:
             item->SetOwner(top);
             item->Initialize(map);
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (item->IsDrawing()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the map's renderer did not end";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(RenderedItems::DrawnWithin(*item, std::chrono::minutes(2))) << "the map's renderer did not end";
     }
     // The composed pixel under a geographic point (degrees) of the rendered map.
     std::array<int, 3> PixelAt(const RgbPicture& picture, double latitude, double longitude) const {
