@@ -12,6 +12,8 @@
 #include "document/pageitems/LumPageItem.h"
 #include "document/undo/ModelTransactionManager.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
+
 #include "framework/tests/support/map/MapTestSupport.h"
 
 #include "evaluation/interruption/IInterruption.h"
@@ -27,19 +29,13 @@
 
 namespace {
 
-class BenchMap : public LumPageItem {
+class BenchMap : public InertPageItem {
 public:
     MapPageItemChurnDescriptor::Class settings;
 
     void Write(PersistOStream& stream) override { settings.Write(stream); }
     void Read(PersistIStream& stream) override { settings.Read(stream); }
     Rect2 Bounds() override { return {0, 0, 100, 100}; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
-    void RenderImage(LayerSink&) override {}
-    bool GetResolution(double&) override { return false; }
 };
 
 const ModelObjectRegistration<BenchMap> kBenchMapRegistration("MapPageItem");

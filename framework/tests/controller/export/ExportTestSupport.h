@@ -9,6 +9,7 @@
 #include "TestRoot.h"
 #include "ToolRun.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
 #include "framework/tests/support/document/RenderedItems.h"
 
 #include "controller/export/DocumentOutput.h"
@@ -101,19 +102,14 @@ public:
 };
 
 // A page item that hands over the layers a test gives it, as they are.
-class LayerItem final : public LumPageItem {
+class LayerItem final : public InertPageItem {
 public:
     static constexpr const char* kTypeName = "ExportTestLayers";
 
     Rect2 Bounds() override { return layers.empty() ? Rect2(0, 0, 0, 0) : layers.front().rect; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
     void RenderImage(LayerSink& sink) override {
         for (const auto& layer : layers) sink.AddLayer(layer.rect, layer.image, layer.displayList);
     }
-    bool GetResolution(double&) override { return false; }
     void Write(PersistOStream&) override {}
     void Read(PersistIStream&) override {}
 
