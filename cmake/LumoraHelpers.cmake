@@ -118,6 +118,17 @@ function(lum_test_support)
   target_include_directories(lum_test_support PUBLIC ${PROJECT_SOURCE_DIR}/core/tests/support)
 endfunction()
 
+# lum_layer_test_support(LAYER DIR)
+# What the tests of layer LAYER and of the layers above it share (DIR, a folder of the framework's
+# test support): the OBJECT library lum_LAYER_test_support of DIR's sources, compiled once over
+# that layer's headers. A program that links it links the layer too (lum_LAYER or one above);
+# the tests, benchmarks and fuzz targets include its headers by their path from the checkout.
+function(lum_layer_test_support layer dir)
+  lum_object_library(lum_${layer}_test_support ${dir})
+  target_link_libraries(lum_${layer}_test_support PUBLIC lum_${layer}_objects)
+  lum_test_compile_options(lum_${layer}_test_support)
+endfunction()
+
 # LUM_TEST_ONLY: a ctest regular expression over test names. A build that runs only the tests it
 # matches (a sanitizer build, say) sets it, and each test program then compiles only the files that
 # declare such a test; a program left with none is not made. Empty: every test file.
@@ -200,8 +211,9 @@ function(lum_test_program exe dir)
     set(ARG_LIBS lumora_app)
   endif()
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${dir}/*.cpp")
-  # The shared support sources are in lum_test_support, never a program of their own.
-  list(FILTER tsrcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/core/tests/support/")
+  # The shared support sources are in lum_test_support and the layers' test support libraries,
+  # never a program of their own.
+  list(FILTER tsrcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/(core|framework)/tests/support/")
   if(LUM_TEST_ONLY)
     lum_sources_declaring_tests(tsrcs "${LUM_TEST_ONLY}" ${tsrcs})
   endif()

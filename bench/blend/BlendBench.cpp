@@ -3,7 +3,7 @@
 // other: the blend mixes two forwards, so it should cost no more than the pair plus 10 %
 // (Blend's items per second at least 0.91 of Sources').
 
-#include "MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/blend/BlendedMapProjection.h"
 

@@ -12,15 +12,13 @@
 #include "document/pageitems/LumPageItem.h"
 #include "document/undo/ModelTransactionManager.h"
 
-#include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
+#include "framework/tests/support/document/InertPageItem.h"
+
+#include "framework/tests/support/map/MapTestSupport.h"
+
 #include "evaluation/interruption/IInterruption.h"
-#include "graphics/linestyles/LineStyles.h"
 #include "map/settings/MapDescriptor.h"
 #include "numerics/graticule/Graticule.h"
-#include "projection/parameters/DistortionSpec.h"
 #include "runtime/persist/PreferenceStore.h"
 
 #include <benchmark/benchmark.h>
@@ -31,41 +29,25 @@
 
 namespace {
 
-class BenchMap : public LumPageItem {
+class BenchMap : public InertPageItem {
 public:
     MapPageItemChurnDescriptor::Class settings;
 
     void Write(PersistOStream& stream) override { settings.Write(stream); }
     void Read(PersistIStream& stream) override { settings.Read(stream); }
     Rect2 Bounds() override { return {0, 0, 100, 100}; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
-    void RenderImage(LayerSink&) override {}
-    bool GetResolution(double&) override { return false; }
 };
 
 const ModelObjectRegistration<BenchMap> kBenchMapRegistration("MapPageItem");
 
+// A world map of `projection` about the given central longitude, with a 15-degree graticule, in
+// draft quality and without interruption.
 MapPageItemChurnDescriptor::Class MapRecord(const char* projection, double centreLongitude) {
-    const auto entry = ProjectionManager::FindEntry(UTF8String(projection));
-    const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
-    MapPageItemChurnDescriptor::Class record;
-    record.fProjectionName = UTF8String(projection);
-    record.fParameters = factory->GetDefaultValues();
-    record.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
+    MapPageItemChurnDescriptor::Class record = MapTest::Record(projection, 1.26872);
     record.fCenter = ProjectionCenter(0, centreLongitude, 0);
     record.fInterruption = IInterruption::MakeNil();
-    record.fScale = 1.26872;
-    record.fUserPathSpec = std::make_shared<GlobalUserPathSpec>();
-    record.fKind = MapPageItemChurnDescriptor::kRasterDatabases;
-    record.fResolution = 1;
     record.fGraticule = Graticule::Create(15, 15);
-    record.fDistortionSpec = DistortionSpec::NewMapDefault();
-    record.fLineStyles = std::make_shared<LineStyles>();
-    record.fGeneralizationLevel = 1;
-    record.fGeneralizationKind = kDouglasPeucker;
+    record.fRenderQuality = 0;
     record.Rebuild();
     return record;
 }

@@ -22,6 +22,8 @@
 #include "runtime/persist/PreferenceStore.h"
 #include "runtime/threads/Cores.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,7 +41,7 @@ constexpr int kImages = 8;  // 8 x 2560 x 2560 x 4 bytes = 200 MiB
 
 // A page item holding one picture, stored (as the page items' rendered pictures are) only when the
 // stream asks for embedded images: then a uint64 byte count and the bytes raw.
-class PictureItem : public LumPageItem {
+class PictureItem : public InertPageItem {
 public:
     static constexpr const char* kTypeName = "BenchPictureItem";
     std::vector<std::uint8_t> pixels;
@@ -58,12 +60,6 @@ public:
         stream.ReadBytes(pixels.data(), size);
     }
     Rect2 Bounds() override { return {0, 0, 100, 100}; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
-    void RenderImage(LayerSink&) override {}
-    bool GetResolution(double&) override { return false; }
 };
 
 const ModelObjectRegistration<PictureItem> kRegistration(PictureItem::kTypeName);

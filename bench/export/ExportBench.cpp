@@ -25,6 +25,8 @@
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "runtime/files/FileAccess.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,18 +50,13 @@ std::string Folder() {
 std::string PathOf(const std::string& name) { return Folder() + "/lum-bench-" + std::to_string(::getpid()) + "-" + name; }
 
 // A page item handing over one layer: its bounds and a tiled image.
-class LayerItem final : public LumPageItem {
+class LayerItem final : public InertPageItem {
 public:
     static constexpr const char* kTypeName = "BenchLayerItem";
     std::shared_ptr<ITiledImage> image;
 
     Rect2 Bounds() override { return {0, 0, double(kWidth), double(kHeight)}; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
     void RenderImage(LayerSink& sink) override { sink.AddLayer(Bounds(), image, nullptr); }
-    bool GetResolution(double&) override { return false; }
     void Write(PersistOStream&) override {}
     void Read(PersistIStream&) override {}
 };

@@ -19,6 +19,8 @@
 #include "runtime/math/Constants.h"
 #include "runtime/threads/thread_pool.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -99,15 +101,6 @@ void WorldDrawing(IGraphicsPort& port) {
     }
 }
 
-// Processor seconds the whole process has used, all threads: on a busy machine, the work done
-// rather than the time it took.
-double ProcessSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 const std::shared_ptr<DisplayList>& WorldList() {
     static const std::shared_ptr<DisplayList> list = [] {
         auto recorded = std::make_shared<DisplayList>();
@@ -130,9 +123,9 @@ void BM_RasterizeInChunks(benchmark::State& state) {
     // Once before timing: the chunk buffers are allocated at their first use and kept, as the
     // peer's surface memory is touched before its timing starts.
     utils.RasterizeToTiledImage(anchored, image, true, &pool);
-    const double start = ProcessSeconds();
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) utils.RasterizeToTiledImage(anchored, image, true, &pool);
-    state.counters["process CPU s"] = benchmark::Counter(ProcessSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["process CPU s"] = benchmark::Counter(BenchTiming::ProcessorSeconds(RUSAGE_SELF) - start, benchmark::Counter::kAvgIterations);
     state.counters["chunk MiB"] = static_cast<double>(utils.ChunkSize()) / 1048576;
     state.counters["buffers"] = utils.Pool().Total();
     state.counters["Mpixel/s"] =
@@ -153,7 +146,7 @@ BENCHMARK(BM_PathIndexOfTheDrawing)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_PeerOneCairoSurface(benchmark::State& state) {
     std::vector<unsigned char> pixels(std::size_t{kWidth} * kHeight * 4);
-    const double start = ProcessSeconds();
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, kWidth, kHeight,
                                                                        static_cast<int>(kWidth * 4));
@@ -177,7 +170,7 @@ void BM_PeerOneCairoSurface(benchmark::State& state) {
         cairo_surface_destroy(surface);
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.counters["process CPU s"] = benchmark::Counter(ProcessSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["process CPU s"] = benchmark::Counter(BenchTiming::ProcessorSeconds(RUSAGE_SELF) - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] =
         benchmark::Counter(static_cast<double>(kWidth) * kHeight * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -4,8 +4,8 @@
 // The goal: re-rendering after such a change costs under 1 % of the first render (Reuse's time
 // per iteration at most 0.01 of FirstRender's).
 
-#include "MapTestSupport.h"
-#include "pageitem/FakeLayers.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+#include "framework/tests/support/map/FakeLayers.h"
 
 #include "map/pageitem/MapPageItemChurn.h"
 

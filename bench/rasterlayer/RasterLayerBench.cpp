@@ -22,6 +22,8 @@
 #include "runtime/files/Folders.h"
 #include "runtime/math/Constants.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -48,17 +50,6 @@ std::uint32_t LayerWidth() {
 
 bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 bool HaveGdal() { return RunQuietly("command -v gdalwarp") && RunQuietly("command -v gdal_translate"); }
-
-double ProcessorSeconds() {
-    double total = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
 
 // A world map of `projection` on the default sphere, `width` pixels wide, drafted from the earth.
 struct WorldMap {
@@ -134,9 +125,9 @@ void Ours(benchmark::State& state, const char* target) {
     const WorldMap world = MakeWorld(target);
     state.SetLabel(world.Label());
     Discard discard;
-    const double start = ProcessorSeconds();
+    const double start = BenchTiming::ProcessorSecondsWithChildren();
     for (auto _ : state) Render::RenderRasterDatabases(0, world.record, discard);
-    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s"] = benchmark::Counter(BenchTiming::ProcessorSecondsWithChildren() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(world.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -154,9 +145,9 @@ void Gdalwarp(benchmark::State& state, const char* target) {
                   world.record.fRangeWidth, world.record.fRangeHeight);
     const std::string command = "gdalwarp -q -overwrite -multi -wo NUM_THREADS=ALL_CPUS -r near -t_srs '" + world.proj + "'" + box +
                                 source + " " + out;
-    const double start = ProcessorSeconds();
+    const double start = BenchTiming::ProcessorSecondsWithChildren();
     for (auto _ : state) RunQuietly(command);
-    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s"] = benchmark::Counter(BenchTiming::ProcessorSecondsWithChildren() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(world.Megapixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -12,25 +12,13 @@
 
 #include "bench/rasterreprojection/BenchSupport.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 namespace {
-
-// Processor seconds used so far by this process's threads and its waited-for children (user and
-// system): on a loaded machine a fairer figure than the wall clock, and the only one that counts
-// gdalwarp, which runs as a child.
-double ProcessorSeconds() {
-    double total = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
 
 using Reprojection::Filtering;
 
@@ -39,10 +27,10 @@ using Reprojection::Filtering;
 void Ours(benchmark::State& state, const char* target, Filtering mode) {
     Bench::World& world = Bench::World::Get();
     const Bench::Destination destination = Bench::MakeDestination(target);
-    const double start = ProcessorSeconds();
+    const double start = BenchTiming::ProcessorSecondsWithChildren();
     state.SetLabel(Bench::SizeLabel(destination));
     for (auto _ : state) Bench::Reproject(world, destination, mode);
-    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s"] = benchmark::Counter(BenchTiming::ProcessorSecondsWithChildren() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -55,9 +43,9 @@ void Gdalwarp(benchmark::State& state, const char* target, const char* resamplin
         state.SkipWithError("gdalwarp is not installed");
         return;
     }
-    const double start = ProcessorSeconds();
+    const double start = BenchTiming::ProcessorSecondsWithChildren();
     for (auto _ : state) Bench::RunGdalwarp(world, destination, resampling, exact);
-    state.counters["cpu_s"] = benchmark::Counter(ProcessorSeconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s"] = benchmark::Counter(BenchTiming::ProcessorSecondsWithChildren() - start, benchmark::Counter::kAvgIterations);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -18,6 +18,8 @@
 #include "reprojection/distortion/DistortionMap.h"
 #include "runtime/threads/thread_pool.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,13 +64,6 @@ const Subject& TransverseMercator() {
     return subject;
 }
 
-// The processor time of the whole process so far.
-double ProcessSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
 double DrawSeconds(const Subject& subject, const std::shared_ptr<IImageModel>& image, thread_pool& pool) {
     const DistortionMap::ExpressionList transfer = {
         DistortionMap::MakeGradationMapper(DistortionMap::MakeLogarithmic(0, 1, 10), 8u, subject.matrix)};
@@ -85,14 +80,14 @@ void DrawAreal(benchmark::State& state, const Subject& (*subjectOf)()) {
                                            DistanceUnits(std::make_shared<KilometerClass>(), 1));
     static thread_pool one(1), eight(8);
     const double pixels = double(kWidth) * kHeight;
-    const double cpuStart = ProcessSeconds();
+    const double cpuStart = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     const double single = DrawSeconds(subject, image, one);
-    const double singleCpu = ProcessSeconds() - cpuStart;
+    const double singleCpu = BenchTiming::ProcessorSeconds(RUSAGE_SELF) - cpuStart;
     double seconds = 0, cpu = 0;
     for (auto _ : state) {
-        const double before = ProcessSeconds();
+        const double before = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
         const double s = DrawSeconds(subject, image, eight);
-        cpu += ProcessSeconds() - before;
+        cpu += BenchTiming::ProcessorSeconds(RUSAGE_SELF) - before;
         state.SetIterationTime(s);
         seconds += s;
     }

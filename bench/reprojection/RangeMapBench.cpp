@@ -14,6 +14,8 @@
 #include "reprojection/rangemap/RangeMap.h"
 #include "runtime/math/Constants.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,13 +111,6 @@ GraphicsMatrix ToMap(const Subject& s) {
     return GraphicsMatrix(scale, 0, 0, scale, -0.5 * s.width, 0.5 * s.height);
 }
 
-// The processor time of the whole process (every thread) so far, in seconds.
-double ProcessSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
 // One forward projection per point of a grid over the map, in nanoseconds.
 double ForwardNanoseconds(const IFullProjection& projection, const Subject& s) {
     const GraphicsMatrix toPlane = !ToMap(s);
@@ -145,11 +140,11 @@ void BuildRangeMap(benchmark::State& state, const Subject* s) {
     std::int64_t projectionNanoseconds = 0, calls = 0;
     for (auto _ : state) {
         *clock = CallClock();
-        const double processStart = ProcessSeconds();
+        const double processStart = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
         auto map = IRangeMap::RangeMap::MakeFreeRangeMap(timed, timed, nullptr, toMap, topLeft, bottomRight);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        processSeconds += ProcessSeconds() - processStart;
+        processSeconds += BenchTiming::ProcessorSeconds(RUSAGE_SELF) - processStart;
         projectionNanoseconds += clock->nanoseconds;
         calls += clock->calls;
         benchmark::DoNotOptimize(map.get());

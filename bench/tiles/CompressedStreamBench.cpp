@@ -16,6 +16,8 @@
 #include "runtime/persist/CompressedStream.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -35,17 +37,8 @@ constexpr std::uint32_t kSide = 16384;
 constexpr std::size_t kBytes = std::size_t{kSide} * kSide * 4;
 constexpr unsigned kWorkers = 8;
 
-// Processor seconds used so far, user and system, by this process (RUSAGE_SELF) or by its
-// waited-for children (RUSAGE_CHILDREN).
-double ProcessorSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 void CountProcessorSeconds(benchmark::State& state, int who, double start) {
-    state.counters["CPU s"] = benchmark::Counter(ProcessorSeconds(who) - start, benchmark::Counter::kAvgIterations);
+    state.counters["CPU s"] = benchmark::Counter(BenchTiming::ProcessorSeconds(who) - start, benchmark::Counter::kAvgIterations);
 }
 
 const std::vector<std::uint8_t>& Pixels() {
@@ -79,7 +72,7 @@ const PersistMemIOBuffer& Stored(int method) {
 void Compress(benchmark::State& state, int method) {
     const auto& pixels = Pixels();
     std::size_t stored = 0;
-    const double start = ProcessorSeconds(RUSAGE_SELF);
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         CountingStream out;
         CompressedOStream stream(out, method, kWorkers);
@@ -95,7 +88,7 @@ void Compress(benchmark::State& state, int method) {
 void Expand(benchmark::State& state, int method) {
     const PersistMemIOBuffer& stored = Stored(method);
     std::vector<std::uint8_t> out(std::size_t{1} << 20);
-    const double start = ProcessorSeconds(RUSAGE_SELF);
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         PersistMemIStream in(stored);
         CompressedIStream stream(in, kWorkers);
@@ -138,7 +131,7 @@ void Tool(benchmark::State& state, const char* tool, const std::string& argument
         return;
     }
     const std::string command = std::string(tool) + " " + arguments + " > /dev/null";
-    const double start = ProcessorSeconds(RUSAGE_CHILDREN);
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());

@@ -30,6 +30,8 @@
 #include "tiles/backing/TileBackingFile.h"
 #include "tiles/cache/TileCache.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -69,13 +71,6 @@ const std::string& Path() {
     return jpeg.path;
 }
 
-double ChildrenProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Whether `djpeg -dct float` decodes the picture to exactly the rows the raster library's reader
 // delivers, so that the peer does the same work.
 bool DjpegDecodesTheSamePixels() {
@@ -104,13 +99,13 @@ void Djpeg(benchmark::State& state) {
     }
     const std::string command =
         std::string("djpeg ") + (state.range(0) != 0 ? "-dct float " : "") + "-outfile /dev/null " + Path();
-    const double cpu = ChildrenProcessorSeconds();
+    const double cpu = BenchTiming::ProcessorSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["CPU s"] = benchmark::Counter(ChildrenProcessorSeconds() - cpu, benchmark::Counter::kAvgIterations);
+    state.counters["CPU s"] = benchmark::Counter(BenchTiming::ProcessorSeconds(RUSAGE_CHILDREN) - cpu, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * kRgbBytes);
 }
 

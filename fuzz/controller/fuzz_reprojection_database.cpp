@@ -24,6 +24,8 @@
 #include "runtime/persist/PersistStream.h"
 #include "runtime/persist/PreferenceStore.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +34,7 @@
 
 namespace {
 
-class StandInMap final : public LumPageItem {
+class StandInMap final : public InertPageItem {
 public:
     void Write(PersistOStream& stream) override {
         stream.WriteVersion(kPersistVersion);
@@ -45,12 +47,6 @@ public:
         stream.ReadDouble(fScale);
     }
     Rect2 Bounds() override { return Rect2(fOrigin.x, fOrigin.y, fOrigin.x + fScale, fOrigin.y + fScale); }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
-    void RenderImage(LayerSink&) override {}
-    bool GetResolution(double&) override { return false; }
 
 private:
     Vector2 fOrigin{0, 0};

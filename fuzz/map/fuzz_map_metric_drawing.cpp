@@ -4,18 +4,13 @@
 // (Formatting::Exception) are the expected outcome of bad text; anything else escaping, a crash
 // or a hang is a finding.
 
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
-#include "evaluation/interruption/IInterruption.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/port/NullGraphicsPort.h"
 #include "map/computed/MetricLineDrawing.h"
 #include "map/settings/MapDescriptor.h"
 #include "mapdata/metric/MetricLines.h"
-#include "numerics/graticule/Graticule.h"
-#include "boundaries/boundaryutils/UserPathSpec.h"
-#include "projection/parameters/DistortionSpec.h"
 #include "runtime/formatting/Formatting.h"
 
 #include <cstddef>
@@ -27,29 +22,10 @@ namespace {
 
 using Descriptor = MapPageItemChurnDescriptor::Class;
 
-// A plate carree of the whole globe at half a pixel a degree: every figure has a map to land on,
-// and isocols a sample grid, while one input stays fast.
+// A plate carree of the whole globe at half a pixel a degree on WGS 84: every figure has a map to
+// land on, and isocols a sample grid, while one input stays fast.
 const Descriptor& SmallMap() {
-    static const Descriptor map = [] {
-        const auto entry = ProjectionManager::FindEntry(UTF8String("Marinus"));
-        const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
-        Descriptor record;
-        record.fProjectionName = UTF8String("Marinus");
-        record.fParameters = factory->GetDefaultValues();
-        record.fDatum = std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84")));
-        record.fCenter = factory->GetDefaultCenter();
-        record.fInterruption =
-            factory->GetDefaultInterruption() ? factory->GetDefaultInterruption() : IInterruption::MakeNil();
-        record.fScale = 0.5;
-        record.fUserPathSpec = std::make_shared<GlobalUserPathSpec>();
-        record.fKind = MapPageItemChurnDescriptor::kRasterDatabases;
-        record.fResolution = 1;
-        record.fGraticule = Graticule::Create(30, 30);
-        record.fDistortionSpec = DistortionSpec::NewMapDefault();
-        record.fLineStyles = std::make_shared<LineStyles>();
-        record.Rebuild();
-        return record;
-    }();
+    static const Descriptor map = MapTest::Built("Marinus", 0.5, 1, MapTest::WGS84());
     return map;
 }
 

@@ -9,14 +9,8 @@
 #include "document/undo/ModelTransactionManager.h"
 #include "map/pageitem/MapPageItem.h"
 
-#include "boundaries/boundaryutils/UserPathSpec.h"
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
-#include "evaluation/interruption/IInterruption.h"
-#include "graphics/linestyles/LineStyles.h"
-#include "numerics/graticule/Graticule.h"
-#include "projection/parameters/DistortionSpec.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+#include "framework/tests/support/document/RenderedItems.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +21,7 @@ namespace {
 
 // The sinusoidal world at 4 pixels per degree (1440 pixels wide) with a 30-degree graticule and
 // no databases: only the computed layer has lines.
-MapPageItemChurnDescriptor::Class SinusoidalWorld() {
-    const UTF8String name("sinusoidal");
-    const auto entry = ProjectionManager::FindEntry(name);
-    const auto factory = entry->descriptor->GetAspectList()->At(entry->aspects.front());
-    MapPageItemChurnDescriptor::Class record;
-    record.fProjectionName = name;
-    record.fParameters = factory->GetDefaultValues();
-    record.fDatum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    record.fCenter = factory->GetDefaultCenter();
-    record.fInterruption = IInterruption::MakeNil();
-    record.fScale = 4;
-    record.fUserPathSpec = std::make_shared<GlobalUserPathSpec>();
-    record.fKind = MapPageItemChurnDescriptor::kRasterDatabases;
-    record.fResolution = 1;
-    record.fGraticule = Graticule::Create(30, 30);
-    record.fDistortionSpec = DistortionSpec::NewMapDefault();
-    record.fLineStyles = std::make_shared<LineStyles>();
-    record.fRenderQuality = 2;
-    record.fGeneralizationLevel = 1;
-    record.fGeneralizationKind = kDouglasPeucker;
-    record.Rebuild();
-    return record;
-}
+MapPageItemChurnDescriptor::Class SinusoidalWorld() { return MapTest::Built("sinusoidal", 4); }
 
 void FillWhite(PixelSurface& surface) {
     for (std::int32_t y = 0; y < surface.Height(); ++y)
@@ -71,11 +43,7 @@ TEST(MapDrawing, ARenderedMapDrawsFromItsCacheAsItDrawsDirectly) {
         map->Initialize(SinusoidalWorld());
         transaction.Commit();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (map->IsDrawing()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the map's renderer did not end";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(RenderedItems::DrawnWithin(*map, std::chrono::minutes(2))) << "the map's renderer did not end";
     const Rect2 bounds = map->Bounds();
     const double zooms[] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7,
                             0.8, 0.9, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 6.0};

@@ -2,6 +2,7 @@
 // placement, refusals, atomic reads, and blends read and written through test components.
 
 #include "core/tests/catalogue/support/FactoryTestSupport.h"
+#include "core/tests/catalogue/support/StoredSpecFields.h"
 #include "core/tests/projection/parameters/ParameterTestSupport.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
@@ -68,29 +69,6 @@ std::string Read(const Bytes& bytes, bool typed, ProjectionSpec& spec) {
 std::string ReadError(const Bytes& bytes, bool typed) {
     ProjectionSpec spec;
     return Read(bytes, typed, spec);
-}
-
-void ExpectStoredFieldsEqual(const ProjectionSpec& a, const ProjectionSpec& b) {
-    EXPECT_EQ(a.fProjectionName, b.fProjectionName);
-    EXPECT_TRUE(a.fParameters->Equals(*b.fParameters));
-    EXPECT_TRUE(a.fDatum->Equals(*b.fDatum));
-    EXPECT_EQ(a.fAuxiliaryLatitude, b.fAuxiliaryLatitude);
-    EXPECT_TRUE(a.fCenter.Equals(b.fCenter));
-    EXPECT_EQ(a.fAffineTransformation, b.fAffineTransformation);
-    EXPECT_EQ(a.fHasUndistortedLocation, b.fHasUndistortedLocation);
-    if (a.fHasUndistortedLocation) {
-        EXPECT_EQ(a.fUndistortedLatitude, b.fUndistortedLatitude);
-        EXPECT_EQ(a.fUndistortedLongitude, b.fUndistortedLongitude);
-    }
-    EXPECT_EQ(a.fProjectionVersion, b.fProjectionVersion);
-    EXPECT_TRUE(a.fInterruption->IsSameKind(*b.fInterruption));
-    ASSERT_EQ(a.fCropping == nullptr, b.fCropping == nullptr);
-    if (a.fCropping) {
-        const Rect2 &r = a.fCropping->fCropRectangle, &s = b.fCropping->fCropRectangle;
-        EXPECT_TRUE(r.x0 == s.x0 && r.y0 == s.y0 && r.x1 == s.x1 && r.y1 == s.y1);
-        EXPECT_EQ(a.fCropping->fConstrained, b.fCropping->fConstrained);
-        EXPECT_EQ(a.fCropping->fWidthRatio, b.fCropping->fWidthRatio);
-    }
 }
 
 TEST(ProjectionSpecPersist, ANewSpecificationAsksForTheAuxiliaryLatitudeToBeChosen) {

@@ -152,43 +152,4 @@ std::string Fingerprint(const std::shared_ptr<Model>& model) {
 
 std::size_t UndoCount(const std::shared_ptr<Model>& model) { return model->GetTransactionManager().UndoCount(); }
 
-std::vector<std::string> TakeErrors() {
-    std::vector<std::string> texts;
-    UTF8String text;
-    while (ErrorMessages::Pop(text)) texts.push_back(text.s);
-    return texts;
-}
-
-Folder::Folder() {
-    static std::atomic<int> counter{0};
-    fPath = std::filesystem::temp_directory_path() /
-            ("documents-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(fPath);
-    std::filesystem::create_directories(fPath);
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fPath, ignored);
-}
-
-std::vector<std::string> Folder::Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(fPath)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 }  // namespace DocumentsTest

@@ -11,6 +11,8 @@
 
 #include "map/settings/MapSettingsHolder.h"
 
+#include "framework/tests/support/document/ScratchFiles.h"
+
 #include "numerics/geometry/Rect2.h"
 
 #include <gtest/gtest.h>
@@ -73,23 +75,12 @@ Rect2 BoundsOf(const std::shared_ptr<ModelObject>& object);
 // The stored form of the whole tree, to compare documents.
 std::string Fingerprint(const std::shared_ptr<Model>& model);
 std::size_t UndoCount(const std::shared_ptr<Model>& model);
-// Every text the error queue holds, taken out.
-std::vector<std::string> TakeErrors();
 
-// A fresh folder under the private temporary folder, removed with the object.
-class Folder {
-public:
-    Folder();
-    ~Folder();
-    std::string Path(const std::string& name) const { return (fPath / name).string(); }
-    std::vector<std::string> Names() const;  // sorted
-
-private:
-    std::filesystem::path fPath;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
+// A folder of one's own, whole files and the error queue's texts, as the document-file tests have them.
+using ScratchFiles::Folder;
+using ScratchFiles::ReadWholeFile;
+using ScratchFiles::TakeErrors;
+using ScratchFiles::WriteWholeFile;
 
 // Raster fixtures of the placed-image tests, by path from the checkout.
 extern const char* const kSmallJpeg;  // 120 x 60 pixels

@@ -9,6 +9,9 @@
 #include "TestRoot.h"
 #include "ToolRun.h"
 
+#include "framework/tests/support/document/InertPageItem.h"
+#include "framework/tests/support/document/RenderedItems.h"
+
 #include "controller/export/DocumentOutput.h"
 #include "controller/export/RasterExport.h"
 #include "document/file/LumDocument.h"
@@ -99,19 +102,14 @@ public:
 };
 
 // A page item that hands over the layers a test gives it, as they are.
-class LayerItem final : public LumPageItem {
+class LayerItem final : public InertPageItem {
 public:
     static constexpr const char* kTypeName = "ExportTestLayers";
 
     Rect2 Bounds() override { return layers.empty() ? Rect2(0, 0, 0, 0) : layers.front().rect; }
-    Rect2 DrawRect() override { return Bounds(); }
-    bool HitTest(Vector2) override { return false; }
-    void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
     void RenderImage(LayerSink& sink) override {
         for (const auto& layer : layers) sink.AddLayer(layer.rect, layer.image, layer.displayList);
     }
-    bool GetResolution(double&) override { return false; }
     void Write(PersistOStream&) override {}
     void Read(PersistIStream&) override {}
 
@@ -228,14 +226,7 @@ protected:
 
     // Waits until the item's layers are drawn; fails the test after a minute.
     static void Drawn(ThreadRenderedImageItem& item) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (item.IsDrawing()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the item's layers were not drawn";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!RenderedItems::DrawnWithin(item, std::chrono::minutes(1))) ADD_FAILURE() << "the item's layers were not drawn";
     }
 
     std::string TempPath(const std::string& name) const { return root.Temp() + "/" + name; }

@@ -11,6 +11,8 @@
 
 #include "ExportTestSupport.h"
 
+#include "framework/tests/support/map/MapTestSupport.h"
+
 #include "controller/export/PDFExport.h"
 #include "controller/export/RasterExport.h"
 #include "controller/newmap/NewMapDefaults.h"
@@ -30,26 +32,9 @@
 namespace {
 
 using namespace ExportTest;
-
-const char* const kEarthImage = "/usr/share/xplanet/images/earth.jpg";
-
-DatabaseAttr::Class EarthDatabase() {
-    DatabaseAttr::Class record;
-    record.fLink.SetPath(UTF8String(kEarthImage));
-    record.fKind = DatabaseAttr::kRasterImage;
-    record.fActive = true;
-    return record;
-}
-
-DatabaseAttr::Class CoastDatabase() {
-    DatabaseAttr::Class record;
-    record.fLink = Link(UTF8String(std::filesystem::absolute("framework/tests/map/vector/data/coast.shp").string()));
-    record.fActive = true;
-    record.fKind = DatabaseAttr::kVectorDatabase;
-    record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
-    record.fCoverage = UTF8String("Coverage/Coast");
-    return record;
-}
+using MapTest::CoastDatabase;
+using MapTest::EarthDatabase;
+using MapTest::kEarthImage;
 
 // Where a figure goes when LUM_EXPORT_FIGURES names a folder; empty otherwise.
 std::string MapExportFigure(const std::string& name) {

@@ -80,39 +80,4 @@ std::string Fingerprint(const std::shared_ptr<Model>& model) {
     return text;
 }
 
-std::vector<std::string> TakeErrors() {
-    std::vector<std::string> texts;
-    UTF8String text;
-    while (ErrorMessages::Pop(text)) texts.push_back(text.s);
-    return texts;
-}
-
-Folder::Folder() {
-    static std::atomic<int> counter{0};
-    fPath = std::filesystem::temp_directory_path() /
-            ("docfiles-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(fPath);
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fPath, ignored);
-}
-
-std::vector<std::string> Folder::Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(fPath)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace DocumentFileTest

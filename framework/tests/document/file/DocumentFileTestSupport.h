@@ -5,6 +5,8 @@
 
 #include "../DocumentTestSupport.h"
 
+#include "framework/tests/support/document/ScratchFiles.h"
+
 #include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 
@@ -28,23 +30,10 @@ std::shared_ptr<Model> ReadFileBytes(const PersistMemIOBuffer& bytes);
 // The stored form of the model's whole tree and its persist history, for comparisons.
 std::string Fingerprint(const std::shared_ptr<Model>& model);
 
-// Takes every text out of the error queue.
-std::vector<std::string> TakeErrors();
-
-// A fresh folder below the test root's temporary folder, removed with the object.
-class Folder {
-public:
-    Folder();
-    ~Folder();
-    std::string Path(const std::string& name) const { return (fPath / name).string(); }
-    // The names of the files in the folder, sorted.
-    std::vector<std::string> Names() const;
-
-private:
-    std::filesystem::path fPath;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
+// A folder of one's own, whole files and the error queue's texts.
+using ScratchFiles::Folder;
+using ScratchFiles::ReadWholeFile;
+using ScratchFiles::TakeErrors;
+using ScratchFiles::WriteWholeFile;
 
 }  // namespace DocumentFileTest

@@ -4,6 +4,8 @@
 
 #include "PageItemTestSupport.h"
 
+#include "framework/tests/support/document/RenderedItems.h"
+
 #include "document/pageitems/ThreadRenderedImageItem.h"
 #include "document/threadrendered/RenderMutex.h"
 
@@ -39,14 +41,7 @@ protected:
 
     // Polls until the item's job has ended; fails the test after a minute.
     static void WaitUntilDrawn(ThreadRenderedImageItem& item) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (item.IsDrawing()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the item's job did not end";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!RenderedItems::DrawnWithin(item, std::chrono::minutes(1))) ADD_FAILURE() << "the item's job did not end";
     }
 
     // The texts queued by threads since the last call.

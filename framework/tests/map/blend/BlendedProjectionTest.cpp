@@ -2,7 +2,7 @@
 // last bit, at 0.5 the mean of the two; its numeric inverse finds the point back; points outside
 // either map, or off the blended image, are refused.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/blend/BlendedMapProjection.h"
 #include "map/blend/BlendOutlineTracing.h"

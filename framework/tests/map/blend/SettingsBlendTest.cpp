@@ -1,7 +1,7 @@
 // Blending two maps setting by setting: each pair that cannot blend gives its code, whole maps
 // included (never a half-blended map), and the settings that can blend follow their rules.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/blend/MapBlend.h"
 #include "map/blend/SettingsBlend.h"

@@ -1,7 +1,7 @@
 // The comparison of two maps for the blend dialog: the texts of the differing attributes and
 // their split into the differences that block a blend and the others.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/comparison/MapComparison.h"
 #include "map/settings/MapAttributes.h"

@@ -6,7 +6,7 @@
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
 #include "BoxRecorder.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "framework/tests/map/computed/ScratchDatabases.h"
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/linestyles/LineStyles.h"

@@ -6,7 +6,7 @@
 #include "map/computed/Isocols.h"
 
 #include "evaluation/full/IFullProjection.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "map/computed/MetricLineDrawing.h"
 #include "projection/analyzer/ProjectionAnalyzer.h"

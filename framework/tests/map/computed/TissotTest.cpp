@@ -5,7 +5,7 @@
 #include "map/computed/TissotNetwork.h"
 
 #include "evaluation/full/IFullProjection.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "map/computed/MetricLineDrawing.h"

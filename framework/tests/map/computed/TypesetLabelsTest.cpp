@@ -5,7 +5,7 @@
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "framework/tests/map/computed/ScratchDatabases.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/logging/LoggingGraphicsPort.h"

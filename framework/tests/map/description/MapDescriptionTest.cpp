@@ -2,7 +2,7 @@
 // the map, and the distortion block against PROJ's factors ("proj -S", data/proj-factors.txt,
 // written by data/make-proj-factors.sh) at 3,000 points of six maps on the sphere and WGS 84.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/description/MapDescription.h"
 

@@ -2,7 +2,7 @@
 
 #include "map/layers/LayerCoordinates.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "graphics/port/NullGraphicsPort.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"

@@ -2,7 +2,7 @@
 // invalidates all three layers, then each layer's own inputs decide; the scale has a relative
 // tolerance of 1e-7; stored objects compare by their written bytes.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/pageitem/LayerReuse.h"
 

@@ -5,8 +5,10 @@
 // attributes; page positions of geographic points; publication to the views through the
 // manager's timer.
 
-#include "framework/tests/map/MapTestSupport.h"
-#include "framework/tests/map/pageitem/FakeLayers.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+#include "framework/tests/support/map/FakeLayers.h"
+
+#include "framework/tests/support/document/RenderedItems.h"
 
 #include "map/pageitem/MapPageItem.h"
 
@@ -110,14 +112,7 @@ protected:
     }
 
     static void WaitUntilDrawn(MapPageItem& map) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (map.IsDrawing()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the map's renderer did not end";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!RenderedItems::DrawnWithin(map, std::chrono::minutes(1))) ADD_FAILURE() << "the map's renderer did not end";
     }
 
     const std::vector<ChurnEntry>& Entries() const { return item->GetMapChurn()->Entries(); }

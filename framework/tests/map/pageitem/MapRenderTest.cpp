@@ -5,7 +5,9 @@
 // (LUM_WRITE_FIXTURES=1 writes it anew). Each run writes its picture to the test temporary folder
 // (map-render.png, its path in the test's properties) so that it can be looked at.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+
+#include "framework/tests/support/document/RenderedItems.h"
 #include "framework/tests/map/raster/RasterLayerTestSupport.h"
 
 #include "map/pageitem/MapPageItem.h"
@@ -137,16 +139,6 @@ RgbPicture ReadRenderPng(const std::string& path) {
     return picture;
 }
 
-DatabaseAttr::Class CoastlineRecord() {
-    DatabaseAttr::Class record;
-    record.fLink = Link(UTF8String(std::filesystem::absolute("framework/tests/map/vector/data/coast.shp").string()));
-    record.fActive = true;
-    record.fKind = DatabaseAttr::kVectorDatabase;
-    record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
-    record.fCoverage = UTF8String("Coverage/Coast");
-    return record;
-}
-
 class RenderedMap : public testing::Test {
 protected:
     void SetUp() override {
@@ -167,11 +159,7 @@ protected:
             item->SetOwner(top);
             item->Initialize(map);
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (item->IsDrawing()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the map's renderer did not end";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(RenderedItems::DrawnWithin(*item, std::chrono::minutes(2))) << "the map's renderer did not end";
     }
     // The composed pixel under a geographic point (degrees) of the rendered map.
     std::array<int, 3> PixelAt(const RgbPicture& picture, double latitude, double longitude) const {
@@ -193,7 +181,7 @@ TEST_F(RenderedMap, TheEarthWithCoastlinesAndGraticuleMatchesTheReferencePicture
     if (!RasterLayerTest::HaveEarth())
         GTEST_SKIP() << "the earth image " << RasterLayerTest::kEarth << " is not installed (Debian package xplanet-images)";
     RenderDescriptor map = MapTest::Record("Miller cylindric", 1);
-    map.fDatabases = {RasterLayerTest::Record(RasterLayerTest::kEarth), CoastlineRecord()};
+    map.fDatabases = {MapTest::EarthDatabase(), MapTest::CoastDatabase()};
     map.Rebuild();
     Render(map);
     ASSERT_FALSE(HasFatalFailure());

@@ -3,7 +3,7 @@
 // the pruned graticule, the placement, and the databases looked up again (reported and left out
 // when missing or unrecognised).
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/pageitem/PreviousGenerationMap.h"
 

@@ -2,7 +2,7 @@
 // (a NaN corner is none), the boundary given about the centre, and a factory used on another
 // thread.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/rangestate/RangeState.h"
 

@@ -5,7 +5,7 @@
 
 #include "RasterLayerTestSupport.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "map/raster/DistortionLayer.h"
 
 #include "TestRoot.h"

@@ -6,13 +6,15 @@
 
 #include "RasterLayerTestSupport.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "map/raster/GeneralReprojectionSource.h"
 #include "map/raster/RasterDatabaseLayer.h"
 #include "map/settings/MapAttributes.h"
 
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
 #include "tiles/archive/PixelArchive.h"
+
+#include "framework/tests/support/rasterreprojection/ArchiveDatabase.h"
 
 #include "TestRoot.h"
 #include "boundaries/boundaryutils/UserPathSpec.h"
@@ -96,15 +98,6 @@ TEST(GeneralReprojectionPlacement, RoundingToPixelsKeepsTheRoundedSize) {
 std::uint32_t Distinct(std::uint32_t x, std::uint32_t y) {
     return (x & 0xff) | (y & 0xff) << 8 | ((x >> 8) | (y >> 8) << 4) << 16 | 0xffu << 24;
 }
-
-class ArchiveDatabase final : public IGeneralReprojectionDatabase {
-public:
-    explicit ArchiveDatabase(const UTF8String& path) : fArchive(File::Open(path, File::kRead)) {}
-    PixelArchive& Pixels() override { return fArchive; }
-
-private:
-    PixelArchive fArchive;
-};
 
 void WriteDistinctArchive(const std::string& path, std::uint32_t width, std::uint32_t height) {
     PixelArchiveWriter writer(File::Open(UTF8String(path), File::kCreate), 8, 4, width, height, 256, 256);

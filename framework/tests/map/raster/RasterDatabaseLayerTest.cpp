@@ -4,7 +4,7 @@
 
 #include "RasterLayerTestSupport.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "map/raster/RasterDatabaseLayer.h"
 
 #include "rasterreprojection/context/ReprojectionContext.h"

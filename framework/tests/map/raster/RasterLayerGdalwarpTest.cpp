@@ -8,7 +8,7 @@
 
 #include "RasterLayerTestSupport.h"
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 #include "map/raster/RasterDatabaseLayer.h"
 
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"

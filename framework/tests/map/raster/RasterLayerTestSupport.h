@@ -2,6 +2,8 @@
 // What the raster-layer tests share: a functor that records the images it is handed, the pixels
 // of a tiled image, database records, small TIFF worlds and the installed earth image.
 
+#include "framework/tests/support/map/MapTestSupport.h"
+
 #include "map/layers/LayerCoordinates.h"
 #include "map/settings/MapDescriptor.h"
 
@@ -25,7 +27,7 @@
 
 namespace RasterLayerTest {
 
-inline const char* const kEarth = "/usr/share/xplanet/images/earth.jpg";
+inline const char* const kEarth = MapTest::kEarthImage;
 inline bool HaveEarth() { return File::Exist(UTF8String(kEarth)); }
 inline bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 

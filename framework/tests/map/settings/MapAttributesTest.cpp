@@ -2,7 +2,7 @@
 // flags, the automatic auxiliary latitude, the read-only and unknown ids, and the interface that
 // applies values to a copy.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/settings/MapAttributes.h"
 

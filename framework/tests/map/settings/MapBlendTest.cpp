@@ -2,7 +2,7 @@
 // fraction (0..1, else IntRangeError), and a rebuild makes the blend anew about the map's centre.
 // The components stand behind a scripted BlendComponents.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/settings/MapAttributes.h"
 

@@ -2,9 +2,11 @@
 // older releases built field by field, the database list's bytes, and refusals that change
 // nothing.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "StreamFixture.h"
+
+#include "core/tests/catalogue/support/StoredSpecFields.h"
 
 #include "map/blend/MapBlend.h"
 #include "map/settings/DatabaseList.h"
@@ -58,15 +60,9 @@ std::string Read(const Bytes& bytes, Descriptor& into, bool typed = true) {
     return ReadError(bytes, [&](PersistIStream& s) { into.Read(s); }, typed);
 }
 
-// Every stored member of the two records equal.
+// Every stored member of the two records equal: the projection specification's, then the map's.
 void ExpectSameStored(const Descriptor& a, const Descriptor& b) {
-    EXPECT_EQ(a.fProjectionName, b.fProjectionName);
-    EXPECT_TRUE(a.fParameters->Equals(*b.fParameters));
-    EXPECT_TRUE(a.fDatum->Equals(*b.fDatum));
-    EXPECT_EQ(a.fAuxiliaryLatitude, b.fAuxiliaryLatitude);
-    EXPECT_TRUE(a.fCenter.Equals(b.fCenter));
-    EXPECT_EQ(a.fAffineTransformation, b.fAffineTransformation);
-    EXPECT_EQ(a.fProjectionVersion, b.fProjectionVersion);
+    FactoryTest::ExpectStoredFieldsEqual(a, b);
     EXPECT_EQ(a.fScale, b.fScale);
     EXPECT_TRUE(*a.fUserPathSpec == *b.fUserPathSpec);
     EXPECT_EQ(a.fBoundaryPolicy, b.fBoundaryPolicy);

@@ -1,7 +1,7 @@
 // The map settings record: the rebuild's layout, the size request, keeping the extent of a copy,
 // and the boundary that moves with the centre.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "projection/parameters/ProjectionParameterArray.h"

@@ -2,7 +2,7 @@
 // of what was accepted, a declined question, and the bits per pixel of the raster databases.
 // data/rgb16.tif and data/grey8.tif are copies of the raster database reader's fixtures.
 
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "map/sizecheck/MapSizeCheck.h"
 

@@ -5,7 +5,7 @@
 #include "map/vector/VectorLayer.h"
 
 #include "VectorTestSupport.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "boundaries/datumshift/DatumShift.h"
 #include "earth/Datum.h"

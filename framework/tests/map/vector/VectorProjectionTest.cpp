@@ -5,7 +5,7 @@
 #include "map/vector/VectorSegments.h"
 
 #include "VectorTestSupport.h"
-#include "framework/tests/map/MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "evaluation/full/IFullProjection.h"

@@ -7,6 +7,8 @@
 
 #include "tiles/archive/PixelArchive.h"
 
+#include "framework/tests/support/rasterreprojection/ArchiveDatabase.h"
+
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "imaging/adapters/ReaderHolder.h"
 #include "runtime/files/FileAccess.h"
@@ -269,16 +271,6 @@ TEST(RasterDatabasePixelAccessor, LargeImagesGiveTheRowsTheirReaderDelivers) {
         EXPECT_EQ(wrong, 0u);
     }
 }
-
-// A general reprojection database as the document layer will supply it: a pixel archive.
-class ArchiveDatabase final : public IGeneralReprojectionDatabase {
-public:
-    explicit ArchiveDatabase(const UTF8String& path) : fArchive(File::Open(path, File::kRead)) {}
-    PixelArchive& Pixels() override { return fArchive; }
-
-private:
-    PixelArchive fArchive;
-};
 
 TEST(RasterDatabaseReader, AGeneralReprojectionDatabaseIsReadFromItsPixelArchive) {
     TestRoot root;

@@ -1,4 +1,4 @@
-#include "framework/tests/map/pageitem/FakeLayers.h"
+#include "framework/tests/support/map/FakeLayers.h"
 
 #include "document/threadrendered/RecordedArt.h"
 #include "reprojection/rangemap/IRangeMap.h"

@@ -1,4 +1,4 @@
-#include "MapTestSupport.h"
+#include "framework/tests/support/map/MapTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "catalogue/aspects/AspectList.h"
@@ -11,12 +11,31 @@
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/persist/PersistMemStream.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace MapTest {
 
 std::shared_ptr<const Datum> WGS84() { return std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84"))); }
 std::shared_ptr<const Datum> DefaultSphere() { return std::make_shared<const Datum>(Datum::DefaultSphere()); }
+
+DatabaseAttr::Class EarthDatabase() {
+    DatabaseAttr::Class record;
+    record.fLink.SetPath(UTF8String(kEarthImage));
+    record.fKind = DatabaseAttr::kRasterImage;
+    record.fActive = true;
+    return record;
+}
+
+DatabaseAttr::Class CoastDatabase() {
+    DatabaseAttr::Class record;
+    record.fLink = Link(UTF8String(std::filesystem::absolute("framework/tests/map/vector/data/coast.shp").string()));
+    record.fActive = true;
+    record.fKind = DatabaseAttr::kVectorDatabase;
+    record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
+    record.fCoverage = UTF8String("Coverage/Coast");
+    return record;
+}
 
 MapPageItemChurnDescriptor::Class Record(const char* projection, double scale, double resolution,
                                          std::shared_ptr<const Datum> datum,

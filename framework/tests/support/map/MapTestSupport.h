@@ -1,6 +1,7 @@
 #pragma once
-// Map settings records for the map tests: a complete record of a catalogue projection at a
-// chosen scale, resolution, datum and boundary, and stream helpers.
+// Map settings records for the map tests and the layers above them, the benchmarks and the fuzz
+// targets: a complete record of a catalogue projection at a chosen scale, resolution, datum and
+// boundary, the database records of the world the map tests draw, and stream helpers.
 
 #include "map/settings/MapDescriptor.h"
 
@@ -33,6 +34,15 @@ MapPageItemChurnDescriptor::Class Built(const char* projection, double scale = 2
 
 std::shared_ptr<const Datum> WGS84();
 std::shared_ptr<const Datum> DefaultSphere();
+
+// The earth image of Debian's package xplanet-images (2048 x 1024, plate carree of the globe).
+inline const char* const kEarthImage = "/usr/share/xplanet/images/earth.jpg";
+// An active raster-image database record of the earth image, on the map's datum.
+DatabaseAttr::Class EarthDatabase();
+// An active vector database record of the coastline shapefile fixture
+// (framework/tests/map/vector/data/coast.shp, made absolute from the folder the tests run in, the
+// checkout), its lines assigned the coverage "Coverage/Coast".
+DatabaseAttr::Class CoastDatabase();
 
 Bytes Written(const std::function<void(PersistOStream&)>& write, bool typed = true);
 // The text of the exception `read` throws over `bytes`, or "no error"; with `whole`, input left
