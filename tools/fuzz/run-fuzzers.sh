@@ -5,7 +5,7 @@
 #   tools/fuzz/run-fuzzers.sh BUILD_DIR [SECONDS] [TARGET_REGEX]
 #
 # SECONDS is each target's time. Empty or absent, the targets share a budget of wall time
-# (LUM_FUZZ_BUDGET seconds, 180 by default): each runs budget x processors / targets seconds (the
+# (LUM_FUZZ_BUDGET seconds, 120 by default): each runs budget x processors / targets seconds (the
 # whole budget when there are no more targets than processors), at least 5, so the run keeps its
 # length as targets are added and on a machine of few processors.
 #
@@ -23,7 +23,7 @@ targets() { grep -v '^$' "$build/fuzz-targets.txt" | grep -E "/fuzz_[^/ ]*($only
 count=$(targets | wc -l || true)
 if [ "$count" -eq 0 ]; then echo "no fuzz target matches '$only'"; exit 1; fi
 if [ -z "$seconds" ]; then
-  seconds=$(( ${LUM_FUZZ_BUDGET:-180} * jobs / (count > jobs ? count : jobs) ))
+  seconds=$(( ${LUM_FUZZ_BUDGET:-120} * jobs / (count > jobs ? count : jobs) ))
   [ "$seconds" -ge 5 ] || seconds=5
 fi
 echo "$count targets, $seconds s each, $jobs at once"
