@@ -4,16 +4,29 @@
 #
 #   tools/fuzz/run-fuzzers.sh BUILD_DIR [SECONDS] [TARGET_REGEX]
 #
+# SECONDS is each target's time. Empty or absent, the targets share a budget of wall time
+# (LUM_FUZZ_BUDGET seconds, 120 by default): each runs budget x processors / targets seconds (the
+# whole budget when there are no more targets than processors), at least 5, so the run keeps its
+# length as targets are added and on a machine of few processors.
+#
 # Exits 1 if any target finds a crash, a leak, a timeout or an allocation beyond the limit; the
 # input is left in BUILD_DIR/fuzz-out/<target>/.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-seconds=${2:-20}
+seconds=${2:-}
 only=${3:-.}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$build/fuzz-out"
 mkdir -p "$out"
 jobs=$(nproc)
+targets() { grep -v '^$' "$build/fuzz-targets.txt" | grep -E "/fuzz_[^/ ]*($only)[^/ ]* "; }
+count=$(targets | wc -l || true)
+if [ "$count" -eq 0 ]; then echo "no fuzz target matches '$only'"; exit 1; fi
+if [ -z "$seconds" ]; then
+  seconds=$(( ${LUM_FUZZ_BUDGET:-120} * jobs / (count > jobs ? count : jobs) ))
+  [ "$seconds" -ge 5 ] || seconds=5
+fi
+echo "$count targets, $seconds s each, $jobs at once"
 
 run_one() {
   local program=$1 seeds=$2
@@ -39,6 +52,5 @@ export -f run_one
 export out root build seconds
 
 status=0
-grep -v '^$' "$build/fuzz-targets.txt" | grep -E "/fuzz_[^/ ]*($only)[^/ ]* " |
-  xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' || status=1
+targets | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' || status=1
 exit $status
