@@ -81,24 +81,43 @@ set(LUM_TEST_PCH_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
   <random> <stdexcept> <string> <vector>)
 
-# lum_test_build_settings(TARGET)
-# The test compile options, and the headers every test includes precompiled. With g++ every test
-# program reads one precompiled header, made once by lum_test_pch with the same options: g++
-# accepts it under any program's include folders and extra definitions (which name nothing in
-# these headers), and where it would not, it reads the headers themselves, never wrongly. clang
-# checks more of each command line against the header's, so there each program makes its own.
+# lum_included_app_headers(OUT_VAR src...)
+# The application's headers that the sources include by their path below an include root (the
+# checkout, core/src, framework/src, the raster library's include folder), test headers left out,
+# each in double quotes as an #include names it, in order of first appearance.
+function(lum_included_app_headers out)
+  set(headers)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\\.h\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(header MATCHES "(^|/)tests/" OR "\"${header}\"" IN_LIST headers)
+        continue()
+      endif()
+      foreach(root core/src framework/src LumRasterFormat/include .)
+        if(EXISTS ${PROJECT_SOURCE_DIR}/${root}/${header})
+          list(APPEND headers "\"${header}\"")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# lum_test_build_settings(TARGET src...)
+# The test compile options, and the headers the program's sources share precompiled: the test
+# headers every test includes and, with g++, the application's headers that any of its sources
+# include. Those take about as long to read as a test file's own code, once for every translation
+# unit of the program otherwise. g++ accepts the header under any source's include folders and
+# extra definitions (which name nothing in these headers), and where it would not, it reads the
+# headers themselves, never wrongly. clang checks more of each command line against the header's,
+# so there each program precompiles the test headers alone.
 function(lum_test_build_settings target)
   lum_test_compile_options(${target})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    if(NOT TARGET lum_test_pch)
-      # A program like the tests (g++ refuses a header made for a library's -fPIC in a program's
-      # -fPIE compile); it holds no test and runs none.
-      add_executable(lum_test_pch ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-      target_link_libraries(lum_test_pch PRIVATE lum_build_settings GTest::gtest GTest::gtest_main)
-      lum_test_compile_options(lum_test_pch)
-      target_precompile_headers(lum_test_pch PRIVATE ${LUM_TEST_PCH_HEADERS})
-    endif()
-    target_precompile_headers(${target} REUSE_FROM lum_test_pch)
+    lum_included_app_headers(app_headers ${ARGN})
+    target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS} ${app_headers})
   else()
     target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS})
   endif()
@@ -248,7 +267,7 @@ function(lum_test_program exe dir)
   lum_test_support()
   add_executable(${exe} ${compiled})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} lum_test_support GTest::gtest GTest::gtest_main)
-  lum_test_build_settings(${exe})
+  lum_test_build_settings(${exe} ${tsrcs})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
 endfunction()
@@ -274,13 +293,15 @@ endfunction()
 
 # lum_fuzz_target(NAME SOURCES src... [LIBS lib...] [SEEDS dir])
 # A libFuzzer target over one reader of outside input (its sources define
-# LLVMFuzzerTestOneInput). With LUM_FUZZ (clang) it becomes fuzz_NAME, built by the target
-# fuzz_all and run by tools/fuzz/run-fuzzers.sh from its committed seeds (SEEDS, relative to the
-# checkout). In every other build the same entry point makes a program that replays the seeds;
-# with LUM_FUZZ_REPLAY it is built with the rest and run as the test Fuzz.NAME, else it is built
-# only when asked for (the fuzzing build runs every seed again, under the sanitizers).
+# LLVMFuzzerTestOneInput, and may define LLVMFuzzerInitialize). With LUM_FUZZ (clang) it becomes
+# fuzz_NAME, a link to the one fuzzing program of the build (lum_fuzz_program, made by the target
+# fuzz_all), which runs the target it is called by; tools/fuzz/run-fuzzers.sh runs each from its
+# committed seeds (SEEDS, relative to the checkout). In every other build the same entry point
+# makes a program of its own that replays the seeds; with LUM_FUZZ_REPLAY it is built with the
+# rest and run as the test Fuzz.NAME, else it is built only when asked for (the fuzzing build runs
+# every seed again, under the sanitizers).
 # LIBS names the layer the reader lives in (lum_runtime, lum_numerics, …: it brings the layers
-# below it), so a fuzzing build compiles and links no more than that; it defaults to the whole
+# below it), so a replaying program compiles and links no more than that; it defaults to the whole
 # application.
 function(lum_fuzz_target name)
   cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
@@ -291,17 +312,69 @@ function(lum_fuzz_target name)
     message(FATAL_ERROR "lum_fuzz_target(${name}): SEEDS is required")
   endif()
   if(LUM_FUZZ)
-    add_executable(fuzz_${name} ${ARG_SOURCES})
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    add_dependencies(fuzz_all fuzz_${name})
-  elseif(LUM_FUZZ_REPLAY)
-    add_executable(fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-    add_test(NAME Fuzz.${name} COMMAND fuzz_${name} ${ARG_SEEDS}
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    # The target's entry points under names of its own, for the fuzzing program's table.
+    add_library(fuzz_${name} OBJECT ${ARG_SOURCES})
+    target_compile_definitions(fuzz_${name} PRIVATE LLVMFuzzerTestOneInput=LumFuzz_${name}_TestOneInput
+      LLVMFuzzerInitialize=LumFuzz_${name}_Initialize)
+    target_link_libraries(fuzz_${name} PUBLIC ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_NAMES ${name})
+    set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_LIBS ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_TARGETS "${CMAKE_BINARY_DIR}/fuzz/fuzz_${name} ${ARG_SEEDS}")
   else()
-    add_executable(fuzz_${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    if(LUM_FUZZ_REPLAY)
+      add_executable(fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+      add_test(NAME Fuzz.${name} COMMAND fuzz_${name} ${ARG_SEEDS}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    else()
+      add_executable(fuzz_${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    endif()
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_TARGETS "$<TARGET_FILE:fuzz_${name}> ${ARG_SEEDS}")
   endif()
-  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-  set_property(GLOBAL APPEND PROPERTY LUM_FUZZ_TARGETS "$<TARGET_FILE:fuzz_${name}> ${ARG_SEEDS}")
+endfunction()
+
+# lum_fuzz_program()
+# With LUM_FUZZ, after every lum_fuzz_target: the program lumora-fuzz in BUILD/fuzz, which holds
+# every target and links the application once (a program a target took as long to link as to
+# compile its source), and beside it the link fuzz_NAME of each target, the name it runs that
+# target by. fuzz_all makes them.
+function(lum_fuzz_program)
+  if(NOT LUM_FUZZ)
+    return()
+  endif()
+  get_property(names GLOBAL PROPERTY LUM_FUZZ_NAMES)
+  set(declarations "")
+  set(rows "")
+  set(links "")
+  foreach(name ${names})
+    string(APPEND declarations "extern \"C\" int LumFuzz_${name}_TestOneInput(const std::uint8_t*, std::size_t);\n"
+      "extern \"C\" __attribute__((weak)) int LumFuzz_${name}_Initialize(int*, char***);\n")
+    string(APPEND rows "    {\"fuzz_${name}\", &LumFuzz_${name}_TestOneInput, &LumFuzz_${name}_Initialize},\n")
+    list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink lumora-fuzz fuzz_${name})
+  endforeach()
+  set(table ${CMAKE_BINARY_DIR}/fuzz/FuzzTargetTable.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT "// Generated by lum_fuzz_program: every fuzz target of the build.
+#include \"fuzz/FuzzTargetTable.h\"
+
+${declarations}
+const FuzzTarget kFuzzTargets[] = {
+${rows}};
+const std::size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];
+" @ONLY)
+  add_executable(lumora-fuzz ${PROJECT_SOURCE_DIR}/fuzz/FuzzDispatch.cpp ${table})
+  set_target_properties(lumora-fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_link_options(lumora-fuzz PRIVATE -fsanitize=fuzzer)
+  target_include_directories(lumora-fuzz PRIVATE ${PROJECT_SOURCE_DIR})
+  # The targets' objects, and every library they name: an object library a target names (a test
+  # support library) brings its objects only to a program that names it.
+  get_property(libs GLOBAL PROPERTY LUM_FUZZ_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  foreach(name ${names})
+    target_link_libraries(lumora-fuzz PRIVATE fuzz_${name})
+  endforeach()
+  target_link_libraries(lumora-fuzz PRIVATE ${libs})
+  add_custom_command(TARGET lumora-fuzz POST_BUILD ${links}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz VERBATIM)
+  add_dependencies(fuzz_all lumora-fuzz)
 endfunction()

@@ -63,6 +63,18 @@
 #include <limits>
 #include <memory>
 
+// Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
+// trigonometric kernels) are inlined into the projection's operations whatever the number of
+// projections a translation unit instantiates, as they were in a file of one projection. It
+// triples the optimiser's time on a catalogue file, so the sanitizer and fuzzing builds
+// (LUM_KIT_NO_FLATTEN), which look for races and memory faults rather than speed, leave the
+// inlining to the compiler's own limits. An attribute, so a macro.
+#ifdef LUM_KIT_NO_FLATTEN
+#define LUM_KIT_FLATTEN
+#else
+#define LUM_KIT_FLATTEN [[gnu::flatten]]
+#endif
+
 namespace kit {
 
 // What a projection's formulas are made from: the projection they are made for (whose datum,
@@ -277,7 +289,7 @@ public:
     // answering false where they want the angles instead (next to an edge of their domain, or
     // where their series serves): the angles are then taken as the rotation takes them.
     bool UsesUnitVectors() const final { return kUnitForward; }
-    [[gnu::flatten]] Vector2 ForwardUnitVector(const Vector3& unit) const final {
+    LUM_KIT_FLATTEN Vector2 ForwardUnitVector(const Vector3& unit) const final {
         if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return kNoImage;
         if constexpr (kUnitForward) {
             Vector2 image;
@@ -288,7 +300,7 @@ public:
     // Likewise InverseUnit(const Vector2&, Vector3&) builds the inverse's unit vector, answering
     // false where it wants the angles' inverse instead.
     bool InvertsToUnitVectors() const final { return kUnitInverse; }
-    [[gnu::flatten]] Vector3 InverseUnitVector(const Vector2& point) const final {
+    LUM_KIT_FLATTEN Vector3 InverseUnitVector(const Vector2& point) const final {
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Vector3{};
         if constexpr (kUnitInverse) {
             Vector3 unit;
@@ -298,10 +310,8 @@ public:
     }
 
 protected:
-    // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
-    // trigonometric kernels) are inlined whatever the number of projections a translation unit
-    // instantiates, as they were in a file of one projection.
-    [[gnu::flatten]] Vector2 ForwardImpl(const Spherical& point) const final {
+    // Flattened (LUM_KIT_FLATTEN, above).
+    LUM_KIT_FLATTEN Vector2 ForwardImpl(const Spherical& point) const final {
         // An infinite or NaN angle has no image in any projection, so no formula sees one and no
         // map gets an infinity from one.
         if (!(std::isfinite(point.latitude) && std::isfinite(point.longitude))) return kNoImage;
@@ -316,7 +326,7 @@ protected:
             return {f.Abscissa(point.latitude, WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
     }
 
-    [[gnu::flatten]] Spherical InverseImpl(const Vector2& point) const final {
+    LUM_KIT_FLATTEN Spherical InverseImpl(const Vector2& point) const final {
         // Nor has an infinite or NaN plane point a preimage: no inverse makes one up from the
         // finite coordinate.
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
@@ -340,13 +350,13 @@ protected:
 public:
     // The halves of ForwardImpl and InverseImpl above, by the same expressions.
     bool ForwardsByAxes() const final { return kAxesForward; }
-    [[gnu::flatten]] double ForwardX(const Spherical& point) const final {
+    LUM_KIT_FLATTEN double ForwardX(const Spherical& point) const final {
         if constexpr (kAxesForward)
             return GetFormulas().Abscissa(WrappedLongitude::Value(point));
         else
             return Projection::ForwardX(point);
     }
-    [[gnu::flatten]] double ForwardY(double latitude) const final {
+    LUM_KIT_FLATTEN double ForwardY(double latitude) const final {
         if constexpr (kAxesForward)
             return GetFormulas().Ordinate(latitude);
         else
@@ -354,13 +364,13 @@ public:
     }
     bool InvertsByAxes() const final { return kAxesInverse; }
     bool InvertsValidByAxes() const final { return kInverseHalves; }
-    [[gnu::flatten]] double InverseLatitude(double y) const final {
+    LUM_KIT_FLATTEN double InverseLatitude(double y) const final {
         if constexpr (kInverseHalves)
             return GetFormulas().InverseLatitude(y);
         else
             return Projection::InverseLatitude(y);
     }
-    [[gnu::flatten]] double InverseLongitude(double x) const final {
+    LUM_KIT_FLATTEN double InverseLongitude(double x) const final {
         if constexpr (kInverseHalves)
             return GetFormulas().InverseLongitude(x);
         else

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace CatalogueTest;
+// The support's aspect row, not the catalogue's Aspect class.
+using CatalogueTest::Aspect;
 using ProjectionManager::Entry;
 using ProjectionManager::Registry;
 

@@ -19,7 +19,7 @@ constexpr double kDegree = lum::kRadiansPerDegree;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::shared_ptr<PlateCarreeRangeMap> Make(double north, double west, double south, double east, const GraphicsMatrix& m) {
-    return std::dynamic_pointer_cast<PlateCarreeRangeMap>(RangeMap::MakeForPlateCarree(north, west, south, east, m));
+    return std::dynamic_pointer_cast<PlateCarreeRangeMap>(IRangeMap::RangeMap::MakeForPlateCarree(north, west, south, east, m));
 }
 
 GraphicsMatrix Scale(double sx, double sy) { return GraphicsMatrix(sx, 0, 0, sy, 0, 0); }
@@ -172,7 +172,7 @@ TEST(PlateCarreeRangeMap, GridsOnePixelWideOrHigh) {
 TEST(PlateCarreeRangeMap, IncoherentBoundsAreRefused) {
     auto code = [](double north, double west, double south, double east) {
         try {
-            RangeMap::MakeForPlateCarree(north, west, south, east, Scale(10, 10));
+            IRangeMap::RangeMap::MakeForPlateCarree(north, west, south, east, Scale(10, 10));
         } catch (const Error& e) {
             return e.Code();
         }
