@@ -297,13 +297,13 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                const Vector3& startTurned) {
-    constexpr unsigned n = 9, kStart = 4;
+    constexpr unsigned n = 9;
     double columns[3], rows[3], px[n], py[n];
     bool carried[n] = {};  // a valid point to carry on (else NaN)
-    Vector3 turned[n];
+    Vector3* const turned = fBlockTurned;
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
-    Spherical points[n];
-    Vector2 images[n];
+    Spherical* const points = fBlockPoints;
+    Vector2* const images = fBlockImages;
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
     // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
     // than the start is to be carried.
@@ -429,22 +429,31 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
         rowY[d] = dy * fStepY.y;
         rowLength[d] = fStepPredictor.Length(0, dy);
     }
-    const double nearReach2 = fNearReach * fNearReach;
-    for (unsigned k = 0; k < 9; ++k) {
-        const unsigned c = k % 3, w = k / 3;
-        if (k == 4 || !columnInside[c] || !rowInside[w]) continue;
-        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
-        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
-        const double length = columnLength[c] + rowLength[w];
-        double error = fNearError;
-        if (!(length <= fNearLength && distance2 > nearReach2)) {
-            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
-            const double reach = fRadius + error;
-            if (!(distance2 > reach * reach)) continue;
+    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    std::uint32_t screened = 0;
+    for (unsigned w = 0; w < 3; ++w) {
+        if (!rowInside[w]) continue;
+        for (unsigned c = 0; c < 3; ++c) {
+            const unsigned k = 3 * w + c;
+            if (k == kStart || !columnInside[c]) continue;
+            const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+            const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+            const double length = columnLength[c] + rowLength[w];
+            double error = fNearError;
+            if (!(length <= fNearLength && distance2 > nearReach2)) {
+                // The reach is at least the radius (its error is not negative), so a prediction
+                // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound
+                // is not made.
+                if (!(distance2 > radius2)) continue;
+                error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+                const double reach = fRadius + error;
+                if (!(distance2 > reach * reach)) continue;
+            }
+            screened |= 1u << k;
+            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
         }
-        fScreened |= 1u << k;
-        if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
     }
+    fScreened |= screened;
 }
 
 void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
@@ -464,14 +473,21 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     fStepPredictor = MercatorStepPredictor(fPredictor, alongLongitude, alongLatitude, fPixelToPlane[0], fPixelToPlane[3], fAngleError,
                                            centreError, partialError);
     const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
-    const Vector2 map0 = ToMap(image0.x, image0.y);
-    fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
     fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
     fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
-    fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    fStepMap0 = ToMap(image0.x, image0.y);
     // Three cells' steps: the bound there holds for every position nearer (NaN: none).
-    fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
-    fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
+    fStepNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
+    fStepNearBound = fToMapNorm * fStepPredictor.BoundFor(fStepNearLength);
+    PlaceSteps();
+}
+
+void SourceCarrier::PlaceSteps() noexcept {
+    const Vector2 image0 = fStepPredictor.Image0();
+    fStepOffset0 = Vector2(fStepMap0.x - fCentre.x, fStepMap0.y - fCentre.y);
+    fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    fNearLength = fStepNearLength;
+    fNearError = fStepError0 + fStepNearBound;
     fNearReach = fRadius + fNearError;
     if (!(fNearReach >= 0)) fNearLength = -1;
 }
@@ -492,9 +508,33 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
 // (3 delta + 4 D + 4e-15) / c, and 1e-14 for the normalisation's rounding (c = |a| - delta - D
 // - 2e-15, at most 1) of T(U_phi); that is eta for both. Near the
 // source's poles (|a| below 1e-3) and the turned sphere's (rho below 1e-3) the start is turned.
+//
+// The predictions so made hold for every position, not only for the pixel's own (they bound the
+// class's image of a source position from the position itself, or of a turned vector from the
+// vector), and the near bound for every position within three cells' steps of the start they
+// were made from. So a pixel whose start cell lies within one cell of that start, on each axis,
+// takes them again: its own start's image is still Q within its round trip's bound, and its
+// eight neighbours (at most two cells and a fraction from its start, under three from the
+// kept one) are screened against the near bound as before. Only what depends on the pixel's
+// centre is made again (PlaceSteps).
 bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0) {
     const std::optional<double> error = StartImageError(u0, startImage);
     if (!error) return false;
+    if (fKept && static_cast<std::uint32_t>(fStart.x - fKeptStart.x + 1) <= 2u &&
+        static_cast<std::uint32_t>(fStart.y - fKeptStart.y + 1) <= 2u) {
+        fPredictor = fKeptPredictor;
+        fStepPredictor = fKeptSteps;  // it points at fPredictor, now the kept one again
+        fStartPosition = fKeptPosition;
+        fStepX = fKeptStepX;
+        fStepY = fKeptStepY;
+        fStepMap0 = fKeptMap0;
+        fStepNearLength = fKeptNearLength;
+        fStepNearBound = fKeptNearBound;
+        fPredicts = true;
+        LeaveStartOut(startImage, *error);
+        PlaceSteps();
+        return true;
+    }
     const double rho2 = u0.x * u0.x + u0.y * u0.y;
     const Vector3 a{fPole.y * u0.z - fPole.z * u0.y, fPole.z * u0.x - fPole.x * u0.z, fPole.x * u0.y - fPole.y * u0.x};
     const double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -510,6 +550,16 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     const double c = length - delta - fRotationDefect - 2e-15;
     const double eta = ((3 * delta + 4 * fRotationDefect + 4e-15) / c + 1e-14) * (1 + 1e-6);
     PredictSteps(startPosition, a, b, delta * (1 + 1e-9), eta);
+    fKept = fStepPredictor.Valid();
+    fKeptStart = fStart;
+    fKeptPredictor = fPredictor;
+    fKeptSteps = fStepPredictor;
+    fKeptPosition = fStartPosition;
+    fKeptStepX = fStepX;
+    fKeptStepY = fStepY;
+    fKeptMap0 = fStepMap0;
+    fKeptNearLength = fStepNearLength;
+    fKeptNearBound = fStepNearBound;
     return true;
 }
 
