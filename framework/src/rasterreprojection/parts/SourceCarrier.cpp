@@ -143,7 +143,7 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fStartLeftOut = false;
     fScreened = 0;
     fPredicts = false;
-    fStepPredictor = MercatorStepPredictor();
+    fStepsOn = false;
     fNearLength = -1;
     fStart = start;
     fCentre = centre;
@@ -354,6 +354,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     if (fromTurned) done = 1u << kStart;
     if (!fromTurned && carried[kStart] && turns != 0) {
         done = 1u << kStart;
+        fKept = false;  // the predictions are the start's own from here
         // The start's image from the start image where the round trip's bound allows (its arc
         // tangents and logarithm are then left to the fill, which mostly never asks), else
         // carried.
@@ -377,7 +378,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             PredictSteps(Vector2(columns[1], rows[1]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
-    if (fStepPredictor.Valid()) ScreenNeighbours(columns, rows);
+    if (fStepsOn) ScreenNeighbours(columns, rows);
     // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
     // carry or remember.
     if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
@@ -431,6 +432,7 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     }
     const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     std::uint32_t screened = 0;
+    double errors[9];
     for (unsigned w = 0; w < 3; ++w) {
         if (!rowInside[w]) continue;
         for (unsigned c = 0; c < 3; ++c) {
@@ -439,7 +441,8 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
             const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
             const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
             const double length = columnLength[c] + rowLength[w];
-            double error = fNearError;
+            double& error = errors[k];
+            error = fNearError;
             if (!(length <= fNearLength && distance2 > nearReach2)) {
                 // The reach is at least the radius (its error is not negative), so a prediction
                 // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound
@@ -450,10 +453,12 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
                 if (!(distance2 > reach * reach)) continue;
             }
             screened |= 1u << k;
-            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
         }
     }
     fScreened |= screened;
+    for (const unsigned k : {kAcross, kUp})
+        if ((screened >> k & 1u) != 0)
+            fFootprint[k == kUp] = PredictedOffset{Vector2(columnX[k % 3] + rowX[k / 3], columnY[k % 3] + rowY[k / 3]), errors[k]};
 }
 
 void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
@@ -486,6 +491,7 @@ void SourceCarrier::PlaceSteps() noexcept {
     const Vector2 image0 = fStepPredictor.Image0();
     fStepOffset0 = Vector2(fStepMap0.x - fCentre.x, fStepMap0.y - fCentre.y);
     fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    fStepsOn = fStepPredictor.Valid();
     fNearLength = fStepNearLength;
     fNearError = fStepError0 + fStepNearBound;
     fNearReach = fRadius + fNearError;
@@ -522,14 +528,6 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     if (!error) return false;
     if (fKept && static_cast<std::uint32_t>(fStart.x - fKeptStart.x + 1) <= 2u &&
         static_cast<std::uint32_t>(fStart.y - fKeptStart.y + 1) <= 2u) {
-        fPredictor = fKeptPredictor;
-        fStepPredictor = fKeptSteps;  // it points at fPredictor, now the kept one again
-        fStartPosition = fKeptPosition;
-        fStepX = fKeptStepX;
-        fStepY = fKeptStepY;
-        fStepMap0 = fKeptMap0;
-        fStepNearLength = fKeptNearLength;
-        fStepNearBound = fKeptNearBound;
         fPredicts = true;
         LeaveStartOut(startImage, *error);
         PlaceSteps();
@@ -552,14 +550,6 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     PredictSteps(startPosition, a, b, delta * (1 + 1e-9), eta);
     fKept = fStepPredictor.Valid();
     fKeptStart = fStart;
-    fKeptPredictor = fPredictor;
-    fKeptSteps = fStepPredictor;
-    fKeptPosition = fStartPosition;
-    fKeptStepX = fStepX;
-    fKeptStepY = fStepY;
-    fKeptMap0 = fStepMap0;
-    fKeptNearLength = fStepNearLength;
-    fKeptNearBound = fStepNearBound;
     return true;
 }
 

@@ -264,7 +264,7 @@ private:
     // A position within fNearLength of the start is first held to the bound at that length, made
     // once per pixel: the test then waits on no bound of its own.
     bool StepMisses(double x, double y, Vector2& offset, double& error) const noexcept {
-        if (!fStepPredictor.Valid()) return false;
+        if (!fStepsOn) return false;
         const double px = x * fPixelToPlane[0] + y * fPixelToPlane[2] + fPixelToPlane[4];
         const double py = x * fPixelToPlane[1] + y * fPixelToPlane[3] + fPixelToPlane[5];
         // Inside the edges the angles are valid and the plane coordinates themselves.
@@ -350,14 +350,13 @@ private:
     // bound's length and its bound carried to the map plane.
     Vector2 fStepMap0;
     double fStepNearLength = -1, fStepNearBound = 0;
-    // The last predictions made from a round trip's first vector (PredictFromTurned), kept for
-    // the pixels whose start lies next to theirs, with the start cell they were made at.
+    // fStepPredictor holds this pixel's step prediction (made or taken again).
+    bool fStepsOn = false;
+    // The predictors and the step prediction's parts that depend on the start alone are the
+    // last ones made from a round trip's first vector (PredictFromTurned), at start cell
+    // fKeptStart, untouched since: the pixels whose start lies next to it take them again.
     bool fKept = false;
     GridLocale::Cell fKeptStart{0, 0};
-    MercatorPredictor fKeptPredictor;
-    MercatorStepPredictor fKeptSteps;
-    Vector2 fKeptPosition, fKeptStepX, fKeptStepY, fKeptMap0;
-    double fKeptNearLength = -1, fKeptNearBound = 0;
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
     // Start images: whether they are taken, what the turn and its inverse's matrices miss of
