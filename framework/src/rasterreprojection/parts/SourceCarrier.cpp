@@ -5,7 +5,9 @@
 #include "numerics/geometry/UnitVector.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <atomic>
+#include <emmintrin.h>
 
 // The points here come back from calls as two scalars; packed into one vector register for the
 // matrices through memory, each load of the pair stalls on the two stores it waits for, and that
@@ -431,34 +433,56 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
         rowLength[d] = fStepPredictor.Length(0, dy);
     }
     const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
+    const std::uint32_t inside = static_cast<std::uint32_t>(columnInside[0]) | static_cast<std::uint32_t>(columnInside[1]) << 1 |
+                                 static_cast<std::uint32_t>(columnInside[2]) << 2;
+    const std::uint32_t candidates = ((rowInside[0] ? inside : 0) | (rowInside[1] ? inside << 3 : 0) | (rowInside[2] ? inside << 6 : 0)) &
+                                     ~(1u << kStart);
     std::uint32_t screened = 0;
     double errors[9];
-    for (unsigned w = 0; w < 3; ++w) {
-        if (!rowInside[w]) continue;
-        for (unsigned c = 0; c < 3; ++c) {
-            const unsigned k = 3 * w + c;
-            if (k == kStart || !columnInside[c]) continue;
-            const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
-            const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
-            const double length = columnLength[c] + rowLength[w];
-            double& error = errors[k];
-            error = fNearError;
-            if (!(length <= fNearLength && distance2 > nearReach2)) {
-                // The reach is at least the radius (its error is not negative), so a prediction
-                // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound
-                // is not made.
-                if (!(distance2 > radius2)) continue;
-                error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
-                const double reach = fRadius + error;
-                if (!(distance2 > reach * reach)) continue;
-            }
-            screened |= 1u << k;
+    // Where all eight are inside and within the near bound's length (a position's length, a
+    // column's plus a row's, is at most the longest column's plus the longest row's; a NaN
+    // among them refuses), the near test alone, two positions side by side, each lane the
+    // arithmetic below.
+    const double columnMost = std::max(std::max(columnLength[0], columnLength[1]), columnLength[2]);
+    const double rowMost = std::max(std::max(rowLength[0], rowLength[1]), rowLength[2]);
+    const double lengths = columnLength[0] + columnLength[1] + columnLength[2] + rowLength[0] + rowLength[1] + rowLength[2];
+    if (candidates == 0x1EFu && columnMost + rowMost <= fNearLength && !std::isnan(lengths)) {
+        const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
+        // Positions a and b (block positions 3 w + c) side by side: bits a and b of the result.
+        const auto pair = [&](unsigned a, unsigned b) {
+            const __m128d x = _mm_add_pd(_mm_set_pd(columnX[b % 3], columnX[a % 3]), _mm_set_pd(rowX[b / 3], rowX[a / 3]));
+            const __m128d y = _mm_add_pd(_mm_set_pd(columnY[b % 3], columnY[a % 3]), _mm_set_pd(rowY[b / 3], rowY[a / 3]));
+            const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
+            const auto far = static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
+            return (far & 1u) << a | (far >> 1) << b;
+        };
+        screened = pair(0, 1) | pair(2, 3) | pair(5, 6) | pair(7, 8);
+        errors[kAcross] = errors[kUp] = fNearError;
+    }
+    for (std::uint32_t rest = candidates & ~screened; rest != 0; rest &= rest - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(rest));
+        const unsigned c = k % 3, w = k / 3;
+        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = columnLength[c] + rowLength[w];
+        double& error = errors[k];
+        error = fNearError;
+        if (!(length <= fNearLength && distance2 > nearReach2)) {
+            // The reach is at least the radius (its error is not negative), so a prediction
+            // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
+            // not made.
+            if (!(distance2 > radius2)) continue;
+            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+            const double reach = fRadius + error;
+            if (!(distance2 > reach * reach)) continue;
         }
+        screened |= 1u << k;
     }
     fScreened |= screened;
-    for (const unsigned k : {kAcross, kUp})
-        if ((screened >> k & 1u) != 0)
-            fFootprint[k == kUp] = PredictedOffset{Vector2(columnX[k % 3] + rowX[k / 3], columnY[k % 3] + rowY[k / 3]), errors[k]};
+    static_assert(kAcross == 5 && kUp == 7);
+    if ((screened >> kAcross & 1u) != 0) fFootprint[0] = PredictedOffset{Vector2(columnX[2] + rowX[1], columnY[2] + rowY[1]), errors[kAcross]};
+    if ((screened >> kUp & 1u) != 0) fFootprint[1] = PredictedOffset{Vector2(columnX[1] + rowX[2], columnY[1] + rowY[2]), errors[kUp]};
 }
 
 void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
