@@ -156,16 +156,21 @@ struct KernelAxis {
 
 KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept {
     KernelAxis a;
-    for (int k = -1; k <= 1; ++k) {
-        const double squared = (k - fraction) * (k - fraction);
-        if (squared * inverseRadiusSquared >= 1) continue;
+    // Cell k at offset k - fraction, the three written out: a loop's counter and conversions cost
+    // as much as their arithmetic, twice for every pixel of one sample alone.
+    const auto take = [&](std::int8_t k, double offset) {
+        const double squared = offset * offset;
+        if (squared * inverseRadiusSquared >= 1) return;
         if (a.cells < 2) {
-            a.cell[a.cells] = static_cast<std::int8_t>(k);
+            a.cell[a.cells] = k;
             a.squared[a.cells] = squared;
             a.used[a.cells] = ~std::uint64_t{0};
         }
         ++a.cells;
-    }
+    };
+    take(-1, -1.0 - fraction);
+    take(0, 0.0 - fraction);
+    take(1, 1.0 - fraction);
     return a;
 }
 
