@@ -92,7 +92,10 @@ inline std::shared_ptr<IFullProjection> Mercator() {
 // "Mercator": the normal aspect to 2.4 radii north and south (about 79.6 degrees),
 // LUM_BENCH_MERCATOR_WIDTH wide and 2.4 / pi of that high (16,384 x 12,516 by default);
 // "transverse": the spherical Mercator turned transverse, a square LUM_BENCH_TM_WIDTH wide of 3
-// radii either way.
+// radii either way; with LUM_BENCH_TM_ROWS, only a band of that many of the square's rows from
+// row LUM_BENCH_TM_FIRST (a quarter of the way down, 1.5 radii north, by default), pixel for
+// pixel the square's: the full size's work a pixel, counted in a run short enough for an
+// instruction counter.
 inline Destination MakeDestination(const std::string& target) {
     Destination d;
     d.projection = Mercator();
@@ -112,9 +115,15 @@ inline Destination MakeDestination(const std::string& target) {
         d.xMax = d.yMax = 3;
     }
     const double scale = d.width / (2 * d.xMax);
-    const GraphicsMatrix toMap(scale, 0, 0, scale, -d.xMax * scale, d.yMax * scale);
-    d.map = IRangeMap::RangeMap::MakeFreeRangeMap(d.projection, d.projection, nullptr, toMap, Vector2(-d.xMax * scale, d.yMax * scale),
-                                                  Vector2(d.xMax * scale, -d.yMax * scale));
+    // The grid's top left corner lies at the matrix's translation.
+    double top = d.yMax * scale, bottom = -d.yMax * scale;
+    if (const std::uint32_t rows = FromEnvironment("LUM_BENCH_TM_ROWS", 0); rows != 0 && target != "Mercator") {
+        top -= FromEnvironment("LUM_BENCH_TM_FIRST", d.width / 4);
+        bottom = std::max(bottom, top - rows);
+    }
+    const GraphicsMatrix toMap(scale, 0, 0, scale, -d.xMax * scale, top);
+    d.map = IRangeMap::RangeMap::MakeFreeRangeMap(d.projection, d.projection, nullptr, toMap, Vector2(-d.xMax * scale, top),
+                                                  Vector2(d.xMax * scale, bottom));
     d.height = d.map->Height();
     return d;
 }

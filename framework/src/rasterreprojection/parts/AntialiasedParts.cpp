@@ -156,16 +156,21 @@ struct KernelAxis {
 
 KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept {
     KernelAxis a;
-    for (int k = -1; k <= 1; ++k) {
-        const double squared = (k - fraction) * (k - fraction);
-        if (squared * inverseRadiusSquared >= 1) continue;
+    // Cell k at offset k - fraction, the three written out: a loop's counter and conversions cost
+    // as much as their arithmetic, twice for every pixel of one sample alone.
+    const auto take = [&](std::int8_t k, double offset) {
+        const double squared = offset * offset;
+        if (squared * inverseRadiusSquared >= 1) return;
         if (a.cells < 2) {
-            a.cell[a.cells] = static_cast<std::int8_t>(k);
+            a.cell[a.cells] = k;
             a.squared[a.cells] = squared;
             a.used[a.cells] = ~std::uint64_t{0};
         }
         ++a.cells;
-    }
+    };
+    take(-1, -1.0 - fraction);
+    take(0, 0.0 - fraction);
+    take(1, 1.0 - fraction);
     return a;
 }
 
@@ -577,13 +582,17 @@ public:
                 double sum = 0;
                 if (fCells.InnerBlock(s.cell)) {
                     // Every neighbour covered and inside the image.
-                    for (int dr = -1; dr <= 1; ++dr)
-                        for (int dc = -1; dc <= 1; ++dc) {
-                            const double v = kernel[3 * (dr + 1) + dc + 1];
-                            if (v == 0) continue;
-                            Add({s.cell.x + dc, s.cell.y + dr}, v, values);
-                            sum += v;
-                        }
+                    if constexpr (Bits == 8 && Count == 4) {
+                        sum = AddBlockPacked(s.cell, kernel, values);
+                    } else {
+                        for (int dr = -1; dr <= 1; ++dr)
+                            for (int dc = -1; dc <= 1; ++dc) {
+                                const double v = kernel[3 * (dr + 1) + dc + 1];
+                                if (v == 0) continue;
+                                Add({s.cell.x + dc, s.cell.y + dr}, v, values);
+                                sum += v;
+                            }
+                    }
                 } else {
                     for (int dr = -1; dr <= 1; ++dr)
                         for (int dc = -1; dc <= 1; ++dc) {
@@ -611,7 +620,14 @@ public:
                 return true;
             }
             used += s.weight;
-            for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] += s.weight / total * e * values[k];
+            if constexpr (Count == 4) {
+                // Two channels side by side, each lane as the scalar sum takes it.
+                const __m128d share = _mm_set1_pd(s.weight / total * e);
+                _mm_storeu_pd(fChannels, _mm_add_pd(_mm_loadu_pd(fChannels), _mm_mul_pd(share, _mm_loadu_pd(values))));
+                _mm_storeu_pd(fChannels + 2, _mm_add_pd(_mm_loadu_pd(fChannels + 2), _mm_mul_pd(share, _mm_loadu_pd(values + 2))));
+            } else {
+                for (std::uint32_t k = 0; k < Count; ++k) fChannels[k] += s.weight / total * e * values[k];
+            }
         }
         // A sample that found no pixel (its cell and its weighted neighbours all off the source's
         // map) leaves the mean to the others; counted in the total it would darken the pixel and
@@ -711,6 +727,30 @@ private:
         std::uint64_t pixel = 0;
         fR.context.pixels->GetPixel(x, y, &pixel);
         return pixel;
+    }
+
+    // Add over the 3 x 3 block around an inner block's cell, rows first, of the kernel's weights
+    // other than 0, four 8-bit channels two side by side, each lane as Add takes it, into
+    // `values` (all 0 before); the weights' sum.
+    double AddBlockPacked(const GridLocale::Cell& cell, const double* kernel, double* values) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128d scale = _mm_set1_pd(1.0 / 255);
+        __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+        double sum = 0;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const double v = kernel[3 * (dr + 1) + dc + 1];
+                if (v == 0) continue;
+                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dc, cell.y + dr}));
+                const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
+                const __m128d weight = _mm_set1_pd(v);
+                low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
+                high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
+                sum += v;
+            }
+        _mm_storeu_pd(values, low);
+        _mm_storeu_pd(values + 2, high);
+        return sum;
     }
 
     void Add(const GridLocale::Cell& c, double weight, double* values) const {

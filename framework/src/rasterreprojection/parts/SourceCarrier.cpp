@@ -5,7 +5,9 @@
 #include "numerics/geometry/UnitVector.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <atomic>
+#include <emmintrin.h>
 
 // The points here come back from calls as two scalars; packed into one vector register for the
 // matrices through memory, each load of the pair stalls on the two stores it waits for, and that
@@ -143,7 +145,7 @@ void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2
     fStartLeftOut = false;
     fScreened = 0;
     fPredicts = false;
-    fStepPredictor = MercatorStepPredictor();
+    fStepsOn = false;
     fNearLength = -1;
     fStart = start;
     fCentre = centre;
@@ -297,13 +299,13 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                const Vector3& startTurned) {
-    constexpr unsigned n = 9, kStart = 4;
+    constexpr unsigned n = 9;
     double columns[3], rows[3], px[n], py[n];
     bool carried[n] = {};  // a valid point to carry on (else NaN)
-    Vector3 turned[n];
+    Vector3* const turned = fBlockTurned;
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
-    Spherical points[n];
-    Vector2 images[n];
+    Spherical* const points = fBlockPoints;
+    Vector2* const images = fBlockImages;
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
     // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
     // than the start is to be carried.
@@ -354,6 +356,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     if (fromTurned) done = 1u << kStart;
     if (!fromTurned && carried[kStart] && turns != 0) {
         done = 1u << kStart;
+        fKept = false;  // the predictions are the start's own from here
         // The start's image from the start image where the round trip's bound allows (its arc
         // tangents and logarithm are then left to the fill, which mostly never asks), else
         // carried.
@@ -377,7 +380,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             PredictSteps(Vector2(columns[1], rows[1]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
-    if (fStepPredictor.Valid()) ScreenNeighbours(columns, rows);
+    if (fStepsOn) ScreenNeighbours(columns, rows);
     // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
     // carry or remember.
     if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
@@ -429,22 +432,57 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
         rowY[d] = dy * fStepY.y;
         rowLength[d] = fStepPredictor.Length(0, dy);
     }
-    const double nearReach2 = fNearReach * fNearReach;
-    for (unsigned k = 0; k < 9; ++k) {
+    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
+    const std::uint32_t inside = static_cast<std::uint32_t>(columnInside[0]) | static_cast<std::uint32_t>(columnInside[1]) << 1 |
+                                 static_cast<std::uint32_t>(columnInside[2]) << 2;
+    const std::uint32_t candidates = ((rowInside[0] ? inside : 0) | (rowInside[1] ? inside << 3 : 0) | (rowInside[2] ? inside << 6 : 0)) &
+                                     ~(1u << kStart);
+    std::uint32_t screened = 0;
+    double errors[9];
+    // Where all eight are inside and within the near bound's length (a position's length, a
+    // column's plus a row's, is at most the longest column's plus the longest row's; a NaN
+    // among them refuses), the near test alone, two positions side by side, each lane the
+    // arithmetic below.
+    const double columnMost = std::max(std::max(columnLength[0], columnLength[1]), columnLength[2]);
+    const double rowMost = std::max(std::max(rowLength[0], rowLength[1]), rowLength[2]);
+    const double lengths = columnLength[0] + columnLength[1] + columnLength[2] + rowLength[0] + rowLength[1] + rowLength[2];
+    if (candidates == 0x1EFu && columnMost + rowMost <= fNearLength && !std::isnan(lengths)) {
+        const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
+        // Positions a and b (block positions 3 w + c) side by side: bits a and b of the result.
+        const auto pair = [&](unsigned a, unsigned b) {
+            const __m128d x = _mm_add_pd(_mm_set_pd(columnX[b % 3], columnX[a % 3]), _mm_set_pd(rowX[b / 3], rowX[a / 3]));
+            const __m128d y = _mm_add_pd(_mm_set_pd(columnY[b % 3], columnY[a % 3]), _mm_set_pd(rowY[b / 3], rowY[a / 3]));
+            const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
+            const auto far = static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
+            return (far & 1u) << a | (far >> 1) << b;
+        };
+        screened = pair(0, 1) | pair(2, 3) | pair(5, 6) | pair(7, 8);
+        errors[kAcross] = errors[kUp] = fNearError;
+    }
+    for (std::uint32_t rest = candidates & ~screened; rest != 0; rest &= rest - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(rest));
         const unsigned c = k % 3, w = k / 3;
-        if (k == 4 || !columnInside[c] || !rowInside[w]) continue;
         const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
         const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
         const double length = columnLength[c] + rowLength[w];
-        double error = fNearError;
+        double& error = errors[k];
+        error = fNearError;
         if (!(length <= fNearLength && distance2 > nearReach2)) {
+            // The reach is at least the radius (its error is not negative), so a prediction
+            // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
+            // not made.
+            if (!(distance2 > radius2)) continue;
             error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
             const double reach = fRadius + error;
             if (!(distance2 > reach * reach)) continue;
         }
-        fScreened |= 1u << k;
-        if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+        screened |= 1u << k;
     }
+    fScreened |= screened;
+    static_assert(kAcross == 5 && kUp == 7);
+    if ((screened >> kAcross & 1u) != 0) fFootprint[0] = PredictedOffset{Vector2(columnX[2] + rowX[1], columnY[2] + rowY[1]), errors[kAcross]};
+    if ((screened >> kUp & 1u) != 0) fFootprint[1] = PredictedOffset{Vector2(columnX[1] + rowX[2], columnY[1] + rowY[2]), errors[kUp]};
 }
 
 void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
@@ -464,14 +502,22 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     fStepPredictor = MercatorStepPredictor(fPredictor, alongLongitude, alongLatitude, fPixelToPlane[0], fPixelToPlane[3], fAngleError,
                                            centreError, partialError);
     const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
-    const Vector2 map0 = ToMap(image0.x, image0.y);
-    fStepOffset0 = Vector2(map0.x - fCentre.x, map0.y - fCentre.y);
     fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
     fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
-    fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    fStepMap0 = ToMap(image0.x, image0.y);
     // Three cells' steps: the bound there holds for every position nearer (NaN: none).
-    fNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
-    fNearError = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(fNearLength);
+    fStepNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));
+    fStepNearBound = fToMapNorm * fStepPredictor.BoundFor(fStepNearLength);
+    PlaceSteps();
+}
+
+void SourceCarrier::PlaceSteps() noexcept {
+    const Vector2 image0 = fStepPredictor.Image0();
+    fStepOffset0 = Vector2(fStepMap0.x - fCentre.x, fStepMap0.y - fCentre.y);
+    fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
+    fStepsOn = fStepPredictor.Valid();
+    fNearLength = fStepNearLength;
+    fNearError = fStepError0 + fStepNearBound;
     fNearReach = fRadius + fNearError;
     if (!(fNearReach >= 0)) fNearLength = -1;
 }
@@ -492,9 +538,25 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
 // (3 delta + 4 D + 4e-15) / c, and 1e-14 for the normalisation's rounding (c = |a| - delta - D
 // - 2e-15, at most 1) of T(U_phi); that is eta for both. Near the
 // source's poles (|a| below 1e-3) and the turned sphere's (rho below 1e-3) the start is turned.
+//
+// The predictions so made hold for every position, not only for the pixel's own (they bound the
+// class's image of a source position from the position itself, or of a turned vector from the
+// vector), and the near bound for every position within three cells' steps of the start they
+// were made from. So a pixel whose start cell lies within one cell of that start, on each axis,
+// takes them again: its own start's image is still Q within its round trip's bound, and its
+// eight neighbours (at most two cells and a fraction from its start, under three from the
+// kept one) are screened against the near bound as before. Only what depends on the pixel's
+// centre is made again (PlaceSteps).
 bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0) {
     const std::optional<double> error = StartImageError(u0, startImage);
     if (!error) return false;
+    if (fKept && static_cast<std::uint32_t>(fStart.x - fKeptStart.x + 1) <= 2u &&
+        static_cast<std::uint32_t>(fStart.y - fKeptStart.y + 1) <= 2u) {
+        fPredicts = true;
+        LeaveStartOut(startImage, *error);
+        PlaceSteps();
+        return true;
+    }
     const double rho2 = u0.x * u0.x + u0.y * u0.y;
     const Vector3 a{fPole.y * u0.z - fPole.z * u0.y, fPole.z * u0.x - fPole.x * u0.z, fPole.x * u0.y - fPole.y * u0.x};
     const double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -510,6 +572,8 @@ bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage,
     const double c = length - delta - fRotationDefect - 2e-15;
     const double eta = ((3 * delta + 4 * fRotationDefect + 4e-15) / c + 1e-14) * (1 + 1e-6);
     PredictSteps(startPosition, a, b, delta * (1 + 1e-9), eta);
+    fKept = fStepPredictor.Valid();
+    fKeptStart = fStart;
     return true;
 }
 

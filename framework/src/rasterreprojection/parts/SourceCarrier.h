@@ -251,6 +251,9 @@ private:
     // partials, within `centreError` and `partialError` as MercatorStepPredictor takes them.
     void PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
                       double partialError);
+    // The step prediction's parts that depend on the pixel's centre and radius (fStepOffset0,
+    // fStepError0 and the near bound's reach), from the predictor's own.
+    void PlaceSteps() noexcept;
     // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
     // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
     // start's map point less the centre plus the steps' map images. That differs from the
@@ -261,7 +264,7 @@ private:
     // A position within fNearLength of the start is first held to the bound at that length, made
     // once per pixel: the test then waits on no bound of its own.
     bool StepMisses(double x, double y, Vector2& offset, double& error) const noexcept {
-        if (!fStepPredictor.Valid()) return false;
+        if (!fStepsOn) return false;
         const double px = x * fPixelToPlane[0] + y * fPixelToPlane[2] + fPixelToPlane[4];
         const double py = x * fPixelToPlane[1] + y * fPixelToPlane[3] + fPixelToPlane[5];
         // Inside the edges the angles are valid and the plane coordinates themselves.
@@ -319,11 +322,17 @@ private:
     };
     static constexpr unsigned kMemory = 11;
     Remembered fMemory[kMemory];
+    // CarryBlock's turned vectors, angles and images of the block's positions, each written
+    // before it is read: kept here, they are not made afresh for every pixel, most of which
+    // carry none of them.
+    Vector3 fBlockTurned[9];
+    Spherical fBlockPoints[9];
+    Vector2 fBlockImages[9];
     unsigned fRemembered = 0;
     GridLocale::Cell fStart{0, 0};
     std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
-    // The footprint points' block positions, and their predictions where they miss.
-    static constexpr unsigned kAcross = 5, kUp = 7;
+    // The start's block position; the footprint points', and their predictions where they miss.
+    static constexpr unsigned kStart = 4, kAcross = 5, kUp = 7;
     PredictedOffset fFootprint[2] = {};
     // The pixel's prediction from its start, and what of the disc test the pixel fixes: the
     // radius with its rounding allowance, and the allowance for the matrix's and the
@@ -337,6 +346,17 @@ private:
     Vector2 fStepOffset0, fStepX, fStepY;
     double fStepError0 = 0;
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
+    // What of the step prediction depends on the start alone: the start's map point, the near
+    // bound's length and its bound carried to the map plane.
+    Vector2 fStepMap0;
+    double fStepNearLength = -1, fStepNearBound = 0;
+    // fStepPredictor holds this pixel's step prediction (made or taken again).
+    bool fStepsOn = false;
+    // The predictors and the step prediction's parts that depend on the start alone are the
+    // last ones made from a round trip's first vector (PredictFromTurned), at start cell
+    // fKeptStart, untouched since: the pixels whose start lies next to it take them again.
+    bool fKept = false;
+    GridLocale::Cell fKeptStart{0, 0};
     Vector2 fCentre;
     double fRadius = 0, fSlack = 0, fSlackPerImage = 0;
     // Start images: whether they are taken, what the turn and its inverse's matrices miss of

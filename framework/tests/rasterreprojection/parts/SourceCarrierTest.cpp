@@ -580,6 +580,88 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
   }
 }
 
+// A pixel whose start cell lies next to the last one's takes again the predictions the carrier
+// last made from a round trip's first vector. Walks of pixels along straight lines over the
+// source, a fifth of a cell to two cells apart (so that some starts lie next to the last one and
+// some do not), all over the turned Mercators, with discs of the job's radius and up to four
+// times it: the start, the footprint points and every position the carrier proves to miss hold
+// against the chain as for pixels begun on their own; and the same pixels begun in a shuffled
+// order, each predicted afresh, prove hardly more.
+TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(kSourceNames[source]);
+    World world(720, source);
+    std::mt19937_64 random(3641);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const Destination& d : TurnedMercators()) {
+        SCOPED_TRACE(d.name);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        job.context->destinationBounded->SetRangeTest(false);
+        Reprojection::Resources r(*job.context);
+        const IFullProjection& inverse = *r.destinationProjection;
+        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
+        ASSERT_NE(turn, nullptr);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
+        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+        struct Pixel {
+            Vector2 q;
+            RoundTrip trip;
+            Vector2 carried, centre;
+            double r2;
+        };
+        std::vector<Pixel> pixels;
+        for (int walk = 0; walk < 1000; ++walk) {
+            const Vector2 from(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random));
+            const double angle = 2 * kPi * unit(random), step = 0.2 + 1.8 * unit(random);
+            const double r2 = r.radiusSquared * (walk % 3 == 0 ? 1 + 15 * unit(random) : 1);
+            for (int k = 0; k < 10; ++k) {
+                const Vector2 q = plane(Vector2(from.x + k * step * std::cos(angle), from.y + k * step * std::sin(angle)));
+                if (std::isnan(q.x) || std::isnan(q.y)) continue;
+                const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+                if (!trip) continue;
+                const Vector2 carried = chain(trip->source);
+                if (std::isnan(carried.x) || std::isnan(carried.y)) continue;
+                const Vector2 centre(carried.x + (unit(random) - 0.5) * std::sqrt(r2), carried.y + (unit(random) - 0.5) * std::sqrt(r2));
+                pixels.push_back({q, *trip, carried, centre, r2});
+            }
+        }
+        const auto begin = [&](SourceCarrier& carrier, const Pixel& p, Claims& claims, std::uint64_t& starts) {
+            const Vector2 s = p.trip.source;
+            const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
+            carrier.BeginPixel({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)}, Vector2(s.x - sx, s.y - sy), p.centre, p.r2, p.q,
+                               p.trip.first);
+            if (const auto predicted = carrier.StartPoint()) {
+                ++starts;
+                const Vector2 exact = p.carried - p.centre;
+                const double off = std::hypot(exact.x - predicted->offset.x, exact.y - predicted->offset.y);
+                if (!(off <= predicted->error) && claims.wrong++ < 3) ADD_FAILURE() << "start at " << s.x << ", " << s.y << " off by " << off;
+            }
+            CheckClaims(carrier, chain, s, p.centre, p.r2, claims);
+        };
+        SourceCarrier walked(r, toMap), shuffled(r, toMap);
+        walked.UseStartImages(inverse);
+        shuffled.UseStartImages(inverse);
+        Claims walks, alone;
+        std::uint64_t walkStarts = 0, aloneStarts = 0;
+        for (const Pixel& p : pixels) begin(walked, p, walks, walkStarts);
+        std::shuffle(pixels.begin(), pixels.end(), random);
+        for (const Pixel& p : pixels) begin(shuffled, p, alone, aloneStarts);
+        EXPECT_EQ(walks.wrong, 0u);
+        EXPECT_EQ(alone.wrong, 0u);
+        std::printf("%s, %s: %zu pixels walked (%llu starts left out), %llu of %llu positions proven to miss (%llu shuffled), "
+                    "%llu footprint points predicted (%llu shuffled), at worst %.3g of their error\n",
+                    kSourceNames[source], d.name, pixels.size(), static_cast<unsigned long long>(walkStarts),
+                    static_cast<unsigned long long>(walks.proven), static_cast<unsigned long long>(walks.asked),
+                    static_cast<unsigned long long>(alone.proven), static_cast<unsigned long long>(walks.footprints),
+                    static_cast<unsigned long long>(alone.footprints), walks.worstFootprint);
+        EXPECT_EQ(walkStarts, aloneStarts);
+        EXPECT_GE(walks.proven, alone.proven - alone.proven / 50);
+    }
+  }
+}
+
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
 TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
   std::uint32_t boxPainted = 0;
