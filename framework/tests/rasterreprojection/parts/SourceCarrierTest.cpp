@@ -500,6 +500,27 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
   }
 }
 
+// For each turned Mercator over the world, its job's range test off, `check` takes the
+// destination, the job, the workers' resources, the destination's inverse and its turn, the map's
+// matrix and the chains from source pixels to the map and to the destination's plane.
+template <class Check>
+void ForEachTurnedJob(const World& world, Check check) {
+    for (const Destination& d : TurnedMercators()) {
+        SCOPED_TRACE(d.name);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        job.context->destinationBounded->SetRangeTest(false);
+        Reprojection::Resources r(*job.context);
+        const IFullProjection& inverse = *r.destinationProjection;
+        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
+        ASSERT_NE(turn, nullptr);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
+        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+        check(d, job, r, inverse, *turn, toMap, chain, plane);
+    }
+}
+
 // A pixel's beginning from its start image and the unit vector that image's round trip began
 // with (its predictions then take neither the start's angles nor its turn): what it proves of
 // the pixel's positions holds against the chain over millions of positions, from starts all over
@@ -514,18 +535,8 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
     World world(720, source);
     std::mt19937_64 random(3640);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : TurnedMercators()) {
-        SCOPED_TRACE(d.name);
-        const JobSetUp job(world, d);
-        ASSERT_TRUE(job.context);
-        job.context->destinationBounded->SetRangeTest(false);
-        Reprojection::Resources r(*job.context);
-        const IFullProjection& inverse = *r.destinationProjection;
-        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
-        ASSERT_NE(turn, nullptr);
-        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
-        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
-        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+    ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
+                                const RotationTransform& turn, const GraphicsMatrix& toMap, const Chain& chain, const Chain& plane) {
         SourceCarrier carrier(r, toMap), without(r, toMap);
         carrier.UseStartImages(inverse);
         without.UseStartImages(inverse);
@@ -539,7 +550,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
             const double qy = i % 10 == 1 ? (4 + 10 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 4;
             const Vector2 q = i % 10 >= 5 ? plane(Vector2(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random))) : Vector2(qx, qy);
             if (std::isnan(q.x) || std::isnan(q.y)) continue;
-            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, turn, r, *job.context);
             if (!trip) continue;
             const Vector2 s = trip->source;
             const Vector2 carried = chain(s);
@@ -576,7 +587,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
             EXPECT_GT(claims.proven, claims.asked / 3);
             EXPECT_GT(claims.footprints, 1000u);
         }
-    }
+    });
   }
 }
 
@@ -593,18 +604,8 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
     World world(720, source);
     std::mt19937_64 random(3641);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : TurnedMercators()) {
-        SCOPED_TRACE(d.name);
-        const JobSetUp job(world, d);
-        ASSERT_TRUE(job.context);
-        job.context->destinationBounded->SetRangeTest(false);
-        Reprojection::Resources r(*job.context);
-        const IFullProjection& inverse = *r.destinationProjection;
-        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
-        ASSERT_NE(turn, nullptr);
-        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
-        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
-        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+    ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
+                                const RotationTransform& turn, const GraphicsMatrix& toMap, const Chain& chain, const Chain& plane) {
         struct Pixel {
             Vector2 q;
             RoundTrip trip;
@@ -619,7 +620,7 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
             for (int k = 0; k < 10; ++k) {
                 const Vector2 q = plane(Vector2(from.x + k * step * std::cos(angle), from.y + k * step * std::sin(angle)));
                 if (std::isnan(q.x) || std::isnan(q.y)) continue;
-                const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+                const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, turn, r, *job.context);
                 if (!trip) continue;
                 const Vector2 carried = chain(trip->source);
                 if (std::isnan(carried.x) || std::isnan(carried.y)) continue;
@@ -658,7 +659,7 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
                     static_cast<unsigned long long>(alone.footprints), walks.worstFootprint);
         EXPECT_EQ(walkStarts, aloneStarts);
         EXPECT_GE(walks.proven, alone.proven - alone.proven / 50);
-    }
+    });
   }
 }
 
