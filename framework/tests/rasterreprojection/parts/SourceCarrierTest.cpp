@@ -421,6 +421,28 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
   }
 }
 
+// For each turned Mercator over the world, its job's range test off (the parts take a start image
+// only where no test is made), `check` takes the
+// destination, the job, the workers' resources, the destination's inverse and its turn, the map's
+// matrix and the chains from source pixels to the map and to the destination's plane.
+template <class Check>
+void ForEachTurnedJob(const World& world, Check check) {
+    for (const Destination& d : TurnedMercators()) {
+        SCOPED_TRACE(d.name);
+        const JobSetUp job(world, d);
+        ASSERT_TRUE(job.context);
+        job.context->destinationBounded->SetRangeTest(false);
+        Reprojection::Resources r(*job.context);
+        const IFullProjection& inverse = *r.destinationProjection;
+        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
+        ASSERT_NE(turn, nullptr);
+        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
+        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
+        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
+        check(d, job, r, inverse, *turn, toMap, chain, plane);
+    }
+}
+
 // A start image's round trip (an interior destination cell's class-plane point taken to its
 // exact source position as the parts make it, then carried back by the chain) lands within the
 // bound the carrier gives, over a million points per turned Mercator and source, from the
@@ -435,20 +457,8 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
     World world(720, source);
     std::mt19937_64 random(3639);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : TurnedMercators()) {
-        SCOPED_TRACE(d.name);
-        // The map's range test off: the parts take a start image only where no test is made.
-        const JobSetUp job(world, d);
-        ASSERT_TRUE(job.context);
-        job.context->destinationBounded->SetRangeTest(false);
-        Reprojection::Resources r(*job.context);
-        const IFullProjection& inverse = *r.destinationProjection;
-        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
-        ASSERT_NE(turn, nullptr);
-        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
-        const Chain plane{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane,
-                          GraphicsMatrix()};
-        const Chain mapped{plane.source, plane.destination, plane.pixelToPlane, toMap};
+    ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
+                                const RotationTransform& turn, const GraphicsMatrix& toMap, const Chain& mapped, const Chain& plane) {
         SourceCarrier carrier(r, toMap);
         carrier.UseStartImages(inverse);
         std::uint64_t tried = 0, bounded = 0, wrong = 0, starts = 0;
@@ -459,7 +469,7 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
             const double qx = i % 10 == 0 ? (kPi - 1e-3 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * kPi;
             const double qy = i % 10 == 1 ? (5 + 15 * unit(random)) * (unit(random) < 0.5 ? -1 : 1) : (2 * unit(random) - 1) * 5.5;
             const Vector2 q(qx, qy);
-            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, *turn, r, *job.context);
+            const std::optional<RoundTrip> trip = RoundTripOf(q, inverse, turn, r, *job.context);
             if (!trip) continue;
             const Vector2 s = trip->source;
             ++tried;
@@ -496,29 +506,8 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
         EXPECT_GT(worst, 0.0);
         const auto failing = std::count_if(ratios.begin(), ratios.end(), [&](double ratio) { return ratio > 0.5 * worst; });
         EXPECT_GT(failing, 0);
-    }
+    });
   }
-}
-
-// For each turned Mercator over the world, its job's range test off, `check` takes the
-// destination, the job, the workers' resources, the destination's inverse and its turn, the map's
-// matrix and the chains from source pixels to the map and to the destination's plane.
-template <class Check>
-void ForEachTurnedJob(const World& world, Check check) {
-    for (const Destination& d : TurnedMercators()) {
-        SCOPED_TRACE(d.name);
-        const JobSetUp job(world, d);
-        ASSERT_TRUE(job.context);
-        job.context->destinationBounded->SetRangeTest(false);
-        Reprojection::Resources r(*job.context);
-        const IFullProjection& inverse = *r.destinationProjection;
-        const RotationTransform* turn = inverse.InverseTurnAfterAxes();
-        ASSERT_NE(turn, nullptr);
-        const GraphicsMatrix toMap = job.map->GetMatrix(0, false);
-        const Chain chain{job.context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), job.context->sourcePixelToPlane, toMap};
-        const Chain plane{chain.source, chain.destination, chain.pixelToPlane, GraphicsMatrix()};
-        check(d, job, r, inverse, *turn, toMap, chain, plane);
-    }
 }
 
 // A pixel's beginning from its start image and the unit vector that image's round trip began
