@@ -422,9 +422,9 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
 }
 
 // For each turned Mercator over the world, its job's range test off (the parts take a start image
-// only where no test is made), `check` takes the
-// destination, the job, the workers' resources, the destination's inverse and its turn, the map's
-// matrix and the chains from source pixels to the map and to the destination's plane.
+// only where no test is made), `check` takes the destination, the job, the workers' resources,
+// the destination's inverse and its turn, the map's matrix and the chains from source pixels to
+// the map and to the destination's plane.
 template <class Check>
 void ForEachTurnedJob(const World& world, Check check) {
     for (const Destination& d : TurnedMercators()) {
