@@ -107,17 +107,29 @@ endfunction()
 
 # lum_test_build_settings(TARGET src...)
 # The test compile options, and the headers the program's sources share precompiled: the test
-# headers every test includes and, with g++, the application's headers that any of its sources
-# include. Those take about as long to read as a test file's own code, once for every translation
-# unit of the program otherwise. g++ accepts the header under any source's include folders and
-# extra definitions (which name nothing in these headers), and where it would not, it reads the
-# headers themselves, never wrongly. clang checks more of each command line against the header's,
-# so there each program precompiles the test headers alone.
+# headers every test includes and, with g++ where every test file is compiled, the application's
+# headers that any of the program's sources include. Those take about as long to read as a test
+# file's own code, once for every translation unit of the program otherwise; a build of a few test
+# files a program (LUM_TEST_ONLY) would spend more on the header than it saves, so there every
+# program reads one header of the test headers alone. g++ accepts a header under any source's
+# include folders and extra definitions (which name nothing in these headers), and where it would
+# not, it reads the headers themselves, never wrongly. clang checks more of each command line
+# against the header's, so there each program precompiles the test headers alone.
 function(lum_test_build_settings target)
   lum_test_compile_options(${target})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT LUM_TEST_ONLY)
     lum_included_app_headers(app_headers ${ARGN})
     target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS} ${app_headers})
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT TARGET lum_test_pch)
+      # A program like the tests (g++ refuses a header made for a library's -fPIC in a program's
+      # -fPIE compile); it holds no test and runs none.
+      add_executable(lum_test_pch ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+      target_link_libraries(lum_test_pch PRIVATE lum_build_settings GTest::gtest GTest::gtest_main)
+      lum_test_compile_options(lum_test_pch)
+      target_precompile_headers(lum_test_pch PRIVATE ${LUM_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM lum_test_pch)
   else()
     target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS})
   endif()
