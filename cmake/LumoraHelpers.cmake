@@ -81,46 +81,15 @@ set(LUM_TEST_PCH_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory>
   <random> <stdexcept> <string> <vector>)
 
-# lum_included_app_headers(OUT_VAR src...)
-# The application's headers that the sources include by their path below an include root (the
-# checkout, core/src, framework/src, the raster library's include folder), test headers left out,
-# each in double quotes as an #include names it, in order of first appearance.
-function(lum_included_app_headers out)
-  set(headers)
-  foreach(src ${ARGN})
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\\.h\"")
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
-      if(header MATCHES "(^|/)tests/" OR "\"${header}\"" IN_LIST headers)
-        continue()
-      endif()
-      foreach(root core/src framework/src LumRasterFormat/include .)
-        if(EXISTS ${PROJECT_SOURCE_DIR}/${root}/${header})
-          list(APPEND headers "\"${header}\"")
-          break()
-        endif()
-      endforeach()
-    endforeach()
-  endforeach()
-  set(${out} ${headers} PARENT_SCOPE)
-endfunction()
-
-# lum_test_build_settings(TARGET src...)
-# The test compile options, and the headers the program's sources share precompiled: the test
-# headers every test includes and, with g++ where every test file is compiled, the application's
-# headers that any of the program's sources include. Those take about as long to read as a test
-# file's own code, once for every translation unit of the program otherwise; a build of a few test
-# files a program (LUM_TEST_ONLY) would spend more on the header than it saves, so there every
-# program reads one header of the test headers alone. g++ accepts a header under any source's
-# include folders and extra definitions (which name nothing in these headers), and where it would
-# not, it reads the headers themselves, never wrongly. clang checks more of each command line
-# against the header's, so there each program precompiles the test headers alone.
+# lum_test_build_settings(TARGET)
+# The test compile options, and the headers every test includes precompiled. With g++ every test
+# program reads one precompiled header, made once by lum_test_pch with the same options: g++
+# accepts it under any program's include folders and extra definitions (which name nothing in
+# these headers), and where it would not, it reads the headers themselves, never wrongly. clang
+# checks more of each command line against the header's, so there each program makes its own.
 function(lum_test_build_settings target)
   lum_test_compile_options(${target})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT LUM_TEST_ONLY)
-    lum_included_app_headers(app_headers ${ARGN})
-    target_precompile_headers(${target} PRIVATE ${LUM_TEST_PCH_HEADERS} ${app_headers})
-  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     if(NOT TARGET lum_test_pch)
       # A program like the tests (g++ refuses a header made for a library's -fPIC in a program's
       # -fPIE compile); it holds no test and runs none.
@@ -279,7 +248,7 @@ function(lum_test_program exe dir)
   lum_test_support()
   add_executable(${exe} ${compiled})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} lum_test_support GTest::gtest GTest::gtest_main)
-  lum_test_build_settings(${exe} ${tsrcs})
+  lum_test_build_settings(${exe})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
 endfunction()
