@@ -1,7 +1,7 @@
 # Sources compiled alone rather than in a unity batch (see LUM_UNITY in LumoraHelpers.cmake),
 # by path below the checkout: each declares at file scope a name that a source before it in its
-# layer or test area declares too (a helper, a constant, a registration object), or names at
-# file scope what another source's using-directive makes ambiguous.
+# batch declares too (a helper, a constant, a registration object), or names at file scope what
+# another source's using-directive makes ambiguous.
 set(LUM_UNITY_EXCLUDE
   core/src/boundaries/boundaryutils/UserPath.cpp
   core/src/boundaries/boundaryutils/UserPathSpec.cpp
@@ -34,9 +34,11 @@ set(LUM_UNITY_EXCLUDE
   core/tests/boundaries/smallcircle/SmallCircleTest.cpp
   core/tests/boundaries/smallcircle/SmallCirclesPathTest.cpp
   core/tests/boundaries/transforms/PlaneTransformsTest.cpp
+  core/tests/catalogue/factories/ProjectionFactoryTest.cpp
   core/tests/catalogue/registry/RegistryFactoriesTest.cpp
   core/tests/earth/DatumRecordsTest.cpp
   core/tests/mapdata/native/NextSegmentTTest.cpp
+  core/tests/mapdata/typeset/TypesetDatabaseTest.cpp
   core/tests/numerics/curves/NormalCurveTest.cpp
   core/tests/numerics/ellipsoid/AuxiliarySeriesTest.cpp
   core/tests/numerics/geodesy/GeodesicsSweepTests.cpp
@@ -66,10 +68,13 @@ set(LUM_UNITY_EXCLUDE
   framework/src/tiles/archive/PixelArchiveSelfTests.cpp
   framework/src/tiles/cache/TileCacheSelfTests.cpp
   framework/src/tiles/decimation/TileDecimationSelfTests.cpp
+  framework/tests/graphics/linestyles/LineStylesTest.cpp
+  framework/tests/graphics/port/GStateTrackerTest.cpp
   framework/tests/rasterreprojection/parts/AntialiasedShortcutsTest.cpp
   framework/tests/rasterreprojection/parts/ReprojectedPixelsTest.cpp
   framework/tests/rasterreprojection/parts/SourceCarrierTest.cpp
   framework/tests/tiles/loading/LoaderInStretchesTest.cpp
+  framework/tests/tiles/transfer/TransferTest.cpp
   projections/azimuthal/AzimuthalCatalogue.cpp
   projections/azimuthal/AzimuthalCatalogueTwo.cpp
   projections/azimuthal/AzimuthalFilters.cpp
@@ -97,8 +102,13 @@ set(LUM_UNITY_EXCLUDE
   projections/tests/azimuthal/AzimuthalFactoriesTest.cpp
   projections/tests/azimuthal/AzimuthalReferenceTest.cpp
   projections/tests/azimuthal/AzimuthalTwoBehaviourTest.cpp
+  projections/tests/canters/CantersTest.cpp
   projections/tests/catalogue/OffMapInverseTest.cpp
+  projections/tests/composites/CompositesTest.cpp
+  projections/tests/experimental/ExperimentalMapsTest.cpp
+  projections/tests/isoperimetric/IsoperimetricTest.cpp
   projections/tests/lenticular/LenticularReferenceTest.cpp
+  projections/tests/miscellaneous/MiscellaneousCatalogueTest.cpp
   projections/tests/pseudoconic/PseudoconicExamplesTest.cpp
   projections/tests/conformalworld/ConformalReferenceTest.cpp
   projections/tests/cylindric/CylindricFormulasTest.cpp
@@ -107,4 +117,5 @@ set(LUM_UNITY_EXCLUDE
   projections/tests/mercator/NormalMercatorTest.cpp
   projections/tests/mercator/TransverseMercatorTest.cpp
   projections/tests/mercator/TransverseVariantsTest.cpp
+  projections/tests/vanleeuwen/VanLeeuwenTest.cpp
 )

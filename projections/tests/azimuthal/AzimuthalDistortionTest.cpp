@@ -31,7 +31,7 @@ TEST(AzimuthalDistortion, ScaleFactorsAndAngularDeformationAgainstPROJ) {
                                                          {"gnom_factors.csv", "gnomonic"},
                                                          {"ortho_factors.csv", "orthographic"}};
     for (const auto& [table, name] : cases) {
-        const auto rows = LoadTable(table);
+        const auto rows = LoadTable(LUM_TEST_DATA_DIR, table);
         EXPECT_GT(rows.size(), 1000u) << table;
         std::map<std::pair<double, double>, std::shared_ptr<IFullProjection>> made;
         double worstScale = 0, worstOmega = 0;

@@ -32,7 +32,7 @@ struct Case {
 
 void Sweep(const Case& c) {
     const double a = WGS84()->GetSemiMajorAxis().ToMeters();
-    const auto rows = LoadTable(c.table);
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, c.table);
     EXPECT_GT(rows.size(), 1000u) << c.table;
     std::map<std::pair<double, double>, std::shared_ptr<IFullProjection>> made;
     double worst = 0, worstBack = 0;

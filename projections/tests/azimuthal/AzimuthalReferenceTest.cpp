@@ -64,7 +64,7 @@ struct Figures {
 };
 
 Figures Sweep(const Case& c) {
-    const auto table = LoadTable(c.table);
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, c.table);
     EXPECT_GT(table.size(), 500u) << c.table;
     std::map<std::tuple<double, double, double, double, double>, std::shared_ptr<IFullProjection>> made;
     Figures figures;

@@ -88,13 +88,11 @@ struct ReferenceRow {
     Spherical Point() const { return {latitude * kDegree, longitude * kDegree, 0}; }
 };
 
-// A committed table of the including test's own data folder. Tests of several areas include this
-// header and each compiles with its own folder, so the function is local to each of them: one
-// shared inline definition would read whichever folder the linker kept.
-namespace {
-[[maybe_unused]] std::vector<ReferenceRow> LoadTable(const std::string& name) {
+// A committed table of a test's data folder: the caller names its own (LUM_TEST_DATA_DIR), as
+// tests of several areas read their tables through this one function.
+inline std::vector<ReferenceRow> LoadTable(const char* folder, const std::string& name) {
     std::vector<ReferenceRow> rows;
-    std::string path = LUM_TEST_DATA_DIR;
+    std::string path = folder;
     path += '/';
     path += name;
     for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {
@@ -103,7 +101,6 @@ namespace {
     }
     return rows;
 }
-}  // namespace
 
 // The curves of one path of an outline, in order.
 template <class Path>

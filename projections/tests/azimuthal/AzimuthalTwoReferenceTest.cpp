@@ -25,7 +25,7 @@ std::shared_ptr<IProjection> Star(std::uint32_t n) {
 }
 
 TEST(AzimuthalTwoReference, RegularStarAgainstD3Berghaus) {
-    const auto table = LoadTable("star.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "star.csv");
     ASSERT_GT(table.size(), 5000u);
     std::map<std::uint32_t, std::shared_ptr<IProjection>> stars;
     double forward = 0, inverse = 0;
@@ -55,7 +55,7 @@ TEST(AzimuthalTwoReference, RegularStarAgainstD3Berghaus) {
 }
 
 TEST(AzimuthalTwoReference, MillerOblatedAgainstPROJWithExactCoefficients) {
-    const auto table = LoadTable("mil_os.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "mil_os.csv");
     ASSERT_GT(table.size(), 4000u);
     const auto factory = FactoryOf("Miller oblated stereographic");
     const auto full = Full("Miller oblated stereographic", factory->GetDefaultCenter(), factory->GetDefaultValues());

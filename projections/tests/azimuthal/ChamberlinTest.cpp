@@ -63,7 +63,7 @@ double WorstAfterMotion(const std::vector<Pair>& pairs, double& worstAt, int& mi
 }
 
 TEST(Chamberlin, TrimetricAgainstPROJ) {
-    const auto table = LoadTable("chamb.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "chamb.csv");
     ASSERT_GT(table.size(), 7000u);
     std::map<int, std::vector<Pair>> sets;
     std::map<int, std::vector<Spherical>> points;

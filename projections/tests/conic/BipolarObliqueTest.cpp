@@ -94,7 +94,7 @@ TEST(BipolarOblique, OutlineIsTenGeodesicEdgesClosing) {
 }
 
 TEST(BipolarOblique, AgainstPROJOutsideTheJunctionBand) {
-    const auto rows = LoadTable("bipc.csv");
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, "bipc.csv");
     EXPECT_GT(rows.size(), 2000u);
     const auto p = MakeBipolar();
     double worst = 0;

@@ -27,7 +27,7 @@ TEST(ConicDistortion, ScaleFactorsAndAngularDeformationAgainstPROJ) {
                                                          {"aea_factors.csv", "Albers equal-area conic"},
                                                          {"eqdc_factors.csv", "equidistant conic"}};
     for (const auto& [table, name] : cases) {
-        const auto rows = LoadTable(table);
+        const auto rows = LoadTable(LUM_TEST_DATA_DIR, table);
         EXPECT_GE(rows.size(), 1000u) << table;
         std::map<std::tuple<double, double, double>, std::shared_ptr<IFullProjection>> made;
         double worstScale = 0, worstOmega = 0;

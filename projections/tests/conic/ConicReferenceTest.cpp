@@ -31,7 +31,7 @@ struct Figures {
 };
 
 Figures Sweep(const char* table, const char* sphereName, const char* ellipsoidName) {
-    const auto rows = LoadTable(table);
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, table);
     EXPECT_GT(rows.size(), 5000u) << table;
     std::map<std::tuple<double, double, double, double>, std::shared_ptr<IFullProjection>> made;
     Figures figures;
@@ -97,7 +97,7 @@ namespace {
 // grows without bound towards the limit parallel), the tool's images inverted and our own round
 // trips as for the other cones.
 TEST(ConicReference, PerspectiveConicAgainstPROJ) {
-    const auto rows = LoadTable("pconic.csv");
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, "pconic.csv");
     EXPECT_GT(rows.size(), 2000u);
     std::map<std::tuple<double, double, double>, std::shared_ptr<IFullProjection>> made;
     double worst = 0, worstTrip = 0;

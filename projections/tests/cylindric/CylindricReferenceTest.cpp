@@ -95,7 +95,7 @@ bool AwayFromThePoles(const ReferenceRow& row) { return std::fabs(row.latitude) 
 // ---- the equidistant and the equal-area cylindrics ----
 
 TEST(CylindricReference, EquidistantCylindricAgainstPROJ) {
-    const auto table = LoadTable("eqc.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "eqc.csv");
     Sweep all;
     for (const double phi0 : {0.0, 30.0, 45.0, -60.0, 37.5}) {
         const auto p = WithParallel("equidistant cylindric", 0, phi0, Sphere());
@@ -118,7 +118,7 @@ TEST(CylindricReference, EquidistantCylindricAgainstPROJ) {
 }
 
 TEST(CylindricReference, CylindricEqualAreaAndItsPresetsAgainstPROJ) {
-    const auto table = LoadTable("cea.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "cea.csv");
     Sweep all;
     for (const double phi0 : {0.0, 30.0, 45.0, -60.0, 37.5}) {
         const auto p = WithParallel("cylindric equal-area", 0, phi0, Sphere());
@@ -154,7 +154,7 @@ TEST(CylindricReference, CylindricEqualAreaAndItsPresetsAgainstPROJ) {
 
 TEST(CylindricReference, EllipsoidalCylindricEqualAreaAgainstPROJsForward) {
     // PROJ's ellipsoidal inverse is a truncated series: only its forward is a reference.
-    const auto table = LoadTable("cea_wgs84.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "cea_wgs84.csv");
     Sweep all;
     for (const double phi0 : {0.0, 30.0, 45.0, -60.0}) {
         const auto p = WithParallel("cylindric equal-area", 1, phi0, WGS84());
@@ -169,7 +169,7 @@ TEST(CylindricReference, EllipsoidalCylindricEqualAreaAgainstPROJsForward) {
 }
 
 TEST(CylindricReference, EllipsoidalMeridianArcsAgainstGeodSolve) {
-    const auto table = LoadTable("meridian_wgs84.csv");
+    const auto table = LoadTable(LUM_TEST_DATA_DIR, "meridian_wgs84.csv");
     double quarter = 0;
     for (const ReferenceRow& row : table)
         if (row.latitude == 90) quarter = row.values[0] / kA;
@@ -209,7 +209,7 @@ TEST(CylindricReference, GallMillerCentralAndPattersonAgainstPROJ) {
         const auto invertible = [&](const ReferenceRow& r) {
             return row.invert && (row.name != std::string("Miller cylindric") || std::fabs(r.longitude) <= 180);
         };
-        Compare(LoadTable(row.table), Always, [&](const Spherical& q) { return p->Forward(q); },
+        Compare(LoadTable(LUM_TEST_DATA_DIR, row.table), Always, [&](const Spherical& q) { return p->Forward(q); },
                 [](const ReferenceRow& r) { return Vector2(r.values[0], r.values[1]); }, [&](const Vector2& v) { return p->Inverse(v); },
                 invertible, kSphereTolerance)
             .Report(row.table);
@@ -221,7 +221,7 @@ TEST(CylindricReference, VetchIsTheTransverseCentralCylindric) {
     ASSERT_NE(vetch, nullptr);
     // x is the turned graticule's longitude: +-pi on its seam are one line.
     const auto offTheSeam = [](const ReferenceRow& r) { return std::fabs(std::fabs(r.values[1]) - kPi) > 1e-9; };
-    Compare(LoadTable("tcc.csv"), offTheSeam, [&](const Spherical& q) { return vetch->Forward(q); },
+    Compare(LoadTable(LUM_TEST_DATA_DIR, "tcc.csv"), offTheSeam, [&](const Spherical& q) { return vetch->Forward(q); },
             [](const ReferenceRow& r) { return Vector2(-r.values[1], r.values[0]); }, nullptr, Always, kSphereTolerance)
         .Report("tcc +R=1 (Vetch, full projection)");
 }
@@ -236,7 +236,7 @@ TEST(CylindricReference, CassiniOnTheSphereAgainstPROJ) {
     // puts it (and the points within 1e-6 degrees of it, whose 90 degrees it reads a little short
     // of pi/2) at x = 0, we on the pole's own geodesic at x = -M.
     const auto notThePole = [](const ReferenceRow& r) { return !(std::fabs(r.latitude) <= 1e-6 && std::fabs(r.longitude) == 90); };
-    Compare(LoadTable("cass.csv"), notThePole, [&](const Spherical& q) { return cassini->Forward(q); },
+    Compare(LoadTable(LUM_TEST_DATA_DIR, "cass.csv"), notThePole, [&](const Spherical& q) { return cassini->Forward(q); },
             [](const ReferenceRow& r) { return Vector2(-r.values[1], r.values[0]); }, [&](const Vector2& v) { return cassini->Inverse(v); },
             offTheSeams, kSphereTolerance)
         .Report("cass +R=1");
@@ -246,7 +246,7 @@ TEST(CylindricReference, CassiniOnTheEllipsoidAgainstGeodesicProj) {
     const auto cassini = Make("plate carrée", 2, WGS84());
     const double m = dynamic_cast<const PlateCarreeCassini&>(*cassini).GetQuarterMeridian();
     const auto offTheSeams = [m](const ReferenceRow& r) { return std::fabs(std::fabs(r.values[1] / kA) - 2 * m) > 1e-9; };
-    Compare(LoadTable("cass_wgs84.csv"), Always, [&](const Spherical& q) { return cassini->Forward(q); },
+    Compare(LoadTable(LUM_TEST_DATA_DIR, "cass_wgs84.csv"), Always, [&](const Spherical& q) { return cassini->Forward(q); },
             [](const ReferenceRow& r) { return Vector2(-r.values[1] / kA, r.values[0] / kA); },
             [&](const Vector2& v) { return cassini->Inverse(v); }, offTheSeams, kEarthTolerance)
         .Report("GeodesicProj -c 0 0 (WGS 84)");
@@ -254,7 +254,7 @@ TEST(CylindricReference, CassiniOnTheEllipsoidAgainstGeodesicProj) {
 
 TEST(CylindricReference, VetchPutsItsSeamAtPlusOrMinusPi) {
     const auto vetch = Full("Vetch", {0, 0, kHalfPi}, Sphere());
-    for (const ReferenceRow& r : LoadTable("tcc.csv")) {
+    for (const ReferenceRow& r : LoadTable(LUM_TEST_DATA_DIR, "tcc.csv")) {
         if (std::fabs(std::fabs(r.values[1]) - kPi) > 1e-9) continue;
         const Vector2 v = vetch->Forward(r.Point());
         EXPECT_NEAR(std::fabs(v.x), kPi, kSphereTolerance) << r.latitude << ", " << r.longitude;

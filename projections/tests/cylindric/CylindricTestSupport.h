@@ -116,9 +116,11 @@ struct ReferenceRow {
     Spherical Point() const { return Wrapped(latitude * kDegree, longitude * kDegree); }
 };
 
-// A committed table of the area's data folder.
-inline std::vector<ReferenceRow> LoadTable(const std::string& name) {
-    std::string path = LUM_TEST_DATA_DIR "/";
+// A committed table of a test's data folder: the caller names its own (LUM_TEST_DATA_DIR), as
+// tests of other areas include this header too.
+inline std::vector<ReferenceRow> LoadTable(const char* folder, const std::string& name) {
+    std::string path = folder;
+    path += '/';
     path += name;
     std::vector<ReferenceRow> rows;
     for (const ReferenceTable::Cells& cells : ReferenceTable::Read(path)) {

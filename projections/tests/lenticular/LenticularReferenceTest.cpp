@@ -40,7 +40,7 @@ class AgainstReference : public testing::TestWithParam<Reference> {};
 TEST_P(AgainstReference, WithinTheToleranceEverywhere) {
     const Reference& r = GetParam();
     const auto map = Map(r.name, r.settings);
-    const auto rows = LoadTable(r.table);
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, r.table);
     ASSERT_GT(rows.size(), 1000u);
     double worst = 0;
     std::size_t worstRow = 0;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Lenticular, AgainstReference, testing::ValuesIn(std::ve
 TEST(LenticularReference, BriesemeisterIsPROJsObliqueHammerRescaled) {
     const auto factory = FactoryOf("Briesemeister");
     const auto full = Full("Briesemeister", factory->GetDefaultCenter(), factory->GetDefaultValues()->Clone());
-    const auto rows = LoadTable("bries.csv");
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, "bries.csv");
     const double sx = std::sqrt(0.875), sy = std::sqrt(8.0 / 7);
     double worst = 0;
     std::size_t compared = 0;

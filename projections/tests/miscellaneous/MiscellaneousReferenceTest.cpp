@@ -56,7 +56,7 @@ bool NearEquatorOrPole(const ReferenceRow& row) { return NearEquator(row) || std
 bool NearEquatorPoleOrCentre(const ReferenceRow& row) { return NearEquatorOrPole(row) || std::fabs(row.longitude * kDegree) <= 0.002; }
 
 void RunTable(const char* table, const char* name, bool closedInverse, double scale = 1, Skip skip = nullptr) {
-    const auto rows = LoadTable(table);
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, table);
     EXPECT_GT(rows.size(), 1500u) << table;
     const auto full = Full(name, ProjectionCenter(0, 0, 0), Parameters(name, {}));
     ASSERT_TRUE(full) << name;

@@ -36,7 +36,7 @@ struct Sweep {
 };
 
 void RunSweep(const Sweep& sweep) {
-    const auto rows = LoadTable(sweep.table);
+    const auto rows = LoadTable(LUM_TEST_DATA_DIR, sweep.table);
     EXPECT_GT(rows.size(), 700u) << sweep.table;
     std::map<std::vector<double>, std::shared_ptr<IFullProjection>> made;
     double forward = 0, trip = 0, tools = 0;

@@ -20,7 +20,7 @@ struct Sweep {
 
 Sweep Compare(const char* table, const IProjection& map) {
     Sweep s;
-    for (const ReferenceRow& row : LoadTable(table)) {
+    for (const ReferenceRow& row : LoadTable(LUM_TEST_DATA_DIR, table)) {
         const Vector2 v = map.Forward(row.Point());
         if (std::isnan(v.x)) continue;
         const double error = std::fmax(std::fabs(v.x - row.values[0]), std::fabs(v.y - row.values[1]));
@@ -53,7 +53,7 @@ TEST(RetroazimuthalReference, HammerAgainstD3) {
     const auto front = Make("Hammer retroazimuthal front hemisphere"), back = Make("Hammer retroazimuthal back hemisphere");
     const double phi0 = 45 * kDegree;
     Sweep s;
-    for (const ReferenceRow& row : LoadTable("hammer_d3.csv")) {
+    for (const ReferenceRow& row : LoadTable(LUM_TEST_DATA_DIR, "hammer_d3.csv")) {
         const Spherical p = row.Point();
         const double x = std::cos(p.longitude) * std::cos(p.latitude), y = std::sin(p.longitude) * std::cos(p.latitude), z = std::sin(p.latitude);
         const Spherical turned{std::asin(z * std::cos(phi0) + x * std::sin(phi0)), std::atan2(y, x * std::cos(phi0) - z * std::sin(phi0)), 0};

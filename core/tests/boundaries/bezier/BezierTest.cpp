@@ -2,6 +2,7 @@
 
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/thread_base.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 using Bezier::Segment;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
 

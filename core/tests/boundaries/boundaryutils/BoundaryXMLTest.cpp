@@ -9,6 +9,7 @@
 #include "runtime/math/Constants.h"
 
 #include "BoundaryTestSupport.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 
 using namespace BoundaryTest;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::shared_ptr<UserPath> Read(const std::string& xml) { return XMLUserPathSpec::ReadBoundaryXML(UTF8String(xml)); }

@@ -8,6 +8,7 @@
 #include "BoundaryTestSupport.h"
 #include "RegisteredSelfTests.h"
 #include "TestRoot.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace BoundaryTest;
 
 using lum::kPi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 SharedUserPathSpec ReadSpec(const Bytes& bytes) {

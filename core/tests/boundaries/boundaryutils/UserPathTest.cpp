@@ -9,6 +9,7 @@
 
 #include "AllocationProbe.h"
 #include "BoundaryTestSupport.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using namespace BoundaryTest;
 
 using lum::kPi;
 using lum::kHalfPi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const Moduli kSphere(0, 1);
 

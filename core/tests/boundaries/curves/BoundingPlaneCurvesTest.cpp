@@ -3,6 +3,7 @@
 #include "numerics/planepath/PlanePath.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 using lum::kPi;
 using lum::kHalfPi;
 constexpr double kE8 = 3.1415926535897922;  // pi - 8 units of 2^-53: just inside the antimeridian
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 // x = longitude, y = latitude; remembers the points it was given.
 class RecordingPlateCarree final : public ForwardTransformation {

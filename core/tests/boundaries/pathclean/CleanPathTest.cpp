@@ -1,4 +1,5 @@
 #include "boundaries/pathclean/CleanPath.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 using Points = std::vector<Vector2>;
 
 std::string Text(const Points& points) {

@@ -1,4 +1,5 @@
 #include "boundaries/pixels/BoundingPixels.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 using IBoundingPixels::Polyline;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 struct Tagged {
     Polyline points;

@@ -1,5 +1,6 @@
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "boundaries/planepolygon/PlanePolygon.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 std::shared_ptr<IPlanePolygon> Polygon(const std::vector<Vector2>& points, bool finish = true) {
     auto polygon = IPlanePolygon::New(points.size());

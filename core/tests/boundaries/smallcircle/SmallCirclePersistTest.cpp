@@ -8,6 +8,7 @@
 
 #include "AllocationProbe.h"
 #include "SmallCircleTestSupport.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 using namespace SmallCircleTest;
 
 using lum::kHalfPi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 SmallCircle SampleArc() { return SmallCircle::ThroughThreePoints(Deg(10, 20), Deg(35, 40), Deg(20, 75)); }
 

@@ -5,6 +5,7 @@
 #include "runtime/math/Constants.h"
 
 #include "SmallCircleTestSupport.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace SmallCircleTest;
 
 using lum::kPi;
 using lum::kHalfPi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 const Moduli kSphere(0, 1);
 
 double Distance(const Spherical& a, const Spherical& b) { return Geodesics::Distance(a, b, kSphere); }

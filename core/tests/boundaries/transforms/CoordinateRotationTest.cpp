@@ -1,6 +1,7 @@
 #include "boundaries/transforms/ComposedSphericalTransform.h"
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 using lum::kPi;
 using lum::kHalfPi;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 bool SameBits(const Spherical& a, const Spherical& b) {
     return std::memcmp(&a.latitude, &b.latitude, 8) == 0 && std::memcmp(&a.longitude, &b.longitude, 8) == 0 &&

@@ -1,6 +1,7 @@
 #include "boundaries/transforms/PlaneTransforms.h"
 
 #include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace {
 
 using lum::kPi;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using lum::kNaN;
 
 std::string KindOf(const Vector2Transform& t) {
     if (dynamic_cast<const ScaleTransform*>(&t)) return "scale";

@@ -652,20 +652,34 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
   }
 }
 
+// Under the thread checker (fifteen times slower here) each source paints every third
+// destination, each destination once over the three sources: the workers' sharing is the same in
+// every case, and the other builds run every case.
+#ifdef __SANITIZE_THREAD__
+constexpr std::size_t kDestinationStride = 3;
+#else
+constexpr std::size_t kDestinationStride = 1;
+#endif
+
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
 TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
   std::uint32_t boxPainted = 0;
+  const std::vector<Destination> destinations = Destinations();
   for (int source = 0; source < 3; ++source) {
     World world(360, source);
     std::mt19937_64 random(1436);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (const Destination& d : Destinations())
+    for (std::size_t index = 0; index < destinations.size(); ++index)
         for (const int mode : {1, 2}) {
+            const Destination& d = destinations[index];
+            // The random sizes are drawn for every case, so a case is the same map in every build.
+            const double size = unit(random), width = unit(random), height = unit(random);
+            if ((index + static_cast<std::size_t>(source)) % kDestinationStride != 0) continue;
             SCOPED_TRACE(std::string(kSourceNames[source]) + " to " + d.name + ", mode " + std::to_string(mode));
             const auto projection = d.make();
             if (d.boundary) projection->SetUserBoundary(d.boundary);
-            const auto map = BoxMap(projection, static_cast<std::uint32_t>(60 + 200 * unit(random)), d.xMax * (0.9 + 0.3 * unit(random)),
-                                    d.yMax * (0.9 + 0.3 * unit(random)));
+            const auto map = BoxMap(projection, static_cast<std::uint32_t>(60 + 200 * size), d.xMax * (0.9 + 0.3 * width),
+                                    d.yMax * (0.9 + 0.3 * height));
             ASSERT_TRUE(map);
             std::shared_ptr<IImageModel> images[2];
             for (const bool shortcuts : {true, false}) {
@@ -691,7 +705,7 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
             boxPainted += source == 2 ? painted : 0;
         }
   }
-  EXPECT_GT(boxPainted, 2000u);
+  EXPECT_GT(boxPainted, 2000u / kDestinationStride);
 }
 
 }  // namespace
