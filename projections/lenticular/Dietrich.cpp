@@ -1,6 +1,8 @@
 #include "projections/lenticular/Dietrich.h"
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/inversion/TransformationInverter.h"
+#include "projection/object/ProjectionShared.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 
@@ -105,7 +107,7 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
 }
 
 DietrichHammerBlend::DietrichHammerBlend(const kit::Inputs& in)
-    : weight(in.parameters.Real(kTerminalWeight)), invWeight(1 / weight) {
+    : weight(in.parameters.Real(kTerminalWeight)), invWeight(1 / weight), owner(&in.projection) {
     const bool dietrichFirst = in.parameters.Choice(kInitialProjection) == 0;
     const auto datum = in.projection.GetDatum();
     auto curvature = std::make_shared<ProjectionParameterArray>();
@@ -133,6 +135,8 @@ DietrichHammerBlend::DietrichHammerBlend(const kit::Inputs& in)
     r01 = m1[0] * m2[1] + m1[1] * m2[3];
     r10 = m1[2] * m2[0] + m1[3] * m2[2];
     r11 = m1[2] * m2[1] + m1[3] * m2[3];
+    const double det = r00 * r11 - r01 * r10;
+    i00 = r11 / det, i01 = -r01 / det, i10 = -r10 / det, i11 = r00 / det;
 }
 
 Vector2 DietrichHammerBlend::Forward(const Spherical& p) const {
@@ -144,6 +148,33 @@ Vector2 DietrichHammerBlend::Forward(const Spherical& p) const {
     const Vector2 second = terminal->Forward(q);
     const double xs = invWeight * second.x, ys = invWeight * second.y;
     return {r00 * xs + r01 * ys, r10 * xs + r11 * ys};
+}
+
+}  // namespace LenticularFamily
+
+namespace LenticularFamily {
+
+Spherical DietrichHammerBlend::Inverse(const Vector2& p) const {
+    if (!(weight >= 0 && weight <= 1)) {
+        RunOnce(searcher->once, [this] {
+            searcher->inverter = TransformationInverter::Create(*owner, std::make_shared<DTFactory>(owner->GetShared(), *owner));
+        });
+        return PolishInverse(*this, p, searcher->inverter->Inverse(p));
+    }
+    // The Hammer's inverse answers longitudes beyond pi for points off its map: refusals too.
+    Spherical answer;
+    if (weight == 0) {
+        answer = initial->Inverse(p);
+    } else if (weight == 1) {
+        answer = terminal->Inverse(p);
+    } else {
+        const double xs = i00 * p.x + i01 * p.y, ys = i10 * p.x + i11 * p.y;
+        const Spherical q = terminal->Inverse({weight * xs, weight * ys});
+        if (!InWorld(q)) return kNoPoint;
+        const Vector2 first = initial->Forward(q);
+        answer = initial->Inverse({invWeight * first.x, invWeight * first.y});
+    }
+    return InWorld(answer) ? answer : kNoPoint;
 }
 
 }  // namespace LenticularFamily

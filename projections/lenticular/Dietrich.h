@@ -20,8 +20,17 @@
 // terminal's. With J1, J2 the Jacobians of the two at the centre ([[x_lambda, x_phi],
 // [y_lambda, y_phi]]) and N(B) = B / sqrt(det B):  R = N(W I + (1-W) J1) N(W I + (1-W) J2^-1).
 // W = 0 and W = 1 are the components themselves.
+// For W in [0, 1] the inverse undoes these steps in turn: R^-1, shrunk by W, the terminal
+// inverse, the initial forward, enlarged by 1/W, the initial inverse. The shrunk image of a map
+// point lies on the map, so a plane point is off the homotopy's map exactly where one of the two
+// inverses refuses its point (or answers one off the globe): a refusal costs at most one numeric
+// inverse of a component, not a numeric search over the homotopy's own forward, each of whose
+// images takes one. Beyond [0, 1] the forward may reach the sphere through the Hammer inverse's
+// points off the globe, which no inverse of the terminal map returns: there the projection's
+// generic numeric inverse serves, polished by Newton's method on the forward.
 
 #include "projections/lenticular/LenticularFamily.h"
+#include "runtime/threads/RunOnce.h"
 
 namespace LenticularFamily {
 
@@ -41,19 +50,30 @@ inline constexpr const char* kInitialProjection = "Initial projection";
 inline constexpr const char* kTerminalWeight = "Weight of terminal projection";
 
 struct DietrichHammerBlend : Formulas {
-    static constexpr auto kHooks = kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain, kit::Hook::kRefine);
-    // The generic numeric inverse, polished by Newton's method on the forward.
-    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
+    static constexpr auto kHooks = kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain, kit::Hook::kInverse);
 
     // Throws ProjectionManagerError 1 when "Hammer" or "Dietrich-Kitada" is not registered.
     explicit DietrichHammerBlend(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const;
+    // The point whose image is p (above); kNoPoint off the map.
+    Spherical Inverse(const Vector2& p) const;
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 
     std::shared_ptr<IProjection> initial, terminal;
     double weight, invWeight;
     double r00, r01, r10, r11;  // R, applied to a column vector
+    double i00, i01, i10, i11;  // R^-1
+
+private:
+    // The generic numeric inverse of the projection that owns these formulas, made at its first
+    // use (weights beyond [0, 1] alone need it).
+    struct Searcher {
+        OnceFlag once;
+        std::shared_ptr<InverseTransformation> inverter;
+    };
+    const Projection* owner;
+    std::shared_ptr<Searcher> searcher = std::make_shared<Searcher>();
 };
 
 }  // namespace LenticularFamily

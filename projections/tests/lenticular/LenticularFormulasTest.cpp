@@ -318,6 +318,38 @@ TEST(LenticularFormulas, HomotopyEndsAreItsComponentsAndItsCentreKeepsArea) {
     EXPECT_NEAR(d.lambda.x * d.phi.y - d.phi.x * d.lambda.y, 1, 1e-7);
 }
 
+// The homotopy inverts through its components' inverses: for either order and weights at, between
+// and beyond the ends, points of the globe come back, and plane points beyond the rim are refused
+// even where a component's own inverse answers a longitude beyond pi (the Hammer's, off its map).
+TEST(LenticularFormulas, HomotopyInverseUndoesTheForwardAndRefusesPointsBeyondTheRim) {
+    const Spherical points[] = {{0, 0, 0}, {0.6, -2.2, 0}, {-1.2, 3.1, 0}, {1.5707, 0.4, 0}, {0.1, -kPi, 0}, {-0.9, 1e-9, 0}};
+    for (std::uint16_t initial : {0, 1}) {
+        for (double weight : {0.0, 0.3, 0.5, 1.0, 1.2}) {
+            // Beyond the ends the Hammer first is the order whose images the chain cannot reach.
+            if (weight > 1 && initial == 0) continue;
+            SCOPED_TRACE(::testing::Message() << "initial " << initial << " weight " << weight);
+            const auto map = Map("Dietrich-Hammer homotopy", {{"Initial projection", double(initial)}, {"Weight of terminal projection", weight}});
+            for (const Spherical& p : points) {
+                const Vector2 v = map->Forward(p);
+                if (weight > 1 && !v.IsValid()) continue;  // beyond the ends not every point has an image
+                const Spherical back = map->Inverse(v);
+                ASSERT_TRUE(Spherical::IsValid(back)) << p.latitude << " " << p.longitude;
+                const Vector2 w = map->Forward(back);
+                EXPECT_NEAR(w.x, v.x, 1e-12);
+                EXPECT_NEAR(w.y, v.y, 1e-12);
+            }
+            // Beyond the equator's ends and the poles, 1 % outwards (beyond the ends the generic
+            // search serves, whose refusals the catalogue's sweep covers).
+            if (weight > 1) continue;
+            for (const Spherical& rim : {Spherical{0, kPi, 0}, Spherical{0, -kPi, 0}, Spherical{kHalfPi, 0, 0}, Spherical{-kHalfPi, 2, 0}}) {
+                const Vector2 v = map->Forward(rim) * 1.01;
+                const Spherical s = map->Inverse(v);
+                EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << v << " -> " << s.latitude << " " << s.longitude;
+            }
+        }
+    }
+}
+
 TEST(LenticularFormulas, KissLipsMeetAlongTheEquator) {
     const auto kiss = Map("kiss");
     for (double lambda : {0.3, 1.7, -3.0}) {
