@@ -231,6 +231,8 @@ function(lum_test_program exe dir)
   # sources share batches instead, so that a folder of one or two files does not parse the
   # headers alone: there each source's data folder is defined again before it in its batch, and
   # it finds its area's headers beside it, as every source includes them (by name, in quotes).
+  # A build of a few test files (LUM_TEST_ONLY) keeps to the areas' own batches: shared batches
+  # of another choice of files would put together sources never compiled together before.
   set(areas)
   foreach(src ${tsrcs})
     get_filename_component(area ${src} DIRECTORY)
@@ -246,7 +248,7 @@ function(lum_test_program exe dir)
     # command line, so the compiler cache serves a clone in another folder.
     file(RELATIVE_PATH rel_area ${PROJECT_SOURCE_DIR} ${area})
     list(LENGTH area_srcs area_size)
-    if(LUM_UNITY AND area_size LESS LUM_UNITY_SMALL_AREA)
+    if(LUM_UNITY AND NOT LUM_TEST_ONLY AND area_size LESS LUM_UNITY_SMALL_AREA)
       foreach(src ${area_srcs})
         set_property(SOURCE ${src} PROPERTY LUM_TEST_AREA ${area})
         set_property(SOURCE ${src} PROPERTY LUM_UNITY_PROLOGUE
