@@ -312,7 +312,10 @@ Spherical InvertSource(const Resources& r, double column, double row) {
 // which are then set. The flags compare x + y with 6 f and x y f with 0.01; the lengths and the
 // cross product are bounded by the triangle inequality, and a decision asks for a margin of 1e-9
 // of the terms compared, far beyond the few ulps Footprint's arithmetic can move them.
-bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongated, bool& tiny) noexcept {
+// `wantElongated` false: only the wide mode reads the elongated flag, so elsewhere it is left
+// false and only tiny has to be decided (a footprint near a square, whose points' errors leave
+// x + y against 6 f open, is then decided all the same).
+bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated, bool& tiny) noexcept {
     if (IsNaN(d1) || IsNaN(d2)) {
         elongated = true;
         tiny = false;
@@ -324,7 +327,9 @@ bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongat
     const double cross = std::abs(d1.x * d2.y - d1.y * d2.x), crossError = (n1 * e2 + n2 * e1 + e1 * e2) * (1 + 1e-12) + 1e-12 * n1 * n2;
     const double lowF = std::max(0.0, cross - crossError), highF = cross + crossError;
     const double lowSum = low1 * low1 + low2 * low2, highSum = high1 * high1 + high2 * high2;
-    if (lowSum > 6 * highF * (1 + 1e-9) && lowSum > 1e-200)
+    if (!wantElongated)
+        elongated = false;
+    else if (lowSum > 6 * highF * (1 + 1e-9) && lowSum > 1e-200)
         elongated = true;
     else if (highSum < 6 * lowF * (1 - 1e-9))
         elongated = false;
@@ -370,7 +375,9 @@ public:
         if (up || across) {
             const Vector2 d1 = up ? up->offset : fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
             const Vector2 d2 = across ? across->offset : fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
-            if (FootprintWithin(d1, up ? up->error : 0, d2, across ? across->error : 0, fElongated, fTiny)) return;
+            if (FootprintWithin(d1, up ? up->error : 0, d2, across ? across->error : 0, r.mode == Filtering::kAntialiasedWide, fElongated,
+                                fTiny))
+                return;
         }
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
@@ -487,7 +494,7 @@ private:
     std::vector<Sample>& fSamples;
     Vector2 fFraction;
     Vector2 fDestination;
-    bool fElongated = false;
+    bool fElongated = false;  // decided in the wide mode only, the one mode that reads it
     bool fTiny = false;
     const SourceCells* fCells = nullptr;
     GridLocale::Cell fStart{0, 0};
