@@ -279,12 +279,18 @@ private:
     std::uint32_t fInnerWide = 0, fInnerHigh = 0;
 };
 
-// The source cell's coverage by the source range map (0 off the map); `cells`, when given, the
-// cells taken as covered without asking.
-double SourceCoverage(const Resources& r, const SourceCells* cells, const GridLocale::Cell& cell) {
-    if (cells != nullptr && cells->Inner(cell)) return 1;
+// The source cell's coverage asked of the source range map (0 off the map).
+[[gnu::noinline]] double MapCellCoverage(const Resources& r, const GridLocale::Cell& cell) {
     if (cell.x < 0 || cell.y < 0) return 0;
     return r.context.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
+}
+
+// The source cell's coverage by the source range map (0 off the map); `cells`, when given, the
+// cells taken as covered without asking. Inline, with the map's question out of line: the fill
+// asks it of every cell it meets, nearly all of them inner ones.
+inline double SourceCoverage(const Resources& r, const SourceCells* cells, const GridLocale::Cell& cell) {
+    if (cells != nullptr && cells->Inner(cell)) return 1;
+    return MapCellCoverage(r, cell);
 }
 
 // The source projection's inverse of a source pixel position.
