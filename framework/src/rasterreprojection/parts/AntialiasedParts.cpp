@@ -596,7 +596,7 @@ public:
                 if (fCells.InnerBlock(s.cell)) {
                     // Every neighbour covered and inside the image.
                     if constexpr (Bits == 8 && Count == 4) {
-                        sum = AddBlockPacked(s.cell, kernel, values);
+                        sum = AddBlockPacked(s.cell, values);
                     } else {
                         for (int dr = -1; dr <= 1; ++dr)
                             for (int dc = -1; dc <= 1; ++dc) {
@@ -693,12 +693,16 @@ public:
 
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
-    // mostly share one offset (the fraction of its start), so the last one is kept.
+    // mostly share one offset (the fraction of its start), so the last one is kept, with its
+    // weights other than 0 in their order (fTaps).
     const double* Kernel(double offsetX, double offsetY) {
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
             KernelWeights(offsetX, offsetY, fR.inverseRadiusSquared, fKernel);
+            fTapCount = 0;
+            for (int k = 0; k < 9; ++k)
+                if (fKernel[k] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), fKernel[k]};
         }
         return fKernel;
     }
@@ -742,25 +746,23 @@ private:
         return pixel;
     }
 
-    // Add over the 3 x 3 block around an inner block's cell, rows first, of the kernel's weights
-    // other than 0, four 8-bit channels two side by side, each lane as Add takes it, into
-    // `values` (all 0 before); the weights' sum.
-    double AddBlockPacked(const GridLocale::Cell& cell, const double* kernel, double* values) const {
+    // Add over the 3 x 3 block around an inner block's cell, rows first, of the last kernel's
+    // weights other than 0 (fTaps), four 8-bit channels two side by side, each lane as Add takes
+    // it, into `values` (all 0 before); the weights' sum.
+    double AddBlockPacked(const GridLocale::Cell& cell, double* values) const {
         const __m128i zero = _mm_setzero_si128();
         const __m128d scale = _mm_set1_pd(1.0 / 255);
         __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
         double sum = 0;
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                const double v = kernel[3 * (dr + 1) + dc + 1];
-                if (v == 0) continue;
-                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dc, cell.y + dr}));
-                const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
-                const __m128d weight = _mm_set1_pd(v);
-                low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
-                high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
-                sum += v;
-            }
+        for (int t = 0; t < fTapCount; ++t) {
+            const Tap& tap = fTaps[t];
+            const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + tap.dx, cell.y + tap.dy}));
+            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
+            const __m128d weight = _mm_set1_pd(tap.weight);
+            low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
+            high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
+            sum += tap.weight;
+        }
         _mm_storeu_pd(values, low);
         _mm_storeu_pd(values + 2, high);
         return sum;
@@ -780,6 +782,12 @@ private:
     std::vector<double> fDistances, fWeights;
     double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
     double fKernel[9] = {};
+    struct Tap {
+        std::int8_t dx, dy;
+        double weight;
+    };
+    Tap fTaps[9] = {};
+    int fTapCount = 0;
 };
 
 std::uint16_t Channel16(double value) noexcept {
