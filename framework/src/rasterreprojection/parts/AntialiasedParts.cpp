@@ -782,6 +782,7 @@ private:
     std::vector<double> fDistances, fWeights;
     double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
     double fKernel[9] = {};
+    // A weight of the last kernel other than 0, at neighbour (cell.x + dx, cell.y + dy).
     struct Tap {
         std::int8_t dx, dy;
         double weight;
