@@ -542,6 +542,22 @@ public:
     }
     void insert(const GridLocale::Cell& c) { testAndInsert(c); }
 
+    // Adds `left` and the two cells to its right, where all three lie in the window: bit d is
+    // set where cell left.x + d was absent. -1, nothing added, where they do not.
+    int claimThree(const GridLocale::Cell& left) noexcept {
+        const std::uint32_t u = static_cast<std::uint32_t>(left.x) - static_cast<std::uint32_t>(fOrigin.x) + kHalf;
+        const std::uint32_t v = static_cast<std::uint32_t>(left.y) - static_cast<std::uint32_t>(fOrigin.y) + kHalf;
+        if (u > kSide - 3 || v >= kSide) return -1;
+        const std::uint64_t row = std::uint64_t{1} << v;
+        if ((fRowsUsed & row) == 0) {
+            fRowsUsed |= row;
+            fRows[v] = 0;
+        }
+        const auto present = static_cast<int>(fRows[v] >> u & 7u);
+        fRows[v] |= std::uint64_t{7} << u;
+        return ~present & 7;
+    }
+
 private:
     static constexpr std::uint32_t kSide = 64, kHalf = 32;
     GridLocale::OverflowSet& fLent;
