@@ -46,8 +46,10 @@ public:
     // The same fill over the caller's own filter type and visited set, for a caller that fills
     // once per pixel: a filter of a final class is called directly, and `visited` (an empty set
     // of the caller's choice with testAndInsert and insert as here) may suit its regions better
-    // than the map's 256 x 256 window. `stack` is cleared first. The same cells are classified
-    // in the same order as by FloodFill.
+    // than the map's 256 x 256 window; where it also has claimThree(left) (adds the cell and the
+    // two to its right, answering which of the three were absent as bits 0 to 2, or -1, adding
+    // nothing, where it cannot take them at once) the fill asks it a row of neighbours at a time.
+    // `stack` is cleared first. The same cells are classified in the same order as by FloodFill.
     template <class Filter, class Visited>
     static void FloodFillWith(const Cell& start, Filter& filter, std::vector<Cell>& stack, Visited& visited);
 
@@ -98,16 +100,30 @@ void GridLocaleMap::FloodFillWith(const Cell& start, Filter& filter, std::vector
 
         Cell edges[8];
         int edgeCount = 0;
+        const auto classify = [&](const Cell& n) {
+            switch (filter.Classify(n)) {
+            case GridLocale::kHit: stack.push_back(n); break;
+            case GridLocale::kEdge: edges[edgeCount++] = n; break;
+            default: break;
+            }
+        };
         for (std::int32_t dy = -1; dy <= 1; ++dy) {
+            // A set that takes a row's three neighbours at once tells which were new; they are
+            // then classified in the same order as one by one (a classification never reads
+            // the set). The cell itself, present since it was pushed, is never new.
+            if constexpr (requires(Visited& v, const Cell& x) { v.claimThree(x); }) {
+                const int fresh = visited.claimThree(GridLocale::Offset(c, -1, dy));
+                if (fresh >= 0) {
+                    for (std::int32_t dx = -1; dx <= 1; ++dx)
+                        if ((fresh >> (dx + 1) & 1) != 0 && (dx != 0 || dy != 0)) classify(GridLocale::Offset(c, dx, dy));
+                    continue;
+                }
+            }
             for (std::int32_t dx = -1; dx <= 1; ++dx) {
                 if (dx == 0 && dy == 0) continue;
                 const Cell n = GridLocale::Offset(c, dx, dy);
                 if (visited.testAndInsert(n)) continue;
-                switch (filter.Classify(n)) {
-                case GridLocale::kHit: stack.push_back(n); break;
-                case GridLocale::kEdge: edges[edgeCount++] = n; break;
-                default: break;
-                }
+                classify(n);
             }
         }
 

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,7 @@ public:
 
     HitResult Classify(const Cell& c) override {
         ++fClassified[c];
+        fOrder.push_back(c);
         if (c.y < 0 || c.y >= Height()) return GridLocale::kMiss;
         if (c.x < 0 || c.x >= Width()) return fEdges ? GridLocale::kEdge : GridLocale::kMiss;
         if (fRows[c.y][c.x] != '#') return GridLocale::kMiss;
@@ -195,6 +198,7 @@ public:
     std::vector<std::string> fRows;
     bool fEdges = true;
     std::map<Cell, int> fClassified;
+    std::vector<Cell> fOrder;
     std::set<Cell> fTaken;
     int fJumps = 0;
 };
@@ -289,6 +293,45 @@ TEST(GridLocaleFloodFill, LargeRegionWithLentStorage) {
         ExpectEachClassifiedOnce(filter);
         EXPECT_TRUE(stack.empty());
         EXPECT_GT(overflow.size(), 0u);
+    }
+}
+
+// A visited set that takes three cells of a row at once only where the leftmost one's x is
+// even, so that a fill mixes both ways of asking.
+class RowClaimingSet {
+public:
+    bool testAndInsert(const Cell& c) { return !fCells.insert(c).second; }
+    void insert(const Cell& c) { fCells.insert(c); }
+    int claimThree(const Cell& left) {
+        if (left.x % 2 != 0) return -1;
+        int fresh = 0;
+        for (int d = 0; d < 3; ++d)
+            if (!testAndInsert(GridLocale::Offset(left, d, 0))) fresh |= 1 << d;
+        return fresh;
+    }
+
+private:
+    std::set<Cell> fCells;
+};
+
+TEST(GridLocaleFloodFill, RowsClaimedAtOnceClassifyInTheSameOrder) {
+    const std::vector<std::vector<std::string>> pictures = {
+        {"##..##", "##..##", "#....#"},  // joined across the edge only
+        {".#.#.", "##.##", "#####", ".#.#."},
+        {"###", "#.#", "###"},  // a ring around a hole
+    };
+    for (const auto& rows : pictures) {
+        for (int startColumn = 0; startColumn < static_cast<int>(rows[0].size()); ++startColumn) {
+            PictureFilter one(rows), rowwise(rows);
+            GridLocaleMap::FloodFill({startColumn, 1}, one);
+            std::vector<Cell> stack;
+            RowClaimingSet visited;
+            GridLocaleMap::FloodFillWith(Cell{startColumn, 1}, rowwise, stack, visited);
+            EXPECT_EQ(rowwise.fOrder, one.fOrder) << rows[0] << " from " << startColumn;
+            EXPECT_EQ(rowwise.fTaken, one.fTaken);
+            EXPECT_EQ(rowwise.fJumps, one.fJumps);
+            ExpectEachClassifiedOnce(rowwise);
+        }
     }
 }
 

@@ -279,12 +279,18 @@ private:
     std::uint32_t fInnerWide = 0, fInnerHigh = 0;
 };
 
-// The source cell's coverage by the source range map (0 off the map); `cells`, when given, the
-// cells taken as covered without asking.
-double SourceCoverage(const Resources& r, const SourceCells* cells, const GridLocale::Cell& cell) {
-    if (cells != nullptr && cells->Inner(cell)) return 1;
+// The source cell's coverage asked of the source range map (0 off the map).
+[[gnu::noinline]] double MapCellCoverage(const Resources& r, const GridLocale::Cell& cell) {
     if (cell.x < 0 || cell.y < 0) return 0;
     return r.context.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
+}
+
+// The source cell's coverage by the source range map (0 off the map); `cells`, when given, the
+// cells taken as covered without asking. Inline, with the map's question out of line: the fill
+// asks it of every cell it meets, nearly all of them inner ones.
+inline double SourceCoverage(const Resources& r, const SourceCells* cells, const GridLocale::Cell& cell) {
+    if (cells != nullptr && cells->Inner(cell)) return 1;
+    return MapCellCoverage(r, cell);
 }
 
 // The source projection's inverse of a source pixel position.
@@ -312,7 +318,10 @@ Spherical InvertSource(const Resources& r, double column, double row) {
 // which are then set. The flags compare x + y with 6 f and x y f with 0.01; the lengths and the
 // cross product are bounded by the triangle inequality, and a decision asks for a margin of 1e-9
 // of the terms compared, far beyond the few ulps Footprint's arithmetic can move them.
-bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongated, bool& tiny) noexcept {
+// `wantElongated` false: only the wide mode reads the elongated flag, so elsewhere it is left
+// false and only tiny has to be decided (a footprint near a square, whose points' errors leave
+// x + y against 6 f open, is then decided all the same).
+bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated, bool& tiny) noexcept {
     if (IsNaN(d1) || IsNaN(d2)) {
         elongated = true;
         tiny = false;
@@ -324,7 +333,9 @@ bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool& elongat
     const double cross = std::abs(d1.x * d2.y - d1.y * d2.x), crossError = (n1 * e2 + n2 * e1 + e1 * e2) * (1 + 1e-12) + 1e-12 * n1 * n2;
     const double lowF = std::max(0.0, cross - crossError), highF = cross + crossError;
     const double lowSum = low1 * low1 + low2 * low2, highSum = high1 * high1 + high2 * high2;
-    if (lowSum > 6 * highF * (1 + 1e-9) && lowSum > 1e-200)
+    if (!wantElongated)
+        elongated = false;
+    else if (lowSum > 6 * highF * (1 + 1e-9) && lowSum > 1e-200)
         elongated = true;
     else if (highSum < 6 * lowF * (1 - 1e-9))
         elongated = false;
@@ -370,7 +381,9 @@ public:
         if (up || across) {
             const Vector2 d1 = up ? up->offset : fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
             const Vector2 d2 = across ? across->offset : fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
-            if (FootprintWithin(d1, up ? up->error : 0, d2, across ? across->error : 0, fElongated, fTiny)) return;
+            if (FootprintWithin(d1, up ? up->error : 0, d2, across ? across->error : 0, r.mode == Filtering::kAntialiasedWide, fElongated,
+                                fTiny))
+                return;
         }
         const Vector2 d1 = fCarrier.Carry({exact.x, exact.y + 1}, SourceCarrier::Use::kRemember) - fDestination;
         const Vector2 d2 = fCarrier.Carry({exact.x + 1, exact.y}, SourceCarrier::Use::kRemember) - fDestination;
@@ -487,7 +500,7 @@ private:
     std::vector<Sample>& fSamples;
     Vector2 fFraction;
     Vector2 fDestination;
-    bool fElongated = false;
+    bool fElongated = false;  // decided in the wide mode only, the one mode that reads it
     bool fTiny = false;
     const SourceCells* fCells = nullptr;
     GridLocale::Cell fStart{0, 0};
@@ -528,6 +541,22 @@ public:
         return fFar->testAndInsert(c);
     }
     void insert(const GridLocale::Cell& c) { testAndInsert(c); }
+
+    // Adds `left` and the two cells to its right, where all three lie in the window: bit d is
+    // set where cell left.x + d was absent. -1, nothing added, where they do not.
+    int claimThree(const GridLocale::Cell& left) noexcept {
+        const std::uint32_t u = static_cast<std::uint32_t>(left.x) - static_cast<std::uint32_t>(fOrigin.x) + kHalf;
+        const std::uint32_t v = static_cast<std::uint32_t>(left.y) - static_cast<std::uint32_t>(fOrigin.y) + kHalf;
+        if (u > kSide - 3 || v >= kSide) return -1;
+        const std::uint64_t row = std::uint64_t{1} << v;
+        if ((fRowsUsed & row) == 0) {
+            fRowsUsed |= row;
+            fRows[v] = 0;
+        }
+        const auto present = static_cast<int>(fRows[v] >> u & 7u);
+        fRows[v] |= std::uint64_t{7} << u;
+        return ~present & 7;
+    }
 
 private:
     static constexpr std::uint32_t kSide = 64, kHalf = 32;
@@ -583,7 +612,7 @@ public:
                 if (fCells.InnerBlock(s.cell)) {
                     // Every neighbour covered and inside the image.
                     if constexpr (Bits == 8 && Count == 4) {
-                        sum = AddBlockPacked(s.cell, kernel, values);
+                        sum = AddBlockPacked(s.cell, values);
                     } else {
                         for (int dr = -1; dr <= 1; ++dr)
                             for (int dc = -1; dc <= 1; ++dc) {
@@ -680,12 +709,16 @@ public:
 
 private:
     // The 3 x 3 neighbours' weights around a sub-pixel offset, rows first. A pixel's samples
-    // mostly share one offset (the fraction of its start), so the last one is kept.
+    // mostly share one offset (the fraction of its start), so the last one is kept, with its
+    // weights other than 0 in their order (fTaps).
     const double* Kernel(double offsetX, double offsetY) {
         if (offsetX != fKernelX || offsetY != fKernelY) {
             fKernelX = offsetX;
             fKernelY = offsetY;
             KernelWeights(offsetX, offsetY, fR.inverseRadiusSquared, fKernel);
+            fTapCount = 0;
+            for (int k = 0; k < 9; ++k)
+                if (fKernel[k] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), fKernel[k]};
         }
         return fKernel;
     }
@@ -729,25 +762,23 @@ private:
         return pixel;
     }
 
-    // Add over the 3 x 3 block around an inner block's cell, rows first, of the kernel's weights
-    // other than 0, four 8-bit channels two side by side, each lane as Add takes it, into
-    // `values` (all 0 before); the weights' sum.
-    double AddBlockPacked(const GridLocale::Cell& cell, const double* kernel, double* values) const {
+    // Add over the 3 x 3 block around an inner block's cell, rows first, of the last kernel's
+    // weights other than 0 (fTaps), four 8-bit channels two side by side, each lane as Add takes
+    // it, into `values` (all 0 before); the weights' sum.
+    double AddBlockPacked(const GridLocale::Cell& cell, double* values) const {
         const __m128i zero = _mm_setzero_si128();
         const __m128d scale = _mm_set1_pd(1.0 / 255);
         __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
         double sum = 0;
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                const double v = kernel[3 * (dr + 1) + dc + 1];
-                if (v == 0) continue;
-                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dc, cell.y + dr}));
-                const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
-                const __m128d weight = _mm_set1_pd(v);
-                low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
-                high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
-                sum += v;
-            }
+        for (int t = 0; t < fTapCount; ++t) {
+            const Tap& tap = fTaps[t];
+            const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + tap.dx, cell.y + tap.dy}));
+            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
+            const __m128d weight = _mm_set1_pd(tap.weight);
+            low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
+            high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
+            sum += tap.weight;
+        }
         _mm_storeu_pd(values, low);
         _mm_storeu_pd(values + 2, high);
         return sum;
@@ -767,6 +798,13 @@ private:
     std::vector<double> fDistances, fWeights;
     double fKernelX = 0, fKernelY = 0;  // (0, 0) never asks for a kernel
     double fKernel[9] = {};
+    // A weight of the last kernel other than 0, at neighbour (cell.x + dx, cell.y + dy).
+    struct Tap {
+        std::int8_t dx, dy;
+        double weight;
+    };
+    Tap fTaps[9] = {};
+    int fTapCount = 0;
 };
 
 std::uint16_t Channel16(double value) noexcept {

@@ -20,6 +20,11 @@ namespace {
 
 std::atomic<bool> gShortcuts{true};
 
+// A pixel takes the last predictions made from a round trip's first vector again where its start
+// cell lies within this many cells of that start on each axis (PredictFromTurned): in the rows of
+// many samples a pixel's start often lies two cells from the last one's.
+constexpr std::int32_t kKeptReach = 2;
+
 // The closed form of a full projection's class (kNone without a class).
 IProjection::AxesForm ClassForm(const IFullProjection& projection) {
     const std::shared_ptr<const IProjection> c = projection.GetProjectionClass();
@@ -541,17 +546,20 @@ void SourceCarrier::PlaceSteps() noexcept {
 //
 // The predictions so made hold for every position, not only for the pixel's own (they bound the
 // class's image of a source position from the position itself, or of a turned vector from the
-// vector), and the near bound for every position within three cells' steps of the start they
-// were made from. So a pixel whose start cell lies within one cell of that start, on each axis,
-// takes them again: its own start's image is still Q within its round trip's bound, and its
-// eight neighbours (at most two cells and a fraction from its start, under three from the
-// kept one) are screened against the near bound as before. Only what depends on the pixel's
+// vector; each position's bound is taken at its own distance from the start they were made
+// from), and the near bound for every position within three cells' steps of that start. So a
+// pixel whose start cell lies within kKeptReach cells of that start, on each axis, takes them
+// again: its own start's image is still Q within its round trip's bound, and its eight
+// neighbours are screened against the near bound where they lie within its length (all of them
+// where the start cell is next to the kept one: at most two cells and a fraction from the kept
+// start position) and against their own bounds farther away. Only what depends on the pixel's
 // centre is made again (PlaceSteps).
 bool SourceCarrier::PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0) {
     const std::optional<double> error = StartImageError(u0, startImage);
     if (!error) return false;
-    if (fKept && static_cast<std::uint32_t>(fStart.x - fKeptStart.x + 1) <= 2u &&
-        static_cast<std::uint32_t>(fStart.y - fKeptStart.y + 1) <= 2u) {
+    constexpr auto kKeptSpan = static_cast<std::uint32_t>(2 * kKeptReach);
+    if (fKept && static_cast<std::uint32_t>(fStart.x - fKeptStart.x + kKeptReach) <= kKeptSpan &&
+        static_cast<std::uint32_t>(fStart.y - fKeptStart.y + kKeptReach) <= kKeptSpan) {
         fPredicts = true;
         LeaveStartOut(startImage, *error);
         PlaceSteps();

@@ -580,13 +580,14 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
   }
 }
 
-// A pixel whose start cell lies next to the last one's takes again the predictions the carrier
-// last made from a round trip's first vector. Walks of pixels along straight lines over the
-// source, a fifth of a cell to two cells apart (so that some starts lie next to the last one and
-// some do not), all over the turned Mercators, with discs of the job's radius and up to four
-// times it: the start, the footprint points and every position the carrier proves to miss hold
-// against the chain as for pixels begun on their own; and the same pixels begun in a shuffled
-// order, each predicted afresh, prove hardly more.
+// A pixel whose start cell lies within two cells of the last one's takes again the predictions
+// the carrier last made from a round trip's first vector. Walks of pixels along straight lines
+// over the source, a fifth of a cell to nearly four cells apart (so that some starts lie that
+// near the last one and some do not), all over the turned Mercators, with discs of the job's
+// radius and up to four times it: the start, the footprint points and every position the
+// carrier proves to miss hold against the chain as for pixels begun on their own; and the same
+// pixels begun in a shuffled order, each predicted afresh, prove a few in a hundred more at
+// most (a prediction taken again two cells from where it was made is looser there).
 TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
   for (int source = 0; source < 3; ++source) {
     SCOPED_TRACE(kSourceNames[source]);
@@ -604,7 +605,7 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
         std::vector<Pixel> pixels;
         for (int walk = 0; walk < 1000; ++walk) {
             const Vector2 from(-0.5 + world.width * unit(random), -0.5 + world.height * unit(random));
-            const double angle = 2 * kPi * unit(random), step = 0.2 + 1.8 * unit(random);
+            const double angle = 2 * kPi * unit(random), step = 0.2 + 3.6 * unit(random);
             const double r2 = r.radiusSquared * (walk % 3 == 0 ? 1 + 15 * unit(random) : 1);
             for (int k = 0; k < 10; ++k) {
                 const Vector2 q = plane(Vector2(from.x + k * step * std::cos(angle), from.y + k * step * std::sin(angle)));
@@ -647,7 +648,7 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
                     static_cast<unsigned long long>(alone.proven), static_cast<unsigned long long>(walks.footprints),
                     static_cast<unsigned long long>(alone.footprints), walks.worstFootprint);
         EXPECT_EQ(walkStarts, aloneStarts);
-        EXPECT_GE(walks.proven, alone.proven - alone.proven / 50);
+        EXPECT_GE(walks.proven, alone.proven - alone.proven / 25);
     });
   }
 }
