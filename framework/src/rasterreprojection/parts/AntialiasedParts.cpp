@@ -634,7 +634,11 @@ public:
             if (shifted != nullptr && (shifted->offsetX != fKernelX || shifted->offsetY != fKernelY))
                 taps = KernelSquares(shifted->offsetX, shifted->offsetY, fR.inverseRadiusSquared, fDistances.data() + n, places);
             Weights(fDistances.data(), fWeights.data(), n + taps, fR.inverseRadiusSquared);
-            for (std::size_t k = 0; k < n; ++k) samples[k].weight = fWeights[k];
+            // The total as the samples come, as each is weighed.
+            for (std::size_t k = 0; k < n; ++k) {
+                samples[k].weight = fWeights[k];
+                total += fWeights[k];
+            }
             if (taps != 0) {
                 fKernelX = shifted->offsetX;
                 fKernelY = shifted->offsetY;
@@ -642,7 +646,6 @@ public:
                 for (std::size_t m = 0; m < taps; ++m) fKernel[places[m]] = fWeights[n + m];
                 KeepTaps();
             }
-            for (const Sample& s : samples) total += s.weight;
         }
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
         for (const Sample& s : samples) {
