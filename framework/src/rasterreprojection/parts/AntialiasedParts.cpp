@@ -216,6 +216,30 @@ void WeighSlots(const KernelAxis* const* columns, const KernelAxis* const* rows,
     for (std::size_t m = 0; m < inside; ++m) w[at[m]] = got[m];
 }
 
+// The squared distances (rows' part first) of the neighbours of the 3 x 3 kernel around a
+// sub-pixel offset that can weigh, into d2, each with its place in the kernel (rows first); their
+// count. Where the axes leave at most 2 x 2 neighbours only those are given; every other one lies
+// a radius or more away along an axis alone, so its weight is 0.
+std::size_t KernelSquares(double offsetX, double offsetY, double inverseRadiusSquared, double d2[9], std::uint8_t places[9]) noexcept {
+    const KernelAxis columns = MakeKernelAxis(offsetX, inverseRadiusSquared), rows = MakeKernelAxis(offsetY, inverseRadiusSquared);
+    std::size_t n = 0;
+    if (columns.cells - 1 < 2 && rows.cells - 1 < 2) {
+        for (int k = 0; k < 4; ++k)
+            if (columns.used[k & 1] != 0 && rows.used[k >> 1] != 0) {
+                d2[n] = rows.squared[k >> 1] + columns.squared[k & 1];
+                places[n++] = static_cast<std::uint8_t>(3 * (rows.cell[k >> 1] + 1) + columns.cell[k & 1] + 1);
+            }
+        return n;
+    }
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+            d2[n] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
+            places[n] = static_cast<std::uint8_t>(n);
+            ++n;
+        }
+    return n;
+}
+
 // The fill records a sample's squared distance; its kernel weight is weighed when the pixel is
 // averaged, and only where the mean depends on it (see Accumulator::Run).
 struct Sample {
@@ -592,12 +616,36 @@ public:
         const bool alone = samples.size() == 1 && samples[0].distance2 * fR.inverseRadiusSquared < kSurelyWeighed;
         double total = 0, used = 0;
         if (!alone) {
-            fDistances.resize(samples.size());
-            fWeights.resize(samples.size());
-            for (std::size_t k = 0; k < samples.size(); ++k) fDistances[k] = samples[k].distance2;
-            Weights(fDistances.data(), fWeights.data(), samples.size(), fR.inverseRadiusSquared);
-            for (std::size_t k = 0; k < samples.size(); ++k) samples[k].weight = fWeights[k];
-            for (const Sample& s : samples) total += s.weight;
+            // The kernel that the first sample at an offset other than (0, 0) asks for below, when
+            // it is not the last one, is weighed in the same pass as the samples: its weights are
+            // the same bits either way, and one pass fills the pairs better than two.
+            const std::size_t n = samples.size();
+            fDistances.resize(n + 9);
+            fWeights.resize(n + 9);
+            for (std::size_t k = 0; k < n; ++k) fDistances[k] = samples[k].distance2;
+            const Sample* shifted = nullptr;
+            for (const Sample& s : samples)
+                if (s.offsetX != 0 || s.offsetY != 0) {
+                    shifted = &s;
+                    break;
+                }
+            std::uint8_t places[9];
+            std::size_t taps = 0;
+            if (shifted != nullptr && (shifted->offsetX != fKernelX || shifted->offsetY != fKernelY))
+                taps = KernelSquares(shifted->offsetX, shifted->offsetY, fR.inverseRadiusSquared, fDistances.data() + n, places);
+            Weights(fDistances.data(), fWeights.data(), n + taps, fR.inverseRadiusSquared);
+            // The total as the samples come, as each is weighed.
+            for (std::size_t k = 0; k < n; ++k) {
+                samples[k].weight = fWeights[k];
+                total += fWeights[k];
+            }
+            if (taps != 0) {
+                fKernelX = shifted->offsetX;
+                fKernelY = shifted->offsetY;
+                std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
+                for (std::size_t m = 0; m < taps; ++m) fKernel[places[m]] = fWeights[n + m];
+                KeepTaps();
+            }
         }
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
         for (const Sample& s : samples) {
@@ -716,11 +764,16 @@ private:
             fKernelX = offsetX;
             fKernelY = offsetY;
             KernelWeights(offsetX, offsetY, fR.inverseRadiusSquared, fKernel);
-            fTapCount = 0;
-            for (int k = 0; k < 9; ++k)
-                if (fKernel[k] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), fKernel[k]};
+            KeepTaps();
         }
         return fKernel;
+    }
+
+    // fTaps from a new fKernel.
+    void KeepTaps() noexcept {
+        fTapCount = 0;
+        for (int k = 0; k < 9; ++k)
+            if (fKernel[k] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), fKernel[k]};
     }
 
     bool Inside(const GridLocale::Cell& c) const noexcept {
@@ -854,21 +907,12 @@ void Weights(const double* d2, double* weights, std::size_t n, double inverseRad
 }
 
 void KernelWeights(double offsetX, double offsetY, double inverseRadiusSquared, double kernel[9]) noexcept {
-    const KernelAxis columns = MakeKernelAxis(offsetX, inverseRadiusSquared), rows = MakeKernelAxis(offsetY, inverseRadiusSquared);
-    if (columns.cells - 1 < 2 && rows.cells - 1 < 2) {
-        // Only the at most 2 x 2 neighbours the axes leave can weigh.
-        const KernelAxis *column = &columns, *row = &rows;
-        alignas(16) double w[4];
-        WeighSlots(&column, &row, 1, inverseRadiusSquared, w);
-        std::fill(kernel, kernel + 9, 0.0);
-        for (int k = 0; k < 4; ++k)
-            if (columns.used[k & 1] != 0 && rows.used[k >> 1] != 0) kernel[3 * (rows.cell[k >> 1] + 1) + columns.cell[k & 1] + 1] = w[k];
-        return;
-    }
-    double d2[9];
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) d2[3 * (dr + 1) + dc + 1] = (dr - offsetY) * (dr - offsetY) + (dc - offsetX) * (dc - offsetX);
-    Weights(d2, kernel, 9, inverseRadiusSquared);
+    double d2[9], w[9];
+    std::uint8_t places[9];
+    const std::size_t n = KernelSquares(offsetX, offsetY, inverseRadiusSquared, d2, places);
+    Weights(d2, w, n, inverseRadiusSquared);
+    std::fill(kernel, kernel + 9, 0.0);
+    for (std::size_t m = 0; m < n; ++m) kernel[places[m]] = w[m];
 }
 
 double Weight(double d2, double inverseRadiusSquared) noexcept {
