@@ -248,16 +248,22 @@ TEST_F(ScriptInterfaceTest, ValuesWhoseObjectsAreGoneEndTheScript) {
                         "error('went on')\n"),
               Texts({"The operation was cancelled."}));
 
-    // The document closed while the script holds its values.
+    // The document closed while the script holds its values. The script says it holds them by
+    // resizing the document: closed before that, the script's first document.get would end it
+    // without a message (as below), which a busy machine's late script thread met.
     auto model = NewDocument(600, 400);
     AddSquare(model, 'A', Rect2(10, 20, 60, 70));
     std::weak_ptr<Model> watch = model;
     Texts errors = RunScriptAndAct(model,
                                    "local d = document.get()\n"
                                    "local item = d:get_page_items()[1]\n"
+                                   "d:set_size(601, 400)\n"
                                    "while not closed do sleep_milliseconds(10) closed = not pcall(d.get_size, d) end\n"
                                    "item:get_draw_rect()\n",
-                                   [&] { model.reset(); });
+                                   [&] {
+                                       EXPECT_TRUE(ScriptingTest::TickUntil([&] { return SizeOf(model).x == 601; }, 30));
+                                       model.reset();
+                                   });
     EXPECT_TRUE(watch.expired()) << "a script value kept the document alive";
     EXPECT_EQ(errors, Texts({"The operation was cancelled."}));
 
