@@ -1,8 +1,6 @@
 #include "projections/lenticular/Dietrich.h"
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
-#include "projection/inversion/TransformationInverter.h"
-#include "projection/object/ProjectionShared.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 
@@ -107,7 +105,7 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
 }
 
 DietrichHammerBlend::DietrichHammerBlend(const kit::Inputs& in)
-    : weight(in.parameters.Real(kTerminalWeight)), invWeight(1 / weight), owner(&in.projection) {
+    : weight(in.parameters.Real(kTerminalWeight)), invWeight(1 / weight) {
     const bool dietrichFirst = in.parameters.Choice(kInitialProjection) == 0;
     const auto datum = in.projection.GetDatum();
     auto curvature = std::make_shared<ProjectionParameterArray>();
@@ -150,17 +148,7 @@ Vector2 DietrichHammerBlend::Forward(const Spherical& p) const {
     return {r00 * xs + r01 * ys, r10 * xs + r11 * ys};
 }
 
-}  // namespace LenticularFamily
-
-namespace LenticularFamily {
-
 Spherical DietrichHammerBlend::Inverse(const Vector2& p) const {
-    if (!(weight >= 0 && weight <= 1)) {
-        RunOnce(searcher->once, [this] {
-            searcher->inverter = TransformationInverter::Create(*owner, std::make_shared<DTFactory>(owner->GetShared(), *owner));
-        });
-        return PolishInverse(*this, p, searcher->inverter->Inverse(p));
-    }
     // The Hammer's inverse answers longitudes beyond pi for points off its map: refusals too.
     Spherical answer;
     if (weight == 0) {

@@ -26,11 +26,11 @@
 // inverses refuses its point (or answers one off the globe): a refusal costs at most one numeric
 // inverse of a component, not a numeric search over the homotopy's own forward, each of whose
 // images takes one. Beyond [0, 1] the forward may reach the sphere through the Hammer inverse's
-// points off the globe, which no inverse of the terminal map returns: there the projection's
-// generic numeric inverse serves, polished by Newton's method on the forward.
+// points off the globe, which no inverse of the terminal map returns: there the inverse above
+// does not serve (InverseServes), and the projection's generic numeric inverse does, polished by
+// Newton's method on the forward (Refine).
 
 #include "projections/lenticular/LenticularFamily.h"
-#include "runtime/threads/RunOnce.h"
 
 namespace LenticularFamily {
 
@@ -50,30 +50,25 @@ inline constexpr const char* kInitialProjection = "Initial projection";
 inline constexpr const char* kTerminalWeight = "Weight of terminal projection";
 
 struct DietrichHammerBlend : Formulas {
-    static constexpr auto kHooks = kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks =
+        kit::Provides<DietrichHammerBlend>(kit::Hook::kInDomain, kit::Hook::kInverse, kit::Hook::kInverseServes, kit::Hook::kRefine);
 
     // Throws ProjectionManagerError 1 when "Hammer" or "Dietrich-Kitada" is not registered.
     explicit DietrichHammerBlend(const kit::Inputs& in);
 
     Vector2 Forward(const Spherical& p) const;
-    // The point whose image is p (above); kNoPoint off the map.
+    // The point whose image is p (above), for a weight in [0, 1]; kNoPoint off the map.
     Spherical Inverse(const Vector2& p) const;
+    // Whether Inverse serves this weight: in [0, 1].
+    bool InverseServes() const { return weight >= 0 && weight <= 1; }
+    // The generic numeric inverse (other weights), polished by Newton's method on the forward.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return FlatPoles(projection); }
 
     std::shared_ptr<IProjection> initial, terminal;
     double weight, invWeight;
     double r00, r01, r10, r11;  // R, applied to a column vector
     double i00, i01, i10, i11;  // R^-1
-
-private:
-    // The generic numeric inverse of the projection that owns these formulas, made at its first
-    // use (weights beyond [0, 1] alone need it).
-    struct Searcher {
-        OnceFlag once;
-        std::shared_ptr<InverseTransformation> inverter;
-    };
-    const Projection* owner;
-    std::shared_ptr<Searcher> searcher = std::make_shared<Searcher>();
 };
 
 }  // namespace LenticularFamily

@@ -27,18 +27,25 @@ while read -r folder allowed; do
 done < "$rules_file"
 
 # Sets `rule` to the index of the rule whose folder is the longest prefix of the path, or -1.
+# Every file of a folder has the same rule, so each folder is looked up once.
+declare -A rule_of_folder=()
 find_rule() {
-    local path="$1" best_len=0 i f
+    local path="$1" folder="${1%/*}/" best_len=0 i f
+    if [[ -n "${rule_of_folder[$folder]+set}" ]]; then rule="${rule_of_folder[$folder]}"; return; fi
     rule=-1
     for i in "${!rule_folders[@]}"; do
         f="${rule_folders[$i]}"
         if [[ "$path" == "$f"* && ${#f} -gt $best_len ]]; then rule=$i; best_len=${#f}; fi
     done
+    rule_of_folder[$folder]=$rule
 }
 
 # Sets `target` to where an include resolves, relative to the root; empty for an outside header.
+# A folder's files mostly include the same headers, so each folder and name is resolved once.
+declare -A resolved=()
 resolve() {
     local dir="$1" name="$2" r
+    if [[ -n "${resolved[$dir/$name]+set}" ]]; then target="${resolved[$dir/$name]}"; return; fi
     target=""
     if [[ -f "$root/$dir/$name" ]]; then target="$dir/$name"
     else
@@ -46,11 +53,13 @@ resolve() {
             if [[ -f "$root/$r/$name" ]]; then target="$r/$name"; break; fi
         done
     fi
-    [[ -z "$target" ]] && return
-    target="${target#./}"
-    if [[ "$target" == *..* || "$target" == *./* ]]; then
-        target="$(realpath -m --relative-to="$root" "$root/$target")"
+    if [[ -n "$target" ]]; then
+        target="${target#./}"
+        if [[ "$target" == *..* || "$target" == *./* ]]; then
+            target="$(realpath -m --relative-to="$root" "$root/$target")"
+        fi
     fi
+    resolved[$dir/$name]="$target"
 }
 
 allows() {
@@ -72,6 +81,23 @@ in_circle_free() {
     return 1
 }
 
+# The same header is included from many files of one layer, so each rule's verdict on a target,
+# and each folder's place in or out of the circle-free layers, is worked out once.
+declare -A verdict=() circle_free_folder=()
+allowed_by_rule() {
+    local key="$rule $target"
+    if [[ -z "${verdict[$key]+set}" ]]; then
+        if allows "${rule_allowed[$rule]}"; then verdict[$key]=0; else verdict[$key]=1; fi
+    fi
+    return "${verdict[$key]}"
+}
+folder_in_circle_free() {
+    if [[ -z "${circle_free_folder[$1]+set}" ]]; then
+        if in_circle_free "$1/"; then circle_free_folder[$1]=0; else circle_free_folder[$1]=1; fi
+    fi
+    return "${circle_free_folder[$1]}"
+}
+
 # One include per pair of folders (the including file's and the included file's), for the circle
 # check: "from to" -> "file:line includes name".
 declare -A folder_edges=()
@@ -79,6 +105,7 @@ declare -A folder_edges=()
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"]'
 violations=0
 cd "$root"
+files=()
 while IFS= read -r -d '' rel; do
     rel="${rel#./}"
     find_rule "$rel"
@@ -87,28 +114,39 @@ while IFS= read -r -d '' rel; do
         violations=$((violations + 1))
         continue
     fi
-    allowed="${rule_allowed[$rule]}"
-    dir="${rel%/*}"
-    line=0
-    while IFS= read -r text || [[ -n "$text" ]]; do
-        line=$((line + 1))
-        [[ "$text" =~ $include_pattern ]] || continue
-        name="${BASH_REMATCH[1]}"
-        resolve "$dir" "$name"
-        [[ -z "$target" ]] && continue
-        if ! allows "$allowed"; then
-            echo "$rel:$line: includes \"$name\" ($target), outside what ${rule_folders[$rule]} may use" >&2
-            violations=$((violations + 1))
-        fi
-        to="${target%/*}"
-        if [[ "$to" != "$dir" ]] && in_circle_free "$rel" && in_circle_free "$target"; then
-            key="$dir/ $to/"
-            [[ -n "${folder_edges[$key]+set}" ]] || folder_edges[$key]="$rel:$line includes \"$name\""
-        fi
-    done < "$rel"
+    files+=("$rel")
 done < <(find platform core projections framework LumRasterFormat tools bench \
              -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) \
              -not -path 'tools/layers/fixtures/*' -print0 2>/dev/null)
+
+# Reading every line in the shell is what made this check slow; one grep over all files hands
+# over only the include lines in the files' order, each as two lines, the file and "line:text"
+# (no source path holds a newline). They go through a file, not a pipe, and are read a line at a
+# time: the shell reads a pipe, or up to any other delimiter, one byte a call.
+includes="$(mktemp)"
+trap 'rm -f "$includes"' EXIT
+if (( ${#files[@]} > 0 )); then
+    { grep -aHnZE "$include_pattern" -- "${files[@]}" || true; } | tr '\0' '\n' >"$includes"
+fi
+while IFS= read -r rel && IFS= read -r numbered; do
+    line="${numbered%%:*}"
+    text="${numbered#*:}"
+    [[ "$text" =~ $include_pattern ]] || continue
+    find_rule "$rel"
+    dir="${rel%/*}"
+    name="${BASH_REMATCH[1]}"
+    resolve "$dir" "$name"
+    [[ -z "$target" ]] && continue
+    if ! allowed_by_rule; then
+        echo "$rel:$line: includes \"$name\" ($target), outside what ${rule_folders[$rule]} may use" >&2
+        violations=$((violations + 1))
+    fi
+    to="${target%/*}"
+    if [[ "$to" != "$dir" ]] && folder_in_circle_free "$dir" && folder_in_circle_free "$to"; then
+        key="$dir/ $to/"
+        [[ -n "${folder_edges[$key]+set}" ]] || folder_edges[$key]="$rel:$line includes \"$name\""
+    fi
+done <"$includes"
 
 # Two folders that include each other are one piece that reads as two: report each such pair once.
 for key in "${!folder_edges[@]}"; do

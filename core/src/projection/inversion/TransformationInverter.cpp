@@ -47,6 +47,14 @@ constexpr double kNearLine = 1e-6;
 constexpr double kAnswered = 1e-20;
 // How often a step on the inverted plane is halved before the attempt falls back on damping.
 constexpr int kOutwardHalvings = 30;
+// A step that had to be damped or halved and still lowered the error by less than 1%, while the
+// error is above kCandidate, creeps: the attempt slides along the rim of the map towards a target
+// off it. Eight such steps in a row end the attempt. Over the off-map sweeps of every map no
+// attempt that converged took even two in a row, while a refusal's twelve attempts spent hundreds
+// of evaluations each creeping; two in a row already cut attempts that the generic inverter's own
+// catalogue sweep needs, eight leave every answer of both sweeps as it was.
+constexpr double kCreepingRatio = 0.99;
+constexpr int kCreepingSteps = 8;
 // Answers this close to a pole (in latitude) get Newton steps in the isometric latitude too.
 constexpr double kNearPole = lum::kHalfPi - 0.05;
 
@@ -236,6 +244,7 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
     double accepted = std::numeric_limits<double>::infinity();  // the error of acceptedP
     int damping = 0;
     int outward = -1;  // halvings of the step on the inverted plane from the accepted point (-1: not taken)
+    int creeps = 0;    // creeping steps in a row (kCreepingRatio)
     for (int k = 0;; ++k) {
         const Vector2 f = fProxy->Forward(p);
         if (k == 0 && !f.IsValid()) return false;
@@ -249,6 +258,9 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
                 record(p, accepted);  // stagnating
                 return false;
             }
+            const bool creeping = (damping > 0 || outward > 0) && error > kCandidate && error > kCreepingRatio * accepted;
+            creeps = creeping ? creeps + 1 : 0;
+            if (creeps >= kCreepingSteps) return false;  // above kCandidate: nothing to record
             damping = 0;
             outward = -1;
             // Below kProgress no later point can count as progress, so this is the last step, and

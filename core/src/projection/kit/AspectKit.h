@@ -29,6 +29,9 @@
 //             (kit::LatitudeAtOrdinate), exact to the last bits;
 //             with neither: the generic numeric inverse of Projection, or, where F has
 //             Refine(const Vector2&, const Spherical& guess), that inverse polished by F;
+//             beside an Inverse of F's own, InverseServes() says whether that Inverse serves
+//             the parameters F was made from; where it does not, the generic inverse (polished
+//             by Refine where F has it) serves instead;
 //   domain    InDomain(const Spherical&) for IsForwardDefined (else both coordinates numbers);
 //   outline   Outline(const ForwardTransformation&), required;
 //   analyzer  Analyzer(const Projection&) where F gives its distortion in closed form;
@@ -112,7 +115,8 @@ enum class Hook : std::uint16_t {
     kImposedCenter = 1u << 7,    // static ProjectionCenter ImposedCenter(const ProjectionParameterArray&)
     kForwardUnit = 1u << 8,      // bool ForwardUnit(const Vector3&, Vector2&) const
     kInverseUnit = 1u << 9,      // bool InverseUnit(const Vector2&, Vector3&) const
-    kInvertsDirectly = 1u << 10  // static constexpr bool kInvertsDirectly
+    kInvertsDirectly = 1u << 10, // static constexpr bool kInvertsDirectly
+    kInverseServes = 1u << 11    // bool InverseServes() const
 };
 
 // The hooks formula struct F declares, as F::kHooks; of F's own type, so that a struct that
@@ -175,6 +179,10 @@ concept InverseUnit = requires(const F& f, const Vector2& p, Vector3& u) {
 };
 template <class F>
 concept InvertsDirectly = std::same_as<decltype(F::kInvertsDirectly), const bool>;
+template <class F>
+concept InverseServes = requires(const F& f) {
+    { f.InverseServes() } -> std::same_as<bool>;
+};
 
 // Whether F has any member of a hook's name, whatever its signature: the name is ambiguous in a
 // class derived from F and from a struct that has it.
@@ -192,6 +200,7 @@ struct ImposedCenterName { int ImposedCenter; };
 struct ForwardUnitName { int ForwardUnit; };
 struct InverseUnitName { int InverseUnit; };
 struct InvertsDirectlyName { int kInvertsDirectly; };
+struct InverseServesName { int InverseServes; };
 template <class F> concept NamesInverse = !requires { &Both<F, InverseName>::Inverse; };
 template <class F> concept NamesInverseHalves =
     !requires { &Both<F, InverseLatitudeName>::InverseLatitude; } || !requires { &Both<F, InverseLongitudeName>::InverseLongitude; };
@@ -204,6 +213,7 @@ template <class F> concept NamesImposedCenter = !requires { &Both<F, ImposedCent
 template <class F> concept NamesForwardUnit = !requires { &Both<F, ForwardUnitName>::ForwardUnit; };
 template <class F> concept NamesInverseUnit = !requires { &Both<F, InverseUnitName>::InverseUnit; };
 template <class F> concept NamesInvertsDirectly = !requires { &Both<F, InvertsDirectlyName>::kInvertsDirectly; };
+template <class F> concept NamesInverseServes = !requires { &Both<F, InverseServesName>::InverseServes; };
 
 // The list agrees with F on `hook`: listed exactly when found, and its name on nothing else.
 template <class F>
@@ -242,6 +252,9 @@ class Aspect : public Projection, public F {
                   "kHooks and the formulas disagree on bool InverseUnit(const Vector2&, Vector3&) const");
     static_assert(hooks::Agrees<F>(Hook::kInvertsDirectly, hooks::InvertsDirectly<F>, hooks::NamesInvertsDirectly<F>),
                   "kHooks and the formulas disagree on static constexpr bool kInvertsDirectly");
+    static_assert(hooks::Agrees<F>(Hook::kInverseServes, hooks::InverseServes<F>, hooks::NamesInverseServes<F>),
+                  "kHooks and the formulas disagree on bool InverseServes() const");
+    static_assert(!hooks::InverseServes<F> || hooks::Inverse<F>, "InverseServes() says when F's own Inverse serves: F has one");
 
 public:
     static constexpr std::int32_t kAspectKind = F::kAspectKind;
@@ -334,9 +347,12 @@ protected:
         if constexpr (kAxesInverse) {
             return {f.InverseLatitude(point.y), f.InverseLongitude(point.x), 0.0};
         } else if constexpr (hooks::Inverse<F>) {
+            if constexpr (hooks::InverseServes<F>) {
+                if (!f.InverseServes()) return NumericInverse(point);
+            }
             return f.Inverse(point);
         } else if constexpr (kRefined) {
-            return f.Refine(point, Projection::InverseImpl(point));
+            return NumericInverse(point);
         } else if constexpr (kSearched) {
             const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
             return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
@@ -405,6 +421,14 @@ private:
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
     static constexpr bool kSearched = !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
+
+    // The generic numeric inverse, polished by F where F has Refine.
+    Spherical NumericInverse(const Vector2& point) const {
+        if constexpr (hooks::Refine<F>)
+            return GetFormulas().Refine(point, Projection::InverseImpl(point));
+        else
+            return Projection::InverseImpl(point);
+    }
 
     static F Make(const Projection& self) {
         if constexpr (std::is_constructible_v<F, const Inputs&>)

@@ -46,6 +46,19 @@ struct Searched : Base {
     double Ordinate(double phi) const { return lum::Sin(phi) / k; }
     double Longitude(double x, double) const { return x / k; }
 };
+// A closed form that serves only k >= 1 and answers a point off by 1 rad elsewhere, to show when it
+// was asked; the generic inverse's answers pass through Refine, counted.
+int gRefined = 0;
+struct Deferring : Base {
+    static constexpr auto kHooks = kit::Provides<Deferring>(kit::Hook::kInverse, kit::Hook::kInverseServes, kit::Hook::kRefine);
+    using Base::Base;
+    Spherical Inverse(const Vector2& p) const { return {lum::Asin(p.y * k).ToScalar(), p.x / k + (k >= 1 ? 0 : 1), 0}; }
+    bool InverseServes() const { return k >= 1; }
+    Spherical Refine(const Vector2&, const Spherical& guess) const {
+        ++gRefined;
+        return guess;
+    }
+};
 struct Numeric : Base {
     static constexpr auto kHooks = kit::Provides<Numeric>(kit::Hook::kInDomain, kit::Hook::kVersion, kit::Hook::kImposedCenter);
     using Base::Base;
@@ -83,6 +96,14 @@ struct VersionOfAnotherType {
     static constexpr auto kHooks = kit::Provides<VersionOfAnotherType>(kit::Hook::kVersion);
     static int Version();
 };
+struct ServesWithoutInverse {  // InverseServes says when F's own Inverse serves: here none
+    static constexpr auto kHooks = kit::Provides<ServesWithoutInverse>(kit::Hook::kInverseServes);
+    bool InverseServes() const;
+};
+struct ServesOfAnotherType {
+    static constexpr auto kHooks = kit::Provides<ServesOfAnotherType>(kit::Hook::kInverseServes);
+    int InverseServes() const;
+};
 struct InheritsItsList : Closed {  // states no list of its own
     using Closed::Closed;
 };
@@ -98,6 +119,10 @@ static_assert(!h::Agrees<NonConstInverse>(Hook::kInverse, h::Inverse<NonConstInv
 static_assert(!h::Agrees<UnlistedInverse>(Hook::kInverse, h::Inverse<UnlistedInverse>, h::NamesInverse<UnlistedInverse>));
 static_assert(!h::Agrees<DomainOfAnotherType>(Hook::kInDomain, h::InDomain<DomainOfAnotherType>, h::NamesInDomain<DomainOfAnotherType>));
 static_assert(!h::Agrees<VersionOfAnotherType>(Hook::kVersion, h::Version<VersionOfAnotherType>, h::NamesVersion<VersionOfAnotherType>));
+static_assert(h::Agrees<Deferring>(Hook::kInverseServes, h::InverseServes<Deferring>, h::NamesInverseServes<Deferring>));
+static_assert(h::InverseServes<ServesWithoutInverse> && !h::Inverse<ServesWithoutInverse>);
+static_assert(!h::Agrees<ServesOfAnotherType>(Hook::kInverseServes, h::InverseServes<ServesOfAnotherType>,
+                                              h::NamesInverseServes<ServesOfAnotherType>));
 static_assert(kit::DeclaresHooks<Closed> && !kit::DeclaresHooks<InheritsItsList> && !kit::DeclaresHooks<Base>);
 
 class ClosedClass final : public kit::Aspect<ClosedClass, Closed> {
@@ -105,6 +130,10 @@ public:
     using Aspect::Aspect;
 };
 class SearchedClass final : public kit::Aspect<SearchedClass, Searched> {
+public:
+    using Aspect::Aspect;
+};
+class DeferringClass final : public kit::Aspect<DeferringClass, Deferring> {
 public:
     using Aspect::Aspect;
 };
@@ -141,6 +170,22 @@ TEST(AspectKit, TheFormulasDeclaredPickTheInverse) {
     const auto numeric = Made<NumericClass>(0);
     EXPECT_FALSE(numeric->InvertsDirectly());
     EXPECT_NEAR(numeric->Inverse(numeric->Forward({0.5, 0.25, 0})).latitude, 0.5, 1e-7);
+}
+
+// Where InverseServes says no, the generic inverse answers, through Refine; where it says yes,
+// the formulas' own Inverse, without Refine.
+TEST(AspectKit, AnInverseThatDoesNotServeTheParametersDefersToTheGenericInverse) {
+    const Spherical p(0.5, 0.25, 0);
+    for (const double k : {2.0, 0.5}) {
+        SCOPED_TRACE(k);
+        const auto deferring = Made<DeferringClass>(0, k);
+        EXPECT_TRUE(deferring->InvertsDirectly());
+        gRefined = 0;
+        const Spherical back = deferring->Inverse(deferring->Forward(p));
+        EXPECT_NEAR(back.latitude, p.latitude, 1e-7);
+        EXPECT_NEAR(back.longitude, p.longitude, 1e-7);
+        EXPECT_EQ(gRefined, k >= 1 ? 0 : 1);
+    }
 }
 
 TEST(AspectKit, DomainVersionAndCentreFollowTheFormulas) {
