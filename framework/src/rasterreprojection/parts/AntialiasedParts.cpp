@@ -497,9 +497,7 @@ public:
     // elongated in mode 2, so no offsets), each classifies as a miss whatever the start does, and
     // a miss leaves no edge to jump across.
     [[gnu::always_inline]] bool FillsAlone(const GridLocale::Cell& start) {
-        if (fTiny || (fR.mode == Filtering::kAntialiasedWide && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) ||
-            !fCarrier.NeighboursMiss())
-            return false;
+        if (!fFractionAlone || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
         ClassifyCell(start);
         return true;
     }
