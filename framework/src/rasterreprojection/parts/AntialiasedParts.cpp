@@ -293,8 +293,9 @@ public:
     bool Inner(const GridLocale::Cell& c) const noexcept {
         return static_cast<std::uint32_t>(c.x) - 1u < fInnerWide && static_cast<std::uint32_t>(c.y) - 1u < fInnerHigh;
     }
-    // The cell and its eight neighbours are inner ones.
-    bool InnerBlock(const GridLocale::Cell& c) const noexcept {
+    // The cell and its eight neighbours are inner ones. Inline wherever asked: a few
+    // instructions, asked of nearly every pixel.
+    [[gnu::always_inline]] bool InnerBlock(const GridLocale::Cell& c) const noexcept {
         return static_cast<std::uint32_t>(c.x) - 2u < fInnerWide - std::min(fInnerWide, 2u) &&
                static_cast<std::uint32_t>(c.y) - 2u < fInnerHigh - std::min(fInnerHigh, 2u);
     }
