@@ -314,9 +314,15 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
     // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
     // than the start is to be carried.
-    for (std::int32_t d = 0; d < 3; ++d) {
-        columns[d] = static_cast<double>(start.x + d - 1) + fraction.x;
-        rows[d] = static_cast<double>(start.y + d - 1) + fraction.y;
+    // Two at a time, each lane the scalar conversion and sum: columns 0 and 1, rows 0 and 1, then
+    // column 2 beside row 2.
+    {
+        const __m128d fractionX = _mm_set1_pd(fraction.x), fractionY = _mm_set1_pd(fraction.y);
+        _mm_storeu_pd(columns, _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.x, start.x - 1)), fractionX));
+        _mm_storeu_pd(rows, _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.y, start.y - 1)), fractionY));
+        const __m128d last = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.y + 1, start.x + 1)), _mm_set_pd(fraction.y, fraction.x));
+        _mm_store_sd(columns + 2, last);
+        _mm_storeh_pd(rows + 2, last);
     }
     const auto plane = [&](unsigned k) {
         const double sx = columns[k % 3], sy = rows[k / 3];
