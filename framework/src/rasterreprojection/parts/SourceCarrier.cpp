@@ -496,7 +496,7 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     if ((screened >> kUp & 1u) != 0) fFootprint[1] = PredictedOffset{Vector2(columnX[1] + rowX[2], columnY[1] + rowY[2]), errors[kUp]};
 }
 
-void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
+inline void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
     fStartLeftOut = true;
     const Vector2 map = ToMap(startImage.x, startImage.y);
     fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
@@ -522,7 +522,7 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     PlaceSteps();
 }
 
-void SourceCarrier::PlaceSteps() noexcept {
+inline void SourceCarrier::PlaceSteps() noexcept {
     const Vector2 image0 = fStepPredictor.Image0();
     fStepOffset0 = Vector2(fStepMap0.x - fCentre.x, fStepMap0.y - fCentre.y);
     fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);
