@@ -6,6 +6,7 @@
 #include "numerics/gridmap/GridLocale.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -114,8 +115,9 @@ void GridLocaleMap::FloodFillWith(const Cell& start, Filter& filter, std::vector
             if constexpr (requires(Visited& v, const Cell& x) { v.claimThree(x); }) {
                 const int fresh = visited.claimThree(GridLocale::Offset(c, -1, dy));
                 if (fresh >= 0) {
-                    for (std::int32_t dx = -1; dx <= 1; ++dx)
-                        if ((fresh >> (dx + 1) & 1) != 0 && (dx != 0 || dy != 0)) classify(GridLocale::Offset(c, dx, dy));
+                    // The new ones' bits from the lowest (dx = -1) up.
+                    for (auto bits = static_cast<unsigned>(fresh) & (dy == 0 ? 5u : 7u); bits != 0; bits &= bits - 1)
+                        classify(GridLocale::Offset(c, std::countr_zero(bits) - 1, dy));
                     continue;
                 }
             }

@@ -293,8 +293,9 @@ public:
     bool Inner(const GridLocale::Cell& c) const noexcept {
         return static_cast<std::uint32_t>(c.x) - 1u < fInnerWide && static_cast<std::uint32_t>(c.y) - 1u < fInnerHigh;
     }
-    // The cell and its eight neighbours are inner ones.
-    bool InnerBlock(const GridLocale::Cell& c) const noexcept {
+    // The cell and its eight neighbours are inner ones. Inline wherever asked: a few
+    // instructions, asked of nearly every pixel.
+    [[gnu::always_inline]] bool InnerBlock(const GridLocale::Cell& c) const noexcept {
         return static_cast<std::uint32_t>(c.x) - 2u < fInnerWide - std::min(fInnerWide, 2u) &&
                static_cast<std::uint32_t>(c.y) - 2u < fInnerHigh - std::min(fInnerHigh, 2u);
     }
@@ -414,7 +415,20 @@ public:
         Footprint(d1, d2, fElongated, fTiny);
     }
 
+    // Inline for the cells most fills meet most often: an inner cell other than the start, of a
+    // pixel whose footprint asks for its fraction position alone, which the carrier proves to miss
+    // (Classify's answer for it, kMiss, without the rest of its tests); every other cell, and one
+    // not proven to miss, takes the way out of line.
     GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
+        if (fFractionAlone && fCells->Inner(cell) && cell != fStart) {
+            if (fCarrier.Misses(cell, fFraction.x, fFraction.y, true)) return GridLocale::kMiss;
+            return ClassifyFraction(cell);
+        }
+        return ClassifyCell(cell);
+    }
+
+    // Classify of any cell.
+    [[gnu::noinline]] GridLocale::HitResult ClassifyCell(const GridLocale::Cell& cell) {
         if (SourceCoverage(cell) == 0) return GridLocale::kEdge;
         // Not tiny, the start's fraction position is its only one before a hit ends the cell's
         // tests (below r2, no offsets are tried): its sample, with its distance to come.
@@ -468,16 +482,24 @@ public:
         return found ? GridLocale::kMiss : GridLocale::kEdge;
     }
 
+    // ClassifyCell of a cell of fFractionAlone's kind whose fraction position the carrier did not
+    // prove to miss: that position's distance decides (an infinite one below no radius is a miss).
+    [[gnu::noinline]] GridLocale::HitResult ClassifyFraction(const GridLocale::Cell& cell) {
+        double d2 = 0;
+        if (!Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) return GridLocale::kEdge;
+        if (!(d2 < fR.radiusSquared)) return GridLocale::kMiss;
+        fSamples.push_back({cell, d2, fFraction.x, fFraction.y});
+        return GridLocale::kHit;
+    }
+
     // Whether the fill from `start` is the start alone, which is then classified (adding its
     // sample when it hits): where the eight neighbours are inner cells proven outside the disc
     // and the footprint asks for no other position of theirs (not tiny, so no centre first; not
     // elongated in mode 2, so no offsets), each classifies as a miss whatever the start does, and
     // a miss leaves no edge to jump across.
-    bool FillsAlone(const GridLocale::Cell& start) {
-        if (fTiny || (fR.mode == Filtering::kAntialiasedWide && fElongated) || fCells == nullptr || !fCells->InnerBlock(start) ||
-            !fCarrier.NeighboursMiss())
-            return false;
-        Classify(start);
+    [[gnu::always_inline]] bool FillsAlone(const GridLocale::Cell& start) {
+        if (!fFractionAlone || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
+        ClassifyCell(start);
         return true;
     }
 
@@ -492,7 +514,10 @@ public:
     }
 
     // Lets the filter take the inner cells' coverage as 1 without asking the range map.
-    void UseCells(const SourceCells& cells) noexcept { fCells = &cells; }
+    void UseCells(const SourceCells& cells) noexcept {
+        fCells = &cells;
+        fFractionAlone = !fTiny && !(fR.mode == Filtering::kAntialiasedWide && fElongated);
+    }
 
     // Whether the fill found the start's sample alone, taken without its distance.
     bool StartAlone() const noexcept { return fSurePending == 0 && fSamples.size() == 1; }
@@ -527,6 +552,9 @@ private:
     bool fElongated = false;  // decided in the wide mode only, the one mode that reads it
     bool fTiny = false;
     const SourceCells* fCells = nullptr;
+    // With fCells: the footprint asks for a cell's fraction position alone (not tiny, so no
+    // centre first; not elongated in the wide mode, so no offsets).
+    bool fFractionAlone = false;
     GridLocale::Cell fStart{0, 0};
     bool fStartSure = false;
     std::size_t fSurePending = std::numeric_limits<std::size_t>::max();  // the start's sample, where taken so

@@ -314,9 +314,15 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
     // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
     // than the start is to be carried.
-    for (std::int32_t d = 0; d < 3; ++d) {
-        columns[d] = static_cast<double>(start.x + d - 1) + fraction.x;
-        rows[d] = static_cast<double>(start.y + d - 1) + fraction.y;
+    // Two at a time, each lane the scalar conversion and sum: columns 0 and 1, rows 0 and 1, then
+    // column 2 beside row 2.
+    {
+        const __m128d fractionX = _mm_set1_pd(fraction.x), fractionY = _mm_set1_pd(fraction.y);
+        _mm_storeu_pd(columns, _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.x, start.x - 1)), fractionX));
+        _mm_storeu_pd(rows, _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.y, start.y - 1)), fractionY));
+        const __m128d last = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, start.y + 1, start.x + 1)), _mm_set_pd(fraction.y, fraction.x));
+        _mm_store_sd(columns + 2, last);
+        _mm_storeh_pd(rows + 2, last);
     }
     const auto plane = [&](unsigned k) {
         const double sx = columns[k % 3], sy = rows[k / 3];
@@ -490,7 +496,7 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     if ((screened >> kUp & 1u) != 0) fFootprint[1] = PredictedOffset{Vector2(columnX[1] + rowX[2], columnY[1] + rowY[2]), errors[kUp]};
 }
 
-void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
+inline void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
     fStartLeftOut = true;
     const Vector2 map = ToMap(startImage.x, startImage.y);
     fStartPoint = PredictedOffset{Vector2(map.x - fCentre.x, map.y - fCentre.y),
@@ -516,7 +522,7 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     PlaceSteps();
 }
 
-void SourceCarrier::PlaceSteps() noexcept {
+inline void SourceCarrier::PlaceSteps() noexcept {
     const Vector2 image0 = fStepPredictor.Image0();
     fStepOffset0 = Vector2(fStepMap0.x - fCentre.x, fStepMap0.y - fCentre.y);
     fStepError0 = fSlack + fSlackPerImage * (std::fabs(image0.x) + std::fabs(image0.y) + 2);

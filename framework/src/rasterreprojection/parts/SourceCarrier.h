@@ -246,14 +246,14 @@ private:
     bool PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0);
     // The start is not carried: its image is taken as `startImage`, within `error` of the class's
     // image of it (StartPoint).
-    void LeaveStartOut(Vector2 startImage, double error);
+    [[gnu::always_inline]] void LeaveStartOut(Vector2 startImage, double error);
     // The step prediction from the start at `startPosition` (fPredictor made) and the turned
     // partials, within `centreError` and `partialError` as MercatorStepPredictor takes them.
     void PredictSteps(Vector2 startPosition, const Vector3& alongLongitude, const Vector3& alongLatitude, double centreError,
                       double partialError);
     // The step prediction's parts that depend on the pixel's centre and radius (fStepOffset0,
     // fStepError0 and the near bound's reach), from the predictor's own.
-    void PlaceSteps() noexcept;
+    [[gnu::always_inline]] void PlaceSteps() noexcept;
     // Whether the position, inside the plate carrée's edges, is proven outside the disc by its
     // prediction from itself (MercatorStepPredictor), carried to the map plane linearly: the
     // start's map point less the centre plus the steps' map images. That differs from the
