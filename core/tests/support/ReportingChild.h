@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <pthread.h>
+#include <csignal>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -22,38 +26,105 @@ struct ReportingChild {
     int reports = -1;  // the read end of the report pipe; the caller closes it
 };
 
+// A reporting child that also reads orders (numbers) from this program: it can be started ahead
+// of time and wait, made ready, for the order to begin.
+struct OrderedChild {
+    pid_t pid = -1;
+    int reports = -1;
+    int orders = -1;  // the write end of the order pipe; the caller closes it
+};
+
 // Starts this program running only `test` (a disabled test is run too), with each variable of
-// `environment` set and `reportVariable` naming the descriptor it writes its reports to. Its
-// standard output and error go to /dev/null.
-inline ReportingChild StartReportingChild(const std::string& test,
-                                          const std::vector<std::pair<std::string, std::string>>& environment,
-                                          const std::string& reportVariable) {
-    ReportingChild started;
+// `environment` set and `reportVariable` naming the descriptor it writes its reports to; with
+// `ordersVariable` not empty, that variable names the descriptor it reads its orders from, and the
+// orders' write end is this program's alone, so that the child reads the pipe's end once this
+// program ends. Its standard output and error go to /dev/null.
+inline OrderedChild StartOrderedChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& environment,
+                                      const std::string& reportVariable, const std::string& ordersVariable) {
+    OrderedChild started;
     const std::string executable = platform::ExecutablePath();
     const std::string filter = "--gtest_filter=" + test;
     const char* const arguments[] = {executable.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
+    // Every end is made with close-on-start, so that no later child holds one; the child's own ends
+    // are then opened to it.
     int pipeEnds[2];
-    if (executable.empty() || ::pipe(pipeEnds) != 0) return started;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A fresh process: nothing of this one's threads or locks comes along.
+    int orderEnds[2] = {-1, -1};
+    if (executable.empty() || ::pipe2(pipeEnds, O_CLOEXEC) != 0) return started;
+    if (!ordersVariable.empty() && ::pipe2(orderEnds, O_CLOEXEC) != 0) {
         ::close(pipeEnds[0]);
-        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-        ::setenv(reportVariable.c_str(), std::to_string(pipeEnds[1]).c_str(), 1);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, 1);
-        ::dup2(quiet, 2);
-        ::execv(arguments[0], const_cast<char* const*>(arguments));
-        ::_exit(127);
+        ::close(pipeEnds[1]);
+        return started;
     }
+    std::vector<std::pair<std::string, std::string>> set = environment;
+    set.emplace_back(reportVariable, std::to_string(pipeEnds[1]));
+    if (orderEnds[0] >= 0) set.emplace_back(ordersVariable, std::to_string(orderEnds[0]));
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view name = std::string_view(*variable).substr(0, std::string_view(*variable).find('='));
+        if (std::none_of(set.begin(), set.end(), [&](const auto& s) { return s.first == name; })) variables.emplace_back(*variable);
+    }
+    for (const auto& [name, value] : set) variables.push_back(name + "=" + value);
+    std::vector<char*> variablePointers;
+    for (std::string& variable : variables) variablePointers.push_back(variable.data());
+    variablePointers.push_back(nullptr);
+    // Spawned rather than forked: the child shares nothing of this program's memory, threads or
+    // locks, and a large test program is not copied page table by page table for each child.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    for (const int end : {pipeEnds[1], orderEnds[0]})
+        if (end >= 0) ::posix_spawn_file_actions_adddup2(&actions, end, end);  // clears close-on-start
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = -1;
+    if (::posix_spawn(&child, arguments[0], &actions, nullptr, const_cast<char* const*>(arguments), variablePointers.data()) != 0)
+        child = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
+    if (orderEnds[0] >= 0) ::close(orderEnds[0]);
     if (child < 0) {
         ::close(pipeEnds[0]);
+        if (orderEnds[1] >= 0) ::close(orderEnds[1]);
         return started;
     }
     started.pid = child;
     started.reports = pipeEnds[0];
+    started.orders = orderEnds[1];
     return started;
+}
+
+// StartOrderedChild without orders.
+inline ReportingChild StartReportingChild(const std::string& test,
+                                          const std::vector<std::pair<std::string, std::string>>& environment,
+                                          const std::string& reportVariable) {
+    const OrderedChild started = StartOrderedChild(test, environment, reportVariable, "");
+    return {started.pid, started.reports};
+}
+
+// The child's side: the next order, waiting for it as long as it takes; false once this program's
+// parent has ended (or closed the pipe) without one.
+inline bool NextOrder(int orders, std::uint32_t& number) {
+    for (;;) {
+        const ssize_t got = ::read(orders, &number, sizeof number);
+        if (got == static_cast<ssize_t>(sizeof number)) return true;
+        if (got < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+// Sends `number` to a child's orders; false when the child is gone (the broken pipe's signal is
+// held back and taken, so that it does not end this program).
+inline bool SendOrder(int orders, std::uint32_t number) {
+    sigset_t brokenPipe, previous;
+    ::sigemptyset(&brokenPipe);
+    ::sigaddset(&brokenPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    const bool sent = ::write(orders, &number, sizeof number) == static_cast<ssize_t>(sizeof number);
+    if (!sent) {
+        const timespec now{0, 0};
+        ::sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return sent;
 }
 
 // The next number the child reports, waiting until `deadline` at most: false when none came (the

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -155,15 +156,19 @@ std::shared_ptr<Model> Numbered(std::uint32_t number) {
     return model;
 }
 
-// The child's side: saves documents LUM_SAFE_SAVE_FIRST, + 1, ... through a handler over
-// LUM_SAFE_SAVE_PATH until killed, reporting each saved number on descriptor LUM_SAFE_SAVE_REPORT.
+// The child's side: waits for the number of its first document on descriptor
+// LUM_SAFE_SAVE_ORDERS (so that it can be started while the previous kill is checked), then saves
+// documents of that number, + 1, ... through a handler over LUM_SAFE_SAVE_PATH until killed,
+// reporting each saved number on descriptor LUM_SAFE_SAVE_REPORT.
 TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
     const char* path = std::getenv("LUM_SAFE_SAVE_PATH");
-    const char* first = std::getenv("LUM_SAFE_SAVE_FIRST");
+    const char* orders = std::getenv("LUM_SAFE_SAVE_ORDERS");
     const char* report = std::getenv("LUM_SAFE_SAVE_REPORT");
-    if (!path || !first || !report) GTEST_SKIP();
+    if (!path || !orders || !report) GTEST_SKIP();
     const int reportTo = std::atoi(report);
-    for (auto number = static_cast<std::uint32_t>(std::strtoul(first, nullptr, 10));; ++number) {
+    std::uint32_t first = 0;
+    if (!NextOrder(std::atoi(orders), first)) return;  // the parent ended without ordering a start
+    for (auto number = first;; ++number) {
         auto handler = std::make_shared<DocumentFileHandler>(Numbered(number), DocumentFileHandler::kDocument, UTF8String(path));
         handler->Save();
         if (::write(reportTo, &number, sizeof number) != sizeof number) ::_exit(4);
@@ -172,35 +177,34 @@ TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
 
 using Clock = std::chrono::steady_clock;
 
-// Each round starts a saving child, lets one save complete (which also times a save), and kills
-// the child at a random moment within the next save's time.
+// Each round orders a saving child to begin, lets one save complete (which also times a save), and
+// kills the child at a random moment within the next save's time. The next child starts while
+// the file of a kill is reopened and checked, and waits for its order.
 TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     Folder folder;
     const std::string path = folder.Path("killed.lum3");
+    const auto startChild = [&] {
+        return StartOrderedChild("SafeSaveChild.DISABLED_SavesUntilKilled", {{"LUM_SAFE_SAVE_PATH", path}}, "LUM_SAFE_SAVE_REPORT",
+                                 "LUM_SAFE_SAVE_ORDERS");
+    };
+    OrderedChild ready = startChild();
     {
         auto handler = std::make_shared<DocumentFileHandler>(Numbered(0), DocumentFileHandler::kDocument, UTF8String(path));
         handler->Save();
     }
-    std::map<std::uint32_t, std::string> fingerprints;
-    const auto fingerprint = [&](std::uint32_t number) -> const std::string& {
-        auto found = fingerprints.find(number);
-        if (found == fingerprints.end()) found = fingerprints.emplace(number, Fingerprint(Numbered(number))).first;
-        return found->second;
-    };
-
     std::mt19937 random(6811);
     std::uint32_t last = 0;
     int oldOrTemporaryBeforeOpening = 0;
     int gotTheNewOne = 0;
     constexpr int kKills = 200;
     for (int kill = 0; kill < kKills; ++kill) {
-        const auto [child, reports] = StartReportingChild(
-            "SafeSaveChild.DISABLED_SavesUntilKilled",
-            {{"LUM_SAFE_SAVE_PATH", path}, {"LUM_SAFE_SAVE_FIRST", std::to_string(last + 1)}}, "LUM_SAFE_SAVE_REPORT");
+        const auto [child, reports, orders] = std::exchange(ready, OrderedChild{});
         ASSERT_GT(child, 0);
+        const bool ordered = SendOrder(orders, last + 1);
+        ::close(orders);
         const auto limit = Clock::now() + std::chrono::seconds(120);
         std::uint32_t number = 0;
-        const bool saved = NextReport(reports, number, limit);
+        const bool saved = ordered && NextReport(reports, number, limit);
         const auto begun = Clock::now();
         if (saved) last = number;
         std::uint32_t next = 0;
@@ -218,20 +222,20 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         ASSERT_TRUE(WIFSIGNALED(status));
         while (::read(reports, &number, sizeof number) == sizeof number) last = number;
         ::close(reports);
+        if (kill + 1 < kKills) ready = startChild();
 
         oldOrTemporaryBeforeOpening += folder.Names().size() > 1;
         // The next start: opening the file puts an interrupted save in order first.
         const auto handler = DocumentFileHandler::LoadFile(UTF8String(path));
         ASSERT_NE(handler, nullptr) << "kill " << kill << ": " << testing::PrintToString(TakeErrors());
         const std::string found = Fingerprint(handler->GetModel());
-        if (found == fingerprint(last + 1)) {
+        // Most kills leave the last document saved; the one being saved is built only when not.
+        if (found != Fingerprint(Numbered(last))) {
+            ASSERT_EQ(found, Fingerprint(Numbered(last + 1))) << "kill " << kill << ": neither document " << last << " nor " << last + 1;
             last += 1;
             ++gotTheNewOne;
-        } else {
-            ASSERT_EQ(found, fingerprint(last)) << "kill " << kill << ": neither document " << last << " nor " << last + 1;
         }
         ASSERT_EQ(folder.Names(), std::vector<std::string>{"killed.lum3"}) << "kill " << kill;
-        fingerprints.erase(fingerprints.begin(), fingerprints.lower_bound(last));
     }
     EXPECT_GT(oldOrTemporaryBeforeOpening, 20);
     EXPECT_TRUE(TakeErrors().empty());
