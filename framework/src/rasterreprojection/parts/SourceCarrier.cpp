@@ -458,11 +458,9 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_set1_pd(fStepY.x)), outerRowY = _mm_mul_pd(outerDy, _mm_set1_pd(fStepY.y));
     const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
     const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
-    double columnLength[3], rowLength[3];
-    for (unsigned d = 0; d < 3; ++d) {
-        columnLength[d] = fStepPredictor.Length(dx[d], 0);
-        rowLength[d] = fStepPredictor.Length(0, dy[d]);
-    }
+    // Written out: as a loop over the arrays, they went through memory.
+    const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
+    const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
     const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     std::uint32_t screened = 0;
     // Where all eight are inside and within the near bound's length (a position's length, a
