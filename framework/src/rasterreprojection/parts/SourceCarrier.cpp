@@ -205,8 +205,6 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
     fTurnedStarts = fStartImages && fRotationDefect <= 1e-13;
 }
 
-double SourceCarrier::Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
-
 // The round trip, Q to the start position s and s to the class's image I of it, in angles. Q's
 // inverse is (phi', lambda') = (SphericalLatitude(Q.y), Q.x), on the sphere within 2.7 units in
 // the last place of the point whose Mercator image Q is; its sines and cosines, the unit vector,
@@ -231,7 +229,7 @@ double SourceCarrier::Moved() const noexcept { return 1e-10 + 4 * fAngleError + 
 //
 // The rho taken may be that of the round trip's first vector as well (BeginPixel's startTurned,
 // within 2.1e-12 of the way's start): it too is a point along the way.
-std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
+inline std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
     if (!fStartImages) return std::nullopt;
     const double moved = Moved();
     const double rho = std::sqrt(turned.x * turned.x + turned.y * turned.y);

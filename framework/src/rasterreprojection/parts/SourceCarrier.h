@@ -231,7 +231,7 @@ private:
         std::unique_ptr<Slot[]> fSlots;
     };
 
-    std::optional<double> StartImageError(const Vector3& turned, Vector2 startImage) const noexcept;
+    [[gnu::always_inline]] std::optional<double> StartImageError(const Vector3& turned, Vector2 startImage) const noexcept;
     Vector2 ToMap(double u, double v) const noexcept {
         return Vector2(u * fToMap[0] + v * fToMap[2] + fToMap[4], u * fToMap[1] + v * fToMap[3] + fToMap[5]);
     }
@@ -240,7 +240,7 @@ private:
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                     const Vector3& startTurned);
     // What the round trip of a start image moves a point on the sphere at most (StartImageError).
-    double Moved() const noexcept;
+    double Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
     // The start's predictions from its image and the round trip's first vector (BeginPixel's
     // startTurned); false, nothing set, where their bounds are not small.
     bool PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0);
