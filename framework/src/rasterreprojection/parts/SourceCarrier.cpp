@@ -20,6 +20,11 @@ namespace {
 
 std::atomic<bool> gShortcuts{true};
 
+// The plate carrée's edges and the sign bit in both lanes (ScreenNeighbours).
+alignas(16) constexpr double kPiLanes[2] = {lum::kPi, lum::kPi};
+alignas(16) constexpr double kHalfPiLanes[2] = {lum::kHalfPi, lum::kHalfPi};
+alignas(16) constexpr double kSignLanes[2] = {-0.0, -0.0};
+
 // A pixel takes the last predictions made from a round trip's first vector again where its start
 // cell lies within this many cells of that start on each axis (PredictFromTurned): in the rows of
 // many samples a pixel's start often lies two cells from the last one's.
@@ -52,6 +57,8 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
       fSource(*r.sourceProjection) {
     Coefficients(r.context.sourcePixelToPlane, fPixelToPlane);
     Coefficients(toMap, fToMap);
+    const double plane[4] = {fPixelToPlane[0], fPixelToPlane[4], fPixelToPlane[3], fPixelToPlane[5]};
+    for (int i = 0; i < 4; ++i) fPlaneLanes[i][0] = fPlaneLanes[i][1] = plane[i];
     if (!gShortcuts.load(std::memory_order_relaxed) || !fSource.InvertsValidByAxes()) return;
     const IFullProjection::ForwardSteps steps = r.destinationProjection->StepsOfForward();
     if (steps.projectionClass == nullptr) return;
@@ -430,30 +437,30 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
 // The outer columns 0 and 2 go side by side, and so do the outer rows: each lane is the scalar
 // arithmetic, so a row's two outer positions, and the middle column's two, take one test.
 void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[3]) noexcept {
-    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d sign = _mm_load_pd(kSignLanes);
     const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
-    const auto within = [&](__m128d v, double scale, double offset, double edge) {
-        const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(scale)), _mm_set1_pd(offset));
-        return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_set1_pd(edge))));
+    const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
+        const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
+        return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
     };
     // Bit d: column (row) d is inside the plate carrée's edges.
-    const std::uint32_t outerColumnsInside = within(outerColumns, fPixelToPlane[0], fPixelToPlane[4], lum::kPi);
-    const std::uint32_t outerRowsInside = within(outerRows, fPixelToPlane[3], fPixelToPlane[5], lum::kHalfPi);
+    const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
+    const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
     const std::uint32_t inside = (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 |
                                  static_cast<std::uint32_t>(std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi) << 1;
     const std::uint32_t rowsInside = (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 |
                                      static_cast<std::uint32_t>(std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi) << 1;
     // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
-    const std::uint32_t candidates = ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) &
-                                     ~(1u << kStart);
+    const std::uint32_t candidates =
+        ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
     if (candidates == 0) return;
     const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
     const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
     const __m128d outerDx = _mm_set_pd(dx[2], dx[0]), outerDy = _mm_set_pd(dy[2], dy[0]);
     // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
-    const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_set1_pd(fStepX.x)));
-    const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_set1_pd(fStepX.y)));
-    const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_set1_pd(fStepY.x)), outerRowY = _mm_mul_pd(outerDy, _mm_set1_pd(fStepY.y));
+    const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
+    const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
+    const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
     const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
     const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
     // Written out: as a loop over the arrays, they went through memory.
@@ -489,11 +496,11 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
         const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
         screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
         static_assert(kAcross == 5 && kUp == 7);
+        const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
         if ((screened >> kAcross & 1u) != 0)
-            fFootprint[0] = PredictedOffset{Vector2(_mm_cvtsd_f64(_mm_unpackhi_pd(middleX, middleX)), _mm_cvtsd_f64(_mm_unpackhi_pd(middleY, middleY))),
-                                            fNearError};
+            fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
         if ((screened >> kUp & 1u) != 0)
-            fFootprint[1] = PredictedOffset{Vector2(_mm_cvtsd_f64(_mm_unpackhi_pd(upX, upX)), _mm_cvtsd_f64(_mm_unpackhi_pd(upY, upY))), fNearError};
+            fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
     }
     std::uint32_t rest = candidates & ~screened;
     if (rest != 0) {
@@ -552,6 +559,8 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
     fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
     fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
+    const double steps[4] = {fStepX.x, fStepX.y, fStepY.x, fStepY.y};
+    for (int i = 0; i < 4; ++i) fStepLanes[i][0] = fStepLanes[i][1] = steps[i];
     fStepMap0 = ToMap(image0.x, image0.y);
     // Three cells' steps: the bound there holds for every position nearer (NaN: none).
     fStepNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));

@@ -345,6 +345,11 @@ private:
     // per source pixel, the allowances that depend on the start alone.
     Vector2 fStepOffset0, fStepX, fStepY;
     double fStepError0 = 0;
+    // ScreenNeighbours' coefficients, each in both lanes: the pixel to plane matrix's x scale, x
+    // offset, y scale and y offset (made with the carrier); fStepX.x, fStepX.y, fStepY.x and
+    // fStepY.y (made with the step prediction).
+    alignas(16) double fPlaneLanes[4][2] = {};
+    alignas(16) double fStepLanes[4][2] = {};
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
     // What of the step prediction depends on the start alone: the start's map point, the near
     // bound's length and its bound carried to the map plane.
