@@ -499,6 +499,13 @@ public:
     // a miss leaves no edge to jump across.
     [[gnu::always_inline]] bool FillsAlone(const GridLocale::Cell& start) {
         if (!fFractionAlone || !fCells->InnerBlock(start) || !fCarrier.NeighboursMiss()) return false;
+        // The start sure to hit, an inner cell: ClassifyCell's first answer for it, without the
+        // call (most pixels of few samples end here).
+        if (fStartSure && start == fStart) {
+            fSurePending = fSamples.size();
+            fSamples.push_back({start, 0, fFraction.x, fFraction.y});
+            return true;
+        }
         ClassifyCell(start);
         return true;
     }

@@ -20,6 +20,11 @@ namespace {
 
 std::atomic<bool> gShortcuts{true};
 
+// The plate carrée's edges and the sign bit in both lanes (ScreenNeighbours).
+alignas(16) constexpr double kPiLanes[2] = {lum::kPi, lum::kPi};
+alignas(16) constexpr double kHalfPiLanes[2] = {lum::kHalfPi, lum::kHalfPi};
+alignas(16) constexpr double kSignLanes[2] = {-0.0, -0.0};
+
 // A pixel takes the last predictions made from a round trip's first vector again where its start
 // cell lies within this many cells of that start on each axis (PredictFromTurned): in the rows of
 // many samples a pixel's start often lies two cells from the last one's.
@@ -52,6 +57,8 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
       fSource(*r.sourceProjection) {
     Coefficients(r.context.sourcePixelToPlane, fPixelToPlane);
     Coefficients(toMap, fToMap);
+    const double plane[4] = {fPixelToPlane[0], fPixelToPlane[4], fPixelToPlane[3], fPixelToPlane[5]};
+    for (int i = 0; i < 4; ++i) fPlaneLanes[i][0] = fPlaneLanes[i][1] = plane[i];
     if (!gShortcuts.load(std::memory_order_relaxed) || !fSource.InvertsValidByAxes()) return;
     const IFullProjection::ForwardSteps steps = r.destinationProjection->StepsOfForward();
     if (steps.projectionClass == nullptr) return;
@@ -205,8 +212,6 @@ void SourceCarrier::UseStartImages(const IFullProjection& destinationInverse) {
     fTurnedStarts = fStartImages && fRotationDefect <= 1e-13;
 }
 
-double SourceCarrier::Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
-
 // The round trip, Q to the start position s and s to the class's image I of it, in angles. Q's
 // inverse is (phi', lambda') = (SphericalLatitude(Q.y), Q.x), on the sphere within 2.7 units in
 // the last place of the point whose Mercator image Q is; its sines and cosines, the unit vector,
@@ -231,7 +236,7 @@ double SourceCarrier::Moved() const noexcept { return 1e-10 + 4 * fAngleError + 
 //
 // The rho taken may be that of the round trip's first vector as well (BeginPixel's startTurned,
 // within 2.1e-12 of the way's start): it too is a point along the way.
-std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
+inline std::optional<double> SourceCarrier::StartImageError(const Vector3& turned, Vector2 startImage) const noexcept {
     if (!fStartImages) return std::nullopt;
     const double moved = Moved();
     const double rho = std::sqrt(turned.x * turned.x + turned.y * turned.y);
@@ -428,72 +433,111 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
 // its magnitude alone (the edge tests); and a position's offset (o + dx sx) + dy sy and length
 // |dx| cx + |dy| cy are sums of a column's part and a row's (|dx| cx + 0 and 0 + |dy| cy are the
 // products themselves).
+//
+// The outer columns 0 and 2 go side by side, and so do the outer rows: each lane is the scalar
+// arithmetic, so a row's two outer positions, and the middle column's two, take one test.
 void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[3]) noexcept {
-    bool columnInside[3], rowInside[3];
-    double columnX[3], columnY[3], columnLength[3], rowX[3], rowY[3], rowLength[3];
-    for (unsigned d = 0; d < 3; ++d) {
-        columnInside[d] = std::fabs(columns[d] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi;
-        const double dx = columns[d] - fStartPosition.x;
-        columnX[d] = fStepOffset0.x + dx * fStepX.x;
-        columnY[d] = fStepOffset0.y + dx * fStepX.y;
-        columnLength[d] = fStepPredictor.Length(dx, 0);
-        rowInside[d] = std::fabs(rows[d] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi;
-        const double dy = rows[d] - fStartPosition.y;
-        rowX[d] = dy * fStepY.x;
-        rowY[d] = dy * fStepY.y;
-        rowLength[d] = fStepPredictor.Length(0, dy);
-    }
-    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    const __m128d sign = _mm_load_pd(kSignLanes);
+    const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
+    const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
+        const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
+        return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
+    };
+    // Bit d: column (row) d is inside the plate carrée's edges.
+    const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
+    const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
+    const std::uint32_t inside = (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 |
+                                 static_cast<std::uint32_t>(std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi) << 1;
+    const std::uint32_t rowsInside = (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 |
+                                     static_cast<std::uint32_t>(std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi) << 1;
     // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
-    const std::uint32_t inside = static_cast<std::uint32_t>(columnInside[0]) | static_cast<std::uint32_t>(columnInside[1]) << 1 |
-                                 static_cast<std::uint32_t>(columnInside[2]) << 2;
-    const std::uint32_t candidates = ((rowInside[0] ? inside : 0) | (rowInside[1] ? inside << 3 : 0) | (rowInside[2] ? inside << 6 : 0)) &
-                                     ~(1u << kStart);
+    const std::uint32_t candidates =
+        ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    if (candidates == 0) return;
+    const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
+    const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
+    const __m128d outerDx = _mm_set_pd(dx[2], dx[0]), outerDy = _mm_set_pd(dy[2], dy[0]);
+    // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
+    const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
+    const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
+    const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
+    const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
+    const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
+    // Written out: as a loop over the arrays, they went through memory.
+    const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
+    const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
+    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     std::uint32_t screened = 0;
-    double errors[9];
     // Where all eight are inside and within the near bound's length (a position's length, a
     // column's plus a row's, is at most the longest column's plus the longest row's; a NaN
-    // among them refuses), the near test alone, two positions side by side, each lane the
-    // arithmetic below.
+    // among them refuses), the near test alone.
     const double columnMost = std::max(std::max(columnLength[0], columnLength[1]), columnLength[2]);
     const double rowMost = std::max(std::max(rowLength[0], rowLength[1]), rowLength[2]);
     const double lengths = columnLength[0] + columnLength[1] + columnLength[2] + rowLength[0] + rowLength[1] + rowLength[2];
     if (candidates == 0x1EFu && columnMost + rowMost <= fNearLength && !std::isnan(lengths)) {
         const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
-        // Positions a and b (block positions 3 w + c) side by side: bits a and b of the result.
-        const auto pair = [&](unsigned a, unsigned b) {
-            const __m128d x = _mm_add_pd(_mm_set_pd(columnX[b % 3], columnX[a % 3]), _mm_set_pd(rowX[b / 3], rowX[a / 3]));
-            const __m128d y = _mm_add_pd(_mm_set_pd(columnY[b % 3], columnY[a % 3]), _mm_set_pd(rowY[b / 3], rowY[a / 3]));
+        // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
+        const auto far = [&](__m128d x, __m128d y) {
             const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
-            const auto far = static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
-            return (far & 1u) << a | (far >> 1) << b;
+            return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
         };
-        screened = pair(0, 1) | pair(2, 3) | pair(5, 6) | pair(7, 8);
-        errors[kAcross] = errors[kUp] = fNearError;
+        const __m128d middleX = _mm_add_pd(outerColumnX, _mm_set1_pd(middleRowX));
+        const __m128d middleY = _mm_add_pd(outerColumnY, _mm_set1_pd(middleRowY));
+        const __m128d upX = _mm_add_pd(_mm_set1_pd(middleColumnX), outerRowX);
+        const __m128d upY = _mm_add_pd(_mm_set1_pd(middleColumnY), outerRowY);
+        // Rows 0, 1 and 2 at columns 0 and 2 (positions 0 and 2, 3 and 5, 6 and 8), column 1 at
+        // rows 0 and 2 (positions 1 and 7).
+        const std::uint32_t row0 = far(_mm_add_pd(outerColumnX, _mm_unpacklo_pd(outerRowX, outerRowX)),
+                                       _mm_add_pd(outerColumnY, _mm_unpacklo_pd(outerRowY, outerRowY)));
+        const std::uint32_t row1 = far(middleX, middleY);
+        const std::uint32_t row2 = far(_mm_add_pd(outerColumnX, _mm_unpackhi_pd(outerRowX, outerRowX)),
+                                       _mm_add_pd(outerColumnY, _mm_unpackhi_pd(outerRowY, outerRowY)));
+        const std::uint32_t column1 = far(upX, upY);
+        const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
+        screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
+        static_assert(kAcross == 5 && kUp == 7);
+        const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+        if ((screened >> kAcross & 1u) != 0)
+            fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
+        if ((screened >> kUp & 1u) != 0)
+            fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
     }
-    for (std::uint32_t rest = candidates & ~screened; rest != 0; rest &= rest - 1) {
-        const auto k = static_cast<unsigned>(std::countr_zero(rest));
-        const unsigned c = k % 3, w = k / 3;
-        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
-        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
-        const double length = columnLength[c] + rowLength[w];
-        double& error = errors[k];
-        error = fNearError;
-        if (!(length <= fNearLength && distance2 > nearReach2)) {
-            // The reach is at least the radius (its error is not negative), so a prediction
-            // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
-            // not made.
-            if (!(distance2 > radius2)) continue;
-            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
-            const double reach = fRadius + error;
-            if (!(distance2 > reach * reach)) continue;
+    std::uint32_t rest = candidates & ~screened;
+    if (rest != 0) {
+        double columnX[3], columnY[3], rowX[3], rowY[3];
+        _mm_storel_pd(columnX, outerColumnX);
+        _mm_storeh_pd(columnX + 2, outerColumnX);
+        _mm_storel_pd(columnY, outerColumnY);
+        _mm_storeh_pd(columnY + 2, outerColumnY);
+        _mm_storel_pd(rowX, outerRowX);
+        _mm_storeh_pd(rowX + 2, outerRowX);
+        _mm_storel_pd(rowY, outerRowY);
+        _mm_storeh_pd(rowY + 2, outerRowY);
+        columnX[1] = middleColumnX;
+        columnY[1] = middleColumnY;
+        rowX[1] = middleRowX;
+        rowY[1] = middleRowY;
+        for (; rest != 0; rest &= rest - 1) {
+            const auto k = static_cast<unsigned>(std::countr_zero(rest));
+            const unsigned c = k % 3, w = k / 3;
+            const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+            const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+            const double length = columnLength[c] + rowLength[w];
+            double error = fNearError;
+            if (!(length <= fNearLength && distance2 > nearReach2)) {
+                // The reach is at least the radius (its error is not negative), so a prediction
+                // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
+                // not made.
+                if (!(distance2 > radius2)) continue;
+                error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+                const double reach = fRadius + error;
+                if (!(distance2 > reach * reach)) continue;
+            }
+            screened |= 1u << k;
+            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
         }
-        screened |= 1u << k;
     }
     fScreened |= screened;
-    static_assert(kAcross == 5 && kUp == 7);
-    if ((screened >> kAcross & 1u) != 0) fFootprint[0] = PredictedOffset{Vector2(columnX[2] + rowX[1], columnY[2] + rowY[1]), errors[kAcross]};
-    if ((screened >> kUp & 1u) != 0) fFootprint[1] = PredictedOffset{Vector2(columnX[1] + rowX[2], columnY[1] + rowY[2]), errors[kUp]};
 }
 
 inline void SourceCarrier::LeaveStartOut(Vector2 startImage, double error) {
@@ -515,6 +559,8 @@ void SourceCarrier::PredictSteps(Vector2 startPosition, const Vector3& alongLong
     const Vector2 image0 = fStepPredictor.Image0(), perColumn = fStepPredictor.PerColumn(), perRow = fStepPredictor.PerRow();
     fStepX = Vector2(perColumn.x * fToMap[0] + perColumn.y * fToMap[2], perColumn.x * fToMap[1] + perColumn.y * fToMap[3]);
     fStepY = Vector2(perRow.x * fToMap[0] + perRow.y * fToMap[2], perRow.x * fToMap[1] + perRow.y * fToMap[3]);
+    const double steps[4] = {fStepX.x, fStepX.y, fStepY.x, fStepY.y};
+    for (int i = 0; i < 4; ++i) fStepLanes[i][0] = fStepLanes[i][1] = steps[i];
     fStepMap0 = ToMap(image0.x, image0.y);
     // Three cells' steps: the bound there holds for every position nearer (NaN: none).
     fStepNearLength = 3 * (std::fabs(fPixelToPlane[0]) + std::fabs(fPixelToPlane[3]));

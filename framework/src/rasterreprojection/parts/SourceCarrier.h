@@ -231,7 +231,7 @@ private:
         std::unique_ptr<Slot[]> fSlots;
     };
 
-    std::optional<double> StartImageError(const Vector3& turned, Vector2 startImage) const noexcept;
+    [[gnu::always_inline]] std::optional<double> StartImageError(const Vector3& turned, Vector2 startImage) const noexcept;
     Vector2 ToMap(double u, double v) const noexcept {
         return Vector2(u * fToMap[0] + v * fToMap[2] + fToMap[4], u * fToMap[1] + v * fToMap[3] + fToMap[5]);
     }
@@ -240,7 +240,7 @@ private:
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                     const Vector3& startTurned);
     // What the round trip of a start image moves a point on the sphere at most (StartImageError).
-    double Moved() const noexcept;
+    double Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
     // The start's predictions from its image and the round trip's first vector (BeginPixel's
     // startTurned); false, nothing set, where their bounds are not small.
     bool PredictFromTurned(Vector2 startPosition, Vector2 startImage, const Vector3& u0);
@@ -345,6 +345,11 @@ private:
     // per source pixel, the allowances that depend on the start alone.
     Vector2 fStepOffset0, fStepX, fStepY;
     double fStepError0 = 0;
+    // ScreenNeighbours' coefficients, each in both lanes: the pixel to plane matrix's x scale, x
+    // offset, y scale and y offset (made with the carrier); fStepX.x, fStepX.y, fStepY.x and
+    // fStepY.y (made with the step prediction).
+    alignas(16) double fPlaneLanes[4][2] = {};
+    alignas(16) double fStepLanes[4][2] = {};
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
     // What of the step prediction depends on the start alone: the start's map point, the near
     // bound's length and its bound carried to the map plane.
