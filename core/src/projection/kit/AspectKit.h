@@ -302,7 +302,12 @@ public:
     // answering false where they want the angles instead (next to an edge of their domain, or
     // where their series serves): the angles are then taken as the rotation takes them.
     bool UsesUnitVectors() const final { return kUnitForward; }
-    LUM_KIT_FLATTEN Vector2 ForwardUnitVector(const Vector3& unit) const final {
+    // Not flattened: callers ask UsesUnitVectors() first, so formulas that read angles are given
+    // a unit vector only off the hot paths, and those that read unit vectors leave them for the
+    // angles only at an edge of their domain. Either way the angles' route calls ForwardImpl
+    // instead of holding a flattened copy of it (a quarter of a catalogue file's code); the
+    // compiler inlines ForwardUnit itself.
+    Vector2 ForwardUnitVector(const Vector3& unit) const final {
         if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return kNoImage;
         if constexpr (kUnitForward) {
             Vector2 image;
