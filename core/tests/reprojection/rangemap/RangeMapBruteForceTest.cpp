@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -64,11 +66,23 @@ Case Build(const Subject& subject, bool sphere, bool oblique, double side) {
     return c;
 }
 
+// Under the thread checker, whose point here is the threads classifying one map at once, each
+// projection, datum and aspect is drawn at one of the sizes, taken in turn: the threads share the
+// map in every case alike, and the other builds run every size.
+#ifdef __SANITIZE_THREAD__
+constexpr std::size_t kSizeStride = 3;
+#else
+constexpr std::size_t kSizeStride = 1;
+#endif
+
 TEST(RangeMapBruteForce, SmallMapsOfCylindricProjectionsAgreeWithTheirImages) {
+    constexpr double kSides[] = {16, 28, 40};
+    std::size_t cases = 0;
     for (const Subject& subject : Subjects())
         for (bool sphere : {true, false})
             for (bool oblique : {false, true})
-                for (double side : {16.0, 28.0, 40.0}) {
+                for (std::size_t k = cases++ % kSizeStride; k < std::size(kSides); k += kSizeStride) {
+                    const double side = kSides[k];
                     const Case c = Build(subject, sphere, oblique, side);
                     SCOPED_TRACE(c.name);
                     BruteForceOptions options;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <chrono>
 #include <new>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -104,6 +105,17 @@ Difference Compare(const std::vector<std::uint8_t>& got, const std::vector<std::
     return difference;
 }
 
+// Under the thread checker, whose point here is the workers drawing chunks side by side, each
+// drawing is placed once (the placements taken in turn) and a cut's height is taken every third
+// time; the chunks and the workers are the same in every case, and the other builds run every case.
+#ifdef __SANITIZE_THREAD__
+constexpr std::size_t kPlacementStride = 3;
+constexpr std::uint32_t kCutStride = 3;
+#else
+constexpr std::size_t kPlacementStride = 1;
+constexpr std::uint32_t kCutStride = 1;
+#endif
+
 // The pixels of a drawing do not depend on the number of workers. Between cuts cairo itself is
 // not exact to the last bit: it computes a stroke's joins in the coordinates of the surface it
 // draws on, and its rasteriser's coverage next to a crossing or a sharp vertex of an outline
@@ -135,9 +147,11 @@ TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
         {{-13.25, 310}, {410.5, -7}, false},  // mirrored vertically, composited
         {{400, 0}, {0, 300}, true},           // mirrored horizontally
     };
-    for (const Drawing& drawing : drawings) {
+    for (std::size_t d = 0; d < std::size(drawings); ++d) {
+        const Drawing& drawing = drawings[d];
         const auto list = Record([&](IGraphicsPort& port) { RandomDrawing(port, 7, 400, 300, 300, drawing.kinds); });
-        for (const Placement& placement : placements) {
+        for (std::size_t p = d % kPlacementStride; p < std::size(placements); p += kPlacementStride) {
+            const Placement& placement = placements[p];
             const Vector2 first = placement.first, second = placement.second;
             const bool replace = placement.replace;
             SCOPED_TRACE(testing::Message() << drawing.name << ", corners " << first.x << "," << first.y
@@ -230,7 +244,7 @@ TEST(ChunkedRasterization, NoCutMovesAStrokeAfterACurveOrAGlyph) {
         int inked = 0;
         for (std::size_t i = 3; i < whole.size(); i += 4) inked += whole[i] != 0;
         EXPECT_GT(inked, 3000);
-        for (std::uint32_t rows = 3; rows < 80; rows += 2) {
+        for (std::uint32_t rows = 3; rows < 80; rows += 2 * kCutStride) {
             const Difference difference = Compare(draw({std::uint64_t{W} * 4 * rows, 1}), whole);
             EXPECT_EQ(difference.bytes, 0u) << "chunks of at most " << rows << " rows, largest difference " << difference.largest;
         }

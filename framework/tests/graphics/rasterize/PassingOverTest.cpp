@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -75,6 +76,15 @@ void EdgeDrawing(IGraphicsPort& port, std::uint32_t seed) {
     }
 }
 
+// The chunks here are drawn on this thread alone, so the thread checker adds nothing to what the
+// other builds check over every case: under it each drawing is placed once, the placements taken
+// in turn.
+#ifdef __SANITIZE_THREAD__
+constexpr std::size_t kPassingOverPlacementStride = 3;
+#else
+constexpr std::size_t kPassingOverPlacementStride = 1;
+#endif
+
 TEST(ChunkedRasterization, PassingOverPathsThatMissAChunkChangesNoPixel) {
     struct Drawing {
         const char* name;
@@ -97,10 +107,12 @@ TEST(ChunkedRasterization, PassingOverPathsThatMissAChunkChangesNoPixel) {
         {{200, 0}, {0, 150}},           // mirrored horizontally
     };
     std::size_t passedOver = 0, spans = 0;
-    for (const Drawing& drawing : drawings) {
+    for (std::size_t d = 0; d < std::size(drawings); ++d) {
+        const Drawing& drawing = drawings[d];
         const auto list = Record(drawing.draw);
         const auto index = list->PathIndex();
-        for (const Placement& placement : placements) {
+        for (std::size_t p = d % kPassingOverPlacementStride; p < std::size(placements); p += kPassingOverPlacementStride) {
+            const Placement& placement = placements[p];
             const Vector2 size(placement.second.x - placement.first.x, placement.second.y - placement.first.y);
             const GraphicsMatrix matrix = GraphicsMatrix::FromRects(Rect2(0, 0, size.x, size.y), Rect2(0, 0, W, H));
             const Vector2 offset(-placement.first.x, -placement.first.y);

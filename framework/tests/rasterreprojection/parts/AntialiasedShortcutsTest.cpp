@@ -536,6 +536,15 @@ TEST(AntialiasedShortcuts, NormalCylindricImagesEqualThePixelByPixelImages) {
     EXPECT_EQ(maps, 60);
 }
 
+// Both sides are cut into parts of one tile's size: the larger image has only more of the same
+// square parts, so under the thread checker (whose point here is the workers sharing the kept
+// order) the smaller one serves, and the other builds paint both.
+#ifdef __SANITIZE_THREAD__
+constexpr std::uint32_t kHilbertSides[] = {256};
+#else
+constexpr std::uint32_t kHilbertSides[] = {256, 512};
+#endif
+
 // A square part of a power-of-two side is walked along its Hilbert curve (the order kept for the
 // part's size, shared by the parts of one size): every pixel once, the same image.
 TEST(AntialiasedShortcuts, SquarePartsWalkedAlongTheirHilbertCurveGiveTheSameImage) {
@@ -544,7 +553,7 @@ TEST(AntialiasedShortcuts, SquarePartsWalkedAlongTheirHilbertCurveGiveTheSameIma
     WriteSource(path, {"RGBA 8", true, true, 8}, 720);
     RasterDatabaseReader reader{UTF8String(path)};
     const auto projection = Turned("Mercator", 0, lum::kPi / 2, 0);
-    for (const std::uint32_t side : {256u, 512u}) {
+    for (const std::uint32_t side : kHilbertSides) {
         const double scale = side / 6.0;
         const GraphicsMatrix toMap(scale, 0, 0, scale, -3 * scale, 3 * scale);
         const auto map = IRangeMap::RangeMap::MakeFreeRangeMap(projection, projection, nullptr, toMap, Vector2(-3 * scale, 3 * scale),

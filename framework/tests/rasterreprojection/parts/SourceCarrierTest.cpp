@@ -654,12 +654,15 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
 }
 
 // Under the thread checker (fifteen times slower here) each source paints every third
-// destination, each destination once over the three sources: the workers' sharing is the same in
-// every case, and the other builds run every case.
+// destination, each destination once over the three sources, and each case in one of the two
+// modes, taken in turn: the workers' sharing and the parts are the same in every case and in both
+// modes, and the other builds run every case in both.
 #ifdef __SANITIZE_THREAD__
 constexpr std::size_t kDestinationStride = 3;
+constexpr bool kOneModeACase = true;
 #else
 constexpr std::size_t kDestinationStride = 1;
+constexpr bool kOneModeACase = false;
 #endif
 
 // Whole images: random maps of every way painted by the job with the shortcuts and without them.
@@ -676,6 +679,8 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
             // The random sizes are drawn for every case, so a case is the same map in every build.
             const double size = unit(random), width = unit(random), height = unit(random);
             if ((index + static_cast<std::size_t>(source)) % kDestinationStride != 0) continue;
+            const std::size_t taken = (index + static_cast<std::size_t>(source)) / kDestinationStride;
+            if (kOneModeACase && mode != 1 + static_cast<int>(taken % 2)) continue;
             SCOPED_TRACE(std::string(kSourceNames[source]) + " to " + d.name + ", mode " + std::to_string(mode));
             const auto projection = d.make();
             if (d.boundary) projection->SetUserBoundary(d.boundary);
@@ -706,7 +711,7 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
             boxPainted += source == 2 ? painted : 0;
         }
   }
-  EXPECT_GT(boxPainted, 2000u / kDestinationStride);
+  EXPECT_GT(boxPainted, 2000u / kDestinationStride / (kOneModeACase ? 2 : 1));
 }
 
 }  // namespace
