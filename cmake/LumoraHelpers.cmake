@@ -77,9 +77,10 @@ endfunction()
 # own optimisation and the test bodies take -O1.
 function(lum_test_compile_options target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    # At -O1 g++ 12 reports string concatenations as out of bounds (-Warray-bounds, a known false
-    # report of that version's inliner), so that check is left to the optimised program code.
-    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds)
+    # At -O1 g++ 12 reports string concatenations as out of bounds or overflowing (-Warray-bounds,
+    # -Wstringop-overflow: known false reports of that version's inliner), so those checks are
+    # left to the optimised program code.
+    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
 

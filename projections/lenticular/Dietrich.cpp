@@ -68,7 +68,7 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
         const double half = lum::Sin((kHalfPi - a) * 0.5);
         const double rest = 2 * half * half * W;
         const double start = std::fmin(theta, lum::Sqrt(2 * rest / sTheta));
-        const double delta = GuardedNewton(start, [sTheta, cTheta, theta, rest](double d) {
+        const double delta = GuardedNewton(start, [sTheta, cTheta, rest](double d) {
             const double sd = lum::Sin(d), sh = lum::Sin(d * 0.5);
             const double value = 2 * sTheta * sh * sh - cTheta * DietrichXMinusSin(d) - rest;
             const double slope = sTheta * sd - 2 * cTheta * sh * sh;  // cos(theta - d) - cos theta

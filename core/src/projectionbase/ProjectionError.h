@@ -28,8 +28,8 @@ public:
         "ProjectionError: Can't find dependent projection.",
         "ProjectionError: Projection parameters are not compatible with each other.",
         "ProjectionError: The projection calculation failed.",
-        "ProjectionError: The location set to be undistorted is not on the map; please clear it or provide a "
-        "location that is.",
+        ("ProjectionError: The location set to be undistorted is not on the map; please clear it or provide a "
+         "location that is."),
     };
     static constexpr const char* kUnknownText = "ProjectionError: Unknown error.";
 };

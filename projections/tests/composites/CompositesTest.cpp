@@ -120,7 +120,7 @@ TEST(Composites, AWeightOutsideZeroToOneCountsAsZero) {
         const auto ngs1Zero = Composite<NGS1Polar>(0);
         for (const Spherical& q : points) {
             EXPECT_EQ(nowhere->Forward(q).y, zero->Forward(q).y) << p;
-            if (q.latitude >= 0) EXPECT_EQ(ngs1->Forward(q).x, ngs1Zero->Forward(q).x) << p;
+            if (q.latitude >= 0) { EXPECT_EQ(ngs1->Forward(q).x, ngs1Zero->Forward(q).x) << p; }
         }
     }
     // Without a real first value the composite is not made.

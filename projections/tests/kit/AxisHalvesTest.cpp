@@ -121,7 +121,7 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
                     }
             std::uint32_t valid = 0;
             if (p->InvertsValidByAxes()) wrong += ValidInversesAgainstHalves(*p, planes, compared, valid);
-            if (c.validInverseByAxes) EXPECT_GT(valid, 1000u);
+            if (c.validInverseByAxes) { EXPECT_GT(valid, 1000u); }
             EXPECT_EQ(wrong, 0u) << "of " << compared;
         }
     }

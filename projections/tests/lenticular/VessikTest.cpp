@@ -104,7 +104,7 @@ TEST(Vessik, KeepAreasOverTheGrid) {
     };
     std::vector<Case> cases;
     for (const std::string& name : VessikMaps()) cases.push_back({name, {}});
-    for (const std::string& name : {"Vessik-Snyder pointed-pole", "Vessik-Mollweide", "Vessik-Hammer"}) cases.push_back({name, {{kVessikInterruptLabel, 1}}});
+    for (const char* name : {"Vessik-Snyder pointed-pole", "Vessik-Mollweide", "Vessik-Hammer"}) cases.push_back({name, {{kVessikInterruptLabel, 1}}});
     cases.push_back({"Vessik-sinusoidal", {{kVessikSinusoidalLabel, -20}}});
     cases.push_back({"Vessik-Hammer", {{"Parallel curvature 0 << W \u2264 0.5", 0.25}}});
     cases.push_back({"Vessik 1995", {{kVessikFittingLabel, 0.963}}});

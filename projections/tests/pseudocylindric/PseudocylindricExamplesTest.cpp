@@ -105,8 +105,8 @@ TEST(PseudocylindricExamples, ForwardImagesToTheDigitsGiven) {
         const auto projection = MakeWith(e.name, e.change);
         const Vector2 image = projection->Forward(Spherical(e.phi, e.lambda, 0));
         const std::string where = std::string(e.name) + " at " + std::to_string(e.phi) + ", " + std::to_string(e.lambda);
-        if (e.x == e.x) EXPECT_NEAR(image.x, e.x, e.tolerance) << where;
-        if (e.y == e.y) EXPECT_NEAR(image.y, e.y, e.tolerance) << where;
+        if (e.x == e.x) { EXPECT_NEAR(image.x, e.x, e.tolerance) << where; }
+        if (e.y == e.y) { EXPECT_NEAR(image.y, e.y, e.tolerance) << where; }
     }
 }
 

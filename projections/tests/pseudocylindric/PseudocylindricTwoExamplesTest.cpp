@@ -154,8 +154,8 @@ TEST(PseudocylindricTwoExamples, ForwardImagesToTheDigitsGiven) {
         const auto projection = MakeWith(e.name, e.change);
         const Vector2 image = projection->Forward(Wrapped(e.phi, e.lambda));
         const std::string where = std::string(e.name) + " at " + std::to_string(e.phi) + ", " + std::to_string(e.lambda);
-        if (e.x == e.x) EXPECT_NEAR(image.x, e.x, e.tolerance) << where;
-        if (e.y == e.y) EXPECT_NEAR(image.y, e.y, e.tolerance) << where;
+        if (e.x == e.x) { EXPECT_NEAR(image.x, e.x, e.tolerance) << where; }
+        if (e.y == e.y) { EXPECT_NEAR(image.y, e.y, e.tolerance) << where; }
     }
 }
 
@@ -327,7 +327,7 @@ TEST(PseudocylindricTwoExamples, NamesListedInOtherGroupsFindTheirProjections) {
     for (const Case& c : cases) {
         const auto entry = ProjectionManager::FindEntry(UTF8String(c.listed));
         EXPECT_EQ(entry->descriptor, ProjectionManager::FindEntry(UTF8String(c.own))->descriptor) << c.listed;
-        if (*c.group) EXPECT_EQ(std::string(entry->group.s), c.group) << c.listed;
+        if (*c.group) { EXPECT_EQ(std::string(entry->group.s), c.group) << c.listed; }
         const auto projection = Make(c.listed);
         EXPECT_EQ(typeid(*projection), c.makes) << c.listed;
     }

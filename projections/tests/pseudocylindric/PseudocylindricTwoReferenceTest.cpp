@@ -187,8 +187,9 @@ TEST(PseudocylindricTwoReferenceS3, IsTheSinusoidalAndTheShiftedFlatPoleSinusoid
             const double error = std::hypot(got.x - want.x, got.y - want.y);
             EXPECT_LE(error, 1e-9) << file << " at " << row.latitude << ", " << row.longitude;
             worst = std::fmax(worst, error != error ? 1.0 : error);
-            if (std::fabs(row.latitude) < 89.9 && std::fabs(row.longitude) < 179.9)
+            if (std::fabs(row.latitude) < 89.9 && std::fabs(row.longitude) < 179.9) {
                 EXPECT_LE(AngularError(s3->Inverse(got), Spherical(phi, row.longitude * kDegree, 0)), 1e-12) << file << " round trip";
+            }
         }
         EXPECT_GT(compared, 300u) << file;
         std::printf("McBryde S3 against %-12s %5zu rows: forward %.2e\n", file, compared, worst);

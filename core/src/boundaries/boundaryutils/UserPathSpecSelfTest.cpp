@@ -112,8 +112,9 @@ void TestUserPathSpecs() {
     UNIT_TEST_CHECK(*Circle(90, 10, 5) == *Circle(90, -170, 5));
     UNIT_TEST_CHECK(*Circle(40, 10, 5) != *Circle(40, -170, 5));
     UNIT_TEST_CHECK(*Circle(40, 10, nan) != *Circle(40, 10, nan));
-    UNIT_TEST_CHECK(XMLUserPathSpec(UTF8String("<boundary inside='0,0'/>")) !=
-                    XMLUserPathSpec(UTF8String("<boundary  inside='0,0'/>")));
+    const XMLUserPathSpec single(UTF8String("<boundary inside='0,0'/>")), spaced(UTF8String("<boundary  inside='0,0'/>"));
+    const UserPathSpec &a = single, &b = spaced;
+    UNIT_TEST_CHECK(a != b);
 }
 
 const UnitTests::Register gSpecs("TestUserPathSpecs", TestUserPathSpecs);

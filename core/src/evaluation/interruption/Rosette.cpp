@@ -106,8 +106,7 @@ std::shared_ptr<Base> MakeRosette(std::uint32_t lobeCount, bool symmetric) {
 // ---- RosetteFunc ----
 
 RosetteFunc::RosetteFunc(const ForwardTransformation& projectionClass, std::uint32_t lobeCount, bool symmetric)
-    : fLobeCount(lobeCount),
-      fSymmetric(symmetric),
+    : fSymmetric(symmetric),
       fHalfWidth(lum::kTwoPi / (2.0 * lobeCount)),
       fNorthPole(projectionClass.Forward(Spherical(kHalfPi, 0, 0))),
       fOrigin(projectionClass.Forward(Spherical(0, 0, 0))),

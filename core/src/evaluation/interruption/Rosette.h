@@ -85,7 +85,6 @@ private:
     };
     Placement Place(const Spherical& point) const noexcept;
 
-    std::uint32_t fLobeCount;
     bool fSymmetric;
     double fHalfWidth;  // half a lobe, radians
     Vector2 fNorthPole;

@@ -18,8 +18,8 @@ public:
     using CodedError::Code;
     using CodedError::CodedError;
     static constexpr const char* kTexts[] = {
-        "VectorDatabaseReader: Polygon preface must contain two names separated by a tab, and then the count of "
-        "points",
+        ("VectorDatabaseReader: Polygon preface must contain two names separated by a tab, and then the count of "
+         "points"),
         "VectorDatabaseReader: Cannot parse geographic coordinate",
         "VectorDatabaseReader: The number of coordinates does not match the count in the preface",
         "VectorDatabaseReader: A coverage code is not recognized",

@@ -33,7 +33,6 @@ RectifyingLatitude::RectifyingLatitude(const Moduli& moduli)
       fE2(moduli.GetK() * moduli.GetK()),
       fKPrime(moduli.GetKPrime()),
       fQuarterMeridian(EllipticIntegrals::E(moduli, lum::kHalfPi)),
-      fTwoMOverPi(2 * fQuarterMeridian / lum::kPi),
       fPiOverTwoM(lum::kPi / (2 * fQuarterMeridian)),
       fSlopeNumerator(fPiOverTwoM * fKPrime * fKPrime),
       fBySeries(AuxiliarySeries::Serves(moduli)) {

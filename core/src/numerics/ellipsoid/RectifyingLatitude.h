@@ -49,7 +49,6 @@ private:
     double fE2;
     double fKPrime;
     double fQuarterMeridian;
-    double fTwoMOverPi;
     double fPiOverTwoM;
     double fSlopeNumerator;  // π/(2M) k'²
     // The coefficients of sin 2μ, sin 4μ, sin 6μ and sin 8μ in SeriesFrom.

@@ -123,7 +123,8 @@ void TestRoundTripPersistTypes() {
     RoundTripTraits(UTF8String("hello"));
     RoundTripTraits(UTF16String(u"hello"));
     RoundTripTraits(UTF32String(U"hello"));
-    RoundTripTraits(PersistMemIOBuffer("xyz", "xyz" + 3));
+    static const char kBytes[] = "xyz";
+    RoundTripTraits(PersistMemIOBuffer(kBytes, kBytes + 3));
 
     RoundTripContainer(std::vector<std::int32_t>{});
     RoundTripContainer(std::vector<std::int32_t>{12, 34});

@@ -32,8 +32,6 @@ constexpr Word kLowBits = 0x11111111u;
 
 // Whether any of the word's eight nibbles is zero (exact: a borrow starts only at a zero nibble).
 constexpr bool HasZeroNibble(Word w) noexcept { return ((w - kLowBits) & ~w & 0x88888888u) != 0; }
-// Whether any nibble equals `code`.
-constexpr bool HasNibble(Word w, Word code) noexcept { return HasZeroNibble(w ^ WorkMap::Replicate(code)); }
 // Whether any nibble has both low bits set: a boundary pixel, codes 3 and 7.
 constexpr bool HasBoundaryNibble(Word w) noexcept { return ((w & (w >> 1)) & kLowBits) != 0; }
 

@@ -96,7 +96,8 @@ std::string ParametersText(const ProjectionParameterArray& p, const ProjectionPa
     std::string out = "Parameters:\n";
     for (std::uint64_t i = 0; i < p.Count(); ++i) {
         const ProjectionParameterValue& v = *p.Value(i);
-        const bool same = comparing && typeid(v) == typeid(*q.Value(i)) && v.Equals(*q.Value(i));
+        const ProjectionParameterValue& w = *q.Value(i);
+        const bool same = comparing && typeid(v) == typeid(w) && v.Equals(w);
         out += "\t" + v.GetLabel().s + ": " + (same ? std::string() : ValueText(v)) + "\n";
     }
     return out;

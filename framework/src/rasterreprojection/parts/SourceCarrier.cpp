@@ -12,7 +12,9 @@
 // The points here come back from calls as two scalars; packed into one vector register for the
 // matrices through memory, each load of the pair stalls on the two stores it waits for, and that
 // cost more than the arithmetic it saved (a quarter of the time of carrying a point).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 
 namespace Reprojection {
 

@@ -156,5 +156,5 @@ private:
 
     alignas(kCacheLineSize) std::mutex fMutex;
     std::condition_variable fSlotSettled;  // a loading or writing slot settled
-    char fPadding[kCacheLineSize];
+    [[maybe_unused]] char fPadding[kCacheLineSize];
 };

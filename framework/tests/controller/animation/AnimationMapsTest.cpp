@@ -199,9 +199,9 @@ TEST_F(AnimationMaps, AFrameHoldsTheBlendAloneOnAPageFittedToIt) {
         EXPECT_DOUBLE_EQ(alignment.x, bounds.x1 / 2);
         EXPECT_DOUBLE_EQ(alignment.y, bounds.y1 / 2);
         const auto descriptor = map->GetDescriptor();
-        if (n == 1) EXPECT_EQ(descriptor->fProjectionName.s, miller->GetDescriptor()->fProjectionName.s);
-        if (n == 2) EXPECT_EQ(descriptor->fBlendFraction, 0.5);
-        if (n == 3) EXPECT_EQ(descriptor->fProjectionName.s, mollweide->GetDescriptor()->fProjectionName.s);
+        if (n == 1) { EXPECT_EQ(descriptor->fProjectionName.s, miller->GetDescriptor()->fProjectionName.s); }
+        if (n == 2) { EXPECT_EQ(descriptor->fBlendFraction, 0.5); }
+        if (n == 3) { EXPECT_EQ(descriptor->fProjectionName.s, mollweide->GetDescriptor()->fProjectionName.s); }
     }
     LumDocumentUtils::ReleaseThreadRenderedObjects(model);
 

@@ -139,7 +139,7 @@ TEST(NewMapDefaults, CentreFollowingExtentsKeepPolarMapsFinite) {
         EXPECT_LT(settings.fWidth, SpecialSettings::MaxLinearPixels());
         EXPECT_LT(settings.fHeight, SpecialSettings::MaxLinearPixels());
         // A disc about the pole lays out square (two-point azimuthal's centre lies between its points).
-        if (std::string(name) != "two-point azimuthal") EXPECT_EQ(settings.fWidth, settings.fHeight);
+        if (std::string(name) != "two-point azimuthal") { EXPECT_EQ(settings.fWidth, settings.fHeight); }
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(DocumentFiles, SaveThenOpenGivesTheSameObjectsAndHistory) {
         const std::size_t flag = FlagOffset();
         ASSERT_GT(bytes.size(), flag + 14);
         EXPECT_EQ(bytes[flag + 2], c.compressed ? 1 : 0);
-        if (c.methodByte > 0) EXPECT_EQ(bytes[flag + 13], c.methodByte);
+        if (c.methodByte > 0) { EXPECT_EQ(bytes[flag + 13], c.methodByte); }
 
         const auto opened = Utils::OpenDocument(UTF8String(path));
         ASSERT_NE(opened, nullptr) << testing::PrintToString(TakeErrors());
@@ -328,7 +328,7 @@ TEST_F(DocumentFiles, ScrambleIsItsOwnInverseAndRepeatsItsKeyEverySixteenBytes) 
             // of the key is zero (which would leave text readable).
             const auto key = static_cast<std::uint8_t>(text.s[i] ^ scrambled.s[i]);
             EXPECT_NE(key, 0);
-            if (i >= 16) EXPECT_EQ(key, static_cast<std::uint8_t>(text.s[i - 16] ^ scrambled.s[i - 16]));
+            if (i >= 16) { EXPECT_EQ(key, static_cast<std::uint8_t>(text.s[i - 16] ^ scrambled.s[i - 16])); }
         }
         Utils::ScrambleText(scrambled);
         EXPECT_EQ(scrambled.s, text.s);
@@ -400,7 +400,7 @@ TEST_F(DocumentFiles, OpeningRefusesWhatIsNotAWholeDocument) {
         EXPECT_EQ(Utils::OpenDocument(UTF8String(path)), nullptr);
         const auto errors = TakeErrors();
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-        if (c.error) EXPECT_EQ(errors[0], c.error);
+        if (c.error) { EXPECT_EQ(errors[0], c.error); }
     }
     EXPECT_EQ(Utils::OpenDocument(UTF8String(folder.Path("missing.lum3"))), nullptr);
     EXPECT_EQ(TakeErrors().size(), 1u);

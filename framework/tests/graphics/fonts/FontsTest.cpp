@@ -316,7 +316,7 @@ TEST(SystemFontTable, TheStandInIsTheSystemsMatch) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
     ::pclose(pipe);
     const std::string matched(buffer, n);
-    if (Fonts::GetRecord(UTF8String(matched))) EXPECT_EQ(standIn, matched);
+    if (Fonts::GetRecord(UTF8String(matched))) { EXPECT_EQ(standIn, matched); }
 }
 
 TEST_F(FontTable, AFailedBuildIsTriedAgain) {

@@ -191,7 +191,7 @@ TEST(ComputedLayerTrace, TheGraticuleIsOneGroupOfItsAlphaAndEachLineIsOpaqueInsi
     EXPECT_EQ(CountOf(lines, "end_transparency_group"), 2u);
     // Inside the group every line colour is opaque.
     for (const std::string& line : lines)
-        if (line.rfind("set_source_rgba", 0) == 0) EXPECT_NE(line.find("1.000000)"), std::string::npos) << line;
+        if (line.rfind("set_source_rgba", 0) == 0) { EXPECT_NE(line.find("1.000000)"), std::string::npos) << line; }
 }
 
 TEST(ComputedLayerTrace, GraticuleAlphaDecidesTheGroupAndHiddenStylesSkipOnlyTheirLines) {

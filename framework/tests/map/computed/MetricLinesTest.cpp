@@ -131,8 +131,9 @@ TEST(MetricLineCurves, SphereCirclesMeetTheirClosedForms) {
                 const Spherical p = circle.PointAt(t);
                 EXPECT_NEAR(Geodesics::Distance(c, p, sphere), radius, 1e-12);
                 // The azimuth from the centre is a0 + t sweep (undefined from a pole's longitude).
-                if (std::fabs(c.latitude) < 1.5)
+                if (std::fabs(c.latitude) < 1.5) {
                     EXPECT_NEAR(Geodesics::Azimuth(c, p, sphere), 0.3 + t * 1.7, 1e-9) << t;
+                }
                 EXPECT_NEAR(Geodesics::Distance(c, great.PointAt(t), sphere), lum::kHalfPi, 1e-12);
                 EXPECT_NEAR(Geodesics::Distance(c, whole.PointAt(t), sphere), lum::kHalfPi, 1e-12);
             }
@@ -326,7 +327,6 @@ Descriptor QuietMap() {
     return map;
 }
 
-}  // namespace
 
 TEST_F(MetricDatabaseFiles, DatabasesAreDrawnInListOrderAndOthersSkippedSilently) {
     Descriptor map = QuietMap();
@@ -398,3 +398,5 @@ TEST_F(MetricDatabaseFiles, AReaderErrorGivesItsTextAfterTheFiguresBeforeIt) {
         EXPECT_FALSE(map.fFullProjection->GetRangeTest());
     }
 }
+
+}  // namespace

@@ -207,8 +207,8 @@ TEST(TissotEllipse, AxesAndOrientationAgreeWithPROJ) {
         EXPECT_NEAR(minor, b, 2e-6 * a);
         // PROJ prints omega with three decimals.
         EXPECT_NEAR(2 * std::asin((major - minor) / (major + minor)) * kDegreesPerRadian, omega, 5.01e-4);
-        if (maps.at(label).conformal) EXPECT_NEAR(major, minor, 1e-6 * major);
-        if (maps.at(label).equalArea) EXPECT_NEAR(major * minor, 1, 1e-6);
+        if (maps.at(label).conformal) { EXPECT_NEAR(major, minor, 1e-6 * major); }
+        if (maps.at(label).equalArea) { EXPECT_NEAR(major * minor, 1, 1e-6); }
 
         // Orientation: the image of the meridian, h long along the projected meridian, and of
         // the parallel, k long at theta' from it on the side the projected parallel takes, both

@@ -213,7 +213,6 @@ protected:
 
 const std::string kTypesetHeader = "Lumora Typesetting Data Base Version 1\n% 1 \"Helvetica\" 12 0 0 0 0 100 0\n";
 
-}  // namespace
 
 TEST_F(LabelDatabaseFiles, ADotAloneIsAFilledDotInTheCityStyle) {
     fMap.fDatabases.push_back(Write("dot.txt", kTypesetHeader + "20 10 \"\" 6 1 \\ 1 0 0\n"));
@@ -274,3 +273,5 @@ TEST_F(LabelDatabaseFiles, ToponymsOutsideTheBoundaryAreLeftOut) {
     EXPECT_EQ(shown[0].text, "Inside");
     EXPECT_FALSE(fMap.fFullProjection->GetRangeTest());
 }
+
+}  // namespace

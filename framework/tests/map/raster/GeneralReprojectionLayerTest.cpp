@@ -316,7 +316,7 @@ TEST(GeneralReprojectionLayer, ABoundaryThatMovesWithTheCentreFollowsTheReferenc
                 EXPECT_GT(outside, std::size_t{map.fRangeWidth} * map.fRangeHeight / 2);
                 EXPECT_EQ(blankInside, 0u);
                 EXPECT_LE(otherPixel * 1000, inside);
-                if (quality != 0) EXPECT_EQ(drawnOutside, 0u);
+                if (quality != 0) { EXPECT_EQ(drawnOutside, 0u); }
             }
     }
 }

@@ -92,13 +92,13 @@ TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
     ASSERT_TRUE(Eventually([&] { return slow->backgroundUpdates.load() >= 1; }));
     const auto first = Clock::now();
     std::this_thread::sleep_for(300ms);
-    if (Clock::now() - first < 900ms) EXPECT_EQ(slow->backgroundUpdates.load(), 1);
+    if (Clock::now() - first < 900ms) { EXPECT_EQ(slow->backgroundUpdates.load(), 1); }
     // Finish wakes the thread instead of waiting out the second, so the thread makes no second
     // update (the final one is the producer's): told whenever Finish was called well before the
     // second was due, however long the machine then takes.
     const auto called = Clock::now();
     context.Finish();
-    if (called - first < 900ms) EXPECT_EQ(slow->backgroundUpdates.load(), 1) << "Finish waited out the second";
+    if (called - first < 900ms) { EXPECT_EQ(slow->backgroundUpdates.load(), 1) << "Finish waited out the second"; }
     context.Finish();
     EXPECT_EQ(slow->producerUpdates.load(), 1);
 }
@@ -115,7 +115,7 @@ TEST_F(MakeChangesVisible, AnAbandonedContextEndsItsThreadWithoutAFinalUpdate) {
     }
     // Leaving wakes the thread: had it waited out the second, its next update would have run
     // (told whenever the context left well before the second was due).
-    if (left - first < 900ms) EXPECT_EQ(image->backgroundUpdates.load(), 1) << "the context waited out the second";
+    if (left - first < 900ms) { EXPECT_EQ(image->backgroundUpdates.load(), 1) << "the context waited out the second"; }
     const int updates = image->backgroundUpdates.load();
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(image->backgroundUpdates.load(), updates);

@@ -79,7 +79,7 @@ TEST(CrossThreadCall, TheWorkerSeesTheFailureTextsOfTheTable) {
         SCOPED_TRACE(c.what);
         const std::optional<std::string> failure = FailureOf(c.operation);
         ASSERT_EQ(failure.has_value(), c.failure.has_value());
-        if (failure) EXPECT_EQ(*failure, *c.failure);
+        if (failure) { EXPECT_EQ(*failure, *c.failure); }
     }
 }
 
