@@ -3,6 +3,8 @@
 
 #include "rasterreprojection/context/ReprojectionContext.h"
 
+#include "bench/support/ProcessorSeconds.h"
+
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "earth/Datum.h"
@@ -15,6 +17,7 @@
 #include "runtime/files/FileAccess.h"
 #include "runtime/math/Constants.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,12 +134,51 @@ inline Destination MakeDestination(const std::string& target) {
 // "16384 x 12516": the destination's width and height in pixels, for the row's label.
 inline std::string SizeLabel(const Destination& d) { return std::to_string(d.width) + " x " + std::to_string(d.height); }
 
-inline void Reproject(World& world, const Destination& d, Reprojection::Filtering mode) {
-    const auto image = IImageModel::Create(d.map->Width(), d.map->Height(), ColorSpace::MakeRGB(), 8, {1, 1},
-                                           DistanceUnits{std::make_shared<KilometerClass>(), 1});
-    Reprojection::PartsFactory({.reader = *world.reader,
-                                .destination = {.image = image, .rangeMap = d.map, .base = d.projection, .bounded = d.projection},
-                                .mode = mode})->Run();
+// Where one reprojection's wall time went, in seconds: making the destination image (its pixels
+// zeroed), the factory (the source's in-memory copy allocated, zeroed and loaded), the parts
+// (Run), and letting the image and the copy go; and the processor seconds of all the process's
+// threads while the parts ran, which over the parts' seconds is how many processors they kept
+// busy.
+struct Phases {
+    double destination = 0, source = 0, parts = 0, release = 0, partsProcessor = 0;
+
+    Phases& operator+=(const Phases& p) {
+        destination += p.destination;
+        source += p.source;
+        parts += p.parts;
+        release += p.release;
+        partsProcessor += p.partsProcessor;
+        return *this;
+    }
+};
+
+inline Phases Reproject(World& world, const Destination& d, Reprojection::Filtering mode) {
+    using Clock = std::chrono::steady_clock;
+    Phases phases;
+    Clock::time_point start = Clock::now();
+    // Seconds since `start`, which moves on to now.
+    const auto lap = [&start] {
+        const Clock::time_point now = Clock::now();
+        const double seconds = std::chrono::duration<double>(now - start).count();
+        start = now;
+        return seconds;
+    };
+    {
+        const auto image = IImageModel::Create(d.map->Width(), d.map->Height(), ColorSpace::MakeRGB(), 8, {1, 1},
+                                               DistanceUnits{std::make_shared<KilometerClass>(), 1});
+        phases.destination = lap();
+        const auto context = Reprojection::PartsFactory(
+            {.reader = *world.reader,
+             .destination = {.image = image, .rangeMap = d.map, .base = d.projection, .bounded = d.projection},
+             .mode = mode});
+        phases.source = lap();
+        const double processor = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
+        context->Run();
+        phases.partsProcessor = BenchTiming::ProcessorSeconds(RUSAGE_SELF) - processor;
+        phases.parts = lap();
+    }
+    phases.release = lap();
+    return phases;
 }
 
 // gdalwarp with `resampling`; `exact`: -et 0, the exact transform at every pixel as ours, else

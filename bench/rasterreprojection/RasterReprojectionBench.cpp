@@ -8,7 +8,11 @@
 // gdalwarp's default approximate transform.
 // Reported: seconds per reprojection (real time), processor seconds per reprojection over all
 // threads or gdalwarp's processes (cpu_s), megapixels a second, and as each row's label the
-// destination's size in pixels, width x height.
+// destination's size in pixels, width x height. Our rows also split their seconds into phases:
+// dest_s making the destination image, source_s the factory (the source's in-memory copy),
+// parts_s running the parts, release_s letting the image and the copy go; parts_busy is how many
+// processors the process kept busy while the parts ran (processor over wall seconds), against
+// NUMBER_OF_PROCESSORS the idle ones.
 
 #include "bench/rasterreprojection/BenchSupport.h"
 
@@ -29,8 +33,14 @@ void Ours(benchmark::State& state, const char* target, Filtering mode) {
     const Bench::Destination destination = Bench::MakeDestination(target);
     const double start = BenchTiming::ProcessorSecondsWithChildren();
     state.SetLabel(Bench::SizeLabel(destination));
-    for (auto _ : state) Bench::Reproject(world, destination, mode);
+    Bench::Phases phases;
+    for (auto _ : state) phases += Bench::Reproject(world, destination, mode);
     state.counters["cpu_s"] = benchmark::Counter(BenchTiming::ProcessorSecondsWithChildren() - start, benchmark::Counter::kAvgIterations);
+    state.counters["dest_s"] = benchmark::Counter(phases.destination, benchmark::Counter::kAvgIterations);
+    state.counters["source_s"] = benchmark::Counter(phases.source, benchmark::Counter::kAvgIterations);
+    state.counters["parts_s"] = benchmark::Counter(phases.parts, benchmark::Counter::kAvgIterations);
+    state.counters["release_s"] = benchmark::Counter(phases.release, benchmark::Counter::kAvgIterations);
+    state.counters["parts_busy"] = phases.parts > 0 ? phases.partsProcessor / phases.parts : 0;
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(destination.width) * destination.height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }

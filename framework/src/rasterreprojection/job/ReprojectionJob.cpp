@@ -40,9 +40,9 @@ private:
 
 }  // namespace
 
-PartGrid MakePartGrid(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, unsigned cores) {
+PartGrid MakePartGrid(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, unsigned cores, unsigned partsPerCore) {
     PartGrid grid{(width + tileWidth - 1) / tileWidth, (height + tileWidth - 1) / tileWidth, tileWidth, tileWidth};
-    const std::uint64_t most = 256 * std::uint64_t{std::max(cores, 1u)};
+    const std::uint64_t most = std::uint64_t{std::max(partsPerCore, 1u)} * std::max(cores, 1u);
     while (std::uint64_t{grid.across} * grid.down > most) {
         if (grid.across >= 2) {
             grid.across /= 2;
@@ -120,7 +120,9 @@ void RunJob(const ContextImpl& context) {
         parallel_job job(pool);
         for (unsigned i = 0; i < pool.ThreadCount(); ++i) resources.Add(std::make_shared<Resources>(context));
 
-        const PartGrid grid = MakePartGrid(width, height, tileWidth, GetNumberOfCores());
+        const bool antialiased = context.filteringMode != Filtering::kNearest;
+        const PartGrid grid =
+            MakePartGrid(width, height, tileWidth, GetNumberOfCores(), antialiased ? kAntialiasedPartsPerCore : kPartsPerCore);
         const std::map<std::uint32_t, double> priorities =
             PolePriorities(grid, *context.destinationBounded, rangeMap.GetMatrix(1, false));
 

@@ -47,6 +47,24 @@ TEST(ReprojectionJob, PartGridsHoldAtMost256PartsPerCore) {
     }
 }
 
+TEST(ReprojectionJob, AntialiasedPartGridsHoldAtMost64PartsPerCore) {
+    // A 16,384-pixel square on 8 cores: 32 x 32 parts of 512 by default, 16 x 16 of 1,024 for
+    // antialiased parts; the cut stops at the first count within the budget.
+    const Reprojection::PartGrid fine = Reprojection::MakePartGrid(16384, 16384, 32, 8);
+    const Reprojection::PartGrid coarse = Reprojection::MakePartGrid(16384, 16384, 32, 8, Reprojection::kAntialiasedPartsPerCore);
+    EXPECT_EQ(fine.across * fine.down, 1024u);
+    EXPECT_EQ(fine.partWidth, 512u);
+    EXPECT_EQ(coarse.across, 16u);
+    EXPECT_EQ(coarse.down, 16u);
+    EXPECT_EQ(coarse.partWidth, 1024u);
+    EXPECT_EQ(coarse.partHeight, 1024u);
+    // A budget below the tiles of an image one tile high halves only across.
+    const Reprojection::PartGrid strip = Reprojection::MakePartGrid(32 * 1000, 32, 32, 2, Reprojection::kAntialiasedPartsPerCore);
+    EXPECT_EQ(strip.across, 125u);
+    EXPECT_EQ(strip.down, 1u);
+    EXPECT_EQ(strip.partWidth, 256u);
+}
+
 TEST(ReprojectionJob, PartsShowingAPoleComeFirstNearestThePoleFirst) {
     // A plate carrée 512 x 256 in parts of 32: each pole is a whole row of parts.
     const auto map = WorldPlateCarreeMap(512);
