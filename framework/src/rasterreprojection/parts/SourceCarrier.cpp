@@ -404,9 +404,12 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (k != kStart) plane(k);
     for (unsigned k = 0; k < n; ++k)
         if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    // A position the step prediction puts inside the disc is a hit nearly always, which the
+    // turned vector's prediction, a little tighter, could not disprove: it is not asked.
+    const std::uint32_t inDisc = fStepsOn ? fStepsInDisc : 0;
     if (fPredicts)
         for (unsigned k = 0; k < n; ++k) {
-            if (k == kStart || !carried[k] || (fScreened >> k & 1u) != 0) continue;
+            if (k == kStart || !carried[k] || ((fScreened | inDisc) >> k & 1u) != 0) continue;
             const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
             if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
         }
@@ -453,6 +456,7 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
     const std::uint32_t candidates =
         ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    fStepsInDisc = 0;
     if (candidates == 0) return;
     const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
     const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
@@ -528,7 +532,10 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
                 // The reach is at least the radius (its error is not negative), so a prediction
                 // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
                 // not made.
-                if (!(distance2 > radius2)) continue;
+                if (!(distance2 > radius2)) {
+                    fStepsInDisc |= 1u << k;
+                    continue;
+                }
                 error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
                 const double reach = fRadius + error;
                 if (!(distance2 > reach * reach)) continue;

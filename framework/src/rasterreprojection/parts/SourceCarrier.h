@@ -283,7 +283,8 @@ private:
     }
     bool MissesAway(double x, double y);
     // StepMisses for the block's positions other than the start (cell + fraction, columns and
-    // rows as CarryBlock makes them), setting their bits and the footprint points' predictions.
+    // rows as CarryBlock makes them), setting their bits, the footprint points' predictions and
+    // fStepsInDisc.
     void ScreenNeighbours(const double columns[3], const double rows[3]) noexcept;
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
@@ -357,6 +358,9 @@ private:
     double fStepNearLength = -1, fStepNearBound = 0;
     // fStepPredictor holds this pixel's step prediction (made or taken again).
     bool fStepsOn = false;
+    // With fStepsOn, after ScreenNeighbours: the block positions whose step prediction lies
+    // inside the disc.
+    std::uint32_t fStepsInDisc = 0;
     // The predictors and the step prediction's parts that depend on the start alone are the
     // last ones made from a round trip's first vector (PredictFromTurned), at start cell
     // fKeptStart, untouched since: the pixels whose start lies next to it take them again.
