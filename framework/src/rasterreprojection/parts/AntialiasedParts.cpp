@@ -677,9 +677,7 @@ public:
             if (taps != 0) {
                 fKernelX = shifted->offsetX;
                 fKernelY = shifted->offsetY;
-                std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
-                for (std::size_t m = 0; m < taps; ++m) fKernel[places[m]] = fWeights[n + m];
-                KeepTaps();
+                SetKernel(places, fWeights.data() + n, taps);
             }
         }
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
@@ -802,6 +800,19 @@ private:
             KeepTaps();
         }
         return fKernel;
+    }
+
+    // fKernel and fTaps from the weights w[m] of the kernel's places[m], m below n, ascending (as
+    // KernelSquares gives them; every other place weighs 0): the taps in KeepTaps' order, without
+    // its pass over all nine.
+    void SetKernel(const std::uint8_t* places, const double* w, std::size_t n) noexcept {
+        std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
+        fTapCount = 0;
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::uint32_t k = places[m];
+            fKernel[k] = w[m];
+            if (w[m] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), w[m]};
+        }
     }
 
     // fTaps from a new fKernel.
