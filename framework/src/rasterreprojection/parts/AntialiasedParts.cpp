@@ -456,7 +456,7 @@ public:
         if (best > r2 || !fTiny) {
             if (fCarrier.Misses(cell, fFraction.x, fFraction.y, true)) {
                 found = true;
-            } else if (Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) {
+            } else if (FractionDistance2(cell, d2)) {
                 found = true;
                 if (d2 < best) {
                     best = d2;
@@ -486,7 +486,7 @@ public:
     // prove to miss: that position's distance decides (an infinite one below no radius is a miss).
     [[gnu::noinline]] GridLocale::HitResult ClassifyFraction(const GridLocale::Cell& cell) {
         double d2 = 0;
-        if (!Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) return GridLocale::kEdge;
+        if (!FractionDistance2(cell, d2)) return GridLocale::kEdge;
         if (!(d2 < fR.radiusSquared)) return GridLocale::kMiss;
         fSamples.push_back({cell, d2, fFraction.x, fFraction.y});
         return GridLocale::kHit;
@@ -532,10 +532,14 @@ public:
     // After the fill: the start's sample, where it was taken without its distance squared and
     // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
     // which like its own is below kSurelyWeighed of r2).
-    void Settle() {
+    // Inline where there is nothing to do, as for most pixels.
+    [[gnu::always_inline]] void Settle() {
         if (fSurePending >= fSamples.size() || fSamples.size() == 1) return;
+        SettleStart();
+    }
+    [[gnu::noinline]] void SettleStart() {
         double d2 = lum::kNaN;
-        Distance2(fStart, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2);
+        FractionDistance2(fStart, d2);
         fSamples[fSurePending].distance2 = d2;
     }
 
@@ -545,6 +549,13 @@ public:
 private:
     bool Distance2(const GridLocale::Cell& cell, double ox, double oy, SourceCarrier::Use use, double& d2) {
         const Vector2 d = fCarrier.Carry({cell.x + ox, cell.y + oy}, use) - fDestination;
+        if (IsNaN(d)) return false;
+        d2 = d.x * d.x + d.y * d.y;
+        return true;
+    }
+    // Distance2 of the cell's fraction position (SourceCarrier::CarryFraction).
+    bool FractionDistance2(const GridLocale::Cell& cell, double& d2) {
+        const Vector2 d = fCarrier.CarryFraction(cell, fFraction) - fDestination;
         if (IsNaN(d)) return false;
         d2 = d.x * d.x + d.y * d.y;
         return true;

@@ -136,11 +136,11 @@ Vector2 SourceCarrier::Angles(double x, double y) {
     return fClass->Forward(fTurn->TurnSinCos(row.first, row.second, column.first, column.second));
 }
 
-Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
+Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use, bool search) {
     const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
     const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
     const std::uint64_t x = std::bit_cast<std::uint64_t>(px), y = std::bit_cast<std::uint64_t>(py);
-    if (use != Use::kShared)
+    if (use != Use::kShared && search)
         for (unsigned i = 0; i < fRemembered; ++i)
             if (fMemory[i].x == x && fMemory[i].y == y) return fMemory[i].value;
     const Vector2 carried = fWay == Way::kAngles && std::isfinite(px) && std::isfinite(py) ? Angles(px, py)
@@ -154,6 +154,7 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
 void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                Vector3 startTurned) {
     fRemembered = 0;
+    fBlockRemembered = 0;
     fStartLeftOut = false;
     fScreened = 0;
     fPredicts = false;
@@ -426,6 +427,8 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
                               : carried[k]                                  ? images[k]
                                                                             : Vector2(kNaN, kNaN);
+        fBlockRemembered |= 1u << k;
+        fBlockAt[k] = static_cast<std::uint8_t>(fRemembered);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
 }
