@@ -21,12 +21,14 @@
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <atomic>
 #include <cmath>
 #include <emmintrin.h>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -249,6 +251,38 @@ struct Sample {
     double weight = 0;
 };
 
+// A pixel's samples, kept from pixel to pixel: their count is held, not made from two pointers
+// (a division by a Sample's size, asked several times a pixel), and adding one is inline where
+// it fits, growing out of line.
+class SampleList {
+public:
+    SampleList() : fData(new Sample[kFirst]), fCapacity(kFirst) {}
+
+    std::size_t size() const noexcept { return fCount; }
+    bool empty() const noexcept { return fCount == 0; }
+    void clear() noexcept { fCount = 0; }
+    Sample& operator[](std::size_t k) noexcept { return fData[k]; }
+    std::span<Sample> Span() noexcept { return {fData.get(), fCount}; }
+    void push_back(const Sample& s) {
+        if (fCount == fCapacity) [[unlikely]]
+            Grow();
+        fData[fCount++] = s;
+    }
+
+private:
+    static constexpr std::size_t kFirst = 256;
+
+    [[gnu::noinline]] void Grow() {
+        std::unique_ptr<Sample[]> data(new Sample[2 * fCapacity]);
+        std::copy(fData.get(), fData.get() + fCount, data.get());
+        fData = std::move(data);
+        fCapacity *= 2;
+    }
+
+    std::unique_ptr<Sample[]> fData;
+    std::size_t fCount = 0, fCapacity;
+};
+
 // Below this share of the squared radius (rho below 0.9) the kernel's quadratic lies on profile
 // points of 0.0639 and more and is positive by far more than its rounding: a sample there has a
 // finite weight above 0.
@@ -381,7 +415,7 @@ public:
     // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
     // there is none; see SourceCarrier::BeginPixel), and `startTurned` the unit vector the round
     // trip began with (NaN where not given).
-    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
+    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
                        Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
@@ -564,7 +598,7 @@ private:
     Resources& fR;
     const ContextImpl& fC;
     SourceCarrier& fCarrier;
-    std::vector<Sample>& fSamples;
+    SampleList& fSamples;
     Vector2 fFraction;
     Vector2 fDestination;
     bool fElongated = false;  // decided in the wide mode only, the one mode that reads it
@@ -1200,8 +1234,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
     const IColor::Ptr palette = Color::MakeRGB(0, 0, 0, 65535);
     const IColorConverter::Ptr paletteConverter = Color::MakeConverter(palette->GetColorSpace(), r.destinationColor->GetColorSpace());
-    std::vector<Sample> samples;
-    samples.reserve(256);
+    SampleList samples;
     const SourceCells cells(r);
     NearCells visited(r.visited);
     SourceCarrier carrier(r, toMap);
@@ -1394,7 +1427,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             }
             filter.Settle();
             if (samples.empty()) continue;
-            found = samples;
+            found = samples.Span();
             if constexpr (Bits == 8 || Bits == 16) {
                 // Run's conditions for RunSlots: one sample, nearer than 0.9 radii, at an offset
                 // other than (0, 0), its block of nine inner; and at most two kernel cells an axis.
