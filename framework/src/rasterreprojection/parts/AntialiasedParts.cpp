@@ -1257,13 +1257,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                                ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
                                : nullptr;
     // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
-    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
-        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
-            // A packed destination comes with four channels only.
-            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
-            written.Note(column, row);
-            return;
-        }
+    // The way through the converter, out of line from `store`, which most pixels leave before it.
+    const auto convertAndStore = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
         std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
         for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
         if (VisualizeContributions()) {
@@ -1276,6 +1271,15 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         c.destination->StorePixel(*r.destinationColor, column, row);
         written.Note(column, row);
+    };
+    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
+        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
+            // A packed destination comes with four channels only.
+            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+            written.Note(column, row);
+            return;
+        }
+        convertAndStore(count, coverage, column, row);
     };
     // Pixels of one sample alone at a sub-pixel offset (the common pixel of a normal cylindric
     // from a coarser source) wait in a batch, whose kernels are weighed together: a kernel's

@@ -45,14 +45,16 @@ public:
     // Pixel (column, row) of the part was stored.
     void Note(std::int32_t column, std::int32_t row) noexcept {
         const auto tx = static_cast<std::uint32_t>(column) >> fColumnShift, ty = static_cast<std::uint32_t>(row) >> fRowShift;
-        fWritten[(ty - fFirstTileRow) * fAcross + (tx - fFirstTileColumn)] = true;
+        fWritten[(ty - fFirstTileRow) * fAcross + (tx - fFirstTileColumn)] = 1;
     }
 
 private:
     std::shared_ptr<ITiledImage> fImage;
     unsigned fColumnShift, fRowShift;  // tile sides are powers of two
     std::uint32_t fFirstTileColumn, fFirstTileRow, fAcross;
-    std::vector<bool> fWritten;
+    // A byte a tile: every pixel stored notes its tile, a plain store where a bit would be read,
+    // changed and written back.
+    std::vector<std::uint8_t> fWritten;
 };
 
 class ReprojectionParts : public task_base {
