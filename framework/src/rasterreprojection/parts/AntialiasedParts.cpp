@@ -806,8 +806,10 @@ public:
             const __m128d scale = _mm_set1_pd(1.0 / 255);
             __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
             double sum = 0;
+            std::uint32_t raws[4];
+            Pixels2x2(cell, dx, dy, raws);
             for (int k = 0; k < 4; ++k) {
-                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
+                const std::uint32_t raw = raws[k];
                 const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
                 const __m128d weight = _mm_set1_pd(w[k]);
                 low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
@@ -904,6 +906,27 @@ private:
         std::uint64_t pixel = 0;
         fR.context.pixels->GetPixel(x, y, &pixel);
         return pixel;
+    }
+
+    // The raw pixels of cells (cell.x + dx[k & 1], cell.y + dy[k >> 1]), k below 4, inside the
+    // image: where the pixels are 4 bytes and the four lie in one tile (nearly always), from
+    // that tile's words, found once.
+    void Pixels2x2(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, std::uint32_t raws[4]) const {
+        using Map = PixelMap<32>;
+        static_assert(Map::kPixelsPerWord == 1);
+        const auto x0 = static_cast<std::uint32_t>(cell.x + dx[0]), x1 = static_cast<std::uint32_t>(cell.x + dx[1]);
+        const auto y0 = static_cast<std::uint32_t>(cell.y + dy[0]), y1 = static_cast<std::uint32_t>(cell.y + dy[1]);
+        if (fPixels32 != nullptr && x0 / Map::kTileWidth == x1 / Map::kTileWidth && y0 / Map::kTileHeight == y1 / Map::kTileHeight) {
+            const Map::Word* words = fPixels32->TileWords(x0 / Map::kTileWidth, y0 / Map::kTileHeight);
+            const std::uint32_t row0 = Map::WordIndexInTile(0, y0), row1 = Map::WordIndexInTile(0, y1);
+            const std::uint32_t column0 = x0 % Map::kTileWidth, column1 = x1 % Map::kTileWidth;
+            raws[0] = static_cast<std::uint32_t>(words[row0 + column0] & Map::Layout::kPixelMask);
+            raws[1] = static_cast<std::uint32_t>(words[row0 + column1] & Map::Layout::kPixelMask);
+            raws[2] = static_cast<std::uint32_t>(words[row1 + column0] & Map::Layout::kPixelMask);
+            raws[3] = static_cast<std::uint32_t>(words[row1 + column1] & Map::Layout::kPixelMask);
+            return;
+        }
+        for (int k = 0; k < 4; ++k) raws[k] = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
     }
 
     // Add over the 3 x 3 block around an inner block's cell, rows first, of the last kernel's
