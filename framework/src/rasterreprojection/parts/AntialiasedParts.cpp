@@ -263,7 +263,7 @@ public:
     void clear() noexcept { fCount = 0; }
     Sample& operator[](std::size_t k) noexcept { return fData[k]; }
     std::span<Sample> Span() noexcept { return {fData.get(), fCount}; }
-    void push_back(const Sample& s) {
+    [[gnu::always_inline]] void push_back(const Sample& s) {
         if (fCount == fCapacity) [[unlikely]]
             Grow();
         fData[fCount++] = s;
