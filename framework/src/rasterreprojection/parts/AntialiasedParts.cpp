@@ -160,19 +160,23 @@ KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept
     KernelAxis a;
     // Cell k at offset k - fraction, the three written out: a loop's counter and conversions cost
     // as much as their arithmetic, twice for every pixel of one sample alone.
+    // The count is kept apart from `a` until the end: a cell's byte stored into `a` could be
+    // its count, which would be read back after every store.
+    std::uint32_t cells = 0;
     const auto take = [&](std::int8_t k, double offset) {
         const double squared = offset * offset;
         if (squared * inverseRadiusSquared >= 1) return;
-        if (a.cells < 2) {
-            a.cell[a.cells] = k;
-            a.squared[a.cells] = squared;
-            a.used[a.cells] = ~std::uint64_t{0};
+        if (cells < 2) {
+            a.cell[cells] = k;
+            a.squared[cells] = squared;
+            a.used[cells] = ~std::uint64_t{0};
         }
-        ++a.cells;
+        ++cells;
     };
     take(-1, -1.0 - fraction);
     take(0, 0.0 - fraction);
     take(1, 1.0 - fraction);
+    a.cells = cells;
     return a;
 }
 
