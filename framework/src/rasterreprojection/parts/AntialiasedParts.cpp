@@ -1300,7 +1300,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         written.Note(column, row);
     };
     const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
-        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
+        // The switch read in place: nearly every pixel asks, and the call was not made inline.
+        if (packed != nullptr && coverage == 1 && !gVisualize.load(std::memory_order_relaxed)) {
             // A packed destination comes with four channels only.
             packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
             written.Note(column, row);
