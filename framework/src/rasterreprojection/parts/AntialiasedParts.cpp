@@ -21,12 +21,14 @@
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <atomic>
 #include <cmath>
 #include <emmintrin.h>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -158,19 +160,23 @@ KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept
     KernelAxis a;
     // Cell k at offset k - fraction, the three written out: a loop's counter and conversions cost
     // as much as their arithmetic, twice for every pixel of one sample alone.
+    // The count is kept apart from `a` until the end: a cell's byte stored into `a` could be
+    // its count, which would be read back after every store.
+    std::uint32_t cells = 0;
     const auto take = [&](std::int8_t k, double offset) {
         const double squared = offset * offset;
         if (squared * inverseRadiusSquared >= 1) return;
-        if (a.cells < 2) {
-            a.cell[a.cells] = k;
-            a.squared[a.cells] = squared;
-            a.used[a.cells] = ~std::uint64_t{0};
+        if (cells < 2) {
+            a.cell[cells] = k;
+            a.squared[cells] = squared;
+            a.used[cells] = ~std::uint64_t{0};
         }
-        ++a.cells;
+        ++cells;
     };
     take(-1, -1.0 - fraction);
     take(0, 0.0 - fraction);
     take(1, 1.0 - fraction);
+    a.cells = cells;
     return a;
 }
 
@@ -247,6 +253,38 @@ struct Sample {
     double distance2;
     double offsetX, offsetY;
     double weight = 0;
+};
+
+// A pixel's samples, kept from pixel to pixel: their count is held, not made from two pointers
+// (a division by a Sample's size, asked several times a pixel), and adding one is inline where
+// it fits, growing out of line.
+class SampleList {
+public:
+    SampleList() : fData(new Sample[kFirst]), fCapacity(kFirst) {}
+
+    std::size_t size() const noexcept { return fCount; }
+    bool empty() const noexcept { return fCount == 0; }
+    void clear() noexcept { fCount = 0; }
+    Sample& operator[](std::size_t k) noexcept { return fData[k]; }
+    std::span<Sample> Span() noexcept { return {fData.get(), fCount}; }
+    [[gnu::always_inline]] void push_back(const Sample& s) {
+        if (fCount == fCapacity) [[unlikely]]
+            Grow();
+        fData[fCount++] = s;
+    }
+
+private:
+    static constexpr std::size_t kFirst = 256;
+
+    [[gnu::noinline]] void Grow() {
+        std::unique_ptr<Sample[]> data(new Sample[2 * fCapacity]);
+        std::copy(fData.get(), fData.get() + fCount, data.get());
+        fData = std::move(data);
+        fCapacity *= 2;
+    }
+
+    std::unique_ptr<Sample[]> fData;
+    std::size_t fCount = 0, fCapacity;
 };
 
 // Below this share of the squared radius (rho below 0.9) the kernel's quadratic lies on profile
@@ -381,7 +419,7 @@ public:
     // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
     // there is none; see SourceCarrier::BeginPixel), and `startTurned` the unit vector the round
     // trip began with (NaN where not given).
-    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, std::vector<Sample>& samples, Vector2 fraction,
+    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
                        Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
@@ -456,7 +494,7 @@ public:
         if (best > r2 || !fTiny) {
             if (fCarrier.Misses(cell, fFraction.x, fFraction.y, true)) {
                 found = true;
-            } else if (Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) {
+            } else if (FractionDistance2(cell, d2)) {
                 found = true;
                 if (d2 < best) {
                     best = d2;
@@ -486,7 +524,7 @@ public:
     // prove to miss: that position's distance decides (an infinite one below no radius is a miss).
     [[gnu::noinline]] GridLocale::HitResult ClassifyFraction(const GridLocale::Cell& cell) {
         double d2 = 0;
-        if (!Distance2(cell, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2)) return GridLocale::kEdge;
+        if (!FractionDistance2(cell, d2)) return GridLocale::kEdge;
         if (!(d2 < fR.radiusSquared)) return GridLocale::kMiss;
         fSamples.push_back({cell, d2, fFraction.x, fFraction.y});
         return GridLocale::kHit;
@@ -532,10 +570,14 @@ public:
     // After the fill: the start's sample, where it was taken without its distance squared and
     // other samples came, gets it as Classify would have computed it (a start alone keeps 0,
     // which like its own is below kSurelyWeighed of r2).
-    void Settle() {
+    // Inline where there is nothing to do, as for most pixels.
+    [[gnu::always_inline]] void Settle() {
         if (fSurePending >= fSamples.size() || fSamples.size() == 1) return;
+        SettleStart();
+    }
+    [[gnu::noinline]] void SettleStart() {
         double d2 = lum::kNaN;
-        Distance2(fStart, fFraction.x, fFraction.y, SourceCarrier::Use::kPixel, d2);
+        FractionDistance2(fStart, d2);
         fSamples[fSurePending].distance2 = d2;
     }
 
@@ -549,11 +591,18 @@ private:
         d2 = d.x * d.x + d.y * d.y;
         return true;
     }
+    // Distance2 of the cell's fraction position (SourceCarrier::CarryFraction).
+    bool FractionDistance2(const GridLocale::Cell& cell, double& d2) {
+        const Vector2 d = fCarrier.CarryFraction(cell, fFraction) - fDestination;
+        if (IsNaN(d)) return false;
+        d2 = d.x * d.x + d.y * d.y;
+        return true;
+    }
 
     Resources& fR;
     const ContextImpl& fC;
     SourceCarrier& fCarrier;
-    std::vector<Sample>& fSamples;
+    SampleList& fSamples;
     Vector2 fFraction;
     Vector2 fDestination;
     bool fElongated = false;  // decided in the wide mode only, the one mode that reads it
@@ -677,9 +726,7 @@ public:
             if (taps != 0) {
                 fKernelX = shifted->offsetX;
                 fKernelY = shifted->offsetY;
-                std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
-                for (std::size_t m = 0; m < taps; ++m) fKernel[places[m]] = fWeights[n + m];
-                KeepTaps();
+                SetKernel(places, fWeights.data() + n, taps);
             }
         }
         std::fill(std::begin(fChannels), std::end(fChannels), 0.0);
@@ -763,8 +810,10 @@ public:
             const __m128d scale = _mm_set1_pd(1.0 / 255);
             __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
             double sum = 0;
+            std::uint32_t raws[4];
+            Pixels2x2(cell, dx, dy, raws);
             for (int k = 0; k < 4; ++k) {
-                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
+                const std::uint32_t raw = raws[k];
                 const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
                 const __m128d weight = _mm_set1_pd(w[k]);
                 low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
@@ -802,6 +851,19 @@ private:
             KeepTaps();
         }
         return fKernel;
+    }
+
+    // fKernel and fTaps from the weights w[m] of the kernel's places[m], m below n, ascending (as
+    // KernelSquares gives them; every other place weighs 0): the taps in KeepTaps' order, without
+    // its pass over all nine.
+    void SetKernel(const std::uint8_t* places, const double* w, std::size_t n) noexcept {
+        std::fill(std::begin(fKernel), std::end(fKernel), 0.0);
+        fTapCount = 0;
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::uint32_t k = places[m];
+            fKernel[k] = w[m];
+            if (w[m] != 0) fTaps[fTapCount++] = Tap{static_cast<std::int8_t>(k % 3 - 1), static_cast<std::int8_t>(k / 3 - 1), w[m]};
+        }
     }
 
     // fTaps from a new fKernel.
@@ -848,6 +910,27 @@ private:
         std::uint64_t pixel = 0;
         fR.context.pixels->GetPixel(x, y, &pixel);
         return pixel;
+    }
+
+    // The raw pixels of cells (cell.x + dx[k & 1], cell.y + dy[k >> 1]), k below 4, inside the
+    // image: where the pixels are 4 bytes and the four lie in one tile (nearly always), from
+    // that tile's words, found once.
+    void Pixels2x2(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, std::uint32_t raws[4]) const {
+        using Map = PixelMap<32>;
+        static_assert(Map::kPixelsPerWord == 1);
+        const auto x0 = static_cast<std::uint32_t>(cell.x + dx[0]), x1 = static_cast<std::uint32_t>(cell.x + dx[1]);
+        const auto y0 = static_cast<std::uint32_t>(cell.y + dy[0]), y1 = static_cast<std::uint32_t>(cell.y + dy[1]);
+        if (fPixels32 != nullptr && x0 / Map::kTileWidth == x1 / Map::kTileWidth && y0 / Map::kTileHeight == y1 / Map::kTileHeight) {
+            const Map::Word* words = fPixels32->TileWords(x0 / Map::kTileWidth, y0 / Map::kTileHeight);
+            const std::uint32_t row0 = Map::WordIndexInTile(0, y0), row1 = Map::WordIndexInTile(0, y1);
+            const std::uint32_t column0 = x0 % Map::kTileWidth, column1 = x1 % Map::kTileWidth;
+            raws[0] = static_cast<std::uint32_t>(words[row0 + column0] & Map::Layout::kPixelMask);
+            raws[1] = static_cast<std::uint32_t>(words[row0 + column1] & Map::Layout::kPixelMask);
+            raws[2] = static_cast<std::uint32_t>(words[row1 + column0] & Map::Layout::kPixelMask);
+            raws[3] = static_cast<std::uint32_t>(words[row1 + column1] & Map::Layout::kPixelMask);
+            return;
+        }
+        for (int k = 0; k < 4; ++k) raws[k] = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
     }
 
     // Add over the 3 x 3 block around an inner block's cell, rows first, of the last kernel's
@@ -1178,8 +1261,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
     const IColor::Ptr palette = Color::MakeRGB(0, 0, 0, 65535);
     const IColorConverter::Ptr paletteConverter = Color::MakeConverter(palette->GetColorSpace(), r.destinationColor->GetColorSpace());
-    std::vector<Sample> samples;
-    samples.reserve(256);
+    SampleList samples;
     const SourceCells cells(r);
     NearCells visited(r.visited);
     SourceCarrier carrier(r, toMap);
@@ -1202,13 +1284,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                                ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
                                : nullptr;
     // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
-    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
-        if (packed != nullptr && coverage == 1 && !VisualizeContributions()) {
-            // A packed destination comes with four channels only.
-            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
-            written.Note(column, row);
-            return;
-        }
+    // The way through the converter, out of line from `store`, which most pixels leave before it.
+    const auto convertAndStore = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
         std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
         for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
         if (VisualizeContributions()) {
@@ -1221,6 +1298,16 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         c.destination->StorePixel(*r.destinationColor, column, row);
         written.Note(column, row);
+    };
+    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
+        // The switch read in place: nearly every pixel asks, and the call was not made inline.
+        if (packed != nullptr && coverage == 1 && !gVisualize.load(std::memory_order_relaxed)) {
+            // A packed destination comes with four channels only.
+            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+            written.Note(column, row);
+            return;
+        }
+        convertAndStore(count, coverage, column, row);
     };
     // Pixels of one sample alone at a sub-pixel offset (the common pixel of a normal cylindric
     // from a coarser source) wait in a batch, whose kernels are weighed together: a kernel's
@@ -1372,7 +1459,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             }
             filter.Settle();
             if (samples.empty()) continue;
-            found = samples;
+            found = samples.Span();
             if constexpr (Bits == 8 || Bits == 16) {
                 // Run's conditions for RunSlots: one sample, nearer than 0.9 radii, at an offset
                 // other than (0, 0), its block of nine inner; and at most two kernel cells an axis.

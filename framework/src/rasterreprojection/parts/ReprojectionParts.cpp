@@ -24,7 +24,7 @@ WrittenTiles::WrittenTiles(std::shared_ptr<ITiledImage> image, const PartGeometr
     fFirstTileRow = top >> fRowShift;
     fAcross = ((left + g.columns - 1) >> fColumnShift) - fFirstTileColumn + 1;
     const std::uint32_t down = (static_cast<std::uint32_t>(g.bottomRow) >> fRowShift) - fFirstTileRow + 1;
-    fWritten.assign(std::size_t{fAcross} * down, false);
+    fWritten.assign(std::size_t{fAcross} * down, 0);
 }
 
 WrittenTiles::~WrittenTiles() {

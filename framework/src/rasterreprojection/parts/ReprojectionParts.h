@@ -45,14 +45,16 @@ public:
     // Pixel (column, row) of the part was stored.
     void Note(std::int32_t column, std::int32_t row) noexcept {
         const auto tx = static_cast<std::uint32_t>(column) >> fColumnShift, ty = static_cast<std::uint32_t>(row) >> fRowShift;
-        fWritten[(ty - fFirstTileRow) * fAcross + (tx - fFirstTileColumn)] = true;
+        fWritten[(ty - fFirstTileRow) * fAcross + (tx - fFirstTileColumn)] = 1;
     }
 
 private:
     std::shared_ptr<ITiledImage> fImage;
     unsigned fColumnShift, fRowShift;  // tile sides are powers of two
     std::uint32_t fFirstTileColumn, fFirstTileRow, fAcross;
-    std::vector<bool> fWritten;
+    // A byte a tile: every pixel stored notes its tile, a plain store where a bit would be read,
+    // changed and written back.
+    std::vector<std::uint8_t> fWritten;
 };
 
 class ReprojectionParts : public task_base {
@@ -111,7 +113,16 @@ void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept;
 // bottom row, the antimeridian on the last column) stays on the last pixel, where the rounding
 // would put it one past. Off the image the answer is outside 0 .. count - 1.
 inline std::int64_t SourcePixelIndex(double s, std::uint32_t count) noexcept {
-    const std::int64_t index = Math::RoundHalfEven(s);
+    // Every pixel asks twice: a position from 0 up to 2^52 (every one on the image) takes
+    // RoundHalfEven's own steps for it, without its tests for NaN, range and sign.
+    std::int64_t index;
+    if (s >= 0 && s < 0x1p52) {
+        const double y = s + 0.5;
+        const auto r = static_cast<std::int64_t>(y), a = static_cast<std::int64_t>(s);
+        index = r == a || y != static_cast<double>(r) || a % 2 != 0 ? r : a;
+    } else {
+        index = Math::RoundHalfEven(s);
+    }
     return index == count && s <= count - 0.5 ? index - 1 : index;
 }
 

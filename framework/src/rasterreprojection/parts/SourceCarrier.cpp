@@ -138,11 +138,11 @@ Vector2 SourceCarrier::Angles(double x, double y) {
     return fClass->Forward(fTurn->TurnSinCos(row.first, row.second, column.first, column.second));
 }
 
-Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
+Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use, bool search) {
     const double px = sourcePixel.x * fPixelToPlane[0] + sourcePixel.y * fPixelToPlane[2] + fPixelToPlane[4];
     const double py = sourcePixel.x * fPixelToPlane[1] + sourcePixel.y * fPixelToPlane[3] + fPixelToPlane[5];
     const std::uint64_t x = std::bit_cast<std::uint64_t>(px), y = std::bit_cast<std::uint64_t>(py);
-    if (use != Use::kShared)
+    if (use != Use::kShared && search)
         for (unsigned i = 0; i < fRemembered; ++i)
             if (fMemory[i].x == x && fMemory[i].y == y) return fMemory[i].value;
     const Vector2 carried = fWay == Way::kAngles && std::isfinite(px) && std::isfinite(py) ? Angles(px, py)
@@ -156,6 +156,7 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use) {
 void SourceCarrier::BeginPixel(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                Vector3 startTurned) {
     fRemembered = 0;
+    fBlockRemembered = 0;
     fStartLeftOut = false;
     fScreened = 0;
     fPredicts = false;
@@ -406,9 +407,12 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         if (k != kStart) plane(k);
     for (unsigned k = 0; k < n; ++k)
         if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    // A position the step prediction puts inside the disc is a hit nearly always, which the
+    // turned vector's prediction, a little tighter, could not disprove: it is not asked.
+    const std::uint32_t inDisc = fStepsOn ? fStepsInDisc : 0;
     if (fPredicts)
         for (unsigned k = 0; k < n; ++k) {
-            if (k == kStart || !carried[k] || (fScreened >> k & 1u) != 0) continue;
+            if (k == kStart || !carried[k] || ((fScreened | inDisc) >> k & 1u) != 0) continue;
             const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
             if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
         }
@@ -425,6 +429,8 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
                               : carried[k]                                  ? images[k]
                                                                             : Vector2(kNaN, kNaN);
+        fBlockRemembered |= 1u << k;
+        fBlockAt[k] = static_cast<std::uint8_t>(fRemembered);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
     }
 }
@@ -455,6 +461,7 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
     const std::uint32_t candidates =
         ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    fStepsInDisc = 0;
     if (candidates == 0) return;
     const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
     const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
@@ -530,7 +537,10 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
                 // The reach is at least the radius (its error is not negative), so a prediction
                 // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
                 // not made.
-                if (!(distance2 > radius2)) continue;
+                if (!(distance2 > radius2)) {
+                    fStepsInDisc |= 1u << k;
+                    continue;
+                }
                 error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
                 const double reach = fRadius + error;
                 if (!(distance2 > reach * reach)) continue;

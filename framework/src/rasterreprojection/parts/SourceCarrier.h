@@ -163,6 +163,22 @@ public:
         return CarryPointwise(sourcePixel, use);
     }
 
+    // Carry(cell + fraction, Use::kPixel), `fraction` the one the pixel began with (the position
+    // cell.x + fraction.x, cell.y + fraction.y, as the fill makes it): a cell of the start's block
+    // whose position the pixel's beginning carried is answered from there without a search, and
+    // one beyond the block is carried without one (the pixel's memory keeps the block's
+    // positions; a position not found there is carried all the same).
+    Vector2 CarryFraction(GridLocale::Cell cell, Vector2 fraction) {
+        const Vector2 position(cell.x + fraction.x, cell.y + fraction.y);
+        if (fWay != Way::kAngles) return Carry(position, Use::kPixel);
+        const std::uint32_t dx = static_cast<std::uint32_t>(cell.x) - static_cast<std::uint32_t>(fStart.x) + 1u;
+        const std::uint32_t dy = static_cast<std::uint32_t>(cell.y) - static_cast<std::uint32_t>(fStart.y) + 1u;
+        if (dx > 2 || dy > 2) return CarryPointwise(position, Use::kPixel, false);
+        const unsigned k = 3 * dy + dx;
+        if ((fBlockRemembered >> k & 1u) != 0) return fMemory[fBlockAt[k]].value;
+        return CarryPointwise(position, Use::kPixel);
+    }
+
     // Whether a position's carried map-plane x depends on its column position alone and its y
     // on its row position alone, through Carry's own arithmetic: the kHalves way with no range
     // test, both matrices keeping the axes apart and the pixel to plane offsets not 0. The
@@ -235,7 +251,9 @@ private:
     Vector2 ToMap(double u, double v) const noexcept {
         return Vector2(u * fToMap[0] + v * fToMap[2] + fToMap[4], u * fToMap[1] + v * fToMap[3] + fToMap[5]);
     }
-    Vector2 CarryPointwise(Vector2 sourcePixel, Use use);
+    // Carry other than by the tables; `search` false, the pixel's memory is not asked (the answer
+    // is the same: it only keeps answers).
+    Vector2 CarryPointwise(Vector2 sourcePixel, Use use, bool search = true);
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                     const Vector3& startTurned);
@@ -283,7 +301,8 @@ private:
     }
     bool MissesAway(double x, double y);
     // StepMisses for the block's positions other than the start (cell + fraction, columns and
-    // rows as CarryBlock makes them), setting their bits and the footprint points' predictions.
+    // rows as CarryBlock makes them), setting their bits, the footprint points' predictions and
+    // fStepsInDisc.
     void ScreenNeighbours(const double columns[3], const double rows[3]) noexcept;
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
@@ -329,6 +348,9 @@ private:
     Spherical fBlockPoints[9];
     Vector2 fBlockImages[9];
     unsigned fRemembered = 0;
+    // The block positions CarryBlock remembered (bit k: position k) and their places in fMemory.
+    std::uint32_t fBlockRemembered = 0;
+    std::uint8_t fBlockAt[9] = {};
     GridLocale::Cell fStart{0, 0};
     std::uint32_t fScreened = 0;  // bit 3 dy + dx: block position (dx - 1, dy - 1) misses
     // The start's block position; the footprint points', and their predictions where they miss.
@@ -357,6 +379,9 @@ private:
     double fStepNearLength = -1, fStepNearBound = 0;
     // fStepPredictor holds this pixel's step prediction (made or taken again).
     bool fStepsOn = false;
+    // With fStepsOn, after ScreenNeighbours: the block positions whose step prediction lies
+    // inside the disc.
+    std::uint32_t fStepsInDisc = 0;
     // The predictors and the step prediction's parts that depend on the start alone are the
     // last ones made from a round trip's first vector (PredictFromTurned), at start cell
     // fKeptStart, untouched since: the pixels whose start lies next to it take them again.

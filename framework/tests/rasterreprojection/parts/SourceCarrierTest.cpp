@@ -200,8 +200,10 @@ struct Claims {
 // The pixel begun at exact source position `s` about `centre`: each footprint point the carrier
 // predicted lies within its error of the carried one, and each position it proves to miss (cell
 // plus fraction and cell centres up to four cells from the start) lies outside the disc of
-// radius squared `r2`. `alongside`, when given, is asked the same positions (its proofs counted,
-// not checked).
+// radius squared `r2`; and the fill's carry of cell plus fraction (CarryFraction: the block's
+// remembered positions, those it left out, and beyond) is the chain's to the bit, up to two cells
+// from the start. `alongside`, when given, is asked the same positions (its proofs counted, not
+// checked).
 void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 centre, double r2, Claims& claims,
                  SourceCarrier* alongside = nullptr) {
     for (const bool up : {false, true}) {
@@ -221,6 +223,12 @@ void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 
             for (const bool atFraction : {true, false}) {
                 const GridLocale::Cell cell{start.x + dx, start.y + dy};
                 const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
+                if (atFraction && std::abs(dx) <= 2 && std::abs(dy) <= 2) {
+                    const Vector2 got = carrier.CarryFraction(cell, fraction), want = chain({cell.x + ox, cell.y + oy});
+                    if (!Same(got, want) && claims.wrong++ < 3)
+                        ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") carried to " << got.x << ", " << got.y << " instead of "
+                                      << want.x << ", " << want.y;
+                }
                 ++claims.asked;
                 if (alongside && alongside->Misses(cell, ox, oy, atFraction)) ++claims.provenAlongside;
                 if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
