@@ -87,6 +87,10 @@ std::string ValueText(const ProjectionParameterValue& v) {
     }
 }
 
+bool SameValue(const ProjectionParameterValue& a, const ProjectionParameterValue& b) {
+    return typeid(a) == typeid(b) && a.Equals(b);
+}
+
 std::string ParametersText(const ProjectionParameterArray& p, const ProjectionParameterArray& q) {
     if (p.Count() == 0) return std::string();
     bool comparing = false;
@@ -96,8 +100,7 @@ std::string ParametersText(const ProjectionParameterArray& p, const ProjectionPa
     std::string out = "Parameters:\n";
     for (std::uint64_t i = 0; i < p.Count(); ++i) {
         const ProjectionParameterValue& v = *p.Value(i);
-        const ProjectionParameterValue& w = *q.Value(i);
-        const bool same = comparing && typeid(v) == typeid(w) && v.Equals(w);
+        const bool same = comparing && SameValue(v, *q.Value(i));
         out += "\t" + v.GetLabel().s + ": " + (same ? std::string() : ValueText(v)) + "\n";
     }
     return out;
