@@ -79,8 +79,8 @@ function(lum_test_compile_options target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     # At -O1 g++ 12 reports string concatenations as out of bounds or overflowing (-Warray-bounds,
     # -Wstringop-overflow: known false reports of that version's inliner), so those checks are
-    # left to the optimised program code.
-    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+    # left to the optimised program code (clang has no -Wstringop-overflow).
+    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
   endif()
 endfunction()
 
