@@ -96,6 +96,14 @@ set(LUM_TEST_PCH_HEADERS
 # checks more of each command line against the header's, so there each program makes its own.
 function(lum_test_build_settings target)
   lum_test_compile_options(${target})
+  # A test program starts once for each of its tests (and again for each child it runs), so its
+  # start-up counts thousands of times a suite: linked position-dependent, the loader has no
+  # relocations of its own to apply and its tables are not copied on write, about a sixth less
+  # start-up. The objects stay position-independent (shared with the application and the layers);
+  # the sanitizers' runtimes want position-independent programs.
+  if(NOT LUM_SANITIZE AND NOT LUM_FUZZ)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     if(NOT TARGET lum_test_pch)
       # A program like the tests (g++ refuses a header made for a library's -fPIC in a program's
