@@ -7,8 +7,8 @@
 // first page boundary; tile t = row x TilesAcross + column is at byte (t mod 256) x 4096 of
 // chunk t div 256. A map of 16 chunks or more has its blocks end to end in one mapping of its
 // own, a whole number of 2 MiB huge pages aligned to one, which the kernel is asked to back with
-// huge pages (it may keep small ones). The tile table has (TilesAcross + 1) x (TilesDown + 1) entries with row
-// stride TilesAcross + 1; the extra column and row are null.
+// huge pages (it may keep small ones). The tile table has (TilesAcross + 1) x (TilesDown + 1)
+// entries with row stride TilesAcross + 1; the extra column and row are null.
 //
 // Changed flags: one bit per tile, bit (column mod 32) of 32-bit word
 // row x FlagWordsPerRow + column div 32, where FlagWordsPerRow = 32 x ceil(TilesAcross / 128),
