@@ -15,6 +15,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 using PixelMaps::kTileBytes;
@@ -29,10 +31,31 @@ bool MulAddWithin(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64
     return out <= limit;
 }
 
-// A map of this many chunks or more has its blocks cleared by the worker pool. The allocator
-// mostly hands back memory that earlier maps had, which calloc clears on the calling thread
-// alone: for a world-sized image that took longer than drawing it on eight workers.
-constexpr std::uint64_t kPoolClearedChunks = 16;
+// A map of this many chunks or more has its blocks in one mapping of its own, backed by huge
+// pages where the kernel grants them: the first touch of a huge page costs far less than that
+// of its 512 small ones (a world-sized map was made and loaded in about half the time), and a
+// walk across the map needs one TLB entry where it needed 512.
+constexpr std::uint64_t kMappedChunks = 16;
+
+// The kernel's transparent huge page.
+constexpr std::uint64_t kHugePageBytes = std::uint64_t(1) << 21;
+
+// A zero-filled mapping of `bytes` (a multiple of kHugePageBytes) that starts on a huge page
+// boundary, with the kernel asked to back it with huge pages; refused, it keeps small ones.
+// Null when the mapping cannot be had. Released with munmap(region, bytes).
+void* MapHugePageRegion(std::uint64_t bytes) noexcept {
+    // Over-reserve by a huge page, then give back the unaligned head and the tail.
+    const std::uint64_t reserved = bytes + kHugePageBytes;
+    void* raw = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (address + (kHugePageBytes - 1)) & ~std::uintptr_t(kHugePageBytes - 1);
+    const std::uint64_t head = aligned - address, tail = reserved - head - bytes;
+    if (head != 0) ::munmap(raw, head);
+    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
 
 // No object may be larger than this, so a store that needs more can never be allocated.
 constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
@@ -54,7 +77,12 @@ PixelMapBase::PixelMapBase(std::uint32_t width, std::uint32_t height, unsigned b
 PixelMapBase::~PixelMapBase() { Release(); }
 
 void PixelMapBase::Release() noexcept {
-    for (void* block : fChunkBlocks) std::free(block);
+    if (fRegion != nullptr)
+        ::munmap(fRegion, fRegionBytes);
+    else
+        for (void* block : fChunkBlocks) std::free(block);
+    fRegion = nullptr;
+    fRegionBytes = 0;
     fChunkBlocks.clear();
     fChunkStarts.clear();
     std::free(fTiles);
@@ -87,17 +115,33 @@ bool PixelMapBase::Allocate() {
         Release();
         return false;
     }
-    const bool onPool = chunks >= kPoolClearedChunks && GetNumberOfCores() > 1;
-    for (std::uint64_t c = 0; c < chunks; ++c) {
-        const std::uint64_t bytes = ChunkBlockBytes(c);
-        void* block = onPool ? std::malloc(bytes) : std::calloc(1, bytes);
-        if (block == nullptr) {
+    if (chunks >= kMappedChunks) {
+        // The blocks end to end, as if each were allocated alone.
+        const std::uint64_t regionBytes = CeilDiv(tileBytes, kHugePageBytes) * kHugePageBytes;
+        fRegion = MapHugePageRegion(regionBytes);
+        if (fRegion == nullptr) {
             Release();
             return false;
         }
-        fChunkBlocks.push_back(block);
+        fRegionBytes = regionBytes;
+        std::byte* block = static_cast<std::byte*>(fRegion);
+        for (std::uint64_t c = 0; c < chunks; ++c) {
+            fChunkBlocks.push_back(block);
+            block += ChunkBlockBytes(c);
+        }
+        // The fresh pages are zero already; what costs is their first touch, where the kernel
+        // clears them. The pool takes that on all workers, not the first writer alone.
+        if (GetNumberOfCores() > 1) ClearBlocksOnPool();
+    } else {
+        for (std::uint64_t c = 0; c < chunks; ++c) {
+            void* block = std::calloc(1, ChunkBlockBytes(c));
+            if (block == nullptr) {
+                Release();
+                return false;
+            }
+            fChunkBlocks.push_back(block);
+        }
     }
-    if (onPool) ClearBlocksOnPool();
     for (void* block : fChunkBlocks) {
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
         const std::uintptr_t aligned = (address + (kTileBytes - 1)) & ~std::uintptr_t(kTileBytes - 1);

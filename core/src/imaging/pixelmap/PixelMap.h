@@ -5,8 +5,10 @@
 // Memory: the tiles live zero-filled in chunks of 256, each chunk one block of 256 x 4096 + 4096
 // bytes (a last partial chunk of k tiles is k x 4096 + 4096), its first tile at the block's
 // first page boundary; tile t = row x TilesAcross + column is at byte (t mod 256) x 4096 of
-// chunk t div 256. The tile table has (TilesAcross + 1) x (TilesDown + 1) entries with row
-// stride TilesAcross + 1; the extra column and row are null.
+// chunk t div 256. A map of 16 chunks or more has its blocks end to end in one mapping of its
+// own, a whole number of 2 MiB huge pages aligned to one, which the kernel is asked to back with
+// huge pages (it may keep small ones). The tile table has (TilesAcross + 1) x (TilesDown + 1)
+// entries with row stride TilesAcross + 1; the extra column and row are null.
 //
 // Changed flags: one bit per tile, bit (column mod 32) of 32-bit word
 // row x FlagWordsPerRow + column div 32, where FlagWordsPerRow = 32 x ceil(TilesAcross / 128),
@@ -128,6 +130,10 @@ private:
     void ClearBlocksOnPool() noexcept;
 
     std::byte** fTiles = nullptr;
+    // The mapping that holds every chunk block of a large map (null for a small map, whose
+    // blocks are allocated one by one), and its length.
+    void* fRegion = nullptr;
+    std::uint64_t fRegionBytes = 0;
     std::uint64_t fTableStride;
     std::vector<std::byte*> fChunkStarts;
     std::vector<void*> fChunkBlocks;

@@ -95,6 +95,32 @@ TEST(PixelMap, TilesArePagesInChunksOf256) {
     EXPECT_EQ(Address(two.Tile(255)), Address(two.Tile(0)) + 4096 * 255);
 }
 
+TEST(PixelMap, LargeMapsHaveTheirBlocksEndToEndFromAHugePageBoundary) {
+    // 129 x 32 tiles: 16 full chunks and a last one of 32 tiles, enough to be mapped whole.
+    PixelMap<32> map(129 * 32, 32 * 32);
+    const std::uint64_t tiles = 129 * 32;
+    ASSERT_EQ(map.ChunkCount(), 17u);
+    EXPECT_EQ(map.ChunkBlockBytes(16), 33u * 4096);
+    EXPECT_EQ(Address(map.Tile(0)) % (2u << 20), 0u);
+    for (std::uint64_t t = 0; t < tiles; ++t)
+        ASSERT_EQ(Address(map.Tile(t)), Address(map.Tile(0)) + (t / 256) * map.ChunkBlockBytes(0) + (t % 256) * 4096) << t;
+    // Every byte of every tile, to the last of the last chunk, reads zero and keeps what its own
+    // tile writes: no two tiles share memory.
+    std::uint64_t nonzero = 0;
+    for (std::uint64_t t = 0; t < tiles; ++t) {
+        auto* bytes = static_cast<unsigned char*>(map.Tile(t));
+        for (std::uint32_t i = 0; i < 4096; ++i) nonzero += bytes[i] != 0;
+        std::memset(bytes, static_cast<int>(t % 251 + 1), 4096);
+    }
+    EXPECT_EQ(nonzero, 0u);
+    std::uint64_t wrong = 0;
+    for (std::uint64_t t = 0; t < tiles; ++t) {
+        const auto* bytes = static_cast<const unsigned char*>(map.Tile(t));
+        for (std::uint32_t i = 0; i < 4096; ++i) wrong += bytes[i] != t % 251 + 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(PixelMap, FlagRowsStartOn128ByteBoundaries) {
     struct Row {
         std::uint32_t width;
