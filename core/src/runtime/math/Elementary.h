@@ -11,6 +11,7 @@
 #include "runtime/math/Scalar.h"
 
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace lum {
 
@@ -201,33 +202,53 @@ inline Radians Atan2(double y, double x) noexcept {
 // caller with two independent angles (a unit vector's latitude and longitude), whose divisions
 // and series then run as one chain instead of two. Where either pair is not two finite numbers
 // with x nonzero, both go through Atan2 itself.
+//
+// Written with the lanes' own instructions: the tests, magnitudes, choices and sign fixes are
+// one instruction for both lanes, each lane's result Atan2's. A magnitude by clearing the sign
+// bit makes -0 into +0 where Atan2 keeps -0, which changes nothing: such a y is never the larger
+// magnitude, its quotient's sign is lost in the table's + 0, and no sign test counts a zero as
+// negative. a - pi is a + (-pi), and -a a flip of the sign bit, to the bit.
 inline void Atan2Pair(double y0, double x0, double y1, double x1, double& r0, double& r1) noexcept {
-    const auto finite = [](double v) { return v - v == 0; };
-    if (!(x0 != 0 && x1 != 0 && finite(x0) && finite(y0) && finite(x1) && finite(y1))) {
+    const __m128d y = _mm_set_pd(y1, y0), x = _mm_set_pd(x1, x0);
+    const __m128d zero = _mm_setzero_pd();
+    // v - v is 0 for a finite v and NaN otherwise.
+    const __m128d usual = _mm_and_pd(_mm_cmpneq_pd(x, zero),
+                                     _mm_cmpeq_pd(_mm_add_pd(_mm_sub_pd(x, x), _mm_sub_pd(y, y)), zero));
+    if (_mm_movemask_pd(usual) != 3) [[unlikely]] {
         r0 = Atan2(y0, x0).ToScalar();
         r1 = Atan2(y1, x1).ToScalar();
         return;
     }
-    using Lanes = double __attribute__((vector_size(16)));
-    const double ax0 = x0 < 0 ? -x0 : x0, ay0 = y0 < 0 ? -y0 : y0;
-    const double ax1 = x1 < 0 ? -x1 : x1, ay1 = y1 < 0 ? -y1 : y1;
-    const bool wide0 = ax0 > ay0, wide1 = ax1 > ay1;
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const auto pick = [](__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); };
+    const __m128d ax = _mm_andnot_pd(sign, x), ay = _mm_andnot_pd(sign, y);
+    const __m128d wide = _mm_cmpgt_pd(ax, ay);
     // AtanKernel of ay/ax or ax/ay, in [0, 1] (the larger is above 0).
-    const Lanes q = Lanes{wide0 ? ay0 : ax0, wide1 ? ay1 : ax1} / Lanes{wide0 ? ax0 : ay0, wide1 ? ax1 : ay1};
-    const int k0 = static_cast<int>(10 * q[0]), k1 = static_cast<int>(10 * q[1]);
-    const Lanes xk = {k0 * 0.1, k1 * 0.1};
-    const Lanes d = q - xk;
-    const Lanes e = d / ((d + xk) * xk + 1);
-    const Lanes e2 = e * e;
-    const Lanes p = detail::AtanSeries(e2);
-    const Lanes t = Lanes{detail::kAtanTable[k0], detail::kAtanTable[k1]} + e * p;
-    double a0 = wide0 ? t[0] : kHalfPi - t[0], a1 = wide1 ? t[1] : kHalfPi - t[1];
-    if ((x0 < 0) != (y0 < 0)) a0 = -a0;
-    if (x0 < 0) a0 = y0 < 0 ? a0 - kPi : a0 + kPi;
-    if ((x1 < 0) != (y1 < 0)) a1 = -a1;
-    if (x1 < 0) a1 = y1 < 0 ? a1 - kPi : a1 + kPi;
-    r0 = a0;
-    r1 = a1;
+    const __m128d q = _mm_div_pd(pick(wide, ay, ax), pick(wide, ax, ay));
+    const __m128i k = _mm_cvttpd_epi32(_mm_mul_pd(_mm_set1_pd(10), q));
+    const __m128d xk = _mm_mul_pd(_mm_cvtepi32_pd(k), _mm_set1_pd(0.1));
+    const __m128d d = _mm_sub_pd(q, xk);
+    const __m128d e = _mm_div_pd(d, _mm_add_pd(_mm_mul_pd(_mm_add_pd(d, xk), xk), _mm_set1_pd(1)));
+    const __m128d e2 = _mm_mul_pd(e, e);
+    // detail::AtanSeries, its steps in its order.
+    __m128d p = _mm_add_pd(_mm_set1_pd(-0.06666666666666667), _mm_mul_pd(e2, _mm_set1_pd(0.058823529411764705)));
+    p = _mm_add_pd(_mm_set1_pd(0.07692307692307693), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(-0.09090909090909091), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(0.1111111111111111), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(-0.14285714285714285), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(0.2), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(-0.3333333333333333), _mm_mul_pd(e2, p));
+    p = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(e2, p));
+    const __m128d table = _mm_set_pd(detail::kAtanTable[_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))], detail::kAtanTable[_mm_cvtsi128_si32(k)]);
+    const __m128d t = _mm_add_pd(table, _mm_mul_pd(e, p));
+    __m128d a = pick(wide, t, _mm_sub_pd(_mm_set1_pd(kHalfPi), t));
+    const __m128d xNegative = _mm_cmplt_pd(x, zero), yNegative = _mm_cmplt_pd(y, zero);
+    a = _mm_xor_pd(a, _mm_and_pd(_mm_xor_pd(xNegative, yNegative), sign));
+    // Chosen, not added as a masked 0: a quotient that underflows leaves -0 here, which + 0 would
+    // make +0.
+    a = pick(xNegative, _mm_add_pd(a, pick(yNegative, _mm_set1_pd(-kPi), _mm_set1_pd(kPi))), a);
+    r0 = _mm_cvtsd_f64(a);
+    r1 = _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
 }
 
 // NaN outside [-1, 1]; exactly +-pi/2 at +-1.

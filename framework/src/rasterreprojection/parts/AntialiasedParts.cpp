@@ -1121,6 +1121,10 @@ public:
     DestinationAxes(Mode mode, const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid,
                     const PartGeometry& g, std::uint32_t nx, std::uint32_t ny, SourceCarrier& carrier)
         : fMode(mode), fTurn(grid.Inverse().InverseTurnAfterAxes()) {
+        // A source whose forward is its class alone (a plate carrée's) is asked through the class:
+        // the same bits without the full projection's route.
+        if (const IFullProjection::ForwardSteps steps = r.sourceProjection->StepsOfForward(); steps.turn == nullptr && steps.test == nullptr)
+            fSourceClass = steps.projectionClass;
         const IFullProjection& inverse = grid.Inverse();
         const IFullProjection& forward = *r.sourceProjection;
         const GraphicsMatrix& toPlane = grid.GridToPlane();
@@ -1201,7 +1205,8 @@ public:
         if (!c.finite || !w.finite) return Vector2(lum::kNaN, lum::kNaN);
         const Spherical point = fTurn->TurnSinCos(w.sine, w.cosine, c.sine, c.cosine);
         if (!Spherical::IsValid(point)) return Vector2(lum::kNaN, lum::kNaN);
-        return r.sourceProjection->Forward(point) * r.context.sourcePlaneToPixel;
+        // A valid point's angles are finite and its height 0, as the class's shortcut asks.
+        return (fSourceClass != nullptr ? fSourceClass->Forward(point) : r.sourceProjection->Forward(point)) * r.context.sourcePlaneToPixel;
     }
 
 private:
@@ -1230,6 +1235,7 @@ private:
 
     Mode fMode;
     const RotationTransform* fTurn;
+    const IProjection* fSourceClass = nullptr;  // the source's Forward, where it is its class's alone
     std::vector<Axis> fColumns, fRows;
 };
 
