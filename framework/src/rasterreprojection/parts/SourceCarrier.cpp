@@ -72,6 +72,10 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
     fColumns.Allocate();
     fRows.Allocate();
+    if (fWay == Way::kAngles) {
+        fShared.reset(new SharedSlot[std::size_t{1} << kSharedBits]);
+        for (std::size_t i = 0; i < std::size_t{1} << kSharedBits; ++i) fShared[i] = SharedSlot{0x7ff8000000000000ull, 0, {kNaN, kNaN}};
+    }
     // The class's images are bounded (MercatorPrediction.h) for the sphere's normal Mercator,
     // taken from the turned point's angles; a range test would refuse some positions.
     fScreens = fWay == Way::kAngles && fMatrixTurn && !fUnit && fTest == nullptr &&
@@ -145,6 +149,14 @@ Vector2 SourceCarrier::CarryPointwise(Vector2 sourcePixel, Use use, bool search)
     if (use != Use::kShared && search)
         for (unsigned i = 0; i < fRemembered; ++i)
             if (fMemory[i].x == x && fMemory[i].y == y) return fMemory[i].value;
+    if (use == Use::kShared && fShared && std::isfinite(px) && std::isfinite(py)) {
+        SharedSlot& slot = fShared[(x * 0x9E3779B97F4A7C15ull ^ y * 0xC2B2AE3D27D4EB4Full) >> (64 - kSharedBits)];
+        if (slot.x != x || slot.y != y) {
+            const Vector2 carried = Angles(px, py);
+            slot = SharedSlot{x, y, ToMap(carried.x, carried.y)};
+        }
+        return slot.value;
+    }
     const Vector2 carried = fWay == Way::kAngles && std::isfinite(px) && std::isfinite(py) ? Angles(px, py)
                             : use == Use::kShared                                        ? fTransform(Vector2(px, py))
                                                                                          : fTransform.Uncached(Vector2(px, py));

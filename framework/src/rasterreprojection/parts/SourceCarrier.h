@@ -333,6 +333,17 @@ private:
     double fToMapNorm = 0;  // at least the plane-to-map matrix's largest stretch
     const RangeTest* fTest = nullptr;
     AxisTable fColumns, fRows;
+    // In the kAngles way, the answers for positions that recur across pixels (Use::kShared: cell
+    // centres, the fixed sub-pixel offsets), kept by their plane point's bits in a direct-mapped
+    // table: a fill of a small footprint asks a cell's centre again at each of the few pixels
+    // whose discs reach it, and the chain answers a position the same every time. A slot's key
+    // is a NaN's bits while empty: no finite plane coordinate has them.
+    struct SharedSlot {
+        std::uint64_t x, y;
+        Vector2 value;
+    };
+    static constexpr unsigned kSharedBits = 13;
+    std::unique_ptr<SharedSlot[]> fShared;
     // The pixel's remembered positions (plane points' bits) and their answers: the block of nine
     // and two more.
     struct Remembered {
