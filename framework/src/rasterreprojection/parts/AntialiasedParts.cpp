@@ -1307,6 +1307,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const bool batchAxes = (Bits == 8 || Bits == 16) && axes && axes->Both();
     std::array<Pending, kBatch> pending;
     std::size_t waiting = 0;
+    // The batch's kernels: pixel b's slots and their weights are slots[m], weights[m] for m from
+    // ends[b - 1] (0 for b = 0) below ends[b] (WeighSlots').
     alignas(16) std::array<double, 4 * kBatch + 2> weights;
     std::array<std::uint8_t, 4 * kBatch> slots;
     std::array<std::uint8_t, kBatch> ends;
