@@ -180,46 +180,53 @@ KernelAxis MakeKernelAxis(double fraction, double inverseRadiusSquared) noexcept
     return a;
 }
 
-// The kernels of n pixels (at most 32) whose columns and rows have at most two kernel cells:
-// w[4 b + s] the weight of slot s of pixel b, its row's slot s >> 1 and its column's s & 1, as
-// Weights gives it for the squared distance row square plus column square; 0 in unused slots.
-// The slots inside the radius are gathered over all the pixels and weighed two side by side.
-void WeighSlots(const KernelAxis* const* columns, const KernelAxis* const* rows, std::size_t n, double inverseRadiusSquared,
-                double* w) noexcept {
-    constexpr std::size_t kMost = 4 * 32;
-    alignas(16) double x[kMost + 2], got[kMost + 2];
-    std::uint32_t at[kMost + 2];
-    std::size_t inside = 0;
+// The shares of the squared radius of those of a kernel's four slots (slot k: its row's slot
+// k >> 1, its column's k & 1) that are used and inside the radius, ascending, into x, and their
+// slots into `slots`; their count. Every other slot weighs 0.
+[[gnu::always_inline]] inline std::size_t SlotShares(const KernelAxis& columns, const KernelAxis& rows, double inverseRadiusSquared,
+                                                     double* x, std::uint8_t* slots) noexcept {
     const __m128d inverse = _mm_set1_pd(inverseRadiusSquared), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+    const __m128d across = _mm_load_pd(columns.squared), used = _mm_load_pd(reinterpret_cast<const double*>(columns.used));
+    std::size_t inside = 0;
+    for (std::uint8_t k = 0; k < 2; ++k) {
+        // max(v, 0) as std::max(0.0, v): v where v is above 0, else +0.
+        const __m128d share = _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(rows.squared[k]), across), inverse), zero);
+        const int in = _mm_movemask_pd(
+            _mm_and_pd(_mm_and_pd(used, _mm_load1_pd(reinterpret_cast<const double*>(rows.used + k))), _mm_cmplt_pd(share, one)));
+        _mm_storel_pd(x + inside, share);
+        slots[inside] = static_cast<std::uint8_t>(2 * k);
+        inside += in & 1;
+        _mm_storeh_pd(x + inside, share);
+        slots[inside] = static_cast<std::uint8_t>(2 * k + 1);
+        inside += in >> 1;
+    }
+    return inside;
+}
+
+// The kernels of n pixels (at most 32) whose columns and rows have at most two kernel cells: of
+// pixel b, the slots used and inside the radius (SlotShares') are slots[m] (its row's slot
+// slots[m] >> 1, its column's slots[m] & 1), weighed w[m] as Weights weighs the squared distance
+// row square plus column square, for m from ends[b - 1] (0 for b = 0) below ends[b]; every other
+// slot weighs 0. The slots are gathered over all the pixels and weighed two side by side.
+void WeighSlots(const KernelAxis* const* columns, const KernelAxis* const* rows, std::size_t n, double inverseRadiusSquared,
+                double* w, std::uint8_t* slots, std::uint8_t* ends) noexcept {
+    constexpr std::size_t kMost = 4 * 32;
+    alignas(16) double x[kMost + 2];
+    std::size_t inside = 0;
     for (std::size_t b = 0; b < n; ++b) {
-        const KernelAxis &column = *columns[b], &row = *rows[b];
-        const __m128d across = _mm_load_pd(column.squared), used = _mm_load_pd(reinterpret_cast<const double*>(column.used));
-        for (std::uint32_t k = 0; k < 2; ++k) {
-            // max(v, 0) as std::max(0.0, v): v where v is above 0, else +0.
-            const __m128d share = _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(row.squared[k]), across), inverse), zero);
-            const int in = _mm_movemask_pd(
-                _mm_and_pd(_mm_and_pd(used, _mm_load1_pd(reinterpret_cast<const double*>(row.used + k))), _mm_cmplt_pd(share, one)));
-            const auto slot = static_cast<std::uint32_t>(4 * b + 2 * k);
-            _mm_storel_pd(x + inside, share);
-            at[inside] = slot;
-            inside += in & 1;
-            _mm_storeh_pd(x + inside, share);
-            at[inside] = slot + 1;
-            inside += in >> 1;
-        }
-        _mm_storeu_pd(w + 4 * b, zero);
-        _mm_storeu_pd(w + 4 * b + 2, zero);
+        inside += SlotShares(*columns[b], *rows[b], inverseRadiusSquared, x + inside, slots + inside);
+        ends[b] = static_cast<std::uint8_t>(inside);
     }
     x[inside] = 0;  // an odd count's partner
     for (std::size_t m = 0; m < inside; m += 2) {
-        if (WeighPair(_mm_loadu_pd(x + m), got + m)) [[unlikely]] {
+        if (WeighPair(_mm_loadu_pd(x + m), w + m)) [[unlikely]] {
             for (std::size_t e = m; e < std::min(inside, m + 2); ++e) {
-                const std::uint32_t b = at[e] / 4, s = at[e] % 4;
-                got[e] = Weight(rows[b]->squared[s >> 1] + columns[b]->squared[s & 1], inverseRadiusSquared);
+                std::size_t b = 0;
+                while (ends[b] <= e) ++b;
+                w[e] = Weight(rows[b]->squared[slots[e] >> 1] + columns[b]->squared[slots[e] & 1], inverseRadiusSquared);
             }
         }
     }
-    for (std::size_t m = 0; m < inside; ++m) w[at[m]] = got[m];
 }
 
 // The squared distances (rows' part first) of the neighbours of the 3 x 3 kernel around a
@@ -798,27 +805,26 @@ public:
     }
 
     // Run for one sample alone (nearer than 0.9 radii) at a sub-pixel offset other than (0, 0)
-    // in a cell whose block of nine is inner, from its kernel's weights w[s] of the neighbours
-    // (cell.x + dx[s & 1], cell.y + dy[s >> 1]), s below 4, in the order of Run's kernel (rows
-    // first), every neighbour of a weight other than 0 among them: the same channels (a weight
-    // of 0 adds nothing to sums that start at +0, whether or not it is skipped). False where
-    // every weight is 0 (Run then takes the cell).
-    bool RunSlots(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, const double* w) {
+    // in a cell whose block of nine is inner, from its kernel's weights w[m] of the neighbours
+    // (cell.x + dx[slots[m] & 1], cell.y + dy[slots[m] >> 1]), m below n, in the order of Run's
+    // kernel (rows first), every neighbour of a weight other than 0 among them: the same channels
+    // (a weight of 0 adds nothing to sums that start at +0, whether or not it is skipped). False
+    // where every weight is 0 (Run then takes the cell).
+    bool RunSlots(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, const double* w, const std::uint8_t* slots,
+                  std::size_t n) {
         if constexpr (Bits == 8 && Count == 4) {
             // Two channels side by side, each lane as Add takes it.
             const __m128i zero = _mm_setzero_si128();
             const __m128d scale = _mm_set1_pd(1.0 / 255);
             __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
             double sum = 0;
-            std::uint32_t raws[4];
-            Pixels2x2(cell, dx, dy, raws);
-            for (int k = 0; k < 4; ++k) {
-                const std::uint32_t raw = raws[k];
+            for (std::size_t m = 0; m < n; ++m) {
+                const auto raw = static_cast<std::uint32_t>(Pixel({cell.x + dx[slots[m] & 1], cell.y + dy[slots[m] >> 1]}));
                 const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(raw)), zero), zero);
-                const __m128d weight = _mm_set1_pd(w[k]);
+                const __m128d weight = _mm_set1_pd(w[m]);
                 low = _mm_add_pd(low, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(bytes)), scale));
                 high = _mm_add_pd(high, _mm_mul_pd(_mm_mul_pd(weight, _mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xee))), scale));
-                sum += w[k];
+                sum += w[m];
             }
             if (sum == 0) return false;
             const __m128d e = _mm_set1_pd(1 / sum);
@@ -828,9 +834,9 @@ public:
         } else {
             double values[4] = {};
             double sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                Add({cell.x + dx[k & 1], cell.y + dy[k >> 1]}, w[k], values);
-                sum += w[k];
+            for (std::size_t m = 0; m < n; ++m) {
+                Add({cell.x + dx[slots[m] & 1], cell.y + dy[slots[m] >> 1]}, w[m], values);
+                sum += w[m];
             }
             if (sum == 0) return false;
             const double e = 1 / sum;
@@ -910,27 +916,6 @@ private:
         std::uint64_t pixel = 0;
         fR.context.pixels->GetPixel(x, y, &pixel);
         return pixel;
-    }
-
-    // The raw pixels of cells (cell.x + dx[k & 1], cell.y + dy[k >> 1]), k below 4, inside the
-    // image: where the pixels are 4 bytes and the four lie in one tile (nearly always), from
-    // that tile's words, found once.
-    void Pixels2x2(const GridLocale::Cell& cell, const std::int8_t* dx, const std::int8_t* dy, std::uint32_t raws[4]) const {
-        using Map = PixelMap<32>;
-        static_assert(Map::kPixelsPerWord == 1);
-        const auto x0 = static_cast<std::uint32_t>(cell.x + dx[0]), x1 = static_cast<std::uint32_t>(cell.x + dx[1]);
-        const auto y0 = static_cast<std::uint32_t>(cell.y + dy[0]), y1 = static_cast<std::uint32_t>(cell.y + dy[1]);
-        if (fPixels32 != nullptr && x0 / Map::kTileWidth == x1 / Map::kTileWidth && y0 / Map::kTileHeight == y1 / Map::kTileHeight) {
-            const Map::Word* words = fPixels32->TileWords(x0 / Map::kTileWidth, y0 / Map::kTileHeight);
-            const std::uint32_t row0 = Map::WordIndexInTile(0, y0), row1 = Map::WordIndexInTile(0, y1);
-            const std::uint32_t column0 = x0 % Map::kTileWidth, column1 = x1 % Map::kTileWidth;
-            raws[0] = static_cast<std::uint32_t>(words[row0 + column0] & Map::Layout::kPixelMask);
-            raws[1] = static_cast<std::uint32_t>(words[row0 + column1] & Map::Layout::kPixelMask);
-            raws[2] = static_cast<std::uint32_t>(words[row1 + column0] & Map::Layout::kPixelMask);
-            raws[3] = static_cast<std::uint32_t>(words[row1 + column1] & Map::Layout::kPixelMask);
-            return;
-        }
-        for (int k = 0; k < 4; ++k) raws[k] = static_cast<std::uint32_t>(Pixel({cell.x + dx[k & 1], cell.y + dy[k >> 1]}));
     }
 
     // Add over the 3 x 3 block around an inner block's cell, rows first, of the last kernel's
@@ -1328,16 +1313,22 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const bool batchAxes = (Bits == 8 || Bits == 16) && axes && axes->Both();
     std::array<Pending, kBatch> pending;
     std::size_t waiting = 0;
-    alignas(16) std::array<double, 4 * kBatch> weights;
+    // The batch's kernels: pixel b's slots and their weights are slots[m], weights[m] for m from
+    // ends[b - 1] (0 for b = 0) below ends[b] (WeighSlots').
+    alignas(16) std::array<double, 4 * kBatch + 2> weights;
+    std::array<std::uint8_t, 4 * kBatch> slots;
+    std::array<std::uint8_t, kBatch> ends;
     const auto flush = [&] {
         // The kernels of the pending pixels: the weights of the neighbours of a cell that its
         // column's and its row's kernel cells give (at most 2 x 2, rows first).
         std::array<const KernelAxis*, kBatch> columns, rows;
         for (std::size_t b = 0; b < waiting; ++b) columns[b] = &pending[b].x->kernel, rows[b] = &pending[b].y->kernel;
-        WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data());
+        WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
         for (std::size_t b = 0; b < waiting; ++b) {
             const Pending& e = pending[b];
-            if (!accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, weights.data() + 4 * b)) {
+            const std::size_t first = b == 0 ? 0 : ends[b - 1];
+            if (!accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, weights.data() + first, slots.data() + first,
+                                      ends[b] - first)) {
                 Sample sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction};
                 if (!accumulator.Run({&sample, 1})) continue;
             }
@@ -1360,10 +1351,11 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const auto flushAlone = [&] {
         std::array<const KernelAxis*, kBatch> columns, rows;
         for (std::size_t b = 0; b < alones; ++b) columns[b] = &alone[b].x, rows[b] = &alone[b].y;
-        WeighSlots(columns.data(), rows.data(), alones, r.inverseRadiusSquared, weights.data());
+        WeighSlots(columns.data(), rows.data(), alones, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
         for (std::size_t b = 0; b < alones; ++b) {
             const Alone& e = alone[b];
-            if (!accumulator.RunSlots(e.cell, e.x.cell, e.y.cell, weights.data() + 4 * b)) {
+            const std::size_t first = b == 0 ? 0 : ends[b - 1];
+            if (!accumulator.RunSlots(e.cell, e.x.cell, e.y.cell, weights.data() + first, slots.data() + first, ends[b] - first)) {
                 Sample sample{e.cell, 0, e.fractionX, e.fractionY};
                 if (!accumulator.Run({&sample, 1})) continue;
             }
