@@ -383,8 +383,10 @@ Spherical InvertSource(const Resources& r, double column, double row) {
 // of the terms compared, far beyond the few ulps Footprint's arithmetic can move them.
 // `wantElongated` false: only the wide mode reads the elongated flag, so elsewhere it is left
 // false and only tiny has to be decided (a footprint near a square, whose points' errors leave
-// x + y against 6 f open, is then decided all the same).
-bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated, bool& tiny) noexcept {
+// x + y against 6 f open, is then decided all the same). Inline where a pixel begins, as the
+// filter's constructor is: asked once for nearly every pixel, its call cost a fifth of its work.
+[[gnu::always_inline]] inline bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated,
+                                                   bool& tiny) noexcept {
     if (IsNaN(d1) || IsNaN(d2)) {
         elongated = true;
         tiny = false;
@@ -418,9 +420,10 @@ class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
     // there is none; see SourceCarrier::BeginPixel), and `startTurned` the unit vector the round
-    // trip began with (NaN where not given).
-    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
-                       Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
+    // trip began with (NaN where not given). Inline in the pixel loop: out of line, its
+    // arguments and members went through memory for every pixel.
+    [[gnu::always_inline]] ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
+                                              Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
