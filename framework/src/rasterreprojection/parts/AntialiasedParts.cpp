@@ -468,6 +468,16 @@ public:
         return ClassifyCell(cell);
     }
 
+    // Of the cells around `centre` whose bits are set in `cells` (bit 3 (dy + 1) + dx + 1: cell
+    // centre + (dx, dy)), some that Classify would answer kMiss for inline, as their bits: where
+    // the nine are inner cells, those the carrier proves to miss without a turned vector
+    // (SourceCarrier::MissesAround), all at once. The start, which Classify takes the other way,
+    // is never among them: the block's screening leaves it out.
+    [[gnu::always_inline]] unsigned KnownMisses(const GridLocale::Cell& centre, unsigned cells) const noexcept {
+        if (!fFractionAlone || !fCells->InnerBlock(centre)) return 0;
+        return fCarrier.MissesAround(centre, fFraction, cells);
+    }
+
     // Classify of any cell.
     [[gnu::noinline]] GridLocale::HitResult ClassifyCell(const GridLocale::Cell& cell) {
         if (SourceCoverage(cell) == 0) return GridLocale::kEdge;
@@ -667,6 +677,25 @@ public:
         const auto present = static_cast<int>(fRows[v] >> u & 7u);
         fRows[v] |= std::uint64_t{7} << u;
         return ~present & 7;
+    }
+
+    // Adds `centre` and its eight neighbours, where all nine lie in the window: bit
+    // 3 (dy + 1) + dx + 1 is set where cell centre + (dx, dy) was absent. -1, nothing added,
+    // where they do not.
+    int claimNine(const GridLocale::Cell& centre) noexcept {
+        const std::uint32_t u = static_cast<std::uint32_t>(centre.x) - static_cast<std::uint32_t>(fOrigin.x) + (kHalf - 1);
+        const std::uint32_t v = static_cast<std::uint32_t>(centre.y) - static_cast<std::uint32_t>(fOrigin.y) + (kHalf - 1);
+        if (u > kSide - 3 || v > kSide - 3) return -1;
+        const std::uint64_t rows = std::uint64_t{7} << v;
+        for (std::uint64_t unused = rows & ~fRowsUsed; unused != 0; unused &= unused - 1) fRows[std::countr_zero(unused)] = 0;
+        fRowsUsed |= rows;
+        const auto present = static_cast<unsigned>(fRows[v] >> u & 7u) | static_cast<unsigned>(fRows[v + 1] >> u & 7u) << 3 |
+                             static_cast<unsigned>(fRows[v + 2] >> u & 7u) << 6;
+        const std::uint64_t three = std::uint64_t{7} << u;
+        fRows[v] |= three;
+        fRows[v + 1] |= three;
+        fRows[v + 2] |= three;
+        return static_cast<int>(~present & 0x1FFu);
     }
 
 private:
