@@ -49,8 +49,13 @@ public:
     // of the caller's choice with testAndInsert and insert as here) may suit its regions better
     // than the map's 256 x 256 window; where it also has claimThree(left) (adds the cell and the
     // two to its right, answering which of the three were absent as bits 0 to 2, or -1, adding
-    // nothing, where it cannot take them at once) the fill asks it a row of neighbours at a time.
-    // `stack` is cleared first. The same cells are classified in the same order as by FloodFill.
+    // nothing, where it cannot take them at once) the fill asks it a row of neighbours at a time;
+    // and where the filter also has KnownMisses(centre, bits) (of the new neighbours of a cell,
+    // given as bits 3 (dy + 1) + dx + 1, the bits of some it would classify kMiss) those are taken
+    // as misses without being classified; a set with claimNine(centre) (the same for the cell
+    // and its eight neighbours, as those bits) is then asked for all of them at once. `stack` is
+    // cleared first. The same cells are classified in the same order as by FloodFill, less
+    // those known misses.
     template <class Filter, class Visited>
     static void FloodFillWith(const Cell& start, Filter& filter, std::vector<Cell>& stack, Visited& visited);
 
@@ -108,24 +113,53 @@ void GridLocaleMap::FloodFillWith(const Cell& start, Filter& filter, std::vector
             default: break;
             }
         };
-        for (std::int32_t dy = -1; dy <= 1; ++dy) {
-            // A set that takes a row's three neighbours at once tells which were new; they are
-            // then classified in the same order as one by one (a classification never reads
-            // the set). The cell itself, present since it was pushed, is never new.
-            if constexpr (requires(Visited& v, const Cell& x) { v.claimThree(x); }) {
-                const int fresh = visited.claimThree(GridLocale::Offset(c, -1, dy));
-                if (fresh >= 0) {
-                    // The new ones' bits from the lowest (dx = -1) up.
-                    for (auto bits = static_cast<unsigned>(fresh) & (dy == 0 ? 5u : 7u); bits != 0; bits &= bits - 1)
-                        classify(GridLocale::Offset(c, std::countr_zero(bits) - 1, dy));
-                    continue;
+        if constexpr (requires(Visited& v, const Cell& x) { v.claimThree(x); } &&
+                      requires(Filter& f, unsigned b) { f.KnownMisses(c, b); }) {
+            // All eight neighbours are claimed first (a classification never reads the set),
+            // their new ones as bits 3 (dy + 1) + dx + 1; those the filter knows to miss are left
+            // out, and the rest classified in the same order as one by one.
+            int nine = -1;
+            if constexpr (requires(Visited& v, const Cell& x) { v.claimNine(x); }) nine = visited.claimNine(c);
+            unsigned fresh = static_cast<unsigned>(nine);
+            if (nine < 0) {
+                fresh = 0;
+                for (std::int32_t dy = -1; dy <= 1; ++dy) {
+                    const Cell left = GridLocale::Offset(c, -1, dy);
+                    int row = visited.claimThree(left);
+                    if (row < 0) {
+                        row = 0;
+                        for (std::int32_t dx = 0; dx <= 2; ++dx)
+                            if ((dx != 1 || dy != 0) && !visited.testAndInsert(GridLocale::Offset(left, dx, 0))) row |= 1 << dx;
+                    }
+                    fresh |= static_cast<unsigned>(row) << (3 * (dy + 1));
                 }
             }
-            for (std::int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0) continue;
-                const Cell n = GridLocale::Offset(c, dx, dy);
-                if (visited.testAndInsert(n)) continue;
-                classify(n);
+            fresh &= ~(1u << 4);  // the cell itself, present since it was pushed
+            if (fresh != 0) fresh &= ~filter.KnownMisses(c, fresh);
+            for (; fresh != 0; fresh &= fresh - 1) {
+                const auto k = static_cast<std::int32_t>(std::countr_zero(fresh));
+                classify(GridLocale::Offset(c, k % 3 - 1, k / 3 - 1));
+            }
+        } else {
+            for (std::int32_t dy = -1; dy <= 1; ++dy) {
+                // A set that takes a row's three neighbours at once tells which were new; they are
+                // then classified in the same order as one by one (a classification never reads
+                // the set). The cell itself, present since it was pushed, is never new.
+                if constexpr (requires(Visited& v, const Cell& x) { v.claimThree(x); }) {
+                    const int fresh = visited.claimThree(GridLocale::Offset(c, -1, dy));
+                    if (fresh >= 0) {
+                        // The new ones' bits from the lowest (dx = -1) up.
+                        for (auto bits = static_cast<unsigned>(fresh) & (dy == 0 ? 5u : 7u); bits != 0; bits &= bits - 1)
+                            classify(GridLocale::Offset(c, std::countr_zero(bits) - 1, dy));
+                        continue;
+                    }
+                }
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0) continue;
+                    const Cell n = GridLocale::Offset(c, dx, dy);
+                    if (visited.testAndInsert(n)) continue;
+                    classify(n);
+                }
             }
         }
 

@@ -390,8 +390,10 @@ Spherical InvertSource(const Resources& r, double column, double row) {
 // of the terms compared, far beyond the few ulps Footprint's arithmetic can move them.
 // `wantElongated` false: only the wide mode reads the elongated flag, so elsewhere it is left
 // false and only tiny has to be decided (a footprint near a square, whose points' errors leave
-// x + y against 6 f open, is then decided all the same).
-bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated, bool& tiny) noexcept {
+// x + y against 6 f open, is then decided all the same). Inline where a pixel begins, as the
+// filter's constructor is: asked once for nearly every pixel, its call cost a fifth of its work.
+[[gnu::always_inline]] inline bool FootprintWithin(Vector2 d1, double e1, Vector2 d2, double e2, bool wantElongated, bool& elongated,
+                                                   bool& tiny) noexcept {
     if (IsNaN(d1) || IsNaN(d2)) {
         elongated = true;
         tiny = false;
@@ -425,9 +427,10 @@ class ReprojectHitFilter final : public GridLocale::HitFilter {
 public:
     // `startImage`: the destination class-plane point whose round trip gave `exact` (NaN where
     // there is none; see SourceCarrier::BeginPixel), and `startTurned` the unit vector the round
-    // trip began with (NaN where not given).
-    ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
-                       Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
+    // trip began with (NaN where not given). Inline in the pixel loop: out of line, its
+    // arguments and members went through memory for every pixel.
+    [[gnu::always_inline]] ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
+                                              Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
         : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
@@ -470,6 +473,16 @@ public:
             return ClassifyFraction(cell);
         }
         return ClassifyCell(cell);
+    }
+
+    // Of the cells around `centre` whose bits are set in `cells` (bit 3 (dy + 1) + dx + 1: cell
+    // centre + (dx, dy)), some that Classify would answer kMiss for inline, as their bits: where
+    // the nine are inner cells, those the carrier proves to miss without a turned vector
+    // (SourceCarrier::MissesAround), all at once. The start, which Classify takes the other way,
+    // is never among them: the block's screening leaves it out.
+    [[gnu::always_inline]] unsigned KnownMisses(const GridLocale::Cell& centre, unsigned cells) const noexcept {
+        if (!fFractionAlone || !fCells->InnerBlock(centre)) return 0;
+        return fCarrier.MissesAround(centre, fFraction, cells);
     }
 
     // Classify of any cell.
@@ -671,6 +684,25 @@ public:
         const auto present = static_cast<int>(fRows[v] >> u & 7u);
         fRows[v] |= std::uint64_t{7} << u;
         return ~present & 7;
+    }
+
+    // Adds `centre` and its eight neighbours, where all nine lie in the window: bit
+    // 3 (dy + 1) + dx + 1 is set where cell centre + (dx, dy) was absent. -1, nothing added,
+    // where they do not.
+    int claimNine(const GridLocale::Cell& centre) noexcept {
+        const std::uint32_t u = static_cast<std::uint32_t>(centre.x) - static_cast<std::uint32_t>(fOrigin.x) + (kHalf - 1);
+        const std::uint32_t v = static_cast<std::uint32_t>(centre.y) - static_cast<std::uint32_t>(fOrigin.y) + (kHalf - 1);
+        if (u > kSide - 3 || v > kSide - 3) return -1;
+        const std::uint64_t rows = std::uint64_t{7} << v;
+        for (std::uint64_t unused = rows & ~fRowsUsed; unused != 0; unused &= unused - 1) fRows[std::countr_zero(unused)] = 0;
+        fRowsUsed |= rows;
+        const auto present = static_cast<unsigned>(fRows[v] >> u & 7u) | static_cast<unsigned>(fRows[v + 1] >> u & 7u) << 3 |
+                             static_cast<unsigned>(fRows[v + 2] >> u & 7u) << 6;
+        const std::uint64_t three = std::uint64_t{7} << u;
+        fRows[v] |= three;
+        fRows[v + 1] |= three;
+        fRows[v + 2] |= three;
+        return static_cast<int>(~present & 0x1FFu);
     }
 
 private:

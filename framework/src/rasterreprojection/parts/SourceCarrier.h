@@ -42,6 +42,8 @@
 #include <memory>
 #include <optional>
 
+#include <emmintrin.h>
+
 class RangeTest;
 class RotationTransform;
 
@@ -141,6 +143,66 @@ public:
             if (dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) return (fScreened >> (3 * dy + dx) & 1u) != 0;
         }
         return MissesAway(cell.x + ox, cell.y + oy);
+    }
+
+    // Misses(cell, fraction.x, fraction.y, true) of the cells around `centre` whose bits are set
+    // in `cells` (bit 3 (dy + 1) + dx + 1: cell centre + (dx, dy)), as their bits, where the
+    // block's screening or the step prediction's near bound (StepMisses's first test) proves
+    // them; Misses may prove more of them. For the fill's new neighbours of a cell at once: the
+    // block's bits are read for all of them, and the others are tested two side by side, each
+    // lane StepMisses's arithmetic in its order (as in ScreenNeighbours, a plane coordinate's
+    // other term, a zero, is left out of the edge tests).
+    [[gnu::always_inline]] unsigned MissesAround(GridLocale::Cell centre, Vector2 fraction, unsigned cells) const noexcept {
+        if (!fPredicts) return 0;
+        unsigned misses = 0;
+        // On a grid of rows of 8 bits, the block's position (dx, dy), each -1 to 1, at bit
+        // 8 (dy + 3) + dx + 3, the cells around the centre lie at columns and rows ox to ox + 2
+        // and oy to oy + 2.
+        const std::uint32_t ox = static_cast<std::uint32_t>(centre.x) - static_cast<std::uint32_t>(fStart.x) + 2u;
+        const std::uint32_t oy = static_cast<std::uint32_t>(centre.y) - static_cast<std::uint32_t>(fStart.y) + 2u;
+        if (ox <= 4 && oy <= 4) {
+            constexpr std::uint64_t kBlock = std::uint64_t{7} << 18 | std::uint64_t{7} << 26 | std::uint64_t{7} << 34;
+            const std::uint64_t screened = std::uint64_t{fScreened & 7u} << 18 | std::uint64_t{fScreened >> 3 & 7u} << 26 |
+                                           std::uint64_t{fScreened >> 6 & 7u} << 34;
+            const unsigned at = 8 * oy + ox;
+            const auto around = [at](std::uint64_t grid) {
+                const std::uint64_t w = grid >> at;
+                return static_cast<unsigned>((w & 7u) | (w >> 5 & 0x38u) | (w >> 10 & 0x1C0u));
+            };
+            misses = around(screened) & cells;
+            cells &= ~around(kBlock);
+        }
+        if (cells == 0 || !fStepsOn || !(fNearLength >= 0)) return misses;
+        static constexpr std::int32_t kColumn[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1}, kRow[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+        const __m128d sign = _mm_set1_pd(-0.0), fractionX = _mm_set1_pd(fraction.x), fractionY = _mm_set1_pd(fraction.y);
+        const __m128d startX = _mm_set1_pd(fStartPosition.x), startY = _mm_set1_pd(fStartPosition.y);
+        // A position's length, |dx| cx + |dy| cy, from the steps as Length takes them.
+        const __m128d columnStep = _mm_set1_pd(fStepPredictor.Length(1, 0)), rowStep = _mm_set1_pd(fStepPredictor.Length(0, 1));
+        const __m128d nearLength = _mm_set1_pd(fNearLength), nearReach2 = _mm_set1_pd(fNearReach * fNearReach);
+        while (cells != 0) {
+            const auto k0 = static_cast<unsigned>(std::countr_zero(cells));
+            cells &= cells - 1;
+            const unsigned k1 = cells != 0 ? static_cast<unsigned>(std::countr_zero(cells)) : k0;
+            cells &= cells - 1;
+            const __m128d x = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, centre.x + kColumn[k1], centre.x + kColumn[k0])), fractionX);
+            const __m128d y = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, centre.y + kRow[k1], centre.y + kRow[k0])), fractionY);
+            const __m128d planeX = _mm_add_pd(_mm_mul_pd(x, _mm_load_pd(fPlaneLanes[0])), _mm_load_pd(fPlaneLanes[1]));
+            const __m128d planeY = _mm_add_pd(_mm_mul_pd(y, _mm_load_pd(fPlaneLanes[2])), _mm_load_pd(fPlaneLanes[3]));
+            const __m128d inside = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, planeY), _mm_set1_pd(lum::kHalfPi)),
+                                              _mm_cmple_pd(_mm_andnot_pd(sign, planeX), _mm_set1_pd(lum::kPi)));
+            const __m128d dx = _mm_sub_pd(x, startX), dy = _mm_sub_pd(y, startY);
+            const __m128d offsetX = _mm_add_pd(_mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(dx, _mm_load_pd(fStepLanes[0]))),
+                                               _mm_mul_pd(dy, _mm_load_pd(fStepLanes[2])));
+            const __m128d offsetY = _mm_add_pd(_mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(dx, _mm_load_pd(fStepLanes[1]))),
+                                               _mm_mul_pd(dy, _mm_load_pd(fStepLanes[3])));
+            const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(offsetX, offsetX), _mm_mul_pd(offsetY, offsetY)), _mm_set1_pd(1 - 1e-12));
+            const __m128d length =
+                _mm_add_pd(_mm_mul_pd(_mm_andnot_pd(sign, dx), columnStep), _mm_mul_pd(_mm_andnot_pd(sign, dy), rowStep));
+            const __m128d proven = _mm_and_pd(inside, _mm_and_pd(_mm_cmple_pd(length, nearLength), _mm_cmpgt_pd(distance2, nearReach2)));
+            const auto bits = static_cast<unsigned>(_mm_movemask_pd(proven));
+            misses |= (bits & 1u) << k0 | (bits >> 1 & 1u) << k1;
+        }
+        return misses;
     }
 
     // The source pixel position `sourcePixel` in the destination range map's plane: the cached

@@ -194,6 +194,9 @@ std::optional<RoundTrip> RoundTripOf(Vector2 q, const IFullProjection& inverse, 
 // What a sweep found of the carrier's claims about its pixels' positions, against the chain.
 struct Claims {
     std::uint64_t asked = 0, proven = 0, provenAlongside = 0, footprints = 0, wrong = 0;
+    // Of the cells away from the start's block that Misses proves (at their fraction), those the
+    // fill's test of a cell's neighbours at once (MissesAround) proves too.
+    std::uint64_t awayProven = 0, awayAround = 0;
     double worstFootprint = 0;  // a footprint point's distance from its prediction over its error
 };
 
@@ -237,6 +240,27 @@ void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 
                 const double d2 = v.x * v.x + v.y * v.y;
                 if (!(d2 > r2) && claims.wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
             }
+    // The neighbours of cells up to three from the start, all nine at once: what MissesAround
+    // proves Misses proves, and in the start's block (the pixel's beginning's own answers) the
+    // two agree.
+    for (int cy = -3; cy <= 3; ++cy)
+        for (int cx = -3; cx <= 3; ++cx) {
+            const GridLocale::Cell centre{start.x + cx, start.y + cy};
+            const unsigned around = carrier.MissesAround(centre, fraction, 0x1FFu);
+            for (unsigned k = 0; k < 9; ++k) {
+                const int dx = cx + static_cast<int>(k % 3) - 1, dy = cy + static_cast<int>(k / 3) - 1;
+                const bool proven = carrier.Misses({start.x + dx, start.y + dy}, fraction.x, fraction.y, true), lanes = (around >> k & 1u) != 0;
+                const bool block = std::abs(dx) <= 1 && std::abs(dy) <= 1;
+                if ((lanes && !proven) || (block && lanes != proven)) {
+                    if (claims.wrong++ < 3) ADD_FAILURE() << "cell (" << dx << ", " << dy << ") from the start, around (" << cx << ", " << cy
+                                                          << "): " << lanes << " at once, " << proven << " alone";
+                }
+                if (!block && proven) {
+                    ++claims.awayProven;
+                    claims.awayAround += lanes;
+                }
+            }
+        }
 }
 
 // The positions the fill asks for around `s` (exact source position), in its order: the two
@@ -415,15 +439,20 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
             CheckClaims(carrier, chain, s, centre, r2, claims);
         }
         EXPECT_EQ(claims.wrong, 0u);
-        std::printf("%s, %s: %llu of %llu positions proven to miss, %llu footprint points predicted (at worst %.3g of their error)\n",
+        std::printf("%s, %s: %llu of %llu positions proven to miss, %llu footprint points predicted (at worst %.3g of their error); "
+                    "%llu of %llu away from the block proven with their neighbours at once\n",
                     kSourceNames[source], d.name, static_cast<unsigned long long>(claims.proven), static_cast<unsigned long long>(claims.asked),
-                    static_cast<unsigned long long>(claims.footprints), claims.worstFootprint);
+                    static_cast<unsigned long long>(claims.footprints), claims.worstFootprint, static_cast<unsigned long long>(claims.awayAround),
+                    static_cast<unsigned long long>(claims.awayProven));
         // The screening is not idle: most of a pixel's far positions are proven where the source's
         // cells are not much finer than the map's pixels (the box's are: its discs hold them by
         // the dozen).
         if (source != 2) {
             EXPECT_GT(claims.proven, claims.asked / 2);
             EXPECT_GT(claims.footprints, 1000u);
+            // Nor is the test of a cell's neighbours at once: its near bound holds a good share
+            // of the far cells up to four from the start.
+            EXPECT_GT(claims.awayAround, claims.awayProven / 5);
         }
     }
   }
