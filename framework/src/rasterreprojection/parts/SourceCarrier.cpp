@@ -61,6 +61,14 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     Coefficients(toMap, fToMap);
     const double plane[4] = {fPixelToPlane[0], fPixelToPlane[4], fPixelToPlane[3], fPixelToPlane[5]};
     for (int i = 0; i < 4; ++i) fPlaneLanes[i][0] = fPlaneLanes[i][1] = plane[i];
+    // A block's outer column lies within a cell of its middle one: |columns[0] - columns[1]| is 1
+    // but for the two sums' rounding, so their plane x differ by at most the scale times that
+    // and the roundings of both plane coordinates, each under 1e-15 of the magnitudes summed
+    // (the middle's within pi of 0, so the product within pi plus the offset). The scale (1e-9
+    // of it more) and 1e-12 (1 + the offset) bound all of that; likewise the rows. NaN where
+    // a coefficient is not finite: no middle is then within.
+    fInnerColumn = lum::kPi - (std::fabs(fPixelToPlane[0]) * (1 + 1e-9) + 1e-12 * (1 + std::fabs(fPixelToPlane[4])));
+    fInnerRow = lum::kHalfPi - (std::fabs(fPixelToPlane[3]) * (1 + 1e-9) + 1e-12 * (1 + std::fabs(fPixelToPlane[5])));
     if (!gShortcuts.load(std::memory_order_relaxed) || !fSource.InvertsValidByAxes()) return;
     const IFullProjection::ForwardSteps steps = r.destinationProjection->StepsOfForward();
     if (steps.projectionClass == nullptr) return;
@@ -445,22 +453,29 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
 // The outer columns 0 and 2 go side by side, and so do the outer rows: each lane is the scalar
 // arithmetic, so a row's two outer positions, and the middle column's two, take one test.
 void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[3]) noexcept {
-    const __m128d sign = _mm_load_pd(kSignLanes);
-    const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
-    const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
-        const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
-        return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
-    };
-    // Bit d: column (row) d is inside the plate carrée's edges.
-    const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
-    const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
-    const std::uint32_t inside = (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 |
-                                 static_cast<std::uint32_t>(std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi) << 1;
-    const std::uint32_t rowsInside = (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 |
-                                     static_cast<std::uint32_t>(std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi) << 1;
-    // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
-    const std::uint32_t candidates =
-        ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    const double middleColumn = std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]);
+    const double middleRow = std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]);
+    // The positions to screen: the start's eight neighbours inside the plate carrée's edges. All
+    // of them where the middle column and row lie a cell inside (fInnerColumn, fInnerRow);
+    // else each column and row is tested.
+    std::uint32_t candidates = 0x1EFu;
+    if (!(middleColumn <= fInnerColumn && middleRow <= fInnerRow)) {
+        const __m128d sign = _mm_load_pd(kSignLanes);
+        const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
+        const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
+            const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
+            return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
+        };
+        // Bit d: column (row) d is inside the plate carrée's edges.
+        const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
+        const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
+        const std::uint32_t inside =
+            (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 | static_cast<std::uint32_t>(middleColumn <= lum::kPi) << 1;
+        const std::uint32_t rowsInside =
+            (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 | static_cast<std::uint32_t>(middleRow <= lum::kHalfPi) << 1;
+        candidates =
+            ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    }
     fStepsInDisc = 0;
     if (candidates == 0) return;
     const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
@@ -472,18 +487,15 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
     const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
     const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
-    // Written out: as a loop over the arrays, they went through memory.
-    const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
-    const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
     const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     std::uint32_t screened = 0;
     // Where all eight are inside and within the near bound's length (a position's length, a
-    // column's plus a row's, is at most the longest column's plus the longest row's; a NaN
-    // among them refuses), the near test alone.
-    const double columnMost = std::max(std::max(columnLength[0], columnLength[1]), columnLength[2]);
-    const double rowMost = std::max(std::max(rowLength[0], rowLength[1]), rowLength[2]);
-    const double lengths = columnLength[0] + columnLength[1] + columnLength[2] + rowLength[0] + rowLength[1] + rowLength[2];
-    if (candidates == 0x1EFu && columnMost + rowMost <= fNearLength && !std::isnan(lengths)) {
+    // column's plus a row's, is at most the longest column's plus the longest row's), the near
+    // test alone. All inside, the columns, rows and steps are finite, and so is every length: the
+    // longest column's is the length of the largest |dx| (a product's rounding keeps the order),
+    // and likewise the rows'.
+    const auto most = [](const double d[3]) { return std::max(std::max(std::fabs(d[0]), std::fabs(d[1])), std::fabs(d[2])); };
+    if (candidates == 0x1EFu && fStepPredictor.Length(most(dx), 0) + fStepPredictor.Length(0, most(dy)) <= fNearLength) {
         const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
         // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
         const auto far = [&](__m128d x, __m128d y) {
@@ -513,6 +525,9 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     }
     std::uint32_t rest = candidates & ~screened;
     if (rest != 0) {
+        // Written out: as a loop over the arrays, they went through memory.
+        const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
+        const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
         double columnX[3], columnY[3], rowX[3], rowY[3];
         _mm_storel_pd(columnX, outerColumnX);
         _mm_storeh_pd(columnX + 2, outerColumnX);

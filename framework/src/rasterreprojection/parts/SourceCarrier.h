@@ -371,6 +371,9 @@ private:
     // offset, y scale and y offset (made with the carrier); fStepX.x, fStepX.y, fStepY.x and
     // fStepY.y (made with the step prediction).
     alignas(16) double fPlaneLanes[4][2] = {};
+    // A block whose middle column's plane x (row's y) is within fInnerColumn (fInnerRow) of 0 in
+    // magnitude has all three columns (rows) inside the plate carrée's edges.
+    double fInnerColumn = kNaN, fInnerRow = kNaN;
     alignas(16) double fStepLanes[4][2] = {};
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
     // What of the step prediction depends on the start alone: the start's map point, the near
