@@ -318,18 +318,15 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // points. Where the class's images can be bounded, the start's image comes first, and each other
 // position is predicted from it and left out when it misses for certain: most of a fill's first
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
+//
+// The block's positions first, and the way most pixels end: the start's predictions taken from
+// the round trip's first vector and all eight neighbours screened out. Only a pixel that has more
+// to do goes on to CarryRest, whose set-up for its loops is not made for the others.
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                const Vector3& startTurned) {
-    constexpr unsigned n = 9;
-    double columns[3], rows[3], px[n], py[n];
-    bool carried[n] = {};  // a valid point to carry on (else NaN)
-    Vector3* const turned = fBlockTurned;
-    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
-    Spherical* const points = fBlockPoints;
-    Vector2* const images = fBlockImages;
+    double columns[3], rows[3];
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
-    // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
-    // than the start is to be carried.
+    // in column k % 3 and row k / 3 of the block.
     // Two at a time, each lane the scalar conversion and sum: columns 0 and 1, rows 0 and 1, then
     // column 2 beside row 2.
     {
@@ -340,6 +337,33 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         _mm_store_sd(columns + 2, last);
         _mm_storeh_pd(rows + 2, last);
     }
+    // The start's predictions made from the round trip's first vector, where given: the start is
+    // inside the plate carrée's edges, so its angles are valid.
+    const bool screens = fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0;
+    if (screens && fTurnedStarts && std::isfinite(startTurned.x + startTurned.y + startTurned.z)) {
+        const double sx = columns[1], sy = rows[1];
+        const double px = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
+        const double py = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+        if (std::fabs(py) <= lum::kHalfPi && std::fabs(px) <= lum::kPi && PredictFromTurned(Vector2(sx, sy), startImage, startTurned)) {
+            if (fStepsOn) ScreenNeighbours(columns, rows);
+            // The start left out with all eight neighbours proven to miss (most pixels) leaves
+            // nothing to carry or remember.
+            if ((fScreened & 0x1EFu) != 0x1EFu) CarryRest(columns, rows, screens, true, startImage);
+            return;
+        }
+    }
+    CarryRest(columns, rows, screens, false, startImage);
+}
+
+void SourceCarrier::CarryRest(const double columns[3], const double rows[3], bool screens, bool fromTurned, Vector2 startImage) {
+    constexpr unsigned n = 9;
+    double px[n], py[n];
+    bool carried[n] = {};  // a valid point to carry on (else NaN)
+    Vector3* const turned = fBlockTurned;
+    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
+    Spherical* const points = fBlockPoints;
+    Vector2* const images = fBlockImages;
+    // The positions' plane points wait until a position other than the start is to be carried.
     const auto plane = [&](unsigned k) {
         const double sx = columns[k % 3], sy = rows[k / 3];
         px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
@@ -367,13 +391,9 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     };
     std::uint32_t done = 0;    // the positions whose image is made
     std::uint32_t turns = 0;   // the positions turned
-    // The start's predictions made from the round trip's first vector, where given: the start is
-    // inside the plate carrée's edges, so its angles are valid.
-    bool fromTurned = false;
-    if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
-        if (fTurnedStarts && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi &&
-            std::isfinite(startTurned.x + startTurned.y + startTurned.z))
-            fromTurned = PredictFromTurned(Vector2(columns[1], rows[1]), startImage, startTurned);
+    // The start's predictions made from the round trip's first vector, where CarryBlock made them
+    // (and screened the neighbours).
+    if (screens) {
         if (fromTurned)
             carried[kStart] = true;
         else
@@ -407,9 +427,9 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             PredictSteps(Vector2(columns[1], rows[1]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
-    if (fStepsOn) ScreenNeighbours(columns, rows);
-    // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
-    // carry or remember.
+    if (fStepsOn && !fromTurned) ScreenNeighbours(columns, rows);
+    // A start left out with all eight neighbours proven to miss leaves nothing to carry or
+    // remember.
     if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
     for (unsigned k = 0; k < n; ++k)
         if (k != kStart) plane(k);

@@ -257,6 +257,10 @@ private:
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                     const Vector3& startTurned);
+    // The rest of CarryBlock, for the block's positions as it made them: `screens`, the start's
+    // image is bounded and the neighbours are screened; `fromTurned`, the start's predictions
+    // were made from the round trip's first vector and the neighbours screened already.
+    void CarryRest(const double columns[3], const double rows[3], bool screens, bool fromTurned, Vector2 startImage);
     // What the round trip of a start image moves a point on the sphere at most (StartImageError).
     double Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
     // The start's predictions from its image and the round trip's first vector (BeginPixel's
