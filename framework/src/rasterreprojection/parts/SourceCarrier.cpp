@@ -498,91 +498,97 @@ void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[
     }
     fStepsInDisc = 0;
     if (candidates == 0) return;
-    const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
-    const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
-    const __m128d outerDx = _mm_set_pd(dx[2], dx[0]), outerDy = _mm_set_pd(dy[2], dy[0]);
-    // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
-    const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
-    const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
-    const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
-    const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
-    const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
-    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     std::uint32_t screened = 0;
     // Where all eight are inside and within the near bound's length (a position's length, a
     // column's plus a row's, is at most the longest column's plus the longest row's), the near
     // test alone. All inside, the columns, rows and steps are finite, and so is every length: the
     // longest column's is the length of the largest |dx| (a product's rounding keeps the order),
-    // and likewise the rows'.
-    const auto most = [](const double d[3]) { return std::max(std::max(std::fabs(d[0]), std::fabs(d[1])), std::fabs(d[2])); };
-    if (candidates == 0x1EFu && fStepPredictor.Length(most(dx), 0) + fStepPredictor.Length(0, most(dy)) <= fNearLength) {
-        const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
-        // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
-        const auto far = [&](__m128d x, __m128d y) {
-            const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
-            return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
+    // and likewise the rows'. Made here, apart from ScreenEach, only what this test needs: most
+    // pixels end with it.
+    if (candidates == 0x1EFu) {
+        const __m128d outerDx = _mm_sub_pd(_mm_set_pd(columns[2], columns[0]), _mm_set1_pd(fStartPosition.x));
+        const __m128d outerDy = _mm_sub_pd(_mm_set_pd(rows[2], rows[0]), _mm_set1_pd(fStartPosition.y));
+        const double middleDx = columns[1] - fStartPosition.x, middleDy = rows[1] - fStartPosition.y;
+        const __m128d sign = _mm_load_pd(kSignLanes);
+        const __m128d outerDxMost = _mm_andnot_pd(sign, outerDx), outerDyMost = _mm_andnot_pd(sign, outerDy);
+        const auto most = [](__m128d outer, double middle) {
+            const double low = _mm_cvtsd_f64(outer), high = _mm_cvtsd_f64(_mm_unpackhi_pd(outer, outer));
+            return std::max(std::max(low, std::fabs(middle)), high);
         };
-        const __m128d middleX = _mm_add_pd(outerColumnX, _mm_set1_pd(middleRowX));
-        const __m128d middleY = _mm_add_pd(outerColumnY, _mm_set1_pd(middleRowY));
-        const __m128d upX = _mm_add_pd(_mm_set1_pd(middleColumnX), outerRowX);
-        const __m128d upY = _mm_add_pd(_mm_set1_pd(middleColumnY), outerRowY);
-        // Rows 0, 1 and 2 at columns 0 and 2 (positions 0 and 2, 3 and 5, 6 and 8), column 1 at
-        // rows 0 and 2 (positions 1 and 7).
-        const std::uint32_t row0 = far(_mm_add_pd(outerColumnX, _mm_unpacklo_pd(outerRowX, outerRowX)),
-                                       _mm_add_pd(outerColumnY, _mm_unpacklo_pd(outerRowY, outerRowY)));
-        const std::uint32_t row1 = far(middleX, middleY);
-        const std::uint32_t row2 = far(_mm_add_pd(outerColumnX, _mm_unpackhi_pd(outerRowX, outerRowX)),
-                                       _mm_add_pd(outerColumnY, _mm_unpackhi_pd(outerRowY, outerRowY)));
-        const std::uint32_t column1 = far(upX, upY);
-        const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
-        screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
-        static_assert(kAcross == 5 && kUp == 7);
-        const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
-        if ((screened >> kAcross & 1u) != 0)
-            fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
-        if ((screened >> kUp & 1u) != 0)
-            fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
-    }
-    std::uint32_t rest = candidates & ~screened;
-    if (rest != 0) {
-        // Written out: as a loop over the arrays, they went through memory.
-        const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
-        const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
-        double columnX[3], columnY[3], rowX[3], rowY[3];
-        _mm_storel_pd(columnX, outerColumnX);
-        _mm_storeh_pd(columnX + 2, outerColumnX);
-        _mm_storel_pd(columnY, outerColumnY);
-        _mm_storeh_pd(columnY + 2, outerColumnY);
-        _mm_storel_pd(rowX, outerRowX);
-        _mm_storeh_pd(rowX + 2, outerRowX);
-        _mm_storel_pd(rowY, outerRowY);
-        _mm_storeh_pd(rowY + 2, outerRowY);
-        columnX[1] = middleColumnX;
-        columnY[1] = middleColumnY;
-        rowX[1] = middleRowX;
-        rowY[1] = middleRowY;
-        for (; rest != 0; rest &= rest - 1) {
-            const auto k = static_cast<unsigned>(std::countr_zero(rest));
-            const unsigned c = k % 3, w = k / 3;
-            const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
-            const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
-            const double length = columnLength[c] + rowLength[w];
-            double error = fNearError;
-            if (!(length <= fNearLength && distance2 > nearReach2)) {
-                // The reach is at least the radius (its error is not negative), so a prediction
-                // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
-                // not made.
-                if (!(distance2 > radius2)) {
-                    fStepsInDisc |= 1u << k;
-                    continue;
-                }
-                error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
-                const double reach = fRadius + error;
-                if (!(distance2 > reach * reach)) continue;
-            }
-            screened |= 1u << k;
-            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+        if (fStepPredictor.Length(most(outerDxMost, middleDx), 0) + fStepPredictor.Length(0, most(outerDyMost, middleDy)) <= fNearLength) {
+            // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
+            const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
+            const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
+            const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
+            const double middleColumnX = fStepOffset0.x + middleDx * fStepX.x, middleColumnY = fStepOffset0.y + middleDx * fStepX.y;
+            const double middleRowX = middleDy * fStepY.x, middleRowY = middleDy * fStepY.y;
+            const __m128d reach2 = _mm_set1_pd(fNearReach * fNearReach), shrink = _mm_set1_pd(1 - 1e-12);
+            // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
+            const auto far = [&](__m128d x, __m128d y) {
+                const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
+                return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
+            };
+            const __m128d middleX = _mm_add_pd(outerColumnX, _mm_set1_pd(middleRowX));
+            const __m128d middleY = _mm_add_pd(outerColumnY, _mm_set1_pd(middleRowY));
+            const __m128d upX = _mm_add_pd(_mm_set1_pd(middleColumnX), outerRowX);
+            const __m128d upY = _mm_add_pd(_mm_set1_pd(middleColumnY), outerRowY);
+            // Rows 0, 1 and 2 at columns 0 and 2 (positions 0 and 2, 3 and 5, 6 and 8), column 1
+            // at rows 0 and 2 (positions 1 and 7).
+            const std::uint32_t row0 = far(_mm_add_pd(outerColumnX, _mm_unpacklo_pd(outerRowX, outerRowX)),
+                                           _mm_add_pd(outerColumnY, _mm_unpacklo_pd(outerRowY, outerRowY)));
+            const std::uint32_t row1 = far(middleX, middleY);
+            const std::uint32_t row2 = far(_mm_add_pd(outerColumnX, _mm_unpackhi_pd(outerRowX, outerRowX)),
+                                           _mm_add_pd(outerColumnY, _mm_unpackhi_pd(outerRowY, outerRowY)));
+            const std::uint32_t column1 = far(upX, upY);
+            const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
+            screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
+            static_assert(kAcross == 5 && kUp == 7);
+            const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+            if ((screened >> kAcross & 1u) != 0)
+                fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
+            if ((screened >> kUp & 1u) != 0)
+                fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
+            fScreened |= screened;
         }
+    }
+    if ((candidates & ~screened) != 0) ScreenEach(columns, rows, candidates & ~screened);
+}
+
+// ScreenNeighbours' test position by position, its arithmetic in its order (each lane of its
+// offsets is the scalar sum and product here).
+void SourceCarrier::ScreenEach(const double columns[3], const double rows[3], std::uint32_t rest) noexcept {
+    const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
+    const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
+    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    // Written out: as a loop over the arrays, they went through memory.
+    const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
+    const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
+    const double columnX[3] = {fStepOffset0.x + dx[0] * fStepX.x, fStepOffset0.x + dx[1] * fStepX.x, fStepOffset0.x + dx[2] * fStepX.x};
+    const double columnY[3] = {fStepOffset0.y + dx[0] * fStepX.y, fStepOffset0.y + dx[1] * fStepX.y, fStepOffset0.y + dx[2] * fStepX.y};
+    const double rowX[3] = {dy[0] * fStepY.x, dy[1] * fStepY.x, dy[2] * fStepY.x};
+    const double rowY[3] = {dy[0] * fStepY.y, dy[1] * fStepY.y, dy[2] * fStepY.y};
+    std::uint32_t screened = 0;
+    for (; rest != 0; rest &= rest - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(rest));
+        const unsigned c = k % 3, w = k / 3;
+        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = columnLength[c] + rowLength[w];
+        double error = fNearError;
+        if (!(length <= fNearLength && distance2 > nearReach2)) {
+            // The reach is at least the radius (its error is not negative), so a prediction
+            // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
+            // not made.
+            if (!(distance2 > radius2)) {
+                fStepsInDisc |= 1u << k;
+                continue;
+            }
+            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+            const double reach = fRadius + error;
+            if (!(distance2 > reach * reach)) continue;
+        }
+        screened |= 1u << k;
+        if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
     }
     fScreened |= screened;
 }

@@ -308,6 +308,8 @@ private:
     // rows as CarryBlock makes them), setting their bits, the footprint points' predictions and
     // fStepsInDisc.
     void ScreenNeighbours(const double columns[3], const double rows[3]) noexcept;
+    // ScreenNeighbours for the block positions `rest` (bit k: position k), each on its own.
+    [[gnu::noinline]] void ScreenEach(const double columns[3], const double rows[3], std::uint32_t rest) noexcept;
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
     bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
