@@ -78,6 +78,10 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fUnit = steps.unit;
     fTest = steps.test;
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
+    // The source's halves are its class's where nothing comes before the class in its inverse
+    // chain (a turn would: InvertsValidByAxes allows one about the polar axis), and a sphere's
+    // plate carrée gives back a coordinate inside its edges as the angle.
+    fPlaneAngles = fSource.GetInversePreTransform() == nullptr && ClassForm(fSource) == IProjection::AxesForm::kAngles;
     fColumns.Allocate();
     fRows.Allocate();
     // The class's images are bounded (MercatorPrediction.h) for the sphere's normal Mercator,
@@ -102,10 +106,14 @@ SourceCarrier::~SourceCarrier() = default;
 
 // The source inverts a finite plane point p to a valid point exactly where InverseLatitude(p.y)
 // and InverseLongitude(p.x) are valid angles, and then to {those, 0}; the transform goes on only
-// from a valid point, whose angles are finite.
+// from a valid point, whose angles are finite. Inside the edges of a plate carrée source
+// (fPlaneAngles) the halves are the coordinates themselves, and are not asked.
 SourceCarrier::AxisValue SourceCarrier::Column(double x) const {
-    AxisValue v{fSource.InverseLongitude(x), kNaN, kNaN};
-    if (!Longitude::IsValid(v.angle)) return v;
+    AxisValue v{x, kNaN, kNaN};
+    if (!fPlaneAngles || !(std::fabs(x) <= lum::kPi)) {
+        v.angle = fSource.InverseLongitude(x);
+        if (!Longitude::IsValid(v.angle)) return v;
+    }
     if (fWay == Way::kHalves) {
         // A turn here is one about the polar axis: it moves the longitude alone.
         Spherical p(0, v.angle, 0);
@@ -118,8 +126,11 @@ SourceCarrier::AxisValue SourceCarrier::Column(double x) const {
 }
 
 SourceCarrier::AxisValue SourceCarrier::Row(double y) const {
-    AxisValue v{fSource.InverseLatitude(y), kNaN, kNaN};
-    if (!Latitude::IsValid(v.angle)) return v;
+    AxisValue v{y, kNaN, kNaN};
+    if (!fPlaneAngles || !(std::fabs(y) <= lum::kHalfPi)) {
+        v.angle = fSource.InverseLatitude(y);
+        if (!Latitude::IsValid(v.angle)) return v;
+    }
     if (fWay == Way::kHalves)
         v.first = fClass->ForwardY(v.angle);
     else if (fMatrixTurn)
@@ -134,7 +145,7 @@ bool SourceCarrier::Refused(double latitude, double longitude) const {
 Vector2 SourceCarrier::Angles(double x, double y) {
     const AxisValue& column = fColumns.Find(x, *this, &SourceCarrier::Column);
     const AxisValue& row = fRows.Find(y, *this, &SourceCarrier::Row);
-    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle))
+    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
         return Vector2(kNaN, kNaN);
     if (!fMatrixTurn) {
         Spherical p(row.angle, column.angle, 0);
@@ -374,7 +385,8 @@ void SourceCarrier::CarryRest(const double columns[3], const double rows[3], boo
         if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
-        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) return;
+        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
+            return;
         carried[k] = true;
         if (k == kStart) {
             startSines[0] = row.first;

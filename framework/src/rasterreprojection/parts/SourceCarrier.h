@@ -330,6 +330,10 @@ private:
     bool fMatrixTurn = false;  // fTurn turns by its matrix (kAngles only)
     bool fUnit = false;        // the class reads the turned unit vector
     bool fSeparable = false;
+    // The source's InverseLatitude and InverseLongitude give back a plane coordinate inside the
+    // edges (+-pi/2, +-pi) as the angle: the source is a sphere's plate carrée whose inverse
+    // chain is its class alone.
+    bool fPlaneAngles = false;
     bool fScreens = false;  // the destination's class is one whose images the carrier can bound
     // The source is a spherical plate carrée whose pixel to plane matrix keeps the axes apart:
     // a position's image is predicted from the position itself (MercatorStepPredictor), and
