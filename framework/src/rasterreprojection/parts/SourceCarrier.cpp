@@ -369,7 +369,7 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
 void SourceCarrier::CarryRest(const double columns[3], const double rows[3], bool screens, bool fromTurned, Vector2 startImage) {
     constexpr unsigned n = 9;
     double px[n], py[n];
-    bool carried[n] = {};  // a valid point to carry on (else NaN)
+    std::uint32_t carried = 0;  // bit k: position k is a valid point to carry on (else NaN)
     Vector3* const turned = fBlockTurned;
     double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
     Spherical* const points = fBlockPoints;
@@ -381,13 +381,17 @@ void SourceCarrier::CarryRest(const double columns[3], const double rows[3], boo
         py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
     };
     plane(kStart);
-    const auto turn = [&](unsigned k) {
+    // Each position of `positions` (bit k: position k), lowest first.
+    const auto each = [](std::uint32_t positions, auto&& step) {
+        for (; positions != 0; positions &= positions - 1) step(static_cast<unsigned>(std::countr_zero(positions)));
+    };
+    const auto turn = [&](unsigned k) __attribute__((always_inline)) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
         if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
             return;
-        carried[k] = true;
+        carried |= 1u << k;
         if (k == kStart) {
             startSines[0] = row.first;
             startSines[1] = row.second;
@@ -407,13 +411,13 @@ void SourceCarrier::CarryRest(const double columns[3], const double rows[3], boo
     // (and screened the neighbours).
     if (screens) {
         if (fromTurned)
-            carried[kStart] = true;
+            carried |= 1u << kStart;
         else
             turn(kStart);
         turns = 1u << kStart;
     }
     if (fromTurned) done = 1u << kStart;
-    if (!fromTurned && carried[kStart] && turns != 0) {
+    if (!fromTurned && (carried >> kStart & 1u) != 0 && turns != 0) {
         done = 1u << kStart;
         fKept = false;  // the predictions are the start's own from here
         // The start's image from the start image where the round trip's bound allows (its arc
@@ -443,36 +447,32 @@ void SourceCarrier::CarryRest(const double columns[3], const double rows[3], boo
     // A start left out with all eight neighbours proven to miss leaves nothing to carry or
     // remember.
     if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
-    for (unsigned k = 0; k < n; ++k)
-        if (k != kStart) plane(k);
-    for (unsigned k = 0; k < n; ++k)
-        if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    // Only the positions not proven to miss are asked for again.
+    const std::uint32_t open = ~fScreened & 0x1FFu;
+    each(open & ~(1u << kStart), plane);
+    each(open & ~turns, turn);
     // A position the step prediction puts inside the disc is a hit nearly always, which the
     // turned vector's prediction, a little tighter, could not disprove: it is not asked.
     const std::uint32_t inDisc = fStepsOn ? fStepsInDisc : 0;
     if (fPredicts)
-        for (unsigned k = 0; k < n; ++k) {
-            if (k == kStart || !carried[k] || ((fScreened | inDisc) >> k & 1u) != 0) continue;
+        each(carried & ~(1u << kStart) & ~(fScreened | inDisc), [&](unsigned k) {
             const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
             if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
-        }
-    const std::uint32_t skip = done | fScreened;
-    if (fMatrixTurn && !fUnit)
-        for (unsigned k = 0; k < n; ++k)
-            if (carried[k] && (skip >> k & 1u) == 0) points[k] = UnitVectorAngles(turned[k]);
-    for (unsigned k = 0; k < n; ++k)
-        if (carried[k] && (skip >> k & 1u) == 0)
-            images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
-    for (unsigned k = 0; k < n; ++k) {
-        if ((fScreened >> k & 1u) != 0 || (k == kStart && fStartLeftOut)) continue;
+        });
+    const std::uint32_t toImage = carried & ~(done | fScreened);
+    if (fMatrixTurn && !fUnit) each(toImage, [&](unsigned k) { points[k] = UnitVectorAngles(turned[k]); });
+    each(toImage, [&](unsigned k) {
+        images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
+    });
+    each(~fScreened & 0x1FFu & ~(fStartLeftOut ? 1u << kStart : 0u), [&](unsigned k) {
         // Past a plane point that is not finite the chain answers, as Carry would ask it.
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
-                              : carried[k]                                  ? images[k]
+                              : (carried >> k & 1u) != 0                    ? images[k]
                                                                             : Vector2(kNaN, kNaN);
         fBlockRemembered |= 1u << k;
         fBlockAt[k] = static_cast<std::uint8_t>(fRemembered);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
-    }
+    });
 }
 
 // StepMisses for the eight neighbours, its arithmetic in its order, each part that depends on
