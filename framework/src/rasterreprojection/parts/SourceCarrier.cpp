@@ -61,6 +61,14 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     Coefficients(toMap, fToMap);
     const double plane[4] = {fPixelToPlane[0], fPixelToPlane[4], fPixelToPlane[3], fPixelToPlane[5]};
     for (int i = 0; i < 4; ++i) fPlaneLanes[i][0] = fPlaneLanes[i][1] = plane[i];
+    // A block's outer column lies within a cell of its middle one: |columns[0] - columns[1]| is 1
+    // but for the two sums' rounding, so their plane x differ by at most the scale times that
+    // and the roundings of both plane coordinates, each under 1e-15 of the magnitudes summed
+    // (the middle's within pi of 0, so the product within pi plus the offset). The scale (1e-9
+    // of it more) and 1e-12 (1 + the offset) bound all of that; likewise the rows. NaN where
+    // a coefficient is not finite: no middle is then within.
+    fInnerColumn = lum::kPi - (std::fabs(fPixelToPlane[0]) * (1 + 1e-9) + 1e-12 * (1 + std::fabs(fPixelToPlane[4])));
+    fInnerRow = lum::kHalfPi - (std::fabs(fPixelToPlane[3]) * (1 + 1e-9) + 1e-12 * (1 + std::fabs(fPixelToPlane[5])));
     if (!gShortcuts.load(std::memory_order_relaxed) || !fSource.InvertsValidByAxes()) return;
     const IFullProjection::ForwardSteps steps = r.destinationProjection->StepsOfForward();
     if (steps.projectionClass == nullptr) return;
@@ -70,6 +78,10 @@ SourceCarrier::SourceCarrier(Resources& r, const GraphicsMatrix& toMap)
     fUnit = steps.unit;
     fTest = steps.test;
     fWay = !fMatrixTurn && fClass->ForwardsByAxes() ? Way::kHalves : Way::kAngles;
+    // The source's halves are its class's where nothing comes before the class in its inverse
+    // chain (a turn would: InvertsValidByAxes allows one about the polar axis), and a sphere's
+    // plate carrée gives back a coordinate inside its edges as the angle.
+    fPlaneAngles = fSource.GetInversePreTransform() == nullptr && ClassForm(fSource) == IProjection::AxesForm::kAngles;
     fColumns.Allocate();
     fRows.Allocate();
     if (fWay == Way::kAngles) {
@@ -98,10 +110,14 @@ SourceCarrier::~SourceCarrier() = default;
 
 // The source inverts a finite plane point p to a valid point exactly where InverseLatitude(p.y)
 // and InverseLongitude(p.x) are valid angles, and then to {those, 0}; the transform goes on only
-// from a valid point, whose angles are finite.
+// from a valid point, whose angles are finite. Inside the edges of a plate carrée source
+// (fPlaneAngles) the halves are the coordinates themselves, and are not asked.
 SourceCarrier::AxisValue SourceCarrier::Column(double x) const {
-    AxisValue v{fSource.InverseLongitude(x), kNaN, kNaN};
-    if (!Longitude::IsValid(v.angle)) return v;
+    AxisValue v{x, kNaN, kNaN};
+    if (!fPlaneAngles || !(std::fabs(x) <= lum::kPi)) {
+        v.angle = fSource.InverseLongitude(x);
+        if (!Longitude::IsValid(v.angle)) return v;
+    }
     if (fWay == Way::kHalves) {
         // A turn here is one about the polar axis: it moves the longitude alone.
         Spherical p(0, v.angle, 0);
@@ -114,8 +130,11 @@ SourceCarrier::AxisValue SourceCarrier::Column(double x) const {
 }
 
 SourceCarrier::AxisValue SourceCarrier::Row(double y) const {
-    AxisValue v{fSource.InverseLatitude(y), kNaN, kNaN};
-    if (!Latitude::IsValid(v.angle)) return v;
+    AxisValue v{y, kNaN, kNaN};
+    if (!fPlaneAngles || !(std::fabs(y) <= lum::kHalfPi)) {
+        v.angle = fSource.InverseLatitude(y);
+        if (!Latitude::IsValid(v.angle)) return v;
+    }
     if (fWay == Way::kHalves)
         v.first = fClass->ForwardY(v.angle);
     else if (fMatrixTurn)
@@ -130,7 +149,7 @@ bool SourceCarrier::Refused(double latitude, double longitude) const {
 Vector2 SourceCarrier::Angles(double x, double y) {
     const AxisValue& column = fColumns.Find(x, *this, &SourceCarrier::Column);
     const AxisValue& row = fRows.Find(y, *this, &SourceCarrier::Row);
-    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle))
+    if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
         return Vector2(kNaN, kNaN);
     if (!fMatrixTurn) {
         Spherical p(row.angle, column.angle, 0);
@@ -322,18 +341,15 @@ bool SourceCarrier::Predicted(Vector2 sourcePixel) {
 // points. Where the class's images can be bounded, the start's image comes first, and each other
 // position is predicted from it and left out when it misses for certain: most of a fill's first
 // cells do. A footprint point so left out is remembered as its prediction (Footprint).
+//
+// The block's positions first, and the way most pixels end: the start's predictions taken from
+// the round trip's first vector and all eight neighbours screened out. Only a pixel that has more
+// to do goes on to CarryRest, whose set-up for its loops is not made for the others.
 void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                                const Vector3& startTurned) {
-    constexpr unsigned n = 9;
-    double columns[3], rows[3], px[n], py[n];
-    bool carried[n] = {};  // a valid point to carry on (else NaN)
-    Vector3* const turned = fBlockTurned;
-    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
-    Spherical* const points = fBlockPoints;
-    Vector2* const images = fBlockImages;
+    double columns[3], rows[3];
     // The positions as the fill makes them: the cell's coordinates plus the fraction, position k
-    // in column k % 3 and row k / 3 of the block. Their plane points wait until a position other
-    // than the start is to be carried.
+    // in column k % 3 and row k / 3 of the block.
     // Two at a time, each lane the scalar conversion and sum: columns 0 and 1, rows 0 and 1, then
     // column 2 beside row 2.
     {
@@ -344,18 +360,50 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
         _mm_store_sd(columns + 2, last);
         _mm_storeh_pd(rows + 2, last);
     }
+    // The start's predictions made from the round trip's first vector, where given: the start is
+    // inside the plate carrée's edges, so its angles are valid.
+    const bool screens = fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0;
+    if (screens && fTurnedStarts && std::isfinite(startTurned.x + startTurned.y + startTurned.z)) {
+        const double sx = columns[1], sy = rows[1];
+        const double px = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
+        const double py = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
+        if (std::fabs(py) <= lum::kHalfPi && std::fabs(px) <= lum::kPi && PredictFromTurned(Vector2(sx, sy), startImage, startTurned)) {
+            if (fStepsOn) ScreenNeighbours(columns, rows);
+            // The start left out with all eight neighbours proven to miss (most pixels) leaves
+            // nothing to carry or remember.
+            if ((fScreened & 0x1EFu) != 0x1EFu) CarryRest(columns, rows, screens, true, startImage);
+            return;
+        }
+    }
+    CarryRest(columns, rows, screens, false, startImage);
+}
+
+void SourceCarrier::CarryRest(const double columns[3], const double rows[3], bool screens, bool fromTurned, Vector2 startImage) {
+    constexpr unsigned n = 9;
+    double px[n], py[n];
+    std::uint32_t carried = 0;  // bit k: position k is a valid point to carry on (else NaN)
+    Vector3* const turned = fBlockTurned;
+    double startSines[4] = {};  // the start's sin phi, cos phi, sin lambda, cos lambda
+    Spherical* const points = fBlockPoints;
+    Vector2* const images = fBlockImages;
+    // The positions' plane points wait until a position other than the start is to be carried.
     const auto plane = [&](unsigned k) {
         const double sx = columns[k % 3], sy = rows[k / 3];
         px[k] = sx * fPixelToPlane[0] + sy * fPixelToPlane[2] + fPixelToPlane[4];
         py[k] = sx * fPixelToPlane[1] + sy * fPixelToPlane[3] + fPixelToPlane[5];
     };
     plane(kStart);
-    const auto turn = [&](unsigned k) {
+    // Each position of `positions` (bit k: position k), lowest first.
+    const auto each = [](std::uint32_t positions, auto&& step) {
+        for (; positions != 0; positions &= positions - 1) step(static_cast<unsigned>(std::countr_zero(positions)));
+    };
+    const auto turn = [&](unsigned k) __attribute__((always_inline)) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k])) return;
         const AxisValue& column = fColumns.Find(px[k], *this, &SourceCarrier::Column);
         const AxisValue& row = fRows.Find(py[k], *this, &SourceCarrier::Row);
-        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || Refused(row.angle, column.angle)) return;
-        carried[k] = true;
+        if (!Latitude::IsValid(row.angle) || !Longitude::IsValid(column.angle) || (fTest != nullptr && Refused(row.angle, column.angle)))
+            return;
+        carried |= 1u << k;
         if (k == kStart) {
             startSines[0] = row.first;
             startSines[1] = row.second;
@@ -371,21 +419,17 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
     };
     std::uint32_t done = 0;    // the positions whose image is made
     std::uint32_t turns = 0;   // the positions turned
-    // The start's predictions made from the round trip's first vector, where given: the start is
-    // inside the plate carrée's edges, so its angles are valid.
-    bool fromTurned = false;
-    if (fScreens && std::isfinite(centre.x) && std::isfinite(centre.y) && radiusSquared >= 0) {
-        if (fTurnedStarts && std::fabs(py[kStart]) <= lum::kHalfPi && std::fabs(px[kStart]) <= lum::kPi &&
-            std::isfinite(startTurned.x + startTurned.y + startTurned.z))
-            fromTurned = PredictFromTurned(Vector2(columns[1], rows[1]), startImage, startTurned);
+    // The start's predictions made from the round trip's first vector, where CarryBlock made them
+    // (and screened the neighbours).
+    if (screens) {
         if (fromTurned)
-            carried[kStart] = true;
+            carried |= 1u << kStart;
         else
             turn(kStart);
         turns = 1u << kStart;
     }
     if (fromTurned) done = 1u << kStart;
-    if (!fromTurned && carried[kStart] && turns != 0) {
+    if (!fromTurned && (carried >> kStart & 1u) != 0 && turns != 0) {
         done = 1u << kStart;
         fKept = false;  // the predictions are the start's own from here
         // The start's image from the start image where the round trip's bound allows (its arc
@@ -411,40 +455,36 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
             PredictSteps(Vector2(columns[1], rows[1]), fTurn->Turn(Vector3{cp * cl, cp * sl, 0}), fTurn->Turn(Vector3{-sp * sl, sp * cl, cp}), 0, 0);
         }
     }
-    if (fStepsOn) ScreenNeighbours(columns, rows);
-    // A start left out with all eight neighbours proven to miss (most pixels) leaves nothing to
-    // carry or remember.
+    if (fStepsOn && !fromTurned) ScreenNeighbours(columns, rows);
+    // A start left out with all eight neighbours proven to miss leaves nothing to carry or
+    // remember.
     if (fStartLeftOut && (fScreened & 0x1EFu) == 0x1EFu) return;
-    for (unsigned k = 0; k < n; ++k)
-        if (k != kStart) plane(k);
-    for (unsigned k = 0; k < n; ++k)
-        if ((turns >> k & 1u) == 0 && (fScreened >> k & 1u) == 0) turn(k);
+    // Only the positions not proven to miss are asked for again.
+    const std::uint32_t open = ~fScreened & 0x1FFu;
+    each(open & ~(1u << kStart), plane);
+    each(open & ~turns, turn);
     // A position the step prediction puts inside the disc is a hit nearly always, which the
     // turned vector's prediction, a little tighter, could not disprove: it is not asked.
     const std::uint32_t inDisc = fStepsOn ? fStepsInDisc : 0;
     if (fPredicts)
-        for (unsigned k = 0; k < n; ++k) {
-            if (k == kStart || !carried[k] || ((fScreened | inDisc) >> k & 1u) != 0) continue;
+        each(carried & ~(1u << kStart) & ~(fScreened | inDisc), [&](unsigned k) {
             const std::optional<MercatorPrediction> m = fPredictor(turned[k]);
             if (m && Screen(k, m->image, m->bound)) fScreened |= 1u << k;
-        }
-    const std::uint32_t skip = done | fScreened;
-    if (fMatrixTurn && !fUnit)
-        for (unsigned k = 0; k < n; ++k)
-            if (carried[k] && (skip >> k & 1u) == 0) points[k] = UnitVectorAngles(turned[k]);
-    for (unsigned k = 0; k < n; ++k)
-        if (carried[k] && (skip >> k & 1u) == 0)
-            images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
-    for (unsigned k = 0; k < n; ++k) {
-        if ((fScreened >> k & 1u) != 0 || (k == kStart && fStartLeftOut)) continue;
+        });
+    const std::uint32_t toImage = carried & ~(done | fScreened);
+    if (fMatrixTurn && !fUnit) each(toImage, [&](unsigned k) { points[k] = UnitVectorAngles(turned[k]); });
+    each(toImage, [&](unsigned k) {
+        images[k] = fMatrixTurn && fUnit ? fClass->ForwardUnitVector(turned[k]) : fClass->Forward(points[k]);
+    });
+    each(~fScreened & 0x1FFu & ~(fStartLeftOut ? 1u << kStart : 0u), [&](unsigned k) {
         // Past a plane point that is not finite the chain answers, as Carry would ask it.
         const Vector2 image = !std::isfinite(px[k]) || !std::isfinite(py[k]) ? fTransform.Uncached(Vector2(px[k], py[k]))
-                              : carried[k]                                  ? images[k]
+                              : (carried >> k & 1u) != 0                    ? images[k]
                                                                             : Vector2(kNaN, kNaN);
         fBlockRemembered |= 1u << k;
         fBlockAt[k] = static_cast<std::uint8_t>(fRemembered);
         fMemory[fRemembered++] = Remembered{std::bit_cast<std::uint64_t>(px[k]), std::bit_cast<std::uint64_t>(py[k]), ToMap(image.x, image.y)};
-    }
+    });
 }
 
 // StepMisses for the eight neighbours, its arithmetic in its order, each part that depends on
@@ -457,109 +497,122 @@ void SourceCarrier::CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2
 // The outer columns 0 and 2 go side by side, and so do the outer rows: each lane is the scalar
 // arithmetic, so a row's two outer positions, and the middle column's two, take one test.
 void SourceCarrier::ScreenNeighbours(const double columns[3], const double rows[3]) noexcept {
-    const __m128d sign = _mm_load_pd(kSignLanes);
-    const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
-    const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
-        const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
-        return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
-    };
-    // Bit d: column (row) d is inside the plate carrée's edges.
-    const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
-    const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
-    const std::uint32_t inside = (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 |
-                                 static_cast<std::uint32_t>(std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]) <= lum::kPi) << 1;
-    const std::uint32_t rowsInside = (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 |
-                                     static_cast<std::uint32_t>(std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]) <= lum::kHalfPi) << 1;
-    // The positions to screen: the start's eight neighbours inside the plate carrée's edges.
-    const std::uint32_t candidates =
-        ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    const double middleColumn = std::fabs(columns[1] * fPixelToPlane[0] + fPixelToPlane[4]);
+    const double middleRow = std::fabs(rows[1] * fPixelToPlane[3] + fPixelToPlane[5]);
+    // The positions to screen: the start's eight neighbours inside the plate carrée's edges. All
+    // of them where the middle column and row lie a cell inside (fInnerColumn, fInnerRow);
+    // else each column and row is tested.
+    std::uint32_t candidates = 0x1EFu;
+    if (!(middleColumn <= fInnerColumn && middleRow <= fInnerRow)) {
+        const __m128d sign = _mm_load_pd(kSignLanes);
+        const __m128d outerColumns = _mm_set_pd(columns[2], columns[0]), outerRows = _mm_set_pd(rows[2], rows[0]);
+        const auto within = [&](__m128d v, const double* scale, const double* offset, const double* edge) {
+            const __m128d plane = _mm_add_pd(_mm_mul_pd(v, _mm_load_pd(scale)), _mm_load_pd(offset));
+            return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(sign, plane), _mm_load_pd(edge))));
+        };
+        // Bit d: column (row) d is inside the plate carrée's edges.
+        const std::uint32_t outerColumnsInside = within(outerColumns, fPlaneLanes[0], fPlaneLanes[1], kPiLanes);
+        const std::uint32_t outerRowsInside = within(outerRows, fPlaneLanes[2], fPlaneLanes[3], kHalfPiLanes);
+        const std::uint32_t inside =
+            (outerColumnsInside & 1u) | (outerColumnsInside & 2u) << 1 | static_cast<std::uint32_t>(middleColumn <= lum::kPi) << 1;
+        const std::uint32_t rowsInside =
+            (outerRowsInside & 1u) | (outerRowsInside & 2u) << 1 | static_cast<std::uint32_t>(middleRow <= lum::kHalfPi) << 1;
+        candidates =
+            ((rowsInside & 1u ? inside : 0) | (rowsInside & 2u ? inside << 3 : 0) | (rowsInside & 4u ? inside << 6 : 0)) & ~(1u << kStart);
+    }
     fStepsInDisc = 0;
     if (candidates == 0) return;
+    std::uint32_t screened = 0;
+    // Where all eight are inside and within the near bound's length (a position's length, a
+    // column's plus a row's, is at most the longest column's plus the longest row's), the near
+    // test alone. All inside, the columns, rows and steps are finite, and so is every length: the
+    // longest column's is the length of the largest |dx| (a product's rounding keeps the order),
+    // and likewise the rows'. Made here, apart from ScreenEach, only what this test needs: most
+    // pixels end with it.
+    if (candidates == 0x1EFu) {
+        const __m128d outerDx = _mm_sub_pd(_mm_set_pd(columns[2], columns[0]), _mm_set1_pd(fStartPosition.x));
+        const __m128d outerDy = _mm_sub_pd(_mm_set_pd(rows[2], rows[0]), _mm_set1_pd(fStartPosition.y));
+        const double middleDx = columns[1] - fStartPosition.x, middleDy = rows[1] - fStartPosition.y;
+        const __m128d sign = _mm_load_pd(kSignLanes);
+        const __m128d outerDxMost = _mm_andnot_pd(sign, outerDx), outerDyMost = _mm_andnot_pd(sign, outerDy);
+        const auto most = [](__m128d outer, double middle) {
+            const double low = _mm_cvtsd_f64(outer), high = _mm_cvtsd_f64(_mm_unpackhi_pd(outer, outer));
+            return std::max(std::max(low, std::fabs(middle)), high);
+        };
+        if (fStepPredictor.Length(most(outerDxMost, middleDx), 0) + fStepPredictor.Length(0, most(outerDyMost, middleDy)) <= fNearLength) {
+            // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
+            const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
+            const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
+            const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
+            const double middleColumnX = fStepOffset0.x + middleDx * fStepX.x, middleColumnY = fStepOffset0.y + middleDx * fStepX.y;
+            const double middleRowX = middleDy * fStepY.x, middleRowY = middleDy * fStepY.y;
+            const __m128d reach2 = _mm_set1_pd(fNearReach * fNearReach), shrink = _mm_set1_pd(1 - 1e-12);
+            // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
+            const auto far = [&](__m128d x, __m128d y) {
+                const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
+                return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
+            };
+            const __m128d middleX = _mm_add_pd(outerColumnX, _mm_set1_pd(middleRowX));
+            const __m128d middleY = _mm_add_pd(outerColumnY, _mm_set1_pd(middleRowY));
+            const __m128d upX = _mm_add_pd(_mm_set1_pd(middleColumnX), outerRowX);
+            const __m128d upY = _mm_add_pd(_mm_set1_pd(middleColumnY), outerRowY);
+            // Rows 0, 1 and 2 at columns 0 and 2 (positions 0 and 2, 3 and 5, 6 and 8), column 1
+            // at rows 0 and 2 (positions 1 and 7).
+            const std::uint32_t row0 = far(_mm_add_pd(outerColumnX, _mm_unpacklo_pd(outerRowX, outerRowX)),
+                                           _mm_add_pd(outerColumnY, _mm_unpacklo_pd(outerRowY, outerRowY)));
+            const std::uint32_t row1 = far(middleX, middleY);
+            const std::uint32_t row2 = far(_mm_add_pd(outerColumnX, _mm_unpackhi_pd(outerRowX, outerRowX)),
+                                           _mm_add_pd(outerColumnY, _mm_unpackhi_pd(outerRowY, outerRowY)));
+            const std::uint32_t column1 = far(upX, upY);
+            const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
+            screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
+            static_assert(kAcross == 5 && kUp == 7);
+            const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+            if ((screened >> kAcross & 1u) != 0)
+                fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
+            if ((screened >> kUp & 1u) != 0)
+                fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
+            fScreened |= screened;
+        }
+    }
+    if ((candidates & ~screened) != 0) ScreenEach(columns, rows, candidates & ~screened);
+}
+
+// ScreenNeighbours' test position by position, its arithmetic in its order (each lane of its
+// offsets is the scalar sum and product here).
+void SourceCarrier::ScreenEach(const double columns[3], const double rows[3], std::uint32_t rest) noexcept {
     const double dx[3] = {columns[0] - fStartPosition.x, columns[1] - fStartPosition.x, columns[2] - fStartPosition.x};
     const double dy[3] = {rows[0] - fStartPosition.y, rows[1] - fStartPosition.y, rows[2] - fStartPosition.y};
-    const __m128d outerDx = _mm_set_pd(dx[2], dx[0]), outerDy = _mm_set_pd(dy[2], dy[0]);
-    // A column's part of the offsets (lanes: columns 0 and 2) and a row's.
-    const __m128d outerColumnX = _mm_add_pd(_mm_set1_pd(fStepOffset0.x), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[0])));
-    const __m128d outerColumnY = _mm_add_pd(_mm_set1_pd(fStepOffset0.y), _mm_mul_pd(outerDx, _mm_load_pd(fStepLanes[1])));
-    const __m128d outerRowX = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[2])), outerRowY = _mm_mul_pd(outerDy, _mm_load_pd(fStepLanes[3]));
-    const double middleColumnX = fStepOffset0.x + dx[1] * fStepX.x, middleColumnY = fStepOffset0.y + dx[1] * fStepX.y;
-    const double middleRowX = dy[1] * fStepY.x, middleRowY = dy[1] * fStepY.y;
+    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
     // Written out: as a loop over the arrays, they went through memory.
     const double columnLength[3] = {fStepPredictor.Length(dx[0], 0), fStepPredictor.Length(dx[1], 0), fStepPredictor.Length(dx[2], 0)};
     const double rowLength[3] = {fStepPredictor.Length(0, dy[0]), fStepPredictor.Length(0, dy[1]), fStepPredictor.Length(0, dy[2])};
-    const double nearReach2 = fNearReach * fNearReach, radius2 = fRadius * fRadius;
+    const double columnX[3] = {fStepOffset0.x + dx[0] * fStepX.x, fStepOffset0.x + dx[1] * fStepX.x, fStepOffset0.x + dx[2] * fStepX.x};
+    const double columnY[3] = {fStepOffset0.y + dx[0] * fStepX.y, fStepOffset0.y + dx[1] * fStepX.y, fStepOffset0.y + dx[2] * fStepX.y};
+    const double rowX[3] = {dy[0] * fStepY.x, dy[1] * fStepY.x, dy[2] * fStepY.x};
+    const double rowY[3] = {dy[0] * fStepY.y, dy[1] * fStepY.y, dy[2] * fStepY.y};
     std::uint32_t screened = 0;
-    // Where all eight are inside and within the near bound's length (a position's length, a
-    // column's plus a row's, is at most the longest column's plus the longest row's; a NaN
-    // among them refuses), the near test alone.
-    const double columnMost = std::max(std::max(columnLength[0], columnLength[1]), columnLength[2]);
-    const double rowMost = std::max(std::max(rowLength[0], rowLength[1]), rowLength[2]);
-    const double lengths = columnLength[0] + columnLength[1] + columnLength[2] + rowLength[0] + rowLength[1] + rowLength[2];
-    if (candidates == 0x1EFu && columnMost + rowMost <= fNearLength && !std::isnan(lengths)) {
-        const __m128d reach2 = _mm_set1_pd(nearReach2), shrink = _mm_set1_pd(1 - 1e-12);
-        // Two positions' offsets side by side: their bits (lanes 0 and 1) where they are far.
-        const auto far = [&](__m128d x, __m128d y) {
-            const __m128d distance2 = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), shrink);
-            return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(distance2, reach2)));
-        };
-        const __m128d middleX = _mm_add_pd(outerColumnX, _mm_set1_pd(middleRowX));
-        const __m128d middleY = _mm_add_pd(outerColumnY, _mm_set1_pd(middleRowY));
-        const __m128d upX = _mm_add_pd(_mm_set1_pd(middleColumnX), outerRowX);
-        const __m128d upY = _mm_add_pd(_mm_set1_pd(middleColumnY), outerRowY);
-        // Rows 0, 1 and 2 at columns 0 and 2 (positions 0 and 2, 3 and 5, 6 and 8), column 1 at
-        // rows 0 and 2 (positions 1 and 7).
-        const std::uint32_t row0 = far(_mm_add_pd(outerColumnX, _mm_unpacklo_pd(outerRowX, outerRowX)),
-                                       _mm_add_pd(outerColumnY, _mm_unpacklo_pd(outerRowY, outerRowY)));
-        const std::uint32_t row1 = far(middleX, middleY);
-        const std::uint32_t row2 = far(_mm_add_pd(outerColumnX, _mm_unpackhi_pd(outerRowX, outerRowX)),
-                                       _mm_add_pd(outerColumnY, _mm_unpackhi_pd(outerRowY, outerRowY)));
-        const std::uint32_t column1 = far(upX, upY);
-        const auto spread = [](std::uint32_t bits, unsigned low, unsigned high) { return (bits & 1u) << low | (bits >> 1) << high; };
-        screened = spread(row0, 0, 2) | spread(row1, 3, 5) | spread(row2, 6, 8) | spread(column1, 1, 7);
-        static_assert(kAcross == 5 && kUp == 7);
-        const auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
-        if ((screened >> kAcross & 1u) != 0)
-            fFootprint[0] = PredictedOffset{Vector2(high(middleX), high(middleY)), fNearError};
-        if ((screened >> kUp & 1u) != 0)
-            fFootprint[1] = PredictedOffset{Vector2(high(upX), high(upY)), fNearError};
-    }
-    std::uint32_t rest = candidates & ~screened;
-    if (rest != 0) {
-        double columnX[3], columnY[3], rowX[3], rowY[3];
-        _mm_storel_pd(columnX, outerColumnX);
-        _mm_storeh_pd(columnX + 2, outerColumnX);
-        _mm_storel_pd(columnY, outerColumnY);
-        _mm_storeh_pd(columnY + 2, outerColumnY);
-        _mm_storel_pd(rowX, outerRowX);
-        _mm_storeh_pd(rowX + 2, outerRowX);
-        _mm_storel_pd(rowY, outerRowY);
-        _mm_storeh_pd(rowY + 2, outerRowY);
-        columnX[1] = middleColumnX;
-        columnY[1] = middleColumnY;
-        rowX[1] = middleRowX;
-        rowY[1] = middleRowY;
-        for (; rest != 0; rest &= rest - 1) {
-            const auto k = static_cast<unsigned>(std::countr_zero(rest));
-            const unsigned c = k % 3, w = k / 3;
-            const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
-            const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
-            const double length = columnLength[c] + rowLength[w];
-            double error = fNearError;
-            if (!(length <= fNearLength && distance2 > nearReach2)) {
-                // The reach is at least the radius (its error is not negative), so a prediction
-                // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
-                // not made.
-                if (!(distance2 > radius2)) {
-                    fStepsInDisc |= 1u << k;
-                    continue;
-                }
-                error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
-                const double reach = fRadius + error;
-                if (!(distance2 > reach * reach)) continue;
+    for (; rest != 0; rest &= rest - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(rest));
+        const unsigned c = k % 3, w = k / 3;
+        const Vector2 offset(columnX[c] + rowX[w], columnY[c] + rowY[w]);
+        const double distance2 = (offset.x * offset.x + offset.y * offset.y) * (1 - 1e-12);
+        const double length = columnLength[c] + rowLength[w];
+        double error = fNearError;
+        if (!(length <= fNearLength && distance2 > nearReach2)) {
+            // The reach is at least the radius (its error is not negative), so a prediction
+            // inside the disc proves nothing whatever its bound: a hit, mostly, whose bound is
+            // not made.
+            if (!(distance2 > radius2)) {
+                fStepsInDisc |= 1u << k;
+                continue;
             }
-            screened |= 1u << k;
-            if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
+            error = fStepError0 + fToMapNorm * fStepPredictor.BoundFor(length);
+            const double reach = fRadius + error;
+            if (!(distance2 > reach * reach)) continue;
         }
+        screened |= 1u << k;
+        if (k == kAcross || k == kUp) fFootprint[k == kUp] = PredictedOffset{offset, error};
     }
     fScreened |= screened;
 }

@@ -319,6 +319,10 @@ private:
     Vector2 Angles(double x, double y);
     void CarryBlock(GridLocale::Cell start, Vector2 fraction, Vector2 centre, double radiusSquared, Vector2 startImage,
                     const Vector3& startTurned);
+    // The rest of CarryBlock, for the block's positions as it made them: `screens`, the start's
+    // image is bounded and the neighbours are screened; `fromTurned`, the start's predictions
+    // were made from the round trip's first vector and the neighbours screened already.
+    void CarryRest(const double columns[3], const double rows[3], bool screens, bool fromTurned, Vector2 startImage);
     // What the round trip of a start image moves a point on the sphere at most (StartImageError).
     double Moved() const noexcept { return 1e-10 + 4 * fAngleError + fTurnDefect; }
     // The start's predictions from its image and the round trip's first vector (BeginPixel's
@@ -366,6 +370,8 @@ private:
     // rows as CarryBlock makes them), setting their bits, the footprint points' predictions and
     // fStepsInDisc.
     void ScreenNeighbours(const double columns[3], const double rows[3]) noexcept;
+    // ScreenNeighbours for the block positions `rest` (bit k: position k), each on its own.
+    [[gnu::noinline]] void ScreenEach(const double columns[3], const double rows[3], std::uint32_t rest) noexcept;
 
     bool OutsideDisc(Vector2 image, double bound) const noexcept;
     bool OutsideDisc(Vector2 image, double bound, Vector2& offset, double& error) const noexcept;
@@ -386,6 +392,10 @@ private:
     bool fMatrixTurn = false;  // fTurn turns by its matrix (kAngles only)
     bool fUnit = false;        // the class reads the turned unit vector
     bool fSeparable = false;
+    // The source's InverseLatitude and InverseLongitude give back a plane coordinate inside the
+    // edges (+-pi/2, +-pi) as the angle: the source is a sphere's plate carrée whose inverse
+    // chain is its class alone.
+    bool fPlaneAngles = false;
     bool fScreens = false;  // the destination's class is one whose images the carrier can bound
     // The source is a spherical plate carrée whose pixel to plane matrix keeps the axes apart:
     // a position's image is predicted from the position itself (MercatorStepPredictor), and
@@ -444,6 +454,9 @@ private:
     // offset, y scale and y offset (made with the carrier); fStepX.x, fStepX.y, fStepY.x and
     // fStepY.y (made with the step prediction).
     alignas(16) double fPlaneLanes[4][2] = {};
+    // A block whose middle column's plane x (row's y) is within fInnerColumn (fInnerRow) of 0 in
+    // magnitude has all three columns (rows) inside the plate carrée's edges.
+    double fInnerColumn = kNaN, fInnerRow = kNaN;
     alignas(16) double fStepLanes[4][2] = {};
     double fNearLength = -1, fNearError = 0, fNearReach = 0;
     // What of the step prediction depends on the start alone: the start's map point, the near
