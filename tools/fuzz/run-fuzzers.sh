@@ -41,7 +41,13 @@ run_one() {
   # Leaks inside a library we call but do not build (its own error paths) are listed beside the
   # target's seeds in a .supp file, and left to that library.
   local suppressions; suppressions=$(ls "$root/$(dirname "$seeds")"/*.supp 2>/dev/null | head -1 || true)
-  if LSAN_OPTIONS=${suppressions:+suppressions=$suppressions} "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Such a library is built without frame pointers: the quick unwinder's stack of an allocation
+  # ends at the first frame inside it, and one made in a second library it calls (zlib's state
+  # for PoDoFo's filter) then names neither the library a suppression lists. Those targets take
+  # the full unwinder, slower, so that a suppression sees the whole stack and no more than it.
+  local options=${ASAN_OPTIONS:-}
+  [ -z "$suppressions" ] || options="${options:+$options:}fast_unwind_on_malloc=0"
+  if ASAN_OPTIONS=$options LSAN_OPTIONS=${suppressions:+suppressions=$suppressions} "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -malloc_limit_mb=257 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
     echo "ok      $target ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo '?') runs)"
   else
