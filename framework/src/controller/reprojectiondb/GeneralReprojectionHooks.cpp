@@ -1,10 +1,15 @@
-// The raster layer draws a general reprojection database from its saved document: this reader,
-// which owns the format, is the loader it asks, installed for every program with the controller.
+// The layers below the controller read general reprojection databases through three hooks, which
+// this reader, owning the format, fills for every program with the controller: the raster
+// database reader opens one for its pixels, recognition and the information text of attached
+// databases probe one, and the raster layer draws one from its saved document.
 
 #include "controller/reprojectiondb/GeneralReprojectionDatabase.h"
 
 #include "map/raster/GeneralReprojectionSource.h"
 #include "map/settings/MapAttributes.h"
+#include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
+
+#include "databases/RasterDatabaseProbe.h"
 
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/PlacedImage.h"
@@ -29,7 +34,37 @@ GeneralReprojectionSource::SavedDocument LoadSavedDocument(const UTF8String& pat
     return document;
 }
 
-const bool kGeneralReprojectionLoaderInstalled = [] {
+// The raster database reader's view of an open database: its picture.
+class OpenDatabase final : public IGeneralReprojectionDatabase {
+public:
+    explicit OpenDatabase(std::unique_ptr<GeneralReprojectionDatabase> database) : fDatabase(std::move(database)) {}
+    PixelArchive& Pixels() override { return *fDatabase->GetPixelArchive(); }
+
+private:
+    std::unique_ptr<GeneralReprojectionDatabase> fDatabase;
+};
+
+std::unique_ptr<IGeneralReprojectionDatabase> OpenForPixels(const UTF8String& path) {
+    auto database = std::make_unique<GeneralReprojectionDatabase>(path);
+    if (!database->IsOpen()) return nullptr;
+    return std::make_unique<OpenDatabase>(std::move(database));
+}
+
+bool Probe(const UTF8String& path, RasterDatabaseInfo& info) {
+    const GeneralReprojectionDatabase database(path);
+    const PixelArchive* pixels = database.GetPixelArchive();
+    if (!database.IsOpen() || !pixels) return false;
+    info.width = pixels->ImageWidth();
+    info.height = pixels->ImageHeight();
+    info.bitsPerSample = pixels->BitsPerSample();
+    info.colorSpace = pixels->SamplesPerPixel() == 4 ? LumRasterFormat::kRGBSpace : LumRasterFormat::kGrayscaleSpace;
+    info.format = UTF8String(RasterDatabaseReader::kGeneralReprojectionFormat);
+    return true;
+}
+
+const bool kGeneralReprojectionHooksInstalled = [] {
+    GeneralReprojectionDatabases::SetOpener(&OpenForPixels);
+    SetGeneralReprojectionProbe(&Probe);
     GeneralReprojectionSource::SetLoader(&LoadSavedDocument);
     return true;
 }();
