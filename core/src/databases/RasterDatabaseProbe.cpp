@@ -5,6 +5,7 @@
 
 #include "LumRasterFormat/LumRasterFormat.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -14,10 +15,20 @@ struct Disposer {
 };
 using ReaderPtr = std::unique_ptr<LumRasterFormat::IImageReader, Disposer>;
 
+std::atomic<GeneralReprojectionProbe> gGeneralReprojectionProbe{nullptr};
+
 }  // namespace
+
+void SetGeneralReprojectionProbe(GeneralReprojectionProbe probe) noexcept {
+    gGeneralReprojectionProbe.store(probe, std::memory_order_release);
+}
 
 RasterDatabaseInfo ProbeRasterDatabase(const UTF8String& path) {
     RasterDatabaseInfo info;
+    if (const auto probe = gGeneralReprojectionProbe.load(std::memory_order_acquire); probe && probe(path, info)) {
+        info.readable = info.generalReprojection = true;
+        return info;
+    }
     LumRasterFormatIOAdapter stream(File::Open(path, File::kRead));
 
     ReaderPtr reader(LumRasterFormat::TIFFReaderFactory(&stream));

@@ -1,7 +1,8 @@
 #pragma once
 // What recognition and the information text of attached databases read of a raster database,
 // and the one call that reads it. This is all they need of the raster database reader, whose
-// opening rules it follows: a TIFF, JPEG or Photoshop image (a plate carrée image of the whole
+// opening rules it follows: a general reprojection database (through the probe the layers above
+// install), a TIFF, JPEG or Photoshop image (a plate carrée image of the whole
 // globe, which must be exactly twice as wide as high), else a raw image (one without a header
 // only under the extension "raw" or no extension), with grey or RGB samples of 8 or 16 bits.
 
@@ -27,5 +28,12 @@ struct RasterDatabaseInfo {
 
 // Opens the file as a raster database, reads what it tells of itself and closes it again. A file
 // of no raster kind, or an image it cannot use, gives `readable` false (with `wrongProportions`
-// for an image of the wrong shape); a file that cannot be opened throws File::Exception.
+// for an image of the wrong shape); a file that cannot be opened throws File::Exception, and so
+// does a damaged general reprojection database its own error.
 RasterDatabaseInfo ProbeRasterDatabase(const UTF8String& path);
+
+// General reprojection databases are read by the layers above, which install the probe that
+// tells one: false for a file that is no such database, else true with `info` filled; it throws
+// for a damaged one. Without a probe (null) no file is taken for one.
+using GeneralReprojectionProbe = bool (*)(const UTF8String& path, RasterDatabaseInfo& info);
+void SetGeneralReprojectionProbe(GeneralReprojectionProbe probe) noexcept;

@@ -7,6 +7,7 @@
 
 #include "document/file/LumDocument.h"
 #include "document/undo/ModelTransactionManager.h"
+#include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/persist/PreferenceStore.h"
 
@@ -158,7 +159,9 @@ TEST_F(DocumentView, ANudgeOffThePageIsRefusedButPartlyOutsideIsAllowed) {
 
 TEST_F(DocumentView, ActualPixelsNeedsOneAgreedResolution) {
     Fixture f;
-    f.ui->screenPixelsPerPoint = 2;
+    // The screen's own resolution while no custom one is used.
+    PreferenceStore::SetBool("useCustomResolution", false);
+    AppInfo::SetScreenQuery([] { return 2.0; });
     const auto a = AddBox(f.model, Rect2(0, 0, 10, 10));
     const auto b = AddBox(f.model, Rect2(20, 0, 40, 10));
     const auto plain = AddBox(f.model, Rect2(0, 50, 10, 60));
@@ -182,6 +185,7 @@ TEST_F(DocumentView, ActualPixelsNeedsOneAgreedResolution) {
     EXPECT_EQ(zoom, 6);
     b->resolution = 4;
     EXPECT_FALSE(f.view->ActualPixelsOfSelection(nullptr, nullptr));
+    AppInfo::SetScreenQuery(nullptr);
 }
 
 }  // namespace

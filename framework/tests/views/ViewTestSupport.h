@@ -141,7 +141,6 @@ private:
 class ScriptedUI : public IViewUI {
 public:
     void ShowError(const UTF8String& text, const UTF8String& title) override { errors.push_back(title.s + ": " + text.s); }
-    double ScreenPixelsPerPoint() override { return screenPixelsPerPoint; }
     bool RunGores(ViewDialogs::Gores& gores) override {
         goresShown.push_back(gores);
         if (goresAnswers.empty()) return false;
@@ -196,7 +195,6 @@ public:
         blended = {left, right};
     }
 
-    double screenPixelsPerPoint = 1;
     std::vector<ViewDialogs::Gores> goresShown;
     std::vector<std::string> goresAnswers;
     std::int32_t rosetteFormulation = 0;

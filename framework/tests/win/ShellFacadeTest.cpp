@@ -1,9 +1,19 @@
 #include "win/core/ShellFacade.h"
 
+#include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/FileAccess.h"
+#include "uimodel/coreui/CoreUI.h"
+#include "uimodel/coreui/Headless.h"
+#include "uimodel/coreui/WebLinks.h"
+
+#include "TestRoot.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +86,30 @@ TEST(ShellFacadePng, OtherFormatsAndDamagedDataAreRefused) {
         EXPECT_EQ(width, 0);
     }
     EXPECT_TRUE(ShellFacade::DecodePNG(good.data(), good.size(), width, height, pixels));
+}
+
+// The Help menu's pages reach the desktop's opener: the web links with their query, the manual
+// beside the sample documents, and the font report as a file that stays for the browser.
+TEST(ShellFacadeHelp, PagesManualAndFontReportGoToTheDesktopsOpener) {
+    TestRoot root;
+    const auto shell = std::make_shared<CoreUI::RecordingShell>();
+    const auto previous = CoreUI::SetShell(shell);
+    ShellFacade::OpenWebPage(ShellFacade::kWebForums);
+    ShellFacade::OpenWebPage(7);  // no such page: nothing
+    ShellFacade::OpenUsersManual();
+    ShellFacade::ShowFontList();
+    CoreUI::SetShell(previous);
+
+    const std::vector<std::string> opened = shell->Opened();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], WebLinks::Address(WebLinks::Page::kForums).s);
+    EXPECT_NE(opened[0].find("/lumora3weblinks/lumoraforums.html?build=3.3.6&config="), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[1], root.Path() + "/common/Quillfen/Lumora/Version 3/Lumora Manual.pdf");
+    std::string page;
+    File::ReadAll(UTF8String(opened[2]), page);
+    EXPECT_NE(page.find("<td>DejaVu Sans  </td>"), std::string::npos) << opened[2];
+    UTF8String error;
+    EXPECT_FALSE(ErrorMessages::Pop(error)) << error.s;
 }
 
 }  // namespace

@@ -282,9 +282,10 @@ UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix) {
 namespace {
 
 // A new file of a fresh temporary name, created exclusively; its descriptor, and its name in `name`.
-int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8String& name) {
+int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8String& name,
+                      const UTF8String& suffix = UTF8String()) {
     for (;;) {
-        name = MakeTempName(folder, prefix);
+        name = MakeTempName(folder, prefix) + suffix;
         const int fd = platform::CreateNewFile(SystemName(name));
         if (fd >= 0) return fd;
         if (platform::LastError() != EEXIST) ThrowLastError();
@@ -293,9 +294,10 @@ int CreateNewTempFile(const UTF8String& folder, const UTF8String& prefix, UTF8St
 
 }  // namespace
 
-std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose) {
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose,
+                                            const UTF8String& suffix) {
     UTF8String name;
-    const int fd = CreateNewTempFile(folder, prefix, name);
+    const int fd = CreateNewTempFile(folder, prefix, name, suffix);
     return std::make_shared<Win32FileAccess>(fd, name, deleteOnClose);
 }
 

@@ -91,10 +91,12 @@ UTF8String GetSystemTempFolder();
 // folder/prefix-P-T-N.tmp (process id, tick count, a process-wide counter); an empty folder
 // means the temporary folder.
 UTF8String MakeTempName(const UTF8String& folder, const UTF8String& prefix);
-// A new file of that name, created exclusively (never an existing file or a symbolic link), open
-// for reading and writing; another name is tried while the name is taken. With deleteOnClose the
-// file disappears when the returned object closes it.
-std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose);
+// A new file of that name (with `suffix` after it, for a file whose kind its name must tell),
+// created exclusively (never an existing file or a symbolic link), open for reading and writing;
+// another name is tried while the name is taken. With deleteOnClose the file disappears when the
+// returned object closes it.
+std::shared_ptr<IFileAccess> CreateTempFile(const UTF8String& folder, const UTF8String& prefix, bool deleteOnClose,
+                                            const UTF8String& suffix = UTF8String());
 // A file created as CreateTempFile does and unlinked at once: it has no name while it is open
 // (GetName reports the one it was created under), so it disappears when the returned object
 // closes it and whenever the process ends, even by a crash.

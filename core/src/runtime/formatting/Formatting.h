@@ -17,6 +17,8 @@ namespace Formatting {
 UTF8String Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 UTF8String Int(std::int32_t value);        // "%d"
+// The decimal text of the value as reports number their tables: Int's text.
+inline UTF8String StreamInt(std::int32_t value) { return Int(value); }
 UTF8String Unsigned(std::uint32_t value);  // "%u"
 
 // Fixed-point text with at most `decimals` (capped at 16) digits after the point, trailing zeros

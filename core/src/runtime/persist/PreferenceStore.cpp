@@ -217,6 +217,12 @@ double PreferenceStore::GetDouble(const UTF8String& key, double defaultValue) {
     return value;
 }
 
+double PreferenceStore::GetDouble(PreferenceStore& store, const UTF8String& key, double defaultValue) {
+    double value = defaultValue;
+    GetRecord(store, key, PersistTag::kDouble, [&](PersistIStream& s) { s.ReadDouble(value); });
+    return value;
+}
+
 void PreferenceStore::SetDouble(const UTF8String& key, double value) {
     SetRecord(key, PersistTag::kDouble, [&](PersistOStream& s) { s.WriteDouble(value); });
 }

@@ -59,6 +59,8 @@ public:
     // integers), reinterpreted as signed; the default for an absent key or a value of another type.
     static std::int32_t GetInt32(const UTF8String& key, std::int32_t defaultValue);
     static double GetDouble(const UTF8String& key, double defaultValue);
+    // The same on a store of its own.
+    static double GetDouble(PreferenceStore& store, const UTF8String& key, double defaultValue);
     static void SetDouble(const UTF8String& key, double value);
     static UTF8String GetString(const UTF8String& key, const UTF8String& defaultValue);
     // Rectangles are kept through the record form by the numerics' GetRectPreference and

@@ -116,11 +116,7 @@ std::shared_ptr<Graticule::Class> PrunedGraticule(const IProjection& projection)
 
 }  // namespace
 
-double NewMapResolution() {
-    if (PreferenceStore::GetBool(UTF8String("useCustomResolution"), true))
-        return PreferenceStore::GetDouble(UTF8String("customResolution"), 1.0);
-    return CoreUI::ScreenPixelsPerPoint();
-}
+double NewMapResolution() { return AppInfo::ScaledScreenResolution(); }
 
 double PageSizeValue(double resolution) {
     return resolution * 72 / 25.4 * 0.0256442780225 * lum::kTwoPi * 2.7777777777777777;

@@ -14,10 +14,6 @@ GraphicsMatrix Scaled(const GraphicsMatrix& m, double k) {
 
 }  // namespace
 
-double CoreUI::ResetScreenResolutionScale() {
-    return 1;
-}
-
 template <class T>
 DrawContextBuilder& DrawContextBuilder::Store(Part<T>& part, const T& value, const char* message) {
     if (part.set) throw std::runtime_error(message);

@@ -6,6 +6,7 @@
 
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Rect2.h"
+#include "runtime/appinfo/AppInfo.h"  // CoreUI::ResetScreenResolutionScale
 
 class IGraphicsPort;
 
@@ -17,12 +18,6 @@ struct DrawDevice {
 
     explicit operator bool() const noexcept { return port != nullptr; }
 };
-
-namespace CoreUI {
-// The factor between the view's logical units and the screen's pixels that a drawing pass
-// applies; 1 while the program draws at the system's own scale.
-double ResetScreenResolutionScale();
-}  // namespace CoreUI
 
 struct DrawContext {
     DrawDevice device;  // may be no device

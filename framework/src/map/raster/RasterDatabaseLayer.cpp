@@ -70,9 +70,6 @@ namespace Render {
 
 namespace {
 
-// The reader's format name of a general reprojection database.
-const char* const kGeneralFormat = "General Reprojection Database";
-
 Reprojection::Filtering FilteringOf(std::uint16_t renderQuality) {
     switch (renderQuality) {
     case 0: return Reprojection::Filtering::kNearest;
@@ -175,7 +172,7 @@ void DrawDatabases(const MapPageItemChurnDescriptor::Class& map, const LayerTarg
             throw Formatting::Exception(UTF8String("Database not available: ^1"), record.fLink.NameWithoutPath());
         RasterDatabaseReader reader(path);  // closed when it leaves the scope, however the pass ends
         if (!reader.IsReadable()) continue;
-        const std::shared_ptr<Reprojection::Context> context = reader.GetFormat() == UTF8String(kGeneralFormat)
+        const std::shared_ptr<Reprojection::Context> context = reader.GetFormat() == UTF8String(RasterDatabaseReader::kGeneralReprojectionFormat)
                                                                    ? GeneralContext(reader, path, record, target)
                                                                    : PlateCarreeContext(reader, record, target);
         context->Run();

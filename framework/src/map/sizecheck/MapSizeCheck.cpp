@@ -4,7 +4,7 @@
 
 #include "document/units/Units.h"
 #include "numerics/hash/Hash.h"
-#include "platform/Process.h"
+#include "runtime/appinfo/AppInfo.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PersistMemStream.h"
 #include "runtime/settings/SpecialSettings.h"
@@ -13,7 +13,6 @@
 #include "LumRasterFormat/LumRasterFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 namespace MapSizeCheck {
@@ -22,7 +21,6 @@ namespace {
 
 // Each question comes back only past this factor of what was accepted.
 constexpr double kAskAgainFactor = 1.25;
-constexpr std::uint64_t kAssumedPhysicalMemory = 1073741824;
 // The least bits per pixel a map's layers take.
 constexpr unsigned kLeastBitsPerPixel = 32;
 // Named in the high-resolution question whatever the threshold is: the finest detail one sees.
@@ -88,12 +86,7 @@ void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker, s
 }
 
 void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker) {
-    std::uint64_t physical = platform::PhysicalMemoryBytes();
-    if (physical == 0) {
-        std::fputs("The machine's physical memory is not known; 1 GiB is assumed\n", stdout);
-        physical = kAssumedPhysicalMemory;
-    }
-    CheckMapSize(map, asker, physical, Remembered());
+    CheckMapSize(map, asker, AppInfo::PhysicalMemorySize(), Remembered());
 }
 
 unsigned BitsPerPixel(const MapPageItemChurnDescriptor::Class& map) {

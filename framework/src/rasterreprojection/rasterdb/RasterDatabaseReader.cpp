@@ -16,12 +16,22 @@
 
 namespace {
 
-std::mutex gOpenerLock;
-GeneralReprojectionDatabases::Opener gOpener;
+// The installed opener. Made on first use: the layer that installs it does so while the program's
+// statics are made, in an order no one fixes.
+struct OpenerSlot {
+    std::mutex lock;
+    GeneralReprojectionDatabases::Opener opener;
+};
+
+OpenerSlot& InstalledOpener() {
+    static OpenerSlot slot;
+    return slot;
+}
 
 GeneralReprojectionDatabases::Opener CurrentOpener() {
-    const std::lock_guard<std::mutex> lock(gOpenerLock);
-    return gOpener;
+    OpenerSlot& slot = InstalledOpener();
+    const std::lock_guard<std::mutex> lock(slot.lock);
+    return slot.opener;
 }
 
 // The standard image readers, in the order they are asked.
@@ -48,8 +58,9 @@ private:
 }  // namespace
 
 void GeneralReprojectionDatabases::SetOpener(Opener opener) {
-    const std::lock_guard<std::mutex> lock(gOpenerLock);
-    gOpener = std::move(opener);
+    OpenerSlot& slot = InstalledOpener();
+    const std::lock_guard<std::mutex> lock(slot.lock);
+    slot.opener = std::move(opener);
 }
 
 RasterDatabaseReader::RasterDatabaseReader(const UTF8String& path) {
@@ -63,7 +74,7 @@ RasterDatabaseReader::RasterDatabaseReader(const UTF8String& path) {
             fBitsPerSample = pixels.BitsPerSample();
             fSamplesPerPixel = pixels.SamplesPerPixel();
             fColorSpace = fSamplesPerPixel == 4 ? LumRasterFormat::kRGBSpace : LumRasterFormat::kGrayscaleSpace;
-            fFormat = UTF8String("General Reprojection Database");
+            fFormat = UTF8String(kGeneralReprojectionFormat);
             return;
         }
     }

@@ -7,7 +7,7 @@
 //
 // Kinds of file, tried in this order: a general reprojection database (an archive container
 // with a saved model and a pixel archive, opened through the narrow interface below, which the
-// document layer provides), a TIFF, JPEG or Photoshop image, a raw image. A raw image without
+// controller layer provides), a TIFF, JPEG or Photoshop image, a raw image. A raw image without
 // header is accepted only when its name ends in ".raw" (any case) or has no dot at all.
 // Every accepted database is handled with alpha: 2 samples (grey, alpha) or 4 (red, green,
 // blue, alpha) of 8 or 16 bits.
@@ -31,7 +31,7 @@ class IImageFilter;
 }
 
 // What the reader needs of a general reprojection database: the pixel archive that holds its
-// image. The document layer, which reads the rest of such a database, supplies the opener.
+// image. The controller layer, which reads the rest of such a database, supplies the opener.
 class IGeneralReprojectionDatabase {
 public:
     virtual ~IGeneralReprojectionDatabase() = default;
@@ -48,6 +48,9 @@ void SetOpener(Opener opener);
 
 class RasterDatabaseReader {
 public:
+    // The format name of a general reprojection database.
+    static constexpr const char* kGeneralReprojectionFormat = "General Reprojection Database";
+
     // Opens the file. An unknown or unusable file is no error: IsReadable is then false (with
     // WrongProportions for a standard image not twice as wide as high). File::Exception of
     // opening the file and the general reprojection database's errors pass through.

@@ -2,6 +2,7 @@
 
 #include "uimodel/coreui/Headless.h"
 
+#include "runtime/appinfo/AppInfo.h"
 #include "runtime/persist/PreferenceStore.h"
 
 #include <mutex>
@@ -15,6 +16,7 @@ struct CoreUIServiceSet {
     std::shared_ptr<CoreUI::IMessageBoxes> boxes = std::make_shared<CoreUI::PlatformMessageBoxes>();
     std::shared_ptr<CoreUI::IShell> shell = std::make_shared<CoreUI::ProgramShell>();
     std::shared_ptr<CoreUI::IInputState> input = std::make_shared<CoreUI::FixedInputState>();
+    std::shared_ptr<CoreUI::IPageViewer> pages = std::make_shared<CoreUI::DesktopPageViewer>();
 };
 
 CoreUIServiceSet& CoreUIServices() {
@@ -41,6 +43,12 @@ CoreUI::BoxAnswer ShowCoreUIBox(const UTF8String& caption, const UTF8String& tex
     return CurrentCoreUIService(&CoreUIServiceSet::boxes)->Show({caption, text, buttons, icon, secondIsDefault});
 }
 
+// The screen resolution the program draws for asks the installed input state.
+const bool kScreenQueryInstalled = [] {
+    AppInfo::SetScreenQuery(&CoreUI::ScreenPixelsPerPoint);
+    return true;
+}();
+
 }  // namespace
 
 std::shared_ptr<CoreUI::IMessageBoxes> CoreUI::SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes) {
@@ -51,6 +59,15 @@ std::shared_ptr<CoreUI::IMessageBoxes> CoreUI::SetMessageBoxes(std::shared_ptr<I
 std::shared_ptr<CoreUI::IShell> CoreUI::SetShell(std::shared_ptr<IShell> shell) {
     if (!shell) shell = std::make_shared<ProgramShell>();
     return ExchangeCoreUIService(&CoreUIServiceSet::shell, std::move(shell));
+}
+
+std::shared_ptr<CoreUI::IPageViewer> CoreUI::SetPageViewer(std::shared_ptr<IPageViewer> viewer) {
+    if (!viewer) viewer = std::make_shared<DesktopPageViewer>();
+    return ExchangeCoreUIService(&CoreUIServiceSet::pages, std::move(viewer));
+}
+
+bool CoreUI::ShowHTML(const UTF8String& path, const UTF8String& caption) {
+    return CurrentCoreUIService(&CoreUIServiceSet::pages)->ShowHTML(path, caption);
 }
 
 std::shared_ptr<CoreUI::IInputState> CoreUI::SetInputState(std::shared_ptr<IInputState> input) {

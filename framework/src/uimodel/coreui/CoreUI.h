@@ -1,14 +1,15 @@
 #pragma once
 // The user-interface services that windows, dialogs, menus and commands call instead of talking
 // to a window system: message boxes, opening a file or web address with the desktop, opening a
-// text file in the editor, the modifier keys, the screen's resolution and integer preferences.
+// text file in the editor, showing an HTML page, the modifier keys, the screen's resolution and
+// integer preferences.
 //
 // Each window-system concept sits behind a narrow interface below; the process holds one
 // implementation of each, installed with the Set... functions (which return the one they
 // replace). Until a window shell installs its own, headless implementations answer: boxes are
 // written to standard error and answered with their default button, the shell and editor are
-// started as programs through argument vectors (never a command shell), no modifier key is down
-// and the screen has 72 logical pixels per inch. Used on the UI thread; installing is thread-safe.
+// started as programs through argument vectors (never a command shell), HTML pages are handed to
+// the shell's opener, no modifier key is down and the screen has 72 logical pixels per inch. Used on the UI thread; installing is thread-safe.
 
 #include "runtime/encoding/UTFString.h"
 
@@ -71,6 +72,21 @@ std::shared_ptr<IShell> SetShell(std::shared_ptr<IShell> shell);
 
 void OpenWithShell(const UTF8String& target);
 void OpenInNotepad(const UTF8String& path);
+
+// ---- HTML pages ---------------------------------------------------------------------------------
+
+class IPageViewer {
+public:
+    virtual ~IPageViewer() = default;
+    // Shows the HTML file at `path` under the caption. True when it was shown in a window of the
+    // program that has closed again: the file may go. False when it was handed to another program
+    // that reads it in its own time: the file must stay.
+    virtual bool ShowHTML(const UTF8String& path, const UTF8String& caption) = 0;
+};
+
+std::shared_ptr<IPageViewer> SetPageViewer(std::shared_ptr<IPageViewer> viewer);
+
+bool ShowHTML(const UTF8String& path, const UTF8String& caption);
 
 // ---- keyboard and screen ------------------------------------------------------------------------
 

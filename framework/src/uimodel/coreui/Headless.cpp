@@ -1,6 +1,7 @@
 #include "uimodel/coreui/Headless.h"
 
 #include "runtime/encoding/Encodings.h"
+#include "runtime/files/FileAccess.h"
 #include "platform/MessageBox.h"
 
 #include <spawn.h>
@@ -109,6 +110,28 @@ void CoreUI::RecordingShell::OpenWithShell(const UTF8String& target) {
 void CoreUI::RecordingShell::OpenInTextEditor(const UTF8String& path) {
     std::lock_guard guard(fLock);
     fEdited.push_back(path.s);
+}
+
+bool CoreUI::DesktopPageViewer::ShowHTML(const UTF8String& path, const UTF8String& /*caption*/) {
+    OpenWithShell(path);
+    return false;
+}
+
+bool CoreUI::RecordingPageViewer::ShowHTML(const UTF8String& path, const UTF8String& caption) {
+    Page page{path.s, caption.s, {}};
+    try {
+        File::ReadAll(path, page.text);
+    } catch (const std::exception&) {
+        page.text.clear();
+    }
+    std::lock_guard guard(fLock);
+    fShown.push_back(std::move(page));
+    return true;
+}
+
+std::vector<CoreUI::RecordingPageViewer::Page> CoreUI::RecordingPageViewer::Shown() const {
+    std::lock_guard guard(fLock);
+    return fShown;
 }
 
 std::vector<std::string> CoreUI::RecordingShell::Opened() const {

@@ -64,6 +64,29 @@ private:
     std::vector<std::string> fEdited;
 };
 
+// Hands each page to the installed shell's opener (OpenWithShell), which reads it in its own
+// time: the file stays.
+class DesktopPageViewer final : public IPageViewer {
+public:
+    bool ShowHTML(const UTF8String& path, const UTF8String& caption) override;
+};
+
+// Records each page shown, with the file's text as it was while shown, and closes it at once.
+class RecordingPageViewer final : public IPageViewer {
+public:
+    struct Page {
+        std::string path;
+        std::string caption;
+        std::string text;  // empty when the file could not be read
+    };
+    bool ShowHTML(const UTF8String& path, const UTF8String& caption) override;
+    std::vector<Page> Shown() const;
+
+private:
+    mutable std::mutex fLock;
+    std::vector<Page> fShown;
+};
+
 // Modifier keys and screen resolution as set; none down and 72 pixels per inch at first.
 class FixedInputState final : public IInputState {
 public:

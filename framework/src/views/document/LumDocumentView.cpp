@@ -12,6 +12,7 @@
 #include "document/undo/ModelTransactionManager.h"
 #include "map/pageitem/MapPageItem.h"
 
+#include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/persist/PreferenceStore.h"
 
@@ -193,10 +194,7 @@ bool LumDocumentView::ActualPixelsOfSelection(double* zoom, Vector2* centre) con
     }
     if (!found) return false;
     if (zoom) {
-        const double screen = PreferenceStore::GetBool("useCustomResolution", false)
-                                  ? PreferenceStore::GetDouble("customResolution", 1.0)
-                                  : fUI->ScreenPixelsPerPoint();
-        *zoom = reference / screen;
+        *zoom = reference / AppInfo::ScreenResolution();
     }
     return true;
 }

@@ -59,10 +59,8 @@ class IViewUI {
 public:
     virtual ~IViewUI() = default;
 
-    // ---- messages and the screen ----
+    // ---- messages ----
     virtual void ShowError(const UTF8String& /*text*/, const UTF8String& /*title*/) {}
-    // Logical pixels per inch / 72.
-    virtual double ScreenPixelsPerPoint() { return 1.0; }
 
     // ---- run-time dialogs ----
     virtual bool RunPlacedImageResolution(double& /*resolution*/) { return false; }

@@ -23,8 +23,10 @@
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
+#include "uimodel/coreui/WebLinks.h"
 #include "uimodel/menus/MenuModel.h"
 #include "uimodel/projectionmenus/ProjectionMenus.h"
+#include "uimodel/reports/HTMLReports.h"
 #include "uimodel/scriptmenu/ScriptMenu.h"
 
 #include <png.h>
@@ -661,16 +663,9 @@ std::string RunBenchmarks() noexcept {
 }
 
 std::string WebPageAddress(int page) noexcept {
-    const char* leaf = nullptr;
-    switch (page) {
-    case kWebReleaseNotes: leaf = "/releasenotes"; break;
-    case kWebUpdates: leaf = "/updates"; break;
-    case kWebForums: leaf = "/forums"; break;
-    case kWebReportBug: leaf = "/reportbug"; break;
-    default: return {};
-    }
+    if (page < kWebReleaseNotes || page > kWebReportBug) return {};
     std::string address;
-    ReportingErrors([&] { address = AppInfo::WebSite().s + leaf; });
+    ReportingErrors([&] { address = WebLinks::Address(static_cast<WebLinks::Page>(page)).s; });
     return address;
 }
 
@@ -682,6 +677,21 @@ void OpenWebPage(int page) noexcept {
 
 void OpenSampleDocuments() noexcept {
     ReportingErrors([] { CoreUI::OpenWithShell(File::GetFolderPath(File::kSampleDocumentsFolder)); });
+}
+
+void OpenUsersManual() noexcept {
+    ReportingErrors([] {
+        UTF8String path;
+        if (AppInfo::ManualPath(path)) CoreUI::OpenWithShell(path);
+    });
+}
+
+void ShowFontList() noexcept { ReportingErrors([] { ShowFontListPage(); }); }
+
+void ShowPersistHistory(DocumentId document) noexcept {
+    ReportingErrors([&] {
+        if (const auto handler = HandlerOf(document)) ShowPersistHistoryPage(handler->GetModel());
+    });
 }
 
 }  // namespace ShellFacade

@@ -177,12 +177,19 @@ void RunSelfTests() noexcept;
 // Runs every registered benchmark into "benchmarks.txt" in the per-user application folder;
 // that file's POSIX path, empty when it could not be written.
 std::string RunBenchmarks() noexcept;
-// The product's web pages, at addresses fixed in the program, opened with the desktop's browser
-// through the argument-vector launcher: 0 release notes, 1 updates, 2 forums, 3 bug reports.
+// The product's web pages (the web links, with the query naming this version and system), opened
+// with the desktop's browser through the argument-vector launcher: 0 release notes, 1 updates,
+// 2 forums, 3 bug reports.
 constexpr int kWebReleaseNotes = 0, kWebUpdates = 1, kWebForums = 2, kWebReportBug = 3;
 std::string WebPageAddress(int page) noexcept;  // empty for any other number
 void OpenWebPage(int page) noexcept;
 // Opens the sample-documents folder with the desktop's file browser (the same launcher).
 void OpenSampleDocuments() noexcept;
+// Opens the user's manual with the desktop's opener when the program can name its place.
+void OpenUsersManual() noexcept;
+// The HTML reports, each shown through the core's page viewer (CoreUI::ShowHTML): the fonts a
+// typeset database may name, and the persist history of a document.
+void ShowFontList() noexcept;
+void ShowPersistHistory(DocumentId document) noexcept;
 
 }  // namespace ShellFacade

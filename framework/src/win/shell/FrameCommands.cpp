@@ -32,8 +32,8 @@ class InstalledServices final : public FrameCommands::IServices {
 public:
     void ShowPreferences() override {}
     void ShowCredits() override {}
-    void ShowFontList() override {}
-    void ShowUsersManual() override {}
+    void ShowFontList() override { ShellFacade::ShowFontList(); }
+    void ShowUsersManual() override { ShellFacade::OpenUsersManual(); }
 };
 
 std::shared_ptr<FrameCommands::IServices>& CurrentServices() {
