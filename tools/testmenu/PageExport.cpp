@@ -1,7 +1,6 @@
 #include "PageExport.h"
 
-#include "controller/documents/DocumentFileHandler.h"
-#include "controller/export/ExportCommand.h"
+#include "controller/export/DocumentOutput.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "document/threadrendered/ThreadRenderedObject.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
@@ -18,32 +17,6 @@
 #include <thread>
 
 namespace TestMenu {
-namespace {
-
-// The Save dialog answering one path, in the format its extension names.
-class ExportPathDialog final : public ExportDocument::IExportFileDialog {
-public:
-    explicit ExportPathDialog(std::string path) : fPath(std::move(path)) {}
-    // Answers once: shown again (the name was not taken), it cancels rather than loop.
-    bool Show(ExportDocument::SaveRequest& request) override {
-        if (fAnswered) return false;
-        fAnswered = true;
-        request.fileName = UTF8String(fPath);
-        request.filterIndex = 1;
-        const auto& types = ExportDocument::ExportFileTypes();
-        for (std::size_t i = 0; i < types.size(); ++i)
-            for (const char* ending : types[i].endings)
-                if (ending && File::HasExtension(request.fileName, UTF8String(ending)))
-                    request.filterIndex = static_cast<std::int32_t>(i + 1);
-        return true;
-    }
-
-private:
-    std::string fPath;
-    bool fAnswered = false;
-};
-
-}  // namespace
 
 void FrameTick() {
     platform::DispatchPendingMessages();
@@ -60,22 +33,22 @@ void WaitUntilDrawn(const std::shared_ptr<Model>& model, int milliseconds) {
              ThreadRenderedMessageWindows::Get().PendingMessages() != 0);
 }
 
-bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path, DynamicUI::ScriptedDialogPresenter::Edit options) {
-    const auto previousDialog = ExportDocument::SetExportFileDialog(std::make_shared<ExportPathDialog>(path));
-    auto presenter = std::make_shared<DynamicUI::ScriptedDialogPresenter>();
-    presenter->QueueOK(std::move(options));
-    const auto previousPresenter = DynamicUI::SetDialogPresenter(presenter);
-    // The file named is replaced, as a command line is expected to: an earlier run's file would
-    // make the command ask before replacing it.
-    if (File::Exist(UTF8String(path))) File::Delete(UTF8String(path));
+bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
+                const std::function<void(ExportDocument::ExportOptions&)>& adjust) {
+    using namespace ExportDocument;
+    ExportRequest request;
+    request.format = FormatOfPath(UTF8String(path)).value_or(ExportFormat::kTIFF);
+    const UTF8String file = CompleteExtension(UTF8String(path), request.format);
     try {
-        ExportDocument::RunExport(model, {}, DocumentFileHandler::GetExportBaseName(model));
+        if (IsRasterFile(request.format)) {
+            request.options = ProposedOptions(request.format, DocumentOutput::Collect(model, {}).extent);
+            if (adjust) adjust(request.options);
+        }
+        ExportToFile(model, {}, file, request);
     } catch (const std::exception& error) {
         ErrorMessages::ReportException(error);
     }
-    DynamicUI::SetDialogPresenter(previousPresenter);
-    ExportDocument::SetExportFileDialog(previousDialog);
-    return File::Exist(UTF8String(path));
+    return File::Exist(file);
 }
 
 std::string DescribeWrittenFile(const std::string& path) {

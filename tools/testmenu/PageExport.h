@@ -1,10 +1,10 @@
 #pragma once
 // What the main job's commands share: the frame window's periodic work done by hand on this
-// thread (the UI thread of a program without windows), and the Export Document command with the
-// Save dialog answering a given path.
+// thread (the UI thread of a program without windows), and the export of a whole page.
 
-#include "uimodel/dialogs/HeadlessPresenter.h"
+#include "controller/export/FileExport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,12 +18,13 @@ void FrameTick();
 // Ticks every `milliseconds` until no page item of `model` draws and no manager message waits.
 void WaitUntilDrawn(const std::shared_ptr<Model>& model, int milliseconds = 50);
 
-// The Export Document command over the whole page of `model` into `path`, the format chosen by
-// its extension (".pdf", ".tif", ".jpg", ".psb"); `options` edits the raster options dialog before
-// OK (empty: its defaults). Errors are queued for the frame window as the command queues them;
-// true when the file exists afterwards.
+// The whole page of `model` exported into `path` as the Export Document command exports it, in
+// the format its ending names (".tif", ".jpg", ".psb", ".pdf"; another name gets ".tif"
+// appended); a raster format with the options its dialog proposes for the page, changed by
+// `adjust` when given. Errors are queued for the frame window as the command queues them; true
+// when the file exists afterwards.
 bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
-                DynamicUI::ScriptedDialogPresenter::Edit options = {});
+                const std::function<void(ExportDocument::ExportOptions&)>& adjust = {});
 
 // "<path>: W x H pixels" for a raster file, "<path>: N page(s)" for a PDF, as read back from the
 // written file; "<path>: unreadable" when it cannot be read.

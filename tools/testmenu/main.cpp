@@ -44,9 +44,9 @@ std::vector<std::string> ExportBoth(const std::shared_ptr<Model>& model, const s
     const std::string pdf = stem + ".pdf", tiff = stem + ".tif";
     if (TestMenu::ExportPage(model, pdf)) written.push_back(pdf);
     // The TIFF options: no alpha channel (the page on white), LZW compression.
-    if (TestMenu::ExportPage(model, tiff, [](DynamicUI::DialogForm& form) {
-            form.Choose(2, 1);
-            form.Choose(4, 1);
+    if (TestMenu::ExportPage(model, tiff, [](ExportDocument::ExportOptions& options) {
+            options.alpha = false;
+            options.tiffCompression = 1;
         }))
         written.push_back(tiff);
     return written;

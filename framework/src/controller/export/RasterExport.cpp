@@ -54,12 +54,12 @@ UTF8String ExceedingGigabytesText(double gigabytes) {
 }
 
 void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32_t height) {
-    if (width > kMaxSidePixels && s.format != kFormatPSB)
+    if (width > kMaxSidePixels && s.format != ExportFormat::kPSB)
         throw Formatting::Exception(UTF8String("The result image would be ^1 pixels wide, which exceeds the TIFF/JPEG "
                                                "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
                                                "does not have this limit."),
                                     Formatting::UnsignedToString(width));
-    if (height > kMaxSidePixels && s.format != kFormatPSB)
+    if (height > kMaxSidePixels && s.format != ExportFormat::kPSB)
         throw Formatting::Exception(UTF8String("The result image would be ^1 pixels high, which exceeds the TIFF/JPEG "
                                                "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
                                                "does not have this limit."),
@@ -67,7 +67,7 @@ void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32
     const std::uint64_t bytes =
         (std::uint64_t(height) * s.channels * std::uint64_t(width) * s.bitsPerChannel) >> 3;
     const double gigabytes = double(bytes) / double(1u << 30);
-    if (gigabytes > kMaxTIFFGigabytes && s.format == kFormatTIFF)
+    if (gigabytes > kMaxTIFFGigabytes && s.format == ExportFormat::kTIFF)
         throw Formatting::Exception(UTF8String("The result image would be ^1 gigabytes, which exceeds the currently "
                                                "supported TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, "
                                                "which does not have this limit."),

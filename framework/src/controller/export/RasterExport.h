@@ -7,6 +7,7 @@
 // Lengths are points, resolutions pixels per point.
 
 #include "controller/export/DocumentOutput.h"
+#include "controller/export/ExportFormat.h"
 
 #include "tiles/image/SwappedTiledImage.h"
 
@@ -27,10 +28,6 @@ UTF8String UnsignedToString(std::uint32_t value);
 
 namespace ExportDocument {
 
-// Output formats; other values (the page image of printing) have no file format.
-constexpr std::int32_t kFormatTIFF = 0;
-constexpr std::int32_t kFormatJPEG = 1;
-constexpr std::int32_t kFormatPSB = 2;
 // TIFF and JPEG are held to this many pixels a side; a TIFF also to 1.99 GiB of samples.
 constexpr std::uint32_t kMaxSidePixels = 30000;
 constexpr double kMaxTIFFGigabytes = 1.99;
@@ -38,7 +35,7 @@ constexpr double kMaxTIFFGigabytes = 1.99;
 struct RasterExportSettings {
     std::shared_ptr<Model> model;
     std::vector<std::shared_ptr<ModelObject>> pageItems;  // empty: the whole page
-    std::int32_t format = kFormatTIFF;
+    ExportFormat format = ExportFormat::kTIFF;  // TIFF, JPEG, PSB or the printing target
     // Not owned: its creator sets its compression or quality before and disposes of it after.
     LumRasterFormat::IImageWriter* writer = nullptr;
     double resolution = 1;             // pixels per point

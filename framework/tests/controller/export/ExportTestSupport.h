@@ -274,11 +274,11 @@ inline void WriteRasterFile(const std::string& path, ExportDocument::RasterExpor
                             std::int32_t compression = 0, std::uint32_t quality = 100) {
     auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(path), File::kCreate));
     LumRasterFormat::IImageWriter* writer = nullptr;
-    if (settings.format == ExportDocument::kFormatTIFF) {
+    if (settings.format == ExportDocument::ExportFormat::kTIFF) {
         auto* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
         ASSERT_TRUE(tiff->SetCompression(compression));
         writer = tiff;
-    } else if (settings.format == ExportDocument::kFormatJPEG) {
+    } else if (settings.format == ExportDocument::ExportFormat::kJPEG) {
         auto* jpeg = LumRasterFormat::JPEGWriterFactory(adapter.get());
         ASSERT_TRUE(jpeg->SetQuality(quality));
         writer = jpeg;
