@@ -1,5 +1,6 @@
 #include "controller/export/FileExport.h"
 
+#include "controller/export/ExportFile.h"
 #include "controller/export/PDFExport.h"
 #include "controller/export/RasterExport.h"
 
@@ -7,8 +8,7 @@
 
 #include "LumRasterFormat/LumRasterFormat.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
-#include "runtime/files/FileAccess.h"
-#include "runtime/files/Folders.h"
+#include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
 
 namespace {
@@ -61,20 +61,12 @@ bool ExportDocument::ExportToFile(const std::shared_ptr<Model>& model,
     if (request.format == ExportFormat::kPDF) {
         ExportAsPDFThread thread(PDFExportSettings{model, pageItems, path, false});
         ProgressDialog::RunThread(thread, true);
-        if (!thread.IsFinished()) {
-            try {
-                if (File::Exist(path)) File::Delete(path);
-            } catch (...) {
-                // A file that cannot be deleted stays; the failure was already reported.
-            }
-        }
         return thread.IsFinished();
     }
     if (!IsRasterFile(request.format)) throw Formatting::Exception("Unsupported export type");
 
-    std::shared_ptr<File::IFileAccess> file = File::Open(path, File::kCreate);
-    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(file);
-    file.reset();
+    ExportFile file(path);
+    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(file.Access());
     WriterHolder writer = MakeWriter(request.format, request.options, adapter.get());
 
     RasterExportSettings settings;
@@ -88,10 +80,15 @@ bool ExportDocument::ExportToFile(const std::shared_ptr<Model>& model,
     settings.alpha = request.options.alpha;
     ExportAsRasterThread thread(settings);
     ProgressDialog::RunThread(thread, true);
-    if (!thread.IsFinished()) {
-        writer.reset();
-        adapter.reset();
-        File::Delete(path);
+    if (!thread.IsFinished()) return false;
+    // The writer completed the file with its last row; what it wrote then may have failed unheard.
+    writer.reset();
+    adapter.reset();
+    try {
+        file.Commit();
+    } catch (const std::exception& error) {
+        ErrorMessages::ReportException(error);
+        return false;
     }
-    return thread.IsFinished();
+    return true;
 }

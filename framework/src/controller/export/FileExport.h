@@ -38,11 +38,13 @@ struct ExportRequest {
 };
 
 // Exports the page items of `model` (the whole page when `pageItems` is empty) into the file at
-// `path` as `request` says, on a worker thread under the progress dialog. True when the file was
-// written. A failure of the export is reported as a thread reports its failure, a cancellation
-// to nobody; either returns false and deletes the file. Errors before the worker starts (a file
-// that cannot be made: File::Exception; "Unable to create image writer", "Unsupported image
-// compression type", "Unsupported image quality", "Unsupported export type") pass to the caller.
+// `path` as `request` says, on a worker thread under the progress dialog. The file is made beside
+// the path and replaces what is there only once it is complete (ExportFile.h). True when it was
+// written. A failure of the export, also a failed write that a format's writer did not notice, is
+// reported as a thread reports its failure, a cancellation to nobody; either returns false and
+// leaves the path as it was. Errors before the worker starts (a file that cannot be made:
+// File::Exception; "Unable to create image writer", "Unsupported image compression type",
+// "Unsupported image quality", "Unsupported export type") pass to the caller.
 bool ExportToFile(const std::shared_ptr<Model>& model, const std::vector<std::shared_ptr<ModelObject>>& pageItems,
                   const UTF8String& path, const ExportRequest& request);
 

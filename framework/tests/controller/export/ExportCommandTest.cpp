@@ -347,7 +347,7 @@ TEST_F(ExportCommandTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(tiff));
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Error writing image"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0], "The file " + tiff + " could not be written: File too large (27)");
 }
 
 TEST_F(ExportCommandTest, TheLimitsAreReportedAndTheFileDeleted) {
