@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Model;
@@ -18,11 +19,16 @@ void FrameTick();
 // Ticks every `milliseconds` until no page item of `model` draws and no manager message waits.
 void WaitUntilDrawn(const std::shared_ptr<Model>& model, int milliseconds = 50);
 
+// Why the page cannot be exported into `path`, or nothing when it can: "Cannot export to <path>: "
+// and the reason: the path names a folder, its ending names no export format (the known ones are
+// listed), or its folder does not exist or cannot be written.
+std::optional<std::string> ExportPathProblem(const std::string& path);
+
 // The whole page of `model` exported into `path` as the Export Document command exports it, in
-// the format its ending names (".tif", ".jpg", ".psb", ".pdf"; another name gets ".tif"
-// appended); a raster format with the options its dialog proposes for the page, changed by
-// `adjust` when given. Errors are queued for the frame window as the command queues them; true
-// when the file exists afterwards.
+// the format the path's ending names; a raster format with the options its dialog proposes for
+// the page, changed by `adjust` when given. True when the file was written; the file there
+// before is replaced only by a complete one. Errors are queued for the frame window as the
+// command queues them, also a path that ExportPathProblem refuses.
 bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
                 const std::function<void(ExportDocument::ExportOptions&)>& adjust = {});
 
