@@ -19,8 +19,6 @@
 #include <random>
 #include <regex>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -198,8 +196,6 @@ TEST_F(FileExportTest, DISABLED_ExportsUntilKilled) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
 // As the kills of saving documents: each round orders a waiting child to begin, lets one export
 // complete (every fourth round also times one), and kills the child at a random moment within
 // the next export's time. The next child starts while the file of a kill is checked.
@@ -225,30 +221,12 @@ void FileExportTest::KilledExportsLeaveAWholeFile(const std::string& name, int k
     std::uint32_t last = 1;  // the page now in the file
     int leftBeside = 0, gotTheNewOne = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        const auto [child, reports, orders] = std::exchange(ready, OrderedChild{});
-        ASSERT_GT(child, 0);
-        const bool ordered = SendOrder(orders, last + 1);
-        ::close(orders);
-        const auto limit = Clock::now() + std::chrono::seconds(120);
-        std::uint32_t number = 0;
-        const bool exported = ordered && NextReport(reports, number, limit);
-        const auto begun = Clock::now();
-        if (exported) last = number;
-        Clock::duration exportTime = std::chrono::milliseconds(100);
-        std::uint32_t next = 0;
-        if (kill % 4 == 0 && NextReport(reports, next, limit)) {
-            last = next;
-            exportTime = Clock::now() - begun;
-        }
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::uniform_int_distribution<long long>(
-            0, std::chrono::duration_cast<std::chrono::nanoseconds>(exportTime).count())(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(exported) << "kill " << kill << ": the child exported nothing within two minutes";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill << ": the child ended by itself, status " << status;
-        while (::read(reports, &number, sizeof number) == sizeof number) last = number;
-        ::close(reports);
+        const OrderedChild child = std::exchange(ready, OrderedChild{});
+        ASSERT_GT(child.pid, 0);
+        const KillRound round = KillDuringWork(child, last, kill % 4 == 0, std::chrono::milliseconds(100), random);
+        ASSERT_TRUE(round.reported) << "kill " << kill << ": the child exported nothing within two minutes";
+        ASSERT_TRUE(round.signalled) << "kill " << kill << ": the child ended by itself";
+        last = round.last;
         if (kill + 1 < kills) ready = startChild();
 
         // The last page exported, or the one being exported when it was finished but not yet
