@@ -56,25 +56,50 @@ std::optional<std::string> ExportPathProblem(const std::string& path) {
     return std::nullopt;
 }
 
-bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
-                const std::function<void(ExportDocument::ExportOptions&)>& adjust) {
+std::vector<bool> ExportPage(const std::shared_ptr<Model>& model, const std::vector<PageFile>& files) {
     using namespace ExportDocument;
-    if (const auto problem = ExportPathProblem(path)) {
-        ErrorMessages::ReportException(Formatting::Exception(problem->c_str()));
-        return false;
-    }
-    ExportRequest request;
-    request.format = *FormatOfPath(UTF8String(path));
+    std::vector<bool> written(files.size(), false);
+    std::vector<ExportTarget> targets;
+    std::vector<std::size_t> fileOfTarget;
     try {
-        if (IsRasterFile(request.format)) {
-            request.options = ProposedOptions(request.format, DocumentOutput::Collect(model, {}).extent);
-            if (adjust) adjust(request.options);
+        const DocumentOutput::ContentExtent extent = DocumentOutput::Collect(model, {}).extent;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (const auto problem = ExportPathProblem(files[i].path)) {
+                ErrorMessages::ReportException(Formatting::Exception(problem->c_str()));
+                continue;
+            }
+            ExportTarget target{UTF8String(files[i].path), {}};
+            target.request.format = *FormatOfPath(target.path);
+            if (IsRasterFile(target.request.format)) {
+                target.request.options = ProposedOptions(target.request.format, extent);
+                if (files[i].adjust) files[i].adjust(target.request.options);
+            }
+            targets.push_back(std::move(target));
+            fileOfTarget.push_back(i);
         }
-        return ExportToFile(model, {}, UTF8String(path), request);
+        const std::vector<std::exception_ptr> failures = ExportToFiles(model, {}, targets, false);
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            if (!failures[t]) {
+                written[fileOfTarget[t]] = true;
+                continue;
+            }
+            try {
+                std::rethrow_exception(failures[t]);
+            } catch (const std::exception& error) {
+                ErrorMessages::ReportException(error);
+            } catch (...) {
+                ErrorMessages::ReportUnknownException();
+            }
+        }
     } catch (const std::exception& error) {
         ErrorMessages::ReportException(error);
-        return false;
     }
+    return written;
+}
+
+bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
+                const std::function<void(ExportDocument::ExportOptions&)>& adjust) {
+    return ExportPage(model, std::vector<PageFile>{{path, adjust}}).front();
 }
 
 std::string DescribeWrittenFile(const std::string& path) {

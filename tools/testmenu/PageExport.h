@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Model;
 
@@ -24,11 +25,20 @@ void WaitUntilDrawn(const std::shared_ptr<Model>& model, int milliseconds = 50);
 // listed), or its folder does not exist or cannot be written.
 std::optional<std::string> ExportPathProblem(const std::string& path);
 
-// The whole page of `model` exported into `path` as the Export Document command exports it, in
-// the format the path's ending names; a raster format with the options its dialog proposes for
-// the page, changed by `adjust` when given. True when the file was written; the file there
-// before is replaced only by a complete one. Errors are queued for the frame window as the
-// command queues them, also a path that ExportPathProblem refuses.
+// A file to export a page into: its path, whose ending names the format, and for a raster format
+// a change of the options its dialog proposes for the page (none: those options).
+struct PageFile {
+    std::string path;
+    std::function<void(ExportDocument::ExportOptions&)> adjust;
+};
+
+// The whole page of `model` exported into each file as the Export Document command exports it,
+// on this thread, from one collection of what its page items rendered (ExportToFiles). Per file
+// in order, whether it was written; a file there before is replaced only by a complete one.
+// Errors are queued for the frame window as the command queues them, also a path that
+// ExportPathProblem refuses.
+std::vector<bool> ExportPage(const std::shared_ptr<Model>& model, const std::vector<PageFile>& files);
+// One file.
 bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
                 const std::function<void(ExportDocument::ExportOptions&)>& adjust = {});
 

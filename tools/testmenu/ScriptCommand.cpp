@@ -93,12 +93,14 @@ int RunScriptCommand(const std::string& script, const std::vector<std::string>& 
     const std::shared_ptr<Model> model = RunScript(script);
     if (!model) return 2;
     bool allWritten = true;
-    if (window.BoxesShown() == 0) {
-        for (const std::string& path : exportPaths) {
-            const bool written = ExportPage(model, path);
-            platform::DispatchPendingMessages();
-            if (written) std::printf("Exported to %s\n", path.c_str());
-            allWritten = allWritten && written;
+    if (window.BoxesShown() == 0 && !exportPaths.empty()) {
+        std::vector<PageFile> files;
+        for (const std::string& path : exportPaths) files.push_back({path, {}});
+        const std::vector<bool> written = ExportPage(model, files);
+        platform::DispatchPendingMessages();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (written[i]) std::printf("Exported to %s\n", files[i].path.c_str());
+            allWritten = allWritten && written[i];
         }
     }
     platform::DispatchPendingMessages();

@@ -38,17 +38,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Exports the page as PDF and as an RGB TIFF (LZW) beside each other; the files written.
+// Exports the page as PDF and as an RGB TIFF (LZW) beside each other, from one collection of its
+// layers; the files written.
 std::vector<std::string> ExportBoth(const std::shared_ptr<Model>& model, const std::string& stem) {
+    const std::vector<TestMenu::PageFile> files = {
+        {stem + ".pdf", {}},
+        // The TIFF options: no alpha channel (the page on white), LZW compression.
+        {stem + ".tif",
+         [](ExportDocument::ExportOptions& options) {
+             options.alpha = false;
+             options.tiffCompression = 1;
+         }},
+    };
+    const std::vector<bool> exported = TestMenu::ExportPage(model, files);
     std::vector<std::string> written;
-    const std::string pdf = stem + ".pdf", tiff = stem + ".tif";
-    if (TestMenu::ExportPage(model, pdf)) written.push_back(pdf);
-    // The TIFF options: no alpha channel (the page on white), LZW compression.
-    if (TestMenu::ExportPage(model, tiff, [](ExportDocument::ExportOptions& options) {
-            options.alpha = false;
-            options.tiffCompression = 1;
-        }))
-        written.push_back(tiff);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (exported[i]) written.push_back(files[i].path);
     return written;
 }
 

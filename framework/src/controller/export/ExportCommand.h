@@ -60,8 +60,8 @@ std::shared_ptr<DynamicUI::Dialog> MakeOptionsDialog(ExportFormat format, const 
 ExportOptions ReadOptions(ExportFormat format, const DynamicUI::Dialog& dialog);
 
 // The command: the Save dialog, the raster format's option dialog, then ExportToFile. Cancel in
-// either dialog ends it with nothing written. Errors before the export's worker starts pass to
-// the caller; failures of the export itself are reported by the thread.
+// either dialog ends it with nothing written. Errors of the dialogs pass to the caller; failures
+// of the export are reported by its thread.
 void RunExport(const std::shared_ptr<Model>& model, const std::vector<std::shared_ptr<ModelObject>>& pageItems,
                const UTF8String& proposedName);
 

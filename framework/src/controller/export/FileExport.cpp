@@ -8,8 +8,11 @@
 
 #include "LumRasterFormat/LumRasterFormat.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
-#include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/persist/Progress.h"
+#include "runtime/threads/Cancellation.h"
+
+#include <map>
 
 namespace {
 
@@ -20,26 +23,55 @@ struct WriterDisposal {
 };
 using WriterHolder = std::unique_ptr<LumRasterFormat::IImageWriter, WriterDisposal>;
 
+// The writer's refusal, or the cancellation when the thread is cancelled: a cancelled thread's
+// file refuses writes, and a TIFF writer writes its header as it is made.
+[[noreturn]] void WriterFailure(const char* message) {
+    CheckCancelled();
+    throw Formatting::Exception(message);
+}
+
 // The format's writer over `stream`, its compression or quality set.
 WriterHolder MakeWriter(ExportFormat format, const ExportOptions& options, LumRasterFormat::IVirtualIO* stream) {
     WriterHolder writer;
     if (format == ExportFormat::kTIFF) {
         LumRasterFormat::ITIFFWriter* tiff = LumRasterFormat::TIFFWriterFactory(stream);
         writer.reset(tiff);
-        if (!tiff) throw Formatting::Exception("Unable to create image writer");
-        if (!tiff->SetCompression(options.tiffCompression)) throw Formatting::Exception("Unsupported image compression type");
+        if (!tiff) WriterFailure("Unable to create image writer");
+        if (!tiff->SetCompression(options.tiffCompression)) WriterFailure("Unsupported image compression type");
     } else if (format == ExportFormat::kJPEG) {
         LumRasterFormat::IJPEGWriter* jpeg = LumRasterFormat::JPEGWriterFactory(stream);
         writer.reset(jpeg);
-        if (!jpeg) throw Formatting::Exception("Unable to create image writer");
-        if (!jpeg->SetQuality(options.jpegQuality)) throw Formatting::Exception("Unsupported image quality");
+        if (!jpeg) WriterFailure("Unable to create image writer");
+        if (!jpeg->SetQuality(options.jpegQuality)) WriterFailure("Unsupported image quality");
     } else if (format == ExportFormat::kPSB) {
         writer.reset(LumRasterFormat::PhotoshopWriterFactory(stream));
-        if (!writer) throw Formatting::Exception("Unable to create image writer");
+        if (!writer) WriterFailure("Unable to create image writer");
     } else {
         throw Formatting::Exception("Unsupported export type");
     }
     return writer;
+}
+
+// The page into a raster file at the target's path, replacing what is there once whole.
+void WriteRasterFile(RasterPage& page, const ExportTarget& target, bool reportProgress) {
+    const ExportOptions& options = target.request.options;
+    ExportFile file(target.path);
+    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(file.Access());
+    WriterHolder writer = MakeWriter(target.request.format, options, adapter.get());
+    RasterExportSettings settings;
+    settings.format = target.request.format;
+    settings.writer = writer.get();
+    settings.resolution = page.Resolution();
+    settings.bitsPerChannel = options.bitsPerChannel;
+    settings.channels = options.Channels();
+    settings.alpha = options.alpha;
+    settings.reportProgress = reportProgress;
+    WriteRaster(page, settings);
+    // The writer completed the file with its last row; what it wrote then may have failed
+    // unheard, which the commit finds.
+    writer.reset();
+    adapter.reset();
+    file.Commit();
 }
 
 }  // namespace
@@ -55,40 +87,49 @@ ExportDocument::ExportOptions ExportDocument::ProposedOptions(ExportFormat forma
     return options;
 }
 
+std::vector<std::exception_ptr> ExportDocument::ExportToFiles(const std::shared_ptr<Model>& model,
+                                                              const std::vector<std::shared_ptr<ModelObject>>& pageItems,
+                                                              const std::vector<ExportTarget>& targets,
+                                                              bool reportProgress) {
+    std::vector<std::exception_ptr> failures(targets.size());
+    if (targets.empty()) return failures;
+    const DocumentOutput::Collected collected = DocumentOutput::Collect(model, pageItems);
+    const Rect2 area = DocumentOutput::ExportArea(model, pageItems, collected.extent);
+    // By resolution; a page is made when a target first needs it.
+    std::map<double, RasterPage> pages;
+    std::unique_ptr<Progress::Level> outer;
+    if (reportProgress && targets.size() > 1) outer = std::make_unique<Progress::Level>(0, targets.size(), UTF8String());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (outer) Progress::SetCurrent(double(i), double(i + 1));
+        const ExportTarget& target = targets[i];
+        const ExportOptions& options = target.request.options;
+        CheckCancelled();
+        try {
+            if (target.request.format == ExportFormat::kPDF) {
+                WritePDF(collected.entries, area, target.path, reportProgress);
+                continue;
+            }
+            if (!IsRasterFile(target.request.format)) throw Formatting::Exception("Unsupported export type");
+            auto page = pages.find(options.resolution);
+            if (page == pages.end())
+                page = pages.try_emplace(options.resolution, collected.entries, area, options.resolution).first;
+            WriteRasterFile(page->second, target, reportProgress);
+        } catch (const cancel_exception&) {
+            throw;
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    }
+    return failures;
+}
+
 bool ExportDocument::ExportToFile(const std::shared_ptr<Model>& model,
                                   const std::vector<std::shared_ptr<ModelObject>>& pageItems, const UTF8String& path,
                                   const ExportRequest& request) {
-    if (request.format == ExportFormat::kPDF) {
-        ExportAsPDFThread thread(PDFExportSettings{model, pageItems, path, false});
-        ProgressDialog::RunThread(thread, true);
-        return thread.IsFinished();
-    }
-    if (!IsRasterFile(request.format)) throw Formatting::Exception("Unsupported export type");
-
-    ExportFile file(path);
-    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(file.Access());
-    WriterHolder writer = MakeWriter(request.format, request.options, adapter.get());
-
-    RasterExportSettings settings;
-    settings.model = model;
-    settings.pageItems = pageItems;
-    settings.format = request.format;
-    settings.writer = writer.get();
-    settings.resolution = request.options.resolution;
-    settings.bitsPerChannel = request.options.bitsPerChannel;
-    settings.channels = request.options.Channels();
-    settings.alpha = request.options.alpha;
-    ExportAsRasterThread thread(settings);
+    functional_thread thread([&] {
+        if (const std::exception_ptr failure = ExportToFiles(model, pageItems, {{path, request}}, true).front())
+            std::rethrow_exception(failure);
+    });
     ProgressDialog::RunThread(thread, true);
-    if (!thread.IsFinished()) return false;
-    // The writer completed the file with its last row; what it wrote then may have failed unheard.
-    writer.reset();
-    adapter.reset();
-    try {
-        file.Commit();
-    } catch (const std::exception& error) {
-        ErrorMessages::ReportException(error);
-        return false;
-    }
-    return true;
+    return thread.GetState() == thread_base::kFinished;
 }

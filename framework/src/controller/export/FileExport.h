@@ -9,6 +9,7 @@
 #include "runtime/encoding/UTFString.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -37,14 +38,28 @@ struct ExportRequest {
     ExportOptions options;                      // the raster formats' only
 };
 
-// Exports the page items of `model` (the whole page when `pageItems` is empty) into the file at
-// `path` as `request` says, on a worker thread under the progress dialog. The file is made beside
-// the path and replaces what is there only once it is complete (ExportFile.h). True when it was
-// written. A failure of the export, also a failed write that a format's writer did not notice, is
-// reported as a thread reports its failure, a cancellation to nobody; either returns false and
-// leaves the path as it was. Errors before the worker starts (a file that cannot be made:
-// File::Exception; "Unable to create image writer", "Unsupported image compression type",
-// "Unsupported image quality", "Unsupported export type") pass to the caller.
+struct ExportTarget {
+    UTF8String path;
+    ExportRequest request;
+};
+
+// Exports the page items of `model` (the whole page when `pageItems` is empty) into each target's
+// file as its request says, on the calling thread, from one collection of what the page items
+// rendered: the raster targets of one resolution share their layers, each drawn again or
+// resampled once. Each file is made beside its path and replaces what is there only once it is
+// complete (ExportFile.h). Returns, per target in order, null when its file was written or the
+// failure that kept its path as it was: the errors of the raster and PDF exports, "Unable to
+// create image writer", "Unsupported image compression type", "Unsupported image quality",
+// "Unsupported export type", and a file that cannot be made or written. Errors of the collection
+// (the page items' own, "The document has no page") and a cancellation (cancel_exception) end the
+// whole call; the files written before it stay written.
+std::vector<std::exception_ptr> ExportToFiles(const std::shared_ptr<Model>& model,
+                                              const std::vector<std::shared_ptr<ModelObject>>& pageItems,
+                                              const std::vector<ExportTarget>& targets, bool reportProgress);
+
+// ExportToFiles of one target on a worker thread under the progress dialog. True when the file
+// was written; a failure is reported as a thread reports its failure, a cancellation to nobody,
+// and either leaves the path as it was.
 bool ExportToFile(const std::shared_ptr<Model>& model, const std::vector<std::shared_ptr<ModelObject>>& pageItems,
                   const UTF8String& path, const ExportRequest& request);
 

@@ -157,8 +157,13 @@ Formatting::Exception PdfFailure(const PoDoFo::PdfError& error) {
 }  // namespace
 
 void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
-    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
-    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
+    const DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
+    WritePDF(collected.entries, DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent), s.outputPath,
+             s.reportProgress);
+}
+
+void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries, const Rect2& area,
+                              const UTF8String& outputPath, bool reportProgress) {
     const double w = area.x1 - area.x0, h = area.y1 - area.y0;
     if (!(w > 0 && h > 0)) throw Formatting::Exception("The export area is empty");
     const GraphicsMatrix pageTransform = GraphicsMatrix::FromRects(area, Rect2(0, h, w, 0));
@@ -169,7 +174,7 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
 
     // The file replaces the one at the path only once it is whole. Made before the library's
     // error handling: a file that cannot be made is the file system's error, as for raster files.
-    ExportFile file(s.outputPath);
+    ExportFile file(outputPath);
     FileStreamBuffer buffer(file.Access());
     std::ostream stream(&buffer);
     // The font cache outlives the document: the document reads the faces until it is closed.
@@ -188,9 +193,9 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
         PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfRect(0, 0, w, h));
         painter->SetPage(page);
 
-        Progress::Level exporting(0, std::max<std::size_t>(collected.entries.size(), 1), UTF8String("Exporting"));
-        for (std::size_t i = 0; i < collected.entries.size(); ++i) {
-            const DocumentOutput::Entry& entry = collected.entries[i];
+        Progress::Level exporting(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const DocumentOutput::Entry& entry = entries[i];
             if (entry.displayList)
                 DrawDisplayListToPDF(&document, painter, defaultFont, &fontCache, *entry.displayList, entry.rect,
                                      pageTransform);
@@ -203,7 +208,7 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
             file.ThrowIfWriteFailed();
         }
         std::unique_ptr<Progress::Level> writing;
-        if (s.reportProgress) writing = std::make_unique<Progress::Level>(0, 1, UTF8String("Writing PDF file"));
+        if (reportProgress) writing = std::make_unique<Progress::Level>(0, 1, UTF8String("Writing PDF file"));
         painter->FinishPage();
         document.Close();
     } catch (const PoDoFo::PdfError& error) {

@@ -108,12 +108,14 @@ public:
 
     Rect2 Bounds() override { return layers.empty() ? Rect2(0, 0, 0, 0) : layers.front().rect; }
     void RenderImage(LayerSink& sink) override {
+        ++handedOver;
         for (const auto& layer : layers) sink.AddLayer(layer.rect, layer.image, layer.displayList);
     }
     void Write(PersistOStream&) override {}
     void Read(PersistIStream&) override {}
 
     std::vector<DocumentOutput::Entry> layers;
+    int handedOver = 0;  // how often it was asked for its layers
 };
 
 // A new image of 8-bit RGBA (premultiplied) filled with one pixel.

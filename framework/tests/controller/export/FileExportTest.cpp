@@ -166,6 +166,66 @@ TEST_F(FileExportTest, ACancelledExportKeepsTheOldFileAndSaysNothing) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// Every target of one call is written as an export of its own would write it, byte for byte (a
+// PDF's date and identifier aside), with the page items asked for their layers once; a target
+// that fails leaves the others written.
+TEST_F(FileExportTest, SeveralFilesFromOneCollectionAreTheFilesOfSeparateExports) {
+    SetPageSize(300, 200);
+    Text("Export", 24, Vector2(20, 150));
+    Art(Rect2(100, 40, 220, 160));                // drawn again at 2 pixels a point
+    Placed("placed-nores.tif", Vector2(-40, 20));  // resampled
+    Poly(0xFFCC00, Rect2(0, 0, 120, 80));          // resampled from 1 x 1
+    auto counted = Add<LayerItem>();
+    counted->layers = {{Rect2(200, 0, 300, 50), Noise(100, 50, 7), nullptr}};
+
+    Folder together, apart;
+    const auto request = [](ExportFormat format, double resolution, auto&& change) {
+        ExportRequest r = Request(format);
+        r.options.resolution = resolution;
+        change(r.options);
+        return r;
+    };
+    const auto same = [](ExportDocument::ExportOptions&) {};
+    const struct {
+        std::string name;
+        ExportRequest request;
+    } files[] = {
+        {"a.tif", request(ExportFormat::kTIFF, 2, [](auto& o) { o.tiffCompression = 1; })},
+        {"b.tif", request(ExportFormat::kTIFF, 2, [](auto& o) { o.bitsPerChannel = 16, o.rgb = false, o.alpha = false; })},
+        {"c.jpg", request(ExportFormat::kJPEG, 1, [](auto& o) { o.jpegQuality = 80; })},
+        {"d.psb", request(ExportFormat::kPSB, 2, same)},
+        {"e.pdf", Request(ExportFormat::kPDF)},
+        {"missing/f.tif", Request(ExportFormat::kTIFF)},
+        {"g.tif", request(ExportFormat::kTIFF, 1, [](auto& o) { o.tiffCompression = 2, o.alpha = false; })},
+        {"h.pdf", Request(ExportFormat::kPDF)},
+    };
+    std::vector<ExportDocument::ExportTarget> targets;
+    for (const auto& file : files) targets.push_back({UTF8String(together.Path(file.name)), file.request});
+    const std::vector<std::exception_ptr> failures = ExportDocument::ExportToFiles(model, {}, targets, false);
+    EXPECT_EQ(counted->handedOver, 1);
+    ASSERT_EQ(failures.size(), std::size(files));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const std::string one = apart.Path(files[i].name);
+        const std::vector<std::exception_ptr> alone =
+            ExportDocument::ExportToFiles(model, {}, {{UTF8String(one), files[i].request}}, false);
+        if (files[i].name == "missing/f.tif") {
+            EXPECT_EQ(TextOf([&] { std::rethrow_exception(failures[i]); }),
+                      "The file " + together.Path(files[i].name) + " could not be written: No such file or directory (2)");
+            continue;
+        }
+        ASSERT_FALSE(failures[i]) << TextOf([&] { std::rethrow_exception(failures[i]); });
+        ASSERT_FALSE(alone.front());
+        const std::string a = ReadWholeFile(together.Path(files[i].name)), b = ReadWholeFile(one);
+        EXPECT_GT(a.size(), 1000u);
+        if (files[i].request.format == ExportFormat::kPDF)
+            EXPECT_TRUE(Undated(a) == Undated(b));
+        else
+            EXPECT_TRUE(a == b);
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // ---- kills ----
 
 // The pages the kill tests export: two of them, alternately, so that every whole file is the
