@@ -1,7 +1,6 @@
 #include "PageExport.h"
 
-#include "controller/documents/DocumentFileHandler.h"
-#include "controller/export/ExportCommand.h"
+#include "controller/export/DocumentOutput.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "document/threadrendered/ThreadRenderedObject.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
@@ -11,39 +10,16 @@
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/files/Folders.h"
+#include "runtime/formatting/Formatting.h"
 
 #include <podofo/podofo.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace TestMenu {
-namespace {
-
-// The Save dialog answering one path, in the format its extension names.
-class ExportPathDialog final : public ExportDocument::IExportFileDialog {
-public:
-    explicit ExportPathDialog(std::string path) : fPath(std::move(path)) {}
-    // Answers once: shown again (the name was not taken), it cancels rather than loop.
-    bool Show(ExportDocument::SaveRequest& request) override {
-        if (fAnswered) return false;
-        fAnswered = true;
-        request.fileName = UTF8String(fPath);
-        request.filterIndex = 1;
-        const auto& types = ExportDocument::ExportFileTypes();
-        for (std::size_t i = 0; i < types.size(); ++i)
-            for (const char* ending : types[i].endings)
-                if (ending && File::HasExtension(request.fileName, UTF8String(ending)))
-                    request.filterIndex = static_cast<std::int32_t>(i + 1);
-        return true;
-    }
-
-private:
-    std::string fPath;
-    bool fAnswered = false;
-};
-
-}  // namespace
 
 void FrameTick() {
     platform::DispatchPendingMessages();
@@ -60,22 +36,70 @@ void WaitUntilDrawn(const std::shared_ptr<Model>& model, int milliseconds) {
              ThreadRenderedMessageWindows::Get().PendingMessages() != 0);
 }
 
-bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path, DynamicUI::ScriptedDialogPresenter::Edit options) {
-    const auto previousDialog = ExportDocument::SetExportFileDialog(std::make_shared<ExportPathDialog>(path));
-    auto presenter = std::make_shared<DynamicUI::ScriptedDialogPresenter>();
-    presenter->QueueOK(std::move(options));
-    const auto previousPresenter = DynamicUI::SetDialogPresenter(presenter);
-    // The file named is replaced, as a command line is expected to: an earlier run's file would
-    // make the command ask before replacing it.
-    if (File::Exist(UTF8String(path))) File::Delete(UTF8String(path));
+std::optional<std::string> ExportPathProblem(const std::string& path) {
+    using namespace ExportDocument;
+    const auto refused = [&](const std::string& reason) { return "Cannot export to " + path + ": " + reason; };
+    if (path.empty()) return refused("no file is named");
+    std::error_code ignored;
+    if (path.back() == '/' || std::filesystem::is_directory(path, ignored)) return refused("that is a folder");
+    if (!FormatOfPath(UTF8String(path))) {
+        std::string endings;
+        for (const ExportFileType& type : ExportFileTypes())
+            for (const char* ending : type.endings)
+                if (ending) endings += (endings.empty() ? "" : ", ") + std::string(ending);
+        return refused("its ending names no export format (known: " + endings + ")");
+    }
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ignored)) return refused("the folder " + folder + " does not exist");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return refused("the folder " + folder + " cannot be written");
+    return std::nullopt;
+}
+
+std::vector<bool> ExportPage(const std::shared_ptr<Model>& model, const std::vector<PageFile>& files) {
+    using namespace ExportDocument;
+    std::vector<bool> written(files.size(), false);
+    std::vector<ExportTarget> targets;
+    std::vector<std::size_t> fileOfTarget;
     try {
-        ExportDocument::RunExport(model, {}, DocumentFileHandler::GetExportBaseName(model));
+        const DocumentOutput::ContentExtent extent = DocumentOutput::Collect(model, {}).extent;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (const auto problem = ExportPathProblem(files[i].path)) {
+                ErrorMessages::ReportException(Formatting::Exception(problem->c_str()));
+                continue;
+            }
+            ExportTarget target{UTF8String(files[i].path), {}};
+            target.request.format = *FormatOfPath(target.path);
+            if (IsRasterFile(target.request.format)) {
+                target.request.options = ProposedOptions(target.request.format, extent);
+                if (files[i].adjust) files[i].adjust(target.request.options);
+            }
+            targets.push_back(std::move(target));
+            fileOfTarget.push_back(i);
+        }
+        const std::vector<std::exception_ptr> failures = ExportToFiles(model, {}, targets, false);
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            if (!failures[t]) {
+                written[fileOfTarget[t]] = true;
+                continue;
+            }
+            try {
+                std::rethrow_exception(failures[t]);
+            } catch (const std::exception& error) {
+                ErrorMessages::ReportException(error);
+            } catch (...) {
+                ErrorMessages::ReportUnknownException();
+            }
+        }
     } catch (const std::exception& error) {
         ErrorMessages::ReportException(error);
     }
-    DynamicUI::SetDialogPresenter(previousPresenter);
-    ExportDocument::SetExportFileDialog(previousDialog);
-    return File::Exist(UTF8String(path));
+    return written;
+}
+
+bool ExportPage(const std::shared_ptr<Model>& model, const std::string& path,
+                const std::function<void(ExportDocument::ExportOptions&)>& adjust) {
+    return ExportPage(model, std::vector<PageFile>{{path, adjust}}).front();
 }
 
 std::string DescribeWrittenFile(const std::string& path) {

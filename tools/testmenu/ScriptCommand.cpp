@@ -79,17 +79,32 @@ std::shared_ptr<Model> RunScriptOnRasterImage(const std::string& script, const s
     return RunScript(script);
 }
 
-int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath) {
+int RunScriptCommand(const std::string& script, const std::vector<std::string>& exportPaths) {
+    // Before the script runs: a path that cannot take the export is known at once.
+    bool pathsRefused = false;
+    for (const std::string& path : exportPaths)
+        if (const auto problem = ExportPathProblem(path)) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            pathsRefused = true;
+        }
+    if (pathsRefused) return 1;
+
     ErrorDisplay::HeadlessMainWindow window;
     const std::shared_ptr<Model> model = RunScript(script);
     if (!model) return 2;
-    if (exportPath && window.BoxesShown() == 0) {
-        const bool written = ExportPage(model, *exportPath);
+    bool allWritten = true;
+    if (window.BoxesShown() == 0 && !exportPaths.empty()) {
+        std::vector<PageFile> files;
+        for (const std::string& path : exportPaths) files.push_back({path, {}});
+        const std::vector<bool> written = ExportPage(model, files);
         platform::DispatchPendingMessages();
-        if (window.BoxesShown() == 0 && written) std::printf("Exported to %s\n", exportPath->c_str());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (written[i]) std::printf("Exported to %s\n", files[i].path.c_str());
+            allWritten = allWritten && written[i];
+        }
     }
     platform::DispatchPendingMessages();
-    return window.BoxesShown() == 0 ? 0 : 1;
+    return window.BoxesShown() == 0 && allWritten ? 0 : 1;
 }
 
 }  // namespace TestMenu

@@ -1,12 +1,12 @@
 #pragma once
 // The Script menu as a command: a new document, the script chosen by its menu name (or a script
 // file's path), run to its end with this thread as the UI thread, and, when asked, the document
-// exported as the Export Document command would (the format from the file's extension, the
-// options at their defaults once the maps have finished drawing).
+// exported as the Export Document command would (the format from the file's ending, the options
+// its dialog proposes once the maps have finished drawing).
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 class Model;
 
@@ -22,8 +22,11 @@ std::shared_ptr<Model> RunScript(const std::string& script);
 // empty on a fresh machine; the user's choice is put back afterwards, also when the run throws.
 std::shared_ptr<Model> RunScriptOnRasterImage(const std::string& script, const std::string& rasterImage);
 
-// Exit code 0 when the script ran and no error was shown, 1 when errors were shown, 2 when no
-// script has that name.
-int RunScriptCommand(const std::string& script, const std::optional<std::string>& exportPath);
+// Runs the script and exports its document into each of `exportPaths` (ExportPage), printing
+// "Exported to <path>" for each file written. A path ExportPathProblem refuses is reported before
+// the script runs. Exit code 0 when the script ran, every file was written and no error was
+// shown; 1 when an error was shown or a file was not written (or cannot be); 2 when no script has
+// that name.
+int RunScriptCommand(const std::string& script, const std::vector<std::string>& exportPaths);
 
 }  // namespace TestMenu

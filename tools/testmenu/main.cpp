@@ -6,8 +6,10 @@
 // placed and not placed, each projection not placed named with its reason.
 // Exit code 1 when any error message was shown, a map reported an error or a file was not written.
 // "--tests-only" runs the self-tests alone; "--maps-only" the maps alone.
-// "--script NAME [--export FILE]" runs a script of the Script menu instead (ScriptCommand.h).
+// "--script NAME [--export FILE]..." runs a script of the Script menu instead (ScriptCommand.h).
+// "--help" shows the usage; arguments it does not name are refused (CommandLine.h), with exit 2.
 
+#include "CommandLine.h"
 #include "GalleryCommand.h"
 #include "PageExport.h"
 #include "ScriptCommand.h"
@@ -21,8 +23,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,17 +38,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Exports the page as PDF and as an RGB TIFF (LZW) beside each other; the files written.
+// Exports the page as PDF and as an RGB TIFF (LZW) beside each other, from one collection of its
+// layers; the files written.
 std::vector<std::string> ExportBoth(const std::shared_ptr<Model>& model, const std::string& stem) {
+    const std::vector<TestMenu::PageFile> files = {
+        {stem + ".pdf", {}},
+        // The TIFF options: no alpha channel (the page on white), LZW compression.
+        {stem + ".tif",
+         [](ExportDocument::ExportOptions& options) {
+             options.alpha = false;
+             options.tiffCompression = 1;
+         }},
+    };
+    const std::vector<bool> exported = TestMenu::ExportPage(model, files);
     std::vector<std::string> written;
-    const std::string pdf = stem + ".pdf", tiff = stem + ".tif";
-    if (TestMenu::ExportPage(model, pdf)) written.push_back(pdf);
-    // The TIFF options: no alpha channel (the page on white), LZW compression.
-    if (TestMenu::ExportPage(model, tiff, [](DynamicUI::DialogForm& form) {
-            form.Choose(2, 1);
-            form.Choose(4, 1);
-        }))
-        written.push_back(tiff);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (exported[i]) written.push_back(files[i].path);
     return written;
 }
 
@@ -102,12 +107,19 @@ bool MakeMaps(ErrorDisplay::HeadlessMainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 && std::strcmp(argv[1], "--script") == 0) {
-        const bool exports = argc > 4 && std::strcmp(argv[3], "--export") == 0;
-        return TestMenu::RunScriptCommand(argv[2], exports ? std::optional<std::string>(argv[4]) : std::nullopt);
+    const TestMenu::Invocation invocation = TestMenu::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    using Job = TestMenu::Invocation::Job;
+    if (!invocation.error.empty()) {
+        std::fprintf(stderr, "lumora-testmenu: %s\n\n%s", invocation.error.c_str(), TestMenu::Usage().c_str());
+        return 2;
     }
-    const bool testsOnly = argc > 1 && std::strcmp(argv[1], "--tests-only") == 0;
-    const bool mapsOnly = argc > 1 && std::strcmp(argv[1], "--maps-only") == 0;
+    if (invocation.job == Job::kHelp) {
+        std::printf("%s", TestMenu::Usage().c_str());
+        return 0;
+    }
+    if (invocation.job == Job::kScript) return TestMenu::RunScriptCommand(invocation.script, invocation.exports);
+    const bool testsOnly = invocation.job == Job::kTestsOnly;
+    const bool mapsOnly = invocation.job == Job::kMapsOnly;
     ErrorDisplay::HeadlessMainWindow window;
 
     int shown = 0;

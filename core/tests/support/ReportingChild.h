@@ -1,7 +1,7 @@
 #pragma once
 // A child process of the running test program that runs one of its disabled tests and reports
-// numbers back through a pipe: the saving tests start one that saves in a loop, read which saves
-// it finished and kill it at a random moment.
+// numbers back through a pipe: the saving and exporting tests start one that saves or exports in
+// a loop, read which pieces of work it finished and kill it at a random moment.
 
 #include "platform/FileSystem.h"
 
@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <pthread.h>
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -138,4 +141,40 @@ inline bool NextReport(int reports, std::uint32_t& number, std::chrono::steady_c
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0) return ::read(reports, &number, sizeof number) == sizeof number;
     }
+}
+
+// What one round of a kill test saw.
+struct KillRound {
+    bool reported = false;   // the child finished a piece of work before it was killed
+    bool signalled = false;  // it ended by the kill, not by itself
+    std::uint32_t last = 0;  // the number of the last piece it reported (the one given when none)
+};
+
+// One round of a kill test: orders `child`, which waits for its order, to begin at `last` + 1;
+// waits up to two minutes for its first report and, when `timeOne`, for a second, whose time then
+// stands for `workTime`; kills the child at a random moment within one work time after that,
+// waits for it to end, reads the reports it made before it died and closes its pipes.
+inline KillRound KillDuringWork(const OrderedChild& child, std::uint32_t last, bool timeOne,
+                                std::chrono::steady_clock::duration workTime, std::mt19937& random) {
+    using Clock = std::chrono::steady_clock;
+    KillRound round;
+    round.last = last;
+    const bool ordered = SendOrder(child.orders, last + 1);
+    ::close(child.orders);
+    const auto limit = Clock::now() + std::chrono::seconds(120);
+    std::uint32_t number = 0;
+    round.reported = ordered && NextReport(child.reports, number, limit);
+    const auto begun = Clock::now();
+    if (round.reported) round.last = number;
+    if (timeOne && NextReport(child.reports, number, limit)) {
+        round.last = number;
+        workTime = Clock::now() - begun;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::uniform_int_distribution<long long>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(workTime).count())(random)));
+    int status = 0;
+    round.signalled = ::kill(child.pid, SIGKILL) == 0 && ::waitpid(child.pid, &status, 0) == child.pid && WIFSIGNALED(status);
+    while (::read(child.reports, &number, sizeof number) == sizeof number) round.last = number;
+    ::close(child.reports);
+    return round;
 }

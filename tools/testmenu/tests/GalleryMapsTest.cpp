@@ -99,7 +99,7 @@ TEST_F(GalleryMaps, OneMapOfEachClassLooksAsTheReference) {
     EXPECT_EQ(model->GetRoot()->GetChild(0)->ChildCount(), 12u);
 
     const std::string tiff = root.Temp() + "/gallery.tif";
-    ASSERT_TRUE(TestMenu::ExportPage(model, tiff, [](DynamicUI::DialogForm& form) { form.Choose(2, 1); }));
+    ASSERT_TRUE(TestMenu::ExportPage(model, tiff, [](ExportDocument::ExportOptions& options) { options.alpha = false; }));
     EXPECT_EQ(window.BoxesShown(), 0);
     if (const char* folder = std::getenv("LUM_GALLERY_REFERENCE"))
         RunTool("convert '" + tiff + "' '" + std::string(folder) + "/gallery-classes.png'");

@@ -71,7 +71,7 @@ TEST_F(ExampleScript, ItsMapsShowTheEarthOnAFreshMachine) {
     // The exported page shows the oceans: a good share of its pixels are blue, where maps without
     // a raster database would leave the page white under the graticule.
     const std::string tiff = root.Temp() + "/world.tif";
-    ASSERT_TRUE(TestMenu::ExportPage(model, tiff, [](DynamicUI::DialogForm& form) { form.Choose(2, 1); }));
+    ASSERT_TRUE(TestMenu::ExportPage(model, tiff, [](ExportDocument::ExportOptions& options) { options.alpha = false; }));
     const std::string rgb = RunTool("convert -quiet '" + tiff + "[0]' -background white -flatten -depth 8 rgb:-").output;
     ASSERT_GT(rgb.size(), 3u);
     std::size_t blue = 0;

@@ -152,7 +152,7 @@ void ExportRenderFrameThread::Render(const UTF8String& provisional) {
         if (!writer->SetCompression(kLZWCompression)) throw Formatting::Exception("Unsupported TIFF compression type");
         ExportDocument::RasterExportSettings settings;
         settings.model = fDocument;
-        settings.format = ExportDocument::kFormatTIFF;
+        settings.format = ExportDocument::ExportFormat::kTIFF;
         settings.writer = writer.get();
         settings.resolution = fOutput.scale;
         settings.bitsPerChannel = 8;

@@ -1,15 +1,8 @@
 #include "controller/export/ExportCommand.h"
 
-#include "controller/export/PDFExport.h"
-#include "controller/export/RasterExport.h"
-
-#include "document/file/ProgressDialog.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/dialogs/DialogPresenter.h"
 
-#include "LumRasterFormat/LumRasterFormat.h"
-#include "imaging/adapters/LumRasterFormatIOAdapter.h"
-#include "runtime/files/FileAccess.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PreferenceStore.h"
@@ -45,11 +38,6 @@ UTF8String FirstCharacters(const UTF8String& text, std::size_t count) {
     return UTF8String(text.s.substr(0, i));
 }
 
-struct WriterDisposal {
-    void operator()(LumRasterFormat::IImageWriter* writer) const { LumRasterFormat::DisposeReaderWriter(writer); }
-};
-using WriterHolder = std::unique_ptr<LumRasterFormat::IImageWriter, WriterDisposal>;
-
 std::shared_ptr<DynamicUI::PopUpControl> PopUp(const char* label, std::initializer_list<const char*> choices,
                                                std::uint64_t selection) {
     auto control = std::make_shared<DynamicUI::PopUpControl>();
@@ -71,28 +59,11 @@ double Resolution(const DynamicUI::Dialog& dialog, std::uint64_t index) {
     return control->GetValue();
 }
 
-void CheckRasterFormat(std::int32_t format) {
-    if (format < kFormatTIFF || format > kFormatPSB) throw Formatting::Exception("Unsupported export type");
+void CheckRasterFormat(ExportFormat format) {
+    if (!IsRasterFile(format)) throw Formatting::Exception("Unsupported export type");
 }
 
 }  // namespace
-
-const std::array<ExportFileType, 4>& ExportDocument::ExportFileTypes() {
-    static const std::array<ExportFileType, 4> types = {{
-        {"TIFF File", "*.tif;*.tiff", {".tif", ".tiff"}},
-        {"JPEG File", "*.jpg;*.jpeg", {".jpg", ".jpeg"}},
-        {"PSB (Photoshop)", "*.psb", {".psb", nullptr}},
-        {"PDF", "*.pdf", {".pdf", nullptr}},
-    }};
-    return types;
-}
-
-UTF8String ExportDocument::CompleteExtension(const UTF8String& path, std::int32_t format) {
-    const ExportFileType& type = ExportFileTypes().at(static_cast<std::size_t>(format));
-    for (const char* ending : type.endings)
-        if (ending && File::HasExtension(path, UTF8String(ending))) return path;
-    return UTF8String(path.s + type.endings[0]);
-}
 
 std::shared_ptr<IExportFileDialog> ExportDocument::SetExportFileDialog(std::shared_ptr<IExportFileDialog> dialog) {
     if (!dialog) dialog = std::make_shared<CancellingFileDialog>();
@@ -101,7 +72,7 @@ std::shared_ptr<IExportFileDialog> ExportDocument::SetExportFileDialog(std::shar
     return dialog;
 }
 
-bool ExportDocument::ChooseExportFile(UTF8String& path, std::int32_t& format, const UTF8String& proposedName) {
+bool ExportDocument::ChooseExportFile(UTF8String& path, ExportFormat& format, const UTF8String& proposedName) {
     SaveRequest request;
     request.title = UTF8String("Choose a file name and type to export to");
     for (const ExportFileType& type : ExportFileTypes()) request.types.push_back(&type);
@@ -113,7 +84,7 @@ bool ExportDocument::ChooseExportFile(UTF8String& path, std::int32_t& format, co
         if (!dialog->Show(request)) return false;
         if (request.filterIndex < 1 || request.filterIndex > 4) throw Formatting::Exception("Unsupported export type");
         request.fileName = FirstCharacters(request.fileName, kMaxFileNameCharacters);
-        format = request.filterIndex - 1;
+        format = ExportFileTypes()[static_cast<std::size_t>(request.filterIndex - 1)].format;
         path = CompleteExtension(request.fileName, format);
         if (File::Exist(path) &&
             !CoreUI::AskYesNo(UTF8String("File already exists"),
@@ -125,28 +96,27 @@ bool ExportDocument::ChooseExportFile(UTF8String& path, std::int32_t& format, co
     }
 }
 
-std::shared_ptr<DynamicUI::Dialog> ExportDocument::MakeOptionsDialog(std::int32_t format,
+std::shared_ptr<DynamicUI::Dialog> ExportDocument::MakeOptionsDialog(ExportFormat format,
                                                                      const DocumentOutput::ContentExtent& extent,
                                                                      bool offerZip) {
-    CheckRasterFormat(format);
+    const ExportOptions proposed = ProposedOptions(format, extent);
     auto dialog = std::make_shared<DynamicUI::Dialog>();
-    const std::uint64_t bits = extent.imagesSeen && extent.bitsPerChannel == 16 ? 1 : 0;
     auto resolution = std::make_shared<DynamicUI::UnitizedValueControl>(DynamicUI::UnitizedValueControl::kResolution);
     resolution->SetLabel(UTF8String("Resolution"));
-    resolution->SetValue(extent.imagesSeen ? extent.resolution : 1.0);
-    dialog->AddControl(PopUp("Color space", {"RGB", "Grayscale"}, 0));
-    if (format == kFormatJPEG) {
+    resolution->SetValue(proposed.resolution);
+    dialog->AddControl(PopUp("Color space", {"RGB", "Grayscale"}, proposed.rgb ? 0 : 1));
+    if (format == ExportFormat::kJPEG) {
         dialog->SetTitle(UTF8String("JPEG Export Options"));
         dialog->AddControl(resolution);
         dialog->AddControl(PopUp("Quality", {"Best", "Better", "Good"}, 0));
         return dialog;
     }
-    dialog->SetTitle(UTF8String(format == kFormatTIFF ? "TIFF Export Options"
-                                                      : "Photoshop Large Document Format Export Options"));
-    dialog->AddControl(PopUp("Bits per sample", {"8", "16"}, bits));
-    dialog->AddControl(PopUp("Export alpha channel", {"Yes", "No"}, 0));
+    dialog->SetTitle(UTF8String(format == ExportFormat::kTIFF ? "TIFF Export Options"
+                                                              : "Photoshop Large Document Format Export Options"));
+    dialog->AddControl(PopUp("Bits per sample", {"8", "16"}, proposed.bitsPerChannel == 16 ? 1 : 0));
+    dialog->AddControl(PopUp("Export alpha channel", {"Yes", "No"}, proposed.alpha ? 0 : 1));
     dialog->AddControl(resolution);
-    if (format == kFormatTIFF) {
+    if (format == ExportFormat::kTIFF) {
         auto compression = PopUp("Compression", {"None", "LZW"}, 0);
         if (offerZip) compression->AddChoice(UTF8String("ZIP"));
         dialog->AddControl(compression);
@@ -154,11 +124,11 @@ std::shared_ptr<DynamicUI::Dialog> ExportDocument::MakeOptionsDialog(std::int32_
     return dialog;
 }
 
-ExportDocument::ExportOptions ExportDocument::ReadOptions(std::int32_t format, const DynamicUI::Dialog& dialog) {
+ExportDocument::ExportOptions ExportDocument::ReadOptions(ExportFormat format, const DynamicUI::Dialog& dialog) {
     CheckRasterFormat(format);
     ExportOptions options;
-    const bool rgb = Selection(dialog, 0) == 0;
-    if (format == kFormatJPEG) {
+    options.rgb = Selection(dialog, 0) == 0;
+    if (format == ExportFormat::kJPEG) {
         options.resolution = Resolution(dialog, 1);
         static constexpr std::uint32_t kQualities[] = {100, 80, 60};
         const std::uint64_t quality = Selection(dialog, 2);
@@ -168,71 +138,23 @@ ExportDocument::ExportOptions ExportDocument::ReadOptions(std::int32_t format, c
         options.bitsPerChannel = Selection(dialog, 1) == 1 ? 16 : 8;
         options.alpha = Selection(dialog, 2) == 0;
         options.resolution = Resolution(dialog, 3);
-        if (format == kFormatTIFF) options.tiffCompression = static_cast<std::int32_t>(Selection(dialog, 4));
+        if (format == ExportFormat::kTIFF) options.tiffCompression = static_cast<std::int32_t>(Selection(dialog, 4));
     }
-    options.channels = (rgb ? 3 : 1) + (options.alpha ? 1 : 0);
     return options;
 }
 
 void ExportDocument::RunExport(const std::shared_ptr<Model>& model,
                                const std::vector<std::shared_ptr<ModelObject>>& pageItems, const UTF8String& proposedName) {
     UTF8String path;
-    std::int32_t format = 0;
-    if (!ChooseExportFile(path, format, proposedName)) return;
-
-    if (format == kFormatPDF) {
-        ExportAsPDFThread thread(PDFExportSettings{model, pageItems, path, false});
-        ProgressDialog::RunThread(thread, true);
-        if (!thread.IsFinished()) {
-            try {
-                if (File::Exist(path)) File::Delete(path);
-            } catch (...) {
-                // A file that cannot be deleted stays; the failure was already reported.
-            }
-        }
-        return;
+    ExportRequest request;
+    if (!ChooseExportFile(path, request.format, proposedName)) return;
+    if (request.format != ExportFormat::kPDF) {
+        CheckRasterFormat(request.format);
+        const DocumentOutput::Collected collected = DocumentOutput::Collect(model, pageItems);
+        const std::shared_ptr<DynamicUI::Dialog> dialog = MakeOptionsDialog(
+            request.format, collected.extent, SpecialSettings::GetBool("export/offer_tiff_zip", false));
+        if (!DynamicUI::RunDialog(dialog)) return;
+        request.options = ReadOptions(request.format, *dialog);
     }
-
-    CheckRasterFormat(format);
-    const DocumentOutput::Collected collected = DocumentOutput::Collect(model, pageItems);
-    const std::shared_ptr<DynamicUI::Dialog> dialog =
-        MakeOptionsDialog(format, collected.extent, SpecialSettings::GetBool("export/offer_tiff_zip", false));
-    if (!DynamicUI::RunDialog(dialog)) return;
-    const ExportOptions options = ReadOptions(format, *dialog);
-
-    std::shared_ptr<File::IFileAccess> file = File::Open(path, File::kCreate);
-    auto adapter = std::make_shared<LumRasterFormatIOAdapter>(file);
-    file.reset();
-    WriterHolder writer;
-    if (format == kFormatTIFF) {
-        LumRasterFormat::ITIFFWriter* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
-        writer.reset(tiff);
-        if (!tiff) throw Formatting::Exception("Unable to create image writer");
-        if (!tiff->SetCompression(options.tiffCompression)) throw Formatting::Exception("Unsupported image compression type");
-    } else if (format == kFormatJPEG) {
-        LumRasterFormat::IJPEGWriter* jpeg = LumRasterFormat::JPEGWriterFactory(adapter.get());
-        writer.reset(jpeg);
-        if (!jpeg) throw Formatting::Exception("Unable to create image writer");
-        if (!jpeg->SetQuality(options.jpegQuality)) throw Formatting::Exception("Unsupported image quality");
-    } else {
-        writer.reset(LumRasterFormat::PhotoshopWriterFactory(adapter.get()));
-        if (!writer) throw Formatting::Exception("Unable to create image writer");
-    }
-
-    RasterExportSettings settings;
-    settings.model = model;
-    settings.pageItems = pageItems;
-    settings.format = format;
-    settings.writer = writer.get();
-    settings.resolution = options.resolution;
-    settings.bitsPerChannel = options.bitsPerChannel;
-    settings.channels = options.channels;
-    settings.alpha = options.alpha;
-    ExportAsRasterThread thread(settings);
-    ProgressDialog::RunThread(thread, true);
-    if (!thread.IsFinished()) {
-        writer.reset();
-        adapter.reset();
-        File::Delete(path);
-    }
+    ExportToFile(model, pageItems, path, request);
 }

@@ -1,5 +1,7 @@
 #include "controller/export/PDFExport.h"
 
+#include "controller/export/ExportFile.h"
+
 #include "graphics/fonts/Fonts.h"
 #include "graphics/pdf/PDFGraphicsPort.h"
 #include "graphics/rasterize/DisplayListUtils.h"
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 
 UTF8String ExportDocument::CreatorText() {
@@ -88,6 +92,59 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
 
 namespace {
 
+// The PDF library's output as a stream into an export's file. A failed write makes the stream bad
+// and is kept by the file, which refuses to be committed then; nothing is thrown through the
+// library.
+class FileStreamBuffer final : public std::streambuf {
+public:
+    explicit FileStreamBuffer(std::shared_ptr<File::IFileAccess> file) : fFile(std::move(file)), fBuffer(kBytes) {
+        setp(fBuffer.data(), fBuffer.data() + fBuffer.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::out) || !Drain()) return pos_type(off_type(-1));
+        try {
+            const std::int32_t origin = way == std::ios_base::beg   ? File::kSeekBegin
+                                        : way == std::ios_base::end ? File::kSeekEnd
+                                                                    : File::kSeekCurrent;
+            fFile->SetPointer(origin, offset);
+            return pos_type(off_type(fFile->GetPointer()));
+        } catch (const std::exception&) {
+            return pos_type(off_type(-1));
+        }
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{1} << 16;
+
+    bool Drain() {
+        const auto count = static_cast<std::uint64_t>(pptr() - pbase());
+        setp(fBuffer.data(), fBuffer.data() + fBuffer.size());
+        if (count == 0) return true;
+        try {
+            fFile->Write(fBuffer.data(), count);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    std::shared_ptr<File::IFileAccess> fFile;
+    std::vector<char> fBuffer;
+};
+
 // "PDF error: " and the library's own account of what failed.
 Formatting::Exception PdfFailure(const PoDoFo::PdfError& error) {
     const PoDoFo::TDequeErrorInfo& stack = error.GetCallstack();
@@ -100,8 +157,13 @@ Formatting::Exception PdfFailure(const PoDoFo::PdfError& error) {
 }  // namespace
 
 void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
-    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
-    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
+    const DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
+    WritePDF(collected.entries, DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent), s.outputPath,
+             s.reportProgress);
+}
+
+void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries, const Rect2& area,
+                              const UTF8String& outputPath, bool reportProgress) {
     const double w = area.x1 - area.x0, h = area.y1 - area.y0;
     if (!(w > 0 && h > 0)) throw Formatting::Exception("The export area is empty");
     const GraphicsMatrix pageTransform = GraphicsMatrix::FromRects(area, Rect2(0, h, w, 0));
@@ -110,11 +172,16 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
     const UTF8String defaultName = Fonts::GetDefaultFontName();
     const UTF8String fontPath = Fonts::LookupFont(Fonts::GetPostScriptName(defaultName));
 
+    // The file replaces the one at the path only once it is whole. Made before the library's
+    // error handling: a file that cannot be made is the file system's error, as for raster files.
+    ExportFile file(outputPath);
+    FileStreamBuffer buffer(file.Access());
+    std::ostream stream(&buffer);
     // The font cache outlives the document: the document reads the faces until it is closed.
     CachedPDFFontMap fontCache;
     try {
-        PoDoFo::PdfStreamedDocument document(s.outputPath.s.c_str(), PoDoFo::ePdfVersion_1_4, nullptr,
-                                             PoDoFo::ePdfWriteMode_Clean);
+        PoDoFo::PdfOutputDevice device(&stream);
+        PoDoFo::PdfStreamedDocument document(&device, PoDoFo::ePdfVersion_1_4, nullptr, PoDoFo::ePdfWriteMode_Clean);
         UsableFontsOfDocument releaseFonts(&document);
         const PoDoFo::PdfString creator(CreatorText().s.c_str());
         document.GetInfo()->SetCreator(creator);
@@ -126,9 +193,9 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
         PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfRect(0, 0, w, h));
         painter->SetPage(page);
 
-        Progress::Level exporting(0, std::max<std::size_t>(collected.entries.size(), 1), UTF8String("Exporting"));
-        for (std::size_t i = 0; i < collected.entries.size(); ++i) {
-            const DocumentOutput::Entry& entry = collected.entries[i];
+        Progress::Level exporting(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const DocumentOutput::Entry& entry = entries[i];
             if (entry.displayList)
                 DrawDisplayListToPDF(&document, painter, defaultFont, &fontCache, *entry.displayList, entry.rect,
                                      pageTransform);
@@ -137,14 +204,18 @@ void ExportDocument::ExportAsPDF(const PDFExportSettings& s) {
             else
                 continue;
             Progress::SetCurrent(double(i), double(i));
+            // A full disk ends the export here rather than after the last entry.
+            file.ThrowIfWriteFailed();
         }
         std::unique_ptr<Progress::Level> writing;
-        if (s.reportProgress) writing = std::make_unique<Progress::Level>(0, 1, UTF8String("Writing PDF file"));
+        if (reportProgress) writing = std::make_unique<Progress::Level>(0, 1, UTF8String("Writing PDF file"));
         painter->FinishPage();
         document.Close();
     } catch (const PoDoFo::PdfError& error) {
         throw PdfFailure(error);
     }
+    stream.flush();
+    file.Commit();
 }
 
 ExportDocument::ExportAsPDFThread::~ExportAsPDFThread() {

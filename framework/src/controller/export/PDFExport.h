@@ -30,10 +30,17 @@ struct PDFExportSettings {
 // The text of the Creator and Producer entries: "Lumora 3 Version <version> <platform>".
 UTF8String CreatorText();
 
-// The whole export on the calling thread. PDF library errors (also a file that cannot be made)
-// become Formatting::Exception "PDF error: ^1" with the first call-stack entry's information, or
-// the error code when there is none; errors of the ports and of playback pass through.
+// The whole export on the calling thread, into the output path as an export file (ExportFile.h):
+// the file there is replaced only by a complete one. PDF library errors become
+// Formatting::Exception "PDF error: ^1" with the first call-stack entry's information, or the
+// error code when there is none; a file that cannot be made or written is the export file's
+// Formatting::Exception naming it; errors of the ports and of playback pass through.
 void ExportAsPDF(const PDFExportSettings& settings);
+// ExportAsPDF after the collection: the entries drawn on a page of the export area into the file
+// at `outputPath`, with the errors of ExportAsPDF ("The export area is empty" for an area
+// without width or height).
+void WritePDF(const std::vector<DocumentOutput::Entry>& entries, const Rect2& area, const UTF8String& outputPath,
+              bool reportProgress);
 
 class ExportAsPDFThread final : public thread_base {
 public:

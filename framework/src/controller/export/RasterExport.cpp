@@ -54,12 +54,12 @@ UTF8String ExceedingGigabytesText(double gigabytes) {
 }
 
 void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32_t height) {
-    if (width > kMaxSidePixels && s.format != kFormatPSB)
+    if (width > kMaxSidePixels && s.format != ExportFormat::kPSB)
         throw Formatting::Exception(UTF8String("The result image would be ^1 pixels wide, which exceeds the TIFF/JPEG "
                                                "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
                                                "does not have this limit."),
                                     Formatting::UnsignedToString(width));
-    if (height > kMaxSidePixels && s.format != kFormatPSB)
+    if (height > kMaxSidePixels && s.format != ExportFormat::kPSB)
         throw Formatting::Exception(UTF8String("The result image would be ^1 pixels high, which exceeds the TIFF/JPEG "
                                                "supported maximum of 30,000 pixels.  Try Photoshop PSB export, which "
                                                "does not have this limit."),
@@ -67,7 +67,7 @@ void CheckLimits(const RasterExportSettings& s, std::uint32_t width, std::uint32
     const std::uint64_t bytes =
         (std::uint64_t(height) * s.channels * std::uint64_t(width) * s.bitsPerChannel) >> 3;
     const double gigabytes = double(bytes) / double(1u << 30);
-    if (gigabytes > kMaxTIFFGigabytes && s.format == kFormatTIFF)
+    if (gigabytes > kMaxTIFFGigabytes && s.format == ExportFormat::kTIFF)
         throw Formatting::Exception(UTF8String("The result image would be ^1 gigabytes, which exceeds the currently "
                                                "supported TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, "
                                                "which does not have this limit."),
@@ -92,16 +92,72 @@ std::shared_ptr<ITiledImage> Rasterize(const std::shared_ptr<AnchoredDisplayList
 
 }  // namespace
 
-void ExportDocument::ExportAsRaster(const RasterExportSettings& s, std::pair<std::uint32_t, std::uint32_t>* size) {
-    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
-    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
-    const std::uint32_t width = PixelsUp(s.resolution * (area.x1 - area.x0));
-    const std::uint32_t height = PixelsUp(s.resolution * (area.y1 - area.y0));
-    if (size) *size = {width, height};
+ExportDocument::RasterPage::RasterPage(std::vector<DocumentOutput::Entry> entries, const Rect2& area, double resolution)
+    : fEntries(std::move(entries)), fArea(area), fResolution(resolution),
+      fWidth(PixelsUp(resolution * (area.x1 - area.x0))), fHeight(PixelsUp(resolution * (area.y1 - area.y0))) {}
+
+void ExportDocument::RasterPage::Prepare(bool reportProgress) {
+    if (fPrepared) return;
+    const double r = fResolution;
+    // The size each entry's layer must have, and whether it has it already.
+    struct Target {
+        std::int64_t p, q;
+        bool ready;
+    };
+    std::vector<Target> targets;
+    std::uint32_t toPrepare = 0;
+    for (const DocumentOutput::Entry& entry : fEntries) {
+        const std::int64_t p = RoundPixels(r * ((entry.rect.x1 - fArea.x0) - (entry.rect.x0 - fArea.x0)));
+        const std::int64_t q = RoundPixels(r * ((entry.rect.y1 - fArea.y0) - (entry.rect.y0 - fArea.y0)));
+        const bool ready = entry.image && entry.image->Width() == p && entry.image->Height() == q;
+        targets.push_back({p, q, ready});
+        if (!ready && (entry.image || entry.displayList)) ++toPrepare;
+    }
+    std::vector<Layer> layers;
+    {
+        std::unique_ptr<Progress::Level> preparing;
+        if (reportProgress) preparing = std::make_unique<Progress::Level>(0, std::max<std::uint32_t>(toPrepare, 1), UTF8String());
+        std::uint32_t prepared = 0;
+        for (std::size_t i = 0; i < fEntries.size(); ++i) {
+            const DocumentOutput::Entry& entry = fEntries[i];
+            const Target& t = targets[i];
+            if (!entry.image && !entry.displayList) continue;
+            // A layer without pixels at this resolution (a hairline item) adds nothing.
+            if (t.p <= 0 || t.q <= 0) continue;
+            std::shared_ptr<ITiledImage> image = entry.image;
+            if (!t.ready) {
+                if (reportProgress) Progress::SetCurrent(prepared, prepared + 1);
+                const bool draw = static_cast<bool>(entry.displayList);
+                std::unique_ptr<Progress::Level> step;
+                if (reportProgress)
+                    step = std::make_unique<Progress::Level>(
+                        0, 1, UTF8String(draw ? "Rasterizing vectors for export" : "Resampling image for export"));
+                const auto p = static_cast<std::uint32_t>(t.p), q = static_cast<std::uint32_t>(t.q);
+                if (draw) image = Rasterize(entry.displayList, p, q);
+                else image = TiledImageUtils::ResampleTiledImage(MakeTiledImageFactory(), entry.image, p, q, reportProgress);
+                ++prepared;
+            }
+            const auto x = static_cast<std::int32_t>(RoundPixels((entry.rect.x0 - fArea.x0) * r));
+            const auto y = static_cast<std::int32_t>(RoundPixels(r * (entry.rect.y0 - fArea.y0)));
+            layers.push_back(Layer{x, y, std::move(image)});
+        }
+    }
+    fLayers = std::move(layers);
+    fPrepared = true;
+    // The page's hold on the page items' images ends here; the layers keep what they need.
+    fEntries.clear();
+}
+
+void ExportDocument::RasterPage::AddLayersTo(RowCompositor& compositor) const {
+    for (const Layer& layer : fLayers) compositor.AddLayer(layer.x, layer.y, layer.image);
+}
+
+void ExportDocument::WriteRaster(RasterPage& page, const RasterExportSettings& s) {
+    const std::uint32_t width = page.Width(), height = page.Height();
     CheckLimits(s, width, height);
     if (!s.writer) throw Formatting::Exception("Unable to create image writer");
 
-    const double perCentimetre = s.resolution * 72 / 2.54;
+    const double perCentimetre = page.Resolution() * 72 / 2.54;
     if (!s.writer->SetResolution(perCentimetre, perCentimetre, LumRasterFormat::kPixelsPerCentimetre))
         throw Formatting::Exception("The image writer does not support the selected resolution");
     const LumRasterFormat::ColorSpace space = s.channels >= 3 ? LumRasterFormat::kRGBSpace : LumRasterFormat::kGrayscaleSpace;
@@ -117,52 +173,18 @@ void ExportDocument::ExportAsRaster(const RasterExportSettings& s, std::pair<std
         outer = std::make_unique<Progress::Level>(0, 2, UTF8String("Exporting"));
         Progress::SetCurrent(0, 1);
     }
-    // The size each entry's layer must have, and whether it has it already.
-    struct Target {
-        std::int64_t p, q;
-        bool ready;
-    };
-    std::vector<Target> targets;
-    std::uint32_t toPrepare = 0;
-    for (const DocumentOutput::Entry& entry : collected.entries) {
-        const std::int64_t p = RoundPixels(s.resolution * ((entry.rect.x1 - area.x0) - (entry.rect.x0 - area.x0)));
-        const std::int64_t q = RoundPixels(s.resolution * ((entry.rect.y1 - area.y0) - (entry.rect.y0 - area.y0)));
-        const bool ready = entry.image && entry.image->Width() == p && entry.image->Height() == q;
-        targets.push_back({p, q, ready});
-        if (!ready && (entry.image || entry.displayList)) ++toPrepare;
-    }
-    {
-        std::unique_ptr<Progress::Level> preparing;
-        if (s.reportProgress) preparing = std::make_unique<Progress::Level>(0, std::max<std::uint32_t>(toPrepare, 1), UTF8String());
-        std::uint32_t prepared = 0;
-        for (std::size_t i = 0; i < collected.entries.size(); ++i) {
-            const DocumentOutput::Entry& entry = collected.entries[i];
-            const Target& t = targets[i];
-            if (!entry.image && !entry.displayList) continue;
-            // A layer without pixels at this resolution (a hairline item) adds nothing.
-            if (t.p <= 0 || t.q <= 0) continue;
-            std::shared_ptr<ITiledImage> image = entry.image;
-            if (!t.ready) {
-                if (s.reportProgress) Progress::SetCurrent(prepared, prepared + 1);
-                const bool draw = static_cast<bool>(entry.displayList);
-                std::unique_ptr<Progress::Level> step;
-                if (s.reportProgress)
-                    step = std::make_unique<Progress::Level>(
-                        0, 1, UTF8String(draw ? "Rasterizing vectors for export" : "Resampling image for export"));
-                const auto p = static_cast<std::uint32_t>(t.p), q = static_cast<std::uint32_t>(t.q);
-                if (draw) image = Rasterize(entry.displayList, p, q);
-                else image = TiledImageUtils::ResampleTiledImage(MakeTiledImageFactory(), entry.image, p, q, s.reportProgress);
-                ++prepared;
-            }
-            const auto x = static_cast<std::int32_t>(RoundPixels((entry.rect.x0 - area.x0) * s.resolution));
-            const auto y = static_cast<std::int32_t>(RoundPixels(s.resolution * (entry.rect.y0 - area.y0)));
-            compositor.AddLayer(x, y, std::move(image));
-        }
-    }
-    // The run's hold on the page items' images ends here; the layers keep what they need.
-    collected.entries.clear();
+    page.Prepare(s.reportProgress);
+    page.AddLayersTo(compositor);
     if (s.reportProgress) Progress::SetCurrent(1, 2);
     compositor.WriteRows(s.reportProgress);
+}
+
+void ExportDocument::ExportAsRaster(const RasterExportSettings& s, std::pair<std::uint32_t, std::uint32_t>* size) {
+    DocumentOutput::Collected collected = DocumentOutput::Collect(s.model, s.pageItems);
+    const Rect2 area = DocumentOutput::ExportArea(s.model, s.pageItems, collected.extent);
+    RasterPage page(std::move(collected.entries), area, s.resolution);
+    if (size) *size = {page.Width(), page.Height()};
+    WriteRaster(page, s);
 }
 
 ExportDocument::ExportAsRasterThread::~ExportAsRasterThread() {

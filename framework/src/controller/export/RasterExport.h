@@ -7,6 +7,7 @@
 // Lengths are points, resolutions pixels per point.
 
 #include "controller/export/DocumentOutput.h"
+#include "controller/export/ExportFormat.h"
 
 #include "tiles/image/SwappedTiledImage.h"
 
@@ -27,10 +28,6 @@ UTF8String UnsignedToString(std::uint32_t value);
 
 namespace ExportDocument {
 
-// Output formats; other values (the page image of printing) have no file format.
-constexpr std::int32_t kFormatTIFF = 0;
-constexpr std::int32_t kFormatJPEG = 1;
-constexpr std::int32_t kFormatPSB = 2;
 // TIFF and JPEG are held to this many pixels a side; a TIFF also to 1.99 GiB of samples.
 constexpr std::uint32_t kMaxSidePixels = 30000;
 constexpr double kMaxTIFFGigabytes = 1.99;
@@ -38,7 +35,7 @@ constexpr double kMaxTIFFGigabytes = 1.99;
 struct RasterExportSettings {
     std::shared_ptr<Model> model;
     std::vector<std::shared_ptr<ModelObject>> pageItems;  // empty: the whole page
-    std::int32_t format = kFormatTIFF;
+    ExportFormat format = ExportFormat::kTIFF;  // TIFF, JPEG, PSB or the printing target
     // Not owned: its creator sets its compression or quality before and disposes of it after.
     LumRasterFormat::IImageWriter* writer = nullptr;
     double resolution = 1;             // pixels per point
@@ -113,5 +110,47 @@ private:
     std::vector<Layer> fLayers;
     LumRasterFormat::IImageWriter* fWriter;
 };
+
+// The layers of collected entries at one resolution over an export area, made once for every
+// raster output of that resolution.
+class RasterPage {
+public:
+    // The page's pixel size is the resolution times the area's width and height, each rounded up
+    // (a whole product stays). Errors: "The export area is empty" for a side without pixels (or
+    // NaN), "The result image would be too large" for one beyond 32 bits.
+    RasterPage(std::vector<DocumentOutput::Entry> entries, const Rect2& area, double resolution);
+
+    std::uint32_t Width() const noexcept { return fWidth; }
+    std::uint32_t Height() const noexcept { return fHeight; }
+    double Resolution() const noexcept { return fResolution; }
+
+    // Brings each entry's layer to the resolution, the first time it is asked: an image of the
+    // layer's pixel size as it is, otherwise the recording drawn again at that size or, without
+    // one, the image resampled; then lets go of the entries. Progress as the raster export
+    // reports it. Errors: "The result image would be too large" for a layer beyond 32 bits,
+    // "Unsupported image attributes", those of the tile engine and the rasteriser, and
+    // cancel_exception; after one, the next call starts again.
+    void Prepare(bool reportProgress);
+    // Adds the prepared layers in entry order (later ones lie over earlier ones).
+    void AddLayersTo(RowCompositor& compositor) const;
+
+private:
+    struct Layer {
+        std::int32_t x, y;
+        std::shared_ptr<ITiledImage> image;
+    };
+
+    std::vector<DocumentOutput::Entry> fEntries;
+    Rect2 fArea;
+    double fResolution;
+    std::uint32_t fWidth, fHeight;
+    bool fPrepared = false;
+    std::vector<Layer> fLayers;
+};
+
+// ExportAsRaster after the collection: the limits, the writer's set-up, the page's preparation
+// and the rows, with the errors of ExportAsRaster. The settings' model and page items are not
+// read, and their resolution is the page's.
+void WriteRaster(RasterPage& page, const RasterExportSettings& settings);
 
 }  // namespace ExportDocument

@@ -18,11 +18,8 @@
 #include "platform/FileSystem.h"
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -175,8 +172,6 @@ TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
 // Each round orders a saving child to begin, lets one save complete (which also times a save), and
 // kills the child at a random moment within the next save's time. The next child starts while
 // the file of a kill is reopened and checked, and waits for its order.
@@ -198,30 +193,12 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     int gotTheNewOne = 0;
     constexpr int kKills = 200;
     for (int kill = 0; kill < kKills; ++kill) {
-        const auto [child, reports, orders] = std::exchange(ready, OrderedChild{});
-        ASSERT_GT(child, 0);
-        const bool ordered = SendOrder(orders, last + 1);
-        ::close(orders);
-        const auto limit = Clock::now() + std::chrono::seconds(120);
-        std::uint32_t number = 0;
-        const bool saved = ordered && NextReport(reports, number, limit);
-        const auto begun = Clock::now();
-        if (saved) last = number;
-        std::uint32_t next = 0;
-        Clock::duration saveTime = std::chrono::milliseconds(50);
-        if (kill % 4 == 0 && NextReport(reports, next, limit)) {
-            last = next;
-            saveTime = Clock::now() - begun;
-        }
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::uniform_int_distribution<long long>(
-            0, std::chrono::duration_cast<std::chrono::nanoseconds>(saveTime).count())(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(saved) << "kill " << kill << ": the child saved nothing within two minutes";
-        ASSERT_TRUE(WIFSIGNALED(status));
-        while (::read(reports, &number, sizeof number) == sizeof number) last = number;
-        ::close(reports);
+        const OrderedChild child = std::exchange(ready, OrderedChild{});
+        ASSERT_GT(child.pid, 0);
+        const KillRound round = KillDuringWork(child, last, kill % 4 == 0, std::chrono::milliseconds(50), random);
+        ASSERT_TRUE(round.reported) << "kill " << kill << ": the child saved nothing within two minutes";
+        ASSERT_TRUE(round.signalled) << "kill " << kill;
+        last = round.last;
         if (kill + 1 < kKills) ready = startChild();
 
         oldOrTemporaryBeforeOpening += folder.Names().size() > 1;

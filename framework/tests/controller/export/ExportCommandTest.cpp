@@ -20,11 +20,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
 
 using namespace ExportTest;
+using ExportDocument::ExportFormat;
 using ExportDocument::ExportOptions;
 
 // The Save dialog as a user answers it: queued answers, each a typed name and a type index
@@ -96,14 +98,27 @@ protected:
 TEST(ExportFileTypes, ExtensionsAreCompletedUnlessTheNameEndsInOneOfTheType) {
     const struct {
         const char* name;
-        std::int32_t format;
+        ExportFormat format;
         const char* completed;
     } cases[] = {
-        {"map", 0, "map.tif"},         {"map.TIFF", 0, "map.TIFF"},   {"map.tif", 1, "map.tif.jpg"},
-        {"map.Jpeg", 1, "map.Jpeg"},   {"map.jpg", 1, "map.jpg"},     {"map.psd", 2, "map.psd.psb"},
-        {"map.PSB", 2, "map.PSB"},     {"map", 3, "map.pdf"},         {"a.b/map.pdf", 3, "a.b/map.pdf"},
+        {"map", ExportFormat::kTIFF, "map.tif"},        {"map.TIFF", ExportFormat::kTIFF, "map.TIFF"},
+        {"map.tif", ExportFormat::kJPEG, "map.tif.jpg"}, {"map.Jpeg", ExportFormat::kJPEG, "map.Jpeg"},
+        {"map.jpg", ExportFormat::kJPEG, "map.jpg"},    {"map.psd", ExportFormat::kPSB, "map.psd.psb"},
+        {"map.PSB", ExportFormat::kPSB, "map.PSB"},     {"map", ExportFormat::kPDF, "map.pdf"},
+        {"a.b/map.pdf", ExportFormat::kPDF, "a.b/map.pdf"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExportDocument::CompleteExtension(UTF8String(c.name), c.format).s, c.completed);
+    // Read the other way: the format a name's ending names, if any.
+    const struct {
+        const char* name;
+        std::optional<ExportFormat> format;
+    } named[] = {
+        {"a/map.TIF", ExportFormat::kTIFF}, {"map.tiff", ExportFormat::kTIFF}, {"map.jpeg", ExportFormat::kJPEG},
+        {"map.JPG", ExportFormat::kJPEG},   {"map.psb", ExportFormat::kPSB},   {"map.pdf", ExportFormat::kPDF},
+        {"map.psd", std::nullopt},          {"map.xyz", std::nullopt},         {"map", std::nullopt},
+        {"pdf", std::nullopt},              {"map.pdf/", std::nullopt},
+    };
+    for (const auto& c : named) EXPECT_EQ(ExportDocument::FormatOfPath(UTF8String(c.name)), c.format) << c.name;
     const auto& types = ExportDocument::ExportFileTypes();
     EXPECT_STREQ(types[0].label, "TIFF File");
     EXPECT_STREQ(types[1].patterns, "*.jpg;*.jpeg");
@@ -113,13 +128,13 @@ TEST(ExportFileTypes, ExtensionsAreCompletedUnlessTheNameEndsInOneOfTheType) {
 
 TEST_F(ExportCommandTest, TheSaveDialogOpensOnTheTypeLastChosen) {
     UTF8String path;
-    std::int32_t format = -1;
+    ExportFormat format = ExportFormat::kPrinting;
     saveDialog->answers = {{TempPath("first"), 4}, {TempPath("second"), 2}, {"", 0}};
     ASSERT_TRUE(ExportDocument::ChooseExportFile(path, format, UTF8String("Proposed")));
     EXPECT_EQ(path.s, TempPath("first") + ".pdf");
-    EXPECT_EQ(format, 3);
+    EXPECT_EQ(format, ExportFormat::kPDF);
     ASSERT_TRUE(ExportDocument::ChooseExportFile(path, format, UTF8String("Proposed")));
-    EXPECT_EQ(format, 1);
+    EXPECT_EQ(format, ExportFormat::kJPEG);
     EXPECT_FALSE(ExportDocument::ChooseExportFile(path, format, UTF8String("Proposed")));
     ASSERT_EQ(saveDialog->asked.size(), 3u);
     EXPECT_EQ(saveDialog->asked[0].filterIndex, 1);  // nothing stored: "TIFF File"
@@ -142,7 +157,7 @@ TEST_F(ExportCommandTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
     const std::string existing = TempPath("old.tif");
     std::ofstream(existing) << "keep";
     UTF8String path;
-    std::int32_t format = -1;
+    ExportFormat format = ExportFormat::kPrinting;
     saveDialog->answers = {{TempPath("old"), 1}, {TempPath("new"), 2}};
     ASSERT_TRUE(ExportDocument::ChooseExportFile(path, format, UTF8String("x")));
     EXPECT_EQ(path.s, TempPath("new") + ".jpg");
@@ -165,7 +180,7 @@ TEST_F(ExportCommandTest, LongProposedNamesAreCutToTheDialogsBuffer) {
     std::string name;
     for (int i = 0; i < 300; ++i) name += "\xC3\xA9";  // 300 characters, 600 bytes
     UTF8String path;
-    std::int32_t format;
+    ExportFormat format;
     ExportDocument::ChooseExportFile(path, format, UTF8String(name));
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_EQ(saveDialog->asked[0].fileName.s, name.substr(0, 2 * 259));
@@ -192,7 +207,7 @@ TEST(ExportOptionDialogs, ControlsAndInitialChoicesFollowTheContent) {
     deep.bitsPerChannel = 16;
     deep.resolution = 300.0 / 72;
 
-    auto tiff = ExportDocument::MakeOptionsDialog(0, deep, false);
+    auto tiff = ExportDocument::MakeOptionsDialog(ExportFormat::kTIFF, deep, false);
     EXPECT_EQ(tiff->GetTitle().s, "TIFF Export Options");
     EXPECT_EQ(Labels(*tiff), (std::vector<std::string>{"Color space", "Bits per sample", "Export alpha channel",
                                                        "Resolution", "Compression"}));
@@ -205,39 +220,41 @@ TEST(ExportOptionDialogs, ControlsAndInitialChoicesFollowTheContent) {
     EXPECT_EQ(resolution->GetUnitKind(), DynamicUI::UnitizedValueControl::kResolution);
     EXPECT_DOUBLE_EQ(resolution->GetValue(), 300.0 / 72);
 
-    auto plain = ExportDocument::MakeOptionsDialog(0, none, true);
+    auto plain = ExportDocument::MakeOptionsDialog(ExportFormat::kTIFF, none, true);
     EXPECT_EQ(Choices(*plain, 1), (std::vector<std::string>{"8", "16", "selected 0"}));
     EXPECT_EQ(Choices(*plain, 4), (std::vector<std::string>{"None", "LZW", "ZIP", "selected 0"}));
     EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<DynamicUI::UnitizedValueControl>(plain->GetControl(3))->GetValue(), 1.0);
 
-    auto jpeg = ExportDocument::MakeOptionsDialog(1, deep, true);
+    auto jpeg = ExportDocument::MakeOptionsDialog(ExportFormat::kJPEG, deep, true);
     EXPECT_EQ(jpeg->GetTitle().s, "JPEG Export Options");
     EXPECT_EQ(Labels(*jpeg), (std::vector<std::string>{"Color space", "Resolution", "Quality"}));
     EXPECT_EQ(Choices(*jpeg, 2), (std::vector<std::string>{"Best", "Better", "Good", "selected 0"}));
 
-    auto psb = ExportDocument::MakeOptionsDialog(2, deep, true);
+    auto psb = ExportDocument::MakeOptionsDialog(ExportFormat::kPSB, deep, true);
     EXPECT_EQ(psb->GetTitle().s, "Photoshop Large Document Format Export Options");
     EXPECT_EQ(Labels(*psb), (std::vector<std::string>{"Color space", "Bits per sample", "Export alpha channel", "Resolution"}));
 
-    EXPECT_EQ(TextOf([&] { ExportDocument::MakeOptionsDialog(3, none, false); }), "Unsupported export type");
+    EXPECT_EQ(TextOf([&] { ExportDocument::MakeOptionsDialog(ExportFormat::kPDF, none, false); }), "Unsupported export type");
 }
 
 TEST(ExportOptionDialogs, AnswersBecomeSettings) {
     struct Case {
-        std::int32_t format;
+        ExportFormat format;
         std::vector<std::uint64_t> selections;  // per pop-up, in control order
         double resolution;
-        ExportOptions expected;
+        std::uint32_t channels;
+        ExportOptions expected;  // rgb, alpha, bits, resolution, compression, quality
     };
+    const ExportFormat tiff = ExportFormat::kTIFF, jpeg = ExportFormat::kJPEG, psb = ExportFormat::kPSB;
     const Case cases[] = {
-        {0, {0, 1, 0, 1}, 2, {16, 4, true, 2, 1, 100}},
-        {0, {1, 0, 1, 2}, 3, {8, 1, false, 3, 2, 100}},
-        {0, {1, 1, 0, 0}, 1, {16, 2, true, 1, 0, 100}},
-        {1, {0, 2}, 1.5, {8, 3, false, 1.5, 0, 60}},
-        {1, {1, 1}, 1, {8, 1, false, 1, 0, 80}},
-        {1, {0, 0}, 1, {8, 3, false, 1, 0, 100}},
-        {2, {1, 0, 0}, 4, {8, 2, true, 4, 0, 100}},
-        {2, {0, 1, 1}, 4, {16, 3, false, 4, 0, 100}},
+        {tiff, {0, 1, 0, 1}, 2, 4, {true, true, 16, 2, 1, 100}},
+        {tiff, {1, 0, 1, 2}, 3, 1, {false, false, 8, 3, 2, 100}},
+        {tiff, {1, 1, 0, 0}, 1, 2, {false, true, 16, 1, 0, 100}},
+        {jpeg, {0, 2}, 1.5, 3, {true, false, 8, 1.5, 0, 60}},
+        {jpeg, {1, 1}, 1, 1, {false, false, 8, 1, 0, 80}},
+        {jpeg, {0, 0}, 1, 3, {true, false, 8, 1, 0, 100}},
+        {psb, {1, 0, 0}, 4, 2, {false, true, 8, 4, 0, 100}},
+        {psb, {0, 1, 1}, 4, 3, {true, false, 16, 4, 0, 100}},
     };
     for (const Case& c : cases) {
         auto dialog = ExportDocument::MakeOptionsDialog(c.format, DocumentOutput::ContentExtent(), true);
@@ -248,12 +265,14 @@ TEST(ExportOptionDialogs, AnswersBecomeSettings) {
             else std::dynamic_pointer_cast<DynamicUI::UnitizedValueControl>(control)->SetValue(c.resolution);
         }
         const ExportOptions o = ExportDocument::ReadOptions(c.format, *dialog);
-        EXPECT_EQ(o.bitsPerChannel, c.expected.bitsPerChannel) << c.format;
-        EXPECT_EQ(o.channels, c.expected.channels) << c.format;
-        EXPECT_EQ(o.alpha, c.expected.alpha) << c.format;
-        EXPECT_EQ(o.resolution, c.expected.resolution) << c.format;
-        EXPECT_EQ(o.tiffCompression, c.expected.tiffCompression) << c.format;
-        EXPECT_EQ(o.jpegQuality, c.expected.jpegQuality) << c.format;
+        SCOPED_TRACE(static_cast<int>(c.format));
+        EXPECT_EQ(o.rgb, c.expected.rgb);
+        EXPECT_EQ(o.alpha, c.expected.alpha);
+        EXPECT_EQ(o.Channels(), c.channels);
+        EXPECT_EQ(o.bitsPerChannel, c.expected.bitsPerChannel);
+        EXPECT_EQ(o.resolution, c.expected.resolution);
+        EXPECT_EQ(o.tiffCompression, c.expected.tiffCompression);
+        EXPECT_EQ(o.jpegQuality, c.expected.jpegQuality);
     }
 }
 
@@ -328,7 +347,7 @@ TEST_F(ExportCommandTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(tiff));
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Error writing image"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0], "The file " + tiff + " could not be written: File too large (27)");
 }
 
 TEST_F(ExportCommandTest, TheLimitsAreReportedAndTheFileDeleted) {

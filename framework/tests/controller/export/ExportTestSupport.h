@@ -108,12 +108,14 @@ public:
 
     Rect2 Bounds() override { return layers.empty() ? Rect2(0, 0, 0, 0) : layers.front().rect; }
     void RenderImage(LayerSink& sink) override {
+        ++handedOver;
         for (const auto& layer : layers) sink.AddLayer(layer.rect, layer.image, layer.displayList);
     }
     void Write(PersistOStream&) override {}
     void Read(PersistIStream&) override {}
 
     std::vector<DocumentOutput::Entry> layers;
+    int handedOver = 0;  // how often it was asked for its layers
 };
 
 // A new image of 8-bit RGBA (premultiplied) filled with one pixel.
@@ -274,11 +276,11 @@ inline void WriteRasterFile(const std::string& path, ExportDocument::RasterExpor
                             std::int32_t compression = 0, std::uint32_t quality = 100) {
     auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(path), File::kCreate));
     LumRasterFormat::IImageWriter* writer = nullptr;
-    if (settings.format == ExportDocument::kFormatTIFF) {
+    if (settings.format == ExportDocument::ExportFormat::kTIFF) {
         auto* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
         ASSERT_TRUE(tiff->SetCompression(compression));
         writer = tiff;
-    } else if (settings.format == ExportDocument::kFormatJPEG) {
+    } else if (settings.format == ExportDocument::ExportFormat::kJPEG) {
         auto* jpeg = LumRasterFormat::JPEGWriterFactory(adapter.get());
         ASSERT_TRUE(jpeg->SetQuality(quality));
         writer = jpeg;

@@ -283,7 +283,7 @@ TEST_F(MapExportTest, JPEGAndPSBHoldTheSamePage) {
     s.channels = 3;
     s.alpha = false;
     const std::string psb = TempPath("map.psb"), jpeg = TempPath("map.jpg");
-    s.format = ExportDocument::kFormatPSB;
+    s.format = ExportDocument::ExportFormat::kPSB;
     WriteRasterFile(psb, s);
     const std::string psbInfo = RunTool("identify -format '%w %h %U %x %z' '" + psb + "[0]'").output;
     EXPECT_EQ(psbInfo.rfind("720 520 PixelsPerCentimeter 28.3464566929", 0), 0u) << psbInfo;
@@ -291,7 +291,7 @@ TEST_F(MapExportTest, JPEGAndPSBHoldTheSamePage) {
     const ToolResult composite = RunTool("convert '" + psb + "[0]' -depth 8 rgb:-");
     EXPECT_TRUE(std::vector<std::uint8_t>(composite.output.begin(), composite.output.end()) == rows)
         << "the PSB's composite differs from the export's rows";
-    s.format = ExportDocument::kFormatJPEG;
+    s.format = ExportDocument::ExportFormat::kJPEG;
     WriteRasterFile(jpeg, s, 0, 95);
     EXPECT_EQ(RunTool("identify -format '%w %h %U %x %C %Q' '" + jpeg + "'").output,
               "720 520 PixelsPerCentimeter 28 JPEG 95");

@@ -158,11 +158,11 @@ TEST_F(PDFExportTest, TextIsWrittenInAnEmbeddedFont) {
     EXPECT_NE(RunTool("pdftotext '" + path + "' -").output.find("Lumora export"), std::string::npos);
 }
 
-TEST_F(PDFExportTest, AFileThatCannotBeMadeIsAPdfError) {
+TEST_F(PDFExportTest, AFileThatCannotBeMadeIsNamedWithTheFileSystemsReason) {
     SetPageSize(10, 10);
     ExportDocument::PDFExportSettings settings{model, {}, UTF8String(TempPath("missing/folder.pdf")), false};
-    const std::string error = TextOf([&] { ExportDocument::ExportAsPDF(settings); });
-    EXPECT_EQ(error.rfind("PDF error: ", 0), 0u) << error;
+    EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsPDF(settings); }),
+              "The file " + TempPath("missing/folder.pdf") + " could not be written: No such file or directory (2)");
 }
 
 TEST_F(PDFExportTest, TheThreadIsFinishedOnlyWhenTheFileIsComplete) {
@@ -180,7 +180,7 @@ TEST_F(PDFExportTest, TheThreadIsFinishedOnlyWhenTheFileIsComplete) {
     EXPECT_EQ(bad.GetState(), thread_base::kFailed);
     UTF8String error;
     ASSERT_TRUE(ErrorMessages::Pop(error));
-    EXPECT_NE(error.s.find("PDF error: "), std::string::npos) << error.s;
+    EXPECT_NE(error.s.find("bad.pdf could not be written"), std::string::npos) << error.s;
     EXPECT_EQ(Progress::Innermost(), nullptr);
 }
 

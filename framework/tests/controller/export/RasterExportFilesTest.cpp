@@ -25,7 +25,7 @@ protected:
         Poly(0xFFCC00, Rect2(0, 0, 120, 80));                      // back
     }
 
-    RasterExportSettings Settings(std::int32_t format, std::uint32_t bits, std::uint32_t channels, bool alpha,
+    RasterExportSettings Settings(ExportDocument::ExportFormat format, std::uint32_t bits, std::uint32_t channels, bool alpha,
                                   double resolution = 1) {
         RasterExportSettings s;
         s.model = model;
@@ -49,7 +49,7 @@ TEST_F(RasterExportFilesTest, TheTIFFHoldsThePageComposedFromItsLayersBitForBit)
     };
     for (const Case c : {Case{8, 1}, Case{16, 0}, Case{8, 2}}) {
         const std::string path = TempPath("exact.tif");
-        WriteRasterFile(path, Settings(ExportDocument::kFormatTIFF, c.bits, 4, true), c.compression);
+        WriteRasterFile(path, Settings(ExportDocument::ExportFormat::kTIFF, c.bits, 4, true), c.compression);
         const std::vector<std::uint16_t> file = GdalPixels(path, 4, c.bits / 8);
         ASSERT_EQ(file.size(), page.size());
         std::size_t differing = 0;
@@ -84,7 +84,7 @@ TEST_F(RasterExportFilesTest, TIFFJPEGAndPSBAreReadBackByTheToolsAsTheyWereCompo
     Placed("placed-200x100-40dpcm-16bit.tif", Vector2(150, 5));
     ExactPage();
 
-    const auto rgba = Settings(ExportDocument::kFormatTIFF, 8, 4, true, 2);
+    const auto rgba = Settings(ExportDocument::ExportFormat::kTIFF, 8, 4, true, 2);
     WriteRasterFile(tiff, rgba, 1);
     const ToolResult info = RunTool("tiffinfo '" + tiff + "'");
     for (const char* line : {"Image Width: 600 Image Length: 400", "Resolution: 56.6929, 56.6929 pixels/cm",
@@ -97,7 +97,7 @@ TEST_F(RasterExportFilesTest, TIFFJPEGAndPSBAreReadBackByTheToolsAsTheyWereCompo
     // The transparent corner the page's items leave (top right) is written as 0 in every channel.
     EXPECT_EQ(RunTool("gdallocationinfo -valonly '" + tiff + "' 590 10").output, "0\n0\n0\n0\n");
 
-    const auto grey = Settings(ExportDocument::kFormatTIFF, 16, 1, false, 2);
+    const auto grey = Settings(ExportDocument::ExportFormat::kTIFF, 16, 1, false, 2);
     WriteRasterFile(tiff, grey, 0);
     const ToolResult greyInfo = RunTool("tiffinfo '" + tiff + "'");
     for (const char* line : {"Bits/Sample: 16", "Compression Scheme: None", "Photometric Interpretation: min-is-black"})
@@ -112,7 +112,7 @@ TEST_F(RasterExportFilesTest, TIFFJPEGAndPSBAreReadBackByTheToolsAsTheyWereCompo
     // Without alpha the uncovered corner is white.
     EXPECT_EQ(RunTool("gdallocationinfo -valonly '" + tiff + "' 590 10").output, "65535\n");
 
-    const auto rgb = Settings(ExportDocument::kFormatJPEG, 8, 3, false, 2);
+    const auto rgb = Settings(ExportDocument::ExportFormat::kJPEG, 8, 3, false, 2);
     for (const auto& [quality, meanLimit] : {std::pair<std::uint32_t, double>{100, 2.0}, {60, 4.0}}) {
         WriteRasterFile(jpeg, rgb, 0, quality);
         // JFIF keeps its density in whole pixels a centimetre: 56.69 becomes 57.
@@ -127,7 +127,7 @@ TEST_F(RasterExportFilesTest, TIFFJPEGAndPSBAreReadBackByTheToolsAsTheyWereCompo
         RecordProperty("jpegMeanDifference" + std::to_string(quality), std::to_string(total / kept.size()));
     }
 
-    const auto rgbPsb = Settings(ExportDocument::kFormatPSB, 8, 3, false, 2);
+    const auto rgbPsb = Settings(ExportDocument::ExportFormat::kPSB, 8, 3, false, 2);
     WriteRasterFile(psb, rgbPsb);
     EXPECT_EQ(RunTool("identify -format '%w %h %U %x %z' '" + psb + "[0]'").output,
               "600 400 PixelsPerCentimeter 56.692913385826770423 8");
@@ -140,13 +140,13 @@ TEST_F(RasterExportFilesTest, PureRedIsGrey19711In16BitsAnd76In8) {
     SetPageSize(30, 20);
     Poly(0xFF0000, Rect2(0, 0, 30, 20));
     const std::string tiff = TempPath("red.tif"), jpeg = TempPath("red.jpg"), psb = TempPath("red.psb");
-    WriteRasterFile(tiff, Settings(ExportDocument::kFormatTIFF, 16, 1, false));
+    WriteRasterFile(tiff, Settings(ExportDocument::ExportFormat::kTIFF, 16, 1, false));
     EXPECT_EQ(RunTool("gdallocationinfo -valonly '" + tiff + "' 5 5").output, "19711\n");
-    WriteRasterFile(tiff, Settings(ExportDocument::kFormatTIFF, 8, 2, true));
+    WriteRasterFile(tiff, Settings(ExportDocument::ExportFormat::kTIFF, 8, 2, true));
     EXPECT_EQ(RunTool("gdallocationinfo -valonly '" + tiff + "' 29 19").output, "76\n255\n");
-    WriteRasterFile(jpeg, Settings(ExportDocument::kFormatJPEG, 8, 1, false));
+    WriteRasterFile(jpeg, Settings(ExportDocument::ExportFormat::kJPEG, 8, 1, false));
     EXPECT_EQ(RunTool("gdallocationinfo -valonly '" + jpeg + "' 15 10").output, "76\n");
-    WriteRasterFile(psb, Settings(ExportDocument::kFormatPSB, 16, 1, false));
+    WriteRasterFile(psb, Settings(ExportDocument::ExportFormat::kPSB, 16, 1, false));
     EXPECT_EQ(RunTool("convert '" + psb + "[0]' -format '%[fx:int(65535*p{3,3}.r+0.5)]' info:").output, "19711");
 }
 

@@ -15,11 +15,12 @@
 namespace {
 
 using namespace ExportTest;
+using ExportDocument::ExportFormat;
 using ExportDocument::RasterExportSettings;
 
 class RasterExportTest : public ExportFixture {
 protected:
-    RasterExportSettings Settings(std::int32_t format = ExportDocument::kFormatTIFF, std::uint32_t bits = 8,
+    RasterExportSettings Settings(ExportFormat format = ExportFormat::kTIFF, std::uint32_t bits = 8,
                                   std::uint32_t channels = 3, bool alpha = false, double resolution = 1) {
         RasterExportSettings s;
         s.model = model;
@@ -38,7 +39,7 @@ protected:
 // Limits are tested on the size alone: a writer refusing the resolution shows that they passed.
 struct SizeLimitCase {
     double width, height;
-    std::int32_t format;
+    ExportFormat format;
     std::uint32_t channels, bits;
     std::string expected;
 };
@@ -53,17 +54,17 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
     const std::string huge = "The result image would be 2.51 gigabytes, which exceeds the currently supported TIFF maximum "
                              "of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this limit.";
     const SizeLimitCase cases[] = {
-        {30000, 10, 0, 3, 8, passed},
-        {30001, 10, 0, 3, 8, wide},
-        {10, 30001, 1, 3, 8, high},
-        {30001, 30001, 2, 3, 8, passed},
-        {30001, 10, -1, 3, 8, wide},        // the printing target is held to the side limit
-        {30000, 30000, -1, 3, 8, passed},   // but not to the byte estimate
-        {25000, 25000, 0, 3, 8, passed},    // 1.75 gigabytes
-        {30000, 30000, 0, 3, 8, huge},
-        {30000, 30000, 1, 3, 8, passed},    // JPEG has no byte limit
-        {20000, 20000, 0, 3, 8, passed},    // 1.12
-        {20000, 20000, 0, 4, 16, "The result image would be 2.98 gigabytes, which exceeds the currently supported "
+        {30000, 10, ExportFormat::kTIFF, 3, 8, passed},
+        {30001, 10, ExportFormat::kTIFF, 3, 8, wide},
+        {10, 30001, ExportFormat::kJPEG, 3, 8, high},
+        {30001, 30001, ExportFormat::kPSB, 3, 8, passed},
+        {30001, 10, ExportFormat::kPrinting, 3, 8, wide},        // the printing target is held to the side limit
+        {30000, 30000, ExportFormat::kPrinting, 3, 8, passed},   // but not to the byte estimate
+        {25000, 25000, ExportFormat::kTIFF, 3, 8, passed},    // 1.75 gigabytes
+        {30000, 30000, ExportFormat::kTIFF, 3, 8, huge},
+        {30000, 30000, ExportFormat::kJPEG, 3, 8, passed},    // JPEG has no byte limit
+        {20000, 20000, ExportFormat::kTIFF, 3, 8, passed},    // 1.12
+        {20000, 20000, ExportFormat::kTIFF, 4, 16, "The result image would be 2.98 gigabytes, which exceeds the currently supported "
                                  "TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this "
                                  "limit."},
     };
@@ -72,7 +73,7 @@ TEST_F(RasterExportTest, SizeLimitsHoldTIFFAndJPEGToThirtyThousandPixelsAndTIFFT
         std::pair<std::uint32_t, std::uint32_t> size{0, 0};
         EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(c.format, c.bits, c.channels), &size); }),
                   c.expected)
-            << c.width << " x " << c.height << " format " << c.format;
+            << c.width << " x " << c.height << " format " << static_cast<int>(c.format);
         // The size is reported before the limits are tested.
         EXPECT_EQ(size, std::make_pair(std::uint32_t(c.width), std::uint32_t(c.height)));
     }
@@ -88,22 +89,22 @@ TEST_F(RasterExportTest, TheTIFFByteLimitLiesJustAbove199Gigabytes) {
                              "TIFF maximum of 1.99 gigabytes.  Try Photoshop PSB export, which does not have this limit.";
     // The sample bytes of each row: 1.99 x 2^30 is 2,136,746,229.76.
     const SizeLimitCase cases[] = {
-        {28801, 24730, 0, 3, 8, passed},   // 2,136,746,190
-        {29336, 24279, 0, 3, 8, edge},     // 2,136,746,232
-        {21941, 16231, 0, 3, 16, passed},  // 2,136,746,226, the largest of 6-byte pixels that passes
-        {24279, 14668, 0, 3, 16, edge},    // 2,136,746,232
-        {25406, 21026, 0, 4, 8, passed},   // 2,136,746,224
-        {24279, 22002, 0, 4, 8, edge},     // 2,136,746,232
-        {25406, 10513, 0, 4, 16, passed},  // 2,136,746,224, the largest of 8-byte pixels that passes
-        {24279, 11001, 0, 4, 16, edge},    // 2,136,746,232
-        {29336, 24279, 1, 3, 8, passed},   // JPEG
-        {29336, 24279, 2, 3, 8, passed},   // PSB
-        {29336, 24279, -1, 3, 8, passed},  // printing
+        {28801, 24730, ExportFormat::kTIFF, 3, 8, passed},   // 2,136,746,190
+        {29336, 24279, ExportFormat::kTIFF, 3, 8, edge},     // 2,136,746,232
+        {21941, 16231, ExportFormat::kTIFF, 3, 16, passed},  // 2,136,746,226, the largest of 6-byte pixels that passes
+        {24279, 14668, ExportFormat::kTIFF, 3, 16, edge},    // 2,136,746,232
+        {25406, 21026, ExportFormat::kTIFF, 4, 8, passed},   // 2,136,746,224
+        {24279, 22002, ExportFormat::kTIFF, 4, 8, edge},     // 2,136,746,232
+        {25406, 10513, ExportFormat::kTIFF, 4, 16, passed},  // 2,136,746,224, the largest of 8-byte pixels that passes
+        {24279, 11001, ExportFormat::kTIFF, 4, 16, edge},    // 2,136,746,232
+        {29336, 24279, ExportFormat::kJPEG, 3, 8, passed},   // JPEG
+        {29336, 24279, ExportFormat::kPSB, 3, 8, passed},   // PSB
+        {29336, 24279, ExportFormat::kPrinting, 3, 8, passed},  // printing
     };
     for (const SizeLimitCase& c : cases) {
         SetPageSize(c.width, c.height);
         EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(c.format, c.bits, c.channels)); }), c.expected)
-            << c.width << " x " << c.height << " x " << c.channels << " x " << c.bits << " bits, format " << c.format;
+            << c.width << " x " << c.height << " x " << c.channels << " x " << c.bits << " bits, format " << static_cast<int>(c.format);
     }
 }
 
@@ -116,7 +117,7 @@ TEST_F(RasterExportTest, PixelSizesRoundUpUnlessWhole) {
     for (const auto& c : cases) {
         SetPageSize(c.width, c.width);
         std::pair<std::uint32_t, std::uint32_t> size;
-        TextOf([&] { ExportDocument::ExportAsRaster(Settings(0, 8, 3, false, c.resolution), &size); });
+        TextOf([&] { ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 8, 3, false, c.resolution), &size); });
         EXPECT_EQ(size.first, c.pixels) << c.width;
     }
     SetPageSize(0, 10);
@@ -135,7 +136,7 @@ TEST_F(RasterExportTest, TheWriterGetsResolutionPerCentimetreAndTheFormat) {
                  {4, true, LumRasterFormat::kRGBSpace}};
     for (const auto& c : cases) {
         writer = KeepingWriter();
-        ExportDocument::ExportAsRaster(Settings(0, 16, c.channels, c.alpha, 300.0 / 72));
+        ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 16, c.channels, c.alpha, 300.0 / 72));
         EXPECT_NEAR(writer.resolutionX, 300 / 2.54, 1e-9);
         EXPECT_EQ(writer.resolutionY, writer.resolutionX);
         EXPECT_EQ(writer.unit, 2);
@@ -175,7 +176,7 @@ TEST_F(RasterExportTest, RowsAreConvertedByBitsAndChannels) {
     };
     for (const Case& c : cases) {
         writer = KeepingWriter();
-        ExportDocument::ExportAsRaster(Settings(0, c.bits, c.channels, c.alpha));
+        ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, c.bits, c.channels, c.alpha));
         ASSERT_EQ(writer.rows.size(), 2u);
         for (std::uint32_t k = 0; k < c.channels; ++k) {
             EXPECT_EQ(writer.Sample(1, 1, k), c.red[k]) << c.bits << "/" << c.channels << " sample " << k;
@@ -184,15 +185,14 @@ TEST_F(RasterExportTest, RowsAreConvertedByBitsAndChannels) {
     }
     // An opaque background makes uncovered pixels opaque white even with alpha.
     writer = KeepingWriter();
-    auto s = Settings(8, 8, 4, true);
-    s.format = 0;
+    auto s = Settings(ExportFormat::kTIFF, 8, 4, true);
     s.opaqueBackground = true;
     ExportDocument::ExportAsRaster(s);
     for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(writer.Sample(3, 1, k), 255u);
     // Depths and channel counts without a conversion are refused.
     for (const auto& depth : {std::pair<std::uint32_t, std::uint32_t>{12, 3}, {8, 5}, {16, 0}}) {
         writer = KeepingWriter();
-        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(0, depth.first, depth.second, false)); }),
+        EXPECT_EQ(TextOf([&] { ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, depth.first, depth.second, false)); }),
                   "Unsupported image attributes");
     }
 }
@@ -209,7 +209,7 @@ TEST_F(RasterExportTest, EachLayerUsesItsImageOnlyWhenItHasTheExportSize) {
         {Rect2(30, 0, 40, 10), nullptr, FilledDrawing(3, 9, 1, 0, 0)},               // drawn
         {Rect2(0, 0, 40, 10), nullptr, nullptr},                                     // nothing
     };
-    ExportDocument::ExportAsRaster(Settings(0, 8, 3, false, 2));
+    ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 8, 3, false, 2));
     ASSERT_EQ(writer.rows.size(), 20u);
     const std::uint32_t expected[4][3] = {{0, 255, 0}, {255, 0, 0}, {0, 255, 0}, {255, 0, 0}};
     for (std::uint32_t layer = 0; layer < 4; ++layer)
@@ -224,7 +224,7 @@ TEST_F(RasterExportTest, ASelectionExportsItsBoundingRectangle) {
     auto red = Poly(0xFF0000, Rect2(10, 20, 30, 25));
     auto blue = Poly(0x0000FF, Rect2(40, 22, 50, 40));
     Poly(0x00FF00, Rect2(0, 0, 100, 100));  // not selected
-    auto s = Settings(0, 8, 4, true);
+    auto s = Settings(ExportFormat::kTIFF, 8, 4, true);
     s.pageItems = {red, blue};
     std::pair<std::uint32_t, std::uint32_t> size;
     ExportDocument::ExportAsRaster(s, &size);
@@ -264,7 +264,7 @@ TEST_F(RasterExportTest, RandomLayersComposeAsTheRuleSays) {
         }
         const bool withAlpha = page % 2 == 0;
         writer = KeepingWriter();
-        ExportDocument::ExportAsRaster(Settings(0, 16, 4, withAlpha));
+        ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 16, 4, withAlpha));
         // The walk hands the item's layers over in their order.
         const std::vector<std::uint16_t> expected =
             ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
