@@ -58,12 +58,11 @@ struct Summary {
 Summary CheckAgainst(const Map& map, const ClosedForm& closedForm) {
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
-    const double e2 = map.projection->GetDatum()->GetEccentricitySquared();
     Summary summary;
     for (const Record& r : recorder->records) {
         EXPECT_EQ(r.calls, 1);
         if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
-        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
         EXPECT_TRUE(scales.Defined());
         const Scales c = closedForm(r.point.latitude, r.point.longitude);
         summary.worst.Note(RelativeError(scales.H2(), c.h * c.h), "h^2", r);
@@ -104,9 +103,7 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         const double e2 = datum->GetEccentricitySquared();
         // Its default standard parallel, 30 degrees, where k = 1.
         const double k0 = std::cos(30 * kDegree) / W(e2, 30 * kDegree);
-        // At 200 pixels a unit, up to 55 degrees: towards the poles the map squeezes the
-        // latitudes so hard that five-point differences over pixels fall short of 1e-6 (7e-4 at
-        // 72 degrees and 100 pixels a unit).
+        // At 200 pixels a unit, up to 55 degrees (whole maps are DistortionWholeMaps' part).
         const Map map = MakeMap(ForDatum("cylindric equal-area", datum), 200, 1080, 380);
         const Summary summary = CheckAgainst(map, [e2, k0](double phi, double) {
             const double k = k0 * W(e2, phi) / std::cos(phi);
@@ -125,7 +122,7 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         double worstRatio = 0, worstOmega = 0, worstOmegaFromRatio = 0;
         for (const Record& r : recorder->records) {
             if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
-            PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+            PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
             const double sum = scales.E();
             const double ratio = (sum + std::sqrt(std::max(sum * sum - 4, 0.0))) / 2;
             const double k = k0 * W(e2, r.point.latitude) / std::cos(r.point.latitude);
@@ -168,7 +165,6 @@ void CheckTransverseMercator(const Map& map, const std::string& table) {
     ASSERT_EQ(rows.size(), 1000u);
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
-    const double e2 = map.projection->GetDatum()->GetEccentricitySquared();
     double worstPoint = 0, worstK = 0, worstS = 0, worstOmega = 0;
     for (const auto& cells : rows) {
         const auto v = ReferenceTable::Numbers(cells);
@@ -176,7 +172,7 @@ void CheckTransverseMercator(const Map& map, const std::string& table) {
         // The table's point is the tool's inverse of the pixel centre: the same pixel.
         worstPoint = std::max({worstPoint, std::fabs(r.point.latitude - v[2] * kDegree),
                                std::fabs(r.point.longitude - v[3] * kDegree)});
-        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
         worstK = std::max({worstK, RelativeError(std::sqrt(scales.H2()), v[4]), RelativeError(std::sqrt(scales.K2()), v[4]),
                            RelativeError(scales.A(), v[4]), RelativeError(scales.B(), v[4])});
         worstS = std::max(worstS, RelativeError(scales.ArealInflation(), v[4] * v[4]));
