@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,3 +224,56 @@ TEST(DistortionWholeMaps, EveryPixelHasTheExactDistortion) {
 }
 
 }  // namespace
+
+// Whole maps at full size for the comparison with the reference tool's factors
+// (tools/reprojection/distortion-sweep.sh, which names the folder in LUM_DISTORTION_SWEEP): each
+// map writes NAME.bin there, per pixel on the map ten doubles: column, row, the latitude and
+// longitude its partials were taken at (radians), h, k, s, a, b and omega (radians), as the pixel
+// placer computes them, and prints its size and the time its partials took.
+TEST(DistortionWholeMaps, DISABLED_FactorsAtFullSizeForTheReferenceTool) {
+    const char* folder = std::getenv("LUM_DISTORTION_SWEEP");
+    ASSERT_NE(folder, nullptr) << "LUM_DISTORTION_SWEEP names the folder to write to";
+    struct FullSize {
+        const char* name;
+        Case c;
+    };
+    const double k30 = std::cos(30 * kDegree) / W(WGS84()->GetEccentricitySquared(), 30 * kDegree);
+    const FullSize maps[] = {
+        // 2048 pixels across each whole map.
+        {"cea", {"", ForDatum("cylindric equal-area", WGS84()), 2048 / (2 * lum::kPi * k30), nullptr}},
+        {"laea", {"", Catalogue("Lambert azimuthal equal-area", Sphere()), 2048 / 4.0, nullptr}},
+        {"aeqd", {"", Catalogue("azimuthal equidistant", Sphere()), 2048 / (2 * lum::kPi), nullptr}},
+        {"moll", {"", Catalogue("Mollweide", Sphere()), 2048 / (4 * std::sqrt(2.0)), nullptr}},
+        // Boxes of maps without a whole: the transverse Mercator 2048 x 512 along its central
+        // meridian across both poles, the polar stereographic to 127 degrees from the pole.
+        {"tmerc", {"", Catalogue("Gauss-Kr\u00fcger", WGS84()), 512, nullptr, 2048, 512}},
+        {"stere", {"", Catalogue("stereographic", Sphere()), 256, nullptr, 2048, 2048}},
+    };
+    for (const FullSize& m : maps) {
+        const Map map = WholeMap(m.c);
+        const auto start = std::chrono::steady_clock::now();
+        const auto recorder = RecordPartials(map);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
+        std::vector<double> out;
+        std::size_t fromAnalyzer = 0;
+        for (std::uint32_t row = 0; row < map.height; ++row)
+            for (std::uint32_t column = 0; column < map.width; ++column) {
+                const Record& r = recorder->At(column, row);
+                if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
+                PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
+                const double a = scales.A(), b = scales.B();
+                out.insert(out.end(), {double(column), double(row), r.point.latitude, r.point.longitude,
+                                       std::sqrt(scales.H2()), std::sqrt(scales.K2()), scales.ArealInflation(), a, b,
+                                       2 * std::asin((a - b) / (a + b))});
+                fromAnalyzer += !r.inverse;
+            }
+        const std::string path = std::string(folder) + "/" + m.name + ".bin";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(out.data(), sizeof(double), out.size(), file);
+        std::fclose(file);
+        std::printf("%s: %u x %u at %.6g pixels a unit, %zu pixels on the map (%zu from the analyzer), partials in %.2f s\n",
+                    m.name, map.width, map.height, map.scale, out.size() / 10, fromAnalyzer, seconds);
+    }
+}
