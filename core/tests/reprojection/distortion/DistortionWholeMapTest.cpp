@@ -171,6 +171,7 @@ const ProjectionCenter kOblique(40 * kDegree, 20 * kDegree, 30 * kDegree);
 TEST(DistortionWholeMaps, EveryPixelHasTheExactDistortion) {
     const double e2 = WGS84()->GetEccentricitySquared();
     const double k30 = std::cos(30 * kDegree) / W(e2, 30 * kDegree);
+    const auto aeqd = Catalogue("azimuthal equidistant", Sphere(), kOblique);
     const Case cases[] = {
         // Equal-area, ellipsoidal: the latitudes squeeze towards the poles' lines.
         {"cylindric equal-area, WGS 84", ForDatum("cylindric equal-area", WGS84()), 110,
@@ -205,6 +206,22 @@ TEST(DistortionWholeMaps, EveryPixelHasTheExactDistortion) {
         {"transverse Mercator, WGS 84", Catalogue("Gauss-Kr\u00fcger", WGS84()), 100, nullptr, 420, 140},
         // Conformal, oblique.
         {"oblique Mercator, sphere", Catalogue("Mercator", Sphere(), kOblique), 45, nullptr, 300, 220},
+        // Equidistant, oblique: the rim is the centre's antipode, and a pixel's point there lies
+        // within a few analyzer steps of it, where the forward breaks.
+        {"oblique azimuthal equidistant, sphere", aeqd, 45,
+         [centre = aeqd->Inverse(Vector2(0, 0))](double phi, double lambda) {
+             // Scale 1 along the great circle from the centre, m = c / sin c across it; alpha
+             // the great circle's azimuth at the point.
+             const double dLambda = centre.longitude - lambda;
+             const double c = std::acos(std::sin(phi) * std::sin(centre.latitude) +
+                                        std::cos(phi) * std::cos(centre.latitude) * std::cos(dLambda));
+             const double m = c / std::sin(c);
+             const double alpha = std::atan2(std::sin(dLambda) * std::cos(centre.latitude),
+                                             std::cos(phi) * std::sin(centre.latitude) -
+                                                 std::sin(phi) * std::cos(centre.latitude) * std::cos(dLambda));
+             const double cos2 = std::cos(alpha) * std::cos(alpha), sin2 = 1 - cos2;
+             return Factors{std::sqrt(cos2 + sin2 * m * m), std::sqrt(sin2 + cos2 * m * m), m, m, 1};
+         }},
         // Conic, ellipsoidal: equal-area, conformal and equidistant.
         {"Albers equal-area conic, WGS 84", ForDatum("Albers equal-area conic", WGS84()), 80, nullptr},
         {"Lambert conformal conic, WGS 84", ForDatum("ellipsoidal Lambert conformal conic", WGS84()), 45, nullptr, 300, 220},
