@@ -320,9 +320,10 @@ void PixelPlacer::Place(double coverage, std::uint32_t column, std::uint32_t row
                     else
                         general = !fEqualArea;
                 } else if (kind == IExpression::kAngular) {
+                    // The axis ratio from the semi-axes, not from h^2 + k^2 = r + 1/r alone: near r = 1
+                    // that would magnify an error of the partials to its square root.
                     if (fEqualArea) {
-                        const double sum = scales.E();
-                        f = e = t->EvaluateArealRatio(1, (sum + std::sqrt(std::max(sum * sum - 4, 0.0))) / 2);
+                        f = e = t->EvaluateArealRatio(1, scales.AxisRatio());
                     } else {
                         general = !fConformal;
                     }

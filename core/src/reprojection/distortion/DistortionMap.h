@@ -104,6 +104,8 @@ public:
     double ArealInflation() { Settle(); return fS; }
     double A() { Settle(); return fA; }
     double B() { Settle(); return fB; }
+    // a / b (infinite where b is 0).
+    double AxisRatio() { Settle(); return fA / fB; }
 
 private:
     void Settle();

@@ -32,8 +32,6 @@ struct Scales {
 // graticules below are orthogonal, so the semi-axes are the larger and the smaller of the two.
 using ClosedForm = std::function<Scales(double phi, double lambda)>;
 
-double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
-
 struct Worst {
     double error = 0;
     std::string where;
@@ -76,8 +74,6 @@ Summary CheckAgainst(const Map& map, const ClosedForm& closedForm) {
     return summary;
 }
 
-double W(double e2, double phi) { return std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)); }
-
 TEST(DistortionClosedForms, MercatorArealScaleIsSecantSquaredOnTheSphereAndItsEllipsoidalForm) {
     // Up to about 80 degrees of latitude, over 340 degrees of longitude.
     const Summary sphere = CheckAgainst(MakeMap(Catalogue("Mercator", Sphere()), 100, 600, 500), [](double phi, double) {
@@ -112,22 +108,19 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         EXPECT_GT(summary.pixels, 400000u);
         EXPECT_LT(summary.worst.error, kTolerance) << summary.worst.where;
 
-        // The placer's own route for an equal-area projection: the axis ratio from h^2 + k^2 alone,
-        // and the angular deformation from it. Near the standard parallel the ratio is 1 + sqrt(E -
-        // 2) + ..., so an error of 1e-11 in E becomes 6e-6 in the ratio and the deformation: there
-        // the ratio is held only where it exceeds 1.01, and the deformation from it to 1e-5
-        // radians (the semi-axes, which see h and k apart, keep it to 1e-6).
+        // The placer's own route for an equal-area projection: the axis ratio, and the angular
+        // deformation from it, to 1e-6 up to the standard parallel, where the ratio is 1 and
+        // h^2 + k^2 alone (the ratio 1 + sqrt(E - 2) + ...) would have turned an error of 1e-11
+        // in E into 6e-6.
         const auto recorder = RecordPartials(map);
         IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
         double worstRatio = 0, worstOmega = 0, worstOmegaFromRatio = 0;
         for (const Record& r : recorder->records) {
             if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
             PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
-            const double sum = scales.E();
-            const double ratio = (sum + std::sqrt(std::max(sum * sum - 4, 0.0))) / 2;
+            const double ratio = scales.AxisRatio();
             const double k = k0 * W(e2, r.point.latitude) / std::cos(r.point.latitude);
-            const double exactRatio = std::max(k * k, 1 / (k * k));
-            if (exactRatio > 1.01) worstRatio = std::max(worstRatio, RelativeError(ratio, exactRatio));
+            worstRatio = std::max(worstRatio, RelativeError(ratio, std::max(k * k, 1 / (k * k))));
             const double exact = 2 * std::asin(std::fabs(k - 1 / k) / (k + 1 / k));
             const double omega = 2 * std::asin((scales.A() - scales.B()) / (scales.A() + scales.B()));
             worstOmega = std::max(worstOmega, std::fabs(omega - exact));
@@ -135,7 +128,7 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         }
         EXPECT_LT(worstRatio, kTolerance);
         EXPECT_LT(worstOmega, kTolerance);
-        EXPECT_LT(worstOmegaFromRatio, 1e-5);
+        EXPECT_LT(worstOmegaFromRatio, kTolerance);
     }
 }
 

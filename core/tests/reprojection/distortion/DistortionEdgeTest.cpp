@@ -20,8 +20,6 @@ namespace {
 using namespace DistortionTest;
 using DistortionMap::PixelScales;
 
-double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
-
 struct Worst {
     double point = 0, h = 0, k = 0, s = 0, omega = 0;  // omega in radians, absolute
     std::size_t pixels = 0, analyzer = 0;

@@ -38,8 +38,6 @@ struct Factors {
     double h, k, s, a, b;
 };
 
-double W(double e2, double phi) { return std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)); }
-
 // The factors of forward partials (plane units per radian) at latitude phi, computed so that no
 // step cancels: b' = a - b from the squares of the conformality defects, b = s / a.
 Factors FromPartials(Vector2 dPhi, Vector2 dLambda, double phi, double e2) {
@@ -80,8 +78,6 @@ std::optional<IProjectionAnalyzer::FirstOrder> ReferencePartials(const IFullProj
     if (!smooth) return std::nullopt;
     return d;
 }
-
-double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
 
 struct Case {
     const char* label;
