@@ -43,9 +43,10 @@ def main(folder):
         print(f"{name}: {len(ours)} pixels, {int((~finite).sum())} without finite reference factors")
         for index, (quantity, exact) in enumerate(reference.items()):
             value = ours[:, 4 + index]
-            error = np.abs(value - exact)
-            if quantity != "omega":
-                error = error / np.abs(exact)
+            with np.errstate(invalid="ignore", divide="ignore"):
+                error = np.abs(value - exact)
+                if quantity != "omega":
+                    error = error / np.abs(exact)
             error = np.where(finite, error, 0.0)
             error = np.where(np.isnan(error), np.inf, error)
             worst = int(np.argmax(error))
