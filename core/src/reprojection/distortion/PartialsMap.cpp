@@ -31,7 +31,7 @@ constexpr int kWindow = 5;
 static_assert(kWindow == 5, "NewtonDerivative takes up to five samples");
 // The largest error of the polynomial partials, relative to the gradient they give and
 // magnified as the distortion measures magnify it, that is used; beyond it the analyzer's
-// partials are taken. The measures then keep about 3e-7 of themselves.
+// partials are taken. The measures then lie within about 3e-7 of the exact ones (relative).
 constexpr double kTolerance = 2e-7;
 // How far from a pole the partials of a point at it are taken (radians): the latitude's
 // rounding changes the parallel's radius there by a relative 2e-8.
@@ -297,6 +297,18 @@ private:
         }
     }
 
+    // Samples across the antimeridian: their longitudes onto one side.
+    static void Unwrap(double* lambda, int n) noexcept {
+        double low = lambda[0], high = lambda[0];
+        for (int k = 1; k < n; ++k) {
+            low = std::min(low, lambda[k]);
+            high = std::max(high, lambda[k]);
+        }
+        if (high - low > 5.5)
+            for (int k = 0; k < n; ++k)
+                if (lambda[k] < 0) lambda[k] += lum::kTwoPi;
+    }
+
     // d(phi)/dt and d(lambda)/dt along one grid line at index `centre`, t the cells' x (along a
     // row) or y (along a column): the Newton polynomials through the window's cells, their errors
     // estimated with the valid cells just beyond the window's ends.
@@ -322,16 +334,11 @@ private:
     // difference over 30 steps.
     static void EvenDerivatives(const MapPair (&cells)[7], Estimate& dPhi, Estimate& dLambda, bool alongRow) noexcept {
         double phi[7], lambda[7];
-        double low = cells[0].longitude, high = low;
         for (int k = 0; k < 7; ++k) {
             phi[k] = cells[k].latitude;
             lambda[k] = cells[k].longitude;
-            low = std::min(low, lambda[k]);
-            high = std::max(high, lambda[k]);
         }
-        if (high - low > 5.5)
-            for (double& l : lambda)
-                if (l < 0) l += lum::kTwoPi;
+        Unwrap(lambda, 7);
         const double step = alongRow ? (cells[4].x - cells[2].x) / 2 : (cells[4].y - cells[2].y) / 2;
         dPhi = EvenDerivative(phi, step);
         dLambda = EvenDerivative(lambda, step);
@@ -367,15 +374,7 @@ private:
         const int window = n;
         if (first > 0 && valid(first - 1)) add(first - 1);
         if (last + 1 < extent && valid(last + 1)) add(last + 1);
-        // A window across the antimeridian: its longitudes onto one side.
-        double low = lambda[0], high = lambda[0];
-        for (int k = 1; k < n; ++k) {
-            low = std::min(low, lambda[k]);
-            high = std::max(high, lambda[k]);
-        }
-        if (high - low > 5.5)
-            for (int k = 0; k < n; ++k)
-                if (lambda[k] < 0) lambda[k] += lum::kTwoPi;
+        Unwrap(lambda, n);
         dPhi = NewtonDerivative(window, t, phi, n - window);
         dLambda = NewtonDerivative(window, t, lambda, n - window);
     }

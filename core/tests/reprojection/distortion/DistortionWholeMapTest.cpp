@@ -238,6 +238,24 @@ TEST(DistortionWholeMaps, EveryPixelHasTheExactDistortion) {
 
 }  // namespace
 
+TEST(DistortionWholeMaps, StripsOneAndTwoPixelsWideHaveTheirDistortionToo) {
+    // Along a row the window is the cell itself, or two cells with nothing beyond them to tell
+    // their error: the analyzer's partials stand in. A strip of the polar Lambert azimuthal
+    // equal-area map beside the pole, where the longitude turns along the rows.
+    for (const std::uint32_t width : {1u, 2u}) {
+        SCOPED_TRACE(width);
+        const Case c{"", Catalogue("Lambert azimuthal equal-area", Sphere()), 110,
+                     [](double phi, double) {
+                         const double c = std::cos((lum::kHalfPi - phi) / 2);
+                         return Factors{c, 1 / c, 1, 1 / c, c};
+                     },
+                     width, 200, Vector2(0.5, 0)};
+        const Outcome o = Check(c);
+        EXPECT_EQ(o.pixels, width * 200u);
+        EXPECT_LT(o.worst, kTolerance) << o.where;
+    }
+}
+
 // Whole maps at full size for the comparison with the reference tool's factors
 // (tools/reprojection/distortion-sweep.sh, which names the folder in LUM_DISTORTION_SWEEP): each
 // map writes NAME.bin there, per pixel on the map ten doubles: column, row, the latitude and
