@@ -1,6 +1,7 @@
 // Drawing a 4096 x 2048 areal-distortion map (a logarithmic areal transfer function in eight
 // gradations) of the Lowry far-side perspective, a catalogue preset without a closed-form inverse
-// (every pixel is inverted numerically), and of the transverse Mercator on WGS 84, on a pool of
+// (every pixel is inverted numerically), of the transverse Mercator on WGS 84 and of the whole
+// world in the cylindric equal-area (standard parallel 30 degrees) on the sphere, on a pool of
 // eight workers, beside the same map on a pool of one worker in the same run. The range map and
 // the image are made before timing. Reported per map:
 //   ns/pixel       wall time of one drawing on eight workers / pixels
@@ -16,6 +17,7 @@
 #include "numerics/units/DistanceUnitClasses.h"
 #include "numerics/units/DistanceUnits.h"
 #include "reprojection/distortion/DistortionMap.h"
+#include "runtime/math/Constants.h"
 #include "runtime/threads/thread_pool.h"
 
 #include "bench/support/ProcessorSeconds.h"
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <sys/resource.h>
 
@@ -64,6 +67,14 @@ const Subject& TransverseMercator() {
     return subject;
 }
 
+const Subject& CylindricEqualArea() {
+    // The whole world 4096 pixels across (2 pi cos 30 units); towards the poles' lines the inverse's
+    // latitudes curve too fast for polynomials over pixels, and the analyzer's partials take over.
+    static const Subject subject =
+        Make(RangeMapTest::Catalogue("cylindric equal-area", RangeMapTest::Sphere()), lum::kPi * std::cos(lum::kPi / 6));
+    return subject;
+}
+
 double DrawSeconds(const Subject& subject, const std::shared_ptr<IImageModel>& image, thread_pool& pool) {
     const DistortionMap::ExpressionList transfer = {
         DistortionMap::MakeGradationMapper(DistortionMap::MakeLogarithmic(0, 1, 10), 8u, subject.matrix)};
@@ -102,6 +113,10 @@ void DrawAreal(benchmark::State& state, const Subject& (*subjectOf)()) {
 
 BENCHMARK_CAPTURE(DrawAreal, lowry_4096x2048, &Lowry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(DrawAreal, transverse_mercator_4096x2048, &TransverseMercator)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(DrawAreal, cylindric_equal_area_4096x2048, &CylindricEqualArea)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

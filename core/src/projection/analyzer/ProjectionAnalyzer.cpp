@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +44,33 @@ ForwardPartials Computed(const ForwardTransformation& projection, const Spherica
     ForwardPartials partials(projection, step, request);
     partials.Compute(p.latitude, p.longitude);
     return partials;
+}
+
+// The largest error of first partials, relative to their length, that the step of 2.5e-4 keeps.
+constexpr double kFirstTolerance = 1e-9;
+
+// The first partials requested (x: phi, y: lambda) at the step of 2.5e-4, or, where the forward
+// is not smooth at that step's scale (the stencil's estimate of their error exceeds
+// kFirstTolerance of their length: a point within a few steps of where the forward breaks, as next
+// to the antipode on the rim of an azimuthal map of the whole sphere, where the samples land on
+// other parts of the rim), at steps a sixteenth as long, up to three times while the estimate
+// keeps falling. A one-sided stencil has no estimate and stays.
+IProjectionAnalyzer::FirstOrder FirstPartials(const ForwardTransformation& projection, const Spherical& p,
+                                              std::uint64_t request) {
+    IProjectionAnalyzer::FirstOrder best;
+    double bestError = std::numeric_limits<double>::infinity();
+    double step = 2.5e-4;
+    for (int level = 0; level < 4 && bestError > kFirstTolerance; ++level, step /= 16) {
+        const ForwardPartials d = Computed(projection, p, step, request);
+        double error = 0;
+        for (const auto which : {DerivativesObject::kX, DerivativesObject::kY})
+            if (request & (which == DerivativesObject::kX ? DerivativesObject::kRequestX : DerivativesObject::kRequestY))
+                error = std::max(error, d.FirstError(which) / d.Get(which).Length());  // NaN stays out
+        if (level > 0 && !(error < bestError)) break;
+        best = {d.Get(DerivativesObject::kX), d.Get(DerivativesObject::kY)};
+        bestError = error;
+    }
+    return best;
 }
 
 // A derivative at 0 of t -> f(t), with the analyzer's settings.
@@ -245,16 +273,15 @@ double ProjectionAnalyzer::ParallelRadiusSquaredImpl(const Spherical& p) {
 }
 
 Vector2 ProjectionAnalyzer::PhiPartialsImpl(const Spherical& p) {
-    return Computed(*fProjection, p, 2.5e-4, DerivativesObject::kRequestX).Get(DerivativesObject::kX);
+    return FirstPartials(*fProjection, p, DerivativesObject::kRequestX).phi;
 }
 
 Vector2 ProjectionAnalyzer::LambdaPartialsImpl(const Spherical& p) {
-    return Computed(*fProjection, p, 2.5e-4, DerivativesObject::kRequestY).Get(DerivativesObject::kY);
+    return FirstPartials(*fProjection, p, DerivativesObject::kRequestY).lambda;
 }
 
 IProjectionAnalyzer::FirstOrder ProjectionAnalyzer::PartialsImpl(const Spherical& p) {
-    const ForwardPartials d = Computed(*fProjection, p, 2.5e-4, DerivativesObject::kRequestX | DerivativesObject::kRequestY);
-    return {d.Get(DerivativesObject::kX), d.Get(DerivativesObject::kY)};
+    return FirstPartials(*fProjection, p, DerivativesObject::kRequestX | DerivativesObject::kRequestY);
 }
 
 IProjectionAnalyzer::SecondOrder ProjectionAnalyzer::SecondPartialsImpl(const Spherical& p) {

@@ -223,7 +223,9 @@ public:
     double XLambdaImpl(const Spherical& p) override { return LambdaPartials(p).x; }
     double YPhiImpl(const Spherical& p) override { return PhiPartials(p).y; }
     double YLambdaImpl(const Spherical& p) override { return LambdaPartials(p).y; }
-    // Numeric, step 2.5e-4 (requests 1, 2, 3).
+    // Numeric, step 2.5e-4 (requests 1, 2, 3); where the stencil estimates an error above 1e-6
+    // of the partials (the forward breaking within a few steps), steps a sixteenth as long, up to
+    // three times while the estimate falls.
     Vector2 PhiPartialsImpl(const Spherical& p) override;
     Vector2 LambdaPartialsImpl(const Spherical& p) override;
     FirstOrder PartialsImpl(const Spherical& p) override;

@@ -1,5 +1,7 @@
 #include "projection/derivatives/DerivativesObject.h"
 
+#include <limits>
+
 namespace {
 
 // Nine samples of the mapping along one direction: S[i] at offset i - 4 steps (central), at +i
@@ -77,6 +79,13 @@ Vector2 First(const Stencil& st, double h) {
     return sum / (st.kind == Stencil::kForward ? -283080 * h : 283080 * h);
 }
 
+// |first - the central first derivative of order six|; NaN for a one-sided stencil.
+double FirstDifference(const Stencil& st, Vector2 first, double h) {
+    if (st.kind != Stencil::kCentral) return std::numeric_limits<double>::quiet_NaN();
+    const Vector2 sixth = (45 * (At(st, 1) - At(st, -1)) - 9 * (At(st, 2) - At(st, -2)) + (At(st, 3) - At(st, -3))) / (60 * h);
+    return (first - sixth).Length();
+}
+
 Vector2 Second(const Stencil& st, double h) {
     if (st.kind != Stencil::kCentral) return Vector2::NaN();
     const Vector2 twice = 2 * At(st, 0);
@@ -95,6 +104,7 @@ Vector2 Third(const Stencil& st, double h) {
 DerivativesObject::DerivativesObject(double tolerance, double step, std::uint64_t request) noexcept
     : fTolerance(tolerance), fStep(step), fRequest(request) {
     fResults.fill(Vector2::NaN());
+    fFirstErrors.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 void DerivativesObject::Compute(double x, double y) {
@@ -103,13 +113,19 @@ void DerivativesObject::Compute(double x, double y) {
 
     if (wants(kRequestX | kRequestXX | kRequestXXX)) {
         const Stencil along = Sample(*this, x, y, h, 0);
-        if (wants(kRequestX)) fResults[kX] = First(along, h);
+        if (wants(kRequestX)) {
+            fResults[kX] = First(along, h);
+            fFirstErrors[kX] = FirstDifference(along, fResults[kX], h);
+        }
         if (wants(kRequestXX)) fResults[kXX] = Second(along, h);
         if (wants(kRequestXXX)) fResults[kXXX] = Third(along, h);
     }
     if (wants(kRequestY | kRequestYY | kRequestXXY | kRequestYYY)) {
         const Stencil along = Sample(*this, x, y, 0, h);
-        if (wants(kRequestY)) fResults[kY] = First(along, h);
+        if (wants(kRequestY)) {
+            fResults[kY] = First(along, h);
+            fFirstErrors[kY] = FirstDifference(along, fResults[kY], h);
+        }
         if (wants(kRequestYY)) fResults[kYY] = Second(along, h);
         if (wants(kRequestXXY | kRequestYYY)) fResults[kYYY] = Third(along, h);
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 class DerivativesObject {
 public:
@@ -44,6 +45,13 @@ public:
     void Compute(double x, double y);
 
     const Vector2& Get(Result which) const noexcept { return fResults[which]; }
+    // For kX and kY from central stencils: the length of what the first derivative of order six
+    // from the same samples differs by, which bounds the error of the result (of order eight)
+    // wherever the mapping is smooth over the stencil and is large where it is not. NaN for a
+    // one-sided stencil, a result not requested, or any other `which`.
+    double FirstError(Result which) const noexcept {
+        return which == kX || which == kY ? fFirstErrors[which] : std::numeric_limits<double>::quiet_NaN();
+    }
     double GetTolerance() const noexcept { return fTolerance; }
     double GetStep() const noexcept { return fStep; }
     std::uint64_t GetRequest() const noexcept { return fRequest; }
@@ -52,5 +60,6 @@ private:
     double fTolerance;
     double fStep;
     std::array<Vector2, kResultCount> fResults;
+    std::array<double, 2> fFirstErrors;
     std::uint64_t fRequest;
 };

@@ -1,6 +1,5 @@
 #include "reprojection/distortion/DistortionMap.h"
 
-#include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
 #include "imaging/color/Color.h"
 #include "imaging/color/ColorClasses.h"
@@ -259,25 +258,25 @@ SharedExpression MakeGradationMapper(SharedExpression transfer, std::uint32_t co
 // ---- pixel scales ----
 
 PixelScales::PixelScales(const Matrix22& jacobian, bool inverse, const Spherical& point, IProjectionAnalyzer& analyzer,
-                         double inverseScale, double e2)
-    : fJ(inverse ? jacobian.Inverse() : jacobian), fPhi(point.latitude), fInverseScale(inverseScale), fE2(e2) {
-    fDefined = std::isfinite(fJ[0].x) && std::isfinite(fJ[0].y) && std::isfinite(fJ[1].x) && std::isfinite(fJ[1].y);
+                         double inverseScale) {
+    const Matrix22 j = inverse ? jacobian.Inverse() : jacobian;
+    fDefined = std::isfinite(j[0].x) && std::isfinite(j[0].y) && std::isfinite(j[1].x) && std::isfinite(j[1].y);
     if (!fDefined) return;
-    const double rho = analyzer.MeridianRadius(point), nu = analyzer.ParallelRadius(point);
-    const double c2 = inverseScale * inverseScale;
-    fH2 = (fJ[0].y * fJ[0].y + fJ[1].y * fJ[1].y) / (rho * rho) * c2;
-    fK2 = (fJ[0].x * fJ[0].x + fJ[1].x * fJ[1].x) / (nu * nu) * c2;
+    fNorth = Vector2(j[0].y, j[1].y) * (inverseScale / analyzer.MeridianRadius(point));
+    fEast = Vector2(j[0].x, j[1].x) * (inverseScale / analyzer.ParallelRadius(point));
 }
 
 void PixelScales::Settle() {
     if (fSettled) return;
     fSettled = true;
-    const double sinPhi = std::sin(fPhi), w = 1 - fE2 * sinPhi * sinPhi;
-    fS = std::fabs(fJ.Determinant()) * fInverseScale * fInverseScale * w * w / ((1 - fE2) * std::cos(fPhi));
-    const double e = E();
-    const double big = std::sqrt(e + 2 * fS), small = std::sqrt(std::max(e - 2 * fS, 0.0));
-    fA = (big + small) / 2;
-    fB = (big - small) / 2;
+    const double cross = fEast.x * fNorth.y - fEast.y * fNorth.x;
+    fS = std::fabs(cross);
+    // North turned a quarter towards east (either way round, as the map is mirrored or not) is
+    // east itself where the map is conformal.
+    const double turn = cross < 0 ? -1 : 1;
+    const double difference = std::hypot(fNorth.x + turn * fEast.y, fNorth.y - turn * fEast.x);
+    fA = (std::sqrt(E() + 2 * fS) + difference) / 2;
+    fB = fA > 0 ? std::min(fA, fS / fA) : 0;
 }
 
 // ---- the placer ----
@@ -293,8 +292,7 @@ struct PixelPlacer::Colours {
 PixelPlacer::PixelPlacer(std::shared_ptr<IFullProjection> projection, const ExpressionList& transfer,
                          std::shared_ptr<IImageModel> image, double scale, std::uint16_t scheme)
     : fProjection(std::move(projection)), fAnalyzer(fProjection->GetAnalyzer()), fTransfer(transfer),
-      fImage(std::move(image)), fInverseScale(1 / scale),
-      fE2(fProjection->GetDatum()->GetEccentricitySquared()), fConformal(fProjection->IsConformal()),
+      fImage(std::move(image)), fInverseScale(1 / scale), fConformal(fProjection->IsConformal()),
       fEqualArea(fProjection->IsEqualArea()), fScheme(scheme), fColours(std::make_unique<Colours>()) {
     fColours->labSpace = ColorSpace::MakeCIELab();
     fColours->rgbSpace = ColorSpace::MakeRGB();
@@ -310,7 +308,7 @@ void PixelPlacer::Place(double coverage, std::uint32_t column, std::uint32_t row
     CheckCancelled();
     double g = 0, f = 0, e = 0;  // areal, angular, lightness
     if (Spherical::IsValid(point)) {
-        PixelScales scales(jacobian, inverse, point, *fAnalyzer, fInverseScale, fE2);
+        PixelScales scales(jacobian, inverse, point, *fAnalyzer, fInverseScale);
         // Partials that are not numbers leave the pixel as one off the map, not coloured from them.
         if (scales.Defined())
             for (const SharedExpression& t : fTransfer) {
@@ -322,9 +320,10 @@ void PixelPlacer::Place(double coverage, std::uint32_t column, std::uint32_t row
                     else
                         general = !fEqualArea;
                 } else if (kind == IExpression::kAngular) {
+                    // The axis ratio from the semi-axes, not from h^2 + k^2 = r + 1/r alone: near r = 1
+                    // that would magnify an error of the partials to its square root.
                     if (fEqualArea) {
-                        const double sum = scales.E();
-                        f = e = t->EvaluateArealRatio(1, (sum + std::sqrt(std::max(sum * sum - 4, 0.0))) / 2);
+                        f = e = t->EvaluateArealRatio(1, scales.AxisRatio());
                     } else {
                         general = !fConformal;
                     }

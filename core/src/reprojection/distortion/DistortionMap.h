@@ -84,32 +84,33 @@ SharedExpression MakeGradationMapper(SharedExpression transfer, std::uint32_t co
 // (radians).
 SharedExpression MakeGradationMapper(SharedExpression transfer, double n, double alpha);
 
-// What a pixel's partials give, relative to the nominal scale: squared meridian and parallel
-// scales, their sum, and on demand the areal inflation s and the semi-axes (computed once).
+// What a pixel's partials give, relative to the nominal scale: the squared meridian and parallel
+// scales, their sum, and on demand (computed once) the areal inflation s and the semi-axes. They
+// come from the partials per unit length north and east, u and v, so that nothing cancels: h = |u|,
+// k = |v|, s = |u x v|, a + b = sqrt(h^2 + k^2 + 2 s), a - b = |u - v turned a quarter| (the
+// length of what keeps the map from being conformal, which is sqrt(h^2 + k^2 - 2 s)), b = s / a.
 class PixelScales {
 public:
     // `jacobian` forward or inverse (see PartialsCallback), map-plane units; `point` valid;
-    // inverseScale = 1 / (map-plane units per plane unit); e2 the datum's squared eccentricity.
+    // inverseScale = 1 / (map-plane units per plane unit).
     PixelScales(const Matrix22& jacobian, bool inverse, const Spherical& point, IProjectionAnalyzer& analyzer,
-                double inverseScale, double e2);
+                double inverseScale);
 
     // Whether every partial is a number: a pixel without them is drawn as one off the map.
     bool Defined() const noexcept { return fDefined; }
-    double H2() const noexcept { return fH2; }
-    double K2() const noexcept { return fK2; }
-    double E() const noexcept { return fH2 + fK2; }
+    double H2() const noexcept { return fNorth.LengthSquared(); }
+    double K2() const noexcept { return fEast.LengthSquared(); }
+    double E() const noexcept { return H2() + K2(); }
     double ArealInflation() { Settle(); return fS; }
     double A() { Settle(); return fA; }
     double B() { Settle(); return fB; }
+    // a / b (infinite where b is 0).
+    double AxisRatio() { Settle(); return fA / fB; }
 
 private:
     void Settle();
 
-    Matrix22 fJ;
-    double fPhi;
-    double fInverseScale;
-    double fE2;
-    double fH2 = 0, fK2 = 0;
+    Vector2 fNorth{0, 0}, fEast{0, 0};  // the partials per unit length north and east
     double fS = 0, fA = 0, fB = 0;
     bool fDefined = false;
     bool fSettled = false;
@@ -132,7 +133,6 @@ private:
     ExpressionList fTransfer;
     std::shared_ptr<IImageModel> fImage;
     double fInverseScale;
-    double fE2;
     bool fConformal;
     bool fEqualArea;
     std::uint16_t fScheme;

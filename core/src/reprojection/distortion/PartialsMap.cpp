@@ -29,9 +29,13 @@ constexpr std::uint32_t kPartialsRows = 40;
 // The longest window of a Newton polynomial.
 constexpr int kWindow = 5;
 static_assert(kWindow == 5, "NewtonDerivative takes up to five samples");
-// The largest error estimate of the polynomial partials, relative to the gradient they give,
-// that is used; beyond it the analyzer's partials are taken.
-constexpr double kMostRelativeError = 1e-4;
+// The largest error of the polynomial partials, relative to the gradient they give and
+// magnified as the distortion measures magnify it, that is used; beyond it the analyzer's
+// partials are taken. The measures then lie within about 3e-7 of the exact ones (relative).
+constexpr double kTolerance = 2e-7;
+// How far from a pole the partials of a point at it are taken (radians): the latitude's
+// rounding changes the parallel's radius there by a relative 2e-8.
+constexpr double kOffPole = 1e-8;
 
 // The per-worker resources and the count of free ones. A task holds an entry from Acquire to
 // Release; the semaphore counts the entries in the vector.
@@ -198,23 +202,23 @@ private:
                               inverse);
     }
 
-    // The partials at cell (pc, pr), whose point p is valid.
-    Matrix22 CellPartials(const HeldEntry& held, std::uint32_t pc, std::uint32_t pr, const Spherical& p,
+    // The partials at cell (pc, pr), whose point p is valid; p becomes the point they are taken
+    // at.
+    Matrix22 CellPartials(const HeldEntry& held, std::uint32_t pc, std::uint32_t pr, Spherical& p,
                           bool& inverse) const {
-        // Near a pole the inverse grid is too coarse a sample.
-        if (fPixelsPerDegree * lum::kDegreesPerRadian * (lum::kHalfPi - std::fabs(p.latitude)) < 3)
+        // Near a pole the inverse grid is too coarse a sample. At the pole itself the parallel's
+        // radius and the longitude's partials both vanish and their ratio, the parallel scale,
+        // is lost to rounding: the partials are taken a hair off the pole, where they are the
+        // pole's to far below the scales' tolerance wherever the map is smooth there.
+        const double fromPole = lum::kHalfPi - std::fabs(p.latitude);
+        if (fPixelsPerDegree * lum::kDegreesPerRadian * fromPole < 3) {
+            if (fromPole < kOffPole) p.latitude = std::copysign(lum::kHalfPi - kOffPole, p.latitude);
             return AnalyzerPartials(held, p, inverse);
+        }
         Estimate phiX, lambdaX, phiY, lambdaY;
-        Derivatives(pc, fGrid.width, [&](std::uint32_t i) { return *fArray.At(i, pr); }, true, phiX, lambdaX);
-        Derivatives(pr, fGrid.height, [&](std::uint32_t i) { return *fArray.At(pc, i); }, false, phiY, lambdaY);
-        // Where the inverse's derivatives grow fast (towards an edge of the map where they blow
-        // up, or a pole) the polynomial through the samples no longer follows them: its last
-        // term, which estimates its error, is then large beside the gradient it gives.
-        const auto trusted = [](const Estimate& x, const Estimate& y) {
-            const double error = x.error + y.error;  // NaN fails
-            return error * error <= kMostRelativeError * kMostRelativeError * (x.value * x.value + y.value * y.value);
-        };
-        if (!trusted(phiX, phiY) || !trusted(lambdaX, lambdaY)) return AnalyzerPartials(held, p, inverse);
+        Derivatives(pc, fGrid.width, [&](std::uint32_t i) { return *fArray.At(i, pr); }, phiX, lambdaX, true);
+        Derivatives(pr, fGrid.height, [&](std::uint32_t i) { return *fArray.At(pc, i); }, phiY, lambdaY, false);
+        if (!Trusted(phiX, phiY, lambdaX, lambdaY)) return AnalyzerPartials(held, p, inverse);
         inverse = true;
         return Matrix22(lambdaX.value, lambdaY.value, phiX.value, phiY.value);
     }
@@ -230,60 +234,71 @@ private:
         return Matrix22(xLambda, xPhi, yLambda, yPhi);
     }
 
-    // A derivative and the size of its polynomial's last term.
+    // A derivative and a bound on its error.
     struct Estimate {
         double value;
         double error;
     };
 
-    // p'(t[0]) of the polynomial through the N samples, and the size of its highest term (what
-    // leaving the last sample out changes; the table's first entries are the shorter
-    // polynomial's): NaN when it is not finite.
+    // Whether the polynomial gradients of latitude and longitude are close enough to the
+    // inverse's for every distortion measure to keep its tolerance. The forward partials are
+    // their inverse matrix, which magnifies a gradient's error relative to its length by up to
+    // 1 / sin theta, theta the angle between the two gradients (at which meridian and parallel
+    // cross): each error must stay below kTolerance sin theta of its gradient's length, that is
+    // error |other gradient| < kTolerance |det|. A NaN error fails, and so does a singular pair.
+    static bool Trusted(const Estimate& phiX, const Estimate& phiY, const Estimate& lambdaX,
+                        const Estimate& lambdaY) noexcept {
+        const double det = lambdaX.value * phiY.value - lambdaY.value * phiX.value;
+        const double bound = kTolerance * kTolerance * det * det;
+        const double phiError = phiX.error + phiY.error, lambdaError = lambdaX.error + lambdaY.error;
+        return phiError * phiError * (lambdaX.value * lambdaX.value + lambdaY.value * lambdaY.value) < bound &&
+               lambdaError * lambdaError * (phiX.value * phiX.value + phiY.value * phiY.value) < bound;
+    }
+
+    // p'(t[0]) of the polynomial through the first N samples, with its error estimated from the
+    // `extra` samples after them (none, one or two): the term each would add to the polynomial,
+    // the larger of them. That term's size is the error of p' to first order; taken on either
+    // side of the window it does not vanish where a derivative of the inverse happens to cross
+    // zero at one end. With no extra sample the polynomial's own last term stands in (larger: it
+    // is the error of the polynomial one sample shorter), and a window of two cells has none.
+    // One cell gives derivative 0 and no estimate. A NaN or infinite error is NaN.
     template <int N>
-    static Estimate NewtonDerivative(const double* t, const double* y) noexcept {
+    static Estimate NewtonDerivative(const double* t, const double* y, int extra) noexcept {
         if constexpr (N < 2) {
-            return {0, 0};
+            return {0, kNaN};
         } else {
             double table[N];
             NewtonPolynomial::Coefficients<N>(t, y, table);
-            const double value = NewtonPolynomial::FirstDerivativeFromTable<N>(t, table);
-            double error = 0;
-            if constexpr (N > 2) error = std::fabs(value - NewtonPolynomial::FirstDerivativeFromTable<N - 1>(t, table));
+            double value = table[1], product = 1, term = kNaN;
+            for (int k = 2; k < N; ++k) {
+                product *= t[0] - t[k - 1];
+                term = product * table[k];
+                value += term;
+            }
+            product *= t[0] - t[N - 1];
+            double error = extra == 0 ? std::fabs(term) : 0;
+            for (int e = N; e < N + extra; ++e) {
+                // The divided difference of the first N samples and this one.
+                double next = y[e];
+                for (int k = 0; k < N; ++k) next = (next - table[k]) / (t[e] - t[k]);
+                error = std::max(error, std::fabs(next * product));
+            }
             return {value, std::isfinite(error) ? error : kNaN};
         }
     }
 
-    static Estimate NewtonDerivative(int n, const double* t, const double* y) noexcept {
+    static Estimate NewtonDerivative(int n, const double* t, const double* y, int extra) noexcept {
         switch (n) {
-        case 2: return NewtonDerivative<2>(t, y);
-        case 3: return NewtonDerivative<3>(t, y);
-        case 4: return NewtonDerivative<4>(t, y);
-        case 5: return NewtonDerivative<5>(t, y);
-        default: return NewtonDerivative<1>(t, y);
+        case 2: return NewtonDerivative<2>(t, y, extra);
+        case 3: return NewtonDerivative<3>(t, y, extra);
+        case 4: return NewtonDerivative<4>(t, y, extra);
+        case 5: return NewtonDerivative<5>(t, y, extra);
+        default: return NewtonDerivative<1>(t, y, extra);
         }
     }
 
-    // d(phi)/dt and d(lambda)/dt along one grid line at index `centre`, t the cells' x (along a
-    // row) or y (along a column).
-    template <class CellAt>
-    static void Derivatives(std::uint32_t centre, std::uint32_t extent, CellAt cellAt, bool alongRow, Estimate& dPhi,
-                            Estimate& dLambda) {
-        std::int64_t first, last;
-        PartialsMap::ChooseWindow(centre, extent, [&](std::int64_t i) { return cellAt(static_cast<std::uint32_t>(i)).IsValid(); },
-                                  first, last);
-        double t[kWindow], phi[kWindow], lambda[kWindow];
-        int n = 0;
-        const auto add = [&](std::uint32_t i) {
-            const MapPair cell = cellAt(i);
-            t[n] = alongRow ? cell.x : cell.y;
-            phi[n] = cell.latitude;
-            lambda[n] = cell.longitude;
-            ++n;
-        };
-        add(centre);  // the point of evaluation first
-        for (std::int64_t i = first; i <= last; ++i)
-            if (i != centre) add(static_cast<std::uint32_t>(i));
-        // A window across the antimeridian: its longitudes onto one side.
+    // Samples across the antimeridian: their longitudes onto one side.
+    static void Unwrap(double* lambda, int n) noexcept {
         double low = lambda[0], high = lambda[0];
         for (int k = 1; k < n; ++k) {
             low = std::min(low, lambda[k]);
@@ -292,8 +307,76 @@ private:
         if (high - low > 5.5)
             for (int k = 0; k < n; ++k)
                 if (lambda[k] < 0) lambda[k] += lum::kTwoPi;
-        dPhi = NewtonDerivative(n, t, phi);
-        dLambda = NewtonDerivative(n, t, lambda);
+    }
+
+    // d(phi)/dt and d(lambda)/dt along one grid line at index `centre`, t the cells' x (along a
+    // row) or y (along a column): the Newton polynomials through the window's cells, their errors
+    // estimated with the valid cells just beyond the window's ends.
+    template <class CellAt>
+    static void Derivatives(std::uint32_t centre, std::uint32_t extent, CellAt cellAt, Estimate& dPhi,
+                            Estimate& dLambda, bool alongRow) {
+        if (centre >= 3 && centre + 3 < extent) {
+            MapPair cells[7];
+            bool valid = true;
+            for (int k = 0; k < 7; ++k) {
+                cells[k] = cellAt(centre - 3 + k);
+                valid = valid && cells[k].IsValid();
+            }
+            if (valid) return EvenDerivatives(cells, dPhi, dLambda, alongRow);
+        }
+        WindowDerivatives(centre, extent, cellAt, dPhi, dLambda, alongRow);
+    }
+
+    // The same where the seven cells centre - 3 .. centre + 3 are valid: the window is the five
+    // in the middle and the outer two estimate the error. The grid's steps are equal, so the
+    // polynomials' derivatives at the centre are fixed sums of the samples: p' the five-point
+    // central difference, and the term that a sixth sample on either side adds the fifth
+    // difference over 30 steps.
+    static void EvenDerivatives(const MapPair (&cells)[7], Estimate& dPhi, Estimate& dLambda, bool alongRow) noexcept {
+        double phi[7], lambda[7];
+        for (int k = 0; k < 7; ++k) {
+            phi[k] = cells[k].latitude;
+            lambda[k] = cells[k].longitude;
+        }
+        Unwrap(lambda, 7);
+        const double step = alongRow ? (cells[4].x - cells[2].x) / 2 : (cells[4].y - cells[2].y) / 2;
+        dPhi = EvenDerivative(phi, step);
+        dLambda = EvenDerivative(lambda, step);
+    }
+
+    static Estimate EvenDerivative(const double (&f)[7], double step) noexcept {
+        const double value = (8 * (f[4] - f[2]) - (f[5] - f[1])) / (12 * step);
+        const double below = f[5] - 5 * f[4] + 10 * f[3] - 10 * f[2] + 5 * f[1] - f[0];
+        const double above = f[6] - 5 * f[5] + 10 * f[4] - 10 * f[3] + 5 * f[2] - f[1];
+        const double error = std::max(std::fabs(below), std::fabs(above)) / (30 * std::fabs(step));
+        return {value, std::isfinite(error) ? error : kNaN};
+    }
+
+    // The general case, near the grid's edges and invalid cells.
+    template <class CellAt>
+    static void WindowDerivatives(std::uint32_t centre, std::uint32_t extent, CellAt cellAt, Estimate& dPhi,
+                                  Estimate& dLambda, bool alongRow) {
+        const auto valid = [&](std::int64_t i) { return cellAt(static_cast<std::uint32_t>(i)).IsValid(); };
+        std::int64_t first, last;
+        PartialsMap::ChooseWindow(centre, extent, valid, first, last);
+        double t[kWindow + 2], phi[kWindow + 2], lambda[kWindow + 2];
+        int n = 0;
+        const auto add = [&](std::int64_t i) {
+            const MapPair cell = cellAt(static_cast<std::uint32_t>(i));
+            t[n] = alongRow ? cell.x : cell.y;
+            phi[n] = cell.latitude;
+            lambda[n] = cell.longitude;
+            ++n;
+        };
+        add(centre);  // the point of evaluation first
+        for (std::int64_t i = first; i <= last; ++i)
+            if (i != centre) add(i);
+        const int window = n;
+        if (first > 0 && valid(first - 1)) add(first - 1);
+        if (last + 1 < extent && valid(last + 1)) add(last + 1);
+        Unwrap(lambda, n);
+        dPhi = NewtonDerivative(window, t, phi, n - window);
+        dLambda = NewtonDerivative(window, t, lambda, n - window);
     }
 
     std::uint32_t fRowCount;

@@ -5,9 +5,10 @@
 //      the range map, kept in a tiled array, one task a grid row;
 //   2. partials: the stored latitudes and longitudes differentiated along rows and columns by
 //      Newton polynomials through up to five neighbouring valid cells (inverse partials, radians
-//      per map-plane unit), or, closer to a pole than three pixels at the nominal scale, the
-//      analyzer's exact forward partials turned into pixel units (pixels per radian); one task a
-//      part of up to 40 rows.
+//      per map-plane unit), or, closer to a pole than three pixels at the nominal scale and
+//      wherever the polynomials' error (the term the next cell beyond the window would add) could
+//      move a distortion measure by more than about 2e-7 of itself, the analyzer's forward
+//      partials turned into pixel units (pixels per radian); one task a part of up to 40 rows.
 // Each pool worker has its own entry (range-map context with its projection clones, and the
 // callback made for that projection); a task holds an entry for its whole run, so a context and
 // its callback serve one thread at a time. Every pixel reaches the callback exactly once.

@@ -105,6 +105,35 @@ TEST(ProjectionAnalyzer, HighLatitudesAgainstClosedForms) {
     }
 }
 
+// The polar azimuthal equidistant map of the sphere: rho = pi/2 - phi. Its rim is the south pole,
+// where every direction of the sphere meets a different point of the rim.
+class AzimuthalEquidistant final : public TestProjections::Cloned<AzimuthalEquidistant> {
+public:
+    AzimuthalEquidistant() : Cloned(TestProjections::Sphere(), {0, 0, 0}, kFlag1 | kEquidistant) { BuildBoundary(); }
+    AzimuthalEquidistant(const AzimuthalEquidistant& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override {
+        const double rho = kHalfPi - phi;
+        return {rho * std::sin(lambda), -rho * std::cos(lambda)};
+    }
+};
+
+TEST(ProjectionAnalyzer, NextToWhereTheForwardBreaksThePartialsTakeShorterSteps) {
+    // h = 1 and k = rho / sin rho up to the rim: within a few steps of 2.5e-4 of the south pole
+    // the stencil's samples straddle it and land on the far side of the rim.
+    const AzimuthalEquidistant aeqd;
+    for (const double fromRim : {2e-3, 7e-4, 2.7e-4, 1e-4}) {
+        const Spherical p(-kHalfPi + fromRim, 0.7, 0);
+        ProjectionAnalyzer analyzer(aeqd, 0);
+        const long before = aeqd.evaluations;
+        const double rho = kPi - fromRim;
+        EXPECT_NEAR(analyzer.ScaleH(p), 1, 1e-8) << fromRim;
+        EXPECT_NEAR(analyzer.ScaleK(p), rho / std::sin(rho), 1e-8 * rho / std::sin(rho)) << fromRim;
+        EXPECT_NEAR(analyzer.ArealScale(p), rho / std::sin(rho), 1e-8 * rho / std::sin(rho)) << fromRim;
+        // One stencil of nine samples a direction where the forward is smooth at its step.
+        if (fromRim > 1e-3) EXPECT_EQ(aeqd.evaluations - before, 18) << fromRim;
+    }
+}
+
 TEST(ProjectionAnalyzer, RadiiOnTheSphereAndTheEllipsoid) {
     const PlateCarree t;
     ProjectionAnalyzer sphere(t, 0);

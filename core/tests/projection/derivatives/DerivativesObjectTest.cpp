@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -149,6 +150,34 @@ TEST(DerivativesObject, JumpIsDetected) {
     Mapping step([&](double x, double) { return Vector2(x + (x > 0.5 + 1.5 * h ? 1e-4 : 0), 0); }, h, 1);
     step.Compute(0.5, 0);
     EXPECT_GT(std::fabs(step.Get(DerivativesObject::kX).x - 1), 1e-3);  // central across the step
+}
+
+TEST(DerivativesObject, FirstErrorBoundsTheErrorWhereTheMappingIsSmoothAndShowsWhereItIsNot) {
+    // Smooth over the stencil: the estimate lies above the true error and far below the result.
+    const double h = 0.01;
+    Mapping smooth([](double x, double y) { return Vector2(std::exp(3 * x), std::sin(2 * y)); }, h, 3);
+    smooth.Compute(0.2, 0.7);
+    const double dx = smooth.Get(DerivativesObject::kX).x, dy = smooth.Get(DerivativesObject::kY).y;
+    EXPECT_LE(std::fabs(dx - 3 * std::exp(0.6)), smooth.FirstError(DerivativesObject::kX) + 1e-14);
+    EXPECT_LT(smooth.FirstError(DerivativesObject::kX), 1e-9 * std::fabs(dx));
+    EXPECT_LT(smooth.FirstError(DerivativesObject::kY), 1e-9 * std::fabs(dy));
+    // The slope doubling between two and three steps away (no jump to the detector): the
+    // estimate is of the size of the error it makes.
+    Mapping kink([](double x, double) { return Vector2(x + std::max(0.0, x - 0.025), 0); }, h, 1);
+    kink.Compute(0, 0);
+    const double kinkError = std::fabs(kink.Get(DerivativesObject::kX).x - 1);
+    EXPECT_GT(kinkError, 1e-3);
+    EXPECT_GT(kink.FirstError(DerivativesObject::kX), 0.1 * kinkError);
+    // One-sided, not requested, or not a first derivative: no estimate.
+    Mapping oneSided([](double x, double y) { return x > 0.02 ? Vector2() : Vector2(x, y); }, h, 0x1FF);
+    oneSided.Compute(0, 0);
+    EXPECT_TRUE(std::isnan(oneSided.FirstError(DerivativesObject::kX)));
+    EXPECT_FALSE(std::isnan(oneSided.FirstError(DerivativesObject::kY)));
+    EXPECT_TRUE(std::isnan(oneSided.FirstError(DerivativesObject::kXX)));
+    EXPECT_TRUE(std::isnan(smooth.FirstError(DerivativesObject::kXY)));
+    Mapping onlyX([](double x, double y) { return Vector2(x, y); }, h, 1);
+    onlyX.Compute(0, 0);
+    EXPECT_TRUE(std::isnan(onlyX.FirstError(DerivativesObject::kY)));
 }
 
 TEST(DerivativesObject, NaNCentreAndNaNSides) {

@@ -32,8 +32,6 @@ struct Scales {
 // graticules below are orthogonal, so the semi-axes are the larger and the smaller of the two.
 using ClosedForm = std::function<Scales(double phi, double lambda)>;
 
-double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
-
 struct Worst {
     double error = 0;
     std::string where;
@@ -58,12 +56,11 @@ struct Summary {
 Summary CheckAgainst(const Map& map, const ClosedForm& closedForm) {
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
-    const double e2 = map.projection->GetDatum()->GetEccentricitySquared();
     Summary summary;
     for (const Record& r : recorder->records) {
         EXPECT_EQ(r.calls, 1);
         if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
-        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
         EXPECT_TRUE(scales.Defined());
         const Scales c = closedForm(r.point.latitude, r.point.longitude);
         summary.worst.Note(RelativeError(scales.H2(), c.h * c.h), "h^2", r);
@@ -76,8 +73,6 @@ Summary CheckAgainst(const Map& map, const ClosedForm& closedForm) {
     }
     return summary;
 }
-
-double W(double e2, double phi) { return std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)); }
 
 TEST(DistortionClosedForms, MercatorArealScaleIsSecantSquaredOnTheSphereAndItsEllipsoidalForm) {
     // Up to about 80 degrees of latitude, over 340 degrees of longitude.
@@ -104,9 +99,7 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         const double e2 = datum->GetEccentricitySquared();
         // Its default standard parallel, 30 degrees, where k = 1.
         const double k0 = std::cos(30 * kDegree) / W(e2, 30 * kDegree);
-        // At 200 pixels a unit, up to 55 degrees: towards the poles the map squeezes the
-        // latitudes so hard that five-point differences over pixels fall short of 1e-6 (7e-4 at
-        // 72 degrees and 100 pixels a unit).
+        // At 200 pixels a unit, up to 55 degrees (whole maps are DistortionWholeMaps' part).
         const Map map = MakeMap(ForDatum("cylindric equal-area", datum), 200, 1080, 380);
         const Summary summary = CheckAgainst(map, [e2, k0](double phi, double) {
             const double k = k0 * W(e2, phi) / std::cos(phi);
@@ -115,22 +108,19 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         EXPECT_GT(summary.pixels, 400000u);
         EXPECT_LT(summary.worst.error, kTolerance) << summary.worst.where;
 
-        // The placer's own route for an equal-area projection: the axis ratio from h^2 + k^2 alone,
-        // and the angular deformation from it. Near the standard parallel the ratio is 1 + sqrt(E -
-        // 2) + ..., so an error of 1e-11 in E becomes 6e-6 in the ratio and the deformation: there
-        // the ratio is held only where it exceeds 1.01, and the deformation from it to 1e-5
-        // radians (the semi-axes, which see h and k apart, keep it to 1e-6).
+        // The placer's own route for an equal-area projection: the axis ratio, and the angular
+        // deformation from it, to 1e-6 up to the standard parallel, where the ratio is 1 and
+        // h^2 + k^2 alone (the ratio 1 + sqrt(E - 2) + ...) would have turned an error of 1e-11
+        // in E into 6e-6.
         const auto recorder = RecordPartials(map);
         IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
         double worstRatio = 0, worstOmega = 0, worstOmegaFromRatio = 0;
         for (const Record& r : recorder->records) {
             if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
-            PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
-            const double sum = scales.E();
-            const double ratio = (sum + std::sqrt(std::max(sum * sum - 4, 0.0))) / 2;
+            PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
+            const double ratio = scales.AxisRatio();
             const double k = k0 * W(e2, r.point.latitude) / std::cos(r.point.latitude);
-            const double exactRatio = std::max(k * k, 1 / (k * k));
-            if (exactRatio > 1.01) worstRatio = std::max(worstRatio, RelativeError(ratio, exactRatio));
+            worstRatio = std::max(worstRatio, RelativeError(ratio, std::max(k * k, 1 / (k * k))));
             const double exact = 2 * std::asin(std::fabs(k - 1 / k) / (k + 1 / k));
             const double omega = 2 * std::asin((scales.A() - scales.B()) / (scales.A() + scales.B()));
             worstOmega = std::max(worstOmega, std::fabs(omega - exact));
@@ -138,7 +128,7 @@ TEST(DistortionClosedForms, CylindricEqualAreaHasArealScaleOneAndItsAngularDisto
         }
         EXPECT_LT(worstRatio, kTolerance);
         EXPECT_LT(worstOmega, kTolerance);
-        EXPECT_LT(worstOmegaFromRatio, 1e-5);
+        EXPECT_LT(worstOmegaFromRatio, kTolerance);
     }
 }
 
@@ -168,7 +158,6 @@ void CheckTransverseMercator(const Map& map, const std::string& table) {
     ASSERT_EQ(rows.size(), 1000u);
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
-    const double e2 = map.projection->GetDatum()->GetEccentricitySquared();
     double worstPoint = 0, worstK = 0, worstS = 0, worstOmega = 0;
     for (const auto& cells : rows) {
         const auto v = ReferenceTable::Numbers(cells);
@@ -176,7 +165,7 @@ void CheckTransverseMercator(const Map& map, const std::string& table) {
         // The table's point is the tool's inverse of the pixel centre: the same pixel.
         worstPoint = std::max({worstPoint, std::fabs(r.point.latitude - v[2] * kDegree),
                                std::fabs(r.point.longitude - v[3] * kDegree)});
-        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
         worstK = std::max({worstK, RelativeError(std::sqrt(scales.H2()), v[4]), RelativeError(std::sqrt(scales.K2()), v[4]),
                            RelativeError(scales.A(), v[4]), RelativeError(scales.B(), v[4])});
         worstS = std::max(worstS, RelativeError(scales.ArealInflation(), v[4] * v[4]));

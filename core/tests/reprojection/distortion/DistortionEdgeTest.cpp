@@ -20,8 +20,6 @@ namespace {
 using namespace DistortionTest;
 using DistortionMap::PixelScales;
 
-double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
-
 struct Worst {
     double point = 0, h = 0, k = 0, s = 0, omega = 0;  // omega in radians, absolute
     std::size_t pixels = 0, analyzer = 0;
@@ -31,7 +29,6 @@ Worst Compare(const Map& map, const std::string& table) {
     const auto rows = ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/" + table, 1);
     const auto recorder = RecordPartials(map);
     IProjectionAnalyzer& analyzer = *map.projection->GetAnalyzer();
-    const double e2 = map.projection->GetDatum()->GetEccentricitySquared();
     Worst worst;
     for (const auto& cells : rows) {
         const auto v = ReferenceTable::Numbers(cells);
@@ -40,7 +37,7 @@ Worst Compare(const Map& map, const std::string& table) {
         if (!(r.coverage > 0) || !Spherical::IsValid(r.point)) continue;
         worst.point = std::max({worst.point, std::fabs(r.point.latitude - v[2] * kDegree),
                                 std::fabs(std::remainder(r.point.longitude - v[3] * kDegree, 2 * M_PI))});
-        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale, e2);
+        PixelScales scales(r.jacobian, r.inverse, r.point, analyzer, 1 / map.scale);
         worst.h = std::max(worst.h, RelativeError(std::sqrt(scales.H2()), v[4]));
         worst.k = std::max(worst.k, RelativeError(std::sqrt(scales.K2()), v[5]));
         worst.s = std::max(worst.s, RelativeError(scales.ArealInflation(), v[6]));

@@ -7,6 +7,7 @@
 #include "reprojection/distortion/DistortionMap.h"
 #include "reprojection/distortion/PartialsMap.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,12 @@ inline IRangeMap::SharedProjection ForDatum(const char* name, std::shared_ptr<co
         factory->Create(datum, defaults, defaults, factory->GetDefaultValues()->Clone()));
     return FullProjection::Create(std::move(projectionClass), datum);
 }
+
+// |value - reference| / |reference|.
+inline double RelativeError(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
+
+// W = sqrt(1 - e^2 sin^2 phi): the prime vertical's radius at latitude phi is 1 / W.
+inline double W(double e2, double phi) { return std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)); }
 
 // One pixel as the partials map handed it over.
 struct Record {
