@@ -1,8 +1,8 @@
-#include "DocumentWindows.h"
+#include "win/shell/DocumentWindows.h"
 
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "WinUIGlobals.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/base/ShellBoxes.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/Pixels.h"
 
 #include <algorithm>

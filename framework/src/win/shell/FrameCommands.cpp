@@ -1,6 +1,6 @@
-#include "FrameCommands.h"
+#include "win/shell/FrameCommands.h"
 
-#include "Palettes.h"
+#include "win/palettes/Palettes.h"
 #include "win/core/ShellFacade.h"
 
 namespace {

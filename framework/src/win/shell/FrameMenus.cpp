@@ -1,8 +1,8 @@
-#include "FrameMenus.h"
+#include "win/shell/FrameMenus.h"
 
-#include "MDIFrameWindow.h"
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/FrameMenuModel.h"
 
 namespace FrameMenus {

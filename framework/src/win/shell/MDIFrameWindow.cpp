@@ -1,13 +1,13 @@
-#include "MDIFrameWindow.h"
+#include "win/shell/MDIFrameWindow.h"
 
-#include "CommandLine.h"
-#include "DocumentWindows.h"
-#include "FrameMenus.h"
-#include "FrameCommands.h"
-#include "ShellBoxes.h"
-#include "ShellResources.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
+#include "win/base/CommandLine.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
+#include "win/shell/FrameCommands.h"
+#include "win/base/ShellBoxes.h"
+#include "win/base/ShellResources.h"
+#include "win/windows/SplashWindow.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/ShellFacade.h"
 
 #include <shellapi.h>

@@ -6,14 +6,14 @@
 
 #include "FrameCommandsWineTest.h"
 
-#include "FrameCommands.h"
+#include "win/shell/FrameCommands.h"
 #include "FrameCommandsTestSupport.h"
-#include "MDIFrameWindow.h"
-#include "Palettes.h"
-#include "ShellStartup.h"
-#include "WinUIGlobals.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/palettes/Palettes.h"
+#include "win/shell/ShellStartup.h"
+#include "win/base/WinUIGlobals.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 
 #include <windows.h>

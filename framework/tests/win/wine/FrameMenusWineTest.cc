@@ -6,16 +6,16 @@
 
 #include "FrameMenusWineTest.h"
 
-#include "DocumentWindows.h"
-#include "FrameMenus.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
 #include "FrameMenusTestSupport.h"
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "ShellStartup.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/base/ShellBoxes.h"
+#include "win/shell/ShellStartup.h"
+#include "win/windows/SplashWindow.h"
+#include "win/base/WinUIGlobals.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 
 #include <windows.h>

@@ -4,19 +4,19 @@
 // boxes are scripted through the shell's box interface. Prints one line per check and exits with
 // the number of failed checks.
 
-#include "CommandLine.h"
-#include "DocumentWindows.h"
+#include "win/base/CommandLine.h"
+#include "win/shell/DocumentWindows.h"
 #include "FrameMenusWineTest.h"
 #include "FrameCommandsWineTest.h"
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "ShellResources.h"
-#include "ShellStartup.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/base/ShellBoxes.h"
+#include "win/base/ShellResources.h"
+#include "win/shell/ShellStartup.h"
 #include "ShellTestSupport.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
+#include "win/windows/SplashWindow.h"
+#include "win/base/WinUIGlobals.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 
 #include <windows.h>

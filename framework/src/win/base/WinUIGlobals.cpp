@@ -1,6 +1,6 @@
-#include "WinUIGlobals.h"
+#include "win/base/WinUIGlobals.h"
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/Pixels.h"
 #include "win/core/ShellFacade.h"
 

@@ -1,7 +1,7 @@
-#include "Palettes.h"
+#include "win/palettes/Palettes.h"
 
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
 
 #include <cstring>
 

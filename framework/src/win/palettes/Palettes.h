@@ -6,7 +6,7 @@
 // holds one read-only text), enough for placement, activation and the frame's commands.
 // UI thread only.
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "ShellBoxes.h"
+#include "win/base/ShellBoxes.h"
 
-#include "WinUIGlobals.h"
-#include "WindowBase.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 
 namespace {
 
