@@ -28,13 +28,10 @@ struct WindowCallbacks {
     void (*updateWindows)(DocumentId document) = nullptr;
 };
 
-// Message boxes as the core asks for them: buttons 0 OK, 1 OK and Cancel, 2 Yes and No; icon 0
-// error, 1 warning, 2 information, 3 question. The answer: 0 OK, 1 Cancel, 2 Yes, 3 No.
-using BoxFunction = int (*)(const std::string& caption, const std::string& text, int buttons, int icon,
-                            bool secondIsDefault);
-
-// Installs the shell's window manager and message boxes in the core and loads the preferences.
-void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept;
+// Installs the shell's window manager in the core, routes the core's message boxes and its
+// document Open and Save dialogs to the installed prompts (ShellPrompts.h), and loads the
+// preferences.
+void Start(const WindowCallbacks& windows) noexcept;
 // Saves changed preferences and puts the core's headless services back.
 void Stop() noexcept;
 

@@ -1,9 +1,9 @@
 #include "win/shell/DocumentWindows.h"
 
-#include "win/shell/MDIFrameWindow.h"
-#include "win/base/ShellBoxes.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/core/Pixels.h"
+#include "win/core/ShellPrompts.h"
+#include "win/shell/MDIFrameWindow.h"
 
 #include <algorithm>
 
@@ -53,9 +53,14 @@ bool MDIChildDocumentWindow::QueryClose() {
     if (!ShellFacade::DocumentModified(fDocument)) return true;
     const std::string text = "Do you want to save your changes to Lumora document '" +
                              ShellFacade::DocumentTitle(fDocument) + "' before closing?";
-    switch (ShellBoxes::Show(hwnd, text, "Lumora", MB_YESNOCANCEL)) {
-    case IDNO: return true;
-    case IDYES: return ShellFacade::SaveDocument(fDocument);
+    ShellPrompts::MessageRequest box;
+    box.owner = ShellPrompts::Handle(hwnd);
+    box.text = text;
+    box.caption = "Lumora";
+    box.buttons = ShellPrompts::Buttons::kYesNoCancel;
+    switch (ShellPrompts::Current()->Message(box)) {
+    case ShellPrompts::Answer::kNo: return true;
+    case ShellPrompts::Answer::kYes: return ShellFacade::SaveDocument(fDocument);
     default: return false;
     }
 }

@@ -1,7 +1,7 @@
 #include "win/shell/FrameCommands.h"
 
-#include "win/palettes/Palettes.h"
 #include "win/core/ShellFacade.h"
+#include "win/palettes/Palettes.h"
 
 namespace {
 

@@ -1,20 +1,22 @@
 #include "win/shell/ShellStartup.h"
 
 #include "win/base/CommandLine.h"
-#include "win/shell/DocumentWindows.h"
-#include "win/shell/FrameMenus.h"
-#include "win/shell/MDIFrameWindow.h"
-#include "win/palettes/Palettes.h"
-#include "win/base/ShellBoxes.h"
 #include "win/base/ShellResources.h"
+#include "win/base/SystemPrompts.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/palettes/Palettes.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
+#include "win/shell/MDIFrameWindow.h"
 
 #include <commctrl.h>
 #include <ole2.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace ShellStartup {
 
@@ -102,7 +104,8 @@ MDIFrameWindow* CreateFrame(const Options& options) {
 }  // namespace
 
 int Run(HINSTANCE instance, const Options& options) {
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    ShellPrompts::Install(std::make_shared<SystemPrompts>());
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
     if (CommandLine::HasSwitch("/console") && AllocConsole()) {
         std::freopen("CONOUT$", "wt", stdout);

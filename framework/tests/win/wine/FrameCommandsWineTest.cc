@@ -6,15 +6,15 @@
 
 #include "FrameCommandsWineTest.h"
 
-#include "win/shell/FrameCommands.h"
 #include "FrameCommandsTestSupport.h"
-#include "win/shell/MDIFrameWindow.h"
-#include "win/palettes/Palettes.h"
-#include "win/shell/ShellStartup.h"
-#include "win/base/WinUIGlobals.h"
 #include "WineChecks.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/palettes/Palettes.h"
+#include "win/shell/FrameCommands.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
 
 #include <windows.h>
 

@@ -6,17 +6,17 @@
 
 #include "FrameMenusWineTest.h"
 
-#include "win/shell/DocumentWindows.h"
-#include "win/shell/FrameMenus.h"
 #include "FrameMenusTestSupport.h"
-#include "win/shell/MDIFrameWindow.h"
-#include "win/base/ShellBoxes.h"
-#include "win/shell/ShellStartup.h"
-#include "win/windows/SplashWindow.h"
-#include "win/base/WinUIGlobals.h"
 #include "WineChecks.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
+#include "win/windows/SplashWindow.h"
 
 #include <windows.h>
 
@@ -31,14 +31,7 @@ namespace {
 using WineChecks::Check;
 using WineChecks::Pump;
 
-class RecordingBoxes final : public IShellMessageBoxes {
-public:
-    int Show(HWND, const std::string& text, const std::string& caption, UINT) override {
-        shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    std::vector<std::string> shown;
-};
+using ShellPrompts::ScriptedPrompts;
 
 std::string ItemText(HMENU menu, int position) {
     wchar_t text[512] = {};
@@ -202,7 +195,7 @@ void TestScriptMenu(HWND frame) {
               "a script added to the folder appears when the menu bar next opens");
 }
 
-void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes& boxes) {
+void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompts& boxes) {
     const std::string gone = documentPath.substr(0, documentPath.rfind('/') + 1) + "Gone.lum3";
     FrameMenusTestSupport::SetRecentFiles({gone, documentPath});
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
@@ -227,13 +220,13 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes
               "opening the bar again neither doubles the items nor inserts a second \"Open Recent\"");
 
     // The missing file: taken off the list, its failure shown once through the error box.
-    boxes.shown.clear();
+    boxes.messages.clear();
     SendMessageW(frame, WM_COMMAND, 49900, 0);
     Pump(300);
     const auto listed = ShellFacade::RecentFiles();
     Check(listed.size() == 1 && listed[0].path == documentPath, "choosing a recent file that is gone drops it from the list");
-    Check(boxes.shown.size() == 1 && boxes.shown[0].rfind("Error: ", 0) == 0,
-              "and shows the open failure: " + (boxes.shown.empty() ? std::string("(none)") : boxes.shown[0]));
+    Check(boxes.messages.size() == 1 && boxes.messages[0].caption == "Error",
+          "and shows the open failure: " + (boxes.messages.empty() ? std::string("(none)") : boxes.messages[0].text));
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
     Check(GetMenuItemCount(recent) == 2 && ItemText(recent, 0) == "1  " + stem,
               "the menu follows the list at the next opening");
@@ -380,9 +373,9 @@ void TestOpenedMenuPicture(HWND frame) {
 namespace FrameMenusWineTest {
 
 int Run(HINSTANCE instance, const std::string& documentPath, const std::string& screenshot) {
-    auto boxes = std::make_shared<RecordingBoxes>();
-    ShellBoxes::Set(boxes);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    auto boxes = std::make_shared<ScriptedPrompts>();
+    ShellPrompts::Install(boxes);
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     gInstance = instance;
     StartupCallbacks::RunAll();
     gShotPath = screenshot;
