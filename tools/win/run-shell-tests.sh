@@ -3,7 +3,7 @@
 # (test_win_shell.exe.so), the program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
-# Needs wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
+# Needs wine, fonts-wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
 shell_dir=$build/framework/src/win/shell
@@ -32,6 +32,9 @@ for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.
 started=$SECONDS
 wineboot -i > /dev/null 2>&1
 wineserver -w
+# Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons and Tahoma stands in
+# for the dialogs' "MS Shell Dlg"; Wine here does not look for them where the package puts them.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 echo "Wine prefix made in $((SECONDS - started)) s"
 
 document=$work/Atlas.lum3

@@ -12,6 +12,7 @@
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
+#include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/Assertion.h"
@@ -208,6 +209,10 @@ void Start(const WindowCallbacks& windows) noexcept {
         ErrorMessages::SetMainWindow(state.errorWindow);
         PreferenceStore::Load();
     });
+}
+
+void SetProgramPath(const std::string& path) noexcept {
+    ReportingErrors([&] { platform::SetExecutablePath(path); });
 }
 
 void Stop() noexcept {

@@ -32,6 +32,9 @@ struct WindowCallbacks {
 // document Open and Save dialogs to the installed prompts (ShellPrompts.h), and loads the
 // preferences.
 void Start(const WindowCallbacks& windows) noexcept;
+// Names the running program's POSIX path for the core (its folder finds the self-tests' files):
+// under Wine the process's own image is Wine's loader, not the program.
+void SetProgramPath(const std::string& path) noexcept;
 // Saves changed preferences and puts the core's headless services back.
 void Stop() noexcept;
 

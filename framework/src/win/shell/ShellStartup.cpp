@@ -20,6 +20,14 @@
 
 namespace ShellStartup {
 
+void NameProgramLocation() {
+    wchar_t name[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::string path = WinUIGlobals::ToPosixPath(name);
+    if (!path.empty()) ShellFacade::SetProgramPath(path);
+}
+
 int SetDpiAwareness(bool experimentalHighDPI) {
     if (CommandLine::HasSwitch("/noscale")) return 0;
     if (experimentalHighDPI) {
@@ -104,6 +112,7 @@ MDIFrameWindow* CreateFrame(const Options& options) {
 }  // namespace
 
 int Run(HINSTANCE instance, const Options& options) {
+    NameProgramLocation();
     ShellPrompts::Install(std::make_shared<SystemPrompts>());
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));

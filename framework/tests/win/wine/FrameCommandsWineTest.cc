@@ -11,6 +11,7 @@
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
 #include "win/palettes/Palettes.h"
 #include "win/shell/FrameCommands.h"
 #include "win/shell/MDIFrameWindow.h"
@@ -19,6 +20,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,20 +316,32 @@ void TestSyncNCActivate(HWND frame) {
     DestroyWindow(other);
 }
 
-// The whole registered sets run, the tests' own probes among them (FrameCommandsTestSupport).
+// The whole registered sets run, the tests' own probes among them (FrameCommandsTestSupport), and
+// every self-test passes: the frame shows no error box afterwards. (The self-tests find their
+// files beside the program, which Wine's loader is not: the program names its own location.)
 void TestSelfTestsAndBenchmarks(HWND frame) {
+    auto boxes = std::make_shared<ShellPrompts::ScriptedPrompts>();
+    const auto previous = ShellPrompts::Install(boxes);
+    const auto errorsShown = [&boxes] {
+        std::string texts;
+        for (const auto& box : boxes->messages) texts += " \"" + box.text + "\"";
+        return texts.empty() ? std::string(" none") : texts;
+    };
     const int probeRuns = FrameCommandsTestSupport::ProbeSelfTestRuns();
     Command(frame, 40059);
+    Pump(300);  // the frame shows what was queued on its next ticks
     Check(FrameCommandsTestSupport::ProbeSelfTestRuns() == probeRuns + 1,
           "Test > Run Tests runs the registered self-tests");
+    Check(boxes->messages.empty(), "Test > Run Tests reports no failure; errors shown:" + errorsShown());
+    boxes->messages.clear();
     const std::string results = FrameCommandsTestSupport::BenchmarkResultsPath();
     DeleteFileW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(results)));
     Command(frame, 40060);
+    Pump(300);
     const std::string written = FrameCommandsTestSupport::ReadTextFile(results);
-    Check(written.find("\tShellFrameCommandProbe\n") != std::string::npos,
-          "Test > Run Benchmarks runs the registered benchmarks into " + results);
-    // Whatever the self-tests reported is shown by the frame; these checks do not judge it.
-    Pump(200);
+    Check(written.find("\tShellFrameCommandProbe\n") != std::string::npos && boxes->messages.empty(),
+          "Test > Run Benchmarks runs the registered benchmarks into " + results + "; errors shown:" + errorsShown());
+    ShellPrompts::Install(previous);
 }
 
 class SpinClient final : public ISpinTimerFire {

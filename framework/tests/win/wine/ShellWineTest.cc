@@ -426,6 +426,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
                                        arguments.size() > 2 ? arguments[2] : std::string());
+    ShellStartup::NameProgramLocation();
     auto boxes = std::make_shared<ScriptedPrompts>();
     ShellPrompts::Install(boxes);
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
