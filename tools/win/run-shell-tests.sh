@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
-# (test_win_shell.exe.so), the program's exit codes when its start fails, then the program itself
+# (test_win_shell.exe.so, its frame menus and its windows on the window bases each in a process of
+# their own), the program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, fonts-wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
@@ -30,11 +31,7 @@ export DISPLAY=$display
 for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 started=$SECONDS
-wineboot -i > /dev/null 2>&1
-wineserver -w
-# Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons and Tahoma stands in
-# for the dialogs' "MS Shell Dlg"; Wine here does not look for them where the package puts them.
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+"$(dirname "$0")/wine-prefix.sh" --no-window-manager
 echo "Wine prefix made in $((SECONDS - started)) s"
 
 document=$work/Atlas.lum3
@@ -49,6 +46,12 @@ menus_status=0
 wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || menus_status=$?
 [ "$menus_status" -eq 0 ] || { echo "test_win_shell /menus: $menus_status failed checks"; status=1; }
 [ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
+echo "== the windows and dialogs on the window bases (the frame with its document, the information"
+echo "   palette and the progress dialog is captured into ${shot%.png}-progress.png)"
+windows_status=0
+wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp" || windows_status=$?
+[ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
+[ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 

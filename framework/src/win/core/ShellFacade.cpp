@@ -1,6 +1,7 @@
 #include "win/core/ShellFacade.h"
 
 #include "win/core/Pixels.h"
+#include "win/core/ProgressRun.h"
 #include "win/core/ShellPrompts.h"
 
 #include "controller/documents/DocumentController.h"
@@ -9,6 +10,7 @@
 #include "controller/documents/RecentFiles.h"
 #include "controller/newmap/NewMapPreferences.h"
 #include "controller/scripting/ScriptMenuRunner.h"
+#include "document/file/ProgressDialog.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
@@ -218,6 +220,7 @@ void SetProgramPath(const std::string& path) noexcept {
 void Stop() noexcept {
     auto& state = Facade();
     UninstallMenus();
+    InstallProgressDialog(nullptr);
     ReportingErrors([&] {
         PreferenceStore::SaveIfChanged();
         ThreadRenderedMessageWindows::Get().Destroy();
@@ -479,6 +482,39 @@ std::string VersionLine() noexcept {
     std::string line = "Version";
     ReportingErrors([&] { line = "Version " + AppInfo::Version().s + " " + AppInfo::Platform().s; });
     return line;
+}
+
+// ---- the progress dialog --------------------------------------------------------------------------
+namespace {
+
+class ThreadWorker final : public WinProgress::IWorker {
+public:
+    explicit ThreadWorker(thread_base& thread) : fThread(thread) {}
+    void Start() override { fThread.Start(); }
+    bool WaitUpTo(int milliseconds) override { return fThread.TimedJoin(milliseconds / 1000.0); }
+    bool TryJoin() override { return fThread.TryJoin(); }
+    void Cancel() override { fThread.Cancel(); }
+    void Join() override { fThread.Join(); }
+
+private:
+    thread_base& fThread;
+};
+
+std::atomic<void (*)(WinProgress::ProgressRun&)> gShowProgress{nullptr};
+
+void RunBehindProgressDialog(thread_base& thread, bool determinate) {
+    ThreadWorker worker(thread);
+    WinProgress::ProgressRun run(worker, determinate);
+    if (!run.StartAndWaitBriefly())
+        if (const auto show = gShowProgress.load()) show(run);
+    run.Finish();
+}
+
+}  // namespace
+
+void InstallProgressDialog(void (*show)(WinProgress::ProgressRun& run)) noexcept {
+    gShowProgress = show;
+    ProgressDialog::InstallRunner(show ? RunBehindProgressDialog : nullptr);
 }
 
 // ---- the frame's menus ----------------------------------------------------------------------------

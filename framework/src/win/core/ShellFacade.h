@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace WinProgress {
+class ProgressRun;
+}
+
 namespace ShellFacade {
 
 // An open document as the shell names it: a small positive number, stable while any window of
@@ -80,6 +84,13 @@ void ReportAssertion(const char* expression) noexcept;
 // the thread-rendered object manager's message window (its messages and its timer). Returns true
 // when errors were notified since the last Tick.
 bool Tick() noexcept;
+
+// ---- the progress dialog ------------------------------------------------------------------------
+// Every long operation of the core (saving, opening, export, printing, ...) runs its worker thread
+// through here: the worker is started and given a second (ProgressRun.h); only when it still runs
+// is `show` called, on the UI thread, to run the dialog modally over the run. The worker is
+// joined whatever `show` does. Null: the worker is only started and waited for.
+void InstallProgressDialog(void (*show)(WinProgress::ProgressRun& run)) noexcept;
 
 // ---- preferences ----------------------------------------------------------------------------------
 struct Placement {

@@ -7,6 +7,7 @@
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 #include "win/core/ShellPrompts.h"
+#include "win/dialogs/ProgressDialogBox.h"
 #include "win/palettes/Palettes.h"
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/FrameMenus.h"
@@ -115,6 +116,7 @@ int Run(HINSTANCE instance, const Options& options) {
     NameProgramLocation();
     ShellPrompts::Install(std::make_shared<SystemPrompts>());
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
+    ShellFacade::InstallProgressDialog(ProgressDialogBox::Show);
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
     if (CommandLine::HasSwitch("/console") && AllocConsole()) {
         std::freopen("CONOUT$", "wt", stdout);

@@ -12,6 +12,7 @@
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 #include "win/core/ShellPrompts.h"
+#include "win/palettes/InfoPanelDialog.h"
 #include "win/palettes/Palettes.h"
 #include "win/shell/FrameCommands.h"
 #include "win/shell/MDIFrameWindow.h"
@@ -28,18 +29,9 @@
 namespace {
 
 using WineChecks::Check;
+using WineChecks::ClipboardText;
 using WineChecks::Pump;
-
-// Pumps until `done` holds or `milliseconds` have passed; whether it held.
-template <class Done>
-bool PumpUntil(DWORD milliseconds, Done done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= milliseconds) return false;
-        Pump(10);
-    }
-    return true;
-}
+using WineChecks::PumpUntil;
 
 LRESULT Command(HWND frame, int id) { return SendMessageW(frame, WM_COMMAND, WPARAM(id), 0); }
 LRESULT Enabled(HWND frame, int id) { return SendMessageW(frame, MDIFrameWindow::kMsgIsCommandEnabled, WPARAM(id), 0); }
@@ -66,17 +58,6 @@ bool PlacementStored(const std::string& key) {
     return ShellFacade::ReadPlacement(key, sentinel).left != -12345;
 }
 
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "<no clipboard>";
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = WinUIGlobals::ToUTF8(static_cast<const wchar_t*>(GlobalLock(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 void PutClipboardText(const std::string& text) {
     const WinUIGlobals::WideText wide = WinUIGlobals::FromUTF8(text);
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(char16_t));
@@ -91,7 +72,7 @@ void PutClipboardText(const std::string& text) {
 void TestPalettePlacement(HWND frame) {
     // A first start: nothing stored; each palette at its template's place.
     PaletteDialog* navigator = Palettes::Navigator();
-    PaletteDialog* information = Palettes::Information();
+    InfoPanelDialog* information = InfoPanelDialog::Get();
     PaletteDialog* tools = Palettes::Tools();
     Check(navigator && information && tools, "the three palettes are created from their templates");
     if (!navigator || !information || !tools) return;
@@ -162,11 +143,13 @@ void TestPalettePlacement(HWND frame) {
 }
 
 void TestCopyInfoPaletteText(HWND frame) {
-    PaletteDialog* information = Palettes::Information();
+    InfoPanelDialog* information = InfoPanelDialog::Get();
     if (!information) return;
-    // Degree signs, a dash and two CJK characters: UTF-8 in, UTF-16 on the clipboard.
-    const std::string text = "Lat 45\xC2\xB0" "30' N\r\nLon 7\xC2\xB0" "15' E \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
-    Palettes::SetInformationText(text);
+    // Degree signs, a dash and two CJK characters: UTF-8 in, UTF-16 on the clipboard, the line
+    // feed shown and copied as a line end.
+    const std::string line1 = "Lat 45\xC2\xB0" "30' N", line2 = "Lon 7\xC2\xB0" "15' E \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string text = line1 + "\r\n" + line2;
+    information->SetText(line1 + "\n" + line2);
     ShowWindow(information->hwnd, SW_HIDE);
     PutClipboardText("before");
     Check(Enabled(frame, 40188) == 0, "Copy Info Palette Text is greyed while the information palette is hidden");
@@ -404,7 +387,7 @@ void Run() {
         TestSpinTimer(frame->hwnd);
         const HWND frameWindow = frame->hwnd;
         DestroyWindow(frameWindow);
-        Check(WindowBase::FloatingWindows().empty() && !Palettes::InformationVisible(),
+        Check(WindowBase::FloatingWindows().empty() && !InfoPanelDialog::Existing(),
               "the palettes are destroyed with the frame");
         MSG message;
         while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

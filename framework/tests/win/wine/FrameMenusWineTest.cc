@@ -306,50 +306,14 @@ void CALLBACK CaptureOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND popUp = FindWindowW(L"#32768", nullptr);
     RECT area{};
     if (popUp) GetWindowRect(popUp, &area);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    const HDC screen = GetDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    ReleaseDC(nullptr, screen);
+    const WineChecks::Screen shot = WineChecks::CaptureScreen();
     std::set<DWORD> colours;
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    for (int y = std::max(0, int(area.top)); y < std::min(height, int(area.bottom)); ++y)
-        for (int x = std::max(0, int(area.left)); x < std::min(width, int(area.right)); ++x)
-            colours.insert(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+    for (int y = std::max(0, int(area.top)); y < std::min(shot.height, int(area.bottom)); ++y)
+        for (int x = std::max(0, int(area.left)); x < std::min(shot.width, int(area.right)); ++x)
+            colours.insert(shot.At(x, y));
     gShotColours = int(colours.size());
     gShotTaken = popUp != nullptr;
-    if (!gShotPath.empty()) {
-        // A plain BMP the runner turns into PNG, opaque (GDI leaves the fourth byte 0).
-        auto* opaque = static_cast<DWORD*>(bits);
-        for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i) opaque[i] |= 0xFF000000u;
-        BITMAPFILEHEADER file{};
-        const DWORD imageBytes = DWORD(width) * DWORD(height) * 4;
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + imageBytes;
-        const WinUIGlobals::WideText path = WinUIGlobals::FromPosixPath(gShotPath);
-        const HANDLE out = CreateFileW(WinUIGlobals::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (out != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            WriteFile(out, &file, sizeof file, &written, nullptr);
-            WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
-            WriteFile(out, bits, imageBytes, &written, nullptr);
-            CloseHandle(out);
-        }
-    }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
+    if (!gShotPath.empty()) WineChecks::SaveBMP(shot, gShotPath);
     EndMenu();
 }
 

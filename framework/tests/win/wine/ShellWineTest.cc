@@ -8,6 +8,7 @@
 #include "FrameMenusWineTest.h"
 #include "PromptsWineTest.h"
 #include "ShellTestSupport.h"
+#include "WindowsWineTest.h"
 #include "WineChecks.h"
 #include "win/base/CommandLine.h"
 #include "win/base/ShellResources.h"
@@ -422,6 +423,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
         return frame && PostMessageW(frame, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    // The windows on the window bases: a process of their own.
+    if (documentPath == "/windows")
+        return WindowsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
+                                    arguments.size() > 2 ? arguments[2] : std::string());
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
@@ -432,6 +437,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     gInstance = instance;
     StartupCallbacks::RunAll();
+    LoadLibraryW(L"Riched20.dll");  // the information palette's text control, as the program loads it
     WindowBase::RegisterClass(L"ShellTestWindow", nullptr, LoadCursorW(nullptr, IDC_ARROW), nullptr);
 
     Check(ShellStartup::SetDpiAwareness(false) == 1, "without \"/noscale\" and the preference: the system-wide call");
