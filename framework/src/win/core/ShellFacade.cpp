@@ -1,5 +1,7 @@
 #include "win/core/ShellFacade.h"
 
+#include "win/core/FacadeSupport.h"
+
 #include "win/core/Pixels.h"
 #include "win/core/ProgressRun.h"
 #include "win/core/ShellPrompts.h"
@@ -64,23 +66,6 @@ FacadeState& Facade() {
 
 std::atomic<bool> gErrorsNotified{false};
 
-// Every facade entry point runs core code under this: errors go to the queue the frame shows.
-template <class Body>
-bool ReportingErrors(Body&& body) noexcept {
-    try {
-        body();
-        return true;
-    } catch (const cancel_exception&) {
-        return false;
-    } catch (const std::exception& e) {
-        ErrorMessages::ReportException(e);
-        return false;
-    } catch (...) {
-        ErrorMessages::ReportUnknownException();
-        return false;
-    }
-}
-
 DocumentId IdOf(const std::shared_ptr<DocumentFileHandler>& handler) {
     auto& state = Facade();
     for (auto& [id, held] : state.documents)
@@ -90,11 +75,6 @@ DocumentId IdOf(const std::shared_ptr<DocumentFileHandler>& handler) {
     return id;
 }
 
-std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
-    auto& documents = Facade().documents;
-    const auto found = documents.find(document);
-    return found == documents.end() ? nullptr : found->second.handler;
-}
 
 // A document no window took (a failed window) is forgotten again.
 void ForgetIfUnheld(DocumentId document) {
@@ -195,6 +175,12 @@ public:
 };
 
 }  // namespace
+
+std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
+    auto& documents = Facade().documents;
+    const auto found = documents.find(document);
+    return found == documents.end() ? nullptr : found->second.handler;
+}
 
 void Start(const WindowCallbacks& windows) noexcept {
     auto& state = Facade();
@@ -331,7 +317,17 @@ void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) no
     });
 }
 
-void UnsubscribeChangeCounts(const void* key) noexcept {
+void SubscribeRedrawAllViews(const void* key, void (*redraw)(const void* key)) noexcept {
+    ReportingErrors([&] {
+        Notifications::Instance().Subscribe(Notifications::kRedrawAllModelViews, key, [key, redraw] { redraw(key); });
+    });
+}
+
+void RedrawAllViews() noexcept {
+    ReportingErrors([] { Notifications::Instance().Send(Notifications::kRedrawAllModelViews); });
+}
+
+void UnsubscribeNotifications(const void* key) noexcept {
     ReportingErrors([&] { Notifications::Instance().UnsubscribeWindow(key); });
 }
 

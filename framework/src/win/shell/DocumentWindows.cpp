@@ -24,7 +24,7 @@ MDIChildDocumentWindow::MDIChildDocumentWindow(ShellFacade::DocumentId document)
 
 MDIChildDocumentWindow::~MDIChildDocumentWindow() {
     DocumentWindowManagerWin::UnregisterWindow(this);
-    ShellFacade::UnsubscribeChangeCounts(this);
+    ShellFacade::UnsubscribeNotifications(this);
 }
 
 void MDIChildDocumentWindow::RegisterWindowClass() {
