@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
 # (test_win_shell.exe.so, its frame menus and its windows on the window bases each in a process of
-# their own), the program's exit codes when its start fails, then the program itself
+# their own), printing to a PostScript file whose sheets are checked, the program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
-# Needs wine, fonts-wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
+# Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
 shell_dir=$build/framework/src/win/shell
@@ -52,6 +52,15 @@ windows_status=0
 wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp" || windows_status=$?
 [ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
+echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
+if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
+  print_status=0
+  wine "$shell_dir/test_win_shell.exe.so" /print "$work" "$work/printed.txt" || print_status=$?
+  [ "$print_status" -eq 0 ] || { echo "test_win_shell /print: $print_status failed checks"; status=1; }
+  "$(dirname "$0")/check-printout.py" "$work/printed.ps" "$work/printed.txt" || status=1
+else
+  status=1
+fi
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 

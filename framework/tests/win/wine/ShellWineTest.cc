@@ -6,6 +6,7 @@
 
 #include "FrameCommandsWineTest.h"
 #include "FrameMenusWineTest.h"
+#include "PrintingWineTest.h"
 #include "PromptsWineTest.h"
 #include "ShellTestSupport.h"
 #include "WindowsWineTest.h"
@@ -423,6 +424,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
         return frame && PostMessageW(frame, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    // The runner's helper: installs the test printer, its output going to the file named.
+    if (documentPath == "/add-printer" && arguments.size() > 1) {
+        const bool added = PrintingWineTest::AddTestPrinter(arguments[1]);
+        WineChecks::Check(added, "Wine's PostScript printer is installed, printing to " + arguments[1]);
+        return added ? 0 : 1;
+    }
+    if (documentPath == "/print")
+        return WindowsWineTest::RunPrint(instance, arguments.size() > 1 ? arguments[1] : std::string(),
+                                         arguments.size() > 2 ? arguments[2] : std::string());
     // The windows on the window bases: a process of their own.
     if (documentPath == "/windows")
         return WindowsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
