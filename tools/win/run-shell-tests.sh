@@ -55,7 +55,7 @@ wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp
 echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
 if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   print_status=0
-  wine "$shell_dir/test_win_shell.exe.so" /print "$work" "$work/printed.txt" || print_status=$?
+  wine "$shell_dir/test_win_shell.exe.so" /print "$work" "$work/printed.ps" "$work/printed.txt" || print_status=$?
   [ "$print_status" -eq 0 ] || { echo "test_win_shell /print: $print_status failed checks"; status=1; }
   "$(dirname "$0")/check-printout.py" "$work/printed.ps" "$work/printed.txt" || status=1
 else

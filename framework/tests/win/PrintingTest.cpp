@@ -6,9 +6,8 @@
 #include "win/core/ShellFacade.h"
 #include "win/core/TiledImageWriter.h"
 
+#include "support/HeldDocuments.h"
 #include "support/PageFixtures.h"
-
-#include "TestRoot.h"
 
 #include "runtime/errors/ErrorMessages.h"
 #include "tiles/backing/TileBackingFile.h"
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -117,44 +115,7 @@ TEST_F(TiledImageWriterTest, RowsLandInOrderAndNoneAfterTheLast) {
     EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{200, 33, 21, 255}));
 }
 
-// The facade holds a document while a window does: the test's window manager holds each one it
-// is asked to open.
-void HoldOpened(ShellFacade::DocumentId document) { ShellFacade::RetainDocument(document); }
-
-class PrintRendering : public testing::Test {
-protected:
-    void SetUp() override {
-        ShellFacade::WindowCallbacks windows;
-        windows.openWindow = HoldOpened;
-        ShellFacade::Start(windows);
-        DrainErrors();
-    }
-    void TearDown() override {
-        for (ShellFacade::DocumentId held : fHeld) ShellFacade::ReleaseDocument(held);
-        ShellFacade::Stop();
-    }
-    // Opens the document and returns the number the shell knows it by.
-    ShellFacade::DocumentId Open(const std::string& path) {
-        std::string error;
-        EXPECT_TRUE(ShellFacade::OpenDocumentFile(path, error)) << error;
-        for (ShellFacade::DocumentId id = 1; id < 1000; ++id)
-            if (ShellFacade::DocumentIsOpen(id) && std::find(fHeld.begin(), fHeld.end(), id) == fHeld.end()) {
-                fHeld.push_back(id);
-                return id;
-            }
-        return 0;
-    }
-    static std::vector<std::string> DrainErrors() {
-        std::vector<std::string> texts;
-        std::string text;
-        while (ShellFacade::PopError(text)) texts.push_back(text);
-        return texts;
-    }
-    std::string Path(const char* name) const { return fRoot.Path() + "/" + name; }
-
-    TestRoot fRoot;
-    std::vector<ShellFacade::DocumentId> fHeld;
-};
+using PrintRendering = HeldDocuments;
 
 TEST_F(PrintRendering, ThePageComesBackOverWhiteAtThePrintersScale) {
     // A page of 144 x 72 points: red on its left half; rendered at 2 pixels a point.

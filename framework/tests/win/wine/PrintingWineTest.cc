@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,21 @@ HDC TestPrinterAt(int dotsPerInch) {
     return CreateDCW(nullptr, kPrinterName, nullptr, mode);
 }
 
+// The document of the active document window.
+ShellFacade::DocumentId DocumentOfWindow(HWND frame) {
+    const HWND client = GetWindow(frame, GW_CHILD);
+    const HWND active = client ? HWND(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+    for (auto* child : DocumentWindowManagerWin::AllWindows())
+        if (child->hwnd == active) return child->GetDocument();
+    return 0;
+}
+
+LONGLONG FileBytes(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(path)), GetFileExInfoStandard, &data)) return -1;
+    return (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 struct Sample {
     const char* colour;  // RRGGBB
     double x, y;         // the tile's pixel, from its top-left corner
@@ -146,7 +162,8 @@ struct Sample {
 
 }  // namespace
 
-void RunPrint(HWND frame, ShellPrompts::ScriptedPrompts& prompts, const std::string& folder, const std::string& expectations) {
+void RunPrint(HWND frame, ShellPrompts::ScriptedPrompts& prompts, const std::string& folder, const std::string& output,
+              const std::string& expectations) {
     Check(WinPrinting::PrinterInstalled() && SendMessageW(frame, MDIFrameWindow::kMsgIsCommandEnabled, 57607, 0) == 0,
           "with a printer installed, Print is still greyed while no document is open");
     const HDC printer = TestPrinterAt(150);
@@ -178,6 +195,34 @@ void RunPrint(HWND frame, ShellPrompts::ScriptedPrompts& prompts, const std::str
     SendMessageW(frame, WM_COMMAND, 57607, 0);
     Check(prompts.prints.size() == 1 && prompts.prints[0].devMode != 0 && prompts.prints[0].devNames != 0,
           "File > Print asks the dialog with the document's printer (the default one, kept for it)");
+
+    // Apply keeps the printer the dialog chose for the document without printing: its settings
+    // come back in the document's next print dialog; another document keeps its own.
+    if (prompts.prints.empty() || !prompts.prints[0].devMode) return;
+    const ShellFacade::DocumentId printed = DocumentOfWindow(frame);
+    const auto* chosenMode = reinterpret_cast<const BYTE*>(GlobalLock(HGLOBAL(prompts.prints[0].devMode)));
+    const SIZE_T modeBytes = GlobalSize(HGLOBAL(prompts.prints[0].devMode));
+    const HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, modeBytes);
+    std::memcpy(GlobalLock(copy), chosenMode, modeBytes);
+    GlobalUnlock(copy);
+    GlobalUnlock(HGLOBAL(prompts.prints[0].devMode));
+    const LONGLONG printedBytes = FileBytes(output);
+    ShellPrompts::PrintAnswer apply;
+    apply.result = ShellPrompts::PrintResult::kApply;
+    apply.dc = ShellPrompts::Handle(TestPrinterAt(150));
+    apply.devMode = ShellPrompts::Handle(copy);
+    prompts.printAnswers = {apply, ShellPrompts::PrintAnswer{}};
+    WinPrinting::Print(printed);
+    WinPrinting::Print(printed);
+    Check(prompts.prints.size() == 3 && prompts.prints[2].devMode == ShellPrompts::Handle(copy) &&
+              FileBytes(output) == printedBytes,
+          "Apply keeps the chosen printer for the document and prints nothing");
+    const std::string otherPath = folder + "/Other.lum3";
+    PageFixtures::WriteDocument(otherPath, 100, 100, {});
+    ShellFacade::OpenDocumentFile(otherPath, error);
+    WinPrinting::Print(DocumentOfWindow(frame));
+    Check(prompts.prints.size() == 4 && prompts.prints[3].devMode != 0 && prompts.prints[3].devMode != ShellPrompts::Handle(copy),
+          "another document keeps printer settings of its own");
 
     // What each sheet shows: the tile's content at its centre, and where the tile is only partly
     // filled, white in its empty part.

@@ -430,9 +430,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         WineChecks::Check(added, "Wine's PostScript printer is installed, printing to " + arguments[1]);
         return added ? 0 : 1;
     }
-    if (documentPath == "/print")
-        return WindowsWineTest::RunPrint(instance, arguments.size() > 1 ? arguments[1] : std::string(),
-                                         arguments.size() > 2 ? arguments[2] : std::string());
+    if (documentPath == "/print" && arguments.size() > 3)
+        return WindowsWineTest::RunPrint(instance, arguments[1], arguments[2], arguments[3]);
     // The windows on the window bases: a process of their own.
     if (documentPath == "/windows")
         return WindowsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),

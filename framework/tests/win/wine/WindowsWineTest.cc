@@ -100,11 +100,11 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
     return Summary();
 }
 
-int RunPrint(HINSTANCE instance, const std::string& folder, const std::string& expectations) {
+int RunPrint(HINSTANCE instance, const std::string& folder, const std::string& output, const std::string& expectations) {
     {
         Frame shell(instance, "");
         ShellFacade::InstallProgressDialog(ProgressDialogBox::Show);
-        if (shell.frame) PrintingWineTest::RunPrint(shell.frame->hwnd, *shell.prompts, folder, expectations);
+        if (shell.frame) PrintingWineTest::RunPrint(shell.frame->hwnd, *shell.prompts, folder, output, expectations);
     }
     return Summary();
 }

@@ -11,7 +11,8 @@
 namespace WindowsWineTest {
 // Runs the checks; the number that failed.
 int Run(HINSTANCE instance, const std::string& documentPath, const std::string& screenshot);
-// Printing with the test printer installed (test_win_shell /print FOLDER EXPECTATIONS): a fixture
-// page written into FOLDER is printed; what the sheets must show goes to EXPECTATIONS.
-int RunPrint(HINSTANCE instance, const std::string& folder, const std::string& expectations);
+// Printing with the test printer installed (test_win_shell /print FOLDER PRINTED.ps
+// EXPECTATIONS): a fixture page written into FOLDER is printed into PRINTED.ps; what the sheets
+// must show goes to EXPECTATIONS.
+int RunPrint(HINSTANCE instance, const std::string& folder, const std::string& output, const std::string& expectations);
 }  // namespace WindowsWineTest
