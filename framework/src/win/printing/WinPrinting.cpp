@@ -1,5 +1,6 @@
 #include "win/printing/WinPrinting.h"
 
+#include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellPrompts.h"
 
@@ -53,17 +54,8 @@ void FreeUnkept(ShellPrompts::Handle returned, HGLOBAL kept) {
 // tile, stretched over the printable area.
 void PrintPage(HDC printer, const WinPrint::PrintableArea& area, const WinPrint::Tiling& tiling,
                const ShellFacade::PrintImage& image, const WinPrint::Tile& tile) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = tiling.tileWidth;
-    info.bmiHeader.biHeight = -tiling.tileHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biXPelsPerMeter = 1000;
-    info.bmiHeader.biYPelsPerMeter = 1000;
     void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(printer, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP bitmap = WinUIGlobals::CreateDIB32(tiling.tileWidth, tiling.tileHeight, true, &bits, printer);
     if (!bitmap || !bits) {
         if (bitmap) DeleteObject(bitmap);
         throw std::bad_alloc();

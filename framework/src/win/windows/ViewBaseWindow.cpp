@@ -176,15 +176,8 @@ void ViewBaseWindow::DrawPageItems(const WinViews::RectI& area, const ViewDrawCo
     request.viewSpace = context.viewSpace;
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
     if (!ShellFacade::PaintPageItems(fView, request, pixels.data())) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP picture = CreateDIBSection(context.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP picture = WinUIGlobals::CreateDIB32(width, height, true, &bits, context.dc);
     ShellAssert(picture != nullptr, "dibSection.get()");
     if (!picture) return;
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));

@@ -96,26 +96,9 @@ TestViewWindow* MakeWindow(ShellFacade::DocumentId document) {
 // The window's client pixels as GDI reads them back: 0x00RRGGBB, top-down.
 std::vector<DWORD> ClientPixels(HWND window) {
     const HDC dc = GetDC(window);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kClientWidth;
-    info.bmiHeader.biHeight = -kClientHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HDC memory = CreateCompatibleDC(dc);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, kClientWidth, kClientHeight, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> out(pixels, pixels + kClientWidth * kClientHeight);
-    for (DWORD& pixel : out) pixel &= 0xFFFFFF;
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
+    std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, kClientWidth, kClientHeight);
     ReleaseDC(window, dc);
-    return out;
+    return pixels;
 }
 
 DWORD At(const std::vector<DWORD>& pixels, int x, int y) { return pixels[std::size_t(y) * kClientWidth + std::size_t(x)]; }

@@ -43,30 +43,30 @@ std::string ClipboardText() {
     return text;
 }
 
+std::vector<DWORD> ReadPixels(HDC dc, int width, int height) {
+    void* bits = nullptr;
+    const HBITMAP bitmap = WinUIGlobals::CreateDIB32(width, height, true, &bits, dc);
+    if (!bitmap) return {};
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> out(pixels, pixels + std::size_t(width) * std::size_t(height));
+    for (DWORD& pixel : out) pixel &= 0xFFFFFFu;
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return out;
+}
+
 Screen CaptureScreen() {
     Screen shot;
     shot.width = GetSystemMetrics(SM_CXSCREEN);
     shot.height = GetSystemMetrics(SM_CYSCREEN);
     const HDC screen = GetDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
+    shot.pixels = ReadPixels(screen, shot.width, shot.height);
     ReleaseDC(nullptr, screen);
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    shot.pixels.assign(pixels, pixels + std::size_t(shot.width) * std::size_t(shot.height));
-    for (DWORD& pixel : shot.pixels) pixel &= 0xFFFFFFu;
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
     return shot;
 }
 

@@ -36,6 +36,8 @@ struct Screen {
     DWORD At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 Screen CaptureScreen();
+// The pixels a device context shows from (0, 0) on, read back through GDI, as Screen has them.
+std::vector<DWORD> ReadPixels(HDC dc, int width, int height);
 // Writes the screen as a plain 32-bit BMP (POSIX path), which the runner turns into PNG; false
 // when the file cannot be written.
 bool SaveBMP(const Screen& screen, const std::string& path);
