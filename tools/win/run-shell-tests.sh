@@ -47,11 +47,13 @@ wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || m
 [ "$menus_status" -eq 0 ] || { echo "test_win_shell /menus: $menus_status failed checks"; status=1; }
 [ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
 echo "== the windows and dialogs on the window bases (the frame with its document, the information"
-echo "   palette and the progress dialog is captured into ${shot%.png}-progress.png)"
+echo "   palette and the progress dialog is captured into ${shot%.png}-progress.png, a view window's"
+echo "   page into ${shot%.png}-view.png)"
 windows_status=0
 wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp" || windows_status=$?
 [ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
+[ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
 echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
 if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   print_status=0
