@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <mutex>
+#include <string>
 #include <glob.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -351,7 +353,21 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
     return names;
 }
 
+namespace {
+std::mutex gNamedExecutableLock;
+std::string gNamedExecutable;
+}  // namespace
+
+void SetExecutablePath(const std::string& path) {
+    std::lock_guard<std::mutex> hold(gNamedExecutableLock);
+    gNamedExecutable = path;
+}
+
 std::string ExecutablePath() {
+    {
+        std::lock_guard<std::mutex> hold(gNamedExecutableLock);
+        if (!gNamedExecutable.empty()) return gNamedExecutable;
+    }
     std::string buffer(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return std::string();

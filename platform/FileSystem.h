@@ -109,7 +109,11 @@ bool MakeFolder(const std::string& path) noexcept;
 // A folder that cannot be read gives nothing.
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern, bool folders);
 
-// The full path of the running program, or empty.
+// The full path of the running program, or empty: the path named with SetExecutablePath, else
+// the process's own image.
 std::string ExecutablePath();
+// Names the running program's path for a program that a loader runs, whose process image is
+// the loader's (a Winelib program under Wine); set once at start-up. Empty forgets it.
+void SetExecutablePath(const std::string& path);
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
-# (test_win_shell.exe.so), the program's exit codes when its start fails, then the program itself
+# (test_win_shell.exe.so, its frame menus and its windows on the window bases each in a process of
+# their own), printing to a PostScript file whose sheets are checked, the program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
-# Needs wine, xvfb and ImageMagick (the README's install command). Run from the checkout.
+# Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
 shell_dir=$build/framework/src/win/shell
@@ -30,8 +31,7 @@ export DISPLAY=$display
 for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 started=$SECONDS
-wineboot -i > /dev/null 2>&1
-wineserver -w
+"$(dirname "$0")/wine-prefix.sh" --no-window-manager
 echo "Wine prefix made in $((SECONDS - started)) s"
 
 document=$work/Atlas.lum3
@@ -46,6 +46,23 @@ menus_status=0
 wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || menus_status=$?
 [ "$menus_status" -eq 0 ] || { echo "test_win_shell /menus: $menus_status failed checks"; status=1; }
 [ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
+echo "== the windows and dialogs on the window bases (the frame with its document, the information"
+echo "   palette and the progress dialog is captured into ${shot%.png}-progress.png, a view window's"
+echo "   page into ${shot%.png}-view.png)"
+windows_status=0
+wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp" || windows_status=$?
+[ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
+[ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
+[ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
+echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
+if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
+  print_status=0
+  wine "$shell_dir/test_win_shell.exe.so" /print "$work" "$work/printed.ps" "$work/printed.txt" || print_status=$?
+  [ "$print_status" -eq 0 ] || { echo "test_win_shell /print: $print_status failed checks"; status=1; }
+  "$(dirname "$0")/check-printout.py" "$work/printed.ps" "$work/printed.txt" || status=1
+else
+  status=1
+fi
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 

@@ -1,5 +1,7 @@
 #include "runtime/files/Folders.h"
 
+#include "platform/FileSystem.h"
+
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PreferenceStore.h"
@@ -117,6 +119,12 @@ TEST_F(FoldersTest, TestfilesOfAnOutOfTreeBuildIsTheConfiguredSourcesFolder) {
     const std::string found = File::GetFolderPath(File::kTestfilesFolder).s;
     EXPECT_EQ(fs::path(found).filename(), "Testfiles");
     EXPECT_TRUE(fs::exists(fs::path(found).parent_path() / "CMakeLists.txt")) << found;
+
+    // A program that a loader runs names its own path: its folder is found from there.
+    platform::SetExecutablePath(elsewhere);
+    EXPECT_EQ(File::GetFolderPath(File::kTestfilesFolder).s, (clone / "Testfiles").string());
+    platform::SetExecutablePath("");
+    EXPECT_EQ(File::GetFolderPath(File::kTestfilesFolder).s, found);
 }
 
 TEST(PathRules, ParentsAndExistence) {

@@ -12,6 +12,7 @@ namespace WinPlacement {
 // Screen rectangles, y down: left <= right and top <= bottom for a proper one.
 struct RectD {
     double left, top, right, bottom;
+    bool operator==(const RectD&) const = default;
 };
 struct RectI {
     int left, top, right, bottom;

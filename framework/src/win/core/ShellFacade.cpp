@@ -1,6 +1,10 @@
 #include "win/core/ShellFacade.h"
 
+#include "win/core/FacadeSupport.h"
+
 #include "win/core/Pixels.h"
+#include "win/core/ProgressRun.h"
+#include "win/core/ShellPrompts.h"
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
@@ -8,9 +12,11 @@
 #include "controller/documents/RecentFiles.h"
 #include "controller/newmap/NewMapPreferences.h"
 #include "controller/scripting/ScriptMenuRunner.h"
+#include "document/file/ProgressDialog.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
+#include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/Assertion.h"
@@ -47,12 +53,12 @@ struct HeldDocument {
 
 struct FacadeState {
     WindowCallbacks windows;
-    BoxFunction boxes = nullptr;
     std::map<DocumentId, HeldDocument> documents;
     DocumentId nextId = 1;
     platform::WindowHandle errorWindow = 0;
     std::shared_ptr<DocumentUI::IDocumentWindowManager> previousManager;
     std::shared_ptr<CoreUI::IMessageBoxes> previousBoxes;
+    std::shared_ptr<DocumentUI::IFileDialogs> previousFileDialogs;
 };
 
 FacadeState& Facade() {
@@ -61,23 +67,6 @@ FacadeState& Facade() {
 }
 
 std::atomic<bool> gErrorsNotified{false};
-
-// Every facade entry point runs core code under this: errors go to the queue the frame shows.
-template <class Body>
-bool ReportingErrors(Body&& body) noexcept {
-    try {
-        body();
-        return true;
-    } catch (const cancel_exception&) {
-        return false;
-    } catch (const std::exception& e) {
-        ErrorMessages::ReportException(e);
-        return false;
-    } catch (...) {
-        ErrorMessages::ReportUnknownException();
-        return false;
-    }
-}
 
 DocumentId IdOf(const std::shared_ptr<DocumentFileHandler>& handler) {
     auto& state = Facade();
@@ -88,11 +77,6 @@ DocumentId IdOf(const std::shared_ptr<DocumentFileHandler>& handler) {
     return id;
 }
 
-std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
-    auto& documents = Facade().documents;
-    const auto found = documents.find(document);
-    return found == documents.end() ? nullptr : found->second.handler;
-}
 
 // A document no window took (a failed window) is forgotten again.
 void ForgetIfUnheld(DocumentId document) {
@@ -128,31 +112,85 @@ private:
     }
 };
 
-class ShellMessageBoxes final : public CoreUI::IMessageBoxes {
+// The core's message boxes as prompts of the shell.
+class PromptedMessageBoxes final : public CoreUI::IMessageBoxes {
 public:
     CoreUI::BoxAnswer Show(const CoreUI::BoxRequest& request) override {
-        const BoxFunction show = Facade().boxes;
-        if (!show) return CoreUI::BoxAnswer::kCancel;
-        const int answer = show(request.caption.s, request.text.s, int(request.buttons), int(request.icon),
-                                request.secondIsDefault);
-        switch (answer) {
-        case 0: return CoreUI::BoxAnswer::kOk;
-        case 2: return CoreUI::BoxAnswer::kYes;
-        case 3: return CoreUI::BoxAnswer::kNo;
-        default: return CoreUI::BoxAnswer::kCancel;
+        ShellPrompts::MessageRequest message;
+        message.text = request.text.s;
+        message.caption = request.caption.s;
+        switch (request.buttons) {
+        case CoreUI::BoxButtons::kOk: message.buttons = ShellPrompts::Buttons::kOk; break;
+        case CoreUI::BoxButtons::kOkCancel: message.buttons = ShellPrompts::Buttons::kOkCancel; break;
+        case CoreUI::BoxButtons::kYesNo: message.buttons = ShellPrompts::Buttons::kYesNo; break;
         }
+        switch (request.icon) {
+        case CoreUI::BoxIcon::kError: message.icon = ShellPrompts::Icon::kError; break;
+        case CoreUI::BoxIcon::kWarning: message.icon = ShellPrompts::Icon::kWarning; break;
+        case CoreUI::BoxIcon::kInformation: message.icon = ShellPrompts::Icon::kInformation; break;
+        case CoreUI::BoxIcon::kQuestion: message.icon = ShellPrompts::Icon::kQuestion; break;
+        }
+        message.defaultButton = request.secondIsDefault ? 1 : 0;
+        switch (ShellPrompts::Current()->Message(message)) {
+        case ShellPrompts::Answer::kOk: return CoreUI::BoxAnswer::kOk;
+        case ShellPrompts::Answer::kYes: return CoreUI::BoxAnswer::kYes;
+        case ShellPrompts::Answer::kNo: return CoreUI::BoxAnswer::kNo;
+        case ShellPrompts::Answer::kCancel: break;
+        }
+        // A box without a Cancel button closed anyway answers as its own dismissal does.
+        return request.buttons == CoreUI::BoxButtons::kOk      ? CoreUI::BoxAnswer::kOk
+               : request.buttons == CoreUI::BoxButtons::kYesNo ? CoreUI::BoxAnswer::kNo
+                                                               : CoreUI::BoxAnswer::kCancel;
+    }
+};
+
+std::vector<ShellPrompts::FileFilter> PromptFilters(const std::vector<DocumentUI::FileFilter>& filters) {
+    std::vector<ShellPrompts::FileFilter> out;
+    for (const auto& filter : filters) out.push_back({filter.description.s, filter.pattern.s});
+    return out;
+}
+
+// The document handler's Open and Save dialogs as prompts of the shell.
+class PromptedFileDialogs final : public DocumentUI::IFileDialogs {
+public:
+    DocumentUI::OpenAnswer AskOpen(const DocumentUI::OpenRequest& request) override {
+        ShellPrompts::OpenRequest open;
+        open.title = request.title.s;
+        open.filters = PromptFilters(request.filters);
+        open.multiple = request.allowMultiple;
+        open.bufferUnits = request.bufferUnits;
+        DocumentUI::OpenAnswer answer;
+        for (auto& path : ShellPrompts::Current()->OpenFiles(open)) answer.paths.emplace_back(std::move(path));
+        return answer;
+    }
+    std::optional<DocumentUI::SaveAnswer> AskSave(const DocumentUI::SaveRequest& request) override {
+        ShellPrompts::SaveRequest save;
+        save.title = request.title.s;
+        save.filters = PromptFilters(request.filters);
+        save.filter = request.selectedFilter;
+        save.proposedName = request.proposedName.s;
+        save.bufferUnits = request.bufferUnits;
+        const auto chosen = ShellPrompts::Current()->SaveFile(save);
+        if (!chosen) return std::nullopt;
+        return DocumentUI::SaveAnswer{UTF8String(chosen->path), chosen->filter};
     }
 };
 
 }  // namespace
 
-void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept {
+std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
+    auto& documents = Facade().documents;
+    const auto found = documents.find(document);
+    return found == documents.end() ? nullptr : found->second.handler;
+}
+
+void Start(const WindowCallbacks& windows) noexcept {
     auto& state = Facade();
     state.windows = windows;
-    state.boxes = boxes;
     ReportingErrors([&] {
         state.previousManager = DocumentUI::SetWindowManager(std::make_shared<ShellWindowManager>());
-        state.previousBoxes = CoreUI::SetMessageBoxes(std::make_shared<ShellMessageBoxes>());
+        state.previousBoxes = CoreUI::SetMessageBoxes(std::make_shared<PromptedMessageBoxes>());
+        state.previousFileDialogs = DocumentUI::SetFileDialogs(std::make_shared<PromptedFileDialogs>());
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
         state.errorWindow = platform::CreateWindow([](std::uint32_t message, std::uintptr_t, std::intptr_t) {
@@ -163,9 +201,14 @@ void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept {
     });
 }
 
+void SetProgramPath(const std::string& path) noexcept {
+    ReportingErrors([&] { platform::SetExecutablePath(path); });
+}
+
 void Stop() noexcept {
     auto& state = Facade();
     UninstallMenus();
+    InstallProgressDialog(nullptr);
     ReportingErrors([&] {
         PreferenceStore::SaveIfChanged();
         ThreadRenderedMessageWindows::Get().Destroy();
@@ -174,9 +217,9 @@ void Stop() noexcept {
         state.errorWindow = 0;
         DocumentUI::SetWindowManager(state.previousManager);
         CoreUI::SetMessageBoxes(state.previousBoxes);
+        DocumentUI::SetFileDialogs(state.previousFileDialogs);
     });
     state.windows = {};
-    state.boxes = nullptr;
 }
 
 bool OpenDocumentFile(const std::string& path, std::string& error) noexcept {
@@ -276,7 +319,17 @@ void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) no
     });
 }
 
-void UnsubscribeChangeCounts(const void* key) noexcept {
+void SubscribeRedrawAllViews(const void* key, void (*redraw)(const void* key)) noexcept {
+    ReportingErrors([&] {
+        Notifications::Instance().Subscribe(Notifications::kRedrawAllModelViews, key, [key, redraw] { redraw(key); });
+    });
+}
+
+void RedrawAllViews() noexcept {
+    ReportingErrors([] { Notifications::Instance().Send(Notifications::kRedrawAllModelViews); });
+}
+
+void UnsubscribeNotifications(const void* key) noexcept {
     ReportingErrors([&] { Notifications::Instance().UnsubscribeWindow(key); });
 }
 
@@ -427,6 +480,39 @@ std::string VersionLine() noexcept {
     std::string line = "Version";
     ReportingErrors([&] { line = "Version " + AppInfo::Version().s + " " + AppInfo::Platform().s; });
     return line;
+}
+
+// ---- the progress dialog --------------------------------------------------------------------------
+namespace {
+
+class ThreadWorker final : public WinProgress::IWorker {
+public:
+    explicit ThreadWorker(thread_base& thread) : fThread(thread) {}
+    void Start() override { fThread.Start(); }
+    bool WaitUpTo(int milliseconds) override { return fThread.TimedJoin(milliseconds / 1000.0); }
+    bool TryJoin() override { return fThread.TryJoin(); }
+    void Cancel() override { fThread.Cancel(); }
+    void Join() override { fThread.Join(); }
+
+private:
+    thread_base& fThread;
+};
+
+std::atomic<void (*)(WinProgress::ProgressRun&)> gShowProgress{nullptr};
+
+void RunBehindProgressDialog(thread_base& thread, bool determinate) {
+    ThreadWorker worker(thread);
+    WinProgress::ProgressRun run(worker, determinate);
+    if (!run.StartAndWaitBriefly())
+        if (const auto show = gShowProgress.load()) show(run);
+    run.Finish();
+}
+
+}  // namespace
+
+void InstallProgressDialog(void (*show)(WinProgress::ProgressRun& run)) noexcept {
+    gShowProgress = show;
+    ProgressDialog::InstallRunner(show ? RunBehindProgressDialog : nullptr);
 }
 
 // ---- the frame's menus ----------------------------------------------------------------------------

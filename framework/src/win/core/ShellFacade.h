@@ -9,10 +9,17 @@
 // UI thread only, except PostError. Threads of the core never call the shell: the shell calls
 // Tick from its frame timer and shows what Tick collected.
 
+#include "win/core/ViewCoordinates.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace WinProgress {
+class ProgressRun;
+}
 
 namespace ShellFacade {
 
@@ -28,13 +35,13 @@ struct WindowCallbacks {
     void (*updateWindows)(DocumentId document) = nullptr;
 };
 
-// Message boxes as the core asks for them: buttons 0 OK, 1 OK and Cancel, 2 Yes and No; icon 0
-// error, 1 warning, 2 information, 3 question. The answer: 0 OK, 1 Cancel, 2 Yes, 3 No.
-using BoxFunction = int (*)(const std::string& caption, const std::string& text, int buttons, int icon,
-                            bool secondIsDefault);
-
-// Installs the shell's window manager and message boxes in the core and loads the preferences.
-void Start(const WindowCallbacks& windows, BoxFunction boxes) noexcept;
+// Installs the shell's window manager in the core, routes the core's message boxes and its
+// document Open and Save dialogs to the installed prompts (ShellPrompts.h), and loads the
+// preferences.
+void Start(const WindowCallbacks& windows) noexcept;
+// Names the running program's POSIX path for the core (its folder finds the self-tests' files):
+// under Wine the process's own image is Wine's loader, not the program.
+void SetProgramPath(const std::string& path) noexcept;
 // Saves changed preferences and puts the core's headless services back.
 void Stop() noexcept;
 
@@ -61,7 +68,77 @@ bool RunDocumentCommand(DocumentId document, int command) noexcept;
 constexpr int kSaveAs = 40036, kSaveACopy = 40118, kRevert = 40119, kExportDatabase = 40183;
 // Calls `changed` on "manageChangeCounts" until unsubscribed with the same key.
 void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept;
-void UnsubscribeChangeCounts(const void* key) noexcept;
+// Calls `redraw` on "redrawAllModelViews" (the printer's page changed, ...) until unsubscribed.
+void SubscribeRedrawAllViews(const void* key, void (*redraw)(const void* key)) noexcept;
+// Asks every view to redraw ("redrawAllModelViews").
+void RedrawAllViews() noexcept;
+// Ends every subscription made with `key`.
+void UnsubscribeNotifications(const void* key) noexcept;
+
+// ---- views: a window that shows a document's page ------------------------------------------------
+using ViewId = int;
+// What the core's view asks of the window that hosts it: repaint a client rectangle (erased);
+// the window's scroll position; a new layout (the page's size changed); one page item changed.
+// `window` is handed back to each.
+struct ViewHost {
+    void* window = nullptr;
+    void (*invalidate)(void* window, const WinViews::RectI& client) = nullptr;
+    WinViews::PointI (*scrollPosition)(void* window) = nullptr;
+    void (*updateLayout)(void* window) = nullptr;
+    void (*objectChanged)(void* window) = nullptr;
+};
+// A plain view of the document (the kind the navigator and the previews show), keeping the
+// document alive until it is closed; 0 for a document the shell does not hold.
+ViewId OpenView(DocumentId document, const ViewHost& host) noexcept;
+void CloseView(ViewId view) noexcept;
+// Sets the view's document-to-view matrix (the window's layout); its inverse comes with it.
+void SetViewMatrix(ViewId view, const WinViews::Matrix& documentToView) noexcept;
+// The view's two matrices; false (identities) for an unknown view.
+bool ViewMatrices(ViewId view, WinViews::Matrix& documentToView, WinViews::Matrix& viewToDocument) noexcept;
+// The page in points, (0, 0) to the document's width and height; all zero for an unknown view.
+WinViews::RectD PageBounds(ViewId view) noexcept;
+// One painting pass over the page items: `area` is the view rectangle to paint (right and bottom
+// exclusive), `visible` the client's view rectangle, `viewSpace` the page's extent in view pixels.
+struct PaintRequest {
+    WinViews::RectI area;
+    WinViews::RectI visible;
+    WinViews::RectD viewSpace;
+};
+// Draws, in the order they lie on the page (the last drawn on top), the view's page items whose
+// extent meets the area into `pixels`: area width x height 32-bit pixels, top-down rows, blue,
+// green, red and alpha premultiplied, pixel (0, 0) at the area's top-left corner; what no item
+// covers stays transparent (0). Thread-rendered items draw from the view's caches of their
+// pictures. False when nothing could be drawn (unknown view, empty area; failures are reported).
+bool PaintPageItems(ViewId view, const PaintRequest& request, std::uint32_t* pixels) noexcept;
+
+// ---- printing ------------------------------------------------------------------------------------
+// The document's page rendered for a printer, held by the core (in tiles that swap to a temporary
+// file) until the object goes.
+class PrintImage {
+public:
+    ~PrintImage();
+    PrintImage(const PrintImage&) = delete;
+    PrintImage& operator=(const PrintImage&) = delete;
+    std::uint32_t Width() const noexcept;
+    std::uint32_t Height() const noexcept;
+    // Copies the image rectangle at (x, y) into 32-bit blue, green, red, alpha pixels, `stride`
+    // bytes from one row to the next; false (reported) when it lies outside the image or fails.
+    bool CopyRect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, std::uint8_t* pixels,
+                  std::int32_t stride) const noexcept;
+
+    struct Parts;
+    explicit PrintImage(std::unique_ptr<Parts> parts);
+
+private:
+    std::unique_ptr<Parts> fParts;
+};
+// Renders the whole page of the document at `pixelsPerPoint`, 8 bits a channel, red, green, blue
+// and alpha over opaque white, with the raster export's thread under the progress dialog (with its
+// bar). Null when the document is unknown or the thread did not finish: its error (or nothing,
+// after Cancel) is reported by the thread machinery.
+std::unique_ptr<PrintImage> RenderForPrinting(DocumentId document, double pixelsPerPoint) noexcept;
+// Whether the shell still holds the document (its windows have not all closed).
+bool DocumentIsOpen(DocumentId document) noexcept;
 
 // ---- errors -------------------------------------------------------------------------------------
 // Queues a text for the frame to show (any thread).
@@ -80,6 +157,13 @@ void ReportAssertion(const char* expression) noexcept;
 // the thread-rendered object manager's message window (its messages and its timer). Returns true
 // when errors were notified since the last Tick.
 bool Tick() noexcept;
+
+// ---- the progress dialog ------------------------------------------------------------------------
+// Every long operation of the core (saving, opening, export, printing, ...) runs its worker thread
+// through here: the worker is started and given a second (ProgressRun.h); only when it still runs
+// is `show` called, on the UI thread, to run the dialog modally over the run. The worker is
+// joined whatever `show` does. Null: the worker is only started and waited for.
+void InstallProgressDialog(void (*show)(WinProgress::ProgressRun& run)) noexcept;
 
 // ---- preferences ----------------------------------------------------------------------------------
 struct Placement {

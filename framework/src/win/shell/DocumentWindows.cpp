@@ -1,9 +1,10 @@
-#include "DocumentWindows.h"
+#include "win/shell/DocumentWindows.h"
 
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "WinUIGlobals.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/Pixels.h"
+#include "win/core/ShellPrompts.h"
+#include "win/printing/WinPrinting.h"
+#include "win/shell/MDIFrameWindow.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ std::vector<MDIChildDocumentWindow*> gDocumentWindows;
 constexpr int kCmdSave = 57603;
 constexpr int kCmdNewView = 40017;
 constexpr int kCmdClose = 57602;
+constexpr int kCmdPrint = 57607;
 constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
 }  // namespace
 
@@ -24,7 +26,7 @@ MDIChildDocumentWindow::MDIChildDocumentWindow(ShellFacade::DocumentId document)
 
 MDIChildDocumentWindow::~MDIChildDocumentWindow() {
     DocumentWindowManagerWin::UnregisterWindow(this);
-    ShellFacade::UnsubscribeChangeCounts(this);
+    ShellFacade::UnsubscribeNotifications(this);
 }
 
 void MDIChildDocumentWindow::RegisterWindowClass() {
@@ -53,9 +55,14 @@ bool MDIChildDocumentWindow::QueryClose() {
     if (!ShellFacade::DocumentModified(fDocument)) return true;
     const std::string text = "Do you want to save your changes to Lumora document '" +
                              ShellFacade::DocumentTitle(fDocument) + "' before closing?";
-    switch (ShellBoxes::Show(hwnd, text, "Lumora", MB_YESNOCANCEL)) {
-    case IDNO: return true;
-    case IDYES: return ShellFacade::SaveDocument(fDocument);
+    ShellPrompts::MessageRequest box;
+    box.owner = ShellPrompts::Handle(hwnd);
+    box.text = text;
+    box.caption = "Lumora";
+    box.buttons = ShellPrompts::Buttons::kYesNoCancel;
+    switch (ShellPrompts::Current()->Message(box)) {
+    case ShellPrompts::Answer::kNo: return true;
+    case ShellPrompts::Answer::kYes: return ShellFacade::SaveDocument(fDocument);
     default: return false;
     }
 }
@@ -70,6 +77,8 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
     case kCmdClose: return 1;
     case ShellFacade::kRevert:
         return ShellFacade::DocumentHasPath(fDocument) && ShellFacade::DocumentModified(fDocument) ? 1 : 0;
+    // Offered only where a printer is installed (the print dialog has nothing to show otherwise).
+    case kCmdPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
     default: return 0;  // the document view window answers the rest once it exists
     }
 }
@@ -82,6 +91,7 @@ LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
     case ShellFacade::kExportDatabase:
     case ShellFacade::kRevert: ShellFacade::RunDocumentCommand(fDocument, command); break;
     case kCmdNewView: DocumentWindowManagerWin::OpenWindow(fDocument); break;
+    case kCmdPrint: WinPrinting::Print(fDocument); break;
     default: break;
     }
     return 0;

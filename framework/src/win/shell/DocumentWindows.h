@@ -3,7 +3,7 @@
 // the core opens, closes and retitles them. A document is on the core's list of open documents
 // exactly while it has a window (the child holds the document from construction to destruction).
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 
 #include <vector>

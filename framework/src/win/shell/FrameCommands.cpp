@@ -1,7 +1,8 @@
-#include "FrameCommands.h"
+#include "win/shell/FrameCommands.h"
 
-#include "Palettes.h"
 #include "win/core/ShellFacade.h"
+#include "win/palettes/InfoPanelDialog.h"
+#include "win/palettes/Palettes.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ std::shared_ptr<IServices> SetServices(std::shared_ptr<IServices> services) {
 
 bool AnswersEnabled(int command, LRESULT& enabled) {
     if (command == kCmdCopyInfoPaletteText) {
-        enabled = Palettes::InformationVisible() ? 1 : 0;
+        const InfoPanelDialog* information = InfoPanelDialog::Existing();
+        enabled = information && IsWindowVisible(information->hwnd) ? 1 : 0;
         return true;
     }
     const int choice = NewMapChoiceOf(command, kCmdResetNewMapDatabases);
@@ -73,8 +75,12 @@ bool Run(int command) {
     IServices& services = *CurrentServices();
     switch (command) {
     case kCmdShowNavigator: Palettes::ShowAndStore(Palettes::Navigator()); return true;
-    case kCmdShowInformation: Palettes::ShowAndStore(Palettes::Information()); return true;
-    case kCmdCopyInfoPaletteText: Palettes::CopyInformationTextToClipboard(); return true;
+    case kCmdShowInformation:
+        if (InfoPanelDialog* information = InfoPanelDialog::Get()) information->Show();
+        return true;
+    case kCmdCopyInfoPaletteText:
+        if (InfoPanelDialog* information = InfoPanelDialog::Existing()) information->CopyTextToClipboard();
+        return true;
     case kCmdPreferencesGeneral: services.ShowPreferences(); return true;
     case kCmdEditNewMapDatabases:
     case kCmdEditNewMapGraticule:

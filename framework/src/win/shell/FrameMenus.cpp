@@ -1,9 +1,9 @@
-#include "FrameMenus.h"
+#include "win/shell/FrameMenus.h"
 
-#include "MDIFrameWindow.h"
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/FrameMenuModel.h"
+#include "win/shell/MDIFrameWindow.h"
 
 namespace FrameMenus {
 namespace {

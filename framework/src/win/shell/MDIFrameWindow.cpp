@@ -1,14 +1,14 @@
-#include "MDIFrameWindow.h"
+#include "win/shell/MDIFrameWindow.h"
 
-#include "CommandLine.h"
-#include "DocumentWindows.h"
-#include "FrameMenus.h"
-#include "FrameCommands.h"
-#include "ShellBoxes.h"
-#include "ShellResources.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
+#include "win/base/CommandLine.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameCommands.h"
+#include "win/shell/FrameMenus.h"
+#include "win/windows/SplashWindow.h"
 
 #include <shellapi.h>
 
@@ -72,6 +72,7 @@ MDIFrameWindow* MDIFrameWindow::Create() {
 
 MDIFrameWindow::~MDIFrameWindow() {
     if (gMDIFrame == this) gMDIFrame = nullptr;
+    if (gMainWindow == hwnd) gMainWindow = nullptr;
 }
 
 MDIFrameWindow* MDIFrameWindow::Get() { return gMDIFrame; }
@@ -119,7 +120,12 @@ int MDIFrameWindow::ShowQueuedErrors() {
     try {
         std::string text;
         while (ShellFacade::PopError(text)) {
-            ShellBoxes::Show(hwnd, text, "Error", MB_OK | MB_ICONERROR);
+            ShellPrompts::MessageRequest box;
+            box.owner = ShellPrompts::Handle(hwnd);
+            box.text = text;
+            box.caption = "Error";
+            box.icon = ShellPrompts::Icon::kError;
+            ShellPrompts::Current()->Message(box);
             ++shown;
             // Whatever was queued meanwhile with the same text was just shown.
             ShellFacade::RemoveMatchingErrors(text);

@@ -4,7 +4,7 @@
 // queued for the UI thread, the display of queued errors, dropped files and the deferred start-up
 // (splash, documents named on the command line).
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 
 #include <set>
 #include <vector>

@@ -1,22 +1,33 @@
-#include "ShellStartup.h"
+#include "win/shell/ShellStartup.h"
 
-#include "CommandLine.h"
-#include "DocumentWindows.h"
-#include "FrameMenus.h"
-#include "MDIFrameWindow.h"
-#include "Palettes.h"
-#include "ShellBoxes.h"
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
-#include "WindowBase.h"
+#include "win/base/CommandLine.h"
+#include "win/base/ShellResources.h"
+#include "win/base/SystemPrompts.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/dialogs/ProgressDialogBox.h"
+#include "win/palettes/Palettes.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
+#include "win/shell/MDIFrameWindow.h"
 
 #include <commctrl.h>
 #include <ole2.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace ShellStartup {
+
+void NameProgramLocation() {
+    wchar_t name[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::string path = WinUIGlobals::ToPosixPath(name);
+    if (!path.empty()) ShellFacade::SetProgramPath(path);
+}
 
 int SetDpiAwareness(bool experimentalHighDPI) {
     if (CommandLine::HasSwitch("/noscale")) return 0;
@@ -102,7 +113,10 @@ MDIFrameWindow* CreateFrame(const Options& options) {
 }  // namespace
 
 int Run(HINSTANCE instance, const Options& options) {
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    NameProgramLocation();
+    ShellPrompts::Install(std::make_shared<SystemPrompts>());
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
+    ShellFacade::InstallProgressDialog(ProgressDialogBox::Show);
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
     if (CommandLine::HasSwitch("/console") && AllocConsole()) {
         std::freopen("CONOUT$", "wt", stdout);

@@ -11,6 +11,8 @@ constexpr int kExitNormal = 0;
 constexpr int kExitNoRichEdit = 1;
 constexpr int kExitNoFrame = -1;
 
+// Tells the core where the program lies: its module file name, converted to POSIX form.
+void NameProgramLocation();
 // Process DPI awareness unless "/noscale": per monitor when the preference asks and shcore has
 // it, else system-wide. Returns 0 (no call), 1 (system-wide) or 2 (per monitor).
 int SetDpiAwareness(bool experimentalHighDPI);

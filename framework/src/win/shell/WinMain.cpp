@@ -1,6 +1,6 @@
 // The program's entry point.
 
-#include "ShellStartup.h"
+#include "win/shell/ShellStartup.h"
 
 #include <windows.h>
 

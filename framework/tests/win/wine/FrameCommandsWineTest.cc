@@ -6,19 +6,22 @@
 
 #include "FrameCommandsWineTest.h"
 
-#include "FrameCommands.h"
 #include "FrameCommandsTestSupport.h"
-#include "MDIFrameWindow.h"
-#include "Palettes.h"
-#include "ShellStartup.h"
-#include "WinUIGlobals.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/palettes/InfoPanelDialog.h"
+#include "win/palettes/Palettes.h"
+#include "win/shell/FrameCommands.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,18 +29,9 @@
 namespace {
 
 using WineChecks::Check;
+using WineChecks::ClipboardText;
 using WineChecks::Pump;
-
-// Pumps until `done` holds or `milliseconds` have passed; whether it held.
-template <class Done>
-bool PumpUntil(DWORD milliseconds, Done done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= milliseconds) return false;
-        Pump(10);
-    }
-    return true;
-}
+using WineChecks::PumpUntil;
 
 LRESULT Command(HWND frame, int id) { return SendMessageW(frame, WM_COMMAND, WPARAM(id), 0); }
 LRESULT Enabled(HWND frame, int id) { return SendMessageW(frame, MDIFrameWindow::kMsgIsCommandEnabled, WPARAM(id), 0); }
@@ -64,17 +58,6 @@ bool PlacementStored(const std::string& key) {
     return ShellFacade::ReadPlacement(key, sentinel).left != -12345;
 }
 
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "<no clipboard>";
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = WinUIGlobals::ToUTF8(static_cast<const wchar_t*>(GlobalLock(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 void PutClipboardText(const std::string& text) {
     const WinUIGlobals::WideText wide = WinUIGlobals::FromUTF8(text);
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(char16_t));
@@ -89,7 +72,7 @@ void PutClipboardText(const std::string& text) {
 void TestPalettePlacement(HWND frame) {
     // A first start: nothing stored; each palette at its template's place.
     PaletteDialog* navigator = Palettes::Navigator();
-    PaletteDialog* information = Palettes::Information();
+    InfoPanelDialog* information = InfoPanelDialog::Get();
     PaletteDialog* tools = Palettes::Tools();
     Check(navigator && information && tools, "the three palettes are created from their templates");
     if (!navigator || !information || !tools) return;
@@ -160,11 +143,13 @@ void TestPalettePlacement(HWND frame) {
 }
 
 void TestCopyInfoPaletteText(HWND frame) {
-    PaletteDialog* information = Palettes::Information();
+    InfoPanelDialog* information = InfoPanelDialog::Get();
     if (!information) return;
-    // Degree signs, a dash and two CJK characters: UTF-8 in, UTF-16 on the clipboard.
-    const std::string text = "Lat 45\xC2\xB0" "30' N\r\nLon 7\xC2\xB0" "15' E \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
-    Palettes::SetInformationText(text);
+    // Degree signs, a dash and two CJK characters: UTF-8 in, UTF-16 on the clipboard, the line
+    // feed shown and copied as a line end.
+    const std::string line1 = "Lat 45\xC2\xB0" "30' N", line2 = "Lon 7\xC2\xB0" "15' E \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string text = line1 + "\r\n" + line2;
+    information->SetText(line1 + "\n" + line2);
     ShowWindow(information->hwnd, SW_HIDE);
     PutClipboardText("before");
     Check(Enabled(frame, 40188) == 0, "Copy Info Palette Text is greyed while the information palette is hidden");
@@ -314,20 +299,32 @@ void TestSyncNCActivate(HWND frame) {
     DestroyWindow(other);
 }
 
-// The whole registered sets run, the tests' own probes among them (FrameCommandsTestSupport).
+// The whole registered sets run, the tests' own probes among them (FrameCommandsTestSupport), and
+// every self-test passes: the frame shows no error box afterwards. (The self-tests find their
+// files beside the program, which Wine's loader is not: the program names its own location.)
 void TestSelfTestsAndBenchmarks(HWND frame) {
+    auto boxes = std::make_shared<ShellPrompts::ScriptedPrompts>();
+    const auto previous = ShellPrompts::Install(boxes);
+    const auto errorsShown = [&boxes] {
+        std::string texts;
+        for (const auto& box : boxes->messages) texts += " \"" + box.text + "\"";
+        return texts.empty() ? std::string(" none") : texts;
+    };
     const int probeRuns = FrameCommandsTestSupport::ProbeSelfTestRuns();
     Command(frame, 40059);
+    Pump(300);  // the frame shows what was queued on its next ticks
     Check(FrameCommandsTestSupport::ProbeSelfTestRuns() == probeRuns + 1,
           "Test > Run Tests runs the registered self-tests");
+    Check(boxes->messages.empty(), "Test > Run Tests reports no failure; errors shown:" + errorsShown());
+    boxes->messages.clear();
     const std::string results = FrameCommandsTestSupport::BenchmarkResultsPath();
     DeleteFileW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(results)));
     Command(frame, 40060);
+    Pump(300);
     const std::string written = FrameCommandsTestSupport::ReadTextFile(results);
-    Check(written.find("\tShellFrameCommandProbe\n") != std::string::npos,
-          "Test > Run Benchmarks runs the registered benchmarks into " + results);
-    // Whatever the self-tests reported is shown by the frame; these checks do not judge it.
-    Pump(200);
+    Check(written.find("\tShellFrameCommandProbe\n") != std::string::npos && boxes->messages.empty(),
+          "Test > Run Benchmarks runs the registered benchmarks into " + results + "; errors shown:" + errorsShown());
+    ShellPrompts::Install(previous);
 }
 
 class SpinClient final : public ISpinTimerFire {
@@ -390,7 +387,7 @@ void Run() {
         TestSpinTimer(frame->hwnd);
         const HWND frameWindow = frame->hwnd;
         DestroyWindow(frameWindow);
-        Check(WindowBase::FloatingWindows().empty() && !Palettes::InformationVisible(),
+        Check(WindowBase::FloatingWindows().empty() && !InfoPanelDialog::Existing(),
               "the palettes are destroyed with the frame");
         MSG message;
         while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

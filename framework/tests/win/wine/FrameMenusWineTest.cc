@@ -6,17 +6,17 @@
 
 #include "FrameMenusWineTest.h"
 
-#include "DocumentWindows.h"
-#include "FrameMenus.h"
 #include "FrameMenusTestSupport.h"
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "ShellStartup.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
+#include "win/windows/SplashWindow.h"
 
 #include <windows.h>
 
@@ -31,14 +31,7 @@ namespace {
 using WineChecks::Check;
 using WineChecks::Pump;
 
-class RecordingBoxes final : public IShellMessageBoxes {
-public:
-    int Show(HWND, const std::string& text, const std::string& caption, UINT) override {
-        shown.push_back(caption + ": " + text);
-        return IDOK;
-    }
-    std::vector<std::string> shown;
-};
+using ShellPrompts::ScriptedPrompts;
 
 std::string ItemText(HMENU menu, int position) {
     wchar_t text[512] = {};
@@ -202,7 +195,7 @@ void TestScriptMenu(HWND frame) {
               "a script added to the folder appears when the menu bar next opens");
 }
 
-void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes& boxes) {
+void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompts& boxes) {
     const std::string gone = documentPath.substr(0, documentPath.rfind('/') + 1) + "Gone.lum3";
     FrameMenusTestSupport::SetRecentFiles({gone, documentPath});
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
@@ -227,13 +220,13 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, RecordingBoxes
               "opening the bar again neither doubles the items nor inserts a second \"Open Recent\"");
 
     // The missing file: taken off the list, its failure shown once through the error box.
-    boxes.shown.clear();
+    boxes.messages.clear();
     SendMessageW(frame, WM_COMMAND, 49900, 0);
     Pump(300);
     const auto listed = ShellFacade::RecentFiles();
     Check(listed.size() == 1 && listed[0].path == documentPath, "choosing a recent file that is gone drops it from the list");
-    Check(boxes.shown.size() == 1 && boxes.shown[0].rfind("Error: ", 0) == 0,
-              "and shows the open failure: " + (boxes.shown.empty() ? std::string("(none)") : boxes.shown[0]));
+    Check(boxes.messages.size() == 1 && boxes.messages[0].caption == "Error",
+          "and shows the open failure: " + (boxes.messages.empty() ? std::string("(none)") : boxes.messages[0].text));
     SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
     Check(GetMenuItemCount(recent) == 2 && ItemText(recent, 0) == "1  " + stem,
               "the menu follows the list at the next opening");
@@ -313,50 +306,14 @@ void CALLBACK CaptureOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND popUp = FindWindowW(L"#32768", nullptr);
     RECT area{};
     if (popUp) GetWindowRect(popUp, &area);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    const HDC screen = GetDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    ReleaseDC(nullptr, screen);
+    const WineChecks::Screen shot = WineChecks::CaptureScreen();
     std::set<DWORD> colours;
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    for (int y = std::max(0, int(area.top)); y < std::min(height, int(area.bottom)); ++y)
-        for (int x = std::max(0, int(area.left)); x < std::min(width, int(area.right)); ++x)
-            colours.insert(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+    for (int y = std::max(0, int(area.top)); y < std::min(shot.height, int(area.bottom)); ++y)
+        for (int x = std::max(0, int(area.left)); x < std::min(shot.width, int(area.right)); ++x)
+            colours.insert(shot.At(x, y));
     gShotColours = int(colours.size());
     gShotTaken = popUp != nullptr;
-    if (!gShotPath.empty()) {
-        // A plain BMP the runner turns into PNG, opaque (GDI leaves the fourth byte 0).
-        auto* opaque = static_cast<DWORD*>(bits);
-        for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i) opaque[i] |= 0xFF000000u;
-        BITMAPFILEHEADER file{};
-        const DWORD imageBytes = DWORD(width) * DWORD(height) * 4;
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + imageBytes;
-        const WinUIGlobals::WideText path = WinUIGlobals::FromPosixPath(gShotPath);
-        const HANDLE out = CreateFileW(WinUIGlobals::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (out != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            WriteFile(out, &file, sizeof file, &written, nullptr);
-            WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
-            WriteFile(out, bits, imageBytes, &written, nullptr);
-            CloseHandle(out);
-        }
-    }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
+    if (!gShotPath.empty()) WineChecks::SaveBMP(shot, gShotPath);
     EndMenu();
 }
 
@@ -380,9 +337,9 @@ void TestOpenedMenuPicture(HWND frame) {
 namespace FrameMenusWineTest {
 
 int Run(HINSTANCE instance, const std::string& documentPath, const std::string& screenshot) {
-    auto boxes = std::make_shared<RecordingBoxes>();
-    ShellBoxes::Set(boxes);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    auto boxes = std::make_shared<ScriptedPrompts>();
+    ShellPrompts::Install(boxes);
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     gInstance = instance;
     StartupCallbacks::RunAll();
     gShotPath = screenshot;

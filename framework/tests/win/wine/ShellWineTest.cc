@@ -1,23 +1,26 @@
 // The shell's windows under Wine (run by tools/win/run-shell-tests.sh with an X display): window
 // binding and destruction, busy-grey painting, the menu bar and accelerators, the frame with a
 // document window, queued errors, the close question, placement and the PNG resources. Message
-// boxes are scripted through the shell's box interface. Prints one line per check and exits with
+// boxes are scripted through the shell's prompts. Prints one line per check and exits with
 // the number of failed checks.
 
-#include "CommandLine.h"
-#include "DocumentWindows.h"
-#include "FrameMenusWineTest.h"
 #include "FrameCommandsWineTest.h"
-#include "MDIFrameWindow.h"
-#include "ShellBoxes.h"
-#include "ShellResources.h"
-#include "ShellStartup.h"
+#include "FrameMenusWineTest.h"
+#include "PrintingWineTest.h"
+#include "PromptsWineTest.h"
 #include "ShellTestSupport.h"
-#include "SplashWindow.h"
-#include "WinUIGlobals.h"
+#include "WindowsWineTest.h"
 #include "WineChecks.h"
-#include "WindowBase.h"
+#include "win/base/CommandLine.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
+#include "win/windows/SplashWindow.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -32,24 +35,7 @@ namespace {
 using WineChecks::Check;
 using WineChecks::Pump;
 
-struct RecordedBox {
-    std::string text;
-    std::string caption;
-    UINT style;
-};
-
-class ScriptedBoxes final : public IShellMessageBoxes {
-public:
-    int Show(HWND, const std::string& text, const std::string& caption, UINT style) override {
-        boxes.push_back({text, caption, style});
-        if (answers.empty()) return IDCANCEL;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::vector<RecordedBox> boxes;
-    std::deque<int> answers;
-};
+using ShellPrompts::ScriptedPrompts;
 
 int gTestWindowsAlive = 0;
 int gTestWindowsDeleted = 0;
@@ -279,7 +265,7 @@ MDIChildDocumentWindow* OnlyWindow() {
     return all.size() == 1 ? all.front() : nullptr;
 }
 
-void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes) {
+void TestFrameAndDocuments(const std::string& documentPath, ScriptedPrompts& boxes) {
     SplashWindow::SetTimeLimitMilliseconds(200);
     MDIFrameWindow* frame = MDIFrameWindow::Create();
     Check(frame != nullptr && gMainWindow == frame->hwnd && frame->Client() != nullptr,
@@ -313,38 +299,38 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
           "opening the menu bar enables Save, greys the view's commands and resets the map states");
 
     // Five identical errors queued at once give one box.
-    boxes.boxes.clear();
+    boxes.messages.clear();
     for (int i = 0; i < 5; ++i) ShellFacade::PostError("The same failure");
     ShellFacade::PostError("Another failure");
     Pump(300);
-    Check(boxes.boxes.size() == 2 && boxes.boxes[0].text == "The same failure" && boxes.boxes[0].caption == "Error" &&
-              (boxes.boxes[0].style & MB_ICONERROR) && boxes.boxes[1].text == "Another failure",
-          "five identical queued errors and one other give two boxes, got " + std::to_string(boxes.boxes.size()));
+    Check(boxes.messages.size() == 2 && boxes.messages[0].text == "The same failure" && boxes.messages[0].caption == "Error" &&
+              boxes.messages[0].icon == ShellPrompts::Icon::kError && boxes.messages[1].text == "Another failure",
+          "five identical queued errors and one other give two boxes, got " + std::to_string(boxes.messages.size()));
 
     // A second window on the document closes without a question; the last one asks.
     SendMessageW(frame->hwnd, WM_COMMAND, 40017, 0);
     Check(DocumentWindowManagerWin::AllWindows().size() == 2 && ShellTestSupport::OpenDocumentCount() == 1,
           "View > New opens a second window and keeps one open document");
     Check(ShellTestSupport::MarkOpenDocumentModified(name), "the document is marked changed");
-    boxes.boxes.clear();
+    boxes.messages.clear();
     SendMessageW(frame->hwnd, WM_COMMAND, 57602, 0);
-    Check(boxes.boxes.empty() && DocumentWindowManagerWin::AllWindows().size() == 1,
+    Check(boxes.messages.empty() && DocumentWindowManagerWin::AllWindows().size() == 1,
           "closing one of two windows asks nothing");
     child = OnlyWindow();
     Check(child && WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(child->hwnd)) == name + " @ 100% *",
           "the changed document's title ends in \" *\"");
-    boxes.answers = {IDCANCEL};
+    boxes.messageAnswers = {ShellPrompts::Answer::kCancel};
     SendMessageW(frame->hwnd, WM_CLOSE, 0, 0);
-    Check(boxes.boxes.size() == 1 && boxes.boxes[0].caption == "Lumora" &&
-              boxes.boxes[0].text == "Do you want to save your changes to Lumora document '" + name + "' before closing?" &&
-              (boxes.boxes[0].style & 0xF) == MB_YESNOCANCEL,
-          "closing the frame asks through the box interface");
+    Check(boxes.messages.size() == 1 && boxes.messages[0].caption == "Lumora" &&
+              boxes.messages[0].text == "Do you want to save your changes to Lumora document '" + name + "' before closing?" &&
+              boxes.messages[0].buttons == ShellPrompts::Buttons::kYesNoCancel,
+          "closing the frame asks through the prompts");
     Check(IsWindow(frame->hwnd) && DocumentWindowManagerWin::AllWindows().size() == 1,
           "Cancel keeps the frame and the document open");
-    boxes.answers = {IDNO};
-    boxes.boxes.clear();
+    boxes.messageAnswers = {ShellPrompts::Answer::kNo};
+    boxes.messages.clear();
     SendMessageW(frame->hwnd, WM_COMMAND, 57602, 0);
-    Check(boxes.boxes.size() == 1 && DocumentWindowManagerWin::AllWindows().empty() &&
+    Check(boxes.messages.size() == 1 && DocumentWindowManagerWin::AllWindows().empty() &&
               ShellTestSupport::OpenDocumentCount() == 0,
           "No closes the last window and takes the document off the open list");
 
@@ -364,11 +350,11 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedBoxes& boxes
             out += name.size() + 1;
         }
         GlobalUnlock(memory);
-        boxes.boxes.clear();
+        boxes.messages.clear();
         SendMessageW(frame->hwnd, WM_DROPFILES, WPARAM(memory), 0);
         Pump(100);
         Check(DocumentWindowManagerWin::AllWindows().size() == 1 && ShellTestSupport::OpenDocumentCount() == 1 &&
-                  boxes.boxes.empty(),
+                  boxes.messages.empty(),
               "dropping a missing file and the document opens the document and reports nothing");
     }
 
@@ -438,15 +424,29 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         const HWND frame = FindWindowW(L"MDIFrameWindow", nullptr);
         return frame && PostMessageW(frame, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    // The runner's helper: installs the test printer, its output going to the file named.
+    if (documentPath == "/add-printer" && arguments.size() > 1) {
+        const bool added = PrintingWineTest::AddTestPrinter(arguments[1]);
+        WineChecks::Check(added, "Wine's PostScript printer is installed, printing to " + arguments[1]);
+        return added ? 0 : 1;
+    }
+    if (documentPath == "/print" && arguments.size() > 3)
+        return WindowsWineTest::RunPrint(instance, arguments[1], arguments[2], arguments[3]);
+    // The windows on the window bases: a process of their own.
+    if (documentPath == "/windows")
+        return WindowsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
+                                    arguments.size() > 2 ? arguments[2] : std::string());
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
                                        arguments.size() > 2 ? arguments[2] : std::string());
-    auto boxes = std::make_shared<ScriptedBoxes>();
-    ShellBoxes::Set(boxes);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks(), ShellBoxes::ShowForCore);
+    ShellStartup::NameProgramLocation();
+    auto boxes = std::make_shared<ScriptedPrompts>();
+    ShellPrompts::Install(boxes);
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     gInstance = instance;
     StartupCallbacks::RunAll();
+    LoadLibraryW(L"Riched20.dll");  // the information palette's text control, as the program loads it
     WindowBase::RegisterClass(L"ShellTestWindow", nullptr, LoadCursorW(nullptr, IDC_ARROW), nullptr);
 
     Check(ShellStartup::SetDpiAwareness(false) == 1, "without \"/noscale\" and the preference: the system-wide call");
@@ -460,6 +460,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
     else TestFrameAndDocuments(documentPath, *boxes);
     FrameCommandsWineTest::Run();
+    if (!documentPath.empty()) PromptsWineTest::Run(documentPath.substr(0, documentPath.rfind('/')));
 
     ShellFacade::Stop();
     std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());

@@ -1,5 +1,7 @@
 #include "WineChecks.h"
 
+#include "win/base/WinUIGlobals.h"
+
 #include <cstdio>
 
 namespace WineChecks {
@@ -28,6 +30,70 @@ void Pump(DWORD milliseconds) {
         }
         Sleep(5);
     }
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<no clipboard>";
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = WinUIGlobals::ToUTF8(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::vector<DWORD> ReadPixels(HDC dc, int width, int height) {
+    void* bits = nullptr;
+    const HBITMAP bitmap = WinUIGlobals::CreateDIB32(width, height, true, &bits, dc);
+    if (!bitmap) return {};
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> out(pixels, pixels + std::size_t(width) * std::size_t(height));
+    for (DWORD& pixel : out) pixel &= 0xFFFFFFu;
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return out;
+}
+
+Screen CaptureScreen() {
+    Screen shot;
+    shot.width = GetSystemMetrics(SM_CXSCREEN);
+    shot.height = GetSystemMetrics(SM_CYSCREEN);
+    const HDC screen = GetDC(nullptr);
+    shot.pixels = ReadPixels(screen, shot.width, shot.height);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+bool SaveBMP(const Screen& screen, const std::string& path) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = screen.width;
+    header.biHeight = -screen.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    // Opaque: GDI leaves the fourth byte 0.
+    std::vector<DWORD> opaque(screen.pixels);
+    for (DWORD& pixel : opaque) pixel |= 0xFF000000u;
+    const DWORD imageBytes = DWORD(opaque.size() * sizeof(DWORD));
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + imageBytes;
+    const WinUIGlobals::WideText name = WinUIGlobals::FromPosixPath(path);
+    const HANDLE out = CreateFileW(WinUIGlobals::Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool wrote = WriteFile(out, &file, sizeof file, &written, nullptr) &&
+                       WriteFile(out, &header, sizeof header, &written, nullptr) &&
+                       WriteFile(out, opaque.data(), imageBytes, &written, nullptr);
+    CloseHandle(out);
+    return wrote;
 }
 
 }  // namespace WineChecks

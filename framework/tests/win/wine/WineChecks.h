@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace WineChecks {
 // Prints "[  OK  ] what" or "[ FAIL ] what" and counts the check.
@@ -13,4 +14,31 @@ int ChecksRun();
 int ChecksFailed();
 // Runs the queue (timers included) for about `milliseconds`.
 void Pump(DWORD milliseconds);
+// Pumps until `done` holds or `milliseconds` have passed; whether it held.
+template <class Done>
+bool PumpUntil(DWORD milliseconds, Done done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= milliseconds) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+// The clipboard's Unicode text as UTF-8 ("<no clipboard>" when it cannot be opened).
+std::string ClipboardText();
+
+// The whole screen as GDI reads it back: top-down rows, 0x00RRGGBB.
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+    DWORD At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+Screen CaptureScreen();
+// The pixels a device context shows from (0, 0) on, read back through GDI, as Screen has them.
+std::vector<DWORD> ReadPixels(HDC dc, int width, int height);
+// Writes the screen as a plain 32-bit BMP (POSIX path), which the runner turns into PNG; false
+// when the file cannot be written.
+bool SaveBMP(const Screen& screen, const std::string& path);
 }  // namespace WineChecks

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "win/base/CommandLine.h"
 
-#include "WinUIGlobals.h"
+#include "win/base/WinUIGlobals.h"
 
 #include <windows.h>
 #include <shellapi.h>

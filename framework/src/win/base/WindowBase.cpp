@@ -1,4 +1,4 @@
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 
 #include "win/core/ShellFacade.h"
 

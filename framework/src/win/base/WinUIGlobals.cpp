@@ -1,6 +1,6 @@
-#include "WinUIGlobals.h"
+#include "win/base/WinUIGlobals.h"
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 #include "win/core/Pixels.h"
 #include "win/core/ShellFacade.h"
 
@@ -177,8 +177,7 @@ void DrawRectOutline(HDC dc, const RECT& r) {
     LineTo(dc, r.left, r.top);
 }
 
-namespace {
-HBITMAP MakeDIB32(int width, int height, bool topDown, void** bits) {
+HBITMAP CreateDIB32(int width, int height, bool topDown, void** bits, HDC dc) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -188,17 +187,16 @@ HBITMAP MakeDIB32(int width, int height, bool topDown, void** bits) {
     info.bmiHeader.biCompression = BI_RGB;
     info.bmiHeader.biXPelsPerMeter = 1000;
     info.bmiHeader.biYPelsPerMeter = 1000;
-    const HDC screen = GetDC(nullptr);
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    const HDC screen = dc ? nullptr : GetDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(dc ? dc : screen, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (screen) ReleaseDC(nullptr, screen);
     return bitmap;
 }
-}  // namespace
 
 void DrawTranslucentRect(HDC dc, const RECT& r, COLORREF color, double opacity) {
     DrawRectOutline(dc, r);
     void* bits = nullptr;
-    const HBITMAP pixel = MakeDIB32(1, 1, false, &bits);
+    const HBITMAP pixel = CreateDIB32(1, 1, false, &bits);
     ShellAssert(pixel != nullptr, "dibSection.get()");
     if (!pixel) return;
     *static_cast<std::uint32_t*>(bits) = WinPixels::TranslucentFillPixel(std::uint32_t(color), opacity);
@@ -224,7 +222,7 @@ OffscreenPaint BeginOffscreenPaint(OffscreenBuffer& buffer, HWND window, HDC tar
         buffer.width = width;
         buffer.height = height;
         void* bits = nullptr;
-        buffer.fBitmap = MakeDIB32(width > 0 ? width : 1, height > 0 ? height : 1, false, &bits);
+        buffer.fBitmap = CreateDIB32(width > 0 ? width : 1, height > 0 ? height : 1, false, &bits);
         ShellAssert(buffer.fBitmap != nullptr, "buffer.fBitmap.get()");
     }
     const HDC memory = CreateCompatibleDC(target);
@@ -251,7 +249,7 @@ HBITMAP LoadPNGResource(const wchar_t* name, PictureInfo* info) {
     // Decoding is the core's: the picture library's headers do not compile for the shell.
     if (!ShellFacade::DecodePNG(data, size, width, height, pixels)) return nullptr;
     void* bits = nullptr;
-    const HBITMAP bitmap = MakeDIB32(width, height, true, &bits);
+    const HBITMAP bitmap = CreateDIB32(width, height, true, &bits);
     if (!bitmap) return nullptr;
     std::memcpy(bits, pixels.data(), pixels.size());
     if (info) *info = {width, height, bits};

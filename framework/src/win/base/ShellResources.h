@@ -12,8 +12,14 @@
 #define IDP_PROJECTION_CLASS_4 140
 #define IDP_PROJECTION_CLASS_5 141
 
-// The floating palettes and the frame's commands
-#define IDD_NAVIGATOR_PALETTE 105
-#define IDD_INFORMATION_PALETTE 106
-#define IDD_TOOL_PALETTE 115
-#define IDC_INFORMATION_TEXT 1001
+// The floating palettes: the information palette's text and its hint line.
+#define IDD_TOOL_PALETTE 105
+#define IDD_NAVIGATOR_PALETTE 106
+#define IDD_INFORMATION_PALETTE 115
+#define IDC_INFORMATION_TEXT 1050
+#define IDC_INFORMATION_HINT 1151
+
+// The progress dialog: its message and its bar.
+#define IDD_PROGRESS 107
+#define IDC_PROGRESS_TEXT 1007
+#define IDC_PROGRESS_BAR 1008

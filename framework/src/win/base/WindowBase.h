@@ -142,3 +142,18 @@ public:
     static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     int fSuppressPlacementSaving = 0;
 };
+
+// Raises a palette's fSuppressPlacementSaving for the life of the object: placing a palette by
+// program must not be taken for the user's move.
+class PlacementSavingSuppressed {
+public:
+    explicit PlacementSavingSuppressed(FloatingPaletteDialogBase& palette) : fPalette(palette) {
+        ++fPalette.fSuppressPlacementSaving;
+    }
+    ~PlacementSavingSuppressed() { --fPalette.fSuppressPlacementSaving; }
+    PlacementSavingSuppressed(const PlacementSavingSuppressed&) = delete;
+    PlacementSavingSuppressed& operator=(const PlacementSavingSuppressed&) = delete;
+
+private:
+    FloatingPaletteDialogBase& fPalette;
+};

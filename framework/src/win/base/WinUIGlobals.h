@@ -53,6 +53,11 @@ void DrawRectOutline(HDC dc, const RECT& r);
 // Outline, then the rectangle filled with `color` (0x00BBGGRR) at `opacity` (0..1).
 void DrawTranslucentRect(HDC dc, const RECT& r, COLORREF color, double opacity);
 
+// A 32-bit DIB section of width x height (1000 pixels per metre), rows top-down or bottom-up, its
+// pixels in `bits`; null when it cannot be made. `dc` only names the device (the screen's when
+// null). The caller owns the bitmap.
+HBITMAP CreateDIB32(int width, int height, bool topDown, void** bits, HDC dc = nullptr);
+
 struct OffscreenBuffer {
     int width = 0;
     int height = 0;

@@ -1,7 +1,7 @@
-#include "SplashWindow.h"
+#include "win/windows/SplashWindow.h"
 
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
 #include "win/core/ShellFacade.h"
 
 #include <cstdint>

@@ -1,14 +1,12 @@
-#include "Palettes.h"
+#include "win/palettes/Palettes.h"
 
-#include "ShellResources.h"
-#include "WinUIGlobals.h"
-
-#include <cstring>
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/palettes/InfoPanelDialog.h"
 
 namespace {
 
 PaletteDialog* gNavigatorPalette = nullptr;
-PaletteDialog* gInformationPalette = nullptr;
 PaletteDialog* gToolPalette = nullptr;
 
 PaletteDialog* OpenPalette(PaletteDialog*& slot, const char* keyName, int dialogTemplate) {
@@ -59,15 +57,14 @@ INT_PTR PaletteDialog::DlgProc(UINT message, WPARAM, LPARAM) {
 namespace Palettes {
 
 PaletteDialog* Navigator() { return OpenPalette(gNavigatorPalette, "navPanel", IDD_NAVIGATOR_PALETTE); }
-PaletteDialog* Information() { return OpenPalette(gInformationPalette, "infoPanel", IDD_INFORMATION_PALETTE); }
 PaletteDialog* Tools() { return OpenPalette(gToolPalette, "toolPanel", IDD_TOOL_PALETTE); }
 
 void PlaceAtStartup() {
-    for (PaletteDialog* palette : {Navigator(), Information()}) {
-        if (!palette) continue;
-        PlacementSavingSuppressed placing(*palette);
-        WinUIGlobals::RestoreWindowPlacement(palette->hwnd, palette->KeyName(), WindowRectOf(palette->hwnd), false);
+    if (PaletteDialog* navigator = Navigator()) {
+        PlacementSavingSuppressed placing(*navigator);
+        WinUIGlobals::RestoreWindowPlacement(navigator->hwnd, navigator->KeyName(), WindowRectOf(navigator->hwnd), false);
     }
+    if (InfoPanelDialog* information = InfoPanelDialog::Get()) information->RestorePlacement();
     if (PaletteDialog* tools = Tools()) {
         PlacementSavingSuppressed placing(*tools);
         const RECT r = WindowRectOf(tools->hwnd);
@@ -79,37 +76,6 @@ void ShowAndStore(PaletteDialog* palette) {
     if (!palette) return;
     ShowWindow(palette->hwnd, SW_SHOW);
     palette->StorePlacement();
-}
-
-bool InformationVisible() { return gInformationPalette && IsWindowVisible(gInformationPalette->hwnd); }
-
-std::string InformationText() {
-    if (!gInformationPalette) return {};
-    return WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(gInformationPalette->GetItem(IDC_INFORMATION_TEXT)));
-}
-
-void SetInformationText(const std::string& text) {
-    if (PaletteDialog* palette = Information())
-        SetWindowTextW(palette->GetItem(IDC_INFORMATION_TEXT), WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
-}
-
-bool CopyInformationTextToClipboard() {
-    const WinUIGlobals::WideText text = WinUIGlobals::FromUTF8(InformationText());
-    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) return false;
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (!OpenClipboard(gMainWindow)) {
-        GlobalFree(memory);
-        return false;
-    }
-    EmptyClipboard();
-    // The clipboard owns the memory once it took it.
-    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (!taken) GlobalFree(memory);
-    return taken;
 }
 
 }  // namespace Palettes

@@ -3,7 +3,7 @@
 // the frame, holding the rest of the interface until it is clicked, closed, the program is asked
 // to quit, or (at start-up) five seconds have passed.
 
-#include "WindowBase.h"
+#include "win/base/WindowBase.h"
 
 class SplashWindow : public WindowBase {
 public:

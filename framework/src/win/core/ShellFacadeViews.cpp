@@ -1,0 +1,225 @@
+// The facade's views: a core view per window that shows a page, and the painting of the page's
+// items into pixels the window blits.
+
+#include "win/core/ShellFacade.h"
+
+#include "win/core/FacadeSupport.h"
+
+#include "controller/documents/DocumentFileHandler.h"
+#include "document/file/LumDocument.h"
+#include "document/model/Model.h"
+#include "document/pageitems/LumPageItem.h"
+#include "document/pageitems/ThreadRenderedImageItem.h"
+#include "graphics/cairo/CairoGraphicsPort.h"
+#include "graphics/cairo/CairoStatus.h"
+#include "graphics/drawcontext/DrawContext.h"
+#include "views/base/LumViewBase.h"
+#include "views/drawcache/PixelSurface.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace ShellFacade {
+namespace {
+
+GraphicsMatrix CoreMatrix(const WinViews::Matrix& m) { return GraphicsMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+WinViews::Matrix ShellMatrix(const GraphicsMatrix& m) {
+    return {m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y};
+}
+
+Rect2 CoreRect(const WinViews::RectD& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
+Rect2 CoreRect(const WinViews::RectI& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
+
+// The view's requests, passed on to the shell's window.
+class ShellViewHost final : public IViewHost {
+public:
+    explicit ShellViewHost(const ViewHost& host) : fHost(host) {}
+    void InvalidateRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
+        if (fHost.invalidate) fHost.invalidate(fHost.window, {x0, y0, x1, y1});
+    }
+    void GetScrollOffset(std::int32_t& x, std::int32_t& y) override {
+        const WinViews::PointI scroll = fHost.scrollPosition ? fHost.scrollPosition(fHost.window) : WinViews::PointI{};
+        x = scroll.x;
+        y = scroll.y;
+    }
+    void UpdateLayout() override {
+        if (fHost.updateLayout) fHost.updateLayout(fHost.window);
+    }
+    void OnModelObjectsChanged(const std::shared_ptr<ModelObject>&) override {
+        if (fHost.objectChanged) fHost.objectChanged(fHost.window);
+    }
+
+private:
+    ViewHost fHost;
+};
+
+// The model outlives its view (members go in reverse order).
+struct OpenedView {
+    std::shared_ptr<Model> model;
+    std::unique_ptr<ShellViewHost> host;
+    std::unique_ptr<NavView> view;
+};
+
+struct Views {
+    std::map<ViewId, OpenedView> open;
+    ViewId next = 1;
+};
+
+Views& TheViews() {
+    static Views views;
+    return views;
+}
+
+OpenedView* Find(ViewId view) {
+    auto& open = TheViews().open;
+    const auto found = open.find(view);
+    return found == open.end() ? nullptr : &found->second;
+}
+
+ILumDocument* DocumentOf(const OpenedView& opened) {
+    return opened.model ? dynamic_cast<ILumDocument*>(opened.model->GetRoot().get()) : nullptr;
+}
+
+// The drawing context of one pass, shifted so that the area's top-left view pixel is the
+// surface's (0, 0).
+DrawContext ContextFor(const OpenedView& opened, const PaintRequest& request, IGraphicsPort& port) {
+    const GraphicsMatrix toView = opened.view->DocumentToView();
+    const GraphicsMatrix toDocument = opened.view->ViewToDocument();
+    const double dx = -request.area.left, dy = -request.area.top;
+    GraphicsMatrix shifted = toView;
+    shifted.Translate(dx, dy);
+    const auto viewToDocument = [&](const WinViews::RectI& r) {
+        return Rect2(GraphicsMatrix::Transform(Vector2(r.left, r.top), toDocument),
+                     GraphicsMatrix::Transform(Vector2(r.right, r.bottom), toDocument));
+    };
+    const auto shiftedRect = [&](Rect2 r) {
+        r.x0 += dx;
+        r.x1 += dx;
+        r.y0 += dy;
+        r.y1 += dy;
+        return r;
+    };
+    ILumDocument* document = DocumentOf(opened);
+    return DrawContextBuilder()
+        .SetHDC(DrawDevice{&port, toView[0].x})
+        .SetDocumentSpace(document ? document->GetBounds() : Rect2())
+        .SetViewSpace(shiftedRect(CoreRect(request.viewSpace)))
+        .SetDocumentToViewMatrix(shifted)
+        .SetViewRectNeedingDrawnViewSpace(shiftedRect(CoreRect(request.area)))
+        .SetViewRectNeedingDrawnDocumentSpace(viewToDocument(request.area))
+        .SetViewVisibleViewSpace(shiftedRect(CoreRect(request.visible)))
+        .SetViewVisibleDocumentSpace(viewToDocument(request.visible))
+        .Build();
+}
+
+bool Meets(const Rect2& bounds, const GraphicsMatrix& toView, const WinViews::RectI& area) {
+    const Vector2 a = GraphicsMatrix::Transform(bounds.Corner0(), toView);
+    const Vector2 b = GraphicsMatrix::Transform(bounds.Corner1(), toView);
+    return std::max(a.x, b.x) >= area.left && std::min(a.x, b.x) <= area.right && std::max(a.y, b.y) >= area.top &&
+           std::min(a.y, b.y) <= area.bottom;
+}
+
+}  // namespace
+
+ViewId OpenView(DocumentId document, const ViewHost& host) noexcept {
+    ViewId id = 0;
+    ReportingErrors([&] {
+        const auto handler = HandlerOf(document);
+        if (!handler) return;
+        OpenedView opened;
+        opened.model = handler->GetModel();
+        if (!opened.model) return;
+        opened.host = std::make_unique<ShellViewHost>(host);
+        opened.view = std::make_unique<NavView>(opened.model, opened.host.get());
+        auto& views = TheViews();
+        id = views.next++;
+        views.open.emplace(id, std::move(opened));
+    });
+    return id;
+}
+
+void CloseView(ViewId view) noexcept {
+    ReportingErrors([&] { TheViews().open.erase(view); });
+}
+
+void SetViewMatrix(ViewId view, const WinViews::Matrix& documentToView) noexcept {
+    ReportingErrors([&] {
+        if (OpenedView* opened = Find(view)) {
+            const GraphicsMatrix matrix = CoreMatrix(documentToView);
+            opened->view->SetMatrices(matrix, !matrix);
+        }
+    });
+}
+
+bool ViewMatrices(ViewId view, WinViews::Matrix& documentToView, WinViews::Matrix& viewToDocument) noexcept {
+    documentToView = viewToDocument = WinViews::Matrix{};
+    const OpenedView* opened = Find(view);
+    if (!opened) return false;
+    documentToView = ShellMatrix(opened->view->DocumentToView());
+    viewToDocument = ShellMatrix(opened->view->ViewToDocument());
+    return true;
+}
+
+WinViews::RectD PageBounds(ViewId view) noexcept {
+    WinViews::RectD bounds{0, 0, 0, 0};
+    ReportingErrors([&] {
+        const OpenedView* opened = Find(view);
+        if (ILumDocument* document = opened ? DocumentOf(*opened) : nullptr) {
+            const Rect2 page = document->GetBounds();
+            bounds = {page.x0, page.y0, page.x1, page.y1};
+        }
+    });
+    return bounds;
+}
+
+bool PaintPageItems(ViewId view, const PaintRequest& request, std::uint32_t* pixels) noexcept {
+    const std::int32_t width = request.area.right - request.area.left;
+    const std::int32_t height = request.area.bottom - request.area.top;
+    OpenedView* opened = Find(view);
+    if (!opened || width <= 0 || height <= 0 || !pixels) return false;
+    return ReportingErrors([&] {
+        PixelSurface surface(width, height);
+        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Pixels()),
+                                                                      CAIRO_FORMAT_ARGB32, width, height, surface.RowBytes());
+        cairo_t* cairo = cairo_create(target);
+        const auto release = [&] {
+            cairo_destroy(cairo);
+            cairo_surface_destroy(target);
+        };
+        try {
+            {
+                CairoGraphicsPort port(cairo, false);
+                const DrawContext context = ContextFor(*opened, request, port);
+                SurfaceTarget pictures(surface);
+                const GraphicsMatrix toView = opened->view->DocumentToView();
+                auto stack = PageItemIterator::GetTopPageItems(opened->model);
+                while (const auto object = PageItemIterator::Next(stack)) {
+                    auto* item = dynamic_cast<ILumPageItem*>(object.get());
+                    if (!item || !Meets(item->Bounds(), toView, request.area)) continue;
+                    if (dynamic_cast<ThreadRenderedImageItem*>(object.get())) {
+                        // Its pictures go straight into the surface's pixels, past cairo.
+                        cairo_surface_flush(target);
+                        opened->view->DrawThreadRenderedItem(object, context, pictures);
+                        cairo_surface_mark_dirty(target);
+                    } else {
+                        item->DrawGDI(context);
+                    }
+                }
+            }
+            cairo_surface_flush(target);
+            CheckCairoStatus(cairo_status(cairo));
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
+        std::memcpy(pixels, surface.Pixels(), std::size_t(width) * std::size_t(height) * 4);
+    });
+}
+
+}  // namespace ShellFacade

@@ -1,0 +1,49 @@
+#pragma once
+// Printing: the whole document page goes to the printer as a raster image. The printer settings
+// are kept per document; the print dialog (through the shell's prompts) chooses and sets up the
+// printer; the core renders the page at the printer's resolution (at most 300 dots per inch)
+// under the progress dialog, and the image is printed tile by tile, one printer page per tile,
+// stretched over the printable area. The same settings give the views their page boundaries.
+// UI thread only.
+
+#include "win/core/PrintLayout.h"
+#include "win/core/ShellFacade.h"
+
+#include <windows.h>
+
+#include <memory>
+
+namespace WinPrinting {
+
+// A document's printer: its device mode and names (global memory, owned, freed with the
+// configuration) and its printable area.
+struct Config {
+    HGLOBAL fDevMode = nullptr;
+    HGLOBAL fDevNames = nullptr;
+    WinPrint::PrintableArea area;
+
+    Config() = default;
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+    ~Config();
+};
+
+// The document's configuration; the first lookup takes the system's default printer's (and keeps
+// it with the document). Null when there is none and no default printer. Every lookup forgets the
+// configurations of documents closed meanwhile.
+std::shared_ptr<Config> GetConfig(ShellFacade::DocumentId document);
+// A new configuration of the system's default printer (the print dialog's return-default mode,
+// no dialog shown), or null.
+std::shared_ptr<Config> GetDefaultConfig();
+// The document's printable page in points; kNoPrinterPageSize both ways without a printer.
+WinViews::PointD PageSizeInPoints(ShellFacade::DocumentId document);
+// Whether any printer is installed: without one the Print command is not offered.
+bool PrinterInstalled();
+
+// File > Print: the print dialog over the document's settings; Apply stores the chosen printer
+// for the document, Print stores it too and prints; both have every view redraw its page
+// boundaries. Cancel, a failed dialog or a rendering that did not finish print nothing. A printer
+// page's bitmap that cannot be made ends the run with std::bad_alloc.
+void Print(ShellFacade::DocumentId document);
+
+}  // namespace WinPrinting

@@ -1,0 +1,152 @@
+// The system's prompts under Wine, each real dialog that a test can steer driven once: a thread
+// timer keeps firing inside the dialog's own modal loop, finds the dialog, fills its controls and
+// presses its button. The Open dialog (two files chosen at once), a Yes/No message box and the
+// colour chooser. The folder browser cannot be steered under Wine and is reached only through
+// the prompts' interface.
+
+#include "PromptsWineTest.h"
+
+#include "WineChecks.h"
+#include "win/base/SystemPrompts.h"
+#include "win/base/WinUIGlobals.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using WineChecks::Check;
+
+// What the driver does with the dialog once it stands; true when it pressed the button.
+struct Driver {
+    std::function<bool(HWND dialog)> act;
+    DWORD started = 0;
+    bool acted = false;
+    bool gaveUp = false;
+};
+Driver* gDriver = nullptr;
+
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindVisibleDialog, LPARAM(&dialog));
+    if (dialog && gDriver->act(dialog)) {
+        KillTimer(nullptr, timer);
+        gDriver->acted = true;
+    } else if (GetTickCount() - gDriver->started > 10000) {
+        // A dialog that never came, or would not take its answer, must not hang the test.
+        KillTimer(nullptr, timer);
+        gDriver->gaveUp = true;
+        if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+// Runs `prompt` with the driver steering the dialog it opens.
+template <class Prompt>
+auto Driven(std::function<bool(HWND)> act, Prompt prompt) {
+    Driver driver;
+    driver.act = std::move(act);
+    driver.started = GetTickCount();
+    gDriver = &driver;
+    SetTimer(nullptr, 0, 100, Drive);
+    auto result = prompt();
+    gDriver = nullptr;
+    Check(driver.acted && !driver.gaveUp, "the dialog stood and took the driver's answer");
+    return result;
+}
+
+void PressOK(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+void SetItemText(HWND dialog, int id, const std::string& text) {
+    SetWindowTextW(GetDlgItem(dialog, id), WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
+}
+
+void MakeFile(const std::string& path) {
+    const HANDLE file = CreateFileW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(path)), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+void TestOpenDialog(SystemPrompts& prompts, const std::string& folder) {
+    MakeFile(folder + "/a.shp");
+    MakeFile(folder + "/b.shp");
+    ShellPrompts::OpenRequest request;
+    request.title = "Choose shapes";
+    request.filters = {{"Shapefiles", "*.shp"}, {"All files", "*.*"}};
+    request.folder = folder;
+    request.multiple = true;
+    const auto paths = Driven(
+        [](HWND dialog) {
+            // The file-name field: the combo of the explorer dialog, else the plain edit.
+            const int field = GetDlgItem(dialog, 0x47c) ? 0x47c : 0x480;
+            SetItemText(dialog, field, "\"a.shp\" \"b.shp\"");
+            PressOK(dialog);
+            return true;
+        },
+        [&] { return prompts.OpenFiles(request); });
+    Check(paths == std::vector<std::string>{folder + "/a.shp", folder + "/b.shp"},
+          "the Open dialog gives both chosen files as POSIX paths, first " + (paths.empty() ? std::string("none") : paths[0]));
+}
+
+void TestMessageBox(SystemPrompts& prompts) {
+    ShellPrompts::MessageRequest request;
+    request.text = "Replace the map of T\xC5\x8Dky\xC5\x8D (\xE2\x88\x82)?";
+    request.caption = "Lumora";
+    request.buttons = ShellPrompts::Buttons::kYesNo;
+    request.icon = ShellPrompts::Icon::kQuestion;
+    std::string shown;
+    const auto answer = Driven(
+        [&](HWND dialog) {
+            shown = WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(GetDlgItem(dialog, 0xFFFF)));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+            return true;
+        },
+        [&] { return prompts.Message(request); });
+    Check(shown == request.text, "the message box shows the text, accents and symbols kept: " + shown);
+    Check(answer == ShellPrompts::Answer::kNo, "its No button answers No");
+}
+
+void TestColorChooser(SystemPrompts& prompts) {
+    ShellPrompts::ColorRequest request;
+    request.color = 0x00FF0000;
+    request.customColors[3] = 0x00123456;
+    const auto answer = Driven(
+        [](HWND dialog) {
+            // Red, green and blue edits; each change announced as typing would.
+            const int ids[] = {0x2c2, 0x2c3, 0x2c4};
+            const char* values[] = {"12", "34", "56"};
+            for (int i = 0; i < 3; ++i) {
+                SetItemText(dialog, ids[i], values[i]);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ids[i], EN_CHANGE), LPARAM(GetDlgItem(dialog, ids[i])));
+            }
+            PressOK(dialog);
+            return true;
+        },
+        [&] { return prompts.PickColor(request); });
+    Check(answer && answer->color == RGB(12, 34, 56) && answer->customColors[3] == 0x00123456,
+          "the colour chooser gives the typed colour and keeps the custom colours");
+}
+
+}  // namespace
+
+namespace PromptsWineTest {
+
+void Run(const std::string& scratchFolder) {
+    SystemPrompts prompts;
+    TestOpenDialog(prompts, scratchFolder);
+    TestMessageBox(prompts);
+    TestColorChooser(prompts);
+}
+
+}  // namespace PromptsWineTest
