@@ -360,7 +360,8 @@ TEST_F(ScriptInterfaceTest, EveryFunctionRefusesValuesItCannotTake) {
     EXPECT_EQ(RunScript(model,
                         "local d = document.get() local item = d:get_page_items()[1]\n"
                         "d:set_size(600.5, 400.25) item:translate(0.5, -0.25)\n"
-                        "d:place_label('') d:place_label('a\\0b') d:place_label('\\226\\130\\172 \\240\\157\\132\\158')\n"),
+                        "d:place_label('') d:place_label('a\\0b')\n"
+                        "d:place_label('\\226\\130\\172 \\240\\157\\132\\158')\n"),
               Texts());
     EXPECT_EQ(UndoCount(model), undoBefore + 5);
 }
@@ -380,7 +381,8 @@ TEST_F(ScriptInterfaceTest, TheValuesMetatablesAndMethodsAreOutOfReach) {
                         "  assert(type(value.__gc) == 'function' and not pcall(function() value.extra = 1 end))\n"
                         "end\n"
                         "assert(d.get_size and item.translate and not d.translate and not item.get_size)\n"
-                        "local methods = d.__index if methods then methods.__gc = function() while true do end end end\n"),
+                        "local methods = d.__index\n"
+                        "if methods then methods.__gc = function() while true do end end end\n"),
               Texts());
 }
 
