@@ -2,6 +2,7 @@
 
 #include "controller/scripting/ScriptGuard.h"
 #include "controller/scripting/ScriptInterface.h"
+#include "controller/scripting/ScriptSandbox.h"
 
 #include "uimodel/crossthread/CrossThreadCall.h"
 
@@ -43,7 +44,6 @@ thread_local ScriptContext* tRunning = nullptr;
 constexpr int kHookInstructions = 1000;
 constexpr double kSleepSliceMilliseconds = 100;
 constexpr const char* kNotAStringText = "(error object is not a string)";
-constexpr const char* kBinaryRefusedText = "binary chunks are not accepted";
 
 void Publish(ScriptContext* context) {
     const std::lock_guard<std::mutex> guard(gScriptLock);
@@ -65,8 +65,13 @@ void* AllocateForLua(void* userData, void* block, std::size_t oldSize, std::size
         return nullptr;
     }
     const std::size_t before = block ? oldSize : 0;
-    // Only growth is refused: the interpreter relies on shrinking never failing.
-    if (memory.limit != 0 && newSize > before && memory.used - before + newSize > memory.limit) return nullptr;
+    // Only growth is refused: the interpreter relies on shrinking never failing. Once the run is
+    // cancelled nothing grows, so a library function building a large result ends at its next
+    // allocation with a memory error, which the cancelled run does not report.
+    if (newSize > before) {
+        if (memory.limit != 0 && memory.used - before + newSize > memory.limit) return nullptr;
+        if (tRunning && tRunning->fCancel.load(std::memory_order_relaxed)) return nullptr;
+    }
     void* grown = std::realloc(block, newSize);
     if (grown) memory.used = memory.used - before + newSize;
     return grown;
@@ -82,21 +87,19 @@ int PanicForLua(lua_State* state) {
 
 void CancelHook(lua_State* state, lua_Debug*);
 
+// The hook sees every call of a function (of Lua or of C) and every kHookInstructions instructions:
+// a loop that calls a long-running C function is cancelled at its next call, not after a thousand
+// of them.
+constexpr int kHookEvents = LUA_MASKCOUNT | LUA_MASKCALL;
+
 // Once cancelled, every instruction raises, so that a script catching the error with pcall in a
 // loop meets it again outside its pcall at once.
 void HookEveryInstruction(lua_State* state, const ScriptContext& context) {
-    lua_sethook(state, CancelHook, LUA_MASKCOUNT, 1);
-    if (context.fState && context.fState != state) lua_sethook(context.fState, CancelHook, LUA_MASKCOUNT, 1);
+    lua_sethook(state, CancelHook, kHookEvents, 1);
+    if (context.fState && context.fState != state) lua_sethook(context.fState, CancelHook, kHookEvents, 1);
 }
 
-void CancelHook(lua_State* state, lua_Debug*) {
-    ScriptContext* context = tRunning;
-    if (!context || !context->fCancel.load()) return;
-    context->fFallout = true;
-    HookEveryInstruction(state, *context);
-    lua_pushstring(state, kFalloutText);
-    lua_error(state);
-}
+void CancelHook(lua_State* state, lua_Debug*) { RaiseIfCancelled(state); }
 
 // ---- sleep_milliseconds ----
 
@@ -116,71 +119,11 @@ void SleepBody(ScriptContext& context, const SleepArgs& args, ScriptResults&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(rest));
 }
 
-// ---- the sandbox ----
-
-// Lua's safe libraries, opened as the interpreter's own opener does.
-void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
-    lua_pushcfunction(state, open);
-    lua_pushstring(state, name);
-    lua_call(state, 1, 0);
-}
-
-// load and loadstring in front of the real ones: a chunk whose first byte is the signature of
-// precompiled code is refused before the loader sees it.
-constexpr const char* kLoaderGuards = R"LUA(
-local rawload, rawloadstring, type, sub, error = load, loadstring, type, string.sub, error
-local refused = ...
-loadstring = function(text, name)
-  if type(text) == "string" and sub(text, 1, 1) == "\27" then return nil, refused end
-  return rawloadstring(text, name)
-end
-load = function(reader, name)
-  local checked = false
-  return rawload(function()
-    local piece = reader()
-    if not checked and type(piece) == "string" and piece ~= "" then
-      checked = true
-      if sub(piece, 1, 1) == "\27" then error(refused, 0) end
-    end
-    return piece
-  end, name)
-end
-)LUA";
-
-void OpenSandbox(lua_State* state) {
-    OpenLibrary(state, luaopen_base, "");
-    OpenLibrary(state, luaopen_table, LUA_TABLIBNAME);
-    OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
-    OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-    OpenLibrary(state, luaopen_os, LUA_OSLIBNAME);
-
-    // Reading files (and so precompiled code) and user data with finalisers written in Lua stay
-    // out; finalisers would run while the state closes, after cancelling can reach them.
-    for (const char* name : {"dofile", "loadfile", "newproxy"}) {
-        lua_pushnil(state);
-        lua_setfield(state, LUA_GLOBALSINDEX, name);
-    }
-    // Of os only the clock and the calendar: no programs, files, environment, locale or exit.
-    lua_getfield(state, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
-    lua_createtable(state, 0, 4);
-    for (const char* name : {"clock", "date", "difftime", "time"}) {
-        lua_getfield(state, -2, name);
-        lua_setfield(state, -2, name);
-    }
-    lua_setfield(state, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
-    lua_pop(state, 1);
-    // The library tables the openers registered under these names are reachable there too.
-    lua_getfield(state, LUA_REGISTRYINDEX, "_LOADED");
-    lua_pushnil(state);
-    lua_setfield(state, -2, LUA_OSLIBNAME);
-    lua_pop(state, 1);
-
-    if (luaL_loadbuffer(state, kLoaderGuards, std::strlen(kLoaderGuards), "=sandbox") != 0) lua_error(state);
-    lua_pushstring(state, kBinaryRefusedText);
-    lua_call(state, 1, 0);
-}
-
 int PrepareState(lua_State* state) {
+    // The fallout error's text stays made, so that raising it never allocates (after Cancel
+    // nothing may).
+    lua_pushstring(state, kFalloutText);
+    lua_setfield(state, LUA_REGISTRYINDEX, kFalloutText);
     lua_gc(state, LUA_GCSTOP, 0);
     OpenSandbox(state);
     lua_gc(state, LUA_GCRESTART, 0);
@@ -312,6 +255,15 @@ void ScriptResults::AddObjects(const std::vector<std::shared_ptr<ModelObject>>& 
     fItems.push_back(std::move(item));
 }
 
+void RaiseIfCancelled(lua_State* state) {
+    ScriptContext* context = tRunning;
+    if (!context || !context->fCancel.load(std::memory_order_relaxed)) return;
+    context->fFallout = true;
+    HookEveryInstruction(state, *context);
+    lua_pushstring(state, kFalloutText);
+    lua_error(state);
+}
+
 ScriptContext* FindContext(lua_State* state) noexcept {
     const std::lock_guard<std::mutex> guard(gScriptLock);
     return gPublished && gPublished->fState == state ? gPublished : nullptr;
@@ -333,7 +285,13 @@ Outcome RunBody(lua_State* state, ScriptContext& context, ErasedBody body, const
     try {
         ScriptResults results;
         body(context, args, results);
-        if (!PushResults(state, results, count)) return Outcome::kRaiseTop;
+        if (!PushResults(state, results, count)) {
+            if (!context.fCancel.load()) return Outcome::kRaiseTop;
+            // After Cancel nothing grows: the memory error only says that the run ends.
+            lua_pop(state, 1);
+            context.fFallout = true;
+            return Outcome::kFallout;
+        }
     } catch (const FalloutSignal&) {
         context.fFallout = true;
         return Outcome::kFallout;
@@ -448,12 +406,17 @@ void RunScriptThread::run() {
             tRunning = nullptr;
         }
     } publication(&context);
-    lua_sethook(state, CancelHook, LUA_MASKCOUNT, kHookInstructions);
+    lua_sethook(state, CancelHook, kHookEvents, kHookInstructions);
 
     // Loading and running happen inside one protected call: even the loader's first steps
     // allocate, and an error outside protection would end the program.
     const int status = lua_cpcall(state, RunScriptProtected, &fScriptPath);
-    ReportScriptError(state, status);
+    // A cancelled run ends quietly, whatever error its ending raised (a memory error, once its
+    // memory stopped growing, among them).
+    if (context.fCancel.load())
+        lua_settop(state, 0);
+    else
+        ReportScriptError(state, status);
 }
 
 // ---- the UI thread's side ----

@@ -3,14 +3,12 @@
 // script at a time, and reaches the document only through cross-thread calls that the UI thread
 // runs (uimodel/crossthread); the script thread never touches a model or a window.
 //
-// Each run has a Lua state of its own, closed at the run's end. Its sandbox holds Lua's safe
-// libraries and the script interface (ScriptInterface.h), nothing else:
-//   base       without dofile, loadfile and newproxy; load and loadstring refuse binary chunks
-//              (whose loader trusts its input); coroutine, pcall, error, print and the rest stay
-//   string, table, math   whole
-//   os         clock, date, difftime and time only
-//   io, debug, package (require, loadlib)   not opened
-// The script file itself must be source text: a precompiled file is refused like a faulty one.
+// Each run has a Lua state of its own, closed at the run's end, with the sandbox of
+// ScriptSandbox.h and the script interface (ScriptInterface.h), nothing else. The script file
+// itself must be source text: a precompiled file is refused like a faulty one. A run can take at
+// most RunLimits' memory (refused beyond it as Lua's memory error, "not enough memory") and the
+// deepest nesting of C calls that Lua allows (200 levels, each with its own C frames, say nested
+// gsub callbacks) fits the script thread's stack, kScriptStackBytes.
 //
 // Errors reach the user through the error queue (ErrorMessages::Post): an error the script does
 // not catch as "Script error: " and the interpreter's text (its position prefix included; an
@@ -19,11 +17,16 @@
 // silent fallout error ("error_fallout", never reported, whoever raises it).
 //
 // Cancelling (CancelScript, the Script menu's "Cancel script") is noticed after every program
-// function, every 100-ms slice of sleep_milliseconds, and every 1000 Lua instructions, so that a
-// script looping without calling the program still ends. A cancelled run ends with the fallout
-// error; a script that catches it with pcall meets it again at once, since the cancel flag is
-// never cleared. Every program function completes its own work before the check, so whatever a
-// cancelled script changed in the document is whole.
+// function, every 100-ms slice of sleep_milliseconds, at every call of any function and every 1000
+// Lua instructions (message handlers included, see xpcall in ScriptSandbox.h), and every few
+// thousand steps of a pattern match or of an insertion, so that a script looping without calling
+// the program still ends. From then on the run's memory does not grow: any other library function that builds a
+// result ends at its next allocation, and those that build none take time in proportion to the
+// memory a run may have. A cancelled run ends with the fallout error and reports nothing; a script
+// that catches it with pcall meets it again at once, since the cancel flag is never cleared. Every
+// program function completes its own work before the check, so whatever a cancelled script
+// changed in the document is whole. Once the run has ended no script code runs: the values'
+// metatables (and their "__gc") are out of the script's reach.
 //
 // The Lua library is built as C and raises its errors by long jumps. No C++ object with a
 // destructor is alive in a frame that a long jump may leave: program functions read their
@@ -47,10 +50,19 @@ namespace LuaScripting {
 
 using ScriptList = std::vector<UTF8String>;
 
-// What a run may take. The program's own runs are unlimited; the fuzz target bounds them.
+// What a run may take.
 struct RunLimits {
-    std::size_t memoryBytes = 0;  // the Lua state's allocations; 0: no limit
+    // The Lua state's allocations: far more than a script that lays out a page needs, little
+    // enough that what takes time in proportion to them (a library function going through all of
+    // a large table, the closing of a state full of small objects) ends well within a second
+    // after Cancel, also in the sanitizer builds.
+    static constexpr std::size_t kDefaultMemoryBytes = std::size_t{64} << 20;
+    std::size_t memoryBytes = kDefaultMemoryBytes;  // 0: no limit
 };
+
+// The script thread's stack: the deepest C nesting Lua allows, measured in the sanitizer builds
+// too (where frames are largest), with room to spare.
+constexpr std::size_t kScriptStackBytes = std::size_t{8} << 20;
 
 // The full paths of the files ending in ".lua" (any letter case; hidden files skipped) in the
 // common and then the per-user scripts folder, sorted by path in plain byte order. `list` is
@@ -101,6 +113,7 @@ public:
 
 protected:
     void run() override;
+    std::size_t StackSize() const override { return kScriptStackBytes; }
 
 private:
     std::weak_ptr<Model> fDocument;

@@ -79,6 +79,11 @@ private:
 // The published context, when it is the one of this state; else nothing.
 ScriptContext* FindContext(lua_State* state) noexcept;
 
+// Ends the script with the fallout error when its run has been cancelled; for C functions that may
+// run long without returning to the interpreter. Allocates nothing, so it works also after the
+// run's memory has stopped growing (see LuaScripting.h).
+void RaiseIfCancelled(lua_State* state);
+
 namespace Guard {
 
 enum class Outcome { kReturn, kRaiseTop, kFallout };

@@ -1,5 +1,6 @@
 #include "controller/scripting/ScriptInterface.h"
 
+#include "controller/scripting/ScriptArguments.h"
 #include "controller/scripting/ScriptGuard.h"
 
 #include "controller/documents/DocumentController.h"
@@ -13,6 +14,7 @@
 #include "document/threadrendered/RecordedArt.h"
 #include "document/threadrendered/ThreadRenderedObject.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +29,9 @@ constexpr double kLabelWidth = 200;
 constexpr double kLabelHeight = 20;
 constexpr double kLabelBaseline = 10;  // points below the label's top edge
 constexpr double kTestMapSizeFactor = 2.0;
+// What the controller takes as a test map's kind (an int) and variant (which a map keeps in 16 bits).
+constexpr std::int64_t kMostTestMapKind = INT32_MAX;
+constexpr std::int64_t kMostTestMapVariant = UINT16_MAX;
 
 template <class T>
 WeakBox<T>* CheckValue(lua_State* state, const char* metatable) {
@@ -34,6 +39,8 @@ WeakBox<T>* CheckValue(lua_State* state, const char* metatable) {
 }
 
 // ---- arguments ----
+// Numbers are finite and integers whole and in range before they are converted; texts are
+// well-formed UTF-8, which every port can draw and every export write.
 
 struct DocumentArgs {
     WeakBox<Model>* document;
@@ -47,23 +54,23 @@ struct SizeArgs {
 };
 void ReadSizeArgs(lua_State* state, SizeArgs& args) {
     args.document = CheckValue<Model>(state, kDocumentMetatable);
-    args.width = luaL_checknumber(state, 2);
-    args.height = luaL_checknumber(state, 3);
+    args.width = CheckFiniteNumber(state, 2);
+    args.height = CheckFiniteNumber(state, 3);
 }
 
 // Strings stay valid while they are arguments on the stack, which outlives the body.
 struct TestMapArgs {
     WeakBox<Model>* document;
-    lua_Integer kind;
+    std::int64_t kind;
     const char* name;
     std::size_t nameLength;
-    lua_Integer variant;
+    std::int64_t variant;
 };
 void ReadTestMapArgs(lua_State* state, TestMapArgs& args) {
     args.document = CheckValue<Model>(state, kDocumentMetatable);
-    args.kind = luaL_checkinteger(state, 2);
-    args.name = luaL_checklstring(state, 3, &args.nameLength);
-    args.variant = luaL_checkinteger(state, 4);
+    args.kind = CheckIntegerIn(state, 2, 0, kMostTestMapKind);
+    args.name = CheckText(state, 3, args.nameLength);
+    args.variant = CheckIntegerIn(state, 4, 0, kMostTestMapVariant);
 }
 
 struct LabelArgs {
@@ -73,7 +80,7 @@ struct LabelArgs {
 };
 void ReadLabelArgs(lua_State* state, LabelArgs& args) {
     args.document = CheckValue<Model>(state, kDocumentMetatable);
-    args.text = luaL_checklstring(state, 2, &args.textLength);
+    args.text = CheckText(state, 2, args.textLength);
 }
 
 struct ObjectArgs {
@@ -90,8 +97,8 @@ struct TranslateArgs {
 };
 void ReadTranslateArgs(lua_State* state, TranslateArgs& args) {
     args.object = CheckValue<ModelObject>(state, kModelObjectMetatable);
-    args.dx = luaL_checknumber(state, 2);
-    args.dy = luaL_checknumber(state, 3);
+    args.dx = CheckFiniteNumber(state, 2);
+    args.dy = CheckFiniteNumber(state, 3);
 }
 
 // ---- bodies ----
@@ -205,17 +212,22 @@ const luaL_Reg kModelObjectMethods[] = {
 };
 const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 
-void RegisterType(lua_State* state, const char* metatable, const luaL_Reg* methods, const char* table,
-                  const luaL_Reg* functions) {
+// The values' metatable holds their "__gc" and, as "__index", a table of their methods ("__gc"
+// among them, so that a script may call it). Neither table is reachable from a script: the
+// metatable is hidden from getmetatable and setmetatable, and the methods table names no "__index"
+// of its own. A script that reached either could put a "__gc" of its own there, which would run
+// while the state closes, after the run has ended, where nothing can cancel it; or take "__gc"
+// away and strand the values' references.
+void RegisterType(lua_State* state, const char* metatable, lua_CFunction collect, const luaL_Reg* methods,
+                  const char* table, const luaL_Reg* functions) {
     luaL_newmetatable(state, metatable);
-    lua_pushstring(state, "__index");
-    lua_pushvalue(state, -2);
-    lua_settable(state, -3);
-    // Hidden from getmetatable and setmetatable: a script could otherwise take "__gc" away and
-    // strand the values' references.
+    lua_pushcfunction(state, collect);
+    lua_setfield(state, -2, "__gc");
     lua_pushboolean(state, 0);
     lua_setfield(state, -2, "__metatable");
+    lua_newtable(state);
     luaL_register(state, nullptr, methods);
+    lua_setfield(state, -2, "__index");
     luaL_register(state, table, functions);
     lua_pop(state, 2);
 }
@@ -223,8 +235,9 @@ void RegisterType(lua_State* state, const char* metatable, const luaL_Reg* metho
 }  // namespace
 
 void RegisterScriptInterface(lua_State* state) {
-    RegisterType(state, kDocumentMetatable, kDocumentMethods, "document", kDocumentFunctions);
-    RegisterType(state, kModelObjectMetatable, kModelObjectMethods, "model_object", kNoFunctions);
+    RegisterType(state, kDocumentMetatable, CollectValue<Model>, kDocumentMethods, "document", kDocumentFunctions);
+    RegisterType(state, kModelObjectMetatable, CollectValue<ModelObject>, kModelObjectMethods, "model_object",
+                 kNoFunctions);
     lua_pushcfunction(state, (Guarded<NoArgs, ReadNoArgs, UniqueNamesBody>));
     lua_setfield(state, LUA_GLOBALSINDEX, "get_unique_projection_names");
 }

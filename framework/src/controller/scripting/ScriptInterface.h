@@ -15,6 +15,10 @@
 //                                   document area
 //   get_unique_projection_names()   one name per catalogue projection, in catalogue order
 //
+// Arguments are refused with the interpreter's argument error before anything is done: sizes and
+// offsets must be finite numbers, the kind of a test map a whole number from 0 to 2^31 - 1 and its
+// variant one from 0 to 65535, projection names and label texts well-formed UTF-8.
+//
 // Document and item values hold their objects weakly: a script never keeps a closed document or
 // a deleted item alive, and a method on such a value ends the script with "The operation was
 // cancelled.". Every read or change of the document runs on the UI thread through a cross-thread

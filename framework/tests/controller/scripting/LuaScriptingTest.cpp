@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,29 @@ using ScriptingTest::RunScriptFile;
 using Texts = std::vector<std::string>;
 
 const char* const kScriptingData = "framework/tests/controller/scripting/data";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A Lua string literal of any bytes.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 32 || byte >= 127) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03u", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
 
 // ---- listing ----
 
@@ -75,6 +99,24 @@ TEST(LuaScripting, ReportsFaultsAsTheLuaInterpreterDoes) {
         ++rows;
     }
     EXPECT_GE(rows, 10);
+}
+
+TEST(LuaScripting, TheReplacedLibraryFunctionsAnswerAsLuasOwn) {
+    // library-sweep-expected.txt holds the lua5.1 interpreter's lines for library-sweep.lua
+    // (data/make-reference.sh); here each line is checked as the sweep makes it. What the sweep
+    // is given keeps to its first line, so that the lines of error positions agree.
+    const std::string sweep = DocumentsTest::ReadWholeFile(std::string(kScriptingData) + "/library-sweep.lua");
+    std::ifstream table(std::string(kScriptingData) + "/library-sweep-expected.txt");
+    ASSERT_TRUE(table) << "no reference lines";
+    std::string prelude = "local expected = {";
+    std::string line;
+    while (std::getline(table, line)) prelude += Quoted(line) + ",";
+    prelude +=
+        "} local made = 0 "
+        "EMIT = function(text) made = made + 1 if text ~= expected[made] then "
+        "error('line ' .. made .. ': ' .. text .. ' instead of ' .. tostring(expected[made]), 0) end end ";
+    const std::string end = "\nassert(made == #expected, made .. ' lines instead of ' .. #expected)\n";
+    EXPECT_EQ(RunScript(NewDocument(600, 400), prelude + sweep + end), Texts());
 }
 
 TEST(LuaScripting, AnErrorValueOfAnyKindIsReportedWithoutFailing) {
@@ -160,6 +202,84 @@ TEST(LuaScripting, AScriptThatTakesTooMuchMemoryEndsWithAnError) {
     limits.memoryBytes = 8 << 20;
     const Texts errors = RunScript(NewDocument(600, 400), "local t = {} for i = 1, 1e8 do t[i] = i end", nullptr, limits);
     EXPECT_EQ(errors, Texts({"Script error: not enough memory"}));
+
+    // The program's own limit: a result of gigabytes is refused before it is built, and a script
+    // that catches the refusal goes on.
+    const char* const beyond[] = {
+        "string.rep('x', 2^40)",
+        "string.rep('ab', 2^62)",
+        "local s = ('x'):rep(2^27) local t = s .. s .. s",
+        "local s = ('x'):rep(2^20) local t = {} for i = 1, 2^10 do t[i] = s .. i end",
+    };
+    for (const char* source : beyond) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(RunScript(NewDocument(600, 400), source), Texts({"Script error: not enough memory"}));
+    }
+    EXPECT_EQ(RunScript(NewDocument(600, 400),
+                        "local ok, why = pcall(string.rep, 'x', 2^40)\n"
+                        "assert(not ok and why == 'not enough memory')\n"
+                        "assert(#('x'):rep(1000) == 1000)\n"),
+              Texts());
+}
+
+TEST(LuaScripting, TheDeepestNestingLuaAllowsEndsWithItsOwnError) {
+    // Each nests C calls as deep as the interpreter lets it (200 levels), with their frames: the
+    // script thread's stack holds them and the interpreter's own error ends the script. The
+    // expected error's end; none for a script that ends well.
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"gsub callbacks", "local function deeper(s) return (s:gsub('.', deeper)) end deeper('ab')",
+         "C stack overflow"},
+        {"gsub through a table's __index",
+         "local t = setmetatable({}, {__index = function(t) return ('ab'):gsub('.', t) end})\n"
+         "local s = ('ab'):gsub('.', t)",
+         "C stack overflow"},
+        {"the deepest pattern in the deepest gsub",
+         "local s, p = ('a'):rep(300), ('a?'):rep(199)\n"
+         "local function deeper(c) assert(select(2, s:find(p)) == 199) return (c:gsub('.', deeper)) end\n"
+         "deeper('ab')",
+         "C stack overflow"},
+        {"gsub callbacks behind pcall",
+         "local function deeper(s) return select(2, pcall(string.gsub, s, '.', deeper)) end deeper('ab')",
+         ""},
+        {"sort order functions",
+         "local function order(a, b) table.sort({3, 1, 2}, order) return a < b end table.sort({3, 1, 2}, order)",
+         "C stack overflow"},
+        {"__tostring", "tostring(setmetatable({}, {__tostring = function(self) return tostring(self) end}))",
+         "C stack overflow"},
+        {"__index", "local t = setmetatable({}, {__index = function(self, key) return self[key] end}) local x = t.x",
+         ":1: C stack overflow"},
+        {"__concat",
+         "local mt = {}\nmt.__concat = function(a, b) return setmetatable({}, mt) .. b end\n"
+         "local x = setmetatable({}, mt) .. 'x'",
+         ":2: C stack overflow"},
+        {"coroutines", "local function deeper() coroutine.wrap(deeper)() end deeper()", ":1: C stack overflow"},
+        {"load readers", "local function reader() assert(load(reader)) end assert(load(reader))", "C stack overflow"},
+        {"xpcall", "local function deeper() return xpcall(deeper, deeper) end deeper()", ""},
+        {"parentheses", "assert(loadstring('return ' .. ('('):rep(300) .. '1' .. (')'):rep(300)))",
+         "chunk has too many syntax levels"},
+        {"function bodies", "assert(loadstring(('return function() '):rep(300) .. ('end '):rep(300)))",
+         "chunk has too many syntax levels"},
+        // Lua 5.1 nests a pattern's items on the C stack without a limit.
+        {"a pattern deeper than the limit", "string.find(('a'):rep(20000), ('a?'):rep(20000))",
+         ":1: pattern too complex"},
+        {"a pattern at the limit", "assert(select(2, string.find(('a'):rep(300), ('a?'):rep(199))) == 199)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Texts errors = RunScript(NewDocument(600, 400), c.source);
+        if (*c.error == '\0') {
+            EXPECT_EQ(errors, Texts());
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("Script error: ", 0), 0u) << errors[0];
+        EXPECT_TRUE(EndsWith(errors[0], c.error)) << errors[0].substr(0, 300);
+    }
 }
 
 // ---- sleeping and cancelling ----
@@ -210,6 +330,57 @@ TEST(LuaScripting, CancelEndsScriptsThatSleepLoopOrCatchTheCancel) {
         // Not a speed goal: an hour's sleep or an endless loop must end at all, and soon.
         EXPECT_LT(seconds, 10.0);
         EXPECT_FALSE(LuaScripting::IsScriptRunning());
+    }
+}
+
+TEST(LuaScripting, CancelEndsLongLibraryCallsAndLoopingMessageHandlers) {
+    // Each script calls ready() when it has reached the part that runs long without returning to
+    // the interpreter, or with the instruction hook off as it was in message handlers; Cancel
+    // comes amid that part. The script resizes the page to say it is ready.
+    struct Case {
+        const char* what;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"a message handler that loops", "ready() xpcall(error, function() while true do end end)"},
+        {"a cancel caught by a handler that loops",
+         "ready() while true do xpcall(function() while true do end end, function() while true do end end) end"},
+        {"find backtracking", "ready() string.find(('a'):rep(50), ('a*'):rep(50) .. 'b')"},
+        {"gsub backtracking", "ready() local s = ('a'):rep(50):gsub(('a-'):rep(50) .. 'b', 'x')"},
+        {"gmatch backtracking", "ready() for _ in ('a'):rep(50):gmatch(('a?'):rep(50) .. 'b') do end"},
+        {"large strings built one after the other",
+         "local s = ('x'):rep(2^23) ready() while true do local t = s:upper() .. s:reverse() end"},
+        {"large concatenations",
+         "local t = {} for i = 1, 2^18 do t[i] = 'xy' end\n"
+         "ready() while true do local s = table.concat(t, ('-'):rep(64)) end"},
+        {"large calendars", "local f = ('%c'):rep(2^19) ready() while true do local d = os.date(f) end"},
+        {"sorts",
+         "local t = {} for i = 1, 2^20 do t[i] = (i * 7919) % 1000003 end ready() while true do table.sort(t) end"},
+        {"sorts by an order function of C",
+         "local t = {} for i = 1, 2^20 do t[i] = i end ready() while true do table.sort(t, rawequal) end"},
+        {"an insertion far before the first element", "ready() table.insert({}, -2^31 + 2, 1)"},
+        // Closing the state frees every object: many small ones take the longest.
+        {"a heap full of small tables",
+         "local t = {} pcall(function() for i = 1, 1e9 do t[i] = {} end end)\n"
+         "for i = 1, 1000 do t[#t] = nil end collectgarbage() ready() while true do end"},
+        {"walks over a large table",
+         "local t = {} for i = 1, 2^21 do t[i] = i end ready() while true do table.foreachi(t, math.randomseed) end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto model = NewDocument(600, 400);
+        std::chrono::steady_clock::time_point cancelled;
+        const std::string source = std::string("function ready() document.get():set_size(601, 400) end\n") + c.source;
+        const Texts errors = RunScriptAndAct(model, source, [&] {
+            EXPECT_TRUE(ScriptingTest::TickUntil([&] { return DocumentsTest::UndoCount(model) == 1; }, 60));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            cancelled = std::chrono::steady_clock::now();
+            LuaScripting::CancelScript();
+        });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
+        EXPECT_EQ(errors, Texts());
+        // Not a speed goal: each of these ran on for minutes or for ever.
+        EXPECT_LT(seconds, 10.0);
     }
 }
 

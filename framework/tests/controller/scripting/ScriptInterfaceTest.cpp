@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -296,6 +297,93 @@ TEST_F(ScriptInterfaceTest, ArgumentErrorsAreTheInterpretersOwn) {
         EXPECT_EQ(errors[0].rfind("Script error: ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find(c.text), std::string::npos) << errors[0];
     }
+}
+
+TEST_F(ScriptInterfaceTest, EveryFunctionRefusesValuesItCannotTake) {
+    // Each argument of each function that takes one, with each kind of value it must refuse: the
+    // interpreter's argument error names the argument, and the document is left as it was.
+    struct Argument {
+        const char* call;  // "%" stands for the value
+        const char* name;
+        int position;  // as the error counts it, the value itself not counted
+    };
+    struct Kind {
+        std::vector<Argument> arguments;
+        std::vector<const char*> values;
+        std::function<std::string(const std::string&)> expected;  // the reason, from the value's text
+    };
+    const std::map<std::string, std::string> shown = {
+        {"0/0", "-nan"}, {"-(0/0)", "nan"}, {"1/0", "inf"}, {"-1/0", "-inf"}, {"-1", "-1"}, {"2^31", "2147483648"},
+        {"1e300", "1e+300"}, {"1.5", "1.5"}, {"65536", "65536"}, {"-0.5", "-0.5"}};
+    const Kind kinds[] = {
+        {{{"d:set_size(%, 500)", "set_size", 1}, {"d:set_size(500, %)", "set_size", 2},
+          {"item:translate(%, 0)", "translate", 1}, {"item:translate(0, %)", "translate", 2}},
+         {"0/0", "-(0/0)", "1/0", "-1/0"},
+         [&](const std::string& v) { return "finite number expected, got " + shown.at(v); }},
+        {{{"d:place_test_map(%, 'Mercator', 0)", "place_test_map", 1}},
+         {"-1", "2^31", "1e300", "0/0", "1.5", "1/0"},
+         [&](const std::string& v) { return "integer from 0 to 2147483647 expected, got " + shown.at(v); }},
+        {{{"d:place_test_map(1, 'Mercator', %)", "place_test_map", 3}},
+         {"-1", "65536", "-0.5", "0/0", "-1/0"},
+         [&](const std::string& v) { return "integer from 0 to 65535 expected, got " + shown.at(v); }},
+        {{{"d:place_label(%)", "place_label", 1}, {"d:place_test_map(1, %, 0)", "place_test_map", 2}},
+         {// a byte that begins nothing, a lone continuation, an overlong NUL, a surrogate, beyond
+          // U+10FFFF, a sequence cut short, a five-byte form
+          "'\\255'", "'a\\128b'", "'\\192\\128'", "'\\237\\160\\128'", "'\\244\\144\\128\\128'",
+          "'\\226\\130'", "'\\248\\136\\128\\128\\128'"},
+         [](const std::string&) { return std::string("well-formed UTF-8 expected"); }},
+    };
+    const auto model = NewDocument(600, 400);
+    AddSquare(model, 'A', Rect2(10, 20, 60, 70));
+    const std::string before = Fingerprint(model);
+    const std::size_t undoBefore = UndoCount(model);
+    for (const Kind& kind : kinds) {
+        for (const Argument& argument : kind.arguments) {
+            for (const std::string value : kind.values) {
+                std::string call = argument.call;
+                call.replace(call.find('%'), 1, value);
+                SCOPED_TRACE(call);
+                const Texts errors =
+                    RunScript(model, "local d = document.get() local item = d:get_page_items()[1] " + call);
+                ASSERT_EQ(errors.size(), 1u);
+                const std::string expected = "bad argument #" + std::to_string(argument.position) + " to '" +
+                                             argument.name + "' (" + kind.expected(value) + ")";
+                EXPECT_EQ(errors[0].rfind("Script error: ", 0), 0u) << errors[0];
+                EXPECT_NE(errors[0].find(":1: " + expected), std::string::npos) << errors[0];
+            }
+        }
+    }
+    EXPECT_EQ(Fingerprint(model), before);
+    EXPECT_EQ(UndoCount(model), undoBefore);
+
+    // The values next to them are taken.
+    EXPECT_EQ(RunScript(model,
+                        "local d = document.get() local item = d:get_page_items()[1]\n"
+                        "d:set_size(600.5, 400.25) item:translate(0.5, -0.25)\n"
+                        "d:place_label('') d:place_label('a\\0b')\n"
+                        "d:place_label('\\226\\130\\172 \\240\\157\\132\\158')\n"),
+              Texts());
+    EXPECT_EQ(UndoCount(model), undoBefore + 5);
+}
+
+TEST_F(ScriptInterfaceTest, TheValuesMetatablesAndMethodsAreOutOfReach) {
+    // A script that reached either could give the values a "__gc" of its own, which would run
+    // while the state closes, after the run has ended and out of Cancel's reach, or take theirs
+    // away. The last line tries what once worked: a "__gc" that never returns, put into the
+    // methods the values' "__index" led to. The run must end.
+    const auto model = NewDocument(600, 400);
+    AddSquare(model, 'A', Rect2(10, 20, 60, 70));
+    EXPECT_EQ(RunScript(model,
+                        "local d = document.get() local item = d:get_page_items()[1]\n"
+                        "for _, value in ipairs({d, item}) do\n"
+                        "  assert(getmetatable(value) == false and not pcall(setmetatable, value, {}))\n"
+                        "  assert(value.__index == nil and value.__metatable == nil)\n"
+                        "  assert(type(value.__gc) == 'function' and not pcall(function() value.extra = 1 end))\n"
+                        "end\n"
+                        "assert(d.get_size and item.translate and not d.translate and not item.get_size)\n"
+                        "local methods = d.__index\n"
+                        "if methods then methods.__gc = function() while true do end end end\n"),
+              Texts());
 }
 
 // A page item whose bounds fail on the UI thread as `fail` says.

@@ -1,0 +1,2 @@
+local function deeper(s) return (s:gsub(".", deeper)) end
+deeper("ab")

@@ -1,0 +1,1 @@
+assert(loadstring("return " .. ("("):rep(300) .. "1" .. (")"):rep(300)))
