@@ -57,6 +57,24 @@ TEST_F(MapMenus, SettingAQualityTouchesOnlyTheMapsWithoutIt) {
     EXPECT_EQ(UndoSteps(f.model), 1u);
 }
 
+// The quality and generalization items of the window's menus, each to its own choice.
+TEST_F(MapMenus, TheQualityAndGeneralizationItemsSetTheirChoices) {
+    Fixture f;
+    const auto map = AddMap(f.model, Rect2(10, 10, 20, 20));
+    f.view->Select(map);
+    for (const auto& [item, quality] : {std::pair{40166, 2}, std::pair{40168, 1}, std::pair{40165, 0}}) {
+        ASSERT_TRUE(f.view->DoCommand(item));
+        EXPECT_EQ(Attribute<std::uint16_t>(map, MapAttribute::kRenderQuality), quality) << item;
+    }
+    for (const auto& [item, kind] : {std::pair{40229, 2}, std::pair{40226, 0}, std::pair{40227, 1}}) {
+        ASSERT_TRUE(f.view->DoCommand(item));
+        EXPECT_EQ(Attribute<GeneralizationKind>(map, MapAttribute::kGeneralizationKind), kind) << item;
+    }
+    ASSERT_TRUE(f.view->DoCommand(40228));
+    EXPECT_TRUE(Attribute<bool>(map, MapAttribute::kConvertToBezier));
+    EXPECT_EQ(Attribute<GeneralizationKind>(map, MapAttribute::kGeneralizationKind), 1);
+}
+
 TEST_F(MapMenus, TissotTogglesOnWhenMixedAndOffWhenAllOn) {
     Fixture f;
     const auto on = AddMap(f.model, Rect2(10, 10, 20, 20));

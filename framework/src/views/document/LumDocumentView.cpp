@@ -16,6 +16,7 @@
 #include "runtime/persist/PreferenceStore.h"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 
 namespace {
@@ -495,6 +496,28 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
             return true;
         }
     }
+    // The map menus' items, each with the choice it sets.
+    constexpr std::pair<std::int32_t, std::int32_t> kGeneralizations[] = {
+        {40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
+    constexpr std::pair<std::int32_t, std::uint16_t> kQualities[] = {{40165, 0}, {40168, 1}, {40166, 2}};
+    constexpr std::pair<std::int32_t, std::int32_t> kInterruptions[] = {
+        {40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
+        {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
+    for (const auto& [item, value] : kGeneralizations) {
+        if (item != id) continue;
+        SelectedMapMenus().SetGeneralization(value);
+        return true;
+    }
+    for (const auto& [item, quality] : kQualities) {
+        if (item != id) continue;
+        SelectedMapMenus().SetQuality(quality);
+        return true;
+    }
+    for (const auto& [item, kind] : kInterruptions) {
+        if (item != id) continue;
+        SelectedMapMenus().SetInterruption(kind);
+        return true;
+    }
     switch (id) {
     case 57643: Undo(); return true;
     case 57644: Redo(); return true;
@@ -531,13 +554,6 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
     case 40170: SelectedMapCommands().CopyAttributes(); return true;
     case 40172: SelectedMapCommands().PasteAttributes(); return true;
     case 40230: SelectedMapCommands().SetGeneralizationLevel(); return true;
-    case 40226: SelectedMapMenus().SetGeneralization(0); return true;
-    case 40227: SelectedMapMenus().SetGeneralization(1); return true;
-    case 40229: SelectedMapMenus().SetGeneralization(2); return true;
-    case 40228: SelectedMapMenus().SetGeneralization(MapMenuStates::kBezierKey); return true;
-    case 40165: SelectedMapMenus().SetQuality(0); return true;
-    case 40168: SelectedMapMenus().SetQuality(1); return true;
-    case 40166: SelectedMapMenus().SetQuality(2); return true;
     case 40154: SelectedMapCommands().ChangeProjection(); return true;
     case 40146: SelectedMapCommands().ResetProjection(); return true;
     case 40145: SelectedMapCommands().SetProjectionCenter(); return true;
@@ -545,17 +561,6 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
     case 40128: SelectedMapCommands().SetStretchAndRotation(); return true;
     case 40189: SelectedMapCommands().SetUndistortedLocation(); return true;
     case 40148: SelectedMapCommands().EditDatum(); return true;
-    case 40204: SelectedMapMenus().SetInterruption(0); return true;
-    case 40207: SelectedMapMenus().SetInterruption(1); return true;
-    case 40208: SelectedMapMenus().SetInterruption(2); return true;
-    case 40213: SelectedMapMenus().SetInterruption(3); return true;
-    case 40205: SelectedMapMenus().SetInterruption(4); return true;
-    case 40212: SelectedMapMenus().SetInterruption(5); return true;
-    case 40206: SelectedMapMenus().SetInterruption(6); return true;
-    case 40216: SelectedMapMenus().SetInterruption(7); return true;
-    case 40215: SelectedMapMenus().SetInterruption(8); return true;
-    case 40210: SelectedMapMenus().SetInterruption(9); return true;
-    case 40211: SelectedMapMenus().SetInterruption(10); return true;
     case 40102: SelectedMapCommands().ProjectPoint(); return true;
     case 40116: AutoTest::Start(GetModel(), 3, fController, fUI); return true;
     case 40129: AutoTest::Start(GetModel(), 1, fController, fUI); return true;
