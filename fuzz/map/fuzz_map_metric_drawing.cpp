@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Descriptor& map = SmallMap();
     const std::string text(reinterpret_cast<const char*>(data), size);
     NullGraphicsPort port;
-    Render::MetricLinePathDrawerImpl pathDrawer(port, map);
+    Render::MetricLinePathDrawer pathDrawer(port, map);
     Render::MetricLineDrawer drawer(pathDrawer, *map.fLineStyles, port);
     try {
         MetricLines::Read(drawer, text);

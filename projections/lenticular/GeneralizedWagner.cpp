@@ -1,5 +1,6 @@
 #include "projections/lenticular/GeneralizedWagner.h"
 
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/parameters/ScalarParameterValues.h"
@@ -73,7 +74,7 @@ std::shared_ptr<const ProjectionParameterArray> WagnerInjections::Convert(std::s
     if (p.Count() != fDefaults->Count()) return fDefaults;
     for (std::uint64_t i = 0; i < p.Count(); ++i)
         if (!p.Value(i) || p.Value(i)->GetKind() != fDefaults->Value(i)->GetKind()) return fDefaults;
-    const auto* choice = dynamic_cast<const EnumerationParameterValue*>(p.Value(6).get());
+    const auto* choice = kit::ParameterReader::At<EnumerationParameterValue>(p, 6);
     const std::uint16_t k = choice ? choice->GetSelection() : 0;
     const WagnerVariant& v = fVariants[k < fCount ? k : 0];
     const double d = lum::Sqrt(v.m2 * v.m * v.n);

@@ -292,7 +292,7 @@ TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
     const auto c = AddMap(f.model, Rect2(50, 10, 60, 20), "Mercator");
     f.view->SelectList({a, b, c});
     f.ui->newProjection = "Robinson";
-    f.view->ChangeProjection();
+    f.view->SelectedMapCommands().ChangeProjection();
     EXPECT_EQ(f.ui->offeredProjection, "Mercator");  // first in byte order
     EXPECT_EQ(UndoSteps(f.model), 3u);
     for (const auto& map : {a, b, c})
@@ -302,7 +302,7 @@ TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
     f.ui->graticuleAnswer = Graticule::Create(15, 15);
     const std::shared_ptr<const Graticule::Class> thirty = Graticule::Create(30, 30);
     for (const auto& map : {a, b, c}) map->attributes[MapAttribute::kGraticule] = thirty;
-    f.view->EditGraticule();
+    f.view->SelectedMapCommands().EditGraticule();
     EXPECT_EQ(UndoSteps(f.model), 4u);
     for (const auto& map : {a, b, c})
         EXPECT_EQ(std::any_cast<std::shared_ptr<const Graticule::Class>>(map->attributes.at(MapAttribute::kGraticule)),
@@ -318,12 +318,12 @@ TEST_F(Commands, AFailingCommandLeavesNoChangeAndNoUndoStep) {
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20));
     f.view->SelectList({a, b});
     f.controller->failing = {"SetMapAttributes"};
-    f.view->SetQuality(2);
+    f.view->SelectedMapMenus().SetQuality(2);
     EXPECT_EQ(std::any_cast<std::uint16_t>(a->attributes.at(MapAttribute::kRenderQuality)), 0);
     EXPECT_EQ(std::any_cast<std::uint16_t>(b->attributes.at(MapAttribute::kRenderQuality)), 0);
     EXPECT_EQ(UndoSteps(f.model), 0u);
     f.controller->failing.clear();
-    f.view->SetQuality(2);
+    f.view->SelectedMapMenus().SetQuality(2);
     EXPECT_EQ(UndoSteps(f.model), 1u);
     f.view->Undo();
     EXPECT_EQ(std::any_cast<std::uint16_t>(a->attributes.at(MapAttribute::kRenderQuality)), 0);

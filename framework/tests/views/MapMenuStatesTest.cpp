@@ -39,7 +39,7 @@ TEST_F(MapMenus, QualityStateCarriesEveryQualityAndTheMixedBit) {
             map->attributes[MapAttribute::kRenderQuality] = c.qualities[i];
             f.view->Select(map);
         }
-        EXPECT_EQ(f.view->GetQualityState(), c.state) << c.qualities.size();
+        EXPECT_EQ(f.view->SelectedMapMenus().GetQualityState(), c.state) << c.qualities.size();
     }
 }
 
@@ -49,12 +49,30 @@ TEST_F(MapMenus, SettingAQualityTouchesOnlyTheMapsWithoutIt) {
     const auto final = AddMap(f.model, Rect2(30, 10, 40, 20));
     final->attributes[MapAttribute::kRenderQuality] = std::uint16_t(2);
     f.view->SelectList({draft, final});
-    f.view->SetQuality(2);
+    f.view->SelectedMapMenus().SetQuality(2);
     EXPECT_EQ(draft->setCalls, 1);
     EXPECT_EQ(final->setCalls, 0);
-    EXPECT_EQ(f.view->GetQualityState(), 4);
-    f.view->SetQuality(2);  // already checked: no change, no undo step
+    EXPECT_EQ(f.view->SelectedMapMenus().GetQualityState(), 4);
+    f.view->SelectedMapMenus().SetQuality(2);  // already checked: no change, no undo step
     EXPECT_EQ(UndoSteps(f.model), 1u);
+}
+
+// The quality and generalization items of the window's menus, each to its own choice.
+TEST_F(MapMenus, TheQualityAndGeneralizationItemsSetTheirChoices) {
+    Fixture f;
+    const auto map = AddMap(f.model, Rect2(10, 10, 20, 20));
+    f.view->Select(map);
+    for (const auto& [item, quality] : {std::pair{40166, 2}, std::pair{40168, 1}, std::pair{40165, 0}}) {
+        ASSERT_TRUE(f.view->DoCommand(item));
+        EXPECT_EQ(Attribute<std::uint16_t>(map, MapAttribute::kRenderQuality), quality) << item;
+    }
+    for (const auto& [item, kind] : {std::pair{40229, 2}, std::pair{40226, 0}, std::pair{40227, 1}}) {
+        ASSERT_TRUE(f.view->DoCommand(item));
+        EXPECT_EQ(Attribute<GeneralizationKind>(map, MapAttribute::kGeneralizationKind), kind) << item;
+    }
+    ASSERT_TRUE(f.view->DoCommand(40228));
+    EXPECT_TRUE(Attribute<bool>(map, MapAttribute::kConvertToBezier));
+    EXPECT_EQ(Attribute<GeneralizationKind>(map, MapAttribute::kGeneralizationKind), 1);
 }
 
 TEST_F(MapMenus, TissotTogglesOnWhenMixedAndOffWhenAllOn) {
@@ -62,24 +80,24 @@ TEST_F(MapMenus, TissotTogglesOnWhenMixedAndOffWhenAllOn) {
     const auto on = AddMap(f.model, Rect2(10, 10, 20, 20));
     const auto off = AddMap(f.model, Rect2(30, 10, 40, 20));
     on->attributes[MapAttribute::kTissotNetwork] = std::uint16_t(1);
-    EXPECT_EQ(f.view->GetTissotState(), 0);
+    EXPECT_EQ(f.view->SelectedMapMenus().GetTissotState(), 0);
     f.view->SelectList({on, off});
-    EXPECT_EQ(f.view->GetTissotState(), 3);
-    f.view->ToggleTissot();
+    EXPECT_EQ(f.view->SelectedMapMenus().GetTissotState(), 3);
+    f.view->SelectedMapMenus().ToggleTissot();
     EXPECT_EQ(Attribute<std::uint16_t>(off, MapAttribute::kTissotNetwork), 1);
     EXPECT_EQ(on->setCalls, 0);
-    EXPECT_EQ(f.view->GetTissotState(), 2);
-    f.view->ToggleTissot();
-    EXPECT_EQ(f.view->GetTissotState(), 1);
+    EXPECT_EQ(f.view->SelectedMapMenus().GetTissotState(), 2);
+    f.view->SelectedMapMenus().ToggleTissot();
+    EXPECT_EQ(f.view->SelectedMapMenus().GetTissotState(), 1);
     EXPECT_EQ(UndoSteps(f.model), 2u);
 }
 
 TEST_F(MapMenus, GeneralizationStatesAndTheBezierToggle) {
     Fixture f;
-    EXPECT_TRUE(f.view->GetGeneralizationState().empty());
+    EXPECT_TRUE(f.view->SelectedMapMenus().GetGeneralizationState().empty());
     const auto box = AddBox(f.model, Rect2(0, 100, 10, 110));
     f.view->Select(box);  // items but no map: every key present, unchecked
-    EXPECT_EQ(f.view->GetGeneralizationState(),
+    EXPECT_EQ(f.view->SelectedMapMenus().GetGeneralizationState(),
               (std::map<std::int32_t, std::int32_t>{{0, 0}, {1, 0}, {2, 0}, {0x8000, 0}}));
     const auto a = AddMap(f.model, Rect2(10, 10, 20, 20));
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20));
@@ -88,21 +106,21 @@ TEST_F(MapMenus, GeneralizationStatesAndTheBezierToggle) {
     b->attributes[MapAttribute::kConvertToBezier] = true;
     f.view->DeselectAll();
     f.view->SelectList({a, b});
-    EXPECT_EQ(f.view->GetGeneralizationState(),
+    EXPECT_EQ(f.view->SelectedMapMenus().GetGeneralizationState(),
               (std::map<std::int32_t, std::int32_t>{{0, 0}, {1, 1}, {2, 1}, {0x8000, 2}}));
-    f.view->SetGeneralization(0x8000);  // all converting: off for all
+    f.view->SelectedMapMenus().SetGeneralization(0x8000);  // all converting: off for all
     EXPECT_FALSE(Attribute<bool>(a, MapAttribute::kConvertToBezier));
     EXPECT_FALSE(Attribute<bool>(b, MapAttribute::kConvertToBezier));
     b->attributes[MapAttribute::kConvertToBezier] = true;
     a->setCalls = b->setCalls = 0;
-    EXPECT_EQ(f.view->GetGeneralizationState().at(0x8000), 1);
-    f.view->SetGeneralization(0x8000);  // one off: on for that one only
+    EXPECT_EQ(f.view->SelectedMapMenus().GetGeneralizationState().at(0x8000), 1);
+    f.view->SelectedMapMenus().SetGeneralization(0x8000);  // one off: on for that one only
     EXPECT_EQ(a->setCalls, 1);
     EXPECT_EQ(b->setCalls, 0);
-    f.view->SetGeneralization(2);
+    f.view->SelectedMapMenus().SetGeneralization(2);
     EXPECT_EQ(Attribute<GeneralizationKind>(a, MapAttribute::kGeneralizationKind), kVisvalingamWhyatt);
     EXPECT_EQ(b->setCalls, 0);
-    f.view->SetGeneralization(7);  // no such method
+    f.view->SelectedMapMenus().SetGeneralization(7);  // no such method
     EXPECT_EQ(a->setCalls, 2);
 }
 
@@ -112,11 +130,11 @@ TEST_F(MapMenus, InterruptionStatesNameTheKindsOfTheMaps) {
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20));
     SetInterruptionOf(b, IInterruption::MakeGoodeOceanic());
     f.view->Select(a);
-    auto state = f.view->GetInterruptionState();
+    auto state = f.view->SelectedMapMenus().GetInterruptionState();
     ASSERT_EQ(state.size(), 11u);
     EXPECT_EQ(state.at(0), 2);
     f.view->Select(b);
-    state = f.view->GetInterruptionState();
+    state = f.view->SelectedMapMenus().GetInterruptionState();
     EXPECT_EQ(state.at(0), 1);
     EXPECT_EQ(state.at(3), 1);
     EXPECT_EQ(state.at(1), 0);
@@ -127,7 +145,7 @@ TEST_F(MapMenus, InterruptionStatesNameTheKindsOfTheMaps) {
     for (const Item item : {Item{40204, 0}, Item{40207, 1}, Item{40208, 2}, Item{40213, 3}, Item{40212, 5},
                             Item{40206, 6}, Item{40216, 7}, Item{40210, 9}, Item{40211, 10}}) {
         ASSERT_TRUE(f.view->DoCommand(item.id));
-        state = f.view->GetInterruptionState();
+        state = f.view->SelectedMapMenus().GetInterruptionState();
         for (std::int32_t k = 0; k <= 10; ++k) EXPECT_EQ(state.at(k), k == item.kind ? 2 : 0) << item.id << " " << k;
     }
 }
@@ -140,7 +158,7 @@ TEST_F(MapMenus, TheGoresDialogOffersTheCommonCountAndInsistsOnANumber) {
     SetInterruptionOf(b, IInterruption::MakeGlobeGores(8));
     f.view->SelectList({a, b});
     f.ui->goresAnswers = {"ten", "10"};
-    f.view->SetInterruption(4);
+    f.view->SelectedMapMenus().SetInterruption(4);
     ASSERT_EQ(f.ui->goresShown.size(), 2u);
     EXPECT_EQ(f.ui->goresShown[0].countText.s, "mixed");
     EXPECT_EQ(f.ui->errors, std::vector<std::string>{"Gores: You must supply an integer value for the gore count"});
@@ -153,7 +171,7 @@ TEST_F(MapMenus, TheGoresDialogOffersTheCommonCountAndInsistsOnANumber) {
     }
     EXPECT_EQ(UndoSteps(f.model), 1u);
     // Now both have 10: the dialog offers 10; cancelling changes nothing.
-    f.view->SetInterruption(4);
+    f.view->SelectedMapMenus().SetInterruption(4);
     EXPECT_EQ(f.ui->goresShown.back().countText.s, "10");
     EXPECT_EQ(UndoSteps(f.model), 1u);
 }
@@ -165,7 +183,7 @@ TEST_F(MapMenus, ARosetteAlreadyThereChangesNothing) {
     f.view->Select(a);
     f.ui->goresAnswers = {"5"};
     f.ui->rosetteFormulation = 1;
-    f.view->SetInterruption(8);
+    f.view->SelectedMapMenus().SetInterruption(8);
     ASSERT_EQ(f.ui->goresShown.size(), 1u);
     EXPECT_TRUE(f.ui->goresShown[0].rosette);
     EXPECT_EQ(f.ui->goresShown[0].countText.s, "5");
@@ -175,7 +193,7 @@ TEST_F(MapMenus, ARosetteAlreadyThereChangesNothing) {
     const auto plain = AddMap(f.model, Rect2(30, 10, 40, 20));
     f.view->DeselectAll();
     f.view->Select(plain);
-    f.view->SetInterruption(4);
+    f.view->SelectedMapMenus().SetInterruption(4);
     EXPECT_EQ(f.ui->goresShown.back().countText.s, "12");
 }
 
@@ -185,7 +203,7 @@ TEST_F(MapMenus, AProjectionChosenWithAModifierAddsAMapInstead) {
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20), "Mercator");
     f.view->SelectList({a, b});
     std::set<UTF8String> names;
-    f.view->GetProjectionMenuState(names);
+    f.view->SelectedMapMenus().GetProjectionMenuState(names);
     EXPECT_EQ(names, (std::set<UTF8String>{UTF8String("Mercator"), UTF8String("sinusoidal")}));
     f.view->ChooseProjectionFromMenu(UTF8String("Mercator"), false);
     EXPECT_EQ(a->setCalls, 1);
@@ -205,16 +223,16 @@ TEST_F(MapMenus, GeneralizationLevelsOutsideTheOpenRangeAreRefused) {
     };
     for (const Case c : {Case{"0.01", false}, Case{"100", false}, Case{"0.011", true}, Case{"99.9", true},
                          Case{"1", true}, Case{"5 units", false}, Case{"", false}, Case{"nan", false}}) {
-        EXPECT_EQ(LumDocumentView::ValidateGeneralizationLevel(UTF8String(c.text)).s.empty(), c.accepted) << c.text;
+        EXPECT_EQ(MapCommands::ValidateGeneralizationLevel(UTF8String(c.text)).s.empty(), c.accepted) << c.text;
     }
-    EXPECT_EQ(LumDocumentView::ValidateGeneralizationLevel(UTF8String("0")).s,
+    EXPECT_EQ(MapCommands::ValidateGeneralizationLevel(UTF8String("0")).s,
               "The generalization level must be greater than 0.01 and less than 100.0.");
     Fixture f;
     const auto a = AddMap(f.model, Rect2(10, 10, 20, 20));
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20));
     f.view->SelectList({a, b});
     f.ui->levelAnswers = {"200", "2.5"};
-    f.view->SetGeneralizationLevel();
+    f.view->SelectedMapCommands().SetGeneralizationLevel();
     EXPECT_EQ(f.ui->shownText, "1");
     EXPECT_EQ(f.ui->refusals.size(), 1u);
     EXPECT_EQ(Attribute<double>(a, MapAttribute::kGeneralizationLevel), 2.5);
@@ -232,12 +250,12 @@ TEST_F(MapMenus, DatumOffersTheProjectionsOwnLatitudeWhenUnspecified) {
         map->attributes[MapAttribute::kAuxiliaryLatitude] = ProjectionSpec::kUnspecified;
     }
     f.view->SelectList({a, b});
-    f.view->EditDatum();  // cancelled: nothing changes
+    f.view->SelectedMapCommands().EditDatum();  // cancelled: nothing changes
     // Mollweide is an equal-area map of the sphere only: the authalic latitude.
     EXPECT_EQ(f.ui->offeredLatitude, ProjectionSpec::kAuthalic);
     EXPECT_EQ(UndoSteps(f.model), 0u);
     f.ui->datumAnswer = std::make_shared<const Datum>(Datum::FromName(UTF8String("WGS 84")));
-    f.view->EditDatum();
+    f.view->SelectedMapCommands().EditDatum();
     EXPECT_EQ(UndoSteps(f.model), 1u);
     for (const auto& map : {a, b}) {
         EXPECT_EQ(Attribute<std::shared_ptr<const Datum>>(map, MapAttribute::kDatum), f.ui->datumAnswer);
@@ -254,15 +272,15 @@ TEST_F(MapMenus, MapSizeWritesOnlyWhatChanged) {
     f.view->Select(a);
     MapAttribute::Values seen;
     f.ui->mapSize = [](ViewDialogs::MapSize& record) { EXPECT_EQ(record.sizeInPoints, Vector2(100, 50)); };
-    f.view->SetMapSizeAndResolution();  // OK without changes: an empty set
+    f.view->SelectedMapCommands().SetMapSizeAndResolution();  // OK without changes: an empty set
     EXPECT_EQ(a->setCalls, 1);
     EXPECT_EQ(a->attributes.size(), TestMap().attributes.size());
     f.ui->mapSize = [](ViewDialogs::MapSize& record) { record.resolution = 4; };
-    f.view->SetMapSizeAndResolution();
+    f.view->SelectedMapCommands().SetMapSizeAndResolution();
     EXPECT_EQ(Attribute<double>(a, MapAttribute::kResolution), 4);
     EXPECT_EQ(Attribute<Vector2>(a, MapAttribute::kSize), Vector2(200, 100));  // size untouched
     f.ui->mapSize = [](ViewDialogs::MapSize& record) { record.sizeInPoints = Vector2(60, 30); };
-    f.view->SetMapSizeAndResolution();
+    f.view->SelectedMapCommands().SetMapSizeAndResolution();
     EXPECT_EQ(Attribute<Vector2>(a, MapAttribute::kSize), Vector2(240, 120));
 }
 

@@ -1,7 +1,6 @@
 #include "catalogue/kit/FamilyKit.h"
 
 #include "projection/kit/ParameterReader.h"
-#include "projection/parameters/ChoiceParameterValues.h"
 
 namespace kit {
 
@@ -29,17 +28,13 @@ std::shared_ptr<IProjectionFactory> MakePresetFactory(const IProjectionDescripto
             if (parameters->Value(i)->GetLabel().s == value.label) parameters->Value(i) = fixed;
     }
     for (const PresetChoice& choice : preset.choices) {
-        bool found = false;
-        for (std::uint64_t i = 0; i < parameters->Count() && !found; ++i) {
+        std::shared_ptr<ProjectionParameterValue> fixed = ParameterReader::WithChoice(*parameters, choice.label, choice.index);
+        // The first value so labelled, the one the choice was written into.
+        for (std::uint64_t i = 0; i < parameters->Count(); ++i) {
             if (parameters->Value(i)->GetLabel().s != choice.label) continue;
-            found = true;
-            auto fixed = std::dynamic_pointer_cast<EnumerationParameterValue>(parameters->Value(i)->Clone());
-            if (!fixed) ParameterReader::Refuse(4, choice.label);
-            if (choice.index >= fixed->ChoiceCount()) ParameterReader::Refuse(5, choice.label);
-            fixed->SetSelection(choice.index);
             parameters->Value(i) = fixed;
+            break;
         }
-        if (!found) ParameterReader::Refuse(3, choice.label);
     }
     auto names = std::make_shared<NameList>();
     auto labels = std::make_shared<NameList>();

@@ -83,7 +83,7 @@ std::vector<double> ParameterReader::Reals() const {
 }
 
 const RealParameterValue* ParameterReader::RealAt(const ProjectionParameterArray& parameters, std::uint64_t index) noexcept {
-    return index < parameters.Count() ? As<const RealParameterValue>(parameters.Value(index).get()) : nullptr;
+    return At<RealParameterValue>(parameters, index);
 }
 
 RealParameterValue* ParameterReader::RealAt(ProjectionParameterArray& parameters, std::uint64_t index) noexcept {
@@ -111,6 +111,21 @@ std::shared_ptr<ProjectionParameterValue> ParameterReader::WithNumber(const Proj
             return value;
         }
         Refuse(4, label);
+    }
+    Refuse(3, label);
+}
+
+std::shared_ptr<ProjectionParameterValue> ParameterReader::WithChoice(const ProjectionParameterArray& parameters, const char* label,
+                                                                      std::uint16_t index) {
+    for (std::uint64_t i = 0; i < parameters.Count(); ++i) {
+        const ProjectionParameterValue* found = parameters.Value(i).get();
+        if (!found || !Labelled(*found, label)) continue;
+        std::shared_ptr<ProjectionParameterValue> value = found->Clone();
+        auto* choice = As<EnumerationParameterValue>(value.get());
+        if (!choice) Refuse(4, label);
+        if (index >= choice->ChoiceCount()) Refuse(5, label);
+        choice->SetSelection(index);
+        return value;
     }
     Refuse(3, label);
 }

@@ -10,17 +10,16 @@
 // Part that asks a projection to pass its value through the value's own filter says so, and
 // Filtered* does that.
 
+#include "projection/parameters/ParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"
-#include "projection/parameters/ProjectionParameterValue.h"
 #include "runtime/encoding/UTFString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
-
-class RealParameterValue;
 
 namespace kit {
 
@@ -76,8 +75,13 @@ public:
         return *value;
     }
 
-    // The real value at `index` of `parameters`, as stored, when the value there is one; null
-    // when it is of another class or absent, or `index` lies past the end.
+    // The value at `index` of `parameters` as class V, as stored; null when it is of another
+    // class or absent, or `index` lies past the end.
+    template <class V>
+    static const V* At(const ProjectionParameterArray& parameters, std::uint64_t index) noexcept {
+        return index < parameters.Count() ? As<const V>(parameters.Value(index).get()) : nullptr;
+    }
+    // The real value at `index`, as At reads it; written through, the array itself changes.
     static const RealParameterValue* RealAt(const ProjectionParameterArray& parameters, std::uint64_t index) noexcept;
     static RealParameterValue* RealAt(ProjectionParameterArray& parameters, std::uint64_t index) noexcept;
     // Whether a real value's filter is the weight's between two projections (0..1).
@@ -91,6 +95,40 @@ public:
     static std::shared_ptr<ProjectionParameterValue> WithNumber(const ProjectionParameterArray& parameters, const char* label,
                                                                 double number);
 
+    // A preset's choice written into a copy of a base's parameter: the first value of `parameters`
+    // labelled `label`, cloned, with `index` selected. Error 3 when no value is so labelled, 4
+    // when that value is no enumeration, 5 when it has no choice `index`; each with `label`.
+    // `parameters` is not changed.
+    static std::shared_ptr<ProjectionParameterValue> WithChoice(const ProjectionParameterArray& parameters, const char* label,
+                                                                std::uint16_t index);
+
+    // Code that treats each class of value in its own way (blends, comparisons, texts) finds the
+    // class once, here: Visit calls visit(value) with `value` as the one of these classes it is
+    // (ScalarParameterValue holds every angle kind and the real), or as ProjectionParameterValue
+    // when it is none of them (a nil or a union value), and returns what visit returns, which
+    // must be of one type for every class.
+    template <class Value, class Visitor>
+    static decltype(auto) Visit(Value& value, Visitor&& visit) {
+        return VisitAs<ScalarParameterValue, BooleanParameterValue, SphericalPointParameterValue, CharacterParameterValue,
+                       WholeParameterValue, IntegerParameterValue, CartesianParameterValue, EnumerationParameterValue,
+                       StringParameterValue, StaticTextParameterValue>(value, visit);
+    }
+    // The same for a pair: visit(a, b) with both as the class `a` is, when `b` is of that class
+    // too; otherwise with both as ProjectionParameterValue.
+    template <class Value, class Visitor>
+    static decltype(auto) Visit(Value& a, const ProjectionParameterValue& b, Visitor&& visit) {
+        return Visit(a, [&](auto& typed) -> decltype(auto) {
+            using Typed = std::remove_cvref_t<decltype(typed)>;
+            if constexpr (std::is_same_v<Typed, ProjectionParameterValue>) {
+                return visit(typed, b);
+            } else {
+                using Base = std::conditional_t<std::is_const_v<Value>, const ProjectionParameterValue, ProjectionParameterValue>;
+                if (const auto* other = As<const Typed>(&b)) return visit(typed, *other);
+                return visit(static_cast<Base&>(typed), b);
+            }
+        });
+    }
+
     // Raises ProjectionFactoryError `code` with the label.
     [[noreturn]] static void Refuse(std::int32_t code, const char* label);
 
@@ -100,6 +138,16 @@ private:
     template <class V, class P>
     static V* As(P* value) noexcept {
         return dynamic_cast<V*>(value);
+    }
+    // Visit's tests, one class after another (they are disjoint).
+    template <class First, class... Rest, class Value, class Visitor>
+    static decltype(auto) VisitAs(Value& value, Visitor& visit) {
+        if (auto* typed = As<std::conditional_t<std::is_const_v<Value>, const First, First>>(&value)) return visit(*typed);
+        if constexpr (sizeof...(Rest) == 0) {
+            return visit(value);
+        } else {
+            return VisitAs<Rest...>(value, visit);
+        }
     }
     const ProjectionParameterValue* Search(std::int32_t kind, const char* label) const noexcept;
     const ProjectionParameterValue& Locate(std::int32_t kind, const char* label) const;

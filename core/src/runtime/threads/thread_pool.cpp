@@ -4,7 +4,6 @@
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/RunOnce.h"
 #include "runtime/threads/WakeCount.h"
-#include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
 
 #include <algorithm>
@@ -132,8 +131,7 @@ private:
 }  // namespace
 
 thread_pool::thread_pool(unsigned workerCount)
-    : fWorkerCount(workerCount != 0 ? workerCount : GetNumberOfCores()),
-      fProcessors(std::max(1u, std::thread::hardware_concurrency())) {
+    : thread_pool_base(workerCount != 0 ? workerCount : GetNumberOfCores()) {
     workerCount = fWorkerCount;
     fWorkers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i) {
@@ -161,7 +159,7 @@ thread_pool& thread_pool::Instance() {
 
 bool thread_pool::WaiterHelps() const noexcept { return CurrentThreadPool() == this || fWorkerCount >= 2; }
 
-void thread_pool::AddJob(parallel_job* job) {
+void thread_pool::AddJob(parallel_job_base* job) {
     const bool headStart = WaiterHelps();
     // Timed before the lock, which keeps the clock out of the section that every owner and the
     // scout wait for: the head start may then end before a head start has passed since a look
@@ -206,11 +204,11 @@ void thread_pool::AddJob(parallel_job* job) {
     if ((!headStart || idle == 0) && wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
 }
 
-void thread_pool::WakeFor(const parallel_job& job) noexcept {
+void thread_pool::WakeFor(const parallel_job_base& job) noexcept {
     const std::uint32_t asleep = fAsleep.load(std::memory_order_relaxed);
     if (asleep == 0) return;
     // Only a snapshot: a worker woken in vain looks once and sleeps again.
-    const std::uint64_t claimed = parallel_job::Claims(job.fWord.load(std::memory_order_relaxed));
+    const std::uint64_t claimed = parallel_job_base::Claims(job.fWord.load(std::memory_order_relaxed));
     const std::uint64_t left = job.fTaskCount - std::min(job.fTaskCount, claimed);
     // (Capping the wanted count by the sleepers before taking the idle ones off woke none while
     // the sleepers were fewer than the idle workers: in jobs of a thousand tasks of 50 µs started
@@ -220,7 +218,7 @@ void thread_pool::WakeFor(const parallel_job& job) noexcept {
     if (wake > 0) fCondition.Notify(static_cast<int>(wake));
 }
 
-thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t& retryAt) {
+thread_pool::Work thread_pool::FindWork(const parallel_job_base* stopAt, std::int64_t& retryAt) {
     // Marks the walk under way before any place is read (the other half of Unlist), and its end
     // once no job is read any more: a job handed out a block stays alive through it.
     const std::uint64_t walk = fWalks.load(std::memory_order_relaxed);
@@ -230,11 +228,11 @@ thread_pool::Work thread_pool::FindWork(const parallel_job* stopAt, std::int64_t
     return work;
 }
 
-thread_pool::Work thread_pool::WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt) {
+thread_pool::Work thread_pool::WalkJobs(const parallel_job_base* stopAt, std::int64_t& retryAt) {
     retryAt = 0;
     std::int64_t now = 0;
     for (auto listing = fJobs.rbegin(); listing != fJobs.rend(); ++listing) {
-        parallel_job* const job = (*listing)->job.load(std::memory_order_seq_cst);
+        parallel_job_base* const job = (*listing)->job.load(std::memory_order_seq_cst);
         if (job == nullptr) continue;
         if (job == stopAt) break;
         if (const std::int64_t end = job->fHeadStartEnd.load(std::memory_order_relaxed); end != 0) {
@@ -254,7 +252,7 @@ thread_pool::Work thread_pool::WalkJobs(const parallel_job* stopAt, std::int64_t
                 continue;
             }
         }
-        const parallel_job::Block block = job->Claim();
+        const parallel_job_base::Block block = job->Claim();
         if (!block.Empty()) return {job, block};
     }
     return {};
@@ -435,9 +433,9 @@ void thread_pool::RunWorker(std::uint32_t self) {
 }
 
 template <class More>
-std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
+std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
-    parallel_job::Block block = job.Claim();
+    parallel_job_base::Block block = job.Claim();
     if (end == 0 || job.fBlockDivisor == 0 || block.Empty())  // shared from the start, or one task per block
         return job.RunBlocks(block, more);
     // The first block is a few tasks while their pace is unknown; timed, it tells how many more
@@ -474,7 +472,7 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job& job, More more) noexcept {
     }
 }
 
-bool thread_pool::TailIsLong(const parallel_job& job, std::uint64_t ran) const noexcept {
+bool thread_pool::TailIsLong(const parallel_job_base& job, std::uint64_t ran) const noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
     if (ran == 0 || end == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0) return false;
     // The owner ran its tasks from the job's start on (a little later at worst), so this is an
@@ -483,9 +481,9 @@ bool thread_pool::TailIsLong(const parallel_job& job, std::uint64_t ran) const n
     return took > static_cast<std::int64_t>(ran) * kLongTaskNs;
 }
 
-void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
+void thread_pool::WaitForJob(parallel_job_base& job, bool cancellable) {
     if (cancellable) CheckCancelled();
-    if (job.CompletionNow() == parallel_job::kNotStarted) return;
+    if (job.CompletionNow() == parallel_job_base::kNotStarted) return;
     // A worker of this pool (waiting inside a task) serves newer jobs too; another thread only
     // its own job, and on a one-worker pool none, which therefore runs its tasks one at a time.
     const bool worker = CurrentThreadPool() == this;
@@ -546,32 +544,6 @@ void thread_pool::WaitForJob(parallel_job& job, bool cancellable) {
     }
 }
 
-std::int64_t thread_pool::FreeProcessors() const noexcept {
-    // The worker count, not fWorkers, which the constructor is still filling as workers start.
-    const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} +
-                               fParked.load(std::memory_order_seq_cst);
-    const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
-    return static_cast<std::int64_t>(fProcessors) - static_cast<std::int64_t>(awake) -
-           fHelpers.load(std::memory_order_seq_cst);
-}
-
-bool thread_pool::Crowded() const noexcept { return FreeProcessors() < 0; }
-
-bool thread_pool::TakeParking() noexcept {
-    // Without owners awake, a pool no larger than the machine is never crowded: one line read.
-    const std::int64_t owners = fHelpers.load(std::memory_order_seq_cst);
-    const std::int64_t processors = fProcessors;
-    if (std::int64_t{fWorkerCount} + owners <= processors) return false;
-    std::uint32_t parked = fParked.load(std::memory_order_seq_cst);
-    for (;;) {
-        const std::uint64_t away = std::uint64_t{fAsleep.load(std::memory_order_seq_cst)} + parked;
-        const std::uint64_t awake = fWorkerCount - std::min<std::uint64_t>(away, fWorkerCount);
-        if (static_cast<std::int64_t>(awake) + owners <= processors) return false;
-        if (fParked.compare_exchange_weak(parked, parked + 1, std::memory_order_seq_cst, std::memory_order_relaxed))
-            return true;
-    }
-}
-
 void thread_pool::Park() noexcept {
     for (int wait = 0; wait < kParkWaits; ++wait) {
         // The word is read before the threads are counted again: an owner that leaves a
@@ -583,21 +555,7 @@ void thread_pool::Park() noexcept {
     fParked.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-void thread_pool::CountOwner(bool awake) noexcept {
-    if (awake) {
-        fHelpers.fetch_add(1, std::memory_order_seq_cst);
-        return;
-    }
-    fHelpers.fetch_sub(1, std::memory_order_seq_cst);
-    // The other half of Park: a worker counted as parked before this is found here.
-    if (fParked.load(std::memory_order_seq_cst) == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0 ||
-        FreeProcessors() <= 0)
-        return;
-    fParkWord.fetch_add(1, std::memory_order_seq_cst);
-    platform::WakeWord(fParkWord, 1);
-}
-
-void thread_pool::Unlist(parallel_job& job) noexcept {
+void thread_pool::Unlist(parallel_job_base& job) noexcept {
     // Sequentially consistent with the start of every walk: either the walk finds the place
     // empty, or this finds the walk under way and waits for it to end.
     job.fListing->store(nullptr, std::memory_order_seq_cst);

@@ -20,8 +20,9 @@
 
 #include "runtime/threads/PaddedLock.h"
 #include "runtime/threads/condition.h"
-#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/parallel_job_base.h"
 #include "runtime/threads/thread_base.h"
+#include "runtime/threads/thread_pool_base.h"
 
 #include <atomic>
 #include <cstddef>
@@ -31,10 +32,9 @@
 #include <vector>
 
 class parallel_job;
-class task_base;
 class thread_pool_thread;
 
-class thread_pool {
+class thread_pool : public thread_pool_base {
 public:
     // Starts `workerCount` workers at once; 0 means GetNumberOfCores().
     explicit thread_pool(unsigned workerCount = 0);
@@ -46,31 +46,29 @@ public:
     // The process-wide pool, one worker per core; made on first use and never destroyed.
     static thread_pool& Instance();
 
-    unsigned ThreadCount() const noexcept { return fWorkerCount; }
-
 private:
     friend class parallel_job;
     friend class thread_pool_thread;
     using Lock = std::unique_lock<PaddedLock>;
 
     struct Work {
-        parallel_job* job = nullptr;
-        parallel_job::Block block;
+        parallel_job_base* job = nullptr;
+        parallel_job_base::Block block;
     };
 
     // Whether the thread that calls this, waiting for a job of this pool, runs tasks meanwhile.
     bool WaiterHelps() const noexcept;
     // Lists a started job and wakes the sleeping workers it needs; a job whose waiter helps gets
     // its head start.
-    void AddJob(parallel_job* job);
+    void AddJob(parallel_job_base* job);
     // With the lock held: a block of the newest job that has one, walking the job list from the
     // newest job towards `stopAt` (excluded; null walks the whole list). A job within its
     // waiter's head start is passed over when it has nothing left to hand out or its waiter is
     // running its tasks; otherwise the walk stops there with no work. `retryAt` receives the
     // first moment one of the jobs passed over or stopped at with tasks left opens (0: none).
-    Work FindWork(const parallel_job* stopAt, std::int64_t& retryAt);
+    Work FindWork(const parallel_job_base* stopAt, std::int64_t& retryAt);
     // FindWork's walk, between the marks of fWalks.
-    Work WalkJobs(const parallel_job* stopAt, std::int64_t& retryAt);
+    Work WalkJobs(const parallel_job_base* stopAt, std::int64_t& retryAt);
     // A worker's wait for work: looks whenever a job starts, for a while, then sleeps. False once
     // the pool is stopping. `started` receives fStarted as of the look that found the work.
     // `self` numbers the worker from 1.
@@ -85,7 +83,7 @@ private:
     void SleepUntilWoken(Lock& lock);
     // Called by a worker that has just been handed a block of `job`: wakes sleeping workers for
     // the tasks of the job left to hand out that the idle workers awake will not take.
-    void WakeFor(const parallel_job& job) noexcept;
+    void WakeFor(const parallel_job_base& job) noexcept;
     // An idle worker's wait while another is the scout: returns true when it should look at the
     // list itself (also to find the pool stopping), having slept meanwhile when nothing happened
     // for a while.
@@ -95,42 +93,26 @@ private:
     // be done before it ends, the waiter takes index tasks a few blocks' worth at a time instead
     // of one.
     template <class More>
-    static std::uint64_t RunOwnBlocks(parallel_job& job, More more) noexcept;
+    static std::uint64_t RunOwnBlocks(parallel_job_base& job, More more) noexcept;
     // Whether a waiter that has run `ran` tasks of its job, and finds no more to take, should
     // sleep at once rather than watch for the tasks in flight: they are long, and other jobs have
     // tasks that a worker parked for its processor can run meanwhile (see CountOwner).
-    bool TailIsLong(const parallel_job& job, std::uint64_t ran) const noexcept;
+    bool TailIsLong(const parallel_job_base& job, std::uint64_t ran) const noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
-    void WaitForJob(parallel_job& job, bool cancellable);
+    void WaitForJob(parallel_job_base& job, bool cancellable);
     // Without the lock: takes a job off the list once it is complete (see fWalks).
-    void Unlist(parallel_job& job) noexcept;
+    void Unlist(parallel_job_base& job) noexcept;
     void RunWorker(std::uint32_t self);
-    // Whether the awake workers (neither asleep nor parked) and the owners awake in WaitForJob
-    // outnumber the processors.
-    bool Crowded() const noexcept;
-    // The processors less the workers awake and the owners awake (negative when crowded).
-    std::int64_t FreeProcessors() const noexcept;
-    // Called by a busy worker of a real-time pool (see RunWorker) between two blocks: true when it
-    // is to park, having counted itself among the parked. No more workers park at once than the
-    // threads in excess, so that the processors stay busy: a thread that waits for a processor
-    // while another runs tasks delays whatever it was to do, and an owner woken by its job's
-    // completion then starts its next job late.
-    bool TakeParking() noexcept;
     // A parked worker's sleep: until a waiter leaves a processor free while tasks are left to
     // hand out, or a few milliseconds at most, so that tasks that wait for one another still meet.
     void Park() noexcept;
-    // A thread in WaitForJob takes a processor (`awake`: an owner arriving or waking, a helping
-    // worker waking from a nested wait) or leaves one (an owner leaving or going to sleep, a
-    // helping worker going to sleep); leaving wakes a parked worker when tasks are left to hand
-    // out and a processor is free.
-    void CountOwner(bool awake) noexcept;
 
     PaddedLock fLock;  // guards the job list and the sleep of idle workers
     // A place in the job list: the job, or null once its owner has taken it off. The places are
     // the pool's and are used again, so that an owner empties its job's place without the lock;
     // places emptied are dropped from the list when the next job is listed.
     struct alignas(kCacheLineSize) Listing {
-        std::atomic<parallel_job*> job{nullptr};
+        std::atomic<parallel_job_base*> job{nullptr};
     };
     // Changed only under the lock, and on one line, so that listing a job fetches a single line
     // besides the lock's and the list's own.
@@ -144,33 +126,10 @@ private:
     // knows that no newer job has appeared, so it may take the next block of the job it is
     // working on without the lock; the scout watches it for new jobs.
     std::atomic<std::uint64_t> fStarted{0};
-    // Written by owners outside the lock at every job they start and wait for: together on one
-    // line, so that an owner fetches it about once per job.
-    //
-    // Jobs that still have tasks to hand out: raised before a job is listed, lowered by the
-    // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
-    // knows without the lock that the list holds nothing for it and waits for the next start.
-    alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
-    // Threads other than workers in WaitForJob that are not asleep there (an owner woken by its
-    // job's completion counts from the wake-up, while it may still wait for a processor), less
-    // the workers asleep there in a nested wait: with the workers awake they are compared with
-    // the processors (see Crowded). Signed, as the workers asleep in nested waits may outnumber
-    // the owners, and a waiter's own count and the one the completing thread makes for it may
-    // arrive in either order.
-    std::atomic<std::int32_t> fHelpers{0};
     // Seldom written, and watched by every idle worker. Of the jobs started, those open to
     // workers at once (without a head start): every idle worker looks when this changes.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStartedOpen{0};
     std::atomic<bool> fStopping{false};
-    // Workers awake without work (looking or about to sleep), changed under the lock when they go
-    // to sleep: a starting job wakes sleepers only for the tasks these will not take. And the
-    // workers asleep.
-    alignas(kCacheLineSize) std::atomic<std::uint32_t> fIdleAwake{0};
-    std::atomic<std::uint32_t> fAsleep{0};
-    // Busy workers that stopped taking blocks because the threads that want a processor
-    // outnumbered the processors (see TakeParking), and the word they sleep on.
-    std::atomic<std::uint32_t> fParked{0};
-    std::atomic<std::uint32_t> fParkWord{0};
     // Written by idle workers only. The scout's number (0: none), a count it moves on at every
     // round of watching (a scout that the system has stopped is replaced) and the times it found
     // work (then the others look too, and they sleep after a while without any).
@@ -180,8 +139,6 @@ private:
     std::vector<std::unique_ptr<Listing>> fListings;  // every place ever made, for the lifetime of the pool
     alignas(kCacheLineSize) condition fCondition;     // idle workers sleep here
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;
-    const std::uint32_t fWorkerCount;
-    const unsigned fProcessors;  // the hardware's thread count
 };
 
 // One worker of a thread_pool.

@@ -1,12 +1,13 @@
 // Reading a projection's parameters by kind and label: found, missing, of another kind or class,
 // or refused by their own filter, each refusal naming the parameter; the whole array as a list of
-// reals, and the label that decides what a value means; a real found by its position, and a
-// preset's number written into a copy of a value.
+// reals, and the label that decides what a value means; a real found by its position, a preset's
+// number or choice written into a copy of a value, and each value visited as its class.
 
 #include "projection/kit/ParameterReader.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/IntegerParameterValues.h"
 #include "projection/parameters/ParameterFilters.h"
+#include "projection/parameters/PointParameterValues.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "projection/parameters/SimpleParameterValues.h"
 #include "projectionbase/ProjectionFactoryError.h"
@@ -18,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -336,6 +338,105 @@ TEST(ParameterReader, RealAtFindsTheRealAtAPositionAndIsWeightItsFilter) {
     kit::ParameterReader::RealAt(array, 0)->SetFilter(std::make_shared<ParametricFilter>());
     EXPECT_TRUE(kit::ParameterReader::IsWeight(*kit::ParameterReader::RealAt(constant, 0)));
     EXPECT_FALSE(kit::ParameterReader::RealAt(ArrayOf({}), 0));
+}
+
+// A preset's choice written into a copy of the first value so labelled, the base left as it was.
+TEST(ParameterReader, WithChoiceSelectsInACopyOfTheFirstSoLabelled) {
+    const struct {
+        const char* what;
+        Values values;
+        const char* label;
+        std::uint16_t index;
+        std::int32_t code;  // -1: written
+    } cases[] = {
+        {"a choice there is", {Real("Scale", 1), Choice("Form", 3)}, "Form", 2, -1},
+        {"the first so labelled", {Choice("k", 2), Choice("k", 5)}, "k", 1, -1},
+        {"no value so labelled", {Choice("Form", 3)}, "Variant", 0, 3},
+        {"an empty array", {}, "Form", 0, 3},
+        {"a value of another class", {Real("Form", 1)}, "Form", 0, 4},
+        {"a nil value of the enumeration's kind", {std::make_shared<NilParameterValue>(ProjectionParameterValue::kEnumeration,
+                                                                                       UTF8String("Form"))},
+         "Form", 0, 4},
+        {"a choice past the last", {Choice("Form", 3)}, "Form", 3, 5},
+        {"an enumeration without choices", {Choice("Form", 0)}, "Form", 0, 5},
+    };
+    for (const auto& c : cases) {
+        const ProjectionParameterArray array = ArrayOf(c.values);
+        try {
+            const auto written = kit::ParameterReader::WithChoice(array, c.label, c.index);
+            ASSERT_EQ(c.code, -1) << c.what << ": no error";
+            const auto* choice = kit::ParameterReader::At<EnumerationParameterValue>(ArrayOf({written}), 0);
+            ASSERT_TRUE(choice) << c.what;
+            EXPECT_EQ(choice->GetSelection(), c.index) << c.what;
+            EXPECT_EQ(written->GetLabel().s, c.label) << c.what;
+            for (std::uint64_t i = 0; i < array.Count(); ++i) {
+                EXPECT_NE(array.Value(i), written) << c.what;
+                if (const auto* base = kit::ParameterReader::At<EnumerationParameterValue>(array, i)) {
+                    EXPECT_EQ(base->GetSelection(), 0) << c.what << ": the base changed";
+                }
+            }
+        } catch (const ProjectionFactoryError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+            EXPECT_EQ(e.Label(), c.label) << c.what;
+        }
+    }
+}
+
+// Each value is visited once as the class that holds its kind of value; nil and union values, and
+// a pair of two classes, as the base class.
+TEST(ParameterReader, VisitFindsEachValuesClassOnce) {
+    struct Names {
+        std::string operator()(const ScalarParameterValue& v) const { return "scalar " + v.Format().s; }
+        std::string operator()(const BooleanParameterValue&) const { return "boolean"; }
+        std::string operator()(const SphericalPointParameterValue&) const { return "spherical point"; }
+        std::string operator()(const CharacterParameterValue&) const { return "character"; }
+        std::string operator()(const WholeParameterValue&) const { return "whole"; }
+        std::string operator()(const IntegerParameterValue&) const { return "integer"; }
+        std::string operator()(const CartesianParameterValue&) const { return "cartesian"; }
+        std::string operator()(const EnumerationParameterValue&) const { return "enumeration"; }
+        std::string operator()(const StringParameterValue&) const { return "string"; }
+        std::string operator()(const StaticTextParameterValue&) const { return "static text"; }
+        std::string operator()(const ProjectionParameterValue&) const { return "other"; }
+    };
+    const struct {
+        std::shared_ptr<ProjectionParameterValue> value;
+        const char* visited;
+    } cases[] = {
+        {Parallel("Standard parallel", 30), "scalar 30°"},
+        {std::make_shared<RadiansParameterValue>(UTF8String("r"), 0.5), "scalar 0.5®"},
+        {Real("Scale", 2), "scalar 2.0"},
+        {std::make_shared<BooleanParameterValue>(UTF8String("b")), "boolean"},
+        {std::make_shared<SphericalPointParameterValue>(UTF8String("p"), SphericalDegrees(10, 20)), "spherical point"},
+        {std::make_shared<CharacterParameterValue>(UTF8String("c"), 65u), "character"},
+        {std::make_shared<WholeParameterValue>(UTF8String("w"), 3u), "whole"},
+        {std::make_shared<IntegerParameterValue>(UTF8String("i"), -3), "integer"},
+        {std::make_shared<CartesianParameterValue>(UTF8String("x"), Vector2(1, 2)), "cartesian"},
+        {Choice("Form", 2), "enumeration"},
+        {std::make_shared<StringParameterValue>(UTF8String("s"), UTF8String("10T"), std::make_shared<StringFilter>()), "string"},
+        {std::make_shared<StaticTextParameterValue>(UTF8String("t"), UTF8String("note")), "static text"},
+        {std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("n")), "other"},
+        {std::make_shared<UnionParameterValue>(ProjectionParameterValue::kEnumeration, UTF8String("u")), "other"},
+    };
+    for (const auto& c : cases) {
+        const ProjectionParameterValue& value = *c.value;
+        EXPECT_EQ(kit::ParameterReader::Visit(value, Names{}), c.visited) << c.visited;
+        EXPECT_EQ(kit::ParameterReader::Visit(*c.value, Names{}), c.visited) << c.visited << ", not const";
+    }
+
+    // Pairs: both as the first's class when the second shares it.
+    const auto pair = [](const std::shared_ptr<ProjectionParameterValue>& a, const std::shared_ptr<ProjectionParameterValue>& b) {
+        return kit::ParameterReader::Visit(*a, *b, [](auto& first, const auto& second) {
+            using First = std::remove_cvref_t<decltype(first)>;
+            static_assert(std::is_same_v<First, std::remove_cvref_t<decltype(second)>>);
+            return std::is_same_v<First, ProjectionParameterValue> ? std::string("other")
+                                                                     : first.Format().s + " " + second.Format().s;
+        });
+    };
+    EXPECT_EQ(pair(Real("a", 1), Real("b", 2)), "1.0 2.0");
+    EXPECT_EQ(pair(Parallel("a", 10), std::make_shared<RadiansParameterValue>(UTF8String("b"), 0.5)), "10° 0.5®");
+    EXPECT_EQ(pair(Real("a", 1), std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("n"))), "other");
+    EXPECT_EQ(pair(std::make_shared<WholeParameterValue>(UTF8String("w"), 3u), std::make_shared<IntegerParameterValue>(UTF8String("i"), 3)),
+              "other");
 }
 
 TEST(ProjectionFactoryError, KeepsItsFixedTextWithoutALabel) {

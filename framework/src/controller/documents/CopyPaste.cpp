@@ -1,7 +1,6 @@
-// Copy, cut and paste of top-level page items through the private clipboard file.
+#include "controller/documents/CopyPaste.h"
 
 #include "controller/documents/ClipboardFile.h"
-#include "controller/documents/DocumentController.h"
 #include "controller/documents/PageItemAccess.h"
 
 #include "document/file/LumDocumentUtils.h"
@@ -18,7 +17,7 @@ namespace {
 
 class CopyToStreamThread : public thread_base {
 public:
-    CopyToStreamThread(const DocumentController::Objects* objects, PersistFileOStream* stream)
+    CopyToStreamThread(const CopyPaste::Objects* objects, PersistFileOStream* stream)
         : fObjects(objects), fStream(stream) {}
     bool IsFinished() const noexcept { return fFinished; }
 
@@ -32,13 +31,13 @@ protected:
 
 private:
     bool fFinished = false;
-    const DocumentController::Objects* fObjects;
+    const CopyPaste::Objects* fObjects;
     PersistFileOStream* fStream;
 };
 
 class PasteFromStreamThread : public thread_base {
 public:
-    PasteFromStreamThread(std::shared_ptr<Model> model, DocumentController::Objects* objects, PersistFileIStream* stream)
+    PasteFromStreamThread(std::shared_ptr<Model> model, CopyPaste::Objects* objects, PersistFileIStream* stream)
         : fModel(std::move(model)), fObjects(objects), fStream(stream) {}
     bool IsFinished() const noexcept { return fFinished; }
 
@@ -51,16 +50,16 @@ protected:
 private:
     bool fFinished = false;
     std::shared_ptr<Model> fModel;
-    DocumentController::Objects* fObjects;
+    CopyPaste::Objects* fObjects;
     PersistFileIStream* fStream;
 };
 
 }  // namespace
 
-bool DocumentController::Copy(const Objects& objects) {
+bool CopyPaste::Copy(const Objects& objects) {
     try {
         const Progress::Level progress(0, 1, UTF8String("Copy"));
-        const Objects list = GetTopLevelObjects(objects);
+        const Objects list = PageItems::TopLevelObjects(fModel, objects);
         const auto file = ClipboardFile::Get();
         bool finished = false;
         {
@@ -83,36 +82,29 @@ bool DocumentController::Copy(const Objects& objects) {
     return false;
 }
 
-bool DocumentController::Cut(const Objects& objects) { return Copy(objects) && DeleteObjects(objects); }
+bool CopyPaste::CanPaste() { return ClipboardFile::Has(); }
 
-bool DocumentController::CanPaste() const { return ClipboardFile::Has(); }
-
-bool DocumentController::Paste(Objects& pasted) {
-    Objects result;
-    const bool done = Run([&](const std::shared_ptr<Model>& model) {
-        const Progress::Level progress(0, 1, UTF8String("Paste"));
-        const auto file = ClipboardFile::Get();
-        Objects read;
-        bool finished = false;
-        {
-            PersistFileIStream stream(file, true);
-            PasteFromStreamThread thread(model, &read, &stream);
-            ProgressDialog::RunThread(thread, true);
-            finished = thread.IsFinished();
-        }
-        if (!finished) return;  // reported by the thread, or cancelled: nothing pasted
-        const auto top = PageItems::TopGroup(model);
-        for (auto it = read.rbegin(); it != read.rend(); ++it) (*it)->SetOwner(top, 0);
-        const Rect2 area = GetDocumentArea();
-        for (const auto& object : read) {
-            ILumPageItem& item = PageItems::Item(object);
-            item.Translate(Vector2(kPasteOffset, kPasteOffset));
-            const Rect2 bounds = item.Bounds();
-            if (!bounds.Intersects(area)) item.Translate(Vector2(area.x0 - bounds.x0, area.y0 - bounds.y0));
-        }
-        PageItems::InvalidateGroup(top);
-        result = std::move(read);
-    });
-    if (done) pasted = std::move(result);
-    return done;
+CopyPaste::Objects CopyPaste::Paste() {
+    const Progress::Level progress(0, 1, UTF8String("Paste"));
+    const auto file = ClipboardFile::Get();
+    Objects read;
+    bool finished = false;
+    {
+        PersistFileIStream stream(file, true);
+        PasteFromStreamThread thread(fModel, &read, &stream);
+        ProgressDialog::RunThread(thread, true);
+        finished = thread.IsFinished();
+    }
+    if (!finished) return {};  // reported by the thread, or cancelled: nothing pasted
+    const auto top = PageItems::TopGroup(fModel);
+    for (auto it = read.rbegin(); it != read.rend(); ++it) (*it)->SetOwner(top, 0);
+    const Rect2 area = PageItems::DocumentArea(fModel);
+    for (const auto& object : read) {
+        ILumPageItem& item = PageItems::Item(object);
+        item.Translate(Vector2(kPasteOffset, kPasteOffset));
+        const Rect2 bounds = item.Bounds();
+        if (!bounds.Intersects(area)) item.Translate(Vector2(area.x0 - bounds.x0, area.y0 - bounds.y0));
+    }
+    PageItems::InvalidateGroup(top);
+    return read;
 }

@@ -1,6 +1,8 @@
 #include "controller/documents/DocumentController.h"
 
 #include "controller/documents/PageItemAccess.h"
+#include "controller/documents/PageItemCreation.h"
+#include "controller/newmap/NewMapDefaults.h"
 
 #include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
@@ -11,13 +13,13 @@
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
+#include "runtime/math/Constants.h"
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <algorithm>
 #include <any>
 #include <cmath>
-#include <set>
 
 void DocumentController::ReportError(const std::exception& error) { ErrorMessages::ReportException(error); }
 
@@ -41,35 +43,28 @@ bool DocumentController::Run(const std::function<void(const std::shared_ptr<Mode
 }
 
 DocumentController::Objects DocumentController::GetTopLevelObjects(const Objects& objects) const {
-    const auto top = PageItems::TopGroup(LockModel());
-    std::set<const ModelObject*> members;
-    for (std::uint32_t i = 0; i < top->ChildCount(); ++i) members.insert(top->GetChild(i).get());
-    std::set<const ModelObject*> wanted;
-    for (const auto& object : objects) {
-        if (!members.count(object.get())) throw Formatting::Exception(kTopLevelText);
-        wanted.insert(object.get());
-    }
+    return PageItems::TopLevelObjects(LockModel(), objects);
+}
+
+Rect2 DocumentController::GetDocumentArea() const { return PageItems::DocumentArea(LockModel()); }
+
+bool DocumentController::ObjectsLeaveDocumentArea() const { return PageItems::LeaveDocumentArea(LockModel()); }
+
+void DocumentController::CheckDocumentArea() const { PageItems::CheckDocumentArea(LockModel()); }
+
+// ---- copy and paste ----
+
+bool DocumentController::Copy(const Objects& objects) { return CopyPaste(LockModel()).Copy(objects); }
+
+bool DocumentController::Cut(const Objects& objects) { return Copy(objects) && DeleteObjects(objects); }
+
+bool DocumentController::CanPaste() const { return CopyPaste::CanPaste(); }
+
+bool DocumentController::Paste(Objects& pasted) {
     Objects result;
-    for (std::uint32_t i = 0; i < top->ChildCount(); ++i)
-        if (wanted.count(top->GetChild(i).get())) result.push_back(top->GetChild(i));
-    return result;
-}
-
-Rect2 DocumentController::GetDocumentArea() const {
-    const Rect2 page = PageItems::Document(LockModel()).GetBounds();
-    return Rect2(page.x0 + kAreaInset, page.y0 + kAreaInset, page.x1 - kAreaInset, page.y1 - kAreaInset);
-}
-
-bool DocumentController::ObjectsLeaveDocumentArea() const {
-    const Rect2 area = GetDocumentArea();
-    const auto top = PageItems::TopGroup(LockModel());
-    for (std::uint32_t i = 0; i < top->ChildCount(); ++i)
-        if (!PageItems::Item(top->GetChild(i)).Bounds().Intersects(area)) return true;
-    return false;
-}
-
-void DocumentController::CheckDocumentArea() const {
-    if (ObjectsLeaveDocumentArea()) throw Formatting::Exception(kLeavesAreaText);
+    const bool done = Run([&](const std::shared_ptr<Model>& model) { result = CopyPaste(model).Paste(); });
+    if (done) pasted = std::move(result);
+    return done;
 }
 
 // ---- arrangement ----
@@ -261,4 +256,62 @@ bool DocumentController::SizeDocumentToContent(double margin) {
         PageItems::Document(model).SetSize(Vector2(width, height));
         CheckDocumentArea();
     });
+}
+
+// ---- creation and content ----
+
+double DocumentController::NewMapScale(double sizeFactor, double pixelsPerPoint) {
+    return sizeFactor * 0.012822139 * (pixelsPerPoint * 72 / 25.4) * lum::kTwoPi * 2.7777777777777777;
+}
+
+bool DocumentController::PlaceImage(const UTF8String& path) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).PlaceImage(path); });
+}
+
+bool DocumentController::PlaceVectorTestItem(const UTF8String& path) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).PlaceVectorTestItem(path); });
+}
+
+bool DocumentController::PlaceDisplayList(std::shared_ptr<DisplayList> displayList, const Rect2& rect) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).PlaceDisplayList(displayList, rect); });
+}
+
+bool DocumentController::AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant,
+                                double sizeFactor) {
+    return Run([&](const std::shared_ptr<Model>& model) {
+        PageItemCreation(model).AddMap(kind, projectionName, variant,
+                                       NewMapScale(sizeFactor, NewMapDefaults::NewMapResolution()));
+    });
+}
+
+bool DocumentController::AddMapWithSettings(MapPageItemChurnDescriptor::SharedConst settings) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).AddMapWithSettings(settings); });
+}
+
+bool DocumentController::AddText(const UTF8String& text, const UTF8String& fontName, double size) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).AddText(text, fontName, size); });
+}
+
+bool DocumentController::AddTestPageItems() {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).AddTestPageItems(); });
+}
+
+bool DocumentController::AddLayerToPlacedImage(const std::shared_ptr<ModelObject>& item, const UTF8String& path) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).AddLayerToPlacedImage(item, path); });
+}
+
+bool DocumentController::SetPlacedImageResolution(const std::shared_ptr<ModelObject>& item, double x, double y) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).SetPlacedImageResolution(item, x, y); });
+}
+
+bool DocumentController::ChangeMapSettings(const std::shared_ptr<ModelObject>& item, const MapAttribute::Values& values) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).ChangeMapSettings(item, values); });
+}
+
+bool DocumentController::SetMapAttributes(const Objects& objects, const MapAttribute::Values& values) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).SetMapAttributes(objects, values); });
+}
+
+bool DocumentController::RedrawObjects(const Objects& objects) {
+    return Run([&](const std::shared_ptr<Model>& model) { PageItemCreation(model).RedrawObjects(objects); });
 }

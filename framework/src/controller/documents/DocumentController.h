@@ -12,11 +12,14 @@
 // marked below check, before they commit, that every top-level item's bounds still intersect it
 // (touching counts), and refuse with kLeavesAreaText otherwise.
 //
-// Copy and paste go through one private clipboard file of the process (ClipboardFile.h), written
-// and read on worker threads behind the progress dialog. Maps are made through the model-object
-// factory under "MapPageItem" and reached through MapSettings::Holder / MapSettings::Class.
-// It is the document view's controller (IViewController), so the views' commands and the map
-// gallery run through these very commands. UI thread only.
+// The commands run the work of the classes that hold it inside their transaction: copy and paste
+// (CopyPaste.h, through the process's private clipboard file), page-item creation and content
+// (PageItemCreation.h); the arrangement commands are its own. It is the document view's
+// controller (IViewController), so the views' commands and the map gallery run through these
+// very commands. UI thread only.
+
+#include "controller/documents/CopyPaste.h"
+#include "controller/documents/PageItemAccess.h"
 
 #include "document/model/Model.h"
 #include "document/model/ModelObject.h"
@@ -41,12 +44,11 @@ class DocumentController : public IViewController {
 public:
     using Objects = std::vector<std::shared_ptr<ModelObject>>;
 
-    static constexpr double kAreaInset = 5;
-    static constexpr double kPasteOffset = 20;
-    static constexpr const char* kLeavesAreaText =
-        "The requested action would cause one or more objects to leave the document area.";
-    static constexpr const char* kTopLevelText = "Only operates on top-level objects";
-    static constexpr const char* kNoMapSettingsText = "Object has no map settings to change.";
+    static constexpr double kAreaInset = PageItems::kAreaInset;
+    static constexpr double kPasteOffset = CopyPaste::kPasteOffset;
+    static constexpr const char* kLeavesAreaText = PageItems::kLeavesAreaText;
+    static constexpr const char* kTopLevelText = PageItems::kTopLevelText;
+    static constexpr const char* kNoMapSettingsText = PageItems::kNoMapSettingsText;
 
     explicit DocumentController(const std::shared_ptr<Model>& model) : fModel(model) {}
     ~DocumentController() override = default;
@@ -119,8 +121,6 @@ protected:
 
 private:
     void UngroupOne(const std::shared_ptr<ModelObject>& object, Objects& members);
-    // A new object of `typeName` at the front of the top-level group (or appended).
-    std::shared_ptr<ModelObject> CreateAtFront(const std::shared_ptr<Model>& model, const char* typeName, bool append = false);
     void CenterOne(const std::shared_ptr<ModelObject>& object, const Rect2& target);
 
     std::weak_ptr<Model> fModel;

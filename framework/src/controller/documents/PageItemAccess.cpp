@@ -1,12 +1,12 @@
 #include "controller/documents/PageItemAccess.h"
 
-#include "controller/documents/DocumentController.h"
-
 #include "document/file/LumDocument.h"
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/LumPageItemGroup.h"
 
 #include "runtime/formatting/Formatting.h"
+
+#include <set>
 
 namespace PageItems {
 namespace {
@@ -36,14 +36,46 @@ ILumPageItem& Item(const std::shared_ptr<ModelObject>& object) {
 
 std::uint32_t PositionIn(const std::shared_ptr<ModelObject>& group, const std::shared_ptr<ModelObject>& object) {
     std::uint32_t position = 0;
-    if (!group->IndexOfChild(object.get(), &position)) throw Formatting::Exception(DocumentController::kTopLevelText);
+    if (!group->IndexOfChild(object.get(), &position)) throw Formatting::Exception(kTopLevelText);
     return position;
 }
 
 MapSettings::Class& MapSettingsOf(const std::shared_ptr<ModelObject>& object) {
     auto* settings = dynamic_cast<MapSettings::Class*>(object.get());
-    if (!settings) throw Formatting::Exception(DocumentController::kNoMapSettingsText);
+    if (!settings) throw Formatting::Exception(kNoMapSettingsText);
     return *settings;
+}
+
+Objects TopLevelObjects(const std::shared_ptr<Model>& model, const Objects& objects) {
+    const auto top = TopGroup(model);
+    std::set<const ModelObject*> members;
+    for (std::uint32_t i = 0; i < top->ChildCount(); ++i) members.insert(top->GetChild(i).get());
+    std::set<const ModelObject*> wanted;
+    for (const auto& object : objects) {
+        if (!members.count(object.get())) throw Formatting::Exception(kTopLevelText);
+        wanted.insert(object.get());
+    }
+    Objects result;
+    for (std::uint32_t i = 0; i < top->ChildCount(); ++i)
+        if (wanted.count(top->GetChild(i).get())) result.push_back(top->GetChild(i));
+    return result;
+}
+
+Rect2 DocumentArea(const std::shared_ptr<Model>& model) {
+    const Rect2 page = Document(model).GetBounds();
+    return Rect2(page.x0 + kAreaInset, page.y0 + kAreaInset, page.x1 - kAreaInset, page.y1 - kAreaInset);
+}
+
+bool LeaveDocumentArea(const std::shared_ptr<Model>& model) {
+    const Rect2 area = DocumentArea(model);
+    const auto top = TopGroup(model);
+    for (std::uint32_t i = 0; i < top->ChildCount(); ++i)
+        if (!Item(top->GetChild(i)).Bounds().Intersects(area)) return true;
+    return false;
+}
+
+void CheckDocumentArea(const std::shared_ptr<Model>& model) {
+    if (LeaveDocumentArea(model)) throw Formatting::Exception(kLeavesAreaText);
 }
 
 void InvalidateGroup(const std::shared_ptr<ModelObject>& object) {

@@ -1,6 +1,5 @@
-// The commands that create page items and change their content.
+#include "controller/documents/PageItemCreation.h"
 
-#include "controller/documents/DocumentController.h"
 #include "controller/documents/PageItemAccess.h"
 #include "controller/newmap/NewMapDefaults.h"
 
@@ -15,7 +14,6 @@
 #include "map/settings/MapSettingsHolder.h"
 
 #include "runtime/formatting/Formatting.h"
-#include "runtime/math/Constants.h"
 
 #include <algorithm>
 #include <array>
@@ -54,129 +52,99 @@ constexpr std::array<SampleText, 9> kSampleTexts = {{
 
 }  // namespace
 
-double DocumentController::NewMapScale(double sizeFactor, double pixelsPerPoint) {
-    return sizeFactor * 0.012822139 * (pixelsPerPoint * 72 / 25.4) * lum::kTwoPi * 2.7777777777777777;
-}
-
-std::shared_ptr<ModelObject> DocumentController::CreateAtFront(const std::shared_ptr<Model>& model, const char* typeName,
-                                                               bool append) {
-    const std::shared_ptr<ModelObject> object = ModelObjectFactory::Create(model, typeName);
+std::shared_ptr<ModelObject> PageItemCreation::CreateAtFront(const char* typeName, bool append) {
+    const std::shared_ptr<ModelObject> object = ModelObjectFactory::Create(fModel, typeName);
     if (!object) throw Formatting::Exception(UTF8String("No page item of kind ^1 can be made."), UTF8String(typeName));
-    object->SetOwner(PageItems::TopGroup(model), append ? ModelObject::kAppend : 0);
+    object->SetOwner(PageItems::TopGroup(fModel), append ? ModelObject::kAppend : 0);
     return object;
 }
 
-bool DocumentController::PlaceImage(const UTF8String& path) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        As<PlacedImage>(CreateAtFront(model, PlacedImage::kTypeName), "Not a placed image").AddLayer(path);
-    });
+void PageItemCreation::PlaceImage(const UTF8String& path) {
+    As<PlacedImage>(CreateAtFront(PlacedImage::kTypeName), "Not a placed image").AddLayer(path);
 }
 
-bool DocumentController::PlaceVectorTestItem(const UTF8String& path) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        As<VectorTestItem>(CreateAtFront(model, VectorTestItem::kTypeName), "Not a vector art item").LoadArtFile(path);
-    });
+void PageItemCreation::PlaceVectorTestItem(const UTF8String& path) {
+    As<VectorTestItem>(CreateAtFront(VectorTestItem::kTypeName), "Not a vector art item").LoadArtFile(path);
 }
 
-bool DocumentController::PlaceDisplayList(std::shared_ptr<DisplayList> displayList, const Rect2& rect) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        As<VectorTestItem>(CreateAtFront(model, VectorTestItem::kTypeName), "Not a vector art item")
-            .SetSource(displayList, rect, 0.0);
-    });
+void PageItemCreation::PlaceDisplayList(std::shared_ptr<DisplayList> displayList, const Rect2& rect) {
+    As<VectorTestItem>(CreateAtFront(VectorTestItem::kTypeName), "Not a vector art item").SetSource(displayList, rect, 0.0);
 }
 
-bool DocumentController::AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant,
-                                double sizeFactor) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        auto& map = As<MapSettings::Holder>(CreateAtFront(model, kMapTypeName), "Not a map");
-        MapPageItemChurnDescriptor::Class settings;
-        NewMapDefaults::MakeMapSettings(kind, projectionName, variant, settings);
-        settings.fScale = NewMapScale(sizeFactor, NewMapDefaults::NewMapResolution());
-        map.SetMapSettings(MapPageItemChurnDescriptor::Class::CopyAndRebuild(settings));
-    });
+void PageItemCreation::AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant, double scale) {
+    auto& map = As<MapSettings::Holder>(CreateAtFront(kMapTypeName), "Not a map");
+    MapPageItemChurnDescriptor::Class settings;
+    NewMapDefaults::MakeMapSettings(kind, projectionName, variant, settings);
+    settings.fScale = scale;
+    map.SetMapSettings(MapPageItemChurnDescriptor::Class::CopyAndRebuild(settings));
 }
 
-bool DocumentController::AddMapWithSettings(MapPageItemChurnDescriptor::SharedConst settings) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        As<MapSettings::Holder>(CreateAtFront(model, kMapTypeName), "Not a map").SetMapSettings(settings);
-    });
+void PageItemCreation::AddMapWithSettings(MapPageItemChurnDescriptor::SharedConst settings) {
+    As<MapSettings::Holder>(CreateAtFront(kMapTypeName), "Not a map").SetMapSettings(std::move(settings));
 }
 
-bool DocumentController::AddText(const UTF8String& text, const UTF8String& fontName, double size) {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        As<TextPageItem>(CreateAtFront(model, TextPageItem::kTypeName), "Not a text item").SetContent(text, fontName, size, 0);
-    });
+void PageItemCreation::AddText(const UTF8String& text, const UTF8String& fontName, double size) {
+    As<TextPageItem>(CreateAtFront(TextPageItem::kTypeName), "Not a text item").SetContent(text, fontName, size, 0);
 }
 
-bool DocumentController::AddTestPageItems() {
-    return Run([&](const std::shared_ptr<Model>& model) {
-        ILumDocument& document = PageItems::Document(model);
-        const Vector2 size = document.GetSize();
-        document.SetSize(Vector2(std::max(size.x, 600.0), std::max(size.y, 400.0)));
+void PageItemCreation::AddTestPageItems() {
+    ILumDocument& document = PageItems::Document(fModel);
+    const Vector2 size = document.GetSize();
+    document.SetSize(Vector2(std::max(size.x, 600.0), std::max(size.y, 400.0)));
 
-        struct Square {
-            std::uint32_t color;
-            double x0, y0, side;
-        };
-        constexpr double kSquare = 72;
-        const Square squares[] = {{0xFF0000, 0, 0, kSquare},
-                                  {0x00FF00, 0, 113.38582677165356, kSquare},
-                                  {0x0000FF, 211.46456692913387, 211.46456692913387, kSquare}};
-        for (const Square& square : squares) {
-            auto& poly = As<ColoredPoly>(CreateAtFront(model, ColoredPoly::kTypeName, true), "Not a polygon");
-            poly.SetColor(square.color);
-            poly.AddPoint(Vector2(square.x0, square.y0));
-            poly.AddPoint(Vector2(square.x0, square.y0 + square.side));
-            poly.AddPoint(Vector2(square.x0 + square.side, square.y0 + square.side));
-            poly.AddPoint(Vector2(square.x0 + square.side, square.y0));
+    struct Square {
+        std::uint32_t color;
+        double x0, y0, side;
+    };
+    constexpr double kSquare = 72;
+    const Square squares[] = {{0xFF0000, 0, 0, kSquare},
+                              {0x00FF00, 0, 113.38582677165356, kSquare},
+                              {0x0000FF, 211.46456692913387, 211.46456692913387, kSquare}};
+    for (const Square& square : squares) {
+        auto& poly = As<ColoredPoly>(CreateAtFront(ColoredPoly::kTypeName, true), "Not a polygon");
+        poly.SetColor(square.color);
+        poly.AddPoint(Vector2(square.x0, square.y0));
+        poly.AddPoint(Vector2(square.x0, square.y0 + square.side));
+        poly.AddPoint(Vector2(square.x0 + square.side, square.y0 + square.side));
+        poly.AddPoint(Vector2(square.x0 + square.side, square.y0));
+    }
+
+    const UTF8String font("ArialMT");
+    for (const bool sample : {false, true}) {
+        const double left = (sample ? 300 : 10) * kPointsPerMillimetre;
+        for (const SampleText& row : kSampleTexts) {
+            const auto object = CreateAtFront(TextPageItem::kTypeName, true);
+            auto& text = As<TextPageItem>(object, "Not a text item");
+            if (sample)
+                text.SetSampleContent(UTF8String(row.text), font, row.size, row.tracking);
+            else
+                text.SetContent(UTF8String(row.text), font, row.size, row.tracking);
+            const Rect2 bounds = text.Bounds();
+            text.Translate(Vector2(left - bounds.x0, row.top * kPointsPerMillimetre - bounds.y0));
         }
-
-        const UTF8String font("ArialMT");
-        for (const bool sample : {false, true}) {
-            const double left = (sample ? 300 : 10) * kPointsPerMillimetre;
-            for (const SampleText& row : kSampleTexts) {
-                const auto object = CreateAtFront(model, TextPageItem::kTypeName, true);
-                auto& text = As<TextPageItem>(object, "Not a text item");
-                if (sample)
-                    text.SetSampleContent(UTF8String(row.text), font, row.size, row.tracking);
-                else
-                    text.SetContent(UTF8String(row.text), font, row.size, row.tracking);
-                const Rect2 bounds = text.Bounds();
-                text.Translate(Vector2(left - bounds.x0, row.top * kPointsPerMillimetre - bounds.y0));
-            }
-        }
-        PageItems::InvalidateGroup(PageItems::TopGroup(model));
-    });
+    }
+    PageItems::InvalidateGroup(PageItems::TopGroup(fModel));
 }
 
-bool DocumentController::AddLayerToPlacedImage(const std::shared_ptr<ModelObject>& item, const UTF8String& path) {
-    return Run([&](const std::shared_ptr<Model>&) { As<PlacedImage>(item, "Can only add layers to images.").AddLayer(path); });
+void PageItemCreation::AddLayerToPlacedImage(const std::shared_ptr<ModelObject>& item, const UTF8String& path) {
+    As<PlacedImage>(item, "Can only add layers to images.").AddLayer(path);
 }
 
-bool DocumentController::SetPlacedImageResolution(const std::shared_ptr<ModelObject>& item, double x, double y) {
-    return Run([&](const std::shared_ptr<Model>&) {
-        As<PlacedImage>(item, "Can only set resolution for images.").SetResolution(x, y);
-    });
+void PageItemCreation::SetPlacedImageResolution(const std::shared_ptr<ModelObject>& item, double x, double y) {
+    As<PlacedImage>(item, "Can only set resolution for images.").SetResolution(x, y);
 }
 
-bool DocumentController::ChangeMapSettings(const std::shared_ptr<ModelObject>& item, const MapAttribute::Values& values) {
-    return Run([&](const std::shared_ptr<Model>&) {
-        PageItems::MapSettingsOf(item).SetAttributes(values);
-        CheckDocumentArea();
-    });
+void PageItemCreation::ChangeMapSettings(const std::shared_ptr<ModelObject>& item, const MapAttribute::Values& values) {
+    PageItems::MapSettingsOf(item).SetAttributes(values);
+    PageItems::CheckDocumentArea(fModel);
 }
 
-bool DocumentController::SetMapAttributes(const Objects& objects, const MapAttribute::Values& values) {
-    return Run([&](const std::shared_ptr<Model>&) {
-        for (const auto& object : objects) PageItems::MapSettingsOf(object).SetAttributes(values);
-        CheckDocumentArea();
-    });
+void PageItemCreation::SetMapAttributes(const Objects& objects, const MapAttribute::Values& values) {
+    for (const auto& object : objects) PageItems::MapSettingsOf(object).SetAttributes(values);
+    PageItems::CheckDocumentArea(fModel);
 }
 
-bool DocumentController::RedrawObjects(const Objects& objects) {
-    return Run([&](const std::shared_ptr<Model>&) {
-        // The check first: a refused redraw must not have discarded any picture.
-        CheckDocumentArea();
-        for (const auto& object : objects) PageItems::Item(object).Redraw();
-    });
+void PageItemCreation::RedrawObjects(const Objects& objects) {
+    PageItems::CheckDocumentArea(fModel);
+    for (const auto& object : objects) PageItems::Item(object).Redraw();
 }

@@ -1,14 +1,14 @@
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 
-#include "document/threadrendered/ThreadRenderedObject.h"
+#include "tiles/mipmap/MakeChangesVisible.h"
 
 #include <chrono>
 
-void ThreadRenderedMessageWindow::Post(ThreadRenderedObjectManager* manager) {
+void ThreadRenderedMessageWindow::Post(IDrawingPublisher* publisher) {
     std::function<void()> waker;
     {
         const std::lock_guard<std::mutex> hold(fLock);
-        fQueue.push_back(manager);
+        fQueue.push_back(publisher);
         waker = fWaker;
     }
     fPosted.notify_all();
@@ -18,20 +18,19 @@ void ThreadRenderedMessageWindow::Post(ThreadRenderedObjectManager* manager) {
 std::size_t ThreadRenderedMessageWindow::Pump() {
     std::size_t handled = 0;
     for (;;) {
-        ThreadRenderedObjectManager* manager = nullptr;
+        IDrawingPublisher* publisher = nullptr;
         {
             const std::lock_guard<std::mutex> hold(fLock);
             if (fQueue.empty()) return handled;
-            manager = fQueue.front();
+            publisher = fQueue.front();
             fQueue.pop_front();
         }
-        // Asked outside our lock: the manager takes its own, and its posts take ours.
-        const bool drawing = manager && manager->HasDrawing();
-        const std::uint32_t period =
-            static_cast<std::uint32_t>(ThreadRenderedObjectManager::UpdateInterval() * 1000.0);
+        // Asked outside our lock: the publisher takes its own, and its posts take ours.
+        const bool drawing = publisher && publisher->HasDrawing();
+        const std::uint32_t period = TiledMipMappedImageUtils::ShowDrawingFrequently() ? 50 : 1000;
         {
             const std::lock_guard<std::mutex> hold(fLock);
-            fManager = manager;
+            fPublisher = publisher;
             fTimerRunning = false;
             fPeriod = 0;
             if (drawing) {
@@ -45,13 +44,13 @@ std::size_t ThreadRenderedMessageWindow::Pump() {
 }
 
 void ThreadRenderedMessageWindow::Tick() {
-    ThreadRenderedObjectManager* manager = nullptr;
+    IDrawingPublisher* publisher = nullptr;
     {
         const std::lock_guard<std::mutex> hold(fLock);
         if (!fTimerRunning) return;
-        manager = fManager;
+        publisher = fPublisher;
     }
-    if (manager) manager->PublishPendingChanges();
+    if (publisher) publisher->PublishPendingChanges();
 }
 
 void ThreadRenderedMessageWindow::Destroy() {
@@ -97,6 +96,6 @@ ThreadRenderedMessageWindow& Get() {
     return window;
 }
 
-void PostManagerMessage(ThreadRenderedObjectManager* manager) { Get().Post(manager); }
+void PostManagerMessage(IDrawingPublisher* publisher) { Get().Post(publisher); }
 
 }  // namespace ThreadRenderedMessageWindows

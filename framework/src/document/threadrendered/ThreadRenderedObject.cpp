@@ -4,7 +4,6 @@
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
 
 #include "runtime/notifications/Notifications.h"
-#include "runtime/persist/PreferenceStore.h"
 
 namespace {
 
@@ -114,12 +113,6 @@ void ThreadRenderedObjectManager::ManageChangeCounts(const std::shared_ptr<IThre
     const auto marker = Load(gMarker);
     if (model && marker && (*marker)(model)) Notifications::Instance().Send(Notifications::kManageChangeCounts);
 }
-
-bool ThreadRenderedObjectManager::ShowDrawingFrequently() {
-    return PreferenceStore::GetBool(UTF8String("showDrawingFrequently"), true);
-}
-
-double ThreadRenderedObjectManager::UpdateInterval() { return ShowDrawingFrequently() ? 0.05 : 1.0; }
 
 void ThreadRenderedObjectManager::InstallCollector(Collector collector) { Store(gCollector, std::move(collector)); }
 

@@ -5,15 +5,18 @@
 // An object registers with the manager (AddDrawing) when its churn starts a worker and leaves
 // (RemoveDrawing) when the churn is detached or its worker has ended. Workers never touch the
 // manager or any window. Whenever the set of drawing objects turns from empty to non-empty or
-// back, the manager posts its message to the message window (ThreadRenderedMessageWindow.h),
-// which then starts or stops its timer on the UI thread; each tick lets every drawing object
-// publish its changes to the views (PublishPendingChanges) and marks their documents modified.
+// back, the manager posts its message, naming itself as the window's drawing publisher, to the
+// message window (ThreadRenderedMessageWindow.h), which then starts or stops its timer on the UI
+// thread; each tick lets every drawing object publish its changes to the views
+// (PublishPendingChanges) and marks their documents modified.
 //
 // The set holds weak references ordered by owner identity: the manager never keeps an object
 // alive, and an object that dies while registered is dropped at the next tick. Every operation
 // on the set takes the manager's lock, which is never held while objects publish, so publishing
 // may re-enter the manager. HasDrawing, Contains, IsDrawing and CollectDrawing may be called
 // from any thread; PublishPendingChanges and ManageChangeCounts run on the UI thread.
+
+#include "document/threadrendered/ThreadRenderedMessageWindow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,7 +53,7 @@ public:
     static std::shared_ptr<ModelObject> ToModelObject(const std::shared_ptr<IThreadRenderedObject>& object);
 };
 
-class ThreadRenderedObjectManager {
+class ThreadRenderedObjectManager final : public IDrawingPublisher {
 public:
     using Drawing = std::vector<std::shared_ptr<IThreadRenderedObject>>;
     // Appends to the list every living thread-rendered object whose model is the given one.
@@ -67,7 +70,7 @@ public:
     // Erases the object; posts the manager message when that emptied the set. An object not in
     // the set posts nothing.
     void RemoveDrawing(const std::shared_ptr<IThreadRenderedObject>& object);
-    bool HasDrawing();
+    bool HasDrawing() override;
     bool Contains(const std::shared_ptr<IThreadRenderedObject>& object);
     // Whether a living object of the set is a model object of `model`.
     bool IsDrawing(const std::shared_ptr<Model>& model);
@@ -76,16 +79,11 @@ public:
     void CollectDrawing(const std::shared_ptr<Model>& model, Drawing& drawing);
     // The timer's tick: drops expired entries (posting the message when none is left), then,
     // outside the lock, PublishChanges and then ManageChangeCounts of every living object.
-    void PublishPendingChanges();
+    void PublishPendingChanges() override;
     // Marks the object's document modified through the installed marker and, when it was not
     // marked, sends "manageChangeCounts". Nothing for an object that is no model object or
     // whose model has no open document.
     void ManageChangeCounts(const std::shared_ptr<IThreadRenderedObject>& object);
-
-    // The preference "showDrawingFrequently" (default true).
-    static bool ShowDrawingFrequently();
-    // 0.05 s while ShowDrawingFrequently, else 1 s.
-    static double UpdateInterval();
 
     // Replaces what CollectDrawing answers (empty: the set again); a stand-in for callers that
     // keep their own list. Thread-safe.

@@ -4,13 +4,10 @@
 #include "numerics/elliptic/Moduli.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/graticule/Graticule.h"
-#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/DistortionSpec.h"
-#include "projection/parameters/IntegerParameterValues.h"
-#include "projection/parameters/PointParameterValues.h"
+#include "projection/parameters/ParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"
-#include "projection/parameters/ScalarParameterValues.h"
-#include "projection/parameters/SimpleParameterValues.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/math/Constants.h"
@@ -31,82 +28,63 @@ Spherical AlongGreatCircle(const Spherical& a, const Spherical& b, double fracti
     return Geodesics::Destination(a, fraction * distance, azimuth, sphere);
 }
 
-template <class T>
-T& Copied(std::shared_ptr<ProjectionParameterValue>& copy) {
-    return dynamic_cast<T&>(*copy);
-}
+// Each class of value blended its own way into a copy of the first map's value: true when the
+// copy holds the blend, false when the first map's value stands as it is.
+struct ValueBlend {
+    double wA, wB;
+
+    bool operator()(ScalarParameterValue& a, const ScalarParameterValue& b) const {
+        a.SetValue(Mix(a.GetValue(), wA, b.GetValue(), wB));
+        return true;
+    }
+    bool operator()(BooleanParameterValue& a, const BooleanParameterValue& b) const {
+        if ((wA != 0 && wA != 1) || (wB != 0 && wB != 1)) throw Error(Error::kNonIntegerParameters);
+        if (wA == 0) a.SetValue(b.GetValue());
+        return true;
+    }
+    bool operator()(SphericalPointParameterValue& a, const SphericalPointParameterValue& b) const {
+        const SphericalDegrees pa = a.GetValue(), pb = b.GetValue();
+        a.SetValue(SphericalDegrees(Mix(pa.latitude, wA, pb.latitude, wB),
+                                    Angle::NormalizedDegrees(Mix(pa.longitude, wA, pb.longitude, wB)), 0));
+        return true;
+    }
+    bool operator()(CharacterParameterValue& a, const CharacterParameterValue& b) const {
+        a.SetValue(static_cast<std::uint32_t>(Whole(a.GetValue(), b.GetValue())));
+        return true;
+    }
+    bool operator()(WholeParameterValue& a, const WholeParameterValue& b) const {
+        a.SetValue(static_cast<std::uint32_t>(Whole(a.GetValue(), b.GetValue())));
+        return true;
+    }
+    bool operator()(IntegerParameterValue& a, const IntegerParameterValue& b) const {
+        a.SetValue(static_cast<std::int32_t>(Whole(a.GetValue(), b.GetValue())));
+        return true;
+    }
+    bool operator()(CartesianParameterValue& a, const CartesianParameterValue& b) const {
+        const Vector2 pa = a.GetValue(), pb = b.GetValue();
+        a.SetValue(Vector2(Mix(pa.x, wA, pb.x, wB), Mix(pa.y, wA, pb.y, wB)));
+        return true;
+    }
+    bool operator()(EnumerationParameterValue& a, const EnumerationParameterValue& b) const {
+        a.SetSelection(static_cast<std::uint16_t>(Whole(a.GetSelection(), b.GetSelection())));
+        return true;
+    }
+    // Texts are the first map's.
+    bool operator()(StringParameterValue&, const StringParameterValue&) const { return false; }
+    bool operator()(StaticTextParameterValue&, const StaticTextParameterValue&) const { return false; }
+    // Anything else (values of two classes, nil and union values) must agree.
+    bool operator()(ProjectionParameterValue& a, const ProjectionParameterValue& b) const {
+        if (a.Differs(b)) throw Error(Error::kIncompatibleParameters);
+        return false;
+    }
+
+    std::int64_t Whole(double a, double b) const { return BlendWhole(a, wA, b, wB, Error::kNonIntegerParameters); }
+};
 
 std::shared_ptr<ProjectionParameterValue> BlendValue(const std::shared_ptr<ProjectionParameterValue>& a, double wA,
                                                      const ProjectionParameterValue& b, double wB) {
-    using V = ProjectionParameterValue;
-    const auto scalar = [&](std::shared_ptr<V> copy) {
-        auto& value = Copied<ScalarParameterValue>(copy);
-        value.SetValue(Mix(value.GetValue(), wA, dynamic_cast<const ScalarParameterValue&>(b).GetValue(), wB));
-        return copy;
-    };
-    switch (a->GetKind()) {
-    case V::kString: return a;
-    case V::kStaticText: return a;
-    case V::kBoolean: {
-        if ((wA != 0 && wA != 1) || (wB != 0 && wB != 1)) throw Error(Error::kNonIntegerParameters);
-        std::shared_ptr<V> copy = a->Clone();
-        if (wA == 0) Copied<BooleanParameterValue>(copy).SetValue(dynamic_cast<const BooleanParameterValue&>(b).GetValue());
-        return copy;
-    }
-    case V::kArcDistance:
-    case V::kReal:
-    case V::kDegrees:
-    case V::kRadians:
-    case V::kLatitude:
-    case V::kLongitude: return scalar(a->Clone());
-    case V::kSphericalPoint: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<SphericalPointParameterValue>(copy);
-        const SphericalDegrees pa = value.GetValue();
-        const SphericalDegrees pb = dynamic_cast<const SphericalPointParameterValue&>(b).GetValue();
-        value.SetValue(SphericalDegrees(Mix(pa.latitude, wA, pb.latitude, wB),
-                                        Angle::NormalizedDegrees(Mix(pa.longitude, wA, pb.longitude, wB)), 0));
-        return copy;
-    }
-    case V::kCharacter: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<CharacterParameterValue>(copy);
-        value.SetValue(static_cast<std::uint32_t>(BlendWhole(value.GetValue(), wA,
-            dynamic_cast<const CharacterParameterValue&>(b).GetValue(), wB, Error::kNonIntegerParameters)));
-        return copy;
-    }
-    case V::kWhole: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<WholeParameterValue>(copy);
-        value.SetValue(static_cast<std::uint32_t>(BlendWhole(value.GetValue(), wA,
-            dynamic_cast<const WholeParameterValue&>(b).GetValue(), wB, Error::kNonIntegerParameters)));
-        return copy;
-    }
-    case V::kInteger: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<IntegerParameterValue>(copy);
-        value.SetValue(static_cast<std::int32_t>(BlendWhole(value.GetValue(), wA,
-            dynamic_cast<const IntegerParameterValue&>(b).GetValue(), wB, Error::kNonIntegerParameters)));
-        return copy;
-    }
-    case V::kCartesian: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<CartesianParameterValue>(copy);
-        const Vector2 pa = value.GetValue(), pb = dynamic_cast<const CartesianParameterValue&>(b).GetValue();
-        value.SetValue(Vector2(Mix(pa.x, wA, pb.x, wB), Mix(pa.y, wA, pb.y, wB)));
-        return copy;
-    }
-    case V::kEnumeration: {
-        std::shared_ptr<V> copy = a->Clone();
-        auto& value = Copied<EnumerationParameterValue>(copy);
-        value.SetSelection(static_cast<std::uint16_t>(BlendWhole(value.GetSelection(), wA,
-            dynamic_cast<const EnumerationParameterValue&>(b).GetSelection(), wB, Error::kNonIntegerParameters)));
-        return copy;
-    }
-    default:
-        if (a->Differs(b)) throw Error(Error::kIncompatibleParameters);
-        return a;
-    }
+    const std::shared_ptr<ProjectionParameterValue> copy = a->Clone();
+    return kit::ParameterReader::Visit(*copy, b, ValueBlend{wA, wB}) ? copy : a;
 }
 
 // A corner boundary's east longitude raised by whole turns to at least its west one.

@@ -12,13 +12,10 @@
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
 #include "numerics/graticule/Graticule.h"
-#include "projection/parameters/ChoiceParameterValues.h"
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/DistortionSpec.h"
-#include "projection/parameters/IntegerParameterValues.h"
-#include "projection/parameters/PointParameterValues.h"
+#include "projection/parameters/ParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"
-#include "projection/parameters/ScalarParameterValues.h"
-#include "projection/parameters/SimpleParameterValues.h"
 #include "runtime/encoding/Encodings.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/numbertext/AngleText.h"
@@ -54,38 +51,41 @@ std::string Joined(const std::vector<std::string>& parts) {
     return out;
 }
 
-std::string ValueText(const ProjectionParameterValue& v) {
-    using V = ProjectionParameterValue;
-    switch (v.GetKind()) {
-    case V::kBoolean: return dynamic_cast<const BooleanParameterValue&>(v).GetValue() ? "true" : "false";
-    case V::kArcDistance:
-    case V::kDegrees: return Signed(dynamic_cast<const ScalarParameterValue&>(v).GetValue());
-    case V::kSphericalPoint: {
-        const SphericalDegrees p = dynamic_cast<const SphericalPointParameterValue&>(v).GetValue();
+// A value's text in the comparison: each class of value its own way; texts, nil and union
+// values show nothing.
+struct ValueTexts {
+    std::string operator()(const ScalarParameterValue& v) const {
+        switch (v.GetKind()) {
+        case ProjectionParameterValue::kArcDistance:
+        case ProjectionParameterValue::kDegrees: return Signed(v.GetValue());
+        case ProjectionParameterValue::kLatitude: return Latitude(v.GetValue());
+        case ProjectionParameterValue::kLongitude: return Longitude(v.GetValue());
+        default: return Plain(v.GetValue());  // the real and radians
+        }
+    }
+    std::string operator()(const BooleanParameterValue& v) const { return v.GetValue() ? "true" : "false"; }
+    std::string operator()(const SphericalPointParameterValue& v) const {
+        const SphericalDegrees p = v.GetValue();
         return "(" + Latitude(p.latitude) + ", " + Longitude(p.longitude) + ")";
     }
-    case V::kCharacter: {
+    std::string operator()(const CharacterParameterValue& v) const {
         UTF32String c;
-        c += static_cast<char32_t>(dynamic_cast<const CharacterParameterValue&>(v).GetValue());
+        c += static_cast<char32_t>(v.GetValue());
         return ConvertUTF32ToUTF8(c).s;
     }
-    case V::kWhole: return Formatting::Unsigned(dynamic_cast<const WholeParameterValue&>(v).GetValue()).s;
-    case V::kInteger: return Formatting::Int(dynamic_cast<const IntegerParameterValue&>(v).GetValue()).s;
-    case V::kReal:
-    case V::kRadians: return Plain(dynamic_cast<const ScalarParameterValue&>(v).GetValue());
-    case V::kLatitude: return Latitude(dynamic_cast<const ScalarParameterValue&>(v).GetValue());
-    case V::kLongitude: return Longitude(dynamic_cast<const ScalarParameterValue&>(v).GetValue());
-    case V::kCartesian: {
-        const Vector2 p = dynamic_cast<const CartesianParameterValue&>(v).GetValue();
+    std::string operator()(const WholeParameterValue& v) const { return Formatting::Unsigned(v.GetValue()).s; }
+    std::string operator()(const IntegerParameterValue& v) const { return Formatting::Int(v.GetValue()).s; }
+    std::string operator()(const CartesianParameterValue& v) const {
+        const Vector2 p = v.GetValue();
         return "[" + Formatting::Double(p.x, 8).s + ", " + Formatting::Double(p.y, 8).s + "]";
     }
-    case V::kEnumeration: {
-        const auto& e = dynamic_cast<const EnumerationParameterValue&>(v);
-        return e.GetSelection() < e.ChoiceCount() ? e.GetChoice(e.GetSelection()).s : std::string();
+    std::string operator()(const EnumerationParameterValue& v) const {
+        return v.GetSelection() < v.ChoiceCount() ? v.GetChoice(v.GetSelection()).s : std::string();
     }
-    default: return std::string();
-    }
-}
+    std::string operator()(const ProjectionParameterValue&) const { return std::string(); }
+};
+
+std::string ValueText(const ProjectionParameterValue& v) { return kit::ParameterReader::Visit(v, ValueTexts{}); }
 
 bool SameValue(const ProjectionParameterValue& a, const ProjectionParameterValue& b) {
     return typeid(a) == typeid(b) && a.Equals(b);

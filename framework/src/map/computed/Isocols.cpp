@@ -1,11 +1,8 @@
 #include "map/computed/Isocols.h"
 
 #include "evaluation/full/IFullProjection.h"
-#include "graphics/port/IGraphicsPort.h"
 #include "map/computed/ComputedSupport.h"
-#include "map/computed/MetricLineDrawing.h"
 #include "map/description/MapDescription.h"
-#include "map/layers/LayerCoordinates.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/methods/NumericalMethods.h"
 #include "numerics/methods/ScalarFunction.h"
@@ -27,7 +24,6 @@ const Moduli kIsocolUnitSphere(0, 1);
 // Samples every 10 pixels, the first at 5.
 constexpr std::int32_t kCellSpacing = 10;
 constexpr std::int32_t kFirstCell = 5;
-constexpr double kIsocolTolerance = 0.25;
 // Projection plane to the range map's pixel grid.
 constexpr int kPlaneToPixel = 1;
 // A walk stays within its box of about 21 x 21 pixels a step of about a pixel at a time: one
@@ -164,7 +160,7 @@ double SampleDeviation(const IsocolSample& sample, int kind, double value) {
     return d * d;
 }
 
-bool IsIsocolSeed(const MetricLinePathDrawerImpl::SampleGrid& grid, const CellKey& key, int kind, double value,
+bool IsIsocolSeed(const IsocolTracer::SampleGrid& grid, const CellKey& key, int kind, double value,
                   std::int64_t columns, std::int64_t rows) {
     const auto self = grid.find(key);
     if (self == grid.end()) return false;
@@ -315,9 +311,9 @@ bool TraceIsocol(const IsocolContext& c, const Spherical& start, double& step, d
     return count >= 2;
 }
 
-// ---- the path drawer's isocol operations ----
+// ---- the tracer ----
 
-void MetricLinePathDrawerImpl::ComputeSampleGrid() {
+void IsocolTracer::ComputeSampleGrid() {
     fGridRangeMap = fMap.fRangeMap;
     const IRangeMap::Class& rangeMap = *fGridRangeMap;
     const IRangeMap::SharedContext context = rangeMap.NewContext();
@@ -337,7 +333,7 @@ void MetricLinePathDrawerImpl::ComputeSampleGrid() {
     }
 }
 
-std::vector<std::shared_ptr<std::vector<Vector2>>> MetricLinePathDrawerImpl::TraceIsocolLines(int kind, double value) {
+std::vector<std::shared_ptr<std::vector<Vector2>>> IsocolTracer::TraceLines(int kind, double value) {
     if (!fGridComputed.load(std::memory_order_acquire)) {
         const std::lock_guard<std::mutex> lock(fGridLock);
         if (!fGridComputed.load(std::memory_order_relaxed)) {
@@ -384,20 +380,5 @@ std::vector<std::shared_ptr<std::vector<Vector2>>> MetricLinePathDrawerImpl::Tra
     }
     return results;
 }
-
-bool MetricLinePathDrawerImpl::TraceIsocols(int kind, double value) {
-    const auto lines = TraceIsocolLines(kind, value);
-    const GraphicsMatrix display = DisplayMatrix(*fMap.fRangeMap, fMap.fResolution);
-    for (const auto& line : lines) DrawFittedPolyline(fPort, *line, display, kIsocolTolerance);
-    return !lines.empty();
-}
-
-bool MetricLinePathDrawerImpl::ArealIsocol(double area) { return TraceIsocols(kArealIsocol, area); }
-
-bool MetricLinePathDrawerImpl::AngularIsocol(double maxDeformationDegrees) {
-    return TraceIsocols(kAngularIsocol, maxDeformationDegrees * lum::kRadiansPerDegree);
-}
-
-bool MetricLinePathDrawerImpl::ScaleIsocol(double scale) { return TraceIsocols(kScaleIsocol, scale); }
 
 }  // namespace Render

@@ -1,29 +1,77 @@
 #pragma once
-// The pieces of isocol tracing: the distortion measures, the search for the azimuth along which a
-// measure keeps a value, the walk from a sample to its contour, the trace along the contour, and
-// the collector that stops a trace where it meets a line already traced. Globe points are
-// radians; steps are distances on the unit sphere; raster positions are the range map's pixel
-// grid (the forward image times M, the plane-to-pixel matrix).
+// Isocols, the lines along which a measure of a map's distortion keeps a value, traced over the
+// map's distortion samples: the tracer, and the pieces of tracing (the distortion measures, the
+// search for the azimuth along which a measure keeps a value, the walk from a sample to its
+// contour, the trace along the contour, and the collector that stops a trace where it meets a
+// line already traced). Globe points are radians; steps are distances on the unit sphere; raster
+// positions are the range map's pixel grid (the forward image times M, the plane-to-pixel
+// matrix).
 
-#include "map/computed/MetricLineDrawing.h"
+#include "map/settings/MapDescriptor.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 
 #include <sparsehash/sparse_hash_map>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 class IFullProjection;
 class IProjectionAnalyzer;
+namespace IRangeMap {
+class Class;
+}
 
 namespace Render {
 
 enum IsocolKind : int { kArealIsocol = 0, kAngularIsocol = 1, kScaleIsocol = 2 };
+
+// One distortion sample of the isocol grid: the globe point and the indicatrix semi-axes.
+struct IsocolSample {
+    Spherical point;
+    double a, b;
+};
+
+// The cell key hash of the isocol grid and of the point collector (column and row mixed in
+// unsigned 32-bit arithmetic).
+struct CellKey {
+    std::int32_t column, row;
+    friend bool operator==(const CellKey& x, const CellKey& y) noexcept { return x.column == y.column && x.row == y.row; }
+};
+struct CellKeyHash {
+    std::size_t operator()(const CellKey& key) const noexcept;
+};
+
+// Traces one map's isocols from its distortion samples every 10 pixels (centres 5, 15, ...),
+// computed once, on the first trace, under a lock. The map is not owned and must outlive the
+// tracer.
+class IsocolTracer {
+public:
+    using SampleGrid = google::sparse_hash_map<CellKey, IsocolSample, CellKeyHash>;
+
+    explicit IsocolTracer(const MapPageItemChurnDescriptor::Class& map) : fMap(map) {}
+
+    // The lines of one measure (IsocolKind; angular deformation in radians) as polylines of
+    // pixel-grid points; the projection's range test is on while they are traced.
+    std::vector<std::shared_ptr<std::vector<Vector2>>> TraceLines(int kind, double value);
+    // Fills the grid from the map's range map and analyzer.
+    void ComputeSampleGrid();
+    const SampleGrid& GetSampleGrid() const { return fGrid; }
+
+private:
+    const MapPageItemChurnDescriptor::Class& fMap;
+    std::atomic<bool> fGridComputed{false};
+    std::mutex fGridLock;
+    std::shared_ptr<const IRangeMap::Class> fGridRangeMap;
+    SampleGrid fGrid;
+};
 
 // The measure from the indicatrix semi-axes: A B, 2 asin((A - B)/(A + B)) or the mean scale.
 double DistortionMeasureFromAxes(double a, double b, int kind);
@@ -43,7 +91,7 @@ double SampleDeviation(const IsocolSample& sample, int kind, double value);
 // Whether the grid's sample at `key` seeds a trace: its deviation is a number and none of the
 // eight neighbours 10 pixels away that lie inside columns x rows and are in the grid has a
 // smaller one (a tie still seeds).
-bool IsIsocolSeed(const MetricLinePathDrawerImpl::SampleGrid& grid, const CellKey& key, int kind, double value,
+bool IsIsocolSeed(const IsocolTracer::SampleGrid& grid, const CellKey& key, int kind, double value,
                   std::int64_t columns, std::int64_t rows);
 
 // A first step: the unit-sphere distance from the point to the first valid inverse of the

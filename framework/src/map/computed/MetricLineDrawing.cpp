@@ -1,6 +1,7 @@
 #include "map/computed/MetricLineDrawing.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
+#include "boundaries/rhumb/Rhumb.h"
 #include "evaluation/full/IFullProjection.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "graphics/port/IGraphicsPort.h"
@@ -9,6 +10,7 @@
 #include "map/layers/LayerCoordinates.h"
 #include "mapdata/metric/MetricLineDatabase.h"
 #include "mapdata/metric/MetricLines.h"
+#include "numerics/geodesy/Geodesics.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/encoding/Encodings.h"
 #include "runtime/errors/Assertion.h"
@@ -24,6 +26,7 @@ namespace Render {
 namespace {
 
 constexpr double kMetricTolerance = 0.25;
+constexpr double kIsocolTolerance = 0.25;
 // Two points closer than this to being antipodes (radians) count as antipodes.
 constexpr double kAntipodalTolerance = 1e-14;
 
@@ -40,79 +43,60 @@ Path GeometryStylePath(int type) {
     return Path::Intern(UTF8String(kPaths[type]));
 }
 
-Vector2 SphericalCurve::Evaluate(UnitInterval t) const { return fProjection->Forward(AtHeightZero(PointAt(t))); }
-
-SmallCircleSweep::SmallCircleSweep(std::shared_ptr<const IFullProjection> projection, const Spherical& center,
-                                   double distance, double azimuth, double sweep, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)),
-      fOrigin(IGeodesicsFromOrigin::Create(center, moduli)),
-      fDistance(distance),
-      fAzimuth(azimuth),
-      fSweep(sweep) {}
-
-Spherical SmallCircleSweep::PointAt(double t) const { return fOrigin->Destination(fDistance, fAzimuth + t * fSweep); }
-
-CompleteGreatCircle::CompleteGreatCircle(std::shared_ptr<const IFullProjection> projection, const Spherical& center)
-    : SphericalCurve(std::move(projection)), fOrigin(IGeodesicsFromOrigin::Create(center, kUnitSphere)) {}
-
-Spherical CompleteGreatCircle::PointAt(double t) const {
-    return fOrigin->Destination(lum::kHalfPi, lum::kTwoPi * t - lum::kPi);
+GlobeCurve SmallCircleSweep(const Spherical& center, double distance, double azimuth, double sweep, const Moduli& moduli) {
+    return [origin = IGeodesicsFromOrigin::Create(center, moduli), distance, azimuth, sweep](double t) {
+        return origin->Destination(distance, azimuth + t * sweep);
+    };
 }
 
-GreatCircleSweep::GreatCircleSweep(std::shared_ptr<const IFullProjection> projection, const Spherical& center,
-                                   double azimuth, double sweep)
-    : SphericalCurve(std::move(projection)),
-      fOrigin(IGeodesicsFromOrigin::Create(center, kUnitSphere)),
-      fAzimuth(azimuth),
-      fSweep(sweep) {}
-
-Spherical GreatCircleSweep::PointAt(double t) const { return fOrigin->Destination(lum::kHalfPi, fAzimuth + t * fSweep); }
-
-GeodesicByEnds::GeodesicByEnds(std::shared_ptr<const IFullProjection> projection, const Spherical& start,
-                               const Spherical& end, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)), fGeodesic(IGeodesic::Between(start, end, moduli)),
-      fLength(fGeodesic->DistanceAt(1)) {}
-
-Spherical GeodesicByEnds::PointAt(double t) const { return fGeodesic->PointAtDistance(t * fLength); }
-
-GeodesicByDistance::GeodesicByDistance(std::shared_ptr<const IFullProjection> projection, const Spherical& start,
-                                       double azimuth, double distance, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)),
-      fOrigin(IGeodesicsFromOrigin::Create(start, moduli)),
-      fAzimuth(azimuth),
-      fDistance(distance) {}
-
-Spherical GeodesicByDistance::PointAt(double t) const { return fOrigin->Destination(t * fDistance, fAzimuth); }
-
-GeodesicByCycle::GeodesicByCycle(std::shared_ptr<const IFullProjection> projection, const Spherical& start,
-                                 double azimuth, double cycles, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)), fGeodesic(IGeodesic::FromAzimuth(start, azimuth, cycles, moduli)),
-      fCycles(cycles) {}
-
-Spherical GeodesicByCycle::PointAt(double t) const { return fGeodesic->PointAtCycle(t * fCycles); }
-
-RhumbByEnds::RhumbByEnds(std::shared_ptr<const IFullProjection> projection, const Spherical& start,
-                         const Spherical& end, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)), fRhumb(Rhumb::MakeEllipsoidal(start, end, moduli)) {}
-
-Spherical RhumbByEnds::PointAt(double t) const { return fRhumb->PointAtFraction(t); }
-
-RhumbByDistance::RhumbByDistance(std::shared_ptr<const IFullProjection> projection, const Spherical& start,
-                                 double bearing, double distance, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)), fRhumb(Rhumb::MakeEllipsoidalFromAzimuth(start, bearing, moduli)),
-      fDistance(distance) {}
-
-Spherical RhumbByDistance::PointAt(double t) const { return fRhumb->PointAtDistance(t * fDistance); }
-
-RhumbByCycle::RhumbByCycle(std::shared_ptr<const IFullProjection> projection, const Spherical& start, double bearing,
-                           double cycles, const Moduli& moduli)
-    : SphericalCurve(std::move(projection)), fRhumb(Rhumb::MakeEllipsoidalFromAzimuth(start, bearing, moduli)),
-      fStartLongitude(start.longitude), fCycles(cycles) {}
-
-Spherical RhumbByCycle::PointAt(double t) const {
-    const double change = t * fCycles * lum::kTwoPi;
-    return {fRhumb->LatitudeAtLongitudeChange(change), Angle::NormalizedRadians(fStartLongitude + change), 0};
+GlobeCurve CompleteGreatCircle(const Spherical& center) {
+    return [origin = IGeodesicsFromOrigin::Create(center, kUnitSphere)](double t) {
+        return origin->Destination(lum::kHalfPi, lum::kTwoPi * t - lum::kPi);
+    };
 }
+
+GlobeCurve GreatCircleSweep(const Spherical& center, double azimuth, double sweep) {
+    return [origin = IGeodesicsFromOrigin::Create(center, kUnitSphere), azimuth, sweep](double t) {
+        return origin->Destination(lum::kHalfPi, azimuth + t * sweep);
+    };
+}
+
+GlobeCurve GeodesicByEnds(const Spherical& start, const Spherical& end, const Moduli& moduli) {
+    const std::shared_ptr<IGeodesic> geodesic = IGeodesic::Between(start, end, moduli);
+    return [geodesic, length = geodesic->DistanceAt(1)](double t) { return geodesic->PointAtDistance(t * length); };
+}
+
+GlobeCurve GeodesicByDistance(const Spherical& start, double azimuth, double distance, const Moduli& moduli) {
+    return [origin = IGeodesicsFromOrigin::Create(start, moduli), azimuth, distance](double t) {
+        return origin->Destination(t * distance, azimuth);
+    };
+}
+
+GlobeCurve GeodesicByCycle(const Spherical& start, double azimuth, double cycles, const Moduli& moduli) {
+    return [geodesic = IGeodesic::FromAzimuth(start, azimuth, cycles, moduli), cycles](double t) {
+        return geodesic->PointAtCycle(t * cycles);
+    };
+}
+
+GlobeCurve RhumbByEnds(const Spherical& start, const Spherical& end, const Moduli& moduli) {
+    return [rhumb = Rhumb::MakeEllipsoidal(start, end, moduli)](double t) { return rhumb->PointAtFraction(t); };
+}
+
+GlobeCurve RhumbByDistance(const Spherical& start, double bearing, double distance, const Moduli& moduli) {
+    return [rhumb = Rhumb::MakeEllipsoidalFromAzimuth(start, bearing, moduli), distance](double t) {
+        return rhumb->PointAtDistance(t * distance);
+    };
+}
+
+GlobeCurve RhumbByCycle(const Spherical& start, double bearing, double cycles, const Moduli& moduli) {
+    return [rhumb = Rhumb::MakeEllipsoidalFromAzimuth(start, bearing, moduli), longitude = start.longitude,
+            cycles](double t) {
+        const double change = t * cycles * lum::kTwoPi;
+        return Spherical{rhumb->LatitudeAtLongitudeChange(change), Angle::NormalizedRadians(longitude + change), 0};
+    };
+}
+
+Vector2 SphericalCurve::Evaluate(UnitInterval t) const { return fProjection->Forward(AtHeightZero(fCurve(t))); }
 
 bool AreAntipodal(const Spherical& start, const Spherical& end) {
     // The longitudes are compared by their difference wrapped into one turn, so that -180 and
@@ -121,94 +105,25 @@ bool AreAntipodal(const Spherical& start, const Spherical& end) {
     return std::fabs(start.latitude + end.latitude) < kAntipodalTolerance && std::fabs(longitude) < kAntipodalTolerance;
 }
 
-// ---- MetricLinePathDrawerImpl ----
+// ---- MetricLinePathDrawer ----
 
-MetricLinePathDrawerImpl::MetricLinePathDrawerImpl(IGraphicsPort& port, const Descriptor& map)
-    : fPort(port), fMap(map), fProjection(map.fFullProjection) {}
+MetricLinePathDrawer::MetricLinePathDrawer(IGraphicsPort& port, const Descriptor& map)
+    : fPort(port), fMap(map), fIsocols(map) {}
 
-Moduli MetricLinePathDrawerImpl::GetModuli() const { return fMap.fDatum->GetModuli(); }
+Moduli MetricLinePathDrawer::GetModuli() const { return fMap.fDatum->GetModuli(); }
 
-bool MetricLinePathDrawerImpl::DrawSphericalCurve(std::shared_ptr<const IParametricCurve> curve) {
+bool MetricLinePathDrawer::DrawSphericalCurve(std::shared_ptr<const IParametricCurve> curve) {
     const auto pieces = FlattenScaled(std::move(curve), fMap.fMatrix, fMap.fRangeMap);
     DrawFittedPolylines(fPort, pieces, DisplayMatrix(*fMap.fRangeMap, fMap.fResolution), kMetricTolerance);
     return HasPieces(pieces);
 }
 
-bool MetricLinePathDrawerImpl::SmallCircleArc(const Spherical& center, double radiusDegrees, double azimuth,
-                                              double sweep) {
-    return DrawSphericalCurve(std::make_shared<const SmallCircleSweep>(
-        fProjection, center, radiusDegrees * lum::kRadiansPerDegree, azimuth * lum::kRadiansPerDegree,
-        sweep * lum::kRadiansPerDegree, GetModuli()));
+bool MetricLinePathDrawer::DrawGlobeCurve(GlobeCurve curve) {
+    return DrawSphericalCurve(std::make_shared<const SphericalCurve>(fMap.fFullProjection, std::move(curve)));
 }
 
-bool MetricLinePathDrawerImpl::SmallCircle(const Spherical& center, double radiusDegrees) {
-    return SmallCircleArc(center, radiusDegrees, 0, 360);
-}
-
-bool MetricLinePathDrawerImpl::SmallCircleArcMeters(const Spherical& center, double radiusMeters, double azimuth,
-                                                    double sweep) {
-    return DrawSphericalCurve(std::make_shared<const SmallCircleSweep>(
-        fProjection, center, radiusMeters / fMap.GetSemiMajorAxisMeters(), azimuth * lum::kRadiansPerDegree,
-        sweep * lum::kRadiansPerDegree, GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::SmallCircleMeters(const Spherical& center, double radiusMeters) {
-    return SmallCircleArcMeters(center, radiusMeters, 0, 360);
-}
-
-bool MetricLinePathDrawerImpl::SmallCircleThroughPoints(const Spherical& start, const Spherical& middle,
-                                                        const Spherical& end) {
-    return DrawSphericalCurve(BoundingPlaneCurves::MakeSmallCircle(*fMap.fFullProjection, start, middle, end));
-}
-
-bool MetricLinePathDrawerImpl::GreatCircleArc(const Spherical& center, double azimuth, double sweep) {
-    return DrawSphericalCurve(std::make_shared<const GreatCircleSweep>(
-        fProjection, center, azimuth * lum::kRadiansPerDegree, sweep * lum::kRadiansPerDegree));
-}
-
-bool MetricLinePathDrawerImpl::GreatCircleAroundPole(const Spherical& center) {
-    return DrawSphericalCurve(std::make_shared<const CompleteGreatCircle>(fProjection, center));
-}
-
-bool MetricLinePathDrawerImpl::GreatCircleThroughPoints(const Spherical& start, const Spherical* middle,
-                                                        const Spherical& end) {
-    // Between antipodes every great circle is shortest: the middle point chooses the one meant.
-    const Spherical& target = middle && AreAntipodal(start, end) ? *middle : end;
-    return DrawSphericalCurve(std::make_shared<const GeodesicByEnds>(fProjection, start, target, GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::GeodesicBetween(const Spherical& start, const Spherical& end) {
-    return GreatCircleThroughPoints(start, nullptr, end);
-}
-
-bool MetricLinePathDrawerImpl::GeodesicWithDistance(const Spherical& start, double azimuth, double distanceMeters) {
-    return DrawSphericalCurve(std::make_shared<const GeodesicByDistance>(
-        fProjection, start, azimuth * lum::kRadiansPerDegree, distanceMeters / fMap.GetSemiMajorAxisMeters(),
-        GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::GeodesicWithCycles(const Spherical& start, double azimuth, double cycles) {
-    return DrawSphericalCurve(
-        std::make_shared<const GeodesicByCycle>(fProjection, start, azimuth * lum::kRadiansPerDegree, cycles, GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::RhumbBetween(const Spherical& start, const Spherical& end) {
-    return DrawSphericalCurve(std::make_shared<const RhumbByEnds>(fProjection, start, end, GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::RhumbWithDistance(const Spherical& start, double bearing, double distanceMeters) {
-    return DrawSphericalCurve(std::make_shared<const RhumbByDistance>(
-        fProjection, start, bearing * lum::kRadiansPerDegree, distanceMeters / fMap.GetSemiMajorAxisMeters(),
-        GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::RhumbWithCycles(const Spherical& start, double bearing, double cycles) {
-    return DrawSphericalCurve(
-        std::make_shared<const RhumbByCycle>(fProjection, start, bearing * lum::kRadiansPerDegree, cycles, GetModuli()));
-}
-
-bool MetricLinePathDrawerImpl::PointLocation(const Spherical& location, double radius) {
-    const Vector2 pixel = fProjection->Forward(AtHeightZero(location)) * fMap.fMatrix;
+bool MetricLinePathDrawer::DrawDot(const Spherical& location, double radius) {
+    const Vector2 pixel = fMap.fFullProjection->Forward(AtHeightZero(location)) * fMap.fMatrix;
     const Vector2 layer = pixel * DisplayMatrix(*fMap.fRangeMap, fMap.fResolution);
     if (std::isnan(layer.x) || std::isnan(layer.y)) return false;
     fPort.circle(layer.x, layer.y, radius);
@@ -216,9 +131,16 @@ bool MetricLinePathDrawerImpl::PointLocation(const Spherical& location, double r
     return true;
 }
 
+bool MetricLinePathDrawer::TraceIsocols(int kind, double value) {
+    const auto lines = fIsocols.TraceLines(kind, value);
+    const GraphicsMatrix display = DisplayMatrix(*fMap.fRangeMap, fMap.fResolution);
+    for (const auto& line : lines) DrawFittedPolyline(fPort, *line, display, kIsocolTolerance);
+    return !lines.empty();
+}
+
 // ---- MetricLineDrawer ----
 
-MetricLineDrawer::MetricLineDrawer(IMetricLinePathDrawer& pathDrawer, const LineStyles& styles, IGraphicsPort& port)
+MetricLineDrawer::MetricLineDrawer(MetricLinePathDrawer& pathDrawer, const LineStyles& styles, IGraphicsPort& port)
     : fPathDrawer(pathDrawer), fStyles(styles), fPort(port) {
     StyleSet first;
     for (std::size_t type = 0; type < kNumGeometryTypes; ++type)
@@ -233,66 +155,84 @@ void MetricLineDrawer::Figure(int type, Draw draw) {
     if (draw()) fPort.stroke();
 }
 
+void MetricLineDrawer::Curve(int type, GlobeCurve curve) {
+    Figure(type, [&] { return fPathDrawer.DrawGlobeCurve(std::move(curve)); });
+}
+
+GlobeCurve MetricLineDrawer::ShortestThrough(const Spherical& start, const Spherical* middle, const Spherical& end) const {
+    const Spherical& target = middle && AreAntipodal(start, end) ? *middle : end;
+    return GeodesicByEnds(start, target, fPathDrawer.GetModuli());
+}
+
+double MetricLineDrawer::FromMeters(double meters) const { return meters / fPathDrawer.Map().GetSemiMajorAxisMeters(); }
+
 void MetricLineDrawer::SmallCircleArc(const Spherical& center, double radius, double azimuth, double sweep) {
-    Figure(kSmallCircleGeometry, [&] { return fPathDrawer.SmallCircleArc(center, radius, azimuth, sweep); });
+    Curve(kSmallCircleGeometry, SmallCircleSweep(center, radius * lum::kRadiansPerDegree, azimuth * lum::kRadiansPerDegree,
+                                                 sweep * lum::kRadiansPerDegree, fPathDrawer.GetModuli()));
 }
-void MetricLineDrawer::WholeSmallCircle(const Spherical& center, double radius) {
-    Figure(kSmallCircleGeometry, [&] { return fPathDrawer.SmallCircle(center, radius); });
-}
+void MetricLineDrawer::WholeSmallCircle(const Spherical& center, double radius) { SmallCircleArc(center, radius, 0, 360); }
 void MetricLineDrawer::SmallCircleArcMeters(const Spherical& center, double radius, double azimuth, double sweep) {
-    Figure(kSmallCircleGeometry, [&] { return fPathDrawer.SmallCircleArcMeters(center, radius, azimuth, sweep); });
+    Curve(kSmallCircleGeometry, SmallCircleSweep(center, FromMeters(radius), azimuth * lum::kRadiansPerDegree,
+                                                 sweep * lum::kRadiansPerDegree, fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::WholeSmallCircleMeters(const Spherical& center, double radius) {
-    Figure(kSmallCircleGeometry, [&] { return fPathDrawer.SmallCircleMeters(center, radius); });
+    SmallCircleArcMeters(center, radius, 0, 360);
 }
 void MetricLineDrawer::SmallCircleThroughPoints(const Spherical& start, const Spherical& middle, const Spherical& end) {
-    Figure(kSmallCircleGeometry, [&] { return fPathDrawer.SmallCircleThroughPoints(start, middle, end); });
+    Figure(kSmallCircleGeometry, [&] {
+        return fPathDrawer.DrawSphericalCurve(
+            BoundingPlaneCurves::MakeSmallCircle(*fPathDrawer.Map().fFullProjection, start, middle, end));
+    });
 }
 void MetricLineDrawer::GreatCircleArc(const Spherical& center, double azimuth, double sweep) {
-    Figure(kGreatCircleGeometry, [&] { return fPathDrawer.GreatCircleArc(center, azimuth, sweep); });
+    Curve(kGreatCircleGeometry, GreatCircleSweep(center, azimuth * lum::kRadiansPerDegree, sweep * lum::kRadiansPerDegree));
 }
 void MetricLineDrawer::GreatCircleThroughPoints(const Spherical& start, const Spherical* middle, const Spherical& end) {
-    Figure(kGreatCircleGeometry, [&] { return fPathDrawer.GreatCircleThroughPoints(start, middle, end); });
+    Curve(kGreatCircleGeometry, ShortestThrough(start, middle, end));
 }
-void MetricLineDrawer::WholeGreatCircle(const Spherical& center) {
-    Figure(kGreatCircleGeometry, [&] { return fPathDrawer.GreatCircleAroundPole(center); });
-}
+void MetricLineDrawer::WholeGreatCircle(const Spherical& center) { Curve(kGreatCircleGeometry, CompleteGreatCircle(center)); }
 void MetricLineDrawer::GeodesicEnds(const Spherical& start, const Spherical& end) {
-    Figure(kGeodesicGeometry, [&] { return fPathDrawer.GeodesicBetween(start, end); });
+    Curve(kGeodesicGeometry, ShortestThrough(start, nullptr, end));
 }
 void MetricLineDrawer::GeodesicDistance(const Spherical& start, double azimuth, double distance) {
-    Figure(kGeodesicGeometry, [&] { return fPathDrawer.GeodesicWithDistance(start, azimuth, distance); });
+    Curve(kGeodesicGeometry,
+          GeodesicByDistance(start, azimuth * lum::kRadiansPerDegree, FromMeters(distance), fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::GeodesicCycles(const Spherical& start, double azimuth, double cycles) {
-    Figure(kGeodesicGeometry, [&] { return fPathDrawer.GeodesicWithCycles(start, azimuth, cycles); });
+    Curve(kGeodesicGeometry, GeodesicByCycle(start, azimuth * lum::kRadiansPerDegree, cycles, fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::RhumbEnds(const Spherical& start, const Spherical& end) {
-    Figure(kRhumbGeometry, [&] { return fPathDrawer.RhumbBetween(start, end); });
+    Curve(kRhumbGeometry, RhumbByEnds(start, end, fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::RhumbDistance(const Spherical& start, double bearing, double distance) {
-    Figure(kRhumbGeometry, [&] { return fPathDrawer.RhumbWithDistance(start, bearing, distance); });
+    Curve(kRhumbGeometry, RhumbByDistance(start, bearing * lum::kRadiansPerDegree, FromMeters(distance), fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::RhumbCycles(const Spherical& start, double bearing, double cycles) {
-    Figure(kRhumbGeometry, [&] { return fPathDrawer.RhumbWithCycles(start, bearing, cycles); });
+    Curve(kRhumbGeometry, RhumbByCycle(start, bearing * lum::kRadiansPerDegree, cycles, fPathDrawer.GetModuli()));
 }
 void MetricLineDrawer::PointLocation(const Spherical& location) {
     const double radius = fStyleStack.back()[kPointLocationGeometry].GetWidth();
-    Figure(kPointLocationGeometry, [&] { return fPathDrawer.PointLocation(location, radius); });
+    Figure(kPointLocationGeometry, [&] { return fPathDrawer.DrawDot(location, radius); });
 }
-void MetricLineDrawer::TissotEllipseDegrees(const Spherical& location, double radius) {
-    Figure(kTissotEllipseGeometry, [&] { return fPathDrawer.TissotEllipse(location, radius); });
+void MetricLineDrawer::Indicatrix(const Spherical& location, double radiusDegrees) {
+    Figure(kTissotEllipseGeometry, [&] {
+        return fPathDrawer.DrawSphericalCurve(std::make_shared<const TissotEllipser>(
+            *fPathDrawer.Map().fFullProjection, fPathDrawer.GetModuli(), location, radiusDegrees * lum::kRadiansPerDegree));
+    });
 }
+void MetricLineDrawer::TissotEllipseDegrees(const Spherical& location, double radius) { Indicatrix(location, radius); }
 void MetricLineDrawer::TissotEllipseMm(const Spherical& location, double radius) {
-    Figure(kTissotEllipseGeometry, [&] { return fPathDrawer.TissotEllipseMillimetres(location, radius); });
+    Indicatrix(location, PageMillimetresToDegrees(fPathDrawer.Map(), radius));
 }
 void MetricLineDrawer::ArealInflationIsocol(double area) {
-    Figure(kArealIsocolGeometry, [&] { return fPathDrawer.ArealIsocol(area); });
+    Figure(kArealIsocolGeometry, [&] { return fPathDrawer.TraceIsocols(kArealIsocol, area); });
 }
 void MetricLineDrawer::AngularDeformationIsocol(double maxDeformation) {
-    Figure(kAngularIsocolGeometry, [&] { return fPathDrawer.AngularIsocol(maxDeformation); });
+    Figure(kAngularIsocolGeometry,
+           [&] { return fPathDrawer.TraceIsocols(kAngularIsocol, maxDeformation * lum::kRadiansPerDegree); });
 }
 void MetricLineDrawer::ScaleIsocol(double scale) {
-    Figure(kScaleIsocolGeometry, [&] { return fPathDrawer.ScaleIsocol(scale); });
+    Figure(kScaleIsocolGeometry, [&] { return fPathDrawer.TraceIsocols(kScaleIsocol, scale); });
 }
 
 void MetricLineDrawer::BeginCoverageStyle(const UTF8String& coverage) {
@@ -322,7 +262,7 @@ namespace {
 
 // Replays one metric-line text with fresh drawers.
 void ReplayMetricText(const Descriptor& map, IGraphicsPort& port, const std::string& text) {
-    MetricLinePathDrawerImpl pathDrawer(port, map);
+    MetricLinePathDrawer pathDrawer(port, map);
     MetricLineDrawer drawer(pathDrawer, *map.fLineStyles, port);
     MetricLines::Read(drawer, text);
 }

@@ -3,39 +3,29 @@
 // point locations, Tissot ellipses and isocols), read from the map's metric-line databases or
 // generated for its Tissot network, drawn into the computed layer.
 //
-// MetricLineDrawer receives the reader's calls, keeps the style stack and the layers, and hands
-// each figure to an IMetricLinePathDrawer, whose implementation builds the figure's curve,
-// carries it into pixels (clipped to the map) and strokes it as fitted Bezier chains in layer
-// coordinates within 0.25 pixel.
+// MetricLineDrawer receives the reader's calls (IMetricLineCallbacks), keeps the style stack and
+// the layers, builds each figure's curve from its curve function and has MetricLinePathDrawer
+// carry it into pixels (clipped to the map) as fitted Bezier chains in layer coordinates within
+// 0.25 pixel, which it then strokes.
 //
-// Globe points are latitude and longitude in radians. The reader gives angles in degrees and
-// distances in metres; geodesics, rhumb lines and small circles run on the datum's ellipsoid
-// (distances in metres divided by its semimajor axis), great circles given by a centre on the
-// unit sphere whatever the datum.
+// Globe points are latitude and longitude in radians.
 
-#include "boundaries/rhumb/Rhumb.h"
 #include "graphics/linestyles/LineStyle.h"
-#include "mapdata/metric/MetricLineCallbacks.h"
+#include "map/computed/Isocols.h"
 #include "map/settings/MapDescriptor.h"
+#include "mapdata/metric/MetricLineCallbacks.h"
 #include "numerics/curves/ParametricCurve.h"
 #include "numerics/elliptic/Moduli.h"
 #include "numerics/geometry/Spherical.h"
-#include "numerics/geodesy/Geodesics.h"
 
-#include <sparsehash/sparse_hash_map>
-
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class IFullProjection;
 class IGraphicsPort;
 class LineStyles;
-namespace IRangeMap {
-class Class;
-}
 
 namespace Render {
 
@@ -58,238 +48,89 @@ inline constexpr std::size_t kNumGeometryTypes = 9;
 // "Metric line/Small circle", ... by geometry type.
 Path GeometryStylePath(int type);
 
-// A curve of globe points carried through the projection's forward (its range-test setting
-// applies). The projection is shared and must not be used by another thread meanwhile.
-class SphericalCurve : public IParametricCurve {
+// A figure on the globe as a curve over t in [0, 1]: its point at t, height 0; NaN where the
+// figure is undefined.
+using GlobeCurve = std::function<Spherical(double t)>;
+
+// The figures' curves. Angles are radians; distances are on the surface of `moduli` in units of
+// its semimajor axis (radians on the unit sphere). What a curve computes once (its geodesic or
+// rhumb line) is made when the curve is, and shared by its copies.
+//
+// From the centre along azimuth a0 + t sweep at distance d.
+GlobeCurve SmallCircleSweep(const Spherical& center, double distance, double azimuth, double sweep, const Moduli& moduli);
+// The great circle whose pole is `center`, on the unit sphere: azimuth 2 pi t - pi at pi/2.
+GlobeCurve CompleteGreatCircle(const Spherical& center);
+// Part of the great circle whose pole is `center`: azimuth a0 + t sweep at pi/2, unit sphere.
+GlobeCurve GreatCircleSweep(const Spherical& center, double azimuth, double sweep);
+// The shortest geodesic from start to end; t is the fraction of its length.
+GlobeCurve GeodesicByEnds(const Spherical& start, const Spherical& end, const Moduli& moduli);
+// The geodesic leaving start along `azimuth` up to distance D; the point at t D.
+GlobeCurve GeodesicByDistance(const Spherical& start, double azimuth, double distance, const Moduli& moduli);
+// The same geodesic over c complete circuits; the point after t c circuits.
+GlobeCurve GeodesicByCycle(const Spherical& start, double azimuth, double cycles, const Moduli& moduli);
+// The rhumb line from start to end at parameter t.
+GlobeCurve RhumbByEnds(const Spherical& start, const Spherical& end, const Moduli& moduli);
+// The rhumb line leaving start at `bearing`, the point at distance t D.
+GlobeCurve RhumbByDistance(const Spherical& start, double bearing, double distance, const Moduli& moduli);
+// The rhumb line leaving start at `bearing` over c turns of longitude: with dl = 2 pi t c, the
+// start's longitude + dl (wrapped) and the latitude the rhumb reaches after dl.
+GlobeCurve RhumbByCycle(const Spherical& start, double bearing, double cycles, const Moduli& moduli);
+
+// A globe curve carried through the projection's forward (its range-test setting applies). The
+// projection is shared and must not be used by another thread meanwhile.
+class SphericalCurve final : public IParametricCurve {
 public:
-    explicit SphericalCurve(std::shared_ptr<const IFullProjection> projection) : fProjection(std::move(projection)) {}
-    // The globe point at t in [0, 1], height 0; NaN where the figure is undefined.
-    virtual Spherical PointAt(double t) const = 0;
+    SphericalCurve(std::shared_ptr<const IFullProjection> projection, GlobeCurve curve)
+        : fProjection(std::move(projection)), fCurve(std::move(curve)) {}
     Vector2 Evaluate(UnitInterval t) const override;
 
 private:
     std::shared_ptr<const IFullProjection> fProjection;
-};
-
-// From the centre along azimuth a0 + t sweep at distance d on the surface of `moduli`.
-class SmallCircleSweep final : public SphericalCurve {
-public:
-    SmallCircleSweep(std::shared_ptr<const IFullProjection> projection, const Spherical& center, double distance,
-                     double azimuth, double sweep, const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesicsFromOrigin> fOrigin;
-    double fDistance, fAzimuth, fSweep;
-};
-
-// The great circle whose pole is `center`, on the unit sphere: azimuth 2 pi t - pi at pi/2.
-class CompleteGreatCircle final : public SphericalCurve {
-public:
-    CompleteGreatCircle(std::shared_ptr<const IFullProjection> projection, const Spherical& center);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesicsFromOrigin> fOrigin;
-};
-
-// Part of the great circle whose pole is `center`: azimuth a0 + t sweep at pi/2, unit sphere.
-class GreatCircleSweep final : public SphericalCurve {
-public:
-    GreatCircleSweep(std::shared_ptr<const IFullProjection> projection, const Spherical& center, double azimuth,
-                     double sweep);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesicsFromOrigin> fOrigin;
-    double fAzimuth, fSweep;
-};
-
-// The shortest geodesic from start to end; t is the fraction of its length.
-class GeodesicByEnds final : public SphericalCurve {
-public:
-    GeodesicByEnds(std::shared_ptr<const IFullProjection> projection, const Spherical& start, const Spherical& end,
-                   const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesic> fGeodesic;
-    double fLength;
-};
-
-// The geodesic leaving start along `azimuth` (radians), up to distance D (units of the semimajor
-// axis); the point at t D.
-class GeodesicByDistance final : public SphericalCurve {
-public:
-    GeodesicByDistance(std::shared_ptr<const IFullProjection> projection, const Spherical& start, double azimuth,
-                       double distance, const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesicsFromOrigin> fOrigin;
-    double fAzimuth, fDistance;
-};
-
-// The same geodesic over c complete circuits; the point after t c circuits.
-class GeodesicByCycle final : public SphericalCurve {
-public:
-    GeodesicByCycle(std::shared_ptr<const IFullProjection> projection, const Spherical& start, double azimuth,
-                    double cycles, const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IGeodesic> fGeodesic;
-    double fCycles;
-};
-
-// The rhumb line from start to end at parameter t.
-class RhumbByEnds final : public SphericalCurve {
-public:
-    RhumbByEnds(std::shared_ptr<const IFullProjection> projection, const Spherical& start, const Spherical& end,
-                const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IRhumb> fRhumb;
-};
-
-// The rhumb line leaving start at `bearing` (radians), the point at distance t D.
-class RhumbByDistance final : public SphericalCurve {
-public:
-    RhumbByDistance(std::shared_ptr<const IFullProjection> projection, const Spherical& start, double bearing,
-                    double distance, const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IRhumb> fRhumb;
-    double fDistance;
-};
-
-// The rhumb line leaving start at `bearing` over c turns of longitude: with dl = 2 pi t c, the
-// start's longitude + dl (wrapped) and the latitude the rhumb reaches after dl.
-class RhumbByCycle final : public SphericalCurve {
-public:
-    RhumbByCycle(std::shared_ptr<const IFullProjection> projection, const Spherical& start, double bearing,
-                 double cycles, const Moduli& moduli);
-    Spherical PointAt(double t) const override;
-
-private:
-    std::shared_ptr<IRhumb> fRhumb;
-    double fStartLongitude, fCycles;
+    GlobeCurve fCurve;
 };
 
 // Whether two points are antipodes within 1e-14 rad in latitude and in longitude (the
 // longitude difference taken within one turn).
 bool AreAntipodal(const Spherical& start, const Spherical& end);
 
-// Draws one figure per call; true when something was drawn. Arguments as the reader gives them.
-class IMetricLinePathDrawer {
-public:
-    virtual ~IMetricLinePathDrawer() = default;
-    virtual bool SmallCircleArc(const Spherical& center, double radiusDegrees, double azimuth, double sweep) = 0;
-    virtual bool SmallCircle(const Spherical& center, double radiusDegrees) = 0;
-    virtual bool SmallCircleArcMeters(const Spherical& center, double radiusMeters, double azimuth, double sweep) = 0;
-    virtual bool SmallCircleMeters(const Spherical& center, double radiusMeters) = 0;
-    virtual bool SmallCircleThroughPoints(const Spherical& start, const Spherical& middle, const Spherical& end) = 0;
-    virtual bool GreatCircleArc(const Spherical& center, double azimuth, double sweep) = 0;
-    virtual bool GreatCircleThroughPoints(const Spherical& start, const Spherical* middle, const Spherical& end) = 0;
-    virtual bool GreatCircleAroundPole(const Spherical& center) = 0;
-    virtual bool GeodesicBetween(const Spherical& start, const Spherical& end) = 0;
-    virtual bool GeodesicWithDistance(const Spherical& start, double azimuth, double distanceMeters) = 0;
-    virtual bool GeodesicWithCycles(const Spherical& start, double azimuth, double cycles) = 0;
-    virtual bool RhumbBetween(const Spherical& start, const Spherical& end) = 0;
-    virtual bool RhumbWithDistance(const Spherical& start, double bearing, double distanceMeters) = 0;
-    virtual bool RhumbWithCycles(const Spherical& start, double bearing, double cycles) = 0;
-    // A filled dot of `radius` layer units.
-    virtual bool PointLocation(const Spherical& location, double radius) = 0;
-    virtual bool TissotEllipse(const Spherical& location, double radiusDegrees) = 0;
-    virtual bool TissotEllipseMillimetres(const Spherical& location, double radiusMm) = 0;
-    virtual bool ArealIsocol(double area) = 0;
-    virtual bool AngularIsocol(double maxDeformationDegrees) = 0;
-    virtual bool ScaleIsocol(double scale) = 0;
-};
-
-// One distortion sample of the isocol grid: the globe point and the indicatrix semi-axes.
-struct IsocolSample {
-    Spherical point;
-    double a, b;
-};
-
-// The cell key hash of the isocol grid and of the point collector (column and row mixed in
-// unsigned 32-bit arithmetic).
-struct CellKey {
-    std::int32_t column, row;
-    friend bool operator==(const CellKey& x, const CellKey& y) noexcept { return x.column == y.column && x.row == y.row; }
-};
-struct CellKeyHash {
-    std::size_t operator()(const CellKey& key) const noexcept;
-};
-
-// Draws on a port over one map's settings; lives for one replay of one metric-line text.
-class MetricLinePathDrawerImpl final : public IMetricLinePathDrawer {
+// Draws figures on a port over one map's settings, each as a path the caller strokes; lives for
+// one replay of one metric-line text.
+class MetricLinePathDrawer {
 public:
     // Neither is owned; both must outlive the drawer.
-    MetricLinePathDrawerImpl(IGraphicsPort& port, const Descriptor& map);
+    MetricLinePathDrawer(IGraphicsPort& port, const Descriptor& map);
 
-    bool SmallCircleArc(const Spherical& center, double radiusDegrees, double azimuth, double sweep) override;
-    bool SmallCircle(const Spherical& center, double radiusDegrees) override;
-    bool SmallCircleArcMeters(const Spherical& center, double radiusMeters, double azimuth, double sweep) override;
-    bool SmallCircleMeters(const Spherical& center, double radiusMeters) override;
-    bool SmallCircleThroughPoints(const Spherical& start, const Spherical& middle, const Spherical& end) override;
-    bool GreatCircleArc(const Spherical& center, double azimuth, double sweep) override;
-    bool GreatCircleThroughPoints(const Spherical& start, const Spherical* middle, const Spherical& end) override;
-    bool GreatCircleAroundPole(const Spherical& center) override;
-    bool GeodesicBetween(const Spherical& start, const Spherical& end) override;
-    bool GeodesicWithDistance(const Spherical& start, double azimuth, double distanceMeters) override;
-    bool GeodesicWithCycles(const Spherical& start, double azimuth, double cycles) override;
-    bool RhumbBetween(const Spherical& start, const Spherical& end) override;
-    bool RhumbWithDistance(const Spherical& start, double bearing, double distanceMeters) override;
-    bool RhumbWithCycles(const Spherical& start, double bearing, double cycles) override;
-    bool PointLocation(const Spherical& location, double radius) override;
-    // TissotNetwork.cpp.
-    bool TissotEllipse(const Spherical& location, double radiusDegrees) override;
-    bool TissotEllipseMillimetres(const Spherical& location, double radiusMm) override;
-    // Isocols.cpp.
-    bool ArealIsocol(double area) override;
-    bool AngularIsocol(double maxDeformationDegrees) override;
-    bool ScaleIsocol(double scale) override;
-
-    // Carries a plane curve into pixels, flattens it and strokes the pieces; true when there was
-    // at least one piece.
+    // Carries a plane curve into pixels (clipped to the map), flattens it and adds the pieces as
+    // fitted Bezier chains in layer coordinates within 0.25 pixel; true when there was a piece.
     bool DrawSphericalCurve(std::shared_ptr<const IParametricCurve> curve);
-
-    // Isocols of one measure (0 areal scale, 1 angular deformation in radians, 2 mean scale),
-    // drawn; true when at least one line was.
+    // The same for a globe curve, through the map's projection.
+    bool DrawGlobeCurve(GlobeCurve curve);
+    // A filled dot of `radius` layer units at the location; false where it does not project.
+    bool DrawDot(const Spherical& location, double radius);
+    // Isocols of one measure (IsocolKind; angular deformation in radians), drawn; true when at
+    // least one line was. The sample grid is computed on the first.
     bool TraceIsocols(int kind, double value);
-    // The same lines, traced but not drawn, as polylines of pixel-grid points.
-    std::vector<std::shared_ptr<std::vector<Vector2>>> TraceIsocolLines(int kind, double value);
-    // The distortion samples every 10 pixels (centres 5, 15, ...); filled on the first isocol.
-    void ComputeSampleGrid();
-    using SampleGrid = google::sparse_hash_map<CellKey, IsocolSample, CellKeyHash>;
-    const SampleGrid& GetSampleGrid() const { return fGrid; }
 
-private:
-    const std::shared_ptr<const IFullProjection>& Projection() const { return fProjection; }
+    const Descriptor& Map() const noexcept { return fMap; }
+    // The datum's ellipsoid.
     Moduli GetModuli() const;
 
+private:
     IGraphicsPort& fPort;
     const Descriptor& fMap;
-    std::shared_ptr<const IFullProjection> fProjection;
-
-    std::atomic<bool> fGridComputed{false};
-    std::mutex fGridLock;
-    std::shared_ptr<const IRangeMap::Class> fGridRangeMap;
-    SampleGrid fGrid;
+    IsocolTracer fIsocols;
 };
 
 // The sink of the metric-line reader: applies the style of each figure's geometry type from the
 // top of its style stack (nothing is drawn when that style is hidden or of width or alpha 0),
-// asks the path drawer for the figure, and strokes what it drew. Style elements push sets of
-// nine equal styles; layer elements are transparency groups.
+// draws the figure through the path drawer, and strokes what it drew. Style elements push sets
+// of nine equal styles; layer elements are transparency groups. Angles arrive in degrees and
+// distances in metres (divided by the datum's semimajor axis); geodesics, rhumb lines and small
+// circles run on the datum's ellipsoid, great circles given by a centre on the unit sphere.
 class MetricLineDrawer final : public IMetricLineCallbacks {
 public:
     // None is owned; all must outlive the drawer.
-    MetricLineDrawer(IMetricLinePathDrawer& pathDrawer, const LineStyles& styles, IGraphicsPort& port);
+    MetricLineDrawer(MetricLinePathDrawer& pathDrawer, const LineStyles& styles, IGraphicsPort& port);
 
     void SmallCircleArc(const Spherical& center, double radiusDegrees, double azimuth, double sweep) override;
     void WholeSmallCircle(const Spherical& center, double radiusDegrees) override;
@@ -297,14 +138,17 @@ public:
     void WholeSmallCircleMeters(const Spherical& center, double radiusMeters) override;
     void SmallCircleThroughPoints(const Spherical& start, const Spherical& middle, const Spherical& end) override;
     void GreatCircleArc(const Spherical& center, double azimuth, double sweep) override;
+    // Between antipodes every great circle is shortest: the middle point chooses the one meant.
     void GreatCircleThroughPoints(const Spherical& start, const Spherical* middle, const Spherical& end) override;
     void WholeGreatCircle(const Spherical& center) override;
+    // The shortest geodesic, drawn as a great circle through the two points is.
     void GeodesicEnds(const Spherical& start, const Spherical& end) override;
     void GeodesicDistance(const Spherical& start, double azimuth, double distanceMeters) override;
     void GeodesicCycles(const Spherical& start, double azimuth, double cycles) override;
     void RhumbEnds(const Spherical& start, const Spherical& end) override;
     void RhumbDistance(const Spherical& start, double bearing, double distanceMeters) override;
     void RhumbCycles(const Spherical& start, double bearing, double cycles) override;
+    // A dot as wide as the point-location style.
     void PointLocation(const Spherical& location) override;
     void TissotEllipseDegrees(const Spherical& location, double radiusDegrees) override;
     void TissotEllipseMm(const Spherical& location, double radiusMm) override;
@@ -327,8 +171,16 @@ private:
     // drew something.
     template <class Draw>
     void Figure(int type, Draw draw);
+    // Draws the figure's globe curve in the style of `type`.
+    void Curve(int type, GlobeCurve curve);
+    // The shortest geodesic from start to the end a great circle through the points takes.
+    GlobeCurve ShortestThrough(const Spherical& start, const Spherical* middle, const Spherical& end) const;
+    // Metres on the ground to units of the datum's semimajor axis.
+    double FromMeters(double meters) const;
+    // The indicatrix of `radiusDegrees` at the location, in the Tissot ellipse style.
+    void Indicatrix(const Spherical& location, double radiusDegrees);
 
-    IMetricLinePathDrawer& fPathDrawer;
+    MetricLinePathDrawer& fPathDrawer;
     const LineStyles& fStyles;
     IGraphicsPort& fPort;
     std::vector<StyleSet> fStyleStack;

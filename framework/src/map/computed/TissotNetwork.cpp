@@ -119,20 +119,9 @@ void DrawTissotNetwork(const Descriptor& map, IGraphicsPort& port) {
     // Without a group the drawer's own style test still suppresses every ellipse.
     const auto group =
         map.fLineStyles->Resolve(GeometryStylePath(kTissotEllipseGeometry)).ApplyScoped(port);
-    MetricLinePathDrawerImpl pathDrawer(port, map);
+    MetricLinePathDrawer pathDrawer(port, map);
     MetricLineDrawer drawer(pathDrawer, *map.fLineStyles, port);
     MetricLines::Read(drawer, TissotNetworkText(map));
-}
-
-// ---- the path drawer's Tissot operations ----
-
-bool MetricLinePathDrawerImpl::TissotEllipse(const Spherical& location, double radiusDegrees) {
-    return DrawSphericalCurve(std::make_shared<const TissotEllipser>(*fMap.fFullProjection, GetModuli(), location,
-                                                                     radiusDegrees * lum::kRadiansPerDegree));
-}
-
-bool MetricLinePathDrawerImpl::TissotEllipseMillimetres(const Spherical& location, double radiusMm) {
-    return TissotEllipse(location, PageMillimetresToDegrees(fMap, radiusMm));
 }
 
 }  // namespace Render

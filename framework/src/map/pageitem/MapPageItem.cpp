@@ -1,6 +1,7 @@
 #include "map/pageitem/MapPageItem.h"
 
 #include "map/description/MapDescription.h"
+#include "map/pageitem/MapLayerNames.h"
 
 #include "document/model/ModelObjectFactory.h"
 #include "tiles/mipmap/TiledMipMappedImage.h"
@@ -42,7 +43,7 @@ public:
     }
     bool RasterImageSize(std::uint32_t& width, std::uint32_t& height) const override {
         const auto churn = fItem.GetMapChurn();
-        const ChurnEntry* raster = churn ? churn->FindEntry(UTF8String(MapPageItemChurn::kRasterLayer)) : nullptr;
+        const ChurnEntry* raster = churn ? churn->FindEntry(UTF8String(MapLayerNames::kRaster)) : nullptr;
         if (!raster || !raster->HasImage()) return false;
         width = raster->raster->GetImage()->GetLevelPixelsWide(0);
         height = raster->raster->GetImage()->GetLevelPixelsHigh(0);

@@ -1,6 +1,7 @@
 #include "map/pageitem/MapPageItemChurn.h"
 
 #include "map/pageitem/LayerReuse.h"
+#include "map/pageitem/MapLayerNames.h"
 #include "map/pageitem/MapPageItemRenderer.h"
 
 #include "platform/MessageBox.h"
@@ -9,12 +10,6 @@
 #include <map>
 #include <string>
 
-const std::vector<UTF8String>& MapPageItemChurn::LayerNames() {
-    static const std::vector<UTF8String> names{UTF8String(kComputedLayer), UTF8String(kVectorLayer),
-                                               UTF8String(kRasterLayer)};
-    return names;
-}
-
 MapPageItemChurn::MapPageItemChurn(ProgressFraction* progress, const MapPageItemChurnDescriptor::Class& descriptor,
                                    const std::shared_ptr<MapPageItemChurn>& oldChurn)
     : Churn(oldChurn), fDescriptor(std::make_shared<const MapPageItemChurnDescriptor::Class>(descriptor)),
@@ -22,11 +17,11 @@ MapPageItemChurn::MapPageItemChurn(ProgressFraction* progress, const MapPageItem
     std::map<std::string, bool> reuse;
     if (oldChurn) {
         const MapLayerReuse::ReusableLayers layers = MapLayerReuse::FindReusableLayers(*fDescriptor, *oldChurn->fDescriptor);
-        reuse[kRasterLayer] = layers.raster;
-        reuse[kVectorLayer] = layers.vector;
-        reuse[kComputedLayer] = layers.computed;
+        reuse[MapLayerNames::kRaster] = layers.raster;
+        reuse[MapLayerNames::kVector] = layers.vector;
+        reuse[MapLayerNames::kComputed] = layers.computed;
     }
-    for (const UTF8String& name : LayerNames()) {
+    for (const UTF8String& name : MapLayerNames::All()) {
         bool taken = false;
         if (oldChurn && reuse[name.s] && !oldChurn->IsStopped()) {
             const std::vector<ChurnEntry>& old = oldChurn->Entries();
@@ -55,7 +50,7 @@ MapPageItemChurn::MapPageItemChurn(ProgressFraction* progress, PersistIStream& s
     std::vector<ChurnEntry> read = Entries();
     std::vector<ChurnEntry>& entries = MutableEntries();
     entries.clear();
-    for (const UTF8String& name : LayerNames()) {
+    for (const UTF8String& name : MapLayerNames::All()) {
         ChurnEntry entry(name);
         for (const ChurnEntry& stored : read) {
             if (stored.name == name) {

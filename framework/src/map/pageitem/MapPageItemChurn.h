@@ -1,7 +1,7 @@
 #pragma once
 // The churn of a map page item: the map's settings record (never changed once the churn is made)
-// and one entry per layer, "computed", "vector", "raster" in that order (a layer's index is its
-// position), each with the layer's image and, for the two drawn layers, its recording. A change
+// and one entry per layer, "computed", "vector", "raster" in that order (MapLayerNames.h: a
+// layer's index is its position), each with the layer's image and, for the two drawn layers, its recording. A change
 // of the map's settings makes a new churn from the new record and the old churn, which takes
 // over the images of the layers the change leaves valid (LayerReuse.h); its renderer
 // (MapPageItemRenderer.h) draws the others.
@@ -32,9 +32,6 @@ class MapPageItemRenderer;
 class MapPageItemChurn final : public Churn {
 public:
     static constexpr PersistObjectVersion kVersion = 0x3000002;
-    static constexpr const char* kComputedLayer = "computed";
-    static constexpr const char* kVectorLayer = "vector";
-    static constexpr const char* kRasterLayer = "raster";
 
     // A churn over a copy of `descriptor` (not rebuilt: it must be rebuilt already). With
     // `oldChurn`, its change count plus 1, and the images of the layers FindReusableLayers keeps,
@@ -46,9 +43,6 @@ public:
     MapPageItemChurn(ProgressFraction* progress, PersistIStream& stream);
     // Cancels and joins a running renderer and shows its warnings.
     ~MapPageItemChurn() override;
-
-    // "computed", "vector", "raster".
-    static const std::vector<UTF8String>& LayerNames();
 
     MapPageItemChurnDescriptor::SharedConst GetDescriptor() const noexcept { return fDescriptor; }
     bool InhibitsRedrawing() const noexcept { return fInhibitRedrawing; }

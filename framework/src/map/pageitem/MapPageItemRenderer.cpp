@@ -1,6 +1,6 @@
 #include "map/pageitem/MapPageItemRenderer.h"
 
-#include "map/pageitem/MapPageItemChurn.h"
+#include "map/pageitem/MapLayerNames.h"
 
 #include "document/threadrendered/RecordedArt.h"
 #include "document/threadrendered/RenderMutex.h"
@@ -52,17 +52,6 @@ std::vector<ChurnEntry> MapPageItemRenderer::GetPublished() {
     return fPublished;
 }
 
-bool MapPageItemRenderer::FindLayer(const UTF8String& name, unsigned& index) {
-    const std::vector<UTF8String>& names = MapPageItemChurn::LayerNames();
-    for (unsigned i = 0; i < names.size(); ++i) {
-        if (names[i] == name) {
-            index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
 void MapPageItemRenderer::Publish() {
     const std::lock_guard<std::mutex> hold(fLock);
     fPublished = fWorking;
@@ -96,11 +85,7 @@ void MapPageItemRenderer::RenderRasterLayer(MapLayerRoutines::IRoutines& routine
     }
 }
 
-const ChurnEntry& MapPageItemRenderer::RasterEntry() const {
-    unsigned rasterIndex = 0;
-    FindLayer(UTF8String(MapPageItemChurn::kRasterLayer), rasterIndex);
-    return fWorking[rasterIndex];
-}
+const ChurnEntry& MapPageItemRenderer::RasterEntry() const { return fWorking[MapLayerNames::kRasterIndex]; }
 
 void MapPageItemRenderer::RenderVectorLayer(MapLayerRoutines::IRoutines& routines, unsigned index) {
     // Without a raster image there is no size to draw at.
@@ -132,14 +117,13 @@ void MapPageItemRenderer::run() {
     try {
         const std::shared_ptr<MapLayerRoutines::IRoutines> routines = MapLayerRoutines::Installed();
         using Task = void (MapPageItemRenderer::*)(MapLayerRoutines::IRoutines&, unsigned);
-        const std::pair<const char*, Task> layers[] = {
-            {MapPageItemChurn::kRasterLayer, &MapPageItemRenderer::RenderRasterLayer},
-            {MapPageItemChurn::kVectorLayer, &MapPageItemRenderer::RenderVectorLayer},
-            {MapPageItemChurn::kComputedLayer, &MapPageItemRenderer::RenderComputedLayer},
+        const std::pair<unsigned, Task> layers[] = {
+            {MapLayerNames::kRasterIndex, &MapPageItemRenderer::RenderRasterLayer},
+            {MapLayerNames::kVectorIndex, &MapPageItemRenderer::RenderVectorLayer},
+            {MapLayerNames::kComputedIndex, &MapPageItemRenderer::RenderComputedLayer},
         };
-        for (const auto& [name, task] : layers) {
-            unsigned index = 0;
-            const bool missing = FindLayer(UTF8String(name), index) && index < fWorking.size() && !fWorking[index].HasImage();
+        for (const auto& [index, task] : layers) {
+            const bool missing = index < fWorking.size() && !fWorking[index].HasImage();
             if (missing) {
                 drawing = index;
                 (this->*task)(*routines, index);

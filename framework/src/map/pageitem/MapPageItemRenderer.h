@@ -39,7 +39,7 @@ class MakeChangesVisibleContext;
 
 class MapPageItemRenderer final : public thread_base {
 public:
-    // Not started. `entries` are the churn's, one per layer name in MapPageItemChurn's order;
+    // Not started. `entries` are the churn's, one per layer at its index (MapLayerNames.h);
     // `progress` (may be null) receives the fraction done.
     MapPageItemRenderer(MapPageItemChurnDescriptor::SharedConst descriptor, std::vector<ChurnEntry> entries,
                         ProgressFraction* progress);
@@ -49,9 +49,6 @@ public:
     std::vector<ChurnEntry> GetPublished();
     // The warnings the routines reported; meaningful once the thread has ended.
     MapLayerRoutines::Warnings GetWarnings() const { return fWarnings; }
-
-    // The index of `name` in the layer names (bytes and header); false when it is none of them.
-    static bool FindLayer(const UTF8String& name, unsigned& index);
 
     // Reached through the setter handed to the raster routine: wraps `image` as the layer's
     // mip-mapped image, publishes it and starts showing its changes.

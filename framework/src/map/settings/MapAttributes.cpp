@@ -14,6 +14,7 @@
 #include "graphics/linestyles/LineStyles.h"
 #include "numerics/geometry/IntRange.h"
 #include "numerics/graticule/Graticule.h"
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/DistortionSpec.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
@@ -151,7 +152,7 @@ void Class::SetParameters(std::shared_ptr<const ProjectionParameterArray> parame
     fParameters = std::move(parameters);
     if (fBlendedProjection) {
         if (!fParameters || fParameters->Count() != 1) return;
-        const auto* fraction = dynamic_cast<const RealParameterValue*>(fParameters->Value(0).get());
+        const auto* fraction = kit::ParameterReader::RealAt(*fParameters, 0);
         if (!fraction) return;
         const double weight = UnitInterval::Check(fraction->GetValue());
         const std::shared_ptr<const BlendComponents> components = BlendComponents::Installed();

@@ -17,6 +17,7 @@
 #include "runtime/persist/PreferenceStore.h"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 
 namespace {
@@ -52,10 +53,6 @@ std::int32_t ReserveDocumentViewNumber(const std::shared_ptr<Model>& model) {
 
 // Zoom factors in percent; the second is 12, not 12.5.
 constexpr double kZoomPercents[] = {5, 12, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000};
-
-MapSettings::Class* SettingsOf(const std::shared_ptr<ModelObject>& object) {
-    return dynamic_cast<MapSettings::Class*>(object.get());
-}
 
 bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
     return object && object->TypeName() == MapPageItem::kTypeName;
@@ -199,28 +196,23 @@ bool LumDocumentView::ActualPixelsOfSelection(double* zoom, Vector2* centre) con
     return true;
 }
 
-bool LumDocumentView::HasOneMapSelected() const {
-    const auto selection = GetSelection();
-    return selection.size() == 1 && SettingsOf(selection.front());
-}
+bool LumDocumentView::HasOneMapSelected() const { return MapSelection::Of(GetSelection()).OneMap() != nullptr; }
 
 bool LumDocumentView::HasAnyMapSelected() const { return !SelectedMaps().empty(); }
 
-LumViewBase::Objects LumDocumentView::SelectedMaps() const {
-    Objects maps;
-    for (const auto& object : GetSelection())
-        if (SettingsOf(object)) maps.push_back(object);
-    return maps;
+LumViewBase::Objects LumDocumentView::SelectedMaps() const { return MapSelection::Of(GetSelection()).maps; }
+
+MapCommands LumDocumentView::SelectedMapCommands() const {
+    return MapCommands(MapSelection::Of(GetSelection()), *fController, *fUI);
 }
 
-std::shared_ptr<ModelObject> LumDocumentView::OneMap() const {
-    return HasOneMapSelected() ? GetSelection().front() : nullptr;
+MapMenuStates LumDocumentView::SelectedMapMenus() const {
+    return MapMenuStates(MapSelection::Of(GetSelection()), *fController, *fUI);
 }
 
-void LumDocumentView::ApplyToMaps(const Objects& maps, const MapAttribute::Values& values) {
-    if (maps.empty()) return;
-    if (maps.size() == 1) fController->ChangeMapSettings(maps.front(), values);
-    else fController->SetMapAttributes(maps, values);
+void LumDocumentView::ChooseProjectionFromMenu(const UTF8String& projectionName, bool placeNewMap) {
+    if (placeNewMap) PlaceNewMap(1, projectionName, 0);
+    else SelectedMapMenus().ChooseProjection(projectionName);
 }
 
 // ---- edit, arrange, document, export and placement commands ----
@@ -485,11 +477,11 @@ bool LumDocumentView::IsCommandEnabled(std::int32_t id) const {
     case R::kOneMap: return HasOneMapSelected();
     case R::kAnyMap: return HasAnyMapSelected();
     case R::kPasteAttributes: return HasAnyMapSelected() && fUI->HasCopiedAttributes();
-    case R::kCanEditParameters: return CanEditParameters();
-    case R::kQuality: return GetQualityState() != 0;
-    case R::kTissot: return GetTissotState() != 0;
-    case R::kGeneralization: return !GetGeneralizationState().empty();
-    case R::kInterruption: return !GetInterruptionState().empty();
+    case R::kCanEditParameters: return SelectedMapCommands().CanEditParameters();
+    case R::kQuality: return SelectedMapMenus().GetQualityState() != 0;
+    case R::kTissot: return SelectedMapMenus().GetTissotState() != 0;
+    case R::kGeneralization: return !SelectedMapMenus().GetGeneralizationState().empty();
+    case R::kInterruption: return !SelectedMapMenus().GetInterruptionState().empty();
     case R::kActualPixels: return ActualPixelsOfSelection(nullptr, nullptr);
     }
     return false;
@@ -501,6 +493,28 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
             PlaceNewMap(map.distortionId == id ? 2 : 1, UTF8String(map.projection), map.variant);
             return true;
         }
+    }
+    // The map menus' items, each with the choice it sets.
+    constexpr std::pair<std::int32_t, std::int32_t> kGeneralizations[] = {
+        {40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
+    constexpr std::pair<std::int32_t, std::uint16_t> kQualities[] = {{40165, 0}, {40168, 1}, {40166, 2}};
+    constexpr std::pair<std::int32_t, std::int32_t> kInterruptions[] = {
+        {40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
+        {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
+    for (const auto& [item, value] : kGeneralizations) {
+        if (item != id) continue;
+        SelectedMapMenus().SetGeneralization(value);
+        return true;
+    }
+    for (const auto& [item, quality] : kQualities) {
+        if (item != id) continue;
+        SelectedMapMenus().SetQuality(quality);
+        return true;
+    }
+    for (const auto& [item, kind] : kInterruptions) {
+        if (item != id) continue;
+        SelectedMapMenus().SetInterruption(kind);
+        return true;
     }
     switch (id) {
     case 57643: Undo(); return true;
@@ -527,43 +541,25 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
     case 40191: SizeDocumentToContent(); return true;
     case 40156: NewMap(); return true;
     case 40232: NewBlended(); return true;
-    case 40147: EditDatabases(); return true;
-    case 40157: SetNominalScale(); return true;
-    case 40158: SetMapSizeAndResolution(); return true;
-    case 40155: EditBoundaries(); return true;
-    case 40159: EditGraticule(); return true;
-    case 40160: EditLineStyles(); return true;
-    case 40186: VisualizeDistortion(); return true;
-    case 40169: ToggleTissot(); return true;
-    case 40170: CopyAttributes(); return true;
-    case 40172: PasteAttributes(); return true;
-    case 40230: SetGeneralizationLevel(); return true;
-    case 40226: SetGeneralization(0); return true;
-    case 40227: SetGeneralization(1); return true;
-    case 40229: SetGeneralization(2); return true;
-    case 40228: SetGeneralization(kBezierKey); return true;
-    case 40165: SetQuality(0); return true;
-    case 40168: SetQuality(1); return true;
-    case 40166: SetQuality(2); return true;
-    case 40154: ChangeProjection(); return true;
-    case 40146: ResetProjection(); return true;
-    case 40145: SetProjectionCenter(); return true;
-    case 40115: EditParameters(); return true;
-    case 40128: SetStretchAndRotation(); return true;
-    case 40189: SetUndistortedLocation(); return true;
-    case 40148: EditDatum(); return true;
-    case 40204: SetInterruption(0); return true;
-    case 40207: SetInterruption(1); return true;
-    case 40208: SetInterruption(2); return true;
-    case 40213: SetInterruption(3); return true;
-    case 40205: SetInterruption(4); return true;
-    case 40212: SetInterruption(5); return true;
-    case 40206: SetInterruption(6); return true;
-    case 40216: SetInterruption(7); return true;
-    case 40215: SetInterruption(8); return true;
-    case 40210: SetInterruption(9); return true;
-    case 40211: SetInterruption(10); return true;
-    case 40102: ProjectPoint(); return true;
+    case 40147: SelectedMapCommands().EditDatabases(); return true;
+    case 40157: SelectedMapCommands().SetNominalScale(); return true;
+    case 40158: SelectedMapCommands().SetMapSizeAndResolution(); return true;
+    case 40155: SelectedMapCommands().EditBoundaries(); return true;
+    case 40159: SelectedMapCommands().EditGraticule(); return true;
+    case 40160: SelectedMapCommands().EditLineStyles(); return true;
+    case 40186: SelectedMapCommands().VisualizeDistortion(); return true;
+    case 40169: SelectedMapMenus().ToggleTissot(); return true;
+    case 40170: SelectedMapCommands().CopyAttributes(); return true;
+    case 40172: SelectedMapCommands().PasteAttributes(); return true;
+    case 40230: SelectedMapCommands().SetGeneralizationLevel(); return true;
+    case 40154: SelectedMapCommands().ChangeProjection(); return true;
+    case 40146: SelectedMapCommands().ResetProjection(); return true;
+    case 40145: SelectedMapCommands().SetProjectionCenter(); return true;
+    case 40115: SelectedMapCommands().EditParameters(); return true;
+    case 40128: SelectedMapCommands().SetStretchAndRotation(); return true;
+    case 40189: SelectedMapCommands().SetUndistortedLocation(); return true;
+    case 40148: SelectedMapCommands().EditDatum(); return true;
+    case 40102: SelectedMapCommands().ProjectPoint(); return true;
     case 40116: AutoTest::Start(GetModel(), 3, fController, fUI); return true;
     case 40129: AutoTest::Start(GetModel(), 1, fController, fUI); return true;
     case 40130: AutoTest::Start(GetModel(), 2, fController, fUI); return true;

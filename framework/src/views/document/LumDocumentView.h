@@ -4,34 +4,26 @@
 // one undo step per call), the zoom table the window steps through, a number that tells it
 // apart from the other live views of the same document and names its per-view preferences, the
 // selection tool's operations, and the menu commands: the edit, arrange, document, export and
-// placement commands with their enabling rules, the map-setting commands, and the map menus'
-// check states with their setters.
+// placement commands with their enabling rules. The map-setting commands (MapCommands.h) and the
+// map menus' check states with their setters (MapMenuStates.h) are classes of their own, made
+// over the maps selected when one is asked for.
 //
 // Commands take the selection at the moment they are called and do nothing when it does not fit
 // them. Dialogs, the error box and the services above the views come through IViewUI. UI thread
 // only.
 
 #include "views/base/LumViewBase.h"
+#include "views/document/MapCommands.h"
+#include "views/document/MapMenuStates.h"
 #include "views/document/ViewController.h"
 #include "views/document/ViewUI.h"
 
-#include "map/settings/MapAttributes.h"
-
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
-
-namespace MenuCheck {
-// The check state the window puts on a menu item.
-enum State : std::int32_t { kUnchecked = 0, kMixed = 1, kChecked = 2 };
-}  // namespace MenuCheck
 
 class LumDocumentView : public LumViewBase {
 public:
-    // The Bézier key of the generalization state and command.
-    static constexpr std::int32_t kBezierKey = 0x8000;
     static constexpr const char* kLeavesAreaText =
         "The requested action would cause one or more objects to leave the document area.";
 
@@ -123,50 +115,14 @@ public:
     void PlaceNewMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant);
     void NewBlended();
 
-    // ---- map-setting commands ----
-    void ResetProjection();
-    void SetNominalScale();
-    void SetMapSizeAndResolution();
-    void SetStretchAndRotation();
-    void SetUndistortedLocation();
-    void SetProjectionCenter();
-    void EditBoundaries();
-    void EditGraticule();
-    void EditLineStyles();
-    void EditDatabases();
-    void EditDatum();
-    void SetGeneralizationLevel();
-    bool CanEditParameters() const;
-    void EditParameters();
-    void ChangeProjection();
-    void VisualizeDistortion();
-    void CopyAttributes();
-    void PasteAttributes();
-    void ProjectPoint();
-    // The Generalization Level dialog's check: empty to accept, else the message.
-    static UTF8String ValidateGeneralizationLevel(const UTF8String& text);
-
-    // ---- map menu states and toggles ----
-    // Bits 1 draft, 2 proof, 4 final, 8 the maps differ; 0 without maps.
-    std::int32_t GetQualityState() const;
-    void SetQuality(std::uint16_t quality);
-    // 0 no map, 1 all off, 2 all on, 3 mixed.
-    std::int32_t GetTissotState() const;
-    void ToggleTissot();
-    // Keys 0, 1, 2 and kBezierKey to menu check states; empty without a selection.
-    std::map<std::int32_t, std::int32_t> GetGeneralizationState() const;
-    void SetGeneralization(std::int32_t value);
-    // Interruption kinds 0 to 10 to menu check states; empty without a selection.
-    std::map<std::int32_t, std::int32_t> GetInterruptionState() const;
-    void SetInterruption(std::int32_t kind);
-    void GetProjectionMenuState(std::set<UTF8String>& names) const;
+    // ---- the map commands and menus, over the maps selected now ----
+    MapCommands SelectedMapCommands() const;
+    MapMenuStates SelectedMapMenus() const;
     // With `placeNewMap` (a modifier key was held when the menus were updated) a new map of that
     // projection; otherwise the selected maps of another projection change to it.
     void ChooseProjectionFromMenu(const UTF8String& projectionName, bool placeNewMap);
 
 private:
-    std::shared_ptr<ModelObject> OneMap() const;
-    void ApplyToMaps(const Objects& maps, const MapAttribute::Values& values);
     std::shared_ptr<ModelObject> TopGroup() const;
     bool TwoMapsLeftToRight(std::shared_ptr<ModelObject>& left, std::shared_ptr<ModelObject>& right) const;
 

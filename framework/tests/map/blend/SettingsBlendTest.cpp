@@ -11,11 +11,10 @@
 #include "evaluation/interruption/IInterruption.h"
 #include "evaluation/interruption/Presets.h"
 #include "numerics/graticule/Graticule.h"
+#include "projection/kit/ParameterReader.h"
 #include "projection/parameters/DistortionSpec.h"
-#include "projection/parameters/IntegerParameterValues.h"
+#include "projection/parameters/ParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"
-#include "projection/parameters/ScalarParameterValues.h"
-#include "projection/parameters/SimpleParameterValues.h"
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +167,71 @@ TEST(SettingsBlend, WholeNumbersMixOnlyToWholeNumbers) {
     // A boolean at an end takes that end's value.
     const auto atB = BlendedProjection::BlendParameters(*Array({Boolean(false)}), 0, *Array({Boolean(true)}), 1);
     EXPECT_TRUE(dynamic_cast<const BooleanParameterValue&>(*atB->Value(0)).GetValue());
+}
+
+// Each class of value blends its own way into a copy; texts stay the first map's, and a value of
+// another class than its partner's (a nil value of the same kind, say) cannot blend.
+TEST(SettingsBlend, EachClassOfParameterValueBlendsItsOwnWay) {
+    using V = std::shared_ptr<ProjectionParameterValue>;
+    const auto choice = [](std::uint16_t selection) {
+        auto value = std::make_shared<EnumerationParameterValue>(UTF8String("form"));
+        for (int i = 0; i < 9; ++i) value->AddChoice(UTF8String("choice"));
+        value->SetSelection(selection);
+        return value;
+    };
+    const auto text = [](const char* t) {
+        return std::make_shared<StringParameterValue>(UTF8String("zone"), UTF8String(t), std::make_shared<StringFilter>());
+    };
+    const struct {
+        const char* what;
+        V a, b;
+        const char* blended;  // the copy's text form, where the test reads it so
+        bool kept;            // the first map's value itself, not a copy
+    } cases[] = {
+        {"a real", Real(1), Real(5), "2.0", false},
+        {"a latitude", std::make_shared<LatitudeParameterValue>(UTF8String("lat"), 20), std::make_shared<LatitudeParameterValue>(UTF8String("lat"), 60),
+         nullptr, false},
+        {"a point", std::make_shared<SphericalPointParameterValue>(UTF8String("p"), SphericalDegrees(0, 170)),
+         std::make_shared<SphericalPointParameterValue>(UTF8String("p"), SphericalDegrees(40, -170)), nullptr, false},
+        {"a character", std::make_shared<CharacterParameterValue>(UTF8String("c"), 64u), std::make_shared<CharacterParameterValue>(UTF8String("c"), 68u),
+         nullptr, false},
+        {"a whole number", std::make_shared<WholeParameterValue>(UTF8String("w"), 4u), std::make_shared<WholeParameterValue>(UTF8String("w"), 8u), "5", false},
+        {"an integer", Integer(-4), Integer(4), "-2", false},
+        {"a plane point", std::make_shared<CartesianParameterValue>(UTF8String("x"), Vector2(0, 4)),
+         std::make_shared<CartesianParameterValue>(UTF8String("x"), Vector2(4, 8)), nullptr, false},
+        {"a choice", choice(0), choice(8), nullptr, false},
+        {"a text", text("10T"), text("33U"), nullptr, true},
+        {"a note", std::make_shared<StaticTextParameterValue>(UTF8String("n"), UTF8String("one")),
+         std::make_shared<StaticTextParameterValue>(UTF8String("n"), UTF8String("two")), nullptr, true},
+        {"two equal nil values", std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("n")),
+         std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("m")), nullptr, true},
+    };
+    for (const auto& c : cases) {
+        const auto blended = BlendedProjection::BlendParameters(*Array({c.a}), 0.75, *Array({c.b}), 0.25);
+        const V& value = blended->Value(0);
+        if (c.blended) {
+            EXPECT_EQ(value->Format().s, c.blended) << c.what;
+        }
+        EXPECT_EQ(value == c.a, c.kept) << c.what;
+        EXPECT_EQ(c.a->GetClassID(), value->GetClassID()) << c.what;
+    }
+    // The mixed values themselves.
+    const auto mixed = BlendedProjection::BlendParameters(
+        *Array({cases[1].a, cases[2].a, cases[3].a, cases[6].a, cases[7].a}), 0.75,
+        *Array({cases[1].b, cases[2].b, cases[3].b, cases[6].b, cases[7].b}), 0.25);
+    EXPECT_EQ(kit::ParameterReader::At<LatitudeParameterValue>(*mixed, 0)->GetValue(), 30);
+    const SphericalDegrees point = kit::ParameterReader::At<SphericalPointParameterValue>(*mixed, 1)->GetValue();
+    EXPECT_EQ(point.latitude, 10);
+    EXPECT_EQ(point.longitude, 85);  // the mean of 170 and -170 as numbers, not across the antimeridian
+    EXPECT_EQ(kit::ParameterReader::At<CharacterParameterValue>(*mixed, 2)->GetValue(), 65u);
+    EXPECT_EQ(kit::ParameterReader::At<CartesianParameterValue>(*mixed, 3)->GetValue(), Vector2(1, 5));
+    EXPECT_EQ(kit::ParameterReader::At<EnumerationParameterValue>(*mixed, 4)->GetSelection(), 2);
+
+    const V nilReal = std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("real"));
+    EXPECT_EQ(CodeOf([&] { BlendedProjection::BlendParameters(*Array({Real(1)}), 0.5, *Array({nilReal}), 0.5); }), 11);
+    EXPECT_EQ(CodeOf([&] { BlendedProjection::BlendParameters(*Array({nilReal}), 0.5, *Array({Real(1)}), 0.5); }), 11);
+    const V nilBoolean = std::make_shared<NilParameterValue>(ProjectionParameterValue::kBoolean, UTF8String("flag"));
+    EXPECT_EQ(CodeOf([&] { BlendedProjection::BlendParameters(*Array({nilBoolean}), 0.5, *Array({Boolean(true)}), 0.5); }), 11);
 }
 
 TEST(SettingsBlend, Centres) {

@@ -19,8 +19,8 @@
 #include "projection/parameters/DistortionSpec.h"
 #include "earth/DatumRecords.h"
 #include "numerics/graticule/Graticule.h"
+#include "projection/parameters/ParameterValues.h"
 #include "projection/parameters/ProjectionParameterArray.h"
-#include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,49 @@ TEST(MapComparisonTexts, ParametersAreWrittenWholeOrNotAtAll) {
     using Array = std::shared_ptr<const ProjectionParameterArray>;
     EXPECT_EQ(Text(Key::kParameters, Array(Reals({})), Array(Reals({1}))), "");
     EXPECT_EQ(Text(Key::kParameters, Array(Reals({1, 2})), Array(Reals({1, 3}))), "Parameters:\n\tr0: 1\n\tr1: 2\n");
+}
+
+// Each class of value is written its own way, the angles by their kind; an enumeration whose
+// selection names no choice, texts, nil and union values as nothing after their label (a nil
+// value of a number's kind, which a document may hold, is no number to write).
+TEST(MapComparisonTexts, EachClassOfParameterValueHasItsText) {
+    using V = std::shared_ptr<ProjectionParameterValue>;
+    auto choice = std::make_shared<EnumerationParameterValue>(UTF8String("v"));
+    choice->AddChoice(UTF8String("Wagner VII"));
+    choice->AddChoice(UTF8String("Wagner VIII"));
+    choice->SetSelection(1);
+    auto noChoice = std::make_shared<EnumerationParameterValue>(UTF8String("v"));
+    const struct {
+        V value;
+        const char* text;
+    } cases[] = {
+        {std::make_shared<DegreesParameterValue>(UTF8String("v"), -12.5), "-12°30'"},
+        {std::make_shared<ArcDistanceParameterValue>(UTF8String("v"), 12.5), "12°30'"},
+        {std::make_shared<LatitudeParameterValue>(UTF8String("v"), -12.5), "12°30'S"},
+        {std::make_shared<LongitudeParameterValue>(UTF8String("v"), -12.5), "12°30'W"},
+        {std::make_shared<RadiansParameterValue>(UTF8String("v"), 0.123456), "0.1235"},
+        {std::make_shared<RealParameterValue>(UTF8String("v"), 2.5), "2.5"},
+        {std::make_shared<BooleanParameterValue>(UTF8String("v")), "false"},
+        {std::make_shared<SphericalPointParameterValue>(UTF8String("v"), SphericalDegrees(-10.5, 20.25)), "(10°30'S, 20°15'E)"},
+        {std::make_shared<CharacterParameterValue>(UTF8String("v"), 0xE9u), "\u00e9"},
+        {std::make_shared<WholeParameterValue>(UTF8String("v"), 4000000000u), "4000000000"},
+        {std::make_shared<IntegerParameterValue>(UTF8String("v"), -7), "-7"},
+        {std::make_shared<CartesianParameterValue>(UTF8String("v"), Vector2(0.5, -1.25)), "[0.5, -1.25]"},
+        {choice, "Wagner VIII"},
+        {noChoice, ""},
+        {std::make_shared<StringParameterValue>(UTF8String("v"), UTF8String("10T"), std::make_shared<StringFilter>()), ""},
+        {std::make_shared<StaticTextParameterValue>(UTF8String("v"), UTF8String("a note")), ""},
+        {std::make_shared<NilParameterValue>(ProjectionParameterValue::kReal, UTF8String("v")), ""},
+        {std::make_shared<UnionParameterValue>(ProjectionParameterValue::kEnumeration, UTF8String("v")), ""},
+    };
+    const auto other = Reals({99});
+    for (const auto& c : cases) {
+        auto own = std::make_shared<ProjectionParameterArray>();
+        own->Append(c.value, 1, 1);
+        EXPECT_EQ(Text(Key::kParameters, std::shared_ptr<const ProjectionParameterArray>(own), other),
+                  std::string("Parameters:\n\tv: ") + c.text + "\n")
+            << c.value->XmlTypeName().s;
+    }
 }
 
 std::shared_ptr<const Graticule::Class> Graticule30(const std::function<void(Graticule::Class&)>& change = {}) {

@@ -75,9 +75,8 @@ TEST(Isocols, EveryTracedPointKeepsTheAskedDeformation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.projection);
         const Descriptor map = MapTest::Built(c.projection, 2, 1, MapTest::DefaultSphere());
-        StringLogGraphicsPort port;
-        Render::MetricLinePathDrawerImpl drawer(port, map);
-        const auto lines = drawer.TraceIsocolLines(Render::kAngularIsocol, value);
+        Render::IsocolTracer tracer(map);
+        const auto lines = tracer.TraceLines(Render::kAngularIsocol, value);
         ASSERT_FALSE(lines.empty());
         std::size_t points = 0;
         double worst = 0;
@@ -95,17 +94,18 @@ TEST(Isocols, EveryTracedPointKeepsTheAskedDeformation) {
         EXPECT_GT(points, map.fRangeMap->Width() / 2);
         std::printf("%s: %zu lines, %zu points, worst |omega - 10 deg| %.3g rad\n", c.projection, lines.size(), points, worst);
         // Drawn, the same lines are stroked.
-        EXPECT_TRUE(drawer.AngularIsocol(10));
+        StringLogGraphicsPort port;
+        Render::MetricLinePathDrawer drawer(port, map);
+        Render::MetricLineDrawer(drawer, *map.fLineStyles, port).AngularDeformationIsocol(10);
         EXPECT_NE(port.GetLog().s.find("stroke()"), std::string::npos);
     }
 }
 
 TEST(Isocols, ArealAndScaleIsocolsFollowTheirMeasures) {
     const Descriptor map = MapTest::Built("Miller cylindric", 2, 1, MapTest::DefaultSphere());
-    StringLogGraphicsPort port;
-    Render::MetricLinePathDrawerImpl drawer(port, map);
+    Render::IsocolTracer tracer(map);
     // Areal scale h k = 1.5.
-    const auto areal = drawer.TraceIsocolLines(Render::kArealIsocol, 1.5);
+    const auto areal = tracer.TraceLines(Render::kArealIsocol, 1.5);
     ASSERT_FALSE(areal.empty());
     for (const auto& line : areal) {
         for (const Vector2& raster : *line) {
@@ -114,14 +114,14 @@ TEST(Isocols, ArealAndScaleIsocolsFollowTheirMeasures) {
         }
     }
     // The grid is computed once and kept: cells every 10 pixels from 5.
-    const std::size_t cells = drawer.GetSampleGrid().size();
+    const std::size_t cells = tracer.GetSampleGrid().size();
     EXPECT_GT(cells, 0u);
-    for (const auto& [key, sample] : drawer.GetSampleGrid()) {
+    for (const auto& [key, sample] : tracer.GetSampleGrid()) {
         EXPECT_EQ(key.column % 10, 5);
         EXPECT_EQ(key.row % 10, 5);
     }
-    EXPECT_FALSE(drawer.TraceIsocolLines(Render::kScaleIsocol, 1.2).empty());
-    EXPECT_EQ(drawer.GetSampleGrid().size(), cells);
+    EXPECT_FALSE(tracer.TraceLines(Render::kScaleIsocol, 1.2).empty());
+    EXPECT_EQ(tracer.GetSampleGrid().size(), cells);
 }
 
 TEST(Isocols, AValueTheMapNeverTakesDrawsNothing) {
@@ -140,7 +140,7 @@ TEST(Isocols, AValueTheMapNeverTakesDrawsNothing) {
         const Descriptor map = MapTest::Built(c.projection, 1, 1, MapTest::DefaultSphere());
         map.fFullProjection->SetRangeTest(false);
         StringLogGraphicsPort port;
-        Render::MetricLinePathDrawerImpl drawer(port, map);
+        Render::MetricLinePathDrawer drawer(port, map);
         EXPECT_FALSE(drawer.TraceIsocols(c.kind, c.value));
         EXPECT_TRUE(port.GetLog().empty());
         EXPECT_FALSE(map.fFullProjection->GetRangeTest());
@@ -170,12 +170,12 @@ TEST(Isocols, SeedsAreSamplesNoNeighbourInsideTheRasterBeats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Render::MetricLinePathDrawerImpl::SampleGrid grid;
+        Render::IsocolTracer::SampleGrid grid;
         grid[centre] = sample(1);
         for (const auto& [key, root] : c.neighbours) grid[key] = sample(root);
         EXPECT_EQ(Render::IsIsocolSeed(grid, centre, Render::kArealIsocol, 0, c.columns, 100), c.seed);
     }
-    Render::MetricLinePathDrawerImpl::SampleGrid grid;
+    Render::IsocolTracer::SampleGrid grid;
     grid[centre] = sample(nan);
     EXPECT_FALSE(Render::IsIsocolSeed(grid, centre, Render::kArealIsocol, 0, 100, 100));
 }
@@ -204,9 +204,8 @@ TEST(Isocols, TheCollectorStopsTracesAtTracedPoints) {
     const Render::IsocolContext context{projection, *projection.GetAnalyzer(), Render::kAngularIsocol, value,
                                         map.fRangeMap->GetMatrix(1, false)};
     // A point on the contour: the first of a traced line.
-    StringLogGraphicsPort port;
-    Render::MetricLinePathDrawerImpl drawer(port, map);
-    const auto lines = drawer.TraceIsocolLines(Render::kAngularIsocol, value);
+    Render::IsocolTracer tracer(map);
+    const auto lines = tracer.TraceLines(Render::kAngularIsocol, value);
     ASSERT_FALSE(lines.empty());
     const Spherical start = GlobeOf(map, lines[0]->at(lines[0]->size() / 2));
     Render::PointCollectorImpl traced(map.fRangeMap->Width(), map.fRangeMap->Height());

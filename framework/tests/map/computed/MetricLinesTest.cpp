@@ -54,7 +54,7 @@ std::size_t Count(const std::vector<std::string>& lines, const std::string& pref
 // Replays `text` on a map's drawers into a logging port; the log's lines.
 std::vector<std::string> Replay(const Descriptor& map, const std::string& text) {
     StringLogGraphicsPort port;
-    Render::MetricLinePathDrawerImpl path(port, map);
+    Render::MetricLinePathDrawer path(port, map);
     Render::MetricLineDrawer drawer(path, *map.fLineStyles, port);
     MetricLines::Read(drawer, text);
     return LinesOf(port.GetLog());
@@ -98,15 +98,13 @@ TEST(MetricLineSweep, PointsAgreeWithGeodSolveAndRhumbSolveWithinAMillimetre) {
         const Spherical start = GlobeDegrees(lat1, lon1);
         Spherical ours;
         if (kind == "geodesic-ends")
-            ours = Render::GeodesicByEnds(nullptr, start, GlobeDegrees(p1, p2), wgs84).PointAt(t);
+            ours = Render::GeodesicByEnds(start, GlobeDegrees(p1, p2), wgs84)(t);
         else if (kind == "geodesic-distance")
-            ours = Render::GeodesicByDistance(nullptr, start, p1 * kRadiansPerDegree, p2 / kWGS84SemiMajorAxis, wgs84)
-                       .PointAt(t);
+            ours = Render::GeodesicByDistance(start, p1 * kRadiansPerDegree, p2 / kWGS84SemiMajorAxis, wgs84)(t);
         else if (kind == "rhumb-ends")
-            ours = Render::RhumbByEnds(nullptr, start, GlobeDegrees(p1, p2), wgs84).PointAt(t);
+            ours = Render::RhumbByEnds(start, GlobeDegrees(p1, p2), wgs84)(t);
         else if (kind == "rhumb-distance")
-            ours = Render::RhumbByDistance(nullptr, start, p1 * kRadiansPerDegree, p2 / kWGS84SemiMajorAxis, wgs84)
-                       .PointAt(t);
+            ours = Render::RhumbByDistance(start, p1 * kRadiansPerDegree, p2 / kWGS84SemiMajorAxis, wgs84)(t);
         else
             FAIL() << kind;
         const double metres = Geodesics::Distance(ours, GlobeDegrees(r1, r2), wgs84) * kWGS84SemiMajorAxis;
@@ -124,39 +122,39 @@ TEST(MetricLineCurves, SphereCirclesMeetTheirClosedForms) {
     const Spherical centres[] = {GlobeDegrees(90, 0), GlobeDegrees(-90, 0), GlobeDegrees(37, -122), GlobeDegrees(-10, 170), GlobeDegrees(0, 0)};
     for (const Spherical& c : centres) {
         for (double radius : {0.01, 0.5, lum::kHalfPi, 2.5}) {
-            const Render::SmallCircleSweep circle(nullptr, c, radius, 0.3, 1.7, sphere);
-            const Render::GreatCircleSweep great(nullptr, c, 0.3, 1.7);
-            const Render::CompleteGreatCircle whole(nullptr, c);
+            const Render::GlobeCurve circle = Render::SmallCircleSweep(c, radius, 0.3, 1.7, sphere);
+            const Render::GlobeCurve great = Render::GreatCircleSweep(c, 0.3, 1.7);
+            const Render::GlobeCurve whole = Render::CompleteGreatCircle(c);
             for (double t = 0; t <= 1; t += 0.125) {
-                const Spherical p = circle.PointAt(t);
+                const Spherical p = circle(t);
                 EXPECT_NEAR(Geodesics::Distance(c, p, sphere), radius, 1e-12);
                 // The azimuth from the centre is a0 + t sweep (undefined from a pole's longitude).
                 if (std::fabs(c.latitude) < 1.5) {
                     EXPECT_NEAR(Geodesics::Azimuth(c, p, sphere), 0.3 + t * 1.7, 1e-9) << t;
                 }
-                EXPECT_NEAR(Geodesics::Distance(c, great.PointAt(t), sphere), lum::kHalfPi, 1e-12);
-                EXPECT_NEAR(Geodesics::Distance(c, whole.PointAt(t), sphere), lum::kHalfPi, 1e-12);
+                EXPECT_NEAR(Geodesics::Distance(c, great(t), sphere), lum::kHalfPi, 1e-12);
+                EXPECT_NEAR(Geodesics::Distance(c, whole(t), sphere), lum::kHalfPi, 1e-12);
             }
         }
     }
     // About the north pole the great circle is the equator.
-    const Render::CompleteGreatCircle equator(nullptr, GlobeDegrees(90, 0));
-    for (double t = 0; t <= 1; t += 0.1) EXPECT_NEAR(equator.PointAt(t).latitude, 0, 1e-15);
+    const Render::GlobeCurve equator = Render::CompleteGreatCircle(GlobeDegrees(90, 0));
+    for (double t = 0; t <= 1; t += 0.1) EXPECT_NEAR(equator(t).latitude, 0, 1e-15);
 }
 
 TEST(MetricLineCurves, CyclesWalkWholeCircuits) {
     const Moduli wgs84 = MapTest::WGS84()->GetModuli();
     const Spherical start = GlobeDegrees(20, 10);
     // A rhumb over one turn comes back to the start's longitude, further north.
-    const Render::RhumbByCycle rhumb(nullptr, start, 30 * kRadiansPerDegree, 1, wgs84);
-    EXPECT_NEAR(rhumb.PointAt(0).latitude, start.latitude, 1e-12);
-    EXPECT_NEAR(rhumb.PointAt(1).longitude, start.longitude, 1e-12);
-    EXPECT_GT(rhumb.PointAt(1).latitude, start.latitude);
+    const Render::GlobeCurve rhumb = Render::RhumbByCycle(start, 30 * kRadiansPerDegree, 1, wgs84);
+    EXPECT_NEAR(rhumb(0).latitude, start.latitude, 1e-12);
+    EXPECT_NEAR(rhumb(1).longitude, start.longitude, 1e-12);
+    EXPECT_GT(rhumb(1).latitude, start.latitude);
     // A geodesic after a whole number of circuits is back at the start's latitude, heading the
     // same way.
-    const Render::GeodesicByCycle geodesic(nullptr, start, 40 * kRadiansPerDegree, 2, wgs84);
-    EXPECT_NEAR(geodesic.PointAt(0.5).latitude, start.latitude, 1e-9);
-    EXPECT_NEAR(geodesic.PointAt(1).latitude, start.latitude, 1e-9);
+    const Render::GlobeCurve geodesic = Render::GeodesicByCycle(start, 40 * kRadiansPerDegree, 2, wgs84);
+    EXPECT_NEAR(geodesic(0.5).latitude, start.latitude, 1e-9);
+    EXPECT_NEAR(geodesic(1).latitude, start.latitude, 1e-9);
 }
 
 TEST(MetricLineCurves, AntipodesAreThoseWithin1e14) {

@@ -149,7 +149,7 @@ TEST(TissotEllipse, MillimetresOnThePageMatchDegrees) {
     EXPECT_NEAR(Render::PageMillimetresToDegrees(map, 10), 1.0, 1e-15);
     const auto replay = [&](const std::string& element) {
         StringLogGraphicsPort port;
-        Render::MetricLinePathDrawerImpl path(port, map);
+        Render::MetricLinePathDrawer path(port, map);
         Render::MetricLineDrawer drawer(path, *map.fLineStyles, port);
         MetricLines::Read(drawer, "<metric_lines>" + element + "</metric_lines>");
         return port.GetLog().s;

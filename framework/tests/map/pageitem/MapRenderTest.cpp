@@ -10,6 +10,7 @@
 #include "framework/tests/support/document/RenderedItems.h"
 #include "framework/tests/map/raster/RasterLayerTestSupport.h"
 
+#include "map/pageitem/MapLayerNames.h"
 #include "map/pageitem/MapPageItem.h"
 
 #include "TestRoot.h"
@@ -252,7 +253,7 @@ TEST_F(RenderedMap, ALayerPixelIsAPointOverTheResolutionAndAPointLandsOnThePixel
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(item->IsDrawingStopped());
 
-    const ChurnEntry* raster = item->GetMapChurn()->FindEntry(UTF8String(MapPageItemChurn::kRasterLayer));
+    const ChurnEntry* raster = item->GetMapChurn()->FindEntry(UTF8String(MapLayerNames::kRaster));
     ASSERT_TRUE(raster && raster->HasImage());
     const auto image = raster->raster->GetImage();
     const std::uint32_t w = image->GetLevelPixelsWide(0), h = image->GetLevelPixelsHigh(0);
