@@ -44,7 +44,7 @@ std::unique_ptr<PrintImage> RenderForPrinting(DocumentId document, double pixels
         WinPrinting::TiledImageWriter writer(parts->backingFile);
         ExportDocument::RasterExportSettings settings;
         settings.model = handler->GetModel();
-        settings.format = -1;  // no file: the writer is given
+        settings.format = ExportDocument::ExportFormat::kPrinting;  // no file: the writer is given
         settings.writer = &writer;
         settings.resolution = pixelsPerPoint;
         settings.bitsPerChannel = 8;
