@@ -214,7 +214,9 @@ TEST_F(DistortionDialog, GradationsFrom2To255AndTheMixedMeasuresQuietSeventeen) 
         EXPECT_EQ(Ok(), c.accepted) << c.option << " " << c.text;
         EXPECT_EQ(TakeErrors(), c.accepted ? std::vector<std::string>{}
                                            : std::vector<std::string>{"Gradations must be between 2 and 256.\n"});
-        if (c.accepted) EXPECT_EQ(fOutput.spec->GetGradations(), c.stored) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(fOutput.spec->GetGradations(), c.stored) << c.text;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "win/core/dialogs/DynamicDialogs.h"
 
 #include "FormTestSupport.h"
+#include "../support/EditableParameters.h"
 
 #include "win/core/ShellViewUI.h"
 
@@ -12,9 +13,6 @@
 #include "uimodel/dialogs/DynamicUI.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/factories/IProjectionFactory.h"
-#include "catalogue/registry/ProjectionRegistry.h"
 #include "runtime/errors/ErrorMessages.h"
 
 #include <functional>
@@ -256,9 +254,7 @@ TEST_F(ShownDialogs, TheViewsOwnRunTimeDialogs) {
 // gets a row the window can show, the rows fit a dialog on an 800-pixel screen, and OK on the
 // untouched dialog keeps every value as it was.
 TEST_F(ShownDialogs, EveryProjectionsParametersDialogIsLaidOutAndRoundTrips) {
-    std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
-    ProjectionManager::GetAllDescriptors(entries);
-    ASSERT_GT(entries.size(), 200u);
+    const std::vector<EditableParameters::Aspect> aspects = EditableParameters::OfTheCatalogue();
     int dialogs = 0, rows = 0, mostRows = 0;
     std::string failures;
     fShow = [&](ShownDialog& shown) {
@@ -283,22 +279,15 @@ TEST_F(ShownDialogs, EveryProjectionsParametersDialogIsLaidOutAndRoundTrips) {
             failures += shown.Title() + ": taller than the screen\n";
         return shown.Confirm() == ShownDialog::Outcome::kCloses;
     };
-    for (const auto& entry : entries) {
-        const auto aspects = entry->descriptor->GetAspectList();
-        const std::uint32_t count = aspects ? aspects->Count() : 0;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const auto factory = aspects->At(i);
-            const auto defaults = factory ? factory->GetDefaultValues() : nullptr;
-            if (!ProjectionParametersUI::HasEditableParameters(defaults)) continue;
-            const auto before = defaults->Clone();
-            const auto edited = std::make_shared<ProjectionParameterArray>(*defaults);
-            const std::string name = entry->descriptor->GetName().s;
-            if (!ProjectionParametersUI::EditParameters(UTF8String(name), edited)) failures += name + ": not confirmed\n";
-            else if (!edited->Equals(*before)) failures += name + ": a value changed\n";
-        }
+    for (const auto& [name, defaults] : aspects) {
+        const auto before = defaults->Clone();
+        const auto edited = std::make_shared<ProjectionParameterArray>(*defaults);
+        if (!ProjectionParametersUI::EditParameters(UTF8String(name), edited)) failures += name + ": not confirmed\n";
+        else if (!edited->Equals(*before)) failures += name + ": a value changed\n";
     }
     EXPECT_EQ(failures, "");
     EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_EQ(dialogs, int(aspects.size()));
     EXPECT_GT(dialogs, 100);
     RecordProperty("dialogs", dialogs);
     RecordProperty("rows", rows);

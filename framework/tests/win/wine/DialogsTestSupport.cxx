@@ -4,6 +4,8 @@
 
 #include "DialogsTestSupport.h"
 
+#include "../support/EditableParameters.h"
+
 #include "win/core/ShellViewUI.h"
 
 #include "controller/documents/DocumentController.h"
@@ -14,9 +16,6 @@
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/factories/IProjectionFactory.h"
-#include "catalogue/registry/ProjectionRegistry.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"
 
@@ -165,33 +164,23 @@ bool DocumentLayout(double& width, double& height, double pageWidth, double page
 int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept {
     int dialogs = 0;
     aspects = 0;
-    std::set<std::string> layouts;
     try {
-        std::vector<std::shared_ptr<const ProjectionManager::Entry>> entries;
-        ProjectionManager::GetAllDescriptors(entries);
-        for (const auto& entry : entries) {
-            const auto list = entry->descriptor->GetAspectList();
-            const std::uint32_t count = list ? list->Count() : 0;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const auto factory = list->At(i);
-                const auto defaults = factory ? factory->GetDefaultValues() : nullptr;
-                if (!ProjectionParametersUI::HasEditableParameters(defaults)) continue;
-                ++aspects;
-                // The rows' kinds in order: "t" a text field, "p" a list.
-                std::string layout;
-                for (std::uint64_t k = 0; k < defaults->Count(); ++k) {
-                    if (k >= 65536 || !defaults->IsVisible(std::uint16_t(k))) continue;
-                    const auto bridge = ProjectionParametersUI::MakeBridge(defaults->Value(k)->Clone());
-                    if (bridge) layout += dynamic_cast<DynamicUI::PopUpControl*>(bridge.get()) ? "p" : "t";
-                }
-                if (!layouts.insert(layout).second) continue;
-                ++dialogs;
-                const auto before = defaults->Clone();
-                const auto edited = std::make_shared<ProjectionParameterArray>(*defaults);
-                const std::string name = entry->descriptor->GetName().s;
-                if (!ProjectionParametersUI::EditParameters(UTF8String(name), edited)) failures += name + ": not confirmed\n";
-                else if (!edited->Equals(*before)) failures += name + ": a value changed\n";
+        std::set<std::string> layouts;
+        for (const auto& [name, defaults] : EditableParameters::OfTheCatalogue()) {
+            ++aspects;
+            // The rows' kinds in order: "t" a text field, "p" a list.
+            std::string layout;
+            for (std::uint64_t k = 0; k < defaults->Count() && k < 65536; ++k) {
+                if (!defaults->IsVisible(std::uint16_t(k))) continue;
+                const auto bridge = ProjectionParametersUI::MakeBridge(defaults->Value(k)->Clone());
+                if (bridge) layout += dynamic_cast<DynamicUI::PopUpControl*>(bridge.get()) ? "p" : "t";
             }
+            if (!layouts.insert(layout).second) continue;
+            ++dialogs;
+            const auto before = defaults->Clone();
+            const auto edited = std::make_shared<ProjectionParameterArray>(*defaults);
+            if (!ProjectionParametersUI::EditParameters(UTF8String(name), edited)) failures += name + ": not confirmed\n";
+            else if (!edited->Equals(*before)) failures += name + ": a value changed\n";
         }
     } catch (const std::exception& error) {
         failures += std::string("error: ") + error.what() + "\n";

@@ -39,58 +39,18 @@ namespace {
 
 // ---- steering a modal dialog --------------------------------------------------------------------
 
-struct Steering {
-    std::function<void(HWND dialog)> act;  // runs once, when the dialog stands
-    DWORD started = 0;
-    bool acted = false;
-    bool gaveUp = false;
-};
-Steering* gSteering = nullptr;
-
-BOOL CALLBACK FindStandingDialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND StandingDialog() {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindStandingDialog, LPARAM(&dialog));
-    return dialog;
-}
-
-void CALLBACK Steer(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (!gSteering) return;
-    const HWND dialog = StandingDialog();
-    if (dialog && !gSteering->acted) {
-        KillTimer(nullptr, timer);
-        gSteering->acted = true;
-        // Painted first, as the user sees it.
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        gSteering->act(dialog);
-    } else if (GetTickCount() - gSteering->started > 10000) {
-        // A dialog that never came, or that would not close, must not hang the test.
-        KillTimer(nullptr, timer);
-        gSteering->gaveUp = true;
-        if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    }
-}
-
-// Runs `open` (which shows a dialog modally) with `act` steering the dialog once it stands.
+// Runs `open` (which shows a dialog modally) with `act` steering the dialog once it stands and
+// is painted, as the user sees it.
 template <class Open>
-auto Steered(const std::string& what, std::function<void(HWND)> act, Open open) {
-    Steering steering;
-    steering.act = std::move(act);
-    steering.started = GetTickCount();
-    gSteering = &steering;
-    SetTimer(nullptr, 0, 50, Steer);
-    auto result = open();
-    gSteering = nullptr;
-    Check(steering.acted && !steering.gaveUp, what + ": the dialog stood and was closed as the test asked");
+auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open open) {
+    decltype(open()) result{};
+    const bool steered = WineChecks::SteerDialog(
+        [&](HWND dialog) {
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            act(dialog);
+        },
+        [&] { result = open(); });
+    Check(steered, what + ": the dialog stood and was closed as the test asked");
     return result;
 }
 
@@ -397,7 +357,7 @@ struct ParameterSweep {
 ParameterSweep* gSweep = nullptr;
 
 void CALLBACK ConfirmEachDialog(HWND, UINT, UINT_PTR, DWORD) {
-    const HWND dialog = StandingDialog();
+    const HWND dialog = WineChecks::StandingDialog();
     if (!gSweep || !dialog || GetPropW(dialog, L"LumoraChecked")) return;
     SetPropW(dialog, L"LumoraChecked", HANDLE(1));
     ++gSweep->dialogs;

@@ -65,27 +65,26 @@ void WinForms::MapSizeDlgManager::OnCommand(IControls& controls, int id, int not
         double value = 0;
         switch (id) {
         case kWidth:
-            if (!CoreUI::GetControlLength(FormField(controls, kWidth), FormPopUp(controls, kWidthUnit), value, nullptr)) {
-                controls.SetText(kHeight, std::string());
+        case kHeight: {
+            const bool width = id == kWidth;
+            if (!CoreUI::GetControlLength(FormField(controls, id), FormPopUp(controls, width ? kWidthUnit : kHeightUnit),
+                                          value, nullptr)) {
+                controls.SetText(width ? kHeight : kWidth, std::string());
                 controls.SetText(kResolution, std::string());
                 return;
             }
-            r.width = value;
-            r.height = in.height / in.width * r.width;
-            if (preservesMap) r.resolution = in.width / r.width * in.resolution;
-            WriteFields(controls, kWidth);
-            return;
-        case kHeight:
-            if (!CoreUI::GetControlLength(FormField(controls, kHeight), FormPopUp(controls, kHeightUnit), value, nullptr)) {
-                controls.SetText(kWidth, std::string());
-                controls.SetText(kResolution, std::string());
-                return;
+            // The other side follows the map's aspect.
+            if (width) {
+                r.width = value;
+                r.height = in.height / in.width * r.width;
+            } else {
+                r.height = value;
+                r.width = in.width / in.height * r.height;
             }
-            r.height = value;
-            r.width = in.width / in.height * r.height;
             if (preservesMap) r.resolution = in.width / r.width * in.resolution;
-            WriteFields(controls, kHeight);
+            WriteFields(controls, id);
             return;
+        }
         case kResolution:
             if (!CoreUI::GetControlResolution(FormField(controls, kResolution), FormPopUp(controls, kResolutionUnit), value))
                 return;

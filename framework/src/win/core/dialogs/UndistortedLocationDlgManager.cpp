@@ -34,17 +34,16 @@ void WinForms::UndistortedLocationDlgManager::OnCommand(IControls& controls, int
     double degrees = 0;
     switch (id) {
     case kLatitude:
+    case kLongitude: {
         if (notification != kTextChanged) return;
         fEntered = true;
-        fLatitudeValid = CoreUI::GetControlLatitude(FormField(controls, id), degrees);
-        if (fLatitudeValid) fResult.latitude = degrees;
+        const bool latitude = id == kLatitude;
+        const FormField field(controls, id);
+        const bool read = latitude ? CoreUI::GetControlLatitude(field, degrees) : CoreUI::GetControlLongitude(field, degrees);
+        (latitude ? fLatitudeValid : fLongitudeValid) = read;
+        if (read) (latitude ? fResult.latitude : fResult.longitude) = degrees;
         return;
-    case kLongitude:
-        if (notification != kTextChanged) return;
-        fEntered = true;
-        fLongitudeValid = CoreUI::GetControlLongitude(FormField(controls, id), degrees);
-        if (fLongitudeValid) fResult.longitude = degrees;
-        return;
+    }
     case kClear:
         if (notification != kClicked) return;
         fEntered = false;
