@@ -1,26 +1,11 @@
 #include "win/core/dialogs/FormDialogs.h"
 
-#include "runtime/errors/ErrorMessages.h"
-#include "runtime/threads/Cancellation.h"
+#include "win/core/FacadeSupport.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace {
-
-// Runs one handler of a form: a cancellation is dropped, any other error reported; the dialog
-// stays open either way.
-template <class Body>
-void FormReporting(Body&& body) noexcept {
-    try {
-        body();
-    } catch (const cancel_exception&) {
-    } catch (const std::exception& error) {
-        ErrorMessages::ReportException(error);
-    } catch (...) {
-        ErrorMessages::ReportUnknownException();
-    }
-}
 
 struct FormRunnerSlot {
     std::mutex lock;
@@ -36,12 +21,13 @@ const WinForms::HeadlessControls::Control kFormNoControl;
 
 }  // namespace
 
+// A handler's error is reported (a cancellation dropped) and the dialog stays open.
 void WinForms::IForm::Open(IControls& controls) noexcept {
-    FormReporting([&] { OnOpen(controls); });
+    ShellFacade::ReportingErrors([&] { OnOpen(controls); });
 }
 
 void WinForms::IForm::Command(IControls& controls, int id, int notification) noexcept {
-    FormReporting([&] { OnCommand(controls, id, notification); });
+    ShellFacade::ReportingErrors([&] { OnCommand(controls, id, notification); });
 }
 
 WinForms::PictureButtonParts WinForms::LayOutPictureButton(const Rect& item) {
