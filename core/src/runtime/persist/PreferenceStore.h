@@ -69,6 +69,10 @@ public:
     // or a record of another type; another version word, or a vector of other elements, throws.
     static std::vector<std::uint32_t> GetUInt32List(const UTF8String& key, const std::vector<std::uint32_t>& defaultValue);
     static void SetUInt32List(const UTF8String& key, const std::vector<std::uint32_t>& values);
+    // The same on a store of its own.
+    static std::vector<std::uint32_t> GetUInt32List(PreferenceStore& store, const UTF8String& key,
+                                                    const std::vector<std::uint32_t>& defaultValue);
+    static void SetUInt32List(PreferenceStore& store, const UTF8String& key, const std::vector<std::uint32_t>& values);
     // Rectangles are kept through the record form by the numerics' GetRectPreference and
     // SetRectPreference (numerics/geometry/PersistGeometry.h).
 
