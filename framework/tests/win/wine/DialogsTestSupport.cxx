@@ -9,6 +9,7 @@
 #include "win/core/ShellViewUI.h"
 
 #include "controller/documents/DocumentController.h"
+#include "controller/newmap/NewMapPreferences.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
 #include "document/undo/ModelTransactionManager.h"
@@ -146,6 +147,14 @@ int DistortionMeasure(int map) noexcept {
     std::shared_ptr<const DistortionSpec> spec;
     if (!MapValue(map, MapAttribute::kKind, kind) || kind != MapPageItemChurnDescriptor::kDistortionMap) return -1;
     return MapValue(map, MapAttribute::kDistortionSpec, spec) && spec ? spec->GetMeasure() : -1;
+}
+
+double NewMapParallelSpacing() noexcept {
+    try {
+        return NewMapPreferences::Get().GetGraticule()->GetParallelSpacing();
+    } catch (...) {
+        return std::nan("");
+    }
 }
 
 bool DocumentLayout(double& width, double& height, double pageWidth, double pageHeight) noexcept {

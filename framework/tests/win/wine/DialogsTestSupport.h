@@ -28,6 +28,9 @@ std::vector<double> Affine(int map) noexcept;                // a, b, c, d
 std::vector<double> UndistortedLocation(int map) noexcept;   // set (1 or 0), latitude, longitude
 int DistortionMeasure(int map) noexcept;                     // -1 while the map draws its databases
 
+// The parallel spacing of the graticule new maps get.
+double NewMapParallelSpacing() noexcept;
+
 // The shell's Document Layout dialog on a page of `width` x `height` points with a printer page
 // of `pageWidth` x `pageHeight`: true on OK, the size then changed.
 bool DocumentLayout(double& width, double& height, double pageWidth, double pageHeight) noexcept;

@@ -132,6 +132,18 @@ void Graticule() {
     }, [] { return DialogsTestSupport::ParallelSpacing(0) == 5 && !DialogsTestSupport::DrawsMeridians(0); });
 }
 
+// File > Preferences > New Map Graticule... on the frame: the same dialog edits the graticule of
+// new maps.
+void NewMapGraticule(HWND frame) {
+    Steered("New Map Graticule", [](HWND d) {
+        Type(d, 1062, "7.5");
+        Press(d, IDOK);
+    }, [&] { return SendMessageW(frame, WM_COMMAND, 40198, 0); });
+    Check(ShellFacade::NewMapHasChoice(ShellFacade::kNewMapGraticule) && DialogsTestSupport::NewMapParallelSpacing() == 7.5,
+          "New Map Graticule stores the graticule typed into the Graticule dialog");
+    ShellFacade::ResetNewMapChoice(ShellFacade::kNewMapGraticule);
+}
+
 // The colour of a pixel against an expected one, each channel within `tolerance`.
 bool Looks(DWORD pixel, int r, int g, int b, int tolerance) {
     const int pr = int((pixel >> 16) & 0xFF), pg = int((pixel >> 8) & 0xFF), pb = int(pixel & 0xFF);
@@ -434,6 +446,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
     NominalScale();
     Graticule();
+    NewMapGraticule(frame->hwnd);
     DistortionVisualization();
     PasteAttributes(*prompts);
     MapSize();
