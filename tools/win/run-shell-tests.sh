@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
-# (test_win_shell.exe.so, its frame menus and its windows on the window bases each in a process of
-# their own), printing to a PostScript file whose sheets are checked, the program's exit codes when its start fails, then the program itself
+# (test_win_shell.exe.so, its frame menus, its windows on the window bases and its dialogs each in
+# a process of their own), printing to a PostScript file whose sheets are checked, the program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
@@ -54,6 +54,14 @@ wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp
 [ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
 [ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
+echo "== the form dialogs and the run-time dialogs, opened from a document view's commands on real"
+echo "   maps (five are captured into ${shot%.png}-dialog-NAME.png)"
+dialogs_status=0
+wine "$shell_dir/test_win_shell.exe.so" /dialogs "$work/dialog" || dialogs_status=$?
+[ "$dialogs_status" -eq 0 ] || { echo "test_win_shell /dialogs: $dialogs_status failed checks"; status=1; }
+for capture in "$work"/dialog-*.bmp; do
+  [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}").png"
+done
 echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
 if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   print_status=0

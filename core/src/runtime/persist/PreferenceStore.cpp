@@ -227,6 +227,26 @@ void PreferenceStore::SetDouble(const UTF8String& key, double value) {
     SetRecord(key, PersistTag::kDouble, [&](PersistOStream& s) { s.WriteDouble(value); });
 }
 
+std::vector<std::uint32_t> PreferenceStore::GetUInt32List(const UTF8String& key,
+                                                          const std::vector<std::uint32_t>& defaultValue) {
+    return GetUInt32List(*Get(), key, defaultValue);
+}
+
+void PreferenceStore::SetUInt32List(const UTF8String& key, const std::vector<std::uint32_t>& values) {
+    SetUInt32List(*Get(), key, values);
+}
+
+std::vector<std::uint32_t> PreferenceStore::GetUInt32List(PreferenceStore& store, const UTF8String& key,
+                                                          const std::vector<std::uint32_t>& defaultValue) {
+    std::vector<std::uint32_t> values = defaultValue;
+    GetRecord(store, key, PersistTag::kNone, [&](PersistIStream& s) { s.ReadVector(values); });
+    return values;
+}
+
+void PreferenceStore::SetUInt32List(PreferenceStore& store, const UTF8String& key, const std::vector<std::uint32_t>& values) {
+    SetRecord(store, key, PersistTag::kNone, [&](PersistOStream& s) { s.WriteVector(values); });
+}
+
 UTF8String PreferenceStore::GetString(const UTF8String& key, const UTF8String& defaultValue) {
     UTF8String value = defaultValue;
     GetRecord(key, PersistTag::kUTF8String, [&](PersistIStream& s) { s.ReadUTF8String(value); });

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class PreferenceStore {
 public:
@@ -63,6 +64,15 @@ public:
     static double GetDouble(PreferenceStore& store, const UTF8String& key, double defaultValue);
     static void SetDouble(const UTF8String& key, double value);
     static UTF8String GetString(const UTF8String& key, const UTF8String& defaultValue);
+    // A list of unsigned 32-bit values ("lastPasteAttributesKeys", "winCustomColors"): the record
+    // of type 0 holding the list as a vector of untagged elements. The default for an absent key
+    // or a record of another type; another version word, or a vector of other elements, throws.
+    static std::vector<std::uint32_t> GetUInt32List(const UTF8String& key, const std::vector<std::uint32_t>& defaultValue);
+    static void SetUInt32List(const UTF8String& key, const std::vector<std::uint32_t>& values);
+    // The same on a store of its own.
+    static std::vector<std::uint32_t> GetUInt32List(PreferenceStore& store, const UTF8String& key,
+                                                    const std::vector<std::uint32_t>& defaultValue);
+    static void SetUInt32List(PreferenceStore& store, const UTF8String& key, const std::vector<std::uint32_t>& values);
     // Rectangles are kept through the record form by the numerics' GetRectPreference and
     // SetRectPreference (numerics/geometry/PersistGeometry.h).
 

@@ -53,6 +53,25 @@ TEST_F(PreferenceStoreTest, SetBoolStoresTheDocumentedRecord) {
     EXPECT_EQ(PreferenceStore::GetDouble("d", 0), 36.0);
 }
 
+TEST_F(PreferenceStoreTest, AnUnsignedListIsAnUntaggedVectorInARecordOfTypeZero) {
+    PreferenceStore::SetUInt32List("keys", {7, 0xFFFFFFFFu});
+    PersistMemIOBuffer value;
+    ASSERT_TRUE(PreferenceStore::Get()->GetValue("keys", value));
+    // The record's version and type 0, then the vector: tag 1, its version, the elements' tag 10,
+    // the count, the byte that says the elements carry no tags, and the elements.
+    const std::vector<std::uint8_t> expected{0x11, 0, 0, 0, 0, 3, 0x12, 0, 0, 0, 0, 0,            // record
+                                             1, 0, 0x11, 0, 0, 0, 0, 3, 0x0A, 0,                   // vector, u32
+                                             2, 0, 0, 0, 0, 0, 0, 0, 0,                             // count, untagged
+                                             7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(value.fBytes, expected);
+    EXPECT_EQ(PreferenceStore::GetUInt32List("keys", {}), (std::vector<std::uint32_t>{7, 0xFFFFFFFFu}));
+    PreferenceStore::SetUInt32List("keys", {});
+    EXPECT_TRUE(PreferenceStore::GetUInt32List("keys", {9}).empty());
+    EXPECT_EQ(PreferenceStore::GetUInt32List("missing", {9}), std::vector<std::uint32_t>{9});
+    PreferenceStore::SetBool("flag", true);
+    EXPECT_EQ(PreferenceStore::GetUInt32List("flag", {9}), std::vector<std::uint32_t>{9});  // another type
+}
+
 TEST_F(PreferenceStoreTest, EmptyStoreFileIsThe33HeaderBytes) {
     PreferenceStore store;
     PreferenceStore::WriteFile(store, PreferenceStore::FilePath());

@@ -23,3 +23,22 @@
 #define IDD_PROGRESS 107
 #define IDC_PROGRESS_TEXT 1007
 #define IDC_PROGRESS_BAR 1008
+
+// The form dialogs (their control ids are the forms' own, win/core/dialogs).
+#define IDD_NOMINAL_SCALE 108
+#define IDD_MAP_SIZE 109
+#define IDD_STRETCH_AND_ROTATION 130
+#define IDD_GRATICULE 131
+#define IDD_PASTE_ATTRIBUTES 140
+#define IDD_DISTORTION_VISUALIZATION 142
+#define IDD_UNDISTORTED_LOCATION 147
+#define IDD_PROJECT_POINT 155
+// The colour schemes' ramps of the Distortion Visualization dialog.
+#define IDP_SCHEME_A 151
+#define IDP_SCHEME_B 152
+
+// The dialog the run-time dialogs are built in: its three template controls.
+#define IDD_DYNAMIC 129
+#define IDC_DYNAMIC_POPUP 1053
+#define IDC_DYNAMIC_EDIT 1054
+#define IDC_DYNAMIC_LABEL 1055

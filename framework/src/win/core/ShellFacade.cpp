@@ -3,6 +3,7 @@
 #include "win/core/FacadeSupport.h"
 
 #include "win/core/Pixels.h"
+#include "win/core/ShellNewMapDialogs.h"
 #include "win/core/ProgressRun.h"
 #include "win/core/ShellPrompts.h"
 
@@ -10,6 +11,7 @@
 #include "controller/documents/DocumentFileHandler.h"
 #include "controller/documents/DocumentUI.h"
 #include "controller/documents/RecentFiles.h"
+#include "controller/newmap/NewMapDialogs.h"
 #include "controller/newmap/NewMapPreferences.h"
 #include "controller/scripting/ScriptMenuRunner.h"
 #include "document/file/ProgressDialog.h"
@@ -59,6 +61,7 @@ struct FacadeState {
     std::shared_ptr<DocumentUI::IDocumentWindowManager> previousManager;
     std::shared_ptr<CoreUI::IMessageBoxes> previousBoxes;
     std::shared_ptr<DocumentUI::IFileDialogs> previousFileDialogs;
+    std::shared_ptr<NewMapDialogs::IDialogs> previousNewMapDialogs;
 };
 
 FacadeState& Facade() {
@@ -191,6 +194,7 @@ void Start(const WindowCallbacks& windows) noexcept {
         state.previousManager = DocumentUI::SetWindowManager(std::make_shared<ShellWindowManager>());
         state.previousBoxes = CoreUI::SetMessageBoxes(std::make_shared<PromptedMessageBoxes>());
         state.previousFileDialogs = DocumentUI::SetFileDialogs(std::make_shared<PromptedFileDialogs>());
+        state.previousNewMapDialogs = NewMapDialogs::SetDialogs(std::make_shared<ShellNewMapDialogs>());
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
         state.errorWindow = platform::CreateWindow([](std::uint32_t message, std::uintptr_t, std::intptr_t) {
@@ -218,6 +222,7 @@ void Stop() noexcept {
         DocumentUI::SetWindowManager(state.previousManager);
         CoreUI::SetMessageBoxes(state.previousBoxes);
         DocumentUI::SetFileDialogs(state.previousFileDialogs);
+        NewMapDialogs::SetDialogs(state.previousNewMapDialogs);
     });
     state.windows = {};
 }

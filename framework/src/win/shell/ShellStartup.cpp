@@ -7,6 +7,8 @@
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 #include "win/core/ShellPrompts.h"
+#include "win/dialogs/DynamicDlgManager.h"
+#include "win/dialogs/FormDialog.h"
 #include "win/dialogs/ProgressDialogBox.h"
 #include "win/palettes/Palettes.h"
 #include "win/shell/DocumentWindows.h"
@@ -117,6 +119,8 @@ int Run(HINSTANCE instance, const Options& options) {
     ShellPrompts::Install(std::make_shared<SystemPrompts>());
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     ShellFacade::InstallProgressDialog(ProgressDialogBox::Show);
+    FormDialog::Install();
+    DynamicUI::DynamicDlgManager::Install();
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
     if (CommandLine::HasSwitch("/console") && AllocConsole()) {
         std::freopen("CONOUT$", "wt", stdout);
@@ -150,6 +154,8 @@ int Run(HINSTANCE instance, const Options& options) {
     UpdateWindow(frame->hwnd);
     Palettes::PlaceAtStartup();
     MessageLoop(client, frame->hwnd, accelerators);
+    DynamicUI::DynamicDlgManager::Uninstall();
+    FormDialog::Uninstall();
     ShellFacade::Stop();
     OleUninitialize();
     return kExitNormal;

@@ -19,50 +19,11 @@ namespace {
 
 using WineChecks::Check;
 
-// What the driver does with the dialog once it stands; true when it pressed the button.
-struct Driver {
-    std::function<bool(HWND dialog)> act;
-    DWORD started = 0;
-    bool acted = false;
-    bool gaveUp = false;
-};
-Driver* gDriver = nullptr;
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindVisibleDialog, LPARAM(&dialog));
-    if (dialog && gDriver->act(dialog)) {
-        KillTimer(nullptr, timer);
-        gDriver->acted = true;
-    } else if (GetTickCount() - gDriver->started > 10000) {
-        // A dialog that never came, or would not take its answer, must not hang the test.
-        KillTimer(nullptr, timer);
-        gDriver->gaveUp = true;
-        if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    }
-}
-
-// Runs `prompt` with the driver steering the dialog it opens.
+// Runs `prompt` with `act` steering the dialog it opens.
 template <class Prompt>
-auto Driven(std::function<bool(HWND)> act, Prompt prompt) {
-    Driver driver;
-    driver.act = std::move(act);
-    driver.started = GetTickCount();
-    gDriver = &driver;
-    SetTimer(nullptr, 0, 100, Drive);
-    auto result = prompt();
-    gDriver = nullptr;
-    Check(driver.acted && !driver.gaveUp, "the dialog stood and took the driver's answer");
+auto Driven(const std::function<void(HWND)>& act, Prompt prompt) {
+    decltype(prompt()) result{};
+    Check(WineChecks::SteerDialog(act, [&] { result = prompt(); }), "the dialog stood and took the driver's answer");
     return result;
 }
 
@@ -92,7 +53,6 @@ void TestOpenDialog(SystemPrompts& prompts, const std::string& folder) {
             const int field = GetDlgItem(dialog, 0x47c) ? 0x47c : 0x480;
             SetItemText(dialog, field, "\"a.shp\" \"b.shp\"");
             PressOK(dialog);
-            return true;
         },
         [&] { return prompts.OpenFiles(request); });
     Check(paths == std::vector<std::string>{folder + "/a.shp", folder + "/b.shp"},
@@ -110,7 +70,6 @@ void TestMessageBox(SystemPrompts& prompts) {
         [&](HWND dialog) {
             shown = WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(GetDlgItem(dialog, 0xFFFF)));
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-            return true;
         },
         [&] { return prompts.Message(request); });
     Check(shown == request.text, "the message box shows the text, accents and symbols kept: " + shown);
@@ -131,7 +90,6 @@ void TestColorChooser(SystemPrompts& prompts) {
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ids[i], EN_CHANGE), LPARAM(GetDlgItem(dialog, ids[i])));
             }
             PressOK(dialog);
-            return true;
         },
         [&] { return prompts.PickColor(request); });
     Check(answer && answer->color == RGB(12, 34, 56) && answer->customColors[3] == 0x00123456,

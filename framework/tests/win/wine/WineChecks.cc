@@ -32,6 +32,60 @@ void Pump(DWORD milliseconds) {
     }
 }
 
+namespace {
+
+struct Steering {
+    const std::function<void(HWND)>* act = nullptr;
+    DWORD started = 0;
+    bool acted = false;
+    bool gaveUp = false;
+};
+Steering* gSteering = nullptr;
+
+BOOL CALLBACK FindStandingDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK Steer(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!gSteering) return;
+    const HWND dialog = StandingDialog();
+    if (dialog && !gSteering->acted) {
+        gSteering->acted = true;
+        (*gSteering->act)(dialog);
+    } else if (GetTickCount() - gSteering->started > 10000) {
+        KillTimer(nullptr, timer);
+        gSteering->gaveUp = true;
+        if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+}  // namespace
+
+HWND StandingDialog() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindStandingDialog, LPARAM(&dialog));
+    return dialog;
+}
+
+bool SteerDialog(const std::function<void(HWND dialog)>& act, const std::function<void()>& open) {
+    Steering steering;
+    steering.act = &act;
+    steering.started = GetTickCount();
+    Steering* const outer = gSteering;
+    gSteering = &steering;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, Steer);
+    open();
+    KillTimer(nullptr, timer);
+    gSteering = outer;
+    return steering.acted && !steering.gaveUp;
+}
+
 std::string ClipboardText() {
     std::string text;
     if (!OpenClipboard(nullptr)) return "<no clipboard>";

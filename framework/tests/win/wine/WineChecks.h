@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ bool PumpUntil(DWORD milliseconds, Done done) {
     }
     return true;
 }
+
+// Runs `open`, which shows a modal dialog, while a thread timer firing inside the dialog's own
+// modal loop hands the first dialog that stands (a visible "#32770" of this thread) to `act` once:
+// `act` fills it and presses its button. A dialog that has not stood, or still stands, 10 s after
+// the start is cancelled, so that a test cannot hang. True when `act` ran and nothing had to be
+// cancelled.
+bool SteerDialog(const std::function<void(HWND dialog)>& act, const std::function<void()>& open);
+// The visible "#32770" window of this thread; null when none stands.
+HWND StandingDialog();
 
 // The clipboard's Unicode text as UTF-8 ("<no clipboard>" when it cannot be opened).
 std::string ClipboardText();

@@ -1,0 +1,20 @@
+#include "win/core/ShellNewMapDialogs.h"
+
+#include "win/core/dialogs/GraticuleDlgManager.h"
+
+bool ShellNewMapDialogs::EditDatabases(const NewMapDialogs::DatabasesInput&, std::vector<DatabaseAttr::Class>&) {
+    return false;
+}
+
+bool ShellNewMapDialogs::EditGraticule(Graticule::Class& graticule) {
+    std::shared_ptr<Graticule::Class> result;
+    if (!WinForms::GraticuleDlgManager::Run(graticule.Clone(), result)) return false;
+    // The dialog builds a graticule of its own; its settings replace the edited one's.
+    auto* edited = dynamic_cast<Graticule::Impl*>(&graticule);
+    const auto* built = dynamic_cast<const Graticule::Impl*>(result.get());
+    if (!edited || !built) return false;
+    *edited = *built;
+    return true;
+}
+
+bool ShellNewMapDialogs::EditLineStyles(const NewMapDialogs::LineStylesInput&, LineStyles&) { return false; }

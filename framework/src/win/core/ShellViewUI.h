@@ -1,0 +1,37 @@
+#pragma once
+// The document view's questions as the window shell answers them (views/document/ViewUI.h): the
+// map-setting dialogs whose behaviour lives in the shell's forms (Nominal Scale, Map Size and
+// Resolution, Stretch and Rotation, Undistorted Location, Graticule, Distortion Visualization,
+// Project Point, Paste Attributes with the attribute clipboard), the dialogs the view describes
+// at run time (Placed Image Resolution, Document Layout, Size Document to Content, Gores,
+// Generalization Level, Projection Parameters), and the error box. Every other question keeps the
+// interface's answer, Cancel, until its dialog exists. Core side only; UI thread only.
+
+#include "views/document/ViewUI.h"
+
+class ShellViewUI : public IViewUI {
+public:
+    void ShowError(const UTF8String& text, const UTF8String& title) override;
+
+    bool RunPlacedImageResolution(double& resolution) override;
+    bool RunDocumentLayout(Vector2& size, Vector2 pageSize) override;
+    bool RunSizeToContent(double& margin) override;
+    bool RunGores(ViewDialogs::Gores& gores) override;
+    bool RunGeneralizationLevel(UTF8String& text, const ViewDialogs::Validator& validate) override;
+
+    bool RunNominalScale(ViewDialogs::NominalScale& record) override;
+    bool RunMapSize(ViewDialogs::MapSize& record) override;
+    bool RunStretchAndRotation(MapAttribute::AffineValue& coefficients) override;
+    bool RunUndistortedLocation(MapAttribute::UndistortedLocationValue& location) override;
+    bool RunGraticule(std::shared_ptr<const Graticule::Class>& graticule) override;
+    bool HasParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters) override;
+    bool RunParameters(std::shared_ptr<const ProjectionParameterArray>& parameters) override;
+    bool RunDistortion(ViewDialogs::Distortion& record) override;
+    // Projects through the map's full projection as it was built when the command ran, each
+    // longitude taken within one turn of Greenwich.
+    void RunProjectPoint(const std::shared_ptr<ModelObject>& map) override;
+
+    void CopyAttributes(const MapAttribute::Values& values) override;
+    bool HasCopiedAttributes() override;
+    bool RunPasteAttributes(MapAttribute::Values& values) override;
+};

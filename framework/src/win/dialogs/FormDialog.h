@@ -1,0 +1,55 @@
+#pragma once
+// The one modal dialog in which every form runs (win/core/dialogs/FormDialogs.h): the form's
+// template, owned by the frame and centred over it. The form reads and writes the controls
+// through this object, whose writes raise the dialog's update counter so that the notifications
+// they cause never reach the form; WM_COMMAND goes to the form; owner-drawn picture buttons show
+// the PNG resources the form names. UI thread only.
+
+#include "win/base/WindowBase.h"
+#include "win/core/dialogs/FormDialogs.h"
+
+#include <map>
+
+class FormDialog final : public ModalDialogBase, public WinForms::IControls {
+public:
+    explicit FormDialog(WinForms::IForm& form) : fForm(form) {}
+    ~FormDialog() override;
+
+    // The form's dialog, modal over the frame window; the code it ended with (0 when its template
+    // is missing, which is reported).
+    static int Run(WinForms::IForm& form);
+    // Makes Run the runner of every form (WinForms::InstallRunner); Uninstall puts none back.
+    static void Install();
+    static void Uninstall();
+
+    INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    std::string Text(int id) const override;
+    void SetText(int id, const std::string& text) override;
+    bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
+    bool IsEnabled(int id) const override;
+    void SetEnabled(int id, bool enabled) override;
+    void AddItem(int id, const std::string& text) override;
+    int ItemCount(int id) const override;
+    int Selection(int id) const override;
+    void SetSelection(int id, int position) override;
+    std::vector<int> SelectedItems(int id) const override;
+    void SetSelectedItems(int id, const std::vector<int>& positions) override;
+    WinForms::Rect Bounds(int id) const override;
+    void SetBounds(int id, const WinForms::Rect& bounds) override;
+    void Redraw(int id) override;
+    void End(int code) override;
+
+private:
+    void DrawPictureButton(const DRAWITEMSTRUCT& item, const WinForms::PictureButton& button);
+    bool IsComboBox(HWND control) const;
+
+    WinForms::IForm& fForm;
+    // The pictures drawn so far, by resource, with their sizes.
+    struct Picture {
+        HBITMAP bitmap = nullptr;
+        int width = 0, height = 0;
+    };
+    std::map<int, Picture> fPictures;
+};

@@ -1,0 +1,338 @@
+// The document view's map commands answered by the shell: each dialog, run from its command on a
+// real map with the user's steps scripted, changes the document as one undo step, which undo
+// takes back, and Cancel changes nothing; Project Point projects the points typed into it through
+// the map's own projection, as PROJ does, and stays open until cancelled.
+
+#include "win/core/ShellViewUI.h"
+
+#include "win/core/dialogs/DistortionVisualizationDlgManager.h"
+#include "win/core/dialogs/FormDialogs.h"
+#include "win/core/dialogs/GlobalMapScaleDlgManager.h"
+#include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/MapSizeDlgManager.h"
+#include "win/core/dialogs/PasteAttributesDlgManager.h"
+#include "win/core/dialogs/ProjectPointDlgManager.h"
+#include "win/core/dialogs/StretchFactorDlgManager.h"
+#include "win/core/dialogs/UndistortedLocationDlgManager.h"
+
+#include "controller/documents/DocumentController.h"
+#include "document/file/LumDocumentUtils.h"
+#include "document/model/Model.h"
+#include "document/undo/ModelTransactionManager.h"
+#include "map/settings/MapAttributes.h"
+#include "uimodel/coreui/Headless.h"
+#include "views/document/LumDocumentView.h"
+
+#include "numerics/graticule/Graticule.h"
+#include "projection/parameters/DistortionSpec.h"
+#include "runtime/parsing/Parsing.h"
+#include "runtime/persist/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using WinForms::HeadlessControls;
+using WinForms::IForm;
+
+// One command's user: what to do in the dialog once it is open.
+using Steps = std::function<void(IForm& form, HeadlessControls& controls)>;
+
+class ShellMapCommands : public testing::Test {
+public:
+    template <class T>
+    T Attribute(int id, const std::shared_ptr<ModelObject>& map = nullptr) const {
+        return std::any_cast<T>(dynamic_cast<MapSettings::Class&>(*(map ? map : fMap)).GetAttribute(id));
+    }
+
+protected:
+    void SetUp() override {
+        PreferenceStore::Install(std::make_shared<PreferenceStore>());
+        fPreviousRunner = WinForms::InstallRunner([this](IForm& form) { return fForms.Run(form); });
+        fPreviousBoxes = CoreUI::SetMessageBoxes(fBoxes);
+        fModel = LumDocumentUtils::NewDocument(Vector2(2000, 1500));
+        fController = std::make_shared<DocumentController>(fModel);
+        fMap = AddMap("Mollweide");
+        fView = std::make_unique<LumDocumentView>(fModel, nullptr, fController, std::make_shared<ShellViewUI>());
+        fView->Select(fMap);
+    }
+    void TearDown() override {
+        fView.reset();
+        CoreUI::SetMessageBoxes(fPreviousBoxes);
+        WinForms::InstallRunner(fPreviousRunner);
+    }
+
+    std::shared_ptr<ModelObject> AddMap(const char* projection) {
+        EXPECT_TRUE(fController->AddMap(1, UTF8String(projection), 0, 2.0)) << projection;
+        return fModel->GetRoot()->GetChild(0)->GetChild(0);
+    }
+    std::size_t UndoCount() const { return fModel->GetTransactionManager().UndoCount(); }
+    void Undo() { fModel->GetTransactionManager().Undo(); }
+    // Runs the view's command with the user's steps; false when the steps were not all taken.
+    bool Command(int id, Steps steps) {
+        fForms.Queue(std::move(steps));
+        EXPECT_TRUE(fView->DoCommand(id)) << id;
+        return fForms.PendingSteps() == 0;
+    }
+
+    WinForms::ScriptedForms fForms;
+    std::shared_ptr<CoreUI::ScriptedMessageBoxes> fBoxes = std::make_shared<CoreUI::ScriptedMessageBoxes>();
+    std::shared_ptr<Model> fModel;
+    std::shared_ptr<DocumentController> fController;
+    std::shared_ptr<ModelObject> fMap;
+    std::unique_ptr<LumDocumentView> fView;
+
+private:
+    WinForms::Runner fPreviousRunner;
+    std::shared_ptr<CoreUI::IMessageBoxes> fPreviousBoxes;
+};
+
+// Each command's dialog opened from the menu, its fields typed and OK pressed: one undo step that
+// changes the map as the dialog says, and undo puts the map back.
+TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
+    struct Case {
+        const char* what;
+        int command;
+        int form;
+        Steps steps;
+        int attribute;
+        std::function<void(const ShellMapCommands&)> check;  // the map after OK
+    } cases[] = {
+        {"Nominal Scale", 40157, WinForms::GlobalMapScaleDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Type(form, WinForms::GlobalMapScaleDlgManager::kDenominator, "50000000");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kNominalScale,
+         [](const ShellMapCommands& t) { EXPECT_NEAR(t.Attribute<double>(MapAttribute::kNominalScale), 2e-8, 2e-8 * 1e-12); }},
+        {"Map Size and Resolution", 40158, WinForms::MapSizeDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Choose(form, WinForms::MapSizeDlgManager::kResolutionUnit, 3);  // pixels/point
+             c.Type(form, WinForms::MapSizeDlgManager::kResolution, "3");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kResolution,
+         [](const ShellMapCommands& t) { EXPECT_EQ(t.Attribute<double>(MapAttribute::kResolution), 3); }},
+        {"Stretch and Rotation", 40128, WinForms::StretchFactorDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Type(form, WinForms::StretchFactorDlgManager::kRotation, "90");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kAffineTransformation,
+         [](const ShellMapCommands& t) {
+             const auto [a, b, c, d] = t.Attribute<MapAttribute::AffineValue>(MapAttribute::kAffineTransformation);
+             EXPECT_NEAR(a, 0, 1e-15);
+             EXPECT_NEAR(b, 1, 1e-15);
+             EXPECT_NEAR(c, -1, 1e-15);
+             EXPECT_NEAR(d, 0, 1e-15);
+         }},
+        {"Undistorted Location", 40189, WinForms::UndistortedLocationDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Type(form, WinForms::UndistortedLocationDlgManager::kLatitude, "10N");
+             c.Type(form, WinForms::UndistortedLocationDlgManager::kLongitude, "20\xC2\xB0" "30'W");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kUndistortedLocation,
+         [](const ShellMapCommands& t) {
+             EXPECT_EQ(t.Attribute<MapAttribute::UndistortedLocationValue>(MapAttribute::kUndistortedLocation),
+                       (MapAttribute::UndistortedLocationValue{true, 10, -20.5}));
+         }},
+        {"Graticule", 40159, WinForms::GraticuleDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Type(form, WinForms::GraticuleDlgManager::kParallelSpacing, "5");
+             c.Type(form, WinForms::GraticuleDlgManager::kAdditionalMeridians, "7.5E");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kGraticule,
+         [](const ShellMapCommands& t) {
+             const auto g = t.Attribute<std::shared_ptr<const Graticule::Class>>(MapAttribute::kGraticule);
+             EXPECT_EQ(g->GetParallelSpacing(), 5);
+             EXPECT_EQ(g->AdditionalMeridians(), std::vector<double>{7.5});
+         }},
+        {"Distortion Visualization", 40186, WinForms::DistortionVisualizationDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.Click(form, WinForms::DistortionVisualizationDlgManager::kAngular);
+             c.Type(form, WinForms::DistortionVisualizationDlgManager::kAngularMax, "60");
+             c.Type(form, WinForms::DistortionVisualizationDlgManager::kGradations, "12");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kDistortionSpec,
+         [](const ShellMapCommands& t) {
+             EXPECT_EQ(t.Attribute<MapPageItemChurnDescriptor::DescriptorKind>(MapAttribute::kKind),
+                       MapPageItemChurnDescriptor::kDistortionMap);
+             const auto spec = t.Attribute<std::shared_ptr<const DistortionSpec>>(MapAttribute::kDistortionSpec);
+             EXPECT_EQ(spec->GetMeasure(), DistortionSpec::kAngular);
+             EXPECT_EQ(spec->GetGradations(), 12);
+             EXPECT_NEAR(spec->GetMaximumAngular(), 60 * 0.017453292519943295, 1e-15);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::any before = dynamic_cast<MapSettings::Class&>(*fMap).GetAttribute(c.attribute);
+        const std::size_t undoBefore = UndoCount();
+        const std::size_t shownBefore = fForms.Shown().size();
+        ASSERT_TRUE(Command(c.command, c.steps));
+        ASSERT_EQ(fForms.Shown().size(), shownBefore + 1);
+        EXPECT_EQ(fForms.Shown().back(), c.form);
+        EXPECT_TRUE(fBoxes->Shown().empty());
+        EXPECT_EQ(UndoCount(), undoBefore + 1);
+        c.check(*this);
+        Undo();
+        EXPECT_EQ(UndoCount(), undoBefore);
+        const std::any after = dynamic_cast<MapSettings::Class&>(*fMap).GetAttribute(c.attribute);
+        // Undo restores the very value the map held.
+        if (before.type() == typeid(double)) EXPECT_EQ(std::any_cast<double>(after), std::any_cast<double>(before));
+        if (before.type() == typeid(std::shared_ptr<const Graticule::Class>))
+            EXPECT_TRUE(std::any_cast<std::shared_ptr<const Graticule::Class>>(after)->Equals(
+                *std::any_cast<std::shared_ptr<const Graticule::Class>>(before)));
+        if (before.type() == typeid(std::shared_ptr<const DistortionSpec>))
+            EXPECT_TRUE(std::any_cast<std::shared_ptr<const DistortionSpec>>(after)->Equals(
+                *std::any_cast<std::shared_ptr<const DistortionSpec>>(before)));
+        if (before.type() == typeid(MapAttribute::UndistortedLocationValue))
+            EXPECT_FALSE(std::get<0>(std::any_cast<MapAttribute::UndistortedLocationValue>(after)));
+    }
+}
+
+TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
+    for (const int command : {40157, 40158, 40128, 40189, 40159, 40186}) {
+        const std::size_t undoBefore = UndoCount();
+        ASSERT_TRUE(Command(command, [](IForm& form, HeadlessControls& c) {
+            c.Type(form, 1009, "123");
+            c.Click(form, WinForms::kCancel);
+        }));
+        EXPECT_EQ(UndoCount(), undoBefore) << command;
+    }
+    EXPECT_EQ(fForms.Shown().size(), 6u);
+}
+
+TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMapsAsOneStep) {
+    const auto second = AddMap("sinusoidal");
+    const auto third = AddMap("Eckert IV");
+    EXPECT_FALSE(fView->IsCommandEnabled(40172)) << "nothing copied yet";
+    fView->DeselectAll();
+    fView->Select(fMap);
+    ASSERT_TRUE(fView->DoCommand(40170));  // Copy Attributes from the Mollweide map
+    fView->DeselectAll();
+    fView->SelectList({second, third});
+    ASSERT_TRUE(fView->IsCommandEnabled(40172));
+    const std::size_t undoBefore = UndoCount();
+    ASSERT_TRUE(Command(40172, [](IForm& form, HeadlessControls& c) {
+        const auto& names = c.At(WinForms::PasteAttributesDlgManager::kGroups).items;
+        const auto projection = std::find(names.begin(), names.end(), "Projection") - names.begin();
+        c.SelectItems(form, WinForms::PasteAttributesDlgManager::kGroups, {int(projection)});
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    EXPECT_EQ(Attribute<UTF8String>(MapAttribute::kProjectionName, second).s, "Mollweide");
+    EXPECT_EQ(Attribute<UTF8String>(MapAttribute::kProjectionName, third).s, "Mollweide");
+    Undo();
+    EXPECT_EQ(Attribute<UTF8String>(MapAttribute::kProjectionName, second).s, "sinusoidal");
+    EXPECT_EQ(Attribute<UTF8String>(MapAttribute::kProjectionName, third).s, "Eckert IV");
+    // The choice is remembered for the next paste; nothing chosen pastes nothing.
+    EXPECT_EQ(PreferenceStore::GetUInt32List(WinForms::PasteAttributesDlgManager::kPreference, {}).size(), 1u);
+    ASSERT_TRUE(Command(40172, [](IForm& form, HeadlessControls& c) {
+        c.Click(form, WinForms::PasteAttributesDlgManager::kNone);
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(UndoCount(), undoBefore);
+}
+
+// The reference table (data/make_project_point_reference.py): a projection, a point as typed,
+// and where PROJ puts it on the unit sphere.
+struct ProjectedPoint {
+    std::string projection, latitude, longitude;
+    double x, y;
+};
+
+std::vector<ProjectedPoint> ReadProjectedPoints() {
+    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/project-point-reference.csv");
+    std::vector<ProjectedPoint> points;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, '|');) fields.push_back(field);
+        if (fields.size() != 5) continue;
+        points.push_back({fields[0], fields[1], fields[2], std::strtod(fields[3].c_str(), nullptr),
+                          std::strtod(fields[4].c_str(), nullptr)});
+    }
+    return points;
+}
+
+TEST_F(ShellMapCommands, ProjectPointShowsWherePROJPutsEachTypedPointAndStaysOpen) {
+    const std::vector<ProjectedPoint> reference = ReadProjectedPoints();
+    ASSERT_EQ(reference.size(), 55u) << LUM_TEST_DATA_DIR;
+    std::size_t compared = 0;
+    double worst = 0;
+    for (std::size_t first = 0; first < reference.size();) {
+        std::size_t last = first;
+        while (last < reference.size() && reference[last].projection == reference[first].projection) ++last;
+        SCOPED_TRACE(reference[first].projection);
+        const auto map = AddMap(reference[first].projection.c_str());
+        fView->DeselectAll();
+        fView->Select(map);
+        const std::size_t undoBefore = UndoCount();
+        std::vector<std::pair<std::string, std::string>> shown;
+        fForms.Queue([&](IForm& form, HeadlessControls& c) {
+            // Opened on 0N, 0E: Project needs no typing first.
+            c.Click(form, WinForms::kOK);
+            shown.emplace_back(c.Text(WinForms::ProjectPointDlgManager::kX), c.Text(WinForms::ProjectPointDlgManager::kY));
+            for (std::size_t i = first; i < last; ++i) {
+                c.Type(form, WinForms::ProjectPointDlgManager::kLatitude, reference[i].latitude);
+                c.Type(form, WinForms::ProjectPointDlgManager::kLongitude, reference[i].longitude);
+                c.Click(form, WinForms::ProjectPointDlgManager::kProject);
+                EXPECT_FALSE(c.Ended()) << "Project keeps the dialog open";
+                shown.emplace_back(c.Text(WinForms::ProjectPointDlgManager::kX), c.Text(WinForms::ProjectPointDlgManager::kY));
+            }
+            c.Click(form, WinForms::kCancel);
+        });
+        ASSERT_TRUE(fView->DoCommand(40102));
+        EXPECT_EQ(UndoCount(), undoBefore);
+        ASSERT_EQ(shown.size(), last - first + 1);
+        if (reference[first].latitude == "0\xC2\xB0N" && reference[first].longitude == "0\xC2\xB0E")
+            EXPECT_EQ(shown[0], shown[1]) << "the dialog opens on 0N, 0E";
+        for (std::size_t i = first; i < last; ++i) {
+            const auto& [xText, yText] = shown[i - first + 1];
+            const ProjectedPoint& p = reference[i];
+            if (std::isnan(p.x)) {
+                EXPECT_EQ(xText, "Nan") << p.latitude << " " << p.longitude;
+                EXPECT_EQ(yText, "Nan") << p.latitude << " " << p.longitude;
+                continue;
+            }
+            double x = 0, y = 0;
+            ASSERT_TRUE(Parsing::Double(UTF8String(xText), x)) << xText << " at " << p.latitude << " " << p.longitude;
+            ASSERT_TRUE(Parsing::Double(UTF8String(yText), y)) << yText << " at " << p.latitude << " " << p.longitude;
+            EXPECT_NEAR(x, p.x, 1e-11) << p.latitude << " " << p.longitude;
+            EXPECT_NEAR(y, p.y, 1e-11) << p.latitude << " " << p.longitude;
+            worst = std::max({worst, std::fabs(x - p.x), std::fabs(y - p.y)});
+            ++compared;
+        }
+        first = last;
+    }
+    EXPECT_EQ(compared, 52u);
+    std::ostringstream worstText;
+    worstText << worst;
+    RecordProperty("worst", worstText.str());
+}
+
+TEST_F(ShellMapCommands, ProjectPointRefusesAnInvalidLatitudeUntilItIsCorrected) {
+    fForms.Queue([](IForm& form, HeadlessControls& c) {
+        c.Type(form, WinForms::ProjectPointDlgManager::kLatitude, "95N");
+        c.Click(form, WinForms::ProjectPointDlgManager::kProject);
+        EXPECT_EQ(c.Text(WinForms::ProjectPointDlgManager::kX), "");
+        c.Type(form, WinForms::ProjectPointDlgManager::kLatitude, "45N");
+        c.Click(form, WinForms::ProjectPointDlgManager::kProject);
+        EXPECT_NE(c.Text(WinForms::ProjectPointDlgManager::kX), "");
+        c.Click(form, WinForms::kCancel);
+    });
+    ASSERT_TRUE(fView->DoCommand(40102));
+    ASSERT_EQ(fBoxes->Shown().size(), 1u);
+    EXPECT_EQ(fBoxes->Shown()[0].text.s, "Please provide a valid latitude and longitude or clear the settings.");
+}
+
+}  // namespace

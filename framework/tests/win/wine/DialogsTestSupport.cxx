@@ -1,0 +1,200 @@
+// The dialog tests' window into the core, built by g++ into the tests' copy of the core
+// (lum_shell_core_testing): a document with maps, a document view answered by the shell's
+// dialogs, and the maps' attributes as plain values.
+
+#include "DialogsTestSupport.h"
+
+#include "../support/EditableParameters.h"
+
+#include "win/core/ShellViewUI.h"
+
+#include "controller/documents/DocumentController.h"
+#include "controller/newmap/NewMapPreferences.h"
+#include "document/file/LumDocumentUtils.h"
+#include "document/model/Model.h"
+#include "document/undo/ModelTransactionManager.h"
+#include "map/settings/MapAttributes.h"
+#include "uimodel/projectionparametersui/ParametersDialog.h"
+#include "views/document/LumDocumentView.h"
+
+#include "numerics/graticule/Graticule.h"
+#include "projection/parameters/DistortionSpec.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace DialogsTestSupport {
+namespace {
+
+struct MapDocument {
+    std::shared_ptr<Model> model;
+    std::shared_ptr<DocumentController> controller;
+    std::vector<std::shared_ptr<ModelObject>> maps;
+    std::unique_ptr<LumDocumentView> view;
+};
+
+MapDocument& Document() {
+    static MapDocument document;
+    return document;
+}
+
+// The map's attribute, or nothing when there is no such map or attribute.
+template <class T>
+bool MapValue(int map, int id, T& value) {
+    try {
+        const auto& maps = Document().maps;
+        if (map < 0 || std::size_t(map) >= maps.size()) return false;
+        value = std::any_cast<T>(dynamic_cast<MapSettings::Class&>(*maps[std::size_t(map)]).GetAttribute(id));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool OpenMapDocument() noexcept {
+    try {
+        MapDocument& d = Document();
+        d.model = LumDocumentUtils::NewDocument(Vector2(2000, 1500));
+        d.controller = std::make_shared<DocumentController>(d.model);
+        for (const char* projection : {"sinusoidal", "Mollweide"}) {
+            if (!d.controller->AddMap(1, UTF8String(projection), 0, 2.0)) return false;
+            d.maps.insert(d.maps.begin(), d.model->GetRoot()->GetChild(0)->GetChild(0));
+        }
+        d.view = std::make_unique<LumDocumentView>(d.model, nullptr, d.controller, std::make_shared<ShellViewUI>());
+        d.view->Select(d.maps[0]);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CloseMapDocument() noexcept {
+    // The view leaves the model first: it unregisters from a model that must still exist.
+    MapDocument& d = Document();
+    d.view.reset();
+    d = MapDocument();
+}
+
+void SelectMap(int map) noexcept {
+    MapDocument& d = Document();
+    if (!d.view || map < 0 || std::size_t(map) >= d.maps.size()) return;
+    d.view->DeselectAll();
+    d.view->Select(d.maps[std::size_t(map)]);
+}
+
+bool Command(int id) noexcept {
+    try {
+        return Document().view && Document().view->DoCommand(id);
+    } catch (...) {
+        return false;
+    }
+}
+
+int UndoCount() noexcept { return Document().model ? int(Document().model->GetTransactionManager().UndoCount()) : -1; }
+
+void Undo() noexcept {
+    if (Document().model && Document().model->GetTransactionManager().CanUndo())
+        Document().model->GetTransactionManager().Undo();
+}
+
+double NominalScale(int map) noexcept {
+    double value = std::nan("");
+    MapValue(map, MapAttribute::kNominalScale, value);
+    return value;
+}
+
+double Resolution(int map) noexcept {
+    double value = std::nan("");
+    MapValue(map, MapAttribute::kResolution, value);
+    return value;
+}
+
+std::string ProjectionName(int map) noexcept {
+    UTF8String name;
+    MapValue(map, MapAttribute::kProjectionName, name);
+    return name.s;
+}
+
+double ParallelSpacing(int map) noexcept {
+    std::shared_ptr<const Graticule::Class> graticule;
+    return MapValue(map, MapAttribute::kGraticule, graticule) && graticule ? graticule->GetParallelSpacing() : std::nan("");
+}
+
+bool DrawsMeridians(int map) noexcept {
+    std::shared_ptr<const Graticule::Class> graticule;
+    return MapValue(map, MapAttribute::kGraticule, graticule) && graticule && graticule->GetDrawMeridians();
+}
+
+std::vector<double> Affine(int map) noexcept {
+    MapAttribute::AffineValue affine;
+    if (!MapValue(map, MapAttribute::kAffineTransformation, affine)) return {};
+    const auto& [a, b, c, d] = affine;
+    return {a, b, c, d};
+}
+
+std::vector<double> UndistortedLocation(int map) noexcept {
+    MapAttribute::UndistortedLocationValue location;
+    if (!MapValue(map, MapAttribute::kUndistortedLocation, location)) return {};
+    const auto& [set, latitude, longitude] = location;
+    return {set ? 1.0 : 0.0, latitude, longitude};
+}
+
+int DistortionMeasure(int map) noexcept {
+    MapPageItemChurnDescriptor::DescriptorKind kind{};
+    std::shared_ptr<const DistortionSpec> spec;
+    if (!MapValue(map, MapAttribute::kKind, kind) || kind != MapPageItemChurnDescriptor::kDistortionMap) return -1;
+    return MapValue(map, MapAttribute::kDistortionSpec, spec) && spec ? spec->GetMeasure() : -1;
+}
+
+double NewMapParallelSpacing() noexcept {
+    try {
+        return NewMapPreferences::Get().GetGraticule()->GetParallelSpacing();
+    } catch (...) {
+        return std::nan("");
+    }
+}
+
+bool DocumentLayout(double& width, double& height, double pageWidth, double pageHeight) noexcept {
+    try {
+        ShellViewUI ui;
+        Vector2 size(width, height);
+        if (!ui.RunDocumentLayout(size, Vector2(pageWidth, pageHeight))) return false;
+        width = size.x;
+        height = size.y;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept {
+    int dialogs = 0;
+    aspects = 0;
+    try {
+        std::set<std::string> layouts;
+        for (const auto& [name, defaults] : EditableParameters::OfTheCatalogue()) {
+            ++aspects;
+            // The rows' kinds in order: "t" a text field, "p" a list.
+            std::string layout;
+            for (std::uint64_t k = 0; k < defaults->Count() && k < 65536; ++k) {
+                if (!defaults->IsVisible(std::uint16_t(k))) continue;
+                const auto bridge = ProjectionParametersUI::MakeBridge(defaults->Value(k)->Clone());
+                if (bridge) layout += dynamic_cast<DynamicUI::PopUpControl*>(bridge.get()) ? "p" : "t";
+            }
+            if (!layouts.insert(layout).second) continue;
+            ++dialogs;
+            const auto before = defaults->Clone();
+            const auto edited = std::make_shared<ProjectionParameterArray>(*defaults);
+            if (!ProjectionParametersUI::EditParameters(UTF8String(name), edited)) failures += name + ": not confirmed\n";
+            else if (!edited->Equals(*before)) failures += name + ": a value changed\n";
+        }
+    } catch (const std::exception& error) {
+        failures += std::string("error: ") + error.what() + "\n";
+    }
+    return dialogs;
+}
+
+}  // namespace DialogsTestSupport

@@ -1,0 +1,42 @@
+#pragma once
+// The dialog tests' window into the core (plain types: the Wine side includes it too): a document
+// with maps shown through a document view whose dialogs the shell answers, the view's commands,
+// and what they changed.
+
+#include <string>
+#include <vector>
+
+namespace DialogsTestSupport {
+// A new document with two maps, a Mollweide map (0, selected) and a sinusoidal one (1), viewed
+// through a document view answered by the shell's dialogs; false when it could not be made.
+bool OpenMapDocument() noexcept;
+void CloseMapDocument() noexcept;
+// Selects exactly that map.
+void SelectMap(int map) noexcept;
+// Runs the view's command (it shows its dialog modally); false when the view does not run it.
+bool Command(int id) noexcept;
+int UndoCount() noexcept;
+void Undo() noexcept;
+
+// What the maps hold (NaN, empty or -1 when the map or attribute is missing).
+double NominalScale(int map) noexcept;
+double Resolution(int map) noexcept;
+std::string ProjectionName(int map) noexcept;
+double ParallelSpacing(int map) noexcept;
+bool DrawsMeridians(int map) noexcept;
+std::vector<double> Affine(int map) noexcept;                // a, b, c, d
+std::vector<double> UndistortedLocation(int map) noexcept;   // set (1 or 0), latitude, longitude
+int DistortionMeasure(int map) noexcept;                     // -1 while the map draws its databases
+
+// The parallel spacing of the graticule new maps get.
+double NewMapParallelSpacing() noexcept;
+
+// The shell's Document Layout dialog on a page of `width` x `height` points with a printer page
+// of `pageWidth` x `pageHeight`: true on OK, the size then changed.
+bool DocumentLayout(double& width, double& height, double pageWidth, double pageHeight) noexcept;
+// The projection parameters dialogs of the catalogue's aspects whose parameters a user may edit,
+// one for each distinct sequence of rows (text fields and lists), each run through the installed
+// presenter: the number run, the number of aspects whose dialog is laid out as one of them, and
+// in `failures` a line for each that did not end confirmed with its values unchanged.
+int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
+}  // namespace DialogsTestSupport

@@ -1,0 +1,468 @@
+// The form dialogs and the run-time dialogs under Wine. Each dialog is opened once from its
+// command of a document view on a real map, its controls filled as a user types, and closed with
+// OK, then opened again and closed with Cancel: OK changes the map as one undo step, Cancel
+// nothing. A thread timer steers each dialog from inside its modal loop (the recipe of the shell's
+// prompt tests). The colour-scheme buttons are checked pixel by pixel, the run-time dialog's rows
+// against the layout's arithmetic, and every projection's parameters dialog is opened once. A few
+// dialogs are captured while they stand.
+
+#include "DialogsWineTest.h"
+
+#include "DialogsTestSupport.h"
+#include "WineChecks.h"
+#include "win/base/ShellResources.h"
+#include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
+#include "win/core/ShellFacade.h"
+#include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/DynamicDialogs.h"
+#include "win/dialogs/DynamicDlgManager.h"
+#include "win/dialogs/FormDialog.h"
+#include "win/shell/DocumentWindows.h"
+#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/ShellStartup.h"
+#include "win/windows/SplashWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DialogsWineTest {
+
+using WineChecks::Check;
+
+namespace {
+
+// ---- steering a modal dialog --------------------------------------------------------------------
+
+// Runs `open` (which shows a dialog modally) with `act` steering the dialog once it stands and
+// is painted, as the user sees it.
+template <class Open>
+auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open open) {
+    decltype(open()) result{};
+    const bool steered = WineChecks::SteerDialog(
+        [&](HWND dialog) {
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            act(dialog);
+        },
+        [&] { result = open(); });
+    Check(steered, what + ": the dialog stood and was closed as the test asked");
+    return result;
+}
+
+std::string Text(HWND dialog, int id) {
+    const HWND control = GetDlgItem(dialog, id);
+    return control ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(control)) : std::string("<no control>");
+}
+
+// What a user does: typing replaces the field's text (the edit control tells the dialog), a
+// click goes through the button, a list choice tells the dialog as the list would.
+void Type(HWND dialog, int id, const std::string& text) {
+    SetDlgItemTextW(dialog, id, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
+}
+void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void Choose(HWND dialog, int id, int position) {
+    const HWND list = GetDlgItem(dialog, id);
+    SendMessageW(list, CB_SETCURSEL, WPARAM(position), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
+}
+void Press(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
+
+std::string gScreenshots;
+// The screen with the dialog as it stands now, every change painted.
+void Capture(HWND dialog, const std::string& name) {
+    if (gScreenshots.empty()) return;
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WineChecks::SaveBMP(WineChecks::CaptureScreen(), gScreenshots + "-" + name + ".bmp");
+}
+
+bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// Runs a map command twice: with `fill` then OK (one undo step, checked by `changed`), and with
+// `fill` then Cancel (nothing).
+void OkAndCancel(const std::string& what, int command, const std::function<void(HWND)>& fill,
+                 const std::function<bool()>& changed) {
+    const int undoBefore = DialogsTestSupport::UndoCount();
+    Steered(what + " (OK)", [&](HWND dialog) {
+        fill(dialog);
+        Press(dialog, IDOK);
+    }, [&] { return DialogsTestSupport::Command(command); });
+    Check(DialogsTestSupport::UndoCount() == undoBefore + 1 && changed(), what + ": OK changes the map as one undo step");
+    DialogsTestSupport::Undo();
+    Steered(what + " (Cancel)", [&](HWND dialog) {
+        fill(dialog);
+        Press(dialog, IDCANCEL);
+    }, [&] { return DialogsTestSupport::Command(command); });
+    Check(DialogsTestSupport::UndoCount() == undoBefore && !changed(), what + ": Cancel changes nothing");
+}
+
+// ---- the form dialogs ------------------------------------------------------------------------------
+
+void NominalScale() {
+    OkAndCancel("Nominal Scale", 40157, [](HWND d) {
+        Check(Text(d, 1009).find_first_not_of("0123456789.") == std::string::npos && !Text(d, 1009).empty(),
+              "Nominal Scale opens with the map's scale as 1:N (" + Text(d, 1009) + ")");
+        Type(d, 1009, "50000000");
+        Check(Text(d, 1010) == "500" && Text(d, 1011) == "50000" && Text(d, 1012) == "789.141414",
+              "typing 1:50,000,000 rewrites km/cm, m/mm and mi/in: " + Text(d, 1010) + ", " + Text(d, 1011) + ", " + Text(d, 1012));
+        Check(Text(d, 1016).find("The current map resolution is ") == 0 && Text(d, 1016).find("^1") == std::string::npos,
+              "the current resolution is stated: " + Text(d, 1016));
+        Capture(d, "nominal-scale");
+    }, [] { return Near(DialogsTestSupport::NominalScale(0), 2e-8, 1e-20); });
+}
+
+void Graticule() {
+    OkAndCancel("Graticule", 40159, [](HWND d) {
+        Click(d, 1061);
+        Check(IsDlgButtonChecked(d, 1061) == BST_UNCHECKED && !IsWindowEnabled(GetDlgItem(d, 1063)) &&
+                  !IsWindowEnabled(GetDlgItem(d, 1068)) && IsWindowEnabled(GetDlgItem(d, 1062)),
+              "unchecking Draw meridians disables their group and the pruning, not the parallels");
+        Type(d, 1062, "5");
+        Capture(d, "graticule");
+    }, [] { return DialogsTestSupport::ParallelSpacing(0) == 5 && !DialogsTestSupport::DrawsMeridians(0); });
+}
+
+// File > Preferences > New Map Graticule... on the frame: the same dialog edits the graticule of
+// new maps.
+void NewMapGraticule(HWND frame) {
+    Steered("New Map Graticule", [](HWND d) {
+        Type(d, 1062, "7.5");
+        Press(d, IDOK);
+    }, [&] { return SendMessageW(frame, WM_COMMAND, 40198, 0); });
+    Check(ShellFacade::NewMapHasChoice(ShellFacade::kNewMapGraticule) && DialogsTestSupport::NewMapParallelSpacing() == 7.5,
+          "New Map Graticule stores the graticule typed into the Graticule dialog");
+    ShellFacade::ResetNewMapChoice(ShellFacade::kNewMapGraticule);
+}
+
+// The colour of a pixel against an expected one, each channel within `tolerance`.
+bool Looks(DWORD pixel, int r, int g, int b, int tolerance) {
+    const int pr = int((pixel >> 16) & 0xFF), pg = int((pixel >> 8) & 0xFF), pb = int(pixel & 0xFF);
+    return std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance;
+}
+
+// One scheme button as drawn: its frames, and its ramps stretched into the rest (angular above,
+// areal below, from white or near white on the left to the darkest colour on the right).
+void CheckSchemeButton(HWND button, bool current, const int angular[3], const int light[3], const int areal[3],
+                       const std::string& what) {
+    RECT client;
+    GetClientRect(button, &client);
+    const int w = int(client.right), h = int(client.bottom);
+    const HDC dc = GetDC(button);
+    const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, w, h);
+    ReleaseDC(button, dc);
+    const auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] & 0xFFFFFF; };
+    const WinForms::PictureButtonParts parts = WinForms::LayOutPictureButton({0, 0, w, h});
+    const DWORD markColour = current ? 0x000000 : 0xFFFFFF;
+    const WinForms::Rect& p = parts.picture;
+    const int midY = (p.top + p.bottom) / 2;
+    Check(at(parts.frame.left, parts.frame.top) == 0 && at(parts.frame.right - 1, parts.frame.bottom - 1) == 0 &&
+              at(w / 2, parts.frame.top) == 0,
+          what + ": a one-pixel black frame");
+    Check(at(parts.inner.left, parts.inner.top) == markColour && at(parts.inner.left + 1, parts.inner.top + 1) == markColour &&
+              at(parts.inner.right - 2, parts.inner.bottom - 2) == markColour,
+          what + (current ? ": the current scheme's inner frame is black" : ": the other scheme's inner frame is white"));
+    Check(Looks(at(p.left, p.top), 255, 255, 255, 6) && Looks(at(p.right - 1, p.top), angular[0], angular[1], angular[2], 8),
+          what + ": the angular ramp runs from white to its darkest colour");
+    Check(Looks(at(p.left, p.bottom - 1), light[0], light[1], light[2], 6) &&
+              Looks(at(p.right - 1, p.bottom - 1), areal[0], areal[1], areal[2], 8) &&
+              Looks(at(p.right - 1, midY + 1), areal[0], areal[1], areal[2], 8),
+          what + ": the areal ramp runs below it");
+}
+
+void DistortionVisualization() {
+    const int magenta[3] = {94, 15, 29}, greenLight[3] = {240, 248, 245}, green[3] = {0, 28, 21};
+    const int ochre[3] = {42, 27, 1}, blueLight[3] = {240, 244, 252}, blue[3] = {0, 29, 114};
+    OkAndCancel("Distortion Visualization", 40186, [&](HWND d) {
+        const HWND a = GetDlgItem(d, 1035), b = GetDlgItem(d, 1039);
+        const RECT ra = WinUIGlobals::GetWindowRectInParent(a), rb = WinUIGlobals::GetWindowRectInParent(b);
+        Check(rb.left == ra.right - 1, "scheme B overlaps scheme A by one pixel");
+        Check(Text(d, 1149) == "\xE2\x88\x9E" && Text(d, 1150) == "\xE2\x88\x9E", "the finitized limits show as infinity");
+        Check(IsDlgButtonChecked(d, 1141) == BST_CHECKED && !IsWindowEnabled(GetDlgItem(d, 1026)),
+              "a map drawing its databases opens on the databases with the gradations disabled");
+        CheckSchemeButton(a, true, magenta, greenLight, green, "scheme A");
+        CheckSchemeButton(b, false, ochre, blueLight, blue, "scheme B");
+        Click(d, 1039);
+        UpdateWindow(a);
+        UpdateWindow(b);
+        CheckSchemeButton(a, false, magenta, greenLight, green, "scheme A after B is chosen");
+        CheckSchemeButton(b, true, ochre, blueLight, blue, "scheme B chosen");
+        Check(Text(d, 1151).find("ochre") != std::string::npos && Text(d, 1151).find("blue") != std::string::npos,
+              "the explanation names scheme B's colours");
+        Click(d, 1104);
+        Check(IsDlgButtonChecked(d, 1104) == BST_CHECKED && IsDlgButtonChecked(d, 1141) == BST_UNCHECKED &&
+                  IsWindowEnabled(GetDlgItem(d, 1144)) && !IsWindowEnabled(GetDlgItem(d, 1023)) &&
+                  IsWindowEnabled(GetDlgItem(d, 1026)),
+              "choosing Angular checks it alone and enables its limits and the gradations");
+        Type(d, 1144, "60");
+        Capture(d, "distortion");
+    }, [] { return DialogsTestSupport::DistortionMeasure(0) == 0; });
+}
+
+void PasteAttributes(ShellPrompts::ScriptedPrompts& prompts) {
+    DialogsTestSupport::SelectMap(0);
+    DialogsTestSupport::Command(40170);  // Copy Attributes of the Mollweide map
+    DialogsTestSupport::SelectMap(1);
+    prompts.messages.clear();
+    OkAndCancel("Paste Attributes", 40172, [](HWND d) {
+        const HWND list = GetDlgItem(d, 1140);
+        Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 17, "Paste Attributes lists the seventeen groups");
+        Click(d, 1035);
+        Check(SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 17, "All selects every group");
+        Click(d, 1036);
+        Check(SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 0, "None selects none");
+        const LRESULT projection = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Projection"));
+        SendMessageW(list, LB_SETSEL, TRUE, projection);
+    }, [] { return DialogsTestSupport::ProjectionName(1) == "Mollweide"; });
+    DialogsTestSupport::SelectMap(0);
+}
+
+void MapSize() {
+    const double resolution = DialogsTestSupport::Resolution(0);
+    OkAndCancel("Map Size and Resolution", 40158, [](HWND d) {
+        Check(SendMessageW(GetDlgItem(d, 1020), CB_GETCOUNT, 0, 0) == 4 && SendMessageW(GetDlgItem(d, 1023), CB_GETCURSEL, 0, 0) == 0,
+              "the unit lists hold the four units, the user's unit chosen");
+        Choose(d, 1023, 3);  // pixels/point
+        const std::string width = Text(d, 1022);
+        Type(d, 1025, "3");
+        Check(Text(d, 1022) == width, "with the value I don't change preserved, a resolution keeps the size");
+        Capture(d, "map-size");
+    }, [] { return DialogsTestSupport::Resolution(0) == 3; });
+    Check(DialogsTestSupport::Resolution(0) == resolution, "undo gives the map its resolution back");
+}
+
+void StretchAndRotation() {
+    OkAndCancel("Stretch and Rotation", 40128, [](HWND d) {
+        Type(d, 1062, "90");
+        Check(Text(d, 1063) == "0" && Text(d, 1064) == "1" && Text(d, 1065) == "-1" && Text(d, 1066) == "0",
+              "a rotation of 90 degrees rewrites the four elements: " + Text(d, 1063) + " " + Text(d, 1064) + " " +
+                  Text(d, 1065) + " " + Text(d, 1066));
+        Click(d, 1060);
+        Check(IsDlgButtonChecked(d, 1060) == BST_CHECKED && IsDlgButtonChecked(d, 1059) == BST_UNCHECKED,
+              "Equal Area is the one constraint checked");
+    }, [] {
+        const auto m = DialogsTestSupport::Affine(0);
+        return m.size() == 4 && Near(m[0], 0, 1e-12) && Near(m[1], 1, 1e-12) && Near(m[2], -1, 1e-12) && Near(m[3], 0, 1e-12);
+    });
+}
+
+void UndistortedLocation() {
+    OkAndCancel("Undistorted Location", 40189, [](HWND d) {
+        Check(Text(d, 1186).empty() && Text(d, 1187).empty(), "a map without a location opens with empty fields");
+        Type(d, 1186, "10N");
+        Type(d, 1187, "20\xC2\xB0" "30'W");
+    }, [] { return DialogsTestSupport::UndistortedLocation(0) == std::vector<double>{1, 10, -20.5}; });
+}
+
+void ProjectPoint() {
+    bool stayedOpen = false;
+    std::string x, y;
+    const int undoBefore = DialogsTestSupport::UndoCount();
+    Steered("Project Point", [&](HWND d) {
+        Type(d, 1189, "45N");
+        Type(d, 1190, "100W");
+        Click(d, IDOK);  // "Project"
+        stayedOpen = IsWindow(d) && IsWindowVisible(d);
+        x = Text(d, 1191);
+        y = Text(d, 1192);
+        // Enter presses the default button, Cancel.
+        PostMessageW(GetDlgItem(d, 1190), WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageW(GetDlgItem(d, 1190), WM_KEYUP, VK_RETURN, 0);
+    }, [] { return DialogsTestSupport::Command(40102); });
+    // Where PROJ puts 45N, 100W on the unit sphere's Mollweide map (data/project-point-reference.csv).
+    Check(stayedOpen && Near(std::atof(x.c_str()), -1.2663611390350549, 1e-12) && Near(std::atof(y.c_str()), 0.8372734721038817, 1e-12),
+          "Project writes the projected point and keeps the dialog open: " + x + ", " + y);
+    Check(DialogsTestSupport::UndoCount() == undoBefore, "projecting a point changes nothing");
+}
+
+// ---- the run-time dialogs --------------------------------------------------------------------------
+
+struct Child {
+    HWND window;
+    std::string className;
+    std::string text;
+    RECT rect;
+};
+
+// The dialog's own children, in their order.
+std::vector<Child> Children(HWND dialog) {
+    std::vector<Child> children;
+    for (HWND window = GetWindow(dialog, GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        children.push_back({window, WinUIGlobals::ToUTF8(name), WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(window)),
+                            WinUIGlobals::GetWindowRectInParent(window)});
+    }
+    return children;
+}
+
+bool SameBox(const RECT& r, const DynamicUI::LayoutBox& box, bool heightToo = true) {
+    return r.left == box.x && r.top == box.y && r.right - r.left == box.width && (!heightToo || r.bottom - r.top == box.height);
+}
+
+void DocumentLayout(ShellPrompts::ScriptedPrompts& prompts) {
+    double width = 612, height = 792;
+    prompts.messages.clear();
+    const bool confirmed = Steered("Document Layout", [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 8 && c[0].className == "Static" && c[1].className == "Edit" && c[2].className == "ComboBox" &&
+                  c[6].text == "OK" && c[7].text == "Cancel",
+              "two unit rows, label, field and units each, come before OK and Cancel");
+        Check(!GetDlgItem(d, IDC_DYNAMIC_LABEL) && !GetDlgItem(d, IDC_DYNAMIC_POPUP) && !GetDlgItem(d, IDC_DYNAMIC_EDIT),
+              "the template's three controls are gone");
+        if (c.size() != 8) return;
+        Check(WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(d)) == "Document Layout" &&
+                  c[0].text == "Document Width:" && c[3].text == "Document Height:" && c[1].text == "215.9",
+              "the title, the labels and the width in the user's unit (" + c[1].text + " mm)");
+        Check(SendMessageW(c[2].window, CB_GETCOUNT, 0, 0) == 5 && SendMessageW(c[2].window, CB_GETCURSEL, 0, 0) == 0,
+              "the units: mm, cm, inches, points and pages, mm chosen");
+        DWORD start = 1, end = 0;
+        SendMessageW(c[1].window, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        Check(GetFocus() == c[1].window && start == 0 && end == 5, "the first field has the focus with its text selected");
+        // Every row where the layout puts it, from the heights of the windows made.
+        RECT client;
+        GetClientRect(d, &client);
+        DynamicUI::LayoutCursor cursor = DynamicUI::StartLayout(
+            int(client.right), int(c[0].rect.bottom - c[0].rect.top), int(c[1].rect.bottom - c[1].rect.top),
+            int(c[2].rect.bottom - c[2].rect.top));
+        const DynamicUI::RowBoxes first = DynamicUI::LayOutUnitizedRow(cursor);
+        const DynamicUI::RowBoxes second = DynamicUI::LayOutUnitizedRow(cursor);
+        Check(SameBox(c[0].rect, first.label) && SameBox(c[1].rect, first.field) && SameBox(c[2].rect, first.popUp, false) &&
+                  SameBox(c[3].rect, second.label) && SameBox(c[4].rect, second.field) && SameBox(c[5].rect, second.popUp, false),
+              "the rows lie where the layout cursor puts them");
+        const int buttonsTop = DynamicUI::ButtonsTop(cursor);
+        Check(c[6].rect.top == buttonsTop && c[7].rect.top == buttonsTop &&
+                  client.bottom == DynamicUI::FittedClientHeight(buttonsTop, int(c[6].rect.bottom - c[6].rect.top)),
+              "OK and Cancel lie under the rows and the dialog ends 8 pixels below them");
+        Choose(d, GetDlgCtrlID(c[2].window), 4);
+        Check(WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(c[1].window)) == "1", "the width is one page");
+        SetWindowTextW(c[1].window, L"2");
+        SetWindowTextW(c[4].window, L"abc");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && prompts.messages.size() == 1 && prompts.messages[0].text == "Bad value for Document Height." &&
+                  prompts.messages[0].caption == "Error",
+              "a height that is no number keeps the dialog open with \"Bad value for Document Height.\"");
+        SetWindowTextW(c[4].window, L"300");
+        Capture(d, "document-layout");
+        Press(d, IDOK);
+    }, [&] { return DialogsTestSupport::DocumentLayout(width, height, 612, 792); });
+    Check(confirmed && width == 1224 && Near(height, 300 / 25.4 * 72, 1e-9),
+          "OK gives two pages' width and 300 mm of height: " + Number(width) + " x " + Number(height));
+}
+
+// The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
+// stands with its rows inside it, one under the other, and is confirmed.
+struct ParameterSweep {
+    int dialogs = 0;
+    int rows = 0;
+    std::string failures;
+};
+ParameterSweep* gSweep = nullptr;
+
+void CALLBACK ConfirmEachDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND dialog = WineChecks::StandingDialog();
+    if (!gSweep || !dialog || GetPropW(dialog, L"LumoraChecked")) return;
+    SetPropW(dialog, L"LumoraChecked", HANDLE(1));
+    ++gSweep->dialogs;
+    const std::vector<Child> children = Children(dialog);
+    RECT client;
+    GetClientRect(dialog, &client);
+    const std::string title = WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(dialog));
+    LONG rowsBottom = 0;
+    LONG okTop = -1, okBottom = -1;
+    for (const Child& c : children) {
+        if (c.text == "OK") {
+            okTop = c.rect.top;
+            okBottom = c.rect.bottom;
+            continue;
+        }
+        if (c.className == "Static") {
+            ++gSweep->rows;
+            if (c.rect.top < rowsBottom - 3) gSweep->failures += title + ": rows overlap\n";
+            if (c.rect.left < 0 || c.rect.right > client.right / 2) gSweep->failures += title + ": a label leaves its column\n";
+        }
+        if (c.className == "Edit" || c.className == "ComboBox") {
+            if (c.rect.right > client.right) gSweep->failures += title + ": a field leaves the dialog\n";
+            const LONG bottom = c.className == "Edit" ? c.rect.bottom : c.rect.top + 20;
+            rowsBottom = std::max(rowsBottom, bottom);
+        }
+    }
+    if (okTop < rowsBottom + 8 || client.bottom != okBottom + 8) gSweep->failures += title + ": the buttons are not under the rows\n";
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+void ParametersDialogs() {
+    ParameterSweep sweep;
+    gSweep = &sweep;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, ConfirmEachDialog);
+    const DWORD started = GetTickCount();
+    std::string failures;
+    int aspects = 0;
+    const int run = DialogsTestSupport::ParametersDialogOfEachLayout(aspects, failures);
+    KillTimer(nullptr, timer);
+    gSweep = nullptr;
+    Check(aspects > 100 && run > 3 && sweep.dialogs == run && failures.empty() && sweep.failures.empty(),
+          "a parameters dialog of each of the " + std::to_string(run) + " layouts the catalogue's " +
+              std::to_string(aspects) + " aspects have (" + std::to_string(sweep.rows) +
+              " rows) stands laid out and is confirmed unchanged, in " + std::to_string(GetTickCount() - started) +
+              " ms" + (failures.empty() && sweep.failures.empty() ? "" : ":\n" + failures + sweep.failures));
+}
+
+int Summary() {
+    std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());
+    return WineChecks::ChecksFailed();
+}
+
+}  // namespace
+
+int Run(HINSTANCE instance, const std::string& screenshots) {
+    gScreenshots = screenshots;
+    ShellStartup::NameProgramLocation();
+    auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
+    ShellPrompts::Install(prompts);
+    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
+    gInstance = instance;
+    StartupCallbacks::RunAll();
+    ShellStartup::LoadMenus(false, false);
+    SplashWindow::SetTimeLimitMilliseconds(200);
+    MDIFrameWindow* frame = MDIFrameWindow::Create();
+    Check(frame != nullptr, "the frame is created");
+    if (!frame) return Summary();
+    MDIFrameWindow::RestorePlacement();
+    SetWindowPos(frame->hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
+    WineChecks::Pump(600);
+    FormDialog::Install();
+    DynamicUI::DynamicDlgManager::Install();
+
+    Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
+    NominalScale();
+    Graticule();
+    NewMapGraticule(frame->hwnd);
+    DistortionVisualization();
+    PasteAttributes(*prompts);
+    MapSize();
+    StretchAndRotation();
+    UndistortedLocation();
+    ProjectPoint();
+    DocumentLayout(*prompts);
+    ParametersDialogs();
+    DialogsTestSupport::CloseMapDocument();
+
+    DynamicUI::DynamicDlgManager::Uninstall();
+    FormDialog::Uninstall();
+    DestroyWindow(frame->hwnd);
+    WineChecks::Pump(100);
+    ShellFacade::Stop();
+    return Summary();
+}
+
+}  // namespace DialogsWineTest
