@@ -90,7 +90,7 @@ void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker, s
 void CheckMapSize(const MapPageItemChurnDescriptor::Class& map, IAsker& asker) {
     std::uint64_t physical = platform::PhysicalMemoryBytes();
     if (physical == 0) {
-        std::fputs("The machine's physical memory is not known; 1 GiB is assumed\n", stdout);
+        std::fputs("The machine's physical memory is not known; 1 GiB is assumed\n", stderr);
         physical = kAssumedPhysicalMemory;
     }
     CheckMapSize(map, asker, physical, Remembered());
