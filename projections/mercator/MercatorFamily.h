@@ -115,6 +115,13 @@ inline double SphericalCosine(double phi) noexcept {
     return a <= kQuarterPi ? lum::CosKernel(a) : lum::SinKernel((kHalfPi - a) + kHalfPiBelow);
 }
 
+// The same where it is no pole, else NaN: a pole lies at infinity, no point of the plane, so no
+// plane point (|y| beyond some 37.3, where the latitude rounds to it) inverts to it.
+inline double SphericalLatitudeOffPole(double y) noexcept {
+    const double phi = SphericalLatitude(y);
+    return std::fabs(phi) < kHalfPi ? phi : lum::kNaN;
+}
+
 // A new descriptor of the cylindric projection class in the group "Mercator".
 inline std::unique_ptr<IProjectionDescriptor> Describe(kit::DescriptorNames names, std::initializer_list<kit::AspectEntry> aspects) {
     names.group = "Mercator";
