@@ -25,11 +25,12 @@ struct AzimuthalEquidistant : Formulas {
         return true;
     }
     // Plane points farther than pi from the centre lie off the map: NaN (a latitude below -pi/2
-    // would be turned onto the globe by an oblique or southern centre).
+    // would be turned onto the globe by an oblique or southern centre). The antipode's circle
+    // itself comes back from its images' rounding up to a few units beyond pi: it is the antipode.
     static Spherical Inverse(const Vector2& p) noexcept {
         const double rho = DistanceOf(p);
-        if (!(rho <= kPi)) return kit::kNoPoint;
-        return {kHalfPi - rho, DirectionOf(p), 0};
+        if (!(rho <= kPi * (1 + 4 * lum::kUnitRoundoff))) return kit::kNoPoint;
+        return {kHalfPi - std::fmin(rho, kPi), DirectionOf(p), 0};
     }
     // (x sin rho / rho, y sin rho / rho, cos rho); the centre, and the plane beyond the map
     // (rho > pi, no point of the sphere), by the angles.

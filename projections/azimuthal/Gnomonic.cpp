@@ -23,9 +23,13 @@ Vector2 GnomonicEllipsoidPolar::Forward(const Spherical& p) const noexcept {
     return AtDistance(c / (s * oneMinusE2) * bOverA, p.longitude);
 }
 
+// Plane points so far out that their latitude lies below the domain's least are off the map,
+// as the forward leaves those latitudes out.
 Spherical GnomonicEllipsoidPolar::Inverse(const Vector2& p) const noexcept {
     const Vector2 q(aOverB * p.x, aOverB * p.y);
-    return {lum::Atan2(1, DistanceOf(q) * oneMinusE2).ToScalar(), DirectionOf(q), 0};
+    const double phi = lum::Atan2(1, DistanceOf(q) * oneMinusE2).ToScalar();
+    if (!(phi > kLeastLatitude)) return kit::kNoPoint;
+    return {phi, DirectionOf(q), 0};
 }
 
 // ---- the oblique aspect ----

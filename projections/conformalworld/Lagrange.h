@@ -15,6 +15,7 @@
 // latitude whose tan(pi/4 + phi/2)^n is |W| / C. The oblated map inverts numerically.
 
 #include "projections/conformalworld/ConformalWorldFamily.h"
+#include "projections/mercator/MercatorFamily.h"
 #include "runtime/angles/Angle.h"
 
 namespace ConformalWorldFamily {
@@ -41,19 +42,25 @@ struct LagrangeFormulas : Formulas {
         lnC = std::log(C);
     }
 
+    // With L = ln A = n psi + ln C (psi = asinh(tan phi), the isometric latitude) and u = n lambda:
+    // x = 2 sin u / D, y = (A - 1/A) / D, D = cos u + cosh L, taken as 2 cos^2(u/2) + (A - 1)^2 / 2A
+    // with A - 1 = expm1 L. D is a sum of two terms that are never negative: next to the seam's
+    // far point (u = +-pi, L = 0, where the image runs off to infinity) cos u + cosh L cancelled
+    // to a few digits, and plane points a million out came back 6e-6 short.
     Vector2 Forward(const Spherical& p) const noexcept {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);
         if (std::fabs(phi) == kHalfPi) return {0, std::copysign(2.0, phi) * s};
-        // ln((1 + sin phi)/(1 - sin phi))/2 is the isometric latitude asinh(tan phi): within 1e-8
-        // of a pole sin phi rounds to 1, where the quotient would put the point on the pole.
-        const double A = std::exp(std::asinh(lum::Tan(phi)) * n) * C;
-        // Within rounding of a pole sin phi is +-1 and A is 0 or infinite, where the quotients
-        // below would be NaN: the pole's image, which is their limit.
-        if (A == 0 || std::isinf(A)) return {0, (A == 0 ? -2.0 : 2.0) * s};
+        const double L = n * Mercator::SphericalOrdinate(phi) + lnC;
+        if (L != L) return kit::kNoImage;  // beyond a pole
+        // Within rounding of a pole (A beyond 1e304 or below 1e-304) the image is the pole's,
+        // which is the limit of the quotients below.
+        if (!(std::fabs(L) <= 700)) return {0, std::copysign(2.0, L) * s};
+        const double em = lum::Expm1(L), A = em + 1, ratio = em / A;  // A - 1 and 1 - 1/A
         const double u = n * lambda;
-        const double D = lum::Cos(u) + (1 / A + A) * 0.5;
-        return {2 * lum::Sin(u) / D * s, (A - 1 / A) / D * s};
+        const double half = lum::Cos(u * 0.5);
+        const double D = 2 * half * half + em * ratio * 0.5;
+        return {2 * lum::Sin(u) / D * s, ratio * (A + 1) / D * s};
     }
 
     // NaN for a point off the map (whose longitude would lie beyond +-180) and for infinite or
@@ -65,15 +72,17 @@ struct LagrangeFormulas : Formulas {
         const double den = (1 - zr) * (1 - zr) + zi * zi;
         if (den == 0) return {kHalfPi, 0, 0};
         const double wr = ((1 + zr) * (1 - zr) - zi * zi) / den, wi = 2 * zi / den;
-        // ln |W| = ln(|1 + Z|^2 / |1 - Z|^2) / 2, exact next to the equator's image.
-        const double lnW = 0.5 * std::log(((1 + zr) * (1 + zr) + zi * zi) / den);
+        // ln |W| = ln(|1 + Z|^2 / |1 - Z|^2) / 2: where |W| is all but 1 (next to the straight
+        // parallel's image, and far out) as ln(1 + 4 Re Z / |1 - Z|^2) / 2, else from the squares,
+        // which keep their digits next to the poles' images (Z = -1 and 1).
+        const double q = 4 * zr / den;
+        const double lnW = 0.5 * (std::fabs(q) < 0.5 ? lum::Log1p(q) : lum::Ln(((1 + zr) * (1 + zr) + zi * zi) / den));
         double lambda = lum::Atan2(wi, wr).ToScalar() / n;
         // The seam's own images come back a few units of roundoff beyond +-pi: they are the seam.
         if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50))) return kit::kNoPoint;
         lambda = std::fmax(-kPi, std::fmin(kPi, lambda));
-        // tan(pi/4 + phi/2) = exp(psi), psi = (ln |W| - ln C) / n.
-        const double r = std::exp((lnW - lnC) / n);
-        return {2 * lum::Atan(r).ToScalar() - kHalfPi, lambda, 0};
+        // psi = (ln |W| - ln C) / n, and phi = gd(psi).
+        return {Mercator::SphericalLatitude((lnW - lnC) / n), lambda, 0};
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

@@ -20,6 +20,8 @@ struct MasqueFormulas : Formulas {
     // reads it).
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr const char* kAugust = "August epicycloidal";
+    // How far beyond +-pi, relative, the inverse still takes a longitude for the seam's.
+    static constexpr double kSeamSlack = 64 * lum::kUnitRoundoff;
 
     CoordinateRotation rotation{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
     InverseCoordinateRotation unturn{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
@@ -51,8 +53,10 @@ struct MasqueFormulas : Formulas {
         // while any point with |lambda| <= pi at such a radius is a pole to the last digit.
         if (!(r < 1e12)) return {cosTheta <= 0 ? kHalfPi : -kHalfPi, 0, 0};
         const double lambda = r * sinTheta, d = -r * cosTheta;
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
-        return {lum::Atan(std::sinh(d)).ToScalar(), lambda, 0};
+        // The stages' rounding (the August map's cube roots above all) puts the meridians +-180's
+        // own images up to some 30 units of 2^-53 beyond them: they are those meridians.
+        if (!(std::fabs(lambda) <= kPi * (1 + kSeamSlack))) return kit::kNoPoint;
+        return {lum::Atan(std::sinh(d)).ToScalar(), std::fmax(-kPi, std::fmin(kPi, lambda)), 0};
     }
 
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;

@@ -65,6 +65,10 @@ AlbersCone::AlbersCone(const Parallels& parallels, const Moduli& moduli)
         kSouth = (m1 * e2 - m2 * e1) / spread;
     }
     rho0 = lum::Sqrt(std::fmax(0.0, ConeSquare(parallels.origin))) * invN;
+    d0 = NorthDistance(parallels.origin);
+    a0 = FromPole(OneMinusSine(parallels.origin));
+    originNorth = parallels.origin >= 0;
+    s0 = originNorth ? 2 * qPole - a0 : a0;
 }
 
 double AlbersCone::FromPole(double u) const noexcept {
@@ -94,6 +98,11 @@ double AlbersCone::LatitudeFromPole(double a, bool south, double tolerance) cons
     return south ? -phi : phi;
 }
 
+double AlbersCone::NorthDistance(double phi) const noexcept {
+    const double a = FromPole(OneMinusSine(phi));
+    return phi >= 0 ? a : 2 * qPole - a;
+}
+
 double AlbersCone::ConeSquare(double phi) const noexcept {
     const double a = FromPole(OneMinusSine(phi));
     return phi >= 0 ? kNorth + n * a : kSouth - n * a;
@@ -110,20 +119,45 @@ double AlbersCone::LatitudeOfQ(double q) const noexcept {
 
 Vector2 AlbersCone::Forward(const Spherical& p) const noexcept {
     if (!isConic) return {n * p.longitude, Q(p.latitude) * (invN * 0.5) - rho0};
-    return OnCone(lum::Sqrt(std::fmax(0.0, ConeSquare(p.latitude))) * invN, n * p.longitude, rho0);
+    const double phi = p.latitude;
+    const bool north = phi >= 0;
+    const double a = FromPole(OneMinusSine(phi));
+    const double rho = lum::Sqrt(std::fmax(0.0, north ? kNorth + n * a : kSouth - n * a)) * invN;
+    // d0 - d, the difference of the two q, from the pole both lie next to where they share one.
+    const double gap = north == originNorth ? (north ? a0 - a : a - a0) : d0 - (north ? a : 2 * qPole - a);
+    const double theta = n * p.longitude;
+    const double sum = rho0 + rho;
+    if (sum == 0) return OnCone(rho, theta, rho0);  // the origin and the point both at the apex
+    double s, c;
+    lum::SinCos(theta, s, c);
+    const double h = lum::Sin(theta * 0.5);
+    // rho0^2 - rho^2 = (d0 - d) / n, as (n rho)^2 = Kn + n d.
+    return {s * rho, gap * invN / sum + 2 * rho * (h * h)};
 }
 
 Spherical AlbersCone::Inverse(const Vector2& p) const noexcept {
     if (!isConic) return ConePoint(LatitudeOfQ((p.y + rho0) * (n + n)), CylinderLongitude(p.x, invN));
-    const double r = ConeRadius(p, n, rho0) * n;
-    const double t = r * r;
-    const double q = (C - t) * invN;
+    // The distance of q from the nearer pole's, by either of (n rho)^2 = Kn + n (qp - q) =
+    // Ks - n (qp + q): from rho^2 itself (next to the apex), or from rho^2 - rho0^2 =
+    // x^2 + y (y - 2 rho0) and the origin's own distance (far from the apex, where rho is large
+    // and all but constant); whichever form's terms, the size of its rounding, are the smaller.
+    const double along = rho0 - p.y, x2 = p.x * p.x;
+    const double square = along * along + x2;
+    const double cross = p.y * (p.y - 2 * rho0);
+    const double excess = x2 + cross;
+    const double t = n * n * square;  // (n rho)^2
+    const bool southward = (C - t) * invN < 0;  // q < 0, by the radius
+    const double originTerm = std::fabs(n * (southward ? s0 : d0)), poleTerm = std::fabs(southward ? kSouth : kNorth);
+    const bool fromRadius = t + poleTerm <= originTerm + n * n * (x2 + std::fabs(cross));
+    const double north = fromRadius ? (t - kNorth) * invN : d0 + n * excess;
+    const double q = qPole - north;
     // Within 30 degrees of the equator the sphere's latitude is asin(q / 2) directly, as
     // precise there as from the pole and a square root cheaper.
     if (e == 0 && std::fabs(q) <= 1) return ConePoint(lum::Asin(q * 0.5).ToScalar(), ConeLongitude(p, n, rho0, invN));
-    // n q = C - t, measured from the nearer pole.
+    // n q = C - t, measured from the nearer pole (qp + q in the south, from the south pole's own
+    // terms: 2 qp - north would cancel next to it).
     const bool south = q < 0;
-    const double a = south ? (kSouth - t) * invN : (t - kNorth) * invN;
+    const double a = !south ? north : fromRadius ? (kSouth - t) * invN : s0 - n * excess;
     const double tolerance = 8 * kEpsilon * (std::fabs(C) + t) * std::fabs(invN);
     return ConePoint(LatitudeFromPole(a, south, tolerance), ConeLongitude(p, n, rho0, invN));
 }

@@ -11,7 +11,12 @@
 // Next to a pole q barely moves, and next to a pole that is the apex rho^2 is a small difference
 // of C and n q: both directions therefore measure q from the nearer pole, through u = 1 - |sin phi|
 // (cos^2 phi / (1 + |sin phi|)), and take the latitude back as pi/2 - 2 asin(sqrt(u / 2)), so
-// that a point a millionth of a degree from a pole keeps its digits.
+// that a point a millionth of a degree from a pole keeps its digits. Next to a pole far from the
+// apex rho is large and all but constant, and the image moves by less than rho's last place: there
+// y is taken relative to the origin, rho0 - rho cos theta = (rho0^2 - rho^2)/(rho0 + rho) +
+// 2 rho sin^2(theta/2) with rho0^2 - rho^2 from the difference of the two q, and the inverse reads
+// rho^2 - rho0^2 = x^2 + y (y - 2 rho0) instead of forming rho (a small cone 1e-5 degrees from
+// its far pole lost 1.7e-8 rad, 15 units of y's last place).
 //
 // Standard parallels symmetric about the equator (phi1 = -phi2 by their sign bits, or both 0) make
 // the cylindric equal-area projection with true scale on phi1: x = k lambda, y = q / (2k) - y0,
@@ -42,6 +47,8 @@ struct AlbersCone : Formulas {
     // The latitude at distance a from the pole's q, north or south; NaN beyond the pole (a few
     // units of roundoff beyond it give the pole).
     double LatitudeFromPole(double a, bool south, double tolerance) const noexcept;
+    // qp - q(phi), from the nearer pole.
+    double NorthDistance(double phi) const noexcept;
     // (n rho)^2 = C - n q(phi), from the nearer pole: Kn + n (qp - q) in the north, Ks - n (qp + q)
     // in the south.
     double ConeSquare(double phi) const noexcept;
@@ -55,6 +62,9 @@ struct AlbersCone : Formulas {
     double kNorth, kSouth;  // C - n qp and C + n qp, each without the cancellation of that sum
     double rho0;            // the cylinder's y offset
     double qPole;           // q(pi/2)
+    double d0, s0;          // q(pi/2) - q(phi0) and q(phi0) + q(pi/2), from the nearer pole
+    double a0;              // the origin's distance, d0 or s0, from its nearer pole
+    bool originNorth;
     double poleParallel;
     bool isConic;
 };

@@ -36,7 +36,7 @@ double Integrator::Value(double x) const {
             break;
     }
     const double value = first + d;
-    if (last > value) std::cout << "WTF\n";
+    if (last > value) std::cerr << "WTF\n";
     return value;
 }
 

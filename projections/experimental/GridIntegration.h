@@ -32,7 +32,7 @@ public:
     // plus the closed Newton-Cotes increment over all stored samples and the new one (trapezoid,
     // Simpson, 3/8, Boole, the third- and fourth-order extended rules; from eight samples on the
     // fourth-order rule extended by one step from the last cumulative value). Writes "WTF\n" to
-    // standard output when the result falls below the last cumulative value. Stores nothing.
+    // standard error when the result falls below the last cumulative value. Stores nothing.
     double Value(double x) const;
     // The grid position the next sample belongs to.
     double NextAbscissa() const noexcept { return fAbscissae.back() + fStep; }

@@ -149,7 +149,7 @@ RelaxationResult RelaxPartialsField(PartialsField& field) {
             const double e0 = orienter.ReferenceAngle();
             try {
                 const double best = NumericalMethods::Minimize(e0 - 0.5, e0, e0 + 0.5, 1e-12, orienter).first;
-                if (best == e0 - 0.5 || best == e0 + 0.5) std::cout << "Didn\xE2\x80\x99t actually find minimum.\n";
+                if (best == e0 - 0.5 || best == e0 + 0.5) std::cerr << "Didn\xE2\x80\x99t actually find minimum.\n";
                 orienter.Apply((best + e0) / 2);
                 next[field.CellIndex(i, j)] = cell;
             } catch (...) {
@@ -160,7 +160,7 @@ RelaxationResult RelaxPartialsField(PartialsField& field) {
             cell = saved;
             const PartialsField::Row& row = field.RowAt(i);
             const double ratio = row.parallel * row.meridian / (cell.yPhi * cell.xLambda - cell.yLambda * cell.xPhi);
-            if (ratio == 0) std::cout << "Area failure\n";
+            if (ratio == 0) std::cerr << "Area failure\n";
             const double w = std::sqrt((m.xPhiByLambda - m.xLambdaByPhi) * (m.xPhiByLambda - m.xLambdaByPhi) +
                                        (m.yPhiByLambda - m.yLambdaByPhi) * (m.yPhiByLambda - m.yLambdaByPhi));
             if (!std::isfinite(ratio) || ratio == 0 || w != w) {
@@ -177,9 +177,9 @@ RelaxationResult RelaxPartialsField(PartialsField& field) {
     result.mean = sum / n;
     result.deviation = n < 2 ? 0 : std::sqrt(std::fmax(0, n * squares - sum * sum) / (static_cast<double>(n) * (n - 1)));
     field.SwapCells(next);
-    std::cout << "Buckets: " << result.counts[0];
-    for (std::size_t k = 1; k < result.counts.size(); ++k) std::cout << ", " << result.counts[k];
-    std::cout << "\n";
+    std::cerr << "Buckets: " << result.counts[0];
+    for (std::size_t k = 1; k < result.counts.size(); ++k) std::cerr << ", " << result.counts[k];
+    std::cerr << "\n";
     return result;
 }
 

@@ -110,7 +110,7 @@ struct RelaxationResult {
 
 // One pass: every node judged against the unchanged field is turned half way to the orientation
 // that minimises its defect; the turned nodes replace the field's together at the end. Writes
-// "Buckets: " and the 19 counts to standard output (and a line for a minimum at the bracket's end
+// "Buckets: " and the 19 counts to standard error (and a line for a minimum at the bracket's end
 // or a zero area ratio). An index or map error ends the pass with the field unchanged; so does the
 // thread's cancellation.
 RelaxationResult RelaxPartialsField(PartialsField& field);

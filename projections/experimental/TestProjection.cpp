@@ -77,7 +77,7 @@ TestProjectionFormulas::TestProjectionFormulas(const kit::Inputs&) {
     field = std::make_shared<PartialsField>(*analyzer, *stretch, settings.gridSteps);
     for (std::uint32_t pass = 0; pass < settings.passes; ++pass) {
         last = RelaxPartialsField(*field);
-        std::cout << "Average error: " << last.mean << "; SD: " << last.deviation << "\n";
+        std::cerr << "Average error: " << last.mean << "; SD: " << last.deviation << "\n";
     }
 }
 

@@ -7,7 +7,7 @@
 // the side meridians. Inverts numerically; the catalogue does not offer it.
 //
 // Making it also builds the partials field on the Eisenlohr map and runs relaxation passes over
-// it, writing each pass's statistics to standard output. The grid size and the number of passes
+// it, writing each pass's statistics to standard error. The grid size and the number of passes
 // are process-wide settings (SetTestProjectionRelaxation), by default the full grid (N = 1024:
 // 101 MB of cells, 202 MB at the peak of a pass) and one pass: the passes would not converge on
 // their own, so a bound is what ends the construction. The field is not consulted by the forward.

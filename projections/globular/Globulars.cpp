@@ -1,6 +1,7 @@
 #include "projections/globular/Globulars.h"
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
+#include "projection/kit/TinyAngles.h"
 #include "projection/object/Outline.h"
 
 namespace GlobularFamily {
@@ -199,6 +200,9 @@ Vector2 NicolosiQuadrant(double phi, double a) noexcept {
 
 Vector2 NicolosiPoint(double phi, double lambda) noexcept {
     if (lambda == 0) return {0, phi};
+    // Below 1e-100 the meridian's circle is so large that its squares overflow (a subnormal
+    // longitude gave NaN): x is the longitude times its slope there.
+    if (std::fabs(lambda) < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [phi](double l) { return NicolosiPoint(phi, l); });
     if (std::fabs(lambda) == kHalfPi) {
         double s, c;
         lum::SinCos(phi, s, c);

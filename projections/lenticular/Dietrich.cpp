@@ -1,6 +1,7 @@
 #include "projections/lenticular/Dietrich.h"
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
+#include "projection/kit/TinyAngles.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
 
@@ -26,6 +27,9 @@ Vector2 DietrichKitadaMap::Forward(const Spherical& p) noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double a = std::fabs(phi), L = std::fabs(lambda);
     if (L == 0) return {0, lum::Cos((a + kNinePi + a) * (1.0 / 6)) * (std::copysign(2.0, phi) * kSqrt2)};
+    // Below 1e-100 K = sqrt 2 / sin theta overflows (a subnormal longitude gave NaN): x is the
+    // longitude times its slope there.
+    if (L < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [phi](double l) { return Forward({phi, l, 0}); });
 
     double theta;
     const bool series = L < kSeriesLimit;

@@ -19,6 +19,7 @@
 #include "numerics/geometry/Vector2.h"
 #include "projection/parameters/ParameterFilters.h"
 #include "projection/kit/AspectKit.h"
+#include "projection/kit/NewtonRoot.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
 
@@ -53,19 +54,11 @@ inline constexpr double kSqrt2 = 1.4142135623730951;
 inline constexpr const char* kHammerCurvature = "Parallel curvature 0 << W \u2264 1.0";
 inline constexpr const char* kCurvatureW = "Parallel curvature W";
 
-// Guarded Newton loop of the family: starting from v, steps v -= f(v)/f'(v) (step(v) returns
-// that quotient) and stops after the step that follows the first one no larger than tolerance
-// times |v|; a NaN ends it. `cap` bounds the number of steps (0: none).
+// Guarded Newton loop of the family: kit::NewtonRoot with the family's tolerance from v; `cap`
+// bounds the number of steps (0: none).
 template <class Step>
 double GuardedNewton(double v, Step&& step, int cap = 0) noexcept {
-    double last = INFINITY;
-    for (int n = 0; cap == 0 || n < cap; ++n) {
-        const double previous = std::fabs(last), limit = std::fabs(kNewtonTolerance * v);
-        last = step(v);
-        v -= last;
-        if (!(previous > limit)) break;
-    }
-    return v;
+    return kit::NewtonRoot(v, kNewtonTolerance, step, cap);
 }
 
 // The generic numeric inverse's answer `guess` for the plane point `target`, polished by Newton's

@@ -29,6 +29,11 @@ inline constexpr const char* kScaleFactorLabel = "Scale factor along central mer
 
 using kit::InWorld;
 
+// pi/2 - kHalfPi and pi/4 - kQuarterPi: what lies below the doubles of those angles, for angles
+// formed exactly next to them.
+inline constexpr double kHalfPiBelow = 6.123233995736766e-17;
+inline constexpr double kQuarterPiBelow = 3.061616997868383e-17;
+
 namespace detail {
 
 // The series shared by the inverse Gudermannian and the Gudermannian:
@@ -72,7 +77,6 @@ inline Above OrdinateAbove(double a) noexcept {
         const double s = lum::SinKernel(a);
         return {0.5 * lum::Log1p(2 * s / (1 - s)), s};
     }
-    constexpr double kQuarterPiBelow = 3.061616997868383e-17;  // pi/4 - kQuarterPi
     const double h = 0.5 * a;
     const double v = kQuarterPi - h;
     const double dv = (-h - (v - kQuarterPi)) + kQuarterPiBelow;
@@ -99,8 +103,23 @@ inline double SphericalLatitude(double y) noexcept {
     const double a = std::fabs(y);
     if (a < 0.25) return detail::GudermannianSeries(y, -1);
     if (a < 0.6) return std::copysign(lum::Atan(lum::Sinh(a)).ToScalar(), y);  // odd to the bit
-    constexpr double kHalfPiBelow = 6.123233995736766e-17;  // pi/2 - kHalfPi
     return std::copysign((kHalfPi - 2 * lum::AtanKernel(lum::Exp(-a))) + kHalfPiBelow, y);
+}
+
+// cos phi within a few units in the last place up to the poles: above pi/4 as the sine of
+// pi/2 - |phi| formed exactly (kHalfPi - |phi| is exact there, and kHalfPiBelow is added), where
+// the cosine's own reduction about kHalfPi loses the digits that say how near the pole is (3.5e-8
+// of them at 89.9999999 degrees). At kHalfPi itself it is that double's distance from pi/2.
+inline double SphericalCosine(double phi) noexcept {
+    const double a = std::fabs(phi);
+    return a <= kQuarterPi ? lum::CosKernel(a) : lum::SinKernel((kHalfPi - a) + kHalfPiBelow);
+}
+
+// The same where it is no pole, else NaN: a pole lies at infinity, no point of the plane, so no
+// plane point (|y| beyond some 37.3, where the latitude rounds to it) inverts to it.
+inline double SphericalLatitudeOffPole(double y) noexcept {
+    const double phi = SphericalLatitude(y);
+    return std::fabs(phi) < kHalfPi ? phi : lum::kNaN;
 }
 
 // A new descriptor of the cylindric projection class in the group "Mercator".

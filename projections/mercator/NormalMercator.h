@@ -4,10 +4,11 @@
 //   forward  x = λ (unwrapped: a longitude carried past ±180° keeps growing)
 //            y = asinh(tan χ) = ln tan(π/4 + χ/2), χ the conformal latitude (φ itself on the
 //            sphere), to the last bits also next to the equator (SphericalOrdinate)
-//   inverse  χ = atan(sinh y), then φ of χ; λ = x, neither wrapped nor tested
+//   inverse  χ = atan(sinh y), then φ of χ; λ = x, neither wrapped nor tested; no point where φ
+//            rounds to a pole
 //
-// Plane units are the sphere's radius or the ellipsoid's semimajor axis. The poles go to
-// y = ±∞; NaN in gives NaN out. Nothing throws or allocates after construction.
+// Plane units are the sphere's radius or the ellipsoid's semimajor axis. The poles lie at
+// y = ±∞, no point of the plane: their images are NaN; NaN in gives NaN out. Nothing throws or allocates after construction.
 
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projections/mercator/LatitudePlane.h"
@@ -26,7 +27,7 @@ struct Normal {
     // Each axis apart, so that a grid in this map is projected once per row and per column.
     static double Abscissa(double lambda) noexcept { return lambda; }
     static double Ordinate(double phi) noexcept { return SphericalOrdinate(phi); }
-    static double InverseLatitude(double y) noexcept { return SphericalLatitude(y); }
+    static double InverseLatitude(double y) noexcept { return SphericalLatitudeOffPole(y); }
     static double InverseLongitude(double x) noexcept { return x; }
     static bool InDomain(const ::Spherical& p) noexcept { return InWorld(p) && std::fabs(p.latitude) <= kHalfPi - kPoleMargin; }
     // Meridian −π up, the northern parallel east, meridian π down, the southern parallel west,
@@ -35,8 +36,8 @@ struct Normal {
     static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
 };
 
-// The ellipsoid, through the conformal latitude. The poles themselves are in its domain (their
-// images are ±∞); its outline is the sphere's. Generic analyzer.
+// The ellipsoid, through the conformal latitude. Its domain is the world but the poles, which lie
+// at infinity; its outline is the sphere's. Generic analyzer.
 struct NormalOfEllipsoid {
     static constexpr auto kHooks = kit::Provides<NormalOfEllipsoid>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static constexpr std::int32_t kAspectKind = kEquatorial;
@@ -49,10 +50,12 @@ struct NormalOfEllipsoid {
     // φ of χ = atan(sinh y) through their tangents (tan χ = sinh y) by Newton's method, which
     // converges in two or three steps where the fixed-point iteration on φ takes a step per digit
     // or two. Inline, so that the kit's inverse carries it without a call of its own per point.
+    // No point where the latitude rounds to a pole, which has no image.
     ::Spherical Inverse(const Vector2& xy) const noexcept {
-        return {lum::Atan(GeodeticTangent(lum::Sinh(xy.y), e)).ToScalar(), xy.x, 0.0};
+        const double phi = lum::Atan(GeodeticTangent(lum::Sinh(xy.y), e)).ToScalar();
+        return std::fabs(phi) < kHalfPi ? ::Spherical{phi, xy.x, 0.0} : kit::kNoPoint;
     }
-    static bool InDomain(const ::Spherical& p) noexcept { return InWorld(p); }
+    static bool InDomain(const ::Spherical& p) noexcept { return InWorld(p) && std::fabs(p.latitude) < kHalfPi; }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return Normal::Outline(projection); }
 
     double e;

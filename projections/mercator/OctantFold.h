@@ -21,6 +21,20 @@
 
 namespace Mercator {
 
+// On the sphere the transverse Mercators run off to infinity at the equator's points a quarter
+// turn from the central meridian, where the ellipsoidal cores' elliptic functions break down (NaN
+// within 1e-8 rad of them, wrong digits within 1e-7). Their domains on the sphere leave out the
+// discs of this radius about those points, as the normal Mercator's stops this far short of its
+// poles.
+inline constexpr double kSphereTransversePoleMargin = 1e-6;
+
+// Whether p (any longitude) lies within kSphereTransversePoleMargin of (0, +-pi/2).
+inline bool NearSphereTransversePole(const Spherical& p) noexcept {
+    const double d = std::fabs(Angle::NormalizedRadians(p.longitude)) - lum::kHalfPi;
+    constexpr double m = kSphereTransversePoleMargin;
+    return std::fabs(p.latitude) < m && std::fabs(d) < m && p.latitude * p.latitude + d * d < m * m;
+}
+
 inline constexpr int kFoldSouth = 1;
 inline constexpr int kFoldWest = 2;
 inline constexpr int kFoldFarSide = 4;

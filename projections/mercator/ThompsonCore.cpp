@@ -28,7 +28,7 @@ ThompsonCore::ThompsonCore(const Moduli& moduli)
       fModuli(moduli) {}
 
 bool ThompsonCore::IsInDomain(const Spherical& p) const noexcept {
-    return Spherical::IsValid(p);
+    return Spherical::IsValid(p) && !(fKPrime == 1 && NearSphereTransversePole(p));
 }
 
 Vector2 ThompsonCore::Forward(const Spherical& p) const noexcept {

@@ -18,7 +18,8 @@ class ThompsonCore {
 public:
     explicit ThompsonCore(const Moduli& moduli);
 
-    // The sphere's ranges (latitude within ±π/2, longitude within ±π, height a number).
+    // The sphere's ranges (latitude within ±π/2, longitude within ±π, height a number), but on the
+    // sphere itself the discs about (0, ±π/2), which lie at infinity (NearSphereTransversePole).
     bool IsInDomain(const Spherical& p) const noexcept;
     // (NaN, NaN) outside the domain. (0, π) maps to (2K, 0).
     Vector2 Forward(const Spherical& p) const noexcept;

@@ -93,6 +93,7 @@ double TransverseMercatorCore::GetFarBranchLongitude() const noexcept {
 
 bool TransverseMercatorCore::IsInDomain(const Spherical& p) const noexcept {
     if (!Spherical::IsValid(p)) return false;
+    if (fE == 0 && NearSphereTransversePole(p)) return false;
     return p.latitude != 0 || std::fabs(Angle::NormalizedRadians(p.longitude)) <= fBranchLongitude;
 }
 

@@ -43,7 +43,8 @@ public:
     static double ThirdFlattening(const Moduli& moduli) noexcept;
 
     // Latitude in [−π/2, π/2], longitude in [−π, π], height a number, and on the equator itself
-    // |λ| ≤ the branch longitude.
+    // |λ| ≤ the branch longitude; on the sphere itself not the discs about (0, ±π/2), which lie at
+    // infinity (NearSphereTransversePole).
     bool IsInDomain(const Spherical& p) const noexcept;
 
     // (x, y) as above; (NaN, NaN) outside the domain. Accurate to a few units of roundoff by the

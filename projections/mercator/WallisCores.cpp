@@ -82,6 +82,7 @@ Wallis2Core::Wallis2Core(const Moduli& moduli)
 
 bool Wallis2Core::IsInDomain(const Spherical& p) const noexcept {
     if (!Spherical::IsValid(p)) return false;
+    if (fModuli.GetK() == 0 && NearSphereTransversePole(p)) return false;
     return p.latitude != 0 || std::fabs(Angle::NormalizedRadians(p.longitude)) <= fBranchLongitude;
 }
 

@@ -54,7 +54,8 @@ class Wallis2Core {
 public:
     explicit Wallis2Core(const Moduli& moduli);
 
-    // The sphere's ranges, then on the equator |λ| ≤ (1 − e)·π/2.
+    // The sphere's ranges, then on the equator |λ| ≤ (1 − e)·π/2; on the sphere itself not the
+    // discs about (0, ±π/2), which lie at infinity (NearSphereTransversePole).
     bool IsInDomain(const Spherical& p) const noexcept;
     // (NaN, NaN) outside the domain.
     Vector2 Forward(const Spherical& p) const noexcept;

@@ -3,7 +3,8 @@
 // latitude and longitude of WGS 84, cut at 85° of latitude.
 //
 //   forward  x = λ (unwrapped), y = ln tan(π/4 + φ/2) = asinh(tan φ) (SphericalOrdinate)
-//   inverse  φ = atan(sinh y), λ = x (the inverse does not clip at 85°)
+//   inverse  φ = atan(sinh y), λ = x (the inverse does not clip at 85°; no point where φ rounds
+//            to a pole, which lies at infinity)
 //
 // Plane units are the semimajor axis. The datum is always WGS 84 (its factory admits no other),
 // but the formulas never read it: no conformal latitude is taken, so the map is not conformal.
@@ -22,7 +23,10 @@ struct Webmaps {
     static double LatitudeLimit() noexcept;
 
     static Vector2 Forward(double phi, double lambda) noexcept { return {lambda, SphericalOrdinate(phi)}; }
-    static Spherical Inverse(const Vector2& xy) noexcept { return {SphericalLatitude(xy.y), xy.x, 0.0}; }
+    static Spherical Inverse(const Vector2& xy) noexcept {
+        const double phi = SphericalLatitudeOffPole(xy.y);
+        return phi == phi ? Spherical{phi, xy.x, 0.0} : kit::kNoPoint;
+    }
     // Latitude within ±85°, longitude within ±π, height a number.
     static bool InDomain(const Spherical& p) noexcept {
         const double limit = LatitudeLimit();

@@ -1,6 +1,7 @@
 #include "projections/miscellaneous/VanDerGrinten.h"
 
 #include "numerics/curves/CircleCurve.h"
+#include "projection/kit/TinyAngles.h"
 #include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
 
@@ -47,6 +48,9 @@ Vector2 VanDerGrintenI::Forward(const Spherical& p) const noexcept {
     }
     if (L < 1e-6 && P < 1e-5)
         return {SignOf(1, lambda) * (L - P * P * L / kPi2 + P * P * L * L * L / kPi4), SignOf(1, phi) * (P + P * P * L * L / kPi3)};
+    // Below 1e-100 c^2 underflows (a longitude of 2e-308 gave NaN): x is the longitude times its
+    // slope there.
+    if (L < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [this, phi](double l) { return Forward({phi, l, 0}); });
     const double l = P * P * (d - f) / (e * e * d) - 1;
     const double b = P / e;
     const double o = (b * b - 1) / 2;
@@ -146,6 +150,9 @@ Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
         const double sine = std::fmin(1.0, 2 * P / kPi);
         return {SignOf(0, lambda), SignOf(kPi, phi) * sine / (1 + lum::Sqrt(1 - sine * sine))};
     }
+    // Below 1e-100 A^2 overflows (a subnormal longitude gave NaN at the poles): x is the longitude
+    // times its slope there.
+    if (L < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [this, phi](double l) { return Forward({phi, l, 0}); });
     // Next to the central meridian the closed form below keeps its digits (A grows as 1/L, and
     // 1 - x1^2 - 2 A x1 tends to tan^2(theta/2)); the expansion about L = 0 in the differences
     // pi^2 - 2 phi^2 - pi sqrt(pi^2 - 4 phi^2) loses them all for small phi, so it is not used.
@@ -203,6 +210,12 @@ IProjection::Boundary VanDerGrintenIII::Outline(const ForwardTransformation&) co
 Vector2 VanDerGrintenIV::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double P = std::fabs(phi), L = std::fabs(lambda);
+    // Beyond +-90 degrees below a latitude of 1e-30 the general form's C^4 overflows (a subnormal
+    // latitude gave NaN): y is the latitude times its slope there.
+    if (P != 0 && P < 1e-30 && L > kHalfPi) return kit::AtTinyLatitude(phi, 1e-30, [this, lambda](double f) { return Forward({f, lambda, 0}); });
+    // Below a longitude of 1e-100 q^2 overflows (a subnormal longitude gave NaN): x is the
+    // longitude times its slope there.
+    if (L != 0 && L < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [this, phi](double l) { return Forward({phi, l, 0}); });
     const double Bt = 2 * P / kPi;
     const double C = (8 * Bt - (Bt * Bt + 2) * Bt * Bt - 5) / (2 * Bt * Bt * (Bt - 1));
     const double q = 2 * L / kPi + kPi / (2 * L);

@@ -67,7 +67,7 @@ Spherical Pseudorthographic::Inverse(const Vector2& p) const noexcept {
 }
 
 bool Pseudorthographic::InEllipse(const Vector2& p) noexcept {
-    return p.x == p.x && p.y == p.y && std::fabs(p.y) <= 1 && std::fabs(PseudorthographicSine(p)) <= 1;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.y) <= 1 && std::fabs(PseudorthographicSine(p)) <= 1;
 }
 
 // ---- armadillo ----

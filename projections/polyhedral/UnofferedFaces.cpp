@@ -66,7 +66,7 @@ Vector2 FullerFace::FullerTransform(double latitude, double longitude) noexcept 
     const double q = lum::Sqrt((r5 + r5 + 5) / (c.z * 15 * c.z));
     const double l = -c.x * q;
     const double u = q * c.y - k.s5 * l + k.s3, w = l * 2 * k.s5 + k.s3, m = k.s3 - q * c.y - k.s5 * l;
-    if (std::fabs(u + w + m - k.s2) > 1e-12) std::printf("Identity broken\n");
+    if (std::fabs(u + w + m - k.s2) > 1e-12) std::fputs("Identity broken\n", stderr);
     const double bigW = lum::Atan((w - k.s2 * 0.5) / k.s1).ToScalar(), bigU = lum::Atan((u - k.s2 * 0.5) / k.s1).ToScalar();
     const double bigM = lum::Atan((m - k.s2 * 0.5) / k.s1).ToScalar();
     return {((bigU + k.s4) - (bigM + k.s4)) * 0.5, (2 * (bigW + k.s4) - (bigU + k.s4) - (bigM + k.s4)) * (k.s5 * 0.5)};

@@ -38,8 +38,8 @@ struct FullerFace {
     FaceLocation LocatePoint(const Spherical& p) const noexcept;
     bool InDomain(const Spherical& p) const noexcept { return LocatePoint(p).inside; }
     Vector2 Forward(const Spherical& p) const noexcept;
-    // The plane point of (latitude, longitude) of face 0's frame; writes "Identity broken" to the
-    // standard output where the three linear coordinates miss their sum by more than 1e-12.
+    // The plane point of (latitude, longitude) of face 0's frame; writes "Identity broken" to
+    // standard error where the three linear coordinates miss their sum by more than 1e-12.
     static Vector2 FullerTransform(double latitude, double longitude) noexcept;
     // Its inverse, the point of face 0's frame: the three angles are t + x, t - x and t + 2y/sqrt3
     // for the one t at which the tangents of their linear coordinates sum as the forward's do (a

@@ -110,7 +110,9 @@ constexpr double kGoreSeriesBand = 1e-4;
 
 Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
-    if (phi == 0) return {lambda, -phi0};
+    // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
+    // overflows (a subnormal latitude gave NaN): x = lambda, y = phi (1 + lambda^2 / 2) - phi0.
+    if (std::fabs(phi) < 1e-150) return {lambda, phi * (1 + lambda * lambda * 0.5) - phi0};
     const double c = PolyconicCotangent(phi);
     double s, co;
     lum::SinCos(lum::Sin(phi) * lambda, s, co);
@@ -147,7 +149,8 @@ Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
 
 Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
-    if (phi == 0) return {lambda, -M0};
+    // Below 1e-150 as the sphere's (1/N is 1 at the equator).
+    if (std::fabs(phi) < 1e-150) return {lambda, phi * (lambda * lambda * 0.5) + (Arc(phi) - M0)};
     double sp, cp;
     lum::SinCos(phi, sp, cp);
     // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
@@ -164,7 +167,9 @@ RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
 Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
-    if (phi == 0) return {2 * A, -phi0};
+    // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
+    // overflows (a subnormal latitude gave NaN): x = 2A, y = phi (1 + 2 A^2) - phi0.
+    if (std::fabs(phi) < 1e-150) return {2 * A, phi * (1 + 2 * A * A) - phi0};
     const double c = PolyconicCotangent(phi);
     double sE, cE;
     lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);

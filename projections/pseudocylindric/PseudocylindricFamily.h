@@ -18,6 +18,7 @@
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projection/kit/AspectKit.h"
+#include "projection/kit/NewtonRoot.h"
 #include "projection/object/Outline.h"
 #include "runtime/math/Constants.h"
 #include "runtime/math/Elementary.h"
@@ -64,25 +65,12 @@ inline IProjection::Boundary FlatPoles(const ForwardTransformation& projection) 
     return Projection::MakeOutlineLinePoles(projection);
 }
 
-// The family's Newton iteration from `start`: `step(v)` gives the correction f(v) / f'(v), which
-// is always applied. Before each correction the iteration notes whether the previous one exceeded
-// the tolerance times |v|, and stops after the correction when it did not: the first pass always
-// runs a second one, the correction after the first small one is still applied, a NaN ends it, and
-// there is no pass limit. `passes`, when given, receives the number of corrections applied.
+// The family's Newton iteration from `start` (kit::NewtonRoot with the family's tolerance, no pass
+// limit): `step(v)` gives the correction f(v) / f'(v). `passes`, when given, receives the number of
+// corrections applied.
 template <class Step>
 double Newton(double start, const Step& step, int* passes = nullptr) {
-    double v = start, previous = std::numeric_limits<double>::infinity();
-    int count = 0;
-    for (;;) {
-        const bool goOn = std::fabs(previous) > std::fabs(kNewtonTolerance * v);
-        const double d = step(v);
-        v -= d;
-        previous = d;
-        ++count;
-        if (!goOn) break;
-    }
-    if (passes) *passes = count;
-    return v;
+    return kit::NewtonRoot(start, kNewtonTolerance, step, 0, passes);
 }
 
 // The Mollweide auxiliary angle theta of latitude phi, 2 theta + sin 2 theta = k sin phi (k = pi

@@ -27,9 +27,13 @@ double RobinsonHorner(const double (&coefficients)[7], double v) {
     return sum;
 }
 
-// The first of the four rows the interpolation reads at h degrees (h in [0, 90]).
+// The first of the four rows the interpolation reads at h degrees (h in [0, 90]). Beyond the
+// table (a latitude past the pole, as large as the doubles go, or NaN) the band at its end, 85 to
+// 90 degrees, serves: the index never leaves the table, and the cubic answers what it answers
+// (NaN of NaN).
 int RobinsonFirstRow(double h) {
-    const int o = static_cast<int>(h * 0.2);
+    const double band = h * 0.2;
+    const int o = band < 18 ? static_cast<int>(band) : 18;  // NaN fails the test
     return o <= 10 ? o : o - 1;
 }
 
@@ -86,7 +90,7 @@ Vector2 Robinson::Table(double a) const {
     case 1: {
         int o;
         double lo, hi;
-        if (h >= 90) {
+        if (!(h < 90)) {  // the spline's last band, beyond the pole too (and for NaN)
             o = 17, lo = h - 5, hi = 90;
         } else {
             o = static_cast<int>(h / 5);

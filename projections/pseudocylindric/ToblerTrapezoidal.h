@@ -2,14 +2,19 @@
 // Two maps with outlines of their own.
 //
 // Tobler-Mercator (equal-area): x = lambda cos^2 phi, y = ln tan(pi/4 + phi/2), the Mercator's
-//   parallels shortened by cos^2 phi. Tests its domain. Inverse in closed form, none beyond the
-//   side meridians. The poles lie at infinity: the outline's pole lines stay 2^-46 rad short of
-//   them and its east meridian is pi itself.
+//   parallels shortened by cos^2 phi. y is the spherical Mercator's ordinate and the inverse's
+//   latitude its inverse, cos phi Mercator::SphericalCosine (each within a few units in the last
+//   place up to the poles), and the inverse's cos^2 phi sech^2 y, so that x and the longitude keep
+//   their digits there too. The poles lie at infinity: they are not in the domain and have no
+//   image (nor has a plane point whose latitude rounds to a pole a preimage); the outline's pole
+//   lines stay 2^-46 rad short of them and its east meridian is pi itself. Inverse in closed form,
+//   none beyond the side meridians but for the seam's rounding, which grows with y.
 // trapezoidal: y = phi and straight meridians, the parallel's scale m(phi) the straight line
 //   through (phi_1, cos phi_1) and (phi_2, cos phi_2) of the two standard parallels, read at |phi|
 //   when both lie on one side of the equator (the map then mirrors in the equator, and its
 //   meridians bend there: the outline splits them). Inverts by the exact latitude search.
 
+#include "projections/mercator/MercatorFamily.h"
 #include "projections/pseudocylindric/Eckert.h"
 
 namespace PseudocylindricFamily {
@@ -17,15 +22,20 @@ namespace PseudocylindricFamily {
 struct ToblerMercator : Formulas {
     static constexpr auto kHooks = kit::Provides<ToblerMercator>(kit::Hook::kInDomain, kit::Hook::kInverse);
 
+    // The world but the poles.
+    static bool InDomain(const Spherical& p) noexcept { return InWorld(p) && std::fabs(p.latitude) < kHalfPi; }
     static Vector2 Forward(const Spherical& p) {
-        if (!InWorld(p)) return kit::kNoImage;
-        const double c = lum::Cos(p.latitude);
-        return {WrappedLongitude::Value(p) * (c * c), lum::Ln(lum::Tan(p.latitude * 0.5 + kQuarterPi))};
+        if (!InDomain(p)) return kit::kNoImage;
+        const double c = Mercator::SphericalCosine(p.latitude);
+        return {WrappedLongitude::Value(p) * (c * c), Mercator::SphericalOrdinate(p.latitude)};
     }
     static Spherical Inverse(const Vector2& p) {
-        const double phi = 2 * (lum::Atan(lum::Exp(p.y)).ToScalar() - kQuarterPi);
-        const double c = lum::Cos(phi);
-        return OnMap(phi, LongitudeOf(p.x, c * c), 0);
+        const double phi = Mercator::SphericalLatitude(p.y);
+        if (!(std::fabs(phi) < kHalfPi)) return kit::kNoPoint;
+        // cos phi = sech y = 2 t / (1 + t^2), t = e^-|y|; the rounding of y moves cos^2 phi by up
+        // to 2 |y| units of 2^-53, which the seam's slack takes.
+        const double t = lum::Exp(-std::fabs(p.y)), c = 2 * t / (1 + t * t);
+        return OnMap(phi, LongitudeOf(p.x, c * c), 4 * lum::kUnitRoundoff * std::fabs(p.y));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p);
 };

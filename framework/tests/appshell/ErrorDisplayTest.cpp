@@ -14,26 +14,26 @@ using ErrorDisplayTest = DrainedErrorQueue;
 
 TEST_F(ErrorDisplayTest, WithoutAMainWindowTextsWaitForTheFirstNotification) {
     BoxRecorder boxes;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::Post("early");  // no main window yet: the notification is lost
     ErrorDisplay::HeadlessMainWindow window;
     platform::DispatchPendingMessages();
     EXPECT_TRUE(boxes.Texts().empty());
     ErrorMessages::NotifyMainWindow();
     platform::DispatchPendingMessages();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"early"});
 }
 
 TEST_F(ErrorDisplayTest, TheWindowShowsEachTextOnceInOrder) {
     BoxRecorder boxes;
     ErrorDisplay::HeadlessMainWindow window;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::Post("first");
     ErrorMessages::Post("second");
     ErrorMessages::Post("first");
     platform::DispatchPendingMessages();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"first", "second"}));
     for (const auto& box : boxes.Boxes()) {
         EXPECT_EQ(box.caption, "Error");
@@ -53,17 +53,17 @@ TEST_F(ErrorDisplayTest, ANotificationDuringABoxOpensNoSecondBox) {
         ErrorMessages::Post("during");
         platform::DispatchPendingMessages();
     });
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::Post("before");
     platform::DispatchPendingMessages();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"before", "during"}));
     EXPECT_EQ(boxes.MaxOpenAtOnce(), 1);
 }
 
 TEST_F(ErrorDisplayTest, ABoxThatThrowsDoesNotStopLaterDisplays) {
     ErrorDisplay::HeadlessMainWindow window;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::PostQuiet("first");
     {
         const auto previous = platform::SetMessageBoxHandler(
@@ -76,7 +76,7 @@ TEST_F(ErrorDisplayTest, ABoxThatThrowsDoesNotStopLaterDisplays) {
     BoxRecorder boxes;
     ErrorMessages::Post("second");
     platform::DispatchPendingMessages();
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"second"});
 }
 

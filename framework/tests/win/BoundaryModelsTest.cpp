@@ -69,11 +69,11 @@ TEST(CustomBoundaries, FailedRebuildsLeaveNoBoundaryAndKeepTheTexts) {
     EXPECT_EQ(helper->GetSpec(), spec);
     EXPECT_EQ(helper->CenterLatitude().s, "junk");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     helper->SetKind(CustomBoundariesDialogHelper::kCustom);
     helper->SetCustomXML(UTF8String("<boundary"));
     // (The worker pool may announce itself first when this is the program's first parallel job.)
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     const std::string line = "CustomBoundariesDialogHelper squelched exception\n";
     EXPECT_EQ(out.substr(out.size() >= line.size() ? out.size() - line.size() : 0), line);
     EXPECT_EQ(out.find(line), out.rfind(line));

@@ -87,8 +87,8 @@ TEST(CylindricFormulas, BSAMAndTheCentralCylindric) {
     EXPECT_FALSE(central->IsForwardDefined({std::nextafter(-limit, -2.0), 0, 0}));
     EXPECT_NEAR(central->Forward({kPi / 4, 0.3, 0}).y, 1.0, 1e-15);
     EXPECT_EQ(central->Forward({kPi / 4, 0.3, 0}).x, 0.3);
-    // Beyond the domain it computes on: the pole is infinite.
-    EXPECT_EQ(central->Forward({kHalfPi, 0, 0}).y, std::numeric_limits<double>::infinity());
+    // Beyond the domain it computes on, but the pole lies at infinity: no point of the plane.
+    EXPECT_TRUE(std::isnan(central->Forward({kHalfPi, 0, 0}).y));
 }
 
 TEST(CylindricFormulas, XFollowsTheUnwrappedLongitude) {

@@ -154,9 +154,9 @@ TEST_F(PartialsFieldTest, TheOrienterTurnsBothColumnsAndKeepsTheDeterminant) {
 
 TEST_F(PartialsFieldTest, APassOverAnAreaTrueFieldReportsRatioOneAndBucketsByDecade) {
     PartialsField field(*analyzer, stretch, 8);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const RelaxationResult result = RelaxPartialsField(field);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NEAR(result.mean, 1, 1e-12);
     EXPECT_NEAR(result.deviation, 0, 1e-7);
     std::uint64_t total = 0;
@@ -172,25 +172,25 @@ TEST_F(PartialsFieldTest, APassOverAnAreaTrueFieldReportsRatioOneAndBucketsByDec
     // A field whose every defect is 0 fills counter 4.
     for (std::int64_t i = 0; i <= 8; ++i)
         for (std::int64_t j = 0; j <= 16; ++j) field.At(i, j) = {1, 0, 0, -1, 0, 1};
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const RelaxationResult flat = RelaxPartialsField(field);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(flat.counts[4], field.CellCount());
 }
 
 TEST(TestProjection, BuildsOnAReducedGridAndMapsSymmetrically) {
     const TestProjectionRelaxation previous = SetTestProjectionRelaxation({6, 2});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     std::shared_ptr<TestProjectionEquatorial> map;
     try {
         map = std::make_shared<TestProjectionEquatorial>(CylindricTest::Sphere(), ProjectionCenter(0, 0, 0), ProjectionCenter(0, 0, 0),
                                                          std::make_shared<ProjectionParameterArray>(), 0);
     } catch (...) {
         SetTestProjectionRelaxation(previous);
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         throw;
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     SetTestProjectionRelaxation(previous);
     // Two passes, each with its buckets and statistics.
     std::size_t lines = 0;

@@ -101,8 +101,9 @@ TEST(NormalMercator, NamesItsClosedFormAndKeepsIt) {
 
 TEST(NormalMercator, SphericalWorkedExamples) {
     const auto m = Make("Mercator", UnitSphere());
-    EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
-    EXPECT_EQ(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).y, -kInfinity);
+    // The poles lie at infinity: no point of the plane.
+    EXPECT_TRUE(std::isnan(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y));
+    EXPECT_TRUE(std::isnan(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).y));
     EXPECT_EQ(m->Forward(Spherical(0.0, 0.0, 0.0)).x, 0);
     EXPECT_NEAR(m->Forward(Spherical(0.0, 0.0, 0.0)).y, 0, 1e-15);
     EXPECT_NEAR(m->Forward(Spherical(kPi / 4, 1.0, 0.0)).y, std::asinh(1.0), 1e-15);
@@ -191,12 +192,18 @@ TEST(NormalMercator, SphericalLatitudeOutToThePoles) {
         const long double want = std::atan(std::sinh(static_cast<long double>(y)));
         const double got = m->Inverse(Vector2(0.0, y)).latitude;
         const double w = std::fabs(static_cast<double>(want));
+        // Where the latitude rounds to the pole, which lies at infinity, no point inverts to it.
+        if (got != got) {
+            EXPECT_EQ(static_cast<double>(want), kHalfPi) << y;
+            EXPECT_TRUE(std::isnan(m->Inverse(Vector2(0.0, -y)).latitude)) << y;
+            continue;
+        }
         const double error = static_cast<double>(std::fabs(got - want) / (std::nextafter(w, kInfinity) - w));
         if (error > worst) worst = error, worstAt = y;
         EXPECT_EQ(m->Inverse(Vector2(0.0, -y)).latitude, -got) << y;
     }
     EXPECT_LE(worst, 4) << "at " << worstAt;
-    EXPECT_EQ(m->Inverse(Vector2(0.0, 800.0)).latitude, kHalfPi);
+    EXPECT_TRUE(std::isnan(m->Inverse(Vector2(0.0, 800.0)).latitude));
     std::printf("spherical Mercator: latitude beyond 1/2 within %.2f units in the last place\n", worst);
 }
 
@@ -224,9 +231,11 @@ TEST(NormalMercator, EllipsoidalOrdinateToTheLastBits) {
 
 TEST(NormalMercator, EllipsoidalWorkedExamples) {
     const auto m = Make("ellipsoidal Mercator", Wgs84());
-    EXPECT_EQ(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).y, kInfinity);
-    EXPECT_EQ(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).y, -kInfinity);
-    EXPECT_TRUE(m->IsForwardDefined(Spherical(kHalfPi, 0.0, 0.0)));
+    // The poles lie at infinity: no image, and not in the domain.
+    EXPECT_FALSE(m->Forward(Spherical(kHalfPi, 0.0, 0.0)).IsValid());
+    EXPECT_FALSE(m->Forward(Spherical(-kHalfPi, 0.0, 0.0)).IsValid());
+    EXPECT_FALSE(m->IsForwardDefined(Spherical(kHalfPi, 0.0, 0.0)));
+    EXPECT_TRUE(m->IsForwardDefined(Spherical(std::nextafter(kHalfPi, 0.0), 0.0, 0.0)));
     EXPECT_FALSE(m->IsForwardDefined(Spherical(0.1, 0.1, kNaN)));
     EXPECT_EQ(m->Inverse(Vector2(4.0, 0.0)).longitude, 4.0);
     // Forward then inverse, on the Earth and on a much flatter ellipsoid.

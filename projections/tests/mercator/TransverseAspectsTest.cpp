@@ -238,8 +238,9 @@ TEST(TransverseVariantAspects, WorkedExamplesAtTheirEdges) {
     EXPECT_NEAR(seam.latitude, 0, 1e-15);
     EXPECT_NEAR(std::fabs(seam.longitude), kPi, 1e-15);
     // No domain of its own: wherever its forward gives numbers (the equator a quarter turn away
-    // goes to y = ∞; the height is not read).
-    EXPECT_EQ(gs->Forward(Spherical(0.0, kHalfPi, 0.0)).y, std::numeric_limits<double>::infinity());
+    // lies at infinity, no point of the plane; the height is not read).
+    EXPECT_TRUE(std::isnan(gs->Forward(Spherical(0.0, kHalfPi, 0.0)).y));
+    EXPECT_FALSE(gs->IsForwardDefined(Spherical(0.0, kHalfPi, 0.0)));
     EXPECT_TRUE(gs->IsForwardDefined(Spherical(0.3, 3.0, 0.0)));
     EXPECT_TRUE(gs->IsForwardDefined(Spherical(0.2, 0.2, std::nan(""))));
 

@@ -99,8 +99,11 @@ TEST(AlbersLambertHomotopy, EndsAreTheRegisteredProjections) {
                 EXPECT_NEAR(a.x, b.x, tolerance) << what << " " << lat << " " << lon;
                 EXPECT_NEAR(a.y, b.y, tolerance) << what << " " << lat << " " << lon;
             };
-            same(fromAlbers0->Forward(p), albers->Forward(p), "from Albers, weight 0");
-            same(fromLambert1->Forward(p), albers->Forward(p), "from Lambert, weight 1");
+            // The registered map's origin is the C library's arc sine of the mean sine, the
+            // homotopy's its own: a unit of the last place apart, which moves y by a few.
+            const double unit = 1e-15 * std::fmax(1.0, std::fabs(albers->Forward(p).y));
+            same(fromAlbers0->Forward(p), albers->Forward(p), "from Albers, weight 0", unit);
+            same(fromLambert1->Forward(p), albers->Forward(p), "from Lambert, weight 1", unit);
             // The full projection turns the point its own way: the same map to rounding.
             same(fromLambert0->Forward(p), LambertAt(MeanSineRadians(), p), "from Lambert, weight 0", 4e-15);
             same(fromLambertTiny->Forward(p), fromLambert0->Forward(p), "from Lambert, weight below 1e-16");

@@ -399,8 +399,12 @@ TEST(PseudocylindricTwoExamples, NaNAndOffDomainPointsHaveNoImage) {
             EXPECT_TRUE(std::isnan(image.x) && std::isnan(image.y)) << name;
         }
     }
-    // Tobler-Mercator's poles lie at infinity.
-    EXPECT_EQ(Make("Tobler-Mercator")->Forward(Spherical(kHalfPi, 0, 0)).y, std::numeric_limits<double>::infinity());
+    // Tobler-Mercator's poles lie at infinity: no point of the plane, and not in the domain.
+    for (const double pole : {kHalfPi, -kHalfPi}) {
+        const auto tobler = Make("Tobler-Mercator");
+        EXPECT_FALSE(tobler->Forward(Spherical(pole, 0, 0)).IsValid());
+        EXPECT_FALSE(tobler->IsForwardDefined(Spherical(pole, 0, 0)));
+    }
 }
 
 TEST(PseudocylindricTwoExamples, ToblerMercatorsOutlineStopsShortOfThePoles) {

@@ -293,6 +293,8 @@ Spherical FullProjection::PrepareSphericalPoint(const Spherical& point) const {
 }
 
 bool FullProjection::IsForwardDefined(const Spherical& point) const {
+    // As the forward: a non-finite angle or height has no image (the class may not read heights).
+    if (!Finite(point)) return false;
     if (fRangeTestOn && fUserBoundary && Refuses(point, true)) return false;
     return fClass->IsForwardDefined(fPreTransform ? fPreTransform->Apply(point) : point);
 }

@@ -56,8 +56,9 @@ public:
     const void* GetAuxiliary() const override { return fClass->GetAuxiliary(); }
     // The class's answer; transforms and interceptors are not applied.
     bool IsInverseDefined(const Vector2& point) const override { return fClass->IsInverseDefined(point); }
-    // False when the flag is on, a user boundary is set and the test refuses the point; else the
-    // class's answer for the pre-transformed point.
+    // False for a point with a non-finite angle or height (the forward gives it NaN), and when the
+    // flag is on, a user boundary is set and the test refuses the point; else the class's answer
+    // for the pre-transformed point.
     bool IsForwardDefined(const Spherical& point) const override;
     // The class reads unit vectors while nothing turns, intercepts or tests the point before it:
     // no pre-transform, no forward interceptor, the range test off.

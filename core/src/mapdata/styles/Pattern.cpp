@@ -57,7 +57,7 @@ bool Pattern::NameMatchesPattern(const char* name, const char* pattern) {
     std::size_t taken = 0;
     while (!stack.empty()) {
         if (taken == kMatchBudget) {
-            std::printf("Exceeded match limit: NameMatchesPattern(\"%s\", \"%s\")", name, pattern);
+            std::fprintf(stderr, "Exceeded match limit: NameMatchesPattern(\"%s\", \"%s\")", name, pattern);
             return false;
         }
         ++taken;

@@ -29,7 +29,7 @@ public:
 
     // Whether `name` matches `pattern`, byte for byte (case-sensitive; callers pass keys). The
     // search takes at most 1000 candidate states; beyond that it prints "Exceeded match limit:
-    // NameMatchesPattern(...)" to standard output and answers no match.
+    // NameMatchesPattern(...)" to standard error and answers no match.
     static bool NameMatchesPattern(const char* name, const char* pattern);
 
 private:

@@ -290,10 +290,12 @@ public:
     }
 
     bool IsForwardDefined(const Spherical& point) const final {
-        if constexpr (hooks::InDomain<F>)
-            return GetFormulas().InDomain(point);
-        else
+        if constexpr (hooks::InDomain<F>) {
+            // As the forward, which no infinite or NaN angle reaches.
+            return std::isfinite(point.latitude) && std::isfinite(point.longitude) && GetFormulas().InDomain(point);
+        } else {
             return Projection::IsForwardDefined(point);
+        }
     }
 
     const F& GetFormulas() const noexcept { return *this; }
@@ -311,7 +313,7 @@ public:
         if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z))) return kNoImage;
         if constexpr (kUnitForward) {
             Vector2 image;
-            if (GetFormulas().ForwardUnit(unit, image)) return image;
+            if (GetFormulas().ForwardUnit(unit, image)) return OnPlane(image);
         }
         return ForwardImpl(UnitVectorAngles(unit));
     }
@@ -322,7 +324,10 @@ public:
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Vector3{};
         if constexpr (kUnitInverse) {
             Vector3 unit;
-            if (GetFormulas().InverseUnit(point, unit)) return unit;
+            if (GetFormulas().InverseUnit(point, unit)) {
+                if (std::isinf(unit.x) || std::isinf(unit.y) || std::isinf(unit.z)) return UnitVectorOf(kNoPoint);
+                return unit;
+            }
         }
         return UnitVectorOf(InverseImpl(point));
     }
@@ -334,36 +339,25 @@ protected:
         // map gets an infinity from one.
         if (!(std::isfinite(point.latitude) && std::isfinite(point.longitude))) return kNoImage;
         const F& f = GetFormulas();
+        // Nor is an image at infinity (a pole of a cylinder, the horizon of a gnomonic, a
+        // coordinate that overflows) a point of the plane: it is NaN, like every point a map
+        // leaves out. A map by axes takes each half so (ForwardX, ForwardY), which keeps its
+        // image the pair of its halves.
         if constexpr (kAxesForward)
-            return {f.Abscissa(WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
+            return {Finite(f.Abscissa(WrappedLongitude::Value(point))), Finite(f.Ordinate(point.latitude))};
         else if constexpr (requires { f.Forward(point); })
-            return f.Forward(point);
+            return OnPlane(f.Forward(point));
         else if constexpr (requires { f.Forward(0.0, 0.0); })
-            return f.Forward(point.latitude, WrappedLongitude::Value(point));
+            return OnPlane(f.Forward(point.latitude, WrappedLongitude::Value(point)));
         else
-            return {f.Abscissa(point.latitude, WrappedLongitude::Value(point)), f.Ordinate(point.latitude)};
+            return OnPlane({f.Abscissa(point.latitude, WrappedLongitude::Value(point)), f.Ordinate(point.latitude)});
     }
 
     LUM_KIT_FLATTEN Spherical InverseImpl(const Vector2& point) const final {
         // Nor has an infinite or NaN plane point a preimage: no inverse makes one up from the
-        // finite coordinate.
+        // finite coordinate. Nor is an infinite angle a point of the globe.
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
-        const F& f = GetFormulas();
-        if constexpr (kAxesInverse) {
-            return {f.InverseLatitude(point.y), f.InverseLongitude(point.x), 0.0};
-        } else if constexpr (hooks::Inverse<F>) {
-            if constexpr (hooks::InverseServes<F>) {
-                if (!f.InverseServes()) return NumericInverse(point);
-            }
-            return f.Inverse(point);
-        } else if constexpr (kRefined) {
-            return NumericInverse(point);
-        } else if constexpr (kSearched) {
-            const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
-            return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
-        } else {
-            return Projection::InverseImpl(point);
-        }
+        return OnGlobe(Preimage(point));
     }
 
     void BuildBoundary() final { StoreBoundary(GetFormulas().Outline(*this)); }
@@ -373,13 +367,13 @@ public:
     bool ForwardsByAxes() const final { return kAxesForward; }
     LUM_KIT_FLATTEN double ForwardX(const Spherical& point) const final {
         if constexpr (kAxesForward)
-            return GetFormulas().Abscissa(WrappedLongitude::Value(point));
+            return Finite(GetFormulas().Abscissa(WrappedLongitude::Value(point)));
         else
             return Projection::ForwardX(point);
     }
     LUM_KIT_FLATTEN double ForwardY(double latitude) const final {
         if constexpr (kAxesForward)
-            return GetFormulas().Ordinate(latitude);
+            return Finite(GetFormulas().Ordinate(latitude));
         else
             return Projection::ForwardY(latitude);
     }
@@ -387,13 +381,13 @@ public:
     bool InvertsValidByAxes() const final { return kInverseHalves; }
     LUM_KIT_FLATTEN double InverseLatitude(double y) const final {
         if constexpr (kInverseHalves)
-            return GetFormulas().InverseLatitude(y);
+            return Finite(GetFormulas().InverseLatitude(y));
         else
             return Projection::InverseLatitude(y);
     }
     LUM_KIT_FLATTEN double InverseLongitude(double x) const final {
         if constexpr (kInverseHalves)
-            return GetFormulas().InverseLongitude(x);
+            return Finite(GetFormulas().InverseLongitude(x));
         else
             return Projection::InverseLongitude(x);
     }
@@ -426,6 +420,33 @@ private:
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
     static constexpr bool kSearched = !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
+
+    // A coordinate at infinity is NaN; an image with one is NaN in both.
+    static double Finite(double v) noexcept { return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v; }
+    static Vector2 OnPlane(const Vector2& v) noexcept { return std::isinf(v.x) || std::isinf(v.y) ? kNoImage : v; }
+    static Spherical OnGlobe(const Spherical& s) noexcept {
+        return std::isinf(s.latitude) || std::isinf(s.longitude) || std::isinf(s.height) ? kNoPoint : s;
+    }
+
+    // The inverse of a finite plane point by the route F declares (above).
+    LUM_KIT_FLATTEN Spherical Preimage(const Vector2& point) const {
+        const F& f = GetFormulas();
+        if constexpr (kAxesInverse) {
+            return {Finite(f.InverseLatitude(point.y)), Finite(f.InverseLongitude(point.x)), 0.0};
+        } else if constexpr (hooks::Inverse<F>) {
+            if constexpr (hooks::InverseServes<F>) {
+                if (!f.InverseServes()) return NumericInverse(point);
+            }
+            return f.Inverse(point);
+        } else if constexpr (kRefined) {
+            return NumericInverse(point);
+        } else if constexpr (kSearched) {
+            const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
+            return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
+        } else {
+            return Projection::InverseImpl(point);
+        }
+    }
 
     // The generic numeric inverse, polished by F where F has Refine.
     Spherical NumericInverse(const Vector2& point) const {

@@ -96,7 +96,8 @@ public:
     //   kAngles             the sphere's plate carrée: x = longitude, y = latitude; InverseLatitude
     //                       and InverseLongitude give back a coordinate inside the edges as the angle;
     //   kSphericalMercator  the sphere's normal Mercator: x = longitude, y = atanh(sin latitude);
-    //                       InverseLatitude atan(sinh y), InverseLongitude x;
+    //                       InverseLatitude atan(sinh y) (NaN where that rounds to a pole, which
+    //                       has no image), InverseLongitude x;
     //   kNone               every other object, a full projection too.
     enum class AxesForm { kNone, kAngles, kSphericalMercator };
     virtual AxesForm FormOfAxes() const { return AxesForm::kNone; }

@@ -60,8 +60,8 @@ UTF8String FromException(const std::exception& e) {
 void PostQuiet(const UTF8String& text) {
     std::lock_guard lock(QueueLock());
     Queue().push_back(text);
-    std::printf("ERROR!  %s\n", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "ERROR!  %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void NotifyMainWindow() noexcept {

@@ -20,7 +20,7 @@ platform::WindowHandle MainWindow() noexcept;
 // "Out of memory" for std::bad_alloc, else what(); "Unknown exception" when that is empty.
 UTF8String FromException(const std::exception& e);
 
-// Queues a copy, writes "ERROR!  <text>" to standard output and notifies the main window.
+// Queues a copy, writes "ERROR!  <text>" to standard error and notifies the main window.
 void Post(const UTF8String& text) noexcept;
 // As Post, without the notification; may throw std::bad_alloc.
 void PostQuiet(const UTF8String& text);

@@ -46,7 +46,9 @@ unsigned GetNumberOfCores() {
     if (gCores == 0) {
         const unsigned found = LookUpCores();
         gCores = found < kMaxCores ? found : kMaxCores;
-        std::printf("using %u cores\n", gCores);
+        // A library writes nothing to standard output: the note goes where the program's
+        // diagnostics go.
+        std::fprintf(stderr, "using %u cores\n", gCores);
     }
     return gCores != 0 ? gCores : 1;
 }

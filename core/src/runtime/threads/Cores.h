@@ -4,8 +4,8 @@
 
 // In order: the special setting "threading/number_of_cores" when nonzero; else the environment
 // variable "NUMBER_OF_PROCESSORS" when it holds a positive decimal number; else the hardware
-// thread count. Never above kMaxCores. The first nonzero answer is kept; each look-up prints
-// "using N cores". Returns at least 1. Thread-safe.
+// thread count. Never above kMaxCores. The first nonzero answer is kept; each look-up writes
+// "using N cores" to standard error. Returns at least 1. Thread-safe.
 unsigned GetNumberOfCores();
 
 // A larger configured count is taken as this many.

@@ -124,9 +124,9 @@ TEST(StylePaths, PatternsAreMatchedFromTheEndAndWithinABudget) {
     EXPECT_EQ(Pattern("x/...*.../y").Key(), Pattern("X/.../Y").Key());
     // A pattern that forces many candidate states gives up after 1000 of them.
     const std::string name(200, 'a');
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Pattern::NameMatchesPattern(name.c_str(), "...a...a...a...a...a...b"));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed.rfind("Exceeded match limit: NameMatchesPattern(\"aaaa", 0), 0u) << printed;
     EXPECT_NE(printed.back(), '\n');
     EXPECT_TRUE(Pattern::NameMatchesPattern(name.c_str(), "...a...a"));

@@ -6,6 +6,7 @@
 
 #include "core/tests/projection/support/TestProjections.h"
 
+#include "numerics/geometry/UnitVector.h"
 #include "projection/kit/AspectKit.h"
 #include "projection/parameters/ScalarParameterValues.h"
 #include "runtime/math/Elementary.h"
@@ -199,6 +200,25 @@ TEST(AspectKit, DomainVersionAndCentreFollowTheFormulas) {
     EXPECT_TRUE(numeric->GetCenter().Equals({0.5, 0.25, 0}));
     EXPECT_TRUE(numeric->GetCenter2().Equals({0.5, 0.25, 0}));
     EXPECT_EQ(closed->GetBoundary()->size(), 1u);
+}
+
+// Infinity is no point of the plane or of the globe: where the formulas reach one (k = 0 here:
+// y = sin phi / 0, lambda = x / 0) the kit answers NaN, in both coordinates, through every way
+// in; and no infinite or NaN angle lies in a domain, whatever the formulas' test reads of it.
+TEST(AspectKit, InfinitiesAreNoPoints) {
+    const auto flat = Made<ClosedClass>(Projection::kHasInverse, 0);
+    const Spherical p(0.5, 1, 0);
+    for (const Vector2& image : {flat->Forward(p), flat->ForwardUnitVector(UnitVectorOf(p))}) {
+        EXPECT_TRUE(std::isnan(image.x) && std::isnan(image.y)) << image;
+    }
+    EXPECT_FALSE(flat->IsForwardDefined(p));
+    const Spherical back = flat->Inverse({1, 0});
+    EXPECT_TRUE(std::isnan(back.latitude) && std::isnan(back.longitude));
+    EXPECT_FALSE(flat->IsInverseDefined({1, 0}));
+    // The formulas' domain reads the latitude alone.
+    const auto numeric = Made<NumericClass>(0);
+    EXPECT_TRUE(numeric->IsForwardDefined({0.5, 1e300, 0}));
+    for (const double bad : {INFINITY, -INFINITY, NAN}) EXPECT_FALSE(numeric->IsForwardDefined({0.5, bad, 0})) << bad;
 }
 
 TEST(AspectKit, CopiesAndClonesMakeTheFormulasAgainFromTheParameters) {

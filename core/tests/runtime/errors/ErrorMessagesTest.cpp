@@ -29,14 +29,17 @@ TEST_F(ErrorMessagesTest, QueueKeepsOrderAndHeaders) {
     EXPECT_EQ(out, UTF8String("untouched", 4));
     EXPECT_TRUE(ErrorMessages::IsEmpty());
 
+    // Each text is noted on standard error (standard output is the linking program's).
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::Post(UTF8String("first", 9));
     ErrorMessages::PostQuiet("second");
     ErrorMessages::ReportException(std::bad_alloc());
     ErrorMessages::ReportUnknownException();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ERROR!  first\nERROR!  second\nERROR!  Out of memory\n"
               "ERROR!  Unknown exception (not a std::exception)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     EXPECT_FALSE(ErrorMessages::IsEmpty());
     ASSERT_TRUE(ErrorMessages::Pop(out));
@@ -46,11 +49,11 @@ TEST_F(ErrorMessagesTest, QueueKeepsOrderAndHeaders) {
 }
 
 TEST_F(ErrorMessagesTest, RemoveMatchingIgnoresTheHeader) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ErrorMessages::PostQuiet(UTF8String("a", 1));
     ErrorMessages::PostQuiet("b");
     ErrorMessages::PostQuiet(UTF8String("a", 2));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     ErrorMessages::RemoveMatching("a");
     UTF8String out;
     ASSERT_TRUE(ErrorMessages::Pop(out));

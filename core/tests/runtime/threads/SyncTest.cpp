@@ -296,20 +296,24 @@ TEST_F(ThreadsCores, EnvironmentDecidesWhenItHoldsAPositiveCount) {
         else unsetenv("NUMBER_OF_PROCESSORS");
         ForgetNumberOfCores();
         const unsigned expected = c.cores ? c.cores : Hardware();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(GetNumberOfCores(), expected) << (c.value ? c.value : "(unset)");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "using " + std::to_string(expected) + " cores\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "using " + std::to_string(expected) + " cores\n");
     }
 }
 
-TEST_F(ThreadsCores, AnswerIsKeptAndPrintedOnce) {
+// The note goes to standard error: a library writes nothing to standard output, which belongs to
+// the program that links it.
+TEST_F(ThreadsCores, AnswerIsKeptAndNotedOnceOnStandardError) {
     setenv("NUMBER_OF_PROCESSORS", "3", 1);
     ForgetNumberOfCores();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(GetNumberOfCores(), 3u);
     setenv("NUMBER_OF_PROCESSORS", "7", 1);
     EXPECT_EQ(GetNumberOfCores(), 3u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "using 3 cores\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "using 3 cores\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ UTF8String BoundaryLongitudeText(double degrees) { return Formatting::DMSText(de
 UTF8String BoundaryRadiusText(double degrees) { return Formatting::DMSText(degrees, true, 0, 0); }
 
 void SquelchBoundaryException() {
-    std::fputs("CustomBoundariesDialogHelper squelched exception\n", stdout);
+    std::fputs("CustomBoundariesDialogHelper squelched exception\n", stderr);
 }
 
 }  // namespace
