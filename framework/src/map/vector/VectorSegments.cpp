@@ -5,6 +5,7 @@
 #include "numerics/elliptic/Moduli.h"
 #include "numerics/generalize/Generalization.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "numerics/geometry/UnitVector.h"
 
 #include <cmath>
 #include <utility>
@@ -15,28 +16,112 @@ namespace {
 
 // The most projected points a thread keeps room for between segments (1 MB).
 constexpr std::size_t kKeptProjectedPoints = std::size_t{1} << 16;
+// Below this squared length the sum of two unit vectors no longer says where their middle is
+// (the ends are a half turn apart within 1e-10 radians): the great circle's own point is taken.
+constexpr double kSmallestSumSquared = 1e-20;
 
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
-void AppendToPolyline(SubdivisionState& state, const Vector2& p) { state.lines.back()->push_back(p); }
-void StartNewPolyline(SubdivisionState& state) { state.lines.push_back(std::make_shared<Polyline>()); }
+// A point as the subdivision carries it: on the globe as a unit vector, and in pixels.
+struct ArcPoint {
+    Vector3 unit;
+    Vector2 pixel;
+};
 
-// The arc's point at the middle parameter, through the clipper.
-ArcPoint ArcMidpoint(const SubdivisionState& state, const IGeodesic& arc, double tm) {
-    const Spherical sphere = arc.PointAt(tm);
-    return {sphere, state.clipper.Forward(sphere)};
-}
+// The subdivision of the great-circle arcs of one segment, appending to the last of `lines`.
+// The three steps take the arc's points at parameters t0 < t1; the point at the middle parameter
+// is the normalised sum of theirs (both are unit vectors, less than a half turn apart), so an
+// arc costs no set-up and a point no trigonometry before the projection's own.
+class ArcSubdivision {
+public:
+    ArcSubdivision(const Clipper& clipper, std::vector<std::shared_ptr<Polyline>>& lines) : fClipper(clipper), fLines(lines) {}
 
-// From a visible `from` already appended to a visible `to`: `to` itself when it is close, else
-// the subdivided arc between them.
-void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& from, const ArcPoint& to, double t0,
-                     double t1) {
-    if (ArePixelsClose(from.pixel, to.pixel))
-        AppendToPolyline(state, to.pixel);
-    else
-        SubdivideVisible(state, arc, from, to, t0, t1);
-}
+    // Both visible, start already appended; appends everything after the start up to the end.
+    void Visible(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            // The ends stay apart however close their parameters come: the projection jumps here.
+            Append(start.pixel);
+            StartNewPolyline();
+            Append(end.pixel);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Leaving(start, middle, t0, tm);
+            Entering(middle, end, tm, t1);
+            return;
+        }
+        Continue(start, middle, t0, tm);
+        Continue(middle, end, tm, t1);
+    }
+
+    // Start visible and appended, end off the map: follows the line to where it leaves the map.
+    void Leaving(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            Append(start.pixel);
+            StartNewPolyline();
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Leaving(start, middle, t0, tm);
+            return;
+        }
+        Continue(start, middle, t0, tm);
+        Leaving(middle, end, tm, t1);
+    }
+
+    // Start off the map, end visible: finds where the line enters the map and appends from there
+    // up to the end.
+    void Entering(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            if (!fLines.back()->empty()) StartNewPolyline();
+            Append(end.pixel);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Entering(middle, end, tm, t1);
+            return;
+        }
+        Entering(start, middle, t0, tm);
+        Continue(middle, end, tm, t1);
+    }
+
+private:
+    void Append(const Vector2& p) { fLines.back()->push_back(p); }
+    void StartNewPolyline() { fLines.push_back(std::make_shared<Polyline>()); }
+
+    // From a visible `from` already appended to a visible `to`: `to` itself when it is close,
+    // else the subdivided arc between them.
+    void Continue(const ArcPoint& from, const ArcPoint& to, double t0, double t1) {
+        if (ArePixelsClose(from.pixel, to.pixel))
+            Append(to.pixel);
+        else
+            Visible(from, to, t0, t1);
+    }
+
+    // The arc's point halfway between `a` and `b`, through the clipper.
+    ArcPoint Midpoint(const ArcPoint& a, const ArcPoint& b) const {
+        const Vector3 sum = a.unit + b.unit;
+        const double length2 = sum.x * sum.x + sum.y * sum.y + sum.z * sum.z;
+        Vector3 unit;
+        if (length2 >= kSmallestSumSquared) [[likely]] {
+            unit = sum * (1 / std::sqrt(length2));
+        } else {
+            // Ends a half turn apart: the great circle chooses its way round.
+            unit = UnitVectorOf(IGeodesic::Between(UnitVectorAngles(a.unit), UnitVectorAngles(b.unit), Moduli(0.0, 1.0))->PointAt(0.5));
+        }
+        return {unit, fClipper.Forward(UnitVectorAngles(unit))};
+    }
+
+    const Clipper& fClipper;
+    std::vector<std::shared_ptr<Polyline>>& fLines;
+};
 
 // Keeps the marked points; a closed input that lost an end is closed again.
 Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
@@ -56,64 +141,10 @@ Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kep
 
 }  // namespace
 
-void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        // The ends stay apart however close their parameters come: the projection jumps here.
-        AppendToPolyline(state, start.pixel);
-        StartNewPolyline(state);
-        AppendToPolyline(state, end.pixel);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideLeaving(state, arc, start, middle, t0, tm);
-        SubdivideEntering(state, arc, middle, end, tm, t1);
-        return;
-    }
-    ContinueVisibleArc(state, arc, start, middle, t0, tm);
-    ContinueVisibleArc(state, arc, middle, end, tm, t1);
-}
-
-void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        AppendToPolyline(state, start.pixel);
-        StartNewPolyline(state);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideLeaving(state, arc, start, middle, t0, tm);
-        return;
-    }
-    ContinueVisibleArc(state, arc, start, middle, t0, tm);
-    SubdivideLeaving(state, arc, middle, end, tm, t1);
-}
-
-void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                       double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        if (!state.lines.back()->empty()) StartNewPolyline(state);
-        AppendToPolyline(state, end.pixel);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideEntering(state, arc, middle, end, tm, t1);
-        return;
-    }
-    SubdivideEntering(state, arc, start, middle, t0, tm);
-    ContinueVisibleArc(state, arc, middle, end, tm, t1);
-}
-
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level) {
     std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
-    SubdivisionState state{clipper, lines};
+    ArcSubdivision arcs(clipper, lines);
     if (!points.empty()) {
         // Every point is projected first, in a loop of its own: the points do not depend on each
         // other, so the processor overlaps their projections, which the walk below, branching on
@@ -123,6 +154,8 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
         lines.back()->reserve(points.size());
         if (IsVisiblePixel(pixels[0])) lines.back()->push_back(pixels[0]);
+        std::size_t lastUnitIndex = points.size();
+        Vector3 lastUnit;
         for (std::size_t i = 1; i < points.size(); ++i) {
             // A run of points each close to the one before goes onto the line in one copy. Close
             // pixels are both visible: a NaN coordinate fails the comparison.
@@ -138,15 +171,17 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
             const Vector2 from = pixels[i - 1], to = pixels[i];
             const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
             if (!startVisible && !endVisible) continue;
-            const ArcPoint previous{PackedSpherical::Unpack(points[i - 1]), from};
-            const ArcPoint next{PackedSpherical::Unpack(points[i]), to};
-            const auto arc = IGeodesic::Between(previous.sphere, next.sphere, Moduli(0.0, 1.0));
+            // Steps to subdivide often follow each other: the end's unit vector is the next start's.
+            const ArcPoint previous{i - 1 == lastUnitIndex ? lastUnit : UnitVectorOf(PackedSpherical::Unpack(points[i - 1])), from};
+            const ArcPoint next{UnitVectorOf(PackedSpherical::Unpack(points[i])), to};
+            lastUnitIndex = i;
+            lastUnit = next.unit;
             if (!endVisible)
-                SubdivideLeaving(state, *arc, previous, next, 0, 1);
+                arcs.Leaving(previous, next, 0, 1);
             else if (!startVisible)
-                SubdivideEntering(state, *arc, previous, next, 0, 1);
+                arcs.Entering(previous, next, 0, 1);
             else
-                SubdivideVisible(state, *arc, previous, next, 0, 1);
+                arcs.Visible(previous, next, 0, 1);
         }
         // A rare very long segment does not leave the thread holding its buffer.
         if (pixels.capacity() > kKeptProjectedPoints) {
