@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,8 +229,12 @@ constexpr CoastlineMap kCoastlineMaps[] = {
     {"Mercator", "Mercator", "+proj=merc +R=1", 1e-9},
 };
 
-// The map of a case at 10 pixels a degree on the default sphere, the coastline its one database.
-MapPageItemChurnDescriptor::Class CoastlineDescriptor(const CoastlineMap& c) {
+// The map of a case at 10 pixels a degree on the default sphere, the coastline its one database;
+// built once (its range map takes seconds), so that repetitions time the layer alone.
+const MapPageItemChurnDescriptor::Class& CoastlineDescriptor(const CoastlineMap& c) {
+    static std::map<const CoastlineMap*, MapPageItemChurnDescriptor::Class> built;
+    const auto found = built.find(&c);
+    if (found != built.end()) return found->second;
     MapPageItemChurnDescriptor::Class map = MapTest::Built(c.name, 10, 1);
     DatabaseAttr::Class record;
     record.fLink = Link(UTF8String(std::filesystem::absolute(CoastlinePath()).string()));
@@ -238,7 +243,7 @@ MapPageItemChurnDescriptor::Class CoastlineDescriptor(const CoastlineMap& c) {
     record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
     record.fCoverage = UTF8String("Coverage/Coast");
     map.fDatabases = {record};
-    return map;
+    return built.emplace(&c, std::move(map)).first->second;
 }
 
 bool CoastlineMissing(benchmark::State& state) {
@@ -250,7 +255,7 @@ bool CoastlineMissing(benchmark::State& state) {
 // The whole layer as the map's render draws it.
 void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     if (CoastlineMissing(state)) return;
-    const MapPageItemChurnDescriptor::Class map = CoastlineDescriptor(*c);
+    const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
     std::shared_ptr<AnchoredDisplayList> layer;
     for (auto _ : state) {
         VectorLayer::Warnings warnings;
@@ -263,7 +268,7 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
 
 void CoastlineProjection(benchmark::State& state, const CoastlineMap* c) {
     if (CoastlineMissing(state)) return;
-    const MapPageItemChurnDescriptor::Class map = CoastlineDescriptor(*c);
+    const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
     const std::vector<Spherical>& vertices = CoastlineVertices();
     std::vector<Vector2> out(vertices.size());
     for (auto _ : state) {
@@ -279,7 +284,7 @@ void CoastlineProj(benchmark::State& state, const CoastlineMap* c) {
     const std::vector<Spherical>& vertices = CoastlineVertices();
     // PROJ must draw the same map, else the rows would compare different work.
     {
-        const MapPageItemChurnDescriptor::Class map = CoastlineDescriptor(*c);
+        const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
         PJ* operation = proj_create(PJ_DEFAULT_CTX, c->proj);
         for (std::size_t k = 0; operation != nullptr && k < vertices.size(); k += 97) {
             const Spherical& p = vertices[k];
