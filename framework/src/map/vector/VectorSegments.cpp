@@ -6,6 +6,7 @@
 #include "numerics/generalize/Generalization.h"
 #include "numerics/geodesy/Geodesics.h"
 #include "numerics/geometry/UnitVector.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <utility>
@@ -23,11 +24,16 @@ constexpr double kSmallestSumSquared = 1e-20;
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
-// A point as the subdivision carries it: on the globe as a unit vector, and in pixels.
+// A point as the subdivision carries it: on the globe as a unit vector with its longitude, and
+// in pixels.
 struct ArcPoint {
     Vector3 unit;
+    double longitude;
     Vector2 pixel;
 };
+
+// Longitudes nearer the seam than this are on its side that rounding chose.
+constexpr double kSeamLongitude = lum::kPi - 1e-9;
 
 // The subdivision of the great-circle arcs of one segment, appending to the last of `lines`.
 // The three steps take the arc's points at parameters t0 < t1; the point at the middle parameter
@@ -116,7 +122,13 @@ private:
             // Ends a half turn apart: the great circle chooses its way round.
             unit = UnitVectorOf(IGeodesic::Between(UnitVectorAngles(a.unit), UnitVectorAngles(b.unit), Moduli(0.0, 1.0))->PointAt(0.5));
         }
-        return {unit, fClipper.Forward(UnitVectorAngles(unit))};
+        Spherical angles = UnitVectorAngles(unit);
+        // On a line along the seam the sign of the longitude is rounding's: the point stays on the
+        // side of the ends (an arc short of a half turn keeps its longitudes between theirs).
+        if (std::fabs(angles.longitude) > kSeamLongitude && (angles.longitude > 0) != (a.longitude > 0) &&
+            (a.longitude > 0) == (b.longitude > 0))
+            angles.longitude = -angles.longitude;
+        return {unit, angles.longitude, fClipper.Forward(angles)};
     }
 
     const Clipper& fClipper;
@@ -172,8 +184,9 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
             const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
             if (!startVisible && !endVisible) continue;
             // Steps to subdivide often follow each other: the end's unit vector is the next start's.
-            const ArcPoint previous{i - 1 == lastUnitIndex ? lastUnit : UnitVectorOf(PackedSpherical::Unpack(points[i - 1])), from};
-            const ArcPoint next{UnitVectorOf(PackedSpherical::Unpack(points[i])), to};
+            const Spherical a = PackedSpherical::Unpack(points[i - 1]), b = PackedSpherical::Unpack(points[i]);
+            const ArcPoint previous{i - 1 == lastUnitIndex ? lastUnit : UnitVectorOf(a), a.longitude, from};
+            const ArcPoint next{UnitVectorOf(b), b.longitude, to};
             lastUnitIndex = i;
             lastUnit = next.unit;
             if (!endVisible)

@@ -256,6 +256,21 @@ TEST(VectorSegmentProjection, ALineAcrossTheSeamBreaksAtBothEdges) {
     EXPECT_NEAR(lines[0].back().x - lines[1].front().x, (Vector2(2 * lum::kPi, 0) * m.map.fMatrix - Vector2(0, 0) * m.map.fMatrix).x, 1e-3 * width);
 }
 
+TEST(VectorSegmentProjection, ALineAlongTheSeamStaysOnItsSide) {
+    // Pieces of coastline run along the 180th meridian (Fiji's, Chukotka's): every point between
+    // two of their points is on the seam too, where rounding alone would choose its side. Far
+    // enough apart (12 px on a map of 10 px a degree) to be subdivided, they stay one line at the
+    // edge of their ends.
+    const MapUnderTest m("Mollweide", 10);
+    const double width = static_cast<double>(m.map.fWidth);
+    for (const double seam : {-180.0, 180.0}) {
+        const auto lines = NonEmpty(Render::ProjectVectorSegment(Packed({{-16.2, seam}, {-17.4, seam}, {-18.6, seam}}), m.clipper, 0, 1));
+        ASSERT_EQ(lines.size(), 1u) << seam;
+        EXPECT_GT(lines[0].size(), 2u) << seam;
+        for (const Vector2& p : lines[0]) EXPECT_LT(seam < 0 ? p.x : width - p.x, 0.4 * width) << seam;
+    }
+}
+
 TEST(VectorSegmentProjection, ALineAcrossAnInterruptionBreaksAtTheJump) {
     const MapUnderTest m("Goode homolosine");
     // Goode's continental lobes are cut in the south along 20 degrees west: a line along 30 S
