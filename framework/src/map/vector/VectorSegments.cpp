@@ -35,13 +35,39 @@ struct ArcPoint {
 // Longitudes nearer the seam than this are on its side that rounding chose.
 constexpr double kSeamLongitude = lum::kPi - 1e-9;
 
+// The polylines of one segment before thinning, in one buffer: their points one after another and
+// where each begins. The buffer is the thread's, kept from segment to segment, so that a long
+// line grows no vector of its own.
+struct RawPolylines {
+    std::vector<Vector2> points;
+    std::vector<std::size_t> starts;
+
+    void Clear() {
+        points.clear();
+        starts.assign(1, 0);
+    }
+    bool LastIsEmpty() const { return points.size() == starts.back(); }
+    std::size_t Count() const { return starts.size(); }
+    std::span<const Vector2> Line(std::size_t k) const {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : points.size();
+        return {points.data() + starts[k], end - starts[k]};
+    }
+    // A rare very long segment does not leave the thread holding its buffers.
+    void Release(std::size_t kept) {
+        if (points.capacity() > kept) {
+            points.clear();
+            points.shrink_to_fit();
+        }
+    }
+};
+
 // The subdivision of the great-circle arcs of one segment, appending to the last of `lines`.
 // The three steps take the arc's points at parameters t0 < t1; the point at the middle parameter
 // is the normalised sum of theirs (both are unit vectors, less than a half turn apart), so an
 // arc costs no set-up and a point no trigonometry before the projection's own.
 class ArcSubdivision {
 public:
-    ArcSubdivision(const Clipper& clipper, std::vector<std::shared_ptr<Polyline>>& lines) : fClipper(clipper), fLines(lines) {}
+    ArcSubdivision(const Clipper& clipper, RawPolylines& lines) : fClipper(clipper), fLines(lines) {}
 
     // Both visible, start already appended; appends everything after the start up to the end.
     void Visible(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
@@ -84,7 +110,7 @@ public:
     // up to the end.
     void Entering(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
         if (t1 - t0 <= kSmallestStep) {
-            if (!fLines.back()->empty()) StartNewPolyline();
+            if (!fLines.LastIsEmpty()) StartNewPolyline();
             Append(end.pixel);
             return;
         }
@@ -99,8 +125,8 @@ public:
     }
 
 private:
-    void Append(const Vector2& p) { fLines.back()->push_back(p); }
-    void StartNewPolyline() { fLines.push_back(std::make_shared<Polyline>()); }
+    void Append(const Vector2& p) { fLines.points.push_back(p); }
+    void StartNewPolyline() { fLines.starts.push_back(fLines.points.size()); }
 
     // From a visible `from` already appended to a visible `to`: `to` itself when it is close,
     // else the subdivided arc between them.
@@ -132,11 +158,11 @@ private:
     }
 
     const Clipper& fClipper;
-    std::vector<std::shared_ptr<Polyline>>& fLines;
+    RawPolylines& fLines;
 };
 
 // Keeps the marked points; a closed input that lost an end is closed again.
-Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
+Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<bool>& kept) {
     std::size_t count = 0;
     for (const bool keep : kept) count += keep;
     const bool closed = points.size() >= 2 && points.front() == points.back();
@@ -151,11 +177,46 @@ Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kep
     return out;
 }
 
+// The thinning of one polyline: the collinear step into the thread's buffer, then the marks of
+// the kind's thinning.
+Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, double level) {
+    thread_local std::vector<Vector2> buffer;
+    std::span<const Vector2> points = polyline;
+    if (polyline.size() >= 3) {
+        // Written in place and cut to length after: at most every point stays.
+        buffer.resize(polyline.size());
+        Vector2* const first = buffer.data();
+        Vector2* last = first;
+        *last = polyline.front();
+        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
+            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
+            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
+            // A NaN cross product (never from visible points) keeps the point.
+            if (!(std::fabs(cross) < 0.001)) *++last = C;
+        }
+        *++last = polyline.back();
+        points = {first, static_cast<std::size_t>(last - first) + 1};
+    }
+    std::vector<bool> kept;
+    switch (kind) {
+        case 1: Generalization::DouglasPeucker(points, kept, level); break;
+        case 2: Generalization::EliminateByArea(points, kept, level); break;
+        default: kept.assign(points.size(), true); break;
+    }
+    Polyline out = KeptPolylinePoints(points, kept);
+    if (buffer.capacity() > kKeptProjectedPoints) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+    }
+    return out;
+}
+
 }  // namespace
 
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level) {
-    std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
+    thread_local RawPolylines lines;
+    lines.Clear();
     ArcSubdivision arcs(clipper, lines);
     if (!points.empty()) {
         // Every point is projected first, in a loop of its own: the points do not depend on each
@@ -164,8 +225,7 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         thread_local std::vector<Vector2> pixels;
         pixels.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
-        lines.back()->reserve(points.size());
-        if (IsVisiblePixel(pixels[0])) lines.back()->push_back(pixels[0]);
+        if (IsVisiblePixel(pixels[0])) lines.points.push_back(pixels[0]);
         std::size_t lastUnitIndex = points.size();
         Vector3 lastUnit;
         for (std::size_t i = 1; i < points.size(); ++i) {
@@ -174,9 +234,8 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
             std::size_t end = i;
             while (end < points.size() && ArePixelsClose(pixels[end - 1], pixels[end])) ++end;
             if (end > i) {
-                Polyline& line = *lines.back();
-                line.insert(line.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                            pixels.begin() + static_cast<std::ptrdiff_t>(end));
+                lines.points.insert(lines.points.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                                    pixels.begin() + static_cast<std::ptrdiff_t>(end));
                 i = end;
                 if (i == points.size()) break;
             }
@@ -196,44 +255,21 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
             else
                 arcs.Visible(previous, next, 0, 1);
         }
-        // A rare very long segment does not leave the thread holding its buffer.
         if (pixels.capacity() > kKeptProjectedPoints) {
             pixels.clear();
             pixels.shrink_to_fit();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
-    out->reserve(lines.size());
-    for (const auto& line : lines) out->push_back(std::make_shared<const Polyline>(GeneralizePath(*line, kind, level)));
+    out->reserve(lines.Count());
+    for (std::size_t k = 0; k < lines.Count(); ++k)
+        out->push_back(std::make_shared<const Polyline>(GeneralizePoints(lines.Line(k), kind, level)));
+    lines.Release(kKeptProjectedPoints);
     return out;
 }
 
 Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double level) {
-    Polyline points;
-    if (polyline.size() < 3) {
-        points = polyline;
-    } else {
-        // Written in place and cut to length after: at most every point stays.
-        points.resize(polyline.size());
-        Vector2* const first = points.data();
-        Vector2* last = first;
-        *last = polyline.front();
-        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
-            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
-            // A NaN cross product (never from visible points) keeps the point.
-            if (!(std::fabs(cross) < 0.001)) *++last = C;
-        }
-        *++last = polyline.back();
-        points.resize(static_cast<std::size_t>(last - first) + 1);
-    }
-    std::vector<bool> kept;
-    switch (kind) {
-        case 1: Generalization::DouglasPeucker(points, kept, level); break;
-        case 2: Generalization::EliminateByArea(points, kept, level); break;
-        default: return points;
-    }
-    return KeptPolylinePoints(points, kept);
+    return GeneralizePoints(polyline, kind, level);
 }
 
 void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix) {
