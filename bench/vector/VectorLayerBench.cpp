@@ -38,6 +38,8 @@
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
 
+#include "../projections/PeerTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -113,32 +115,6 @@ void ReportList(benchmark::State& state, DisplayList& list) {
     state.counters["list_hash"] = static_cast<double>(Hash::Lookup3(content.data(), content.size()));
 }
 
-// PROJ's proj_trans_generic over longitudes and latitudes in radians, from a fresh copy each
-// iteration; a missing operation skips the row.
-void ProjTiming(benchmark::State& state, const char* definition, const std::vector<double>& lon, const std::vector<double>& lat) {
-    PJ_CONTEXT* context = proj_context_create();
-    PJ* operation = proj_create(context, definition);
-    if (operation == nullptr) {
-        state.SkipWithError("PROJ has no such operation");
-        proj_context_destroy(context);
-        return;
-    }
-    const std::size_t n = lon.size();
-    std::vector<double> x(n), y(n);
-    for (auto _ : state) {
-        x = lon;
-        y = lat;
-        proj_trans_generic(operation, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0,
-                           nullptr, 0, 0);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(y.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    proj_destroy(operation);
-    proj_context_destroy(context);
-}
-
 void LumoraLayer(benchmark::State& state) {
     const auto& map = Map();
     const auto& segments = Segments();
@@ -157,14 +133,11 @@ void LumoraLayer(benchmark::State& state) {
 }
 
 void ProjProjection(benchmark::State& state) {
-    std::vector<double> lon, lat;
+    std::vector<Spherical> points;
     for (const auto& segment : Segments())
-        for (const PackedSpherical p : segment) {
-            const Spherical s = PackedSpherical::Unpack(p);
-            lon.push_back(s.longitude);
-            lat.push_back(s.latitude);
-        }
-    ProjTiming(state, "+proj=merc +R=1", lon, lat);
+        for (const PackedSpherical p : segment) points.push_back(PackedSpherical::Unpack(p));
+    PeerTiming::Proj(state, "+proj=merc +R=1", points, PJ_FWD,
+                     [&](PJ* operation) { return PeerTiming::SameMap(operation, *Map().fFullProjection, points); });
 }
 
 // Our full projection alone over the same points, for the share of the layer's time that is
@@ -268,44 +241,15 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
 
 void CoastlineProjection(benchmark::State& state, const CoastlineMap* c) {
     if (CoastlineMissing(state)) return;
-    const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
-    const std::vector<Spherical>& vertices = CoastlineVertices();
-    std::vector<Vector2> out(vertices.size());
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < vertices.size(); ++k) out[k] = map.fFullProjection->Forward(vertices[k]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * vertices.size()));
+    PeerTiming::Forward(state, *CoastlineDescriptor(*c).fFullProjection, CoastlineVertices());
 }
 
+// PROJ must draw the same map, else the rows would compare different work.
 void CoastlineProj(benchmark::State& state, const CoastlineMap* c) {
     if (CoastlineMissing(state)) return;
-    const std::vector<Spherical>& vertices = CoastlineVertices();
-    // PROJ must draw the same map, else the rows would compare different work.
-    {
-        const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
-        PJ* operation = proj_create(PJ_DEFAULT_CTX, c->proj);
-        for (std::size_t k = 0; operation != nullptr && k < vertices.size(); k += 97) {
-            const Spherical& p = vertices[k];
-            const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
-            const Vector2 v = map.fFullProjection->Forward(p);
-            if (std::isfinite(v.x) && !(std::fabs(xy.xy.x - v.x) < c->match && std::fabs(xy.xy.y - v.y) < c->match)) {
-                proj_destroy(operation);
-                state.SkipWithError("PROJ's operation draws another map");
-                return;
-            }
-        }
-        if (operation != nullptr) proj_destroy(operation);
-    }
-    std::vector<double> lon, lat;
-    lon.reserve(vertices.size());
-    lat.reserve(vertices.size());
-    for (const Spherical& p : vertices) {
-        lon.push_back(p.longitude);
-        lat.push_back(p.latitude);
-    }
-    ProjTiming(state, c->proj, lon, lat);
+    const IFullProjection& ours = *CoastlineDescriptor(*c).fFullProjection;
+    PeerTiming::Proj(state, c->proj, CoastlineVertices(), PJ_FWD,
+                     [&](PJ* operation) { return PeerTiming::SameMap(operation, ours, CoastlineVertices(), c->match); });
 }
 
 const bool kCoastlineRows = [] {
