@@ -183,19 +183,25 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
     thread_local std::vector<Vector2> buffer;
     std::span<const Vector2> points = polyline;
     if (polyline.size() >= 3) {
-        // Written in place and cut to length after: at most every point stays.
+        // Written in place and cut to length after: at most every point stays. Each point is
+        // written and the count moves on when it stays, and the last point kept is carried along,
+        // so that a run of straight points costs no mispredicted branch.
         buffer.resize(polyline.size());
-        Vector2* const first = buffer.data();
-        Vector2* last = first;
-        *last = polyline.front();
+        Vector2* const out = buffer.data();
+        Vector2 P = polyline.front();
+        out[0] = P;
+        std::size_t count = 1;
         for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
+            const Vector2 C = polyline[i], N = polyline[i + 1];
             const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
             // A NaN cross product (never from visible points) keeps the point.
-            if (!(std::fabs(cross) < 0.001)) *++last = C;
+            const bool keep = !(std::fabs(cross) < 0.001);
+            out[count] = C;
+            count += keep;
+            P = keep ? C : P;
         }
-        *++last = polyline.back();
-        points = {first, static_cast<std::size_t>(last - first) + 1};
+        out[count++] = polyline.back();
+        points = {out, count};
     }
     std::vector<bool> kept;
     switch (kind) {
