@@ -45,9 +45,10 @@ inline constexpr std::size_t kLongPolyline = 32000;
 // arc step of 1e-7 of the map's edge or of a jump, and the next begins at the first visible one
 // after it. Two consecutive points both off the map draw nothing between them. The points
 // between two database points are taken by halving the arc's parameter, each as the normalised
-// sum of the unit vectors at the ends of its interval: within a few units in the last place of
-// the great circle's own point at that parameter (for arcs short of a half turn by more than
-// 1e-10 radians; nearer a half turn the great circle's point is taken).
+// sum of the unit vectors at the ends of its interval: within about 1e-16 / (pi - angle) radians
+// of the great circle's own point at that parameter, a few units in the last place but for
+// arcs of nearly a half turn (within 1e-10 radians of one, the great circle's point is taken). A
+// point between two on the 180th meridian stays on their side of the map's seam.
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level);
 
