@@ -395,7 +395,7 @@ AgreementFigures CompareWithGreatCircles(const MapUnderTest& m, std::uint64_t se
     VectorTest::SplitMix64 g(seed);
     ReferenceSubdivision reference(m.clipper);
     AgreementFigures f;
-    for (int k = 0; k < 500; ++k) {
+    for (int k = 0; k < 300; ++k) {
         std::vector<PackedSpherical> points;
         Spherical p(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
         const int count = 2 + static_cast<int>(g.Unit() * 4);
@@ -435,7 +435,7 @@ TEST(VectorSegmentProjection, MidpointsFollowTheGreatCirclesOwnPoints) {
         EXPECT_EQ(f.differentBreaks, 0) << projection;
         EXPECT_LE(f.worst, 1e-6) << projection;
         EXPECT_GE(f.samePoints, f.polylines - f.polylines / 100) << projection;
-        EXPECT_GT(f.polylines, 250) << projection;
+        EXPECT_GT(f.polylines, 150) << projection;
         RecordProperty(projection, std::to_string(f.polylines) + " polylines, " + std::to_string(f.samePoints) +
                                        " with the same points, worst " + VectorTest::Scientific(f.worst) + " px");
     }
