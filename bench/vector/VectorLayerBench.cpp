@@ -1,9 +1,21 @@
-// Ten million database points drawn as the vector layer draws them: 1,000 coastline-like segments
-// of 10,000 points (a wandering walk of 0.02 degree steps, about 0.2 pixels on a world Mercator
-// map of 10 pixels a degree), each projected, clipped to the map, thinned by Douglas-Peucker at one
-// pixel and stroked into a display list, on one thread. The peer is PROJ's proj_trans_generic
-// projecting the same points onto the same sphere, projection alone. Items are points; ours over
-// PROJ's items_per_second is the ratio.
+// The vector layer against PROJ, per source vertex, on one thread.
+//
+// A real coastline: Natural Earth's 1:50m land outlines (about 60,000 vertices, written as a
+// shapefile by fetch-coastline.sh beside this file) drawn as a map's render draws its vector
+// layer (read, clean, project, clip, subdivide, thin by Douglas-Peucker at one pixel, stroke into
+// a display list) on Mollweide, Robinson and Mercator maps of 10 pixels a degree; about a third of
+// its steps span more than a pixel there and are subdivided. The file is the one named by
+// LUM_BENCH_COASTLINE, else coastline-50m.shp in this benchmark's build folder; without it these
+// rows are skipped with a message. The peer is PROJ's proj_trans_generic projecting the same
+// vertices onto the same sphere, projection alone; "projection alone" rows time our full
+// projection over them.
+//
+// A synthetic walk: ten million database points drawn as above, 1,000 coastline-like segments of
+// 10,000 points (a wandering walk of 0.02 degree steps, about 0.2 pixels on a world Mercator map
+// of 10 pixels a degree, so nothing is subdivided) projected, clipped, thinned and stroked.
+//
+// Items are source vertices; ours over PROJ's items_per_second is the ratio. Each drawing row
+// reports its display list's size and hash: a change meant to leave the drawing alone keeps both.
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -13,14 +25,20 @@
 #include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
 #include "evaluation/interruption/IInterruption.h"
+#include "framework/tests/support/map/MapTestSupport.h"
+#include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "map/layers/LayerCoordinates.h"
 #include "map/settings/MapDescriptor.h"
 #include "map/vector/VectorClipper.h"
+#include "map/vector/VectorLayer.h"
 #include "map/vector/VectorSegments.h"
+#include "mapdata/reader/VectorDatabaseReader.h"
 #include "numerics/hash/Hash.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
+
+#include "../projections/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -28,7 +46,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,55 +105,39 @@ const std::vector<std::vector<PackedSpherical>>& Segments() {
     return segments;
 }
 
+// The recording's size and a hash of its bytes, as counters, untimed.
+void ReportList(benchmark::State& state, DisplayList& list) {
+    const DisplayList::ReadStream recorded(list);
+    const std::uint64_t bytes = recorded.get()->BytesAvailable();
+    std::vector<std::uint8_t> content(bytes);
+    recorded.get()->ReadBytes(content.data(), content.size());
+    state.counters["list_bytes"] = static_cast<double>(bytes);
+    state.counters["list_hash"] = static_cast<double>(Hash::Lookup3(content.data(), content.size()));
+}
+
 void LumoraLayer(benchmark::State& state) {
     const auto& map = Map();
     const auto& segments = Segments();
     const Render::Clipper clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, true);
     const GraphicsMatrix display = Render::DisplayMatrix(*map.fRangeMap, map.fResolution);
-    std::uint64_t bytes = 0;
     std::shared_ptr<DisplayList> list;
     for (auto _ : state) {
         list = RecordedArt::Record([&](const std::shared_ptr<IGraphicsPort>& port) {
             for (const auto& segment : segments)
                 Render::DrawPolylines(*port, Render::ProjectVectorSegment(segment, clipper, kDouglasPeucker, 1), display);
         });
-        const DisplayList::ReadStream recorded(*list);
-        bytes = recorded.get()->BytesAvailable();
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(list.get());
     }
-    // The recording's bytes hashed, untimed: a change meant to leave the drawing alone keeps both
-    // figures.
-    std::vector<std::uint8_t> content(bytes);
-    const DisplayList::ReadStream recorded(*list);
-    recorded.get()->ReadBytes(content.data(), content.size());
-    state.counters["list_bytes"] = static_cast<double>(bytes);
-    state.counters["list_hash"] = static_cast<double>(Hash::Lookup3(content.data(), content.size()));
+    ReportList(state, *list);
     state.SetItemsProcessed(state.iterations() * kSegments * kPointsPerSegment);
 }
 
 void ProjProjection(benchmark::State& state) {
-    std::vector<double> lon, lat;
+    std::vector<Spherical> points;
     for (const auto& segment : Segments())
-        for (const PackedSpherical p : segment) {
-            const Spherical s = PackedSpherical::Unpack(p);
-            lon.push_back(s.longitude);
-            lat.push_back(s.latitude);
-        }
-    PJ_CONTEXT* context = proj_context_create();
-    PJ* operation = proj_create(context, "+proj=merc +R=1");
-    const std::size_t n = lon.size();
-    std::vector<double> x(n), y(n);
-    for (auto _ : state) {
-        x = lon;
-        y = lat;
-        proj_trans_generic(operation, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0,
-                           nullptr, 0, 0);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    proj_destroy(operation);
-    proj_context_destroy(context);
+        for (const PackedSpherical p : segment) points.push_back(PackedSpherical::Unpack(p));
+    PeerTiming::Proj(state, "+proj=merc +R=1", points, PJ_FWD,
+                     [&](PJ* operation) { return PeerTiming::SameMap(operation, *Map().fFullProjection, points); });
 }
 
 // Our full projection alone over the same points, for the share of the layer's time that is
@@ -146,6 +153,118 @@ void LumoraProjection(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSegments * kPointsPerSegment);
 }
+
+// ---- the real coastline ----
+
+const char* CoastlinePath() {
+    static const std::string path = [] {
+        const char* chosen = std::getenv("LUM_BENCH_COASTLINE");
+        return std::string(chosen != nullptr ? chosen : LUM_BENCH_COASTLINE_DEFAULT);
+    }();
+    return path.c_str();
+}
+
+// The coastline's vertices as the layer reads them (one list of every part's points, in file
+// order), empty when the file is missing; the message is printed once.
+const std::vector<Spherical>& CoastlineVertices() {
+    static const std::vector<Spherical> vertices = [] {
+        std::vector<Spherical> out;
+        if (!std::filesystem::exists(CoastlinePath())) {
+            std::printf("The coastline rows are skipped: %s is missing (bench/vector/fetch-coastline.sh writes it; "
+                        "LUM_BENCH_COASTLINE names another).\n",
+                        CoastlinePath());
+            return out;
+        }
+        VectorDatabaseReader reader{UTF8String(CoastlinePath())};
+        NextSegment* source = reader.GetSegmentSource(UTF8String("Coverage/Coast"));
+        std::vector<DBSegment> points;
+        int count = 0;
+        Path coverage;
+        while (source != nullptr && source->Next(points, count, coverage) != NextSegment::kEndOfData) {
+            for (const DBSegment& p : points) out.push_back(PackedSpherical::Unpack(p.fPoint));
+            points.clear();
+        }
+        return out;
+    }();
+    return vertices;
+}
+
+struct CoastlineMap {
+    const char* label;
+    const char* name;  // registered
+    const char* proj;
+    double match;  // how near PROJ's images come to ours (Robinson's tables interpolate otherwise)
+};
+
+constexpr CoastlineMap kCoastlineMaps[] = {
+    {"Mollweide", "Mollweide", "+proj=moll +R=1", 1e-9},
+    {"Robinson", "Robinson", "+proj=robin +R=1", 2e-3},
+    {"Mercator", "Mercator", "+proj=merc +R=1", 1e-9},
+};
+
+// The map of a case at 10 pixels a degree on the default sphere, the coastline its one database;
+// built once (its range map takes seconds), so that repetitions time the layer alone.
+const MapPageItemChurnDescriptor::Class& CoastlineDescriptor(const CoastlineMap& c) {
+    static std::map<const CoastlineMap*, MapPageItemChurnDescriptor::Class> built;
+    const auto found = built.find(&c);
+    if (found != built.end()) return found->second;
+    MapPageItemChurnDescriptor::Class map = MapTest::Built(c.name, 10, 1);
+    DatabaseAttr::Class record;
+    record.fLink = Link(UTF8String(std::filesystem::absolute(CoastlinePath()).string()));
+    record.fActive = true;
+    record.fKind = DatabaseAttr::kVectorDatabase;
+    record.fCoverageMode = DatabaseAttr::kAssignedCoverage;
+    record.fCoverage = UTF8String("Coverage/Coast");
+    map.fDatabases = {record};
+    return built.emplace(&c, std::move(map)).first->second;
+}
+
+bool CoastlineMissing(benchmark::State& state) {
+    if (!CoastlineVertices().empty()) return false;
+    state.SkipWithError("the coastline shapefile is missing: run bench/vector/fetch-coastline.sh");
+    return true;
+}
+
+// The whole layer as the map's render draws it.
+void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
+    if (CoastlineMissing(state)) return;
+    const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
+    std::shared_ptr<AnchoredDisplayList> layer;
+    for (auto _ : state) {
+        VectorLayer::Warnings warnings;
+        layer = VectorLayer::DrawVectorLayer(warnings, map);
+        benchmark::DoNotOptimize(layer.get());
+    }
+    ReportList(state, *layer->GetDisplayList());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CoastlineVertices().size()));
+}
+
+void CoastlineProjection(benchmark::State& state, const CoastlineMap* c) {
+    if (CoastlineMissing(state)) return;
+    PeerTiming::Forward(state, *CoastlineDescriptor(*c).fFullProjection, CoastlineVertices());
+}
+
+// PROJ must draw the same map, else the rows would compare different work.
+void CoastlineProj(benchmark::State& state, const CoastlineMap* c) {
+    if (CoastlineMissing(state)) return;
+    const IFullProjection& ours = *CoastlineDescriptor(*c).fFullProjection;
+    PeerTiming::Proj(state, c->proj, CoastlineVertices(), PJ_FWD,
+                     [&](PJ* operation) { return PeerTiming::SameMap(operation, ours, CoastlineVertices(), c->match); });
+}
+
+const bool kCoastlineRows = [] {
+    for (const CoastlineMap& c : kCoastlineMaps) {
+        const std::string stem = std::string("VectorLayer/coastline 50m/") + c.label + "/";
+        benchmark::RegisterBenchmark((stem + "Lumora").c_str(), CoastlineLayer, &c)->Unit(benchmark::kMillisecond)->MinTime(1);
+        benchmark::RegisterBenchmark((stem + "Lumora projection alone").c_str(), CoastlineProjection, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark((stem + "PROJ").c_str(), CoastlineProj, &c)->Unit(benchmark::kMillisecond)->MinTime(1);
+    }
+    return true;
+}();
+
+// ---- the synthetic walk ----
 
 BENCHMARK(LumoraLayer)->Name("VectorLayer/10M points/Lumora")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LumoraProjection)->Name("VectorLayer/10M points/Lumora projection alone")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,33 +38,47 @@ double CleaningDistance2(const Spherical& a, const Spherical& b) {
     return dlat * dlat + dlon * dlon;
 }
 
+// An endpoint in the list of its cell: the entries of one cell are chained in the order they
+// were added, so that the cell index holds two numbers per cell (no list to copy when it grows).
 struct EndpointEntry {
     SegmentPoints* segment;
     bool start;
     bool active;
+    std::uint32_t next;  // the cell's next entry, kNoEntry after its last
     PackedSpherical& Point() const { return start ? segment->front() : segment->back(); }
     PackedSpherical Other() const { return start ? segment->back() : segment->front(); }
 };
+constexpr std::uint32_t kNoEntry = UINT32_MAX;
 
-using CellIndex = google::sparse_hash_map<std::uint64_t, std::vector<std::size_t>, CleaningWordHash>;
+struct CellList {
+    std::uint32_t first, last;
+};
+
+using CellIndex = google::sparse_hash_map<std::uint64_t, CellList, CleaningWordHash>;
 using JoinIndex = google::sparse_hash_map<std::uint64_t, SegmentPoints*, CleaningWordHash>;
 
 void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
     const double cell = 16 * tol;
     const double tol2 = tol * tol;
     std::vector<EndpointEntry> entries;
+    entries.reserve(2 * group.size());
     CellIndex cells;
     for (SegmentPoints* segment : group) {
         if (segment->empty()) continue;
         for (const bool start : {true, false}) {
-            const EndpointEntry entry{segment, start, true};
-            cells[PackedSpherical::Quantize(entry.Point(), cell).Word()].push_back(entries.size());
-            entries.push_back(entry);
+            const auto index = static_cast<std::uint32_t>(entries.size());
+            entries.push_back({segment, start, true, kNoEntry});
+            const auto [found, added] =
+                cells.insert({PackedSpherical::Quantize(entries.back().Point(), cell).Word(), CellList{index, index}});
+            if (!added) {
+                entries[found->second.last].next = index;
+                found->second.last = index;
+            }
         }
     }
     for (const auto& [ownKey, list] : cells) {
-        for (std::size_t position = 0; position < list.size(); ++position) {
-            EndpointEntry& e = entries[list[position]];
+        for (std::uint32_t own = list.first; own != kNoEntry; own = entries[own].next) {
+            EndpointEntry& e = entries[own];
             if (!e.active) continue;
             const Spherical P = PackedSpherical::Unpack(e.Point());
             const double phi = P.latitude, lambda = P.longitude;
@@ -91,13 +105,15 @@ void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
             double bestD = std::numeric_limits<double>::infinity(), replaced = bestD;
             int improvements = 0;
             for (int c = 0; c < count; ++c) {
-                const auto found = cells.find(candidates[c]);
-                if (found == cells.end()) continue;
-                const std::vector<std::size_t>& others = found->second;
                 // In its own cell an endpoint looks only at the entries after itself.
-                const std::size_t from = c == 0 ? position + 1 : 0;
-                for (std::size_t k = from; k < others.size(); ++k) {
-                    EndpointEntry& candidate = entries[others[k]];
+                std::uint32_t from = e.next;
+                if (c > 0) {
+                    const auto found = cells.find(candidates[c]);
+                    if (found == cells.end()) continue;
+                    from = found->second.first;
+                }
+                for (std::uint32_t k = from; k != kNoEntry; k = entries[k].next) {
+                    EndpointEntry& candidate = entries[k];
                     if (!candidate.active || &candidate == &e) continue;
                     const double D = CleaningDistance2(P, PackedSpherical::Unpack(candidate.Point()));
                     const double W = CleaningDistance2(PackedSpherical::Unpack(candidate.Other()), P);

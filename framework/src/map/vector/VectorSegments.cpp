@@ -5,6 +5,8 @@
 #include "numerics/elliptic/Moduli.h"
 #include "numerics/generalize/Generalization.h"
 #include "numerics/geodesy/Geodesics.h"
+#include "numerics/geometry/UnitVector.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <utility>
@@ -15,31 +17,152 @@ namespace {
 
 // The most projected points a thread keeps room for between segments (1 MB).
 constexpr std::size_t kKeptProjectedPoints = std::size_t{1} << 16;
+// Below this squared length the sum of two unit vectors no longer says where their middle is
+// (the ends are a half turn apart within 1e-10 radians): the great circle's own point is taken.
+constexpr double kSmallestSumSquared = 1e-20;
 
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
 
-void AppendToPolyline(SubdivisionState& state, const Vector2& p) { state.lines.back()->push_back(p); }
-void StartNewPolyline(SubdivisionState& state) { state.lines.push_back(std::make_shared<Polyline>()); }
+// A point as the subdivision carries it: on the globe as a unit vector with its longitude, and
+// in pixels.
+struct ArcPoint {
+    Vector3 unit;
+    double longitude;
+    Vector2 pixel;
+};
 
-// The arc's point at the middle parameter, through the clipper.
-ArcPoint ArcMidpoint(const SubdivisionState& state, const IGeodesic& arc, double tm) {
-    const Spherical sphere = arc.PointAt(tm);
-    return {sphere, state.clipper.Forward(sphere)};
-}
+// Longitudes nearer the seam than this are on its side that rounding chose.
+constexpr double kSeamLongitude = lum::kPi - 1e-9;
 
-// From a visible `from` already appended to a visible `to`: `to` itself when it is close, else
-// the subdivided arc between them.
-void ContinueVisibleArc(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& from, const ArcPoint& to, double t0,
-                     double t1) {
-    if (ArePixelsClose(from.pixel, to.pixel))
-        AppendToPolyline(state, to.pixel);
-    else
-        SubdivideVisible(state, arc, from, to, t0, t1);
-}
+// The polylines of one segment before thinning, in one buffer: their points one after another and
+// where each begins. The buffer is the thread's, kept from segment to segment, so that a long
+// line grows no vector of its own.
+struct RawPolylines {
+    std::vector<Vector2> points;
+    std::vector<std::size_t> starts;
+
+    void Clear() {
+        points.clear();
+        starts.assign(1, 0);
+    }
+    bool LastIsEmpty() const { return points.size() == starts.back(); }
+    std::size_t Count() const { return starts.size(); }
+    std::span<const Vector2> Line(std::size_t k) const {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : points.size();
+        return {points.data() + starts[k], end - starts[k]};
+    }
+    // A rare very long segment does not leave the thread holding its buffers.
+    void Release(std::size_t kept) {
+        if (points.capacity() > kept) {
+            points.clear();
+            points.shrink_to_fit();
+        }
+    }
+};
+
+// The subdivision of the great-circle arcs of one segment, appending to the last of `lines`.
+// The three steps take the arc's points at parameters t0 < t1; the point at the middle parameter
+// is the normalised sum of theirs (both are unit vectors, less than a half turn apart), so an
+// arc costs no set-up and a point no trigonometry before the projection's own.
+class ArcSubdivision {
+public:
+    ArcSubdivision(const Clipper& clipper, RawPolylines& lines) : fClipper(clipper), fLines(lines) {}
+
+    // Both visible, start already appended; appends everything after the start up to the end.
+    void Visible(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            // The ends stay apart however close their parameters come: the projection jumps here.
+            Append(start.pixel);
+            StartNewPolyline();
+            Append(end.pixel);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Leaving(start, middle, t0, tm);
+            Entering(middle, end, tm, t1);
+            return;
+        }
+        Continue(start, middle, t0, tm);
+        Continue(middle, end, tm, t1);
+    }
+
+    // Start visible and appended, end off the map: follows the line to where it leaves the map.
+    void Leaving(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            Append(start.pixel);
+            StartNewPolyline();
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Leaving(start, middle, t0, tm);
+            return;
+        }
+        Continue(start, middle, t0, tm);
+        Leaving(middle, end, tm, t1);
+    }
+
+    // Start off the map, end visible: finds where the line enters the map and appends from there
+    // up to the end.
+    void Entering(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
+        if (t1 - t0 <= kSmallestStep) {
+            if (!fLines.LastIsEmpty()) StartNewPolyline();
+            Append(end.pixel);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const ArcPoint middle = Midpoint(start, end);
+        if (!IsVisiblePixel(middle.pixel)) {
+            Entering(middle, end, tm, t1);
+            return;
+        }
+        Entering(start, middle, t0, tm);
+        Continue(middle, end, tm, t1);
+    }
+
+private:
+    void Append(const Vector2& p) { fLines.points.push_back(p); }
+    void StartNewPolyline() { fLines.starts.push_back(fLines.points.size()); }
+
+    // From a visible `from` already appended to a visible `to`: `to` itself when it is close,
+    // else the subdivided arc between them.
+    void Continue(const ArcPoint& from, const ArcPoint& to, double t0, double t1) {
+        if (ArePixelsClose(from.pixel, to.pixel))
+            Append(to.pixel);
+        else
+            Visible(from, to, t0, t1);
+    }
+
+    // The arc's point halfway between `a` and `b`, through the clipper.
+    ArcPoint Midpoint(const ArcPoint& a, const ArcPoint& b) const {
+        const Vector3 sum = a.unit + b.unit;
+        const double length2 = sum.x * sum.x + sum.y * sum.y + sum.z * sum.z;
+        Vector3 unit;
+        if (length2 >= kSmallestSumSquared) [[likely]] {
+            unit = sum * (1 / std::sqrt(length2));
+        } else {
+            // Ends a half turn apart: the great circle chooses its way round.
+            unit = UnitVectorOf(IGeodesic::Between(UnitVectorAngles(a.unit), UnitVectorAngles(b.unit), Moduli(0.0, 1.0))->PointAt(0.5));
+        }
+        Spherical angles = UnitVectorAngles(unit);
+        // On a line along the seam the sign of the longitude is rounding's: the point stays on the
+        // side of the ends (an arc short of a half turn keeps its longitudes between theirs).
+        if (std::fabs(angles.longitude) > kSeamLongitude && (angles.longitude > 0) != (a.longitude > 0) &&
+            (a.longitude > 0) == (b.longitude > 0))
+            angles.longitude = -angles.longitude;
+        return {unit, angles.longitude, fClipper.Forward(angles)};
+    }
+
+    const Clipper& fClipper;
+    RawPolylines& fLines;
+};
 
 // Keeps the marked points; a closed input that lost an end is closed again.
-Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kept) {
+Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<bool>& kept) {
     std::size_t count = 0;
     for (const bool keep : kept) count += keep;
     const bool closed = points.size() >= 2 && points.front() == points.back();
@@ -54,66 +177,53 @@ Polyline KeptPolylinePoints(const Polyline& points, const std::vector<bool>& kep
     return out;
 }
 
+// The thinning of one polyline: the collinear step into the thread's buffer, then the marks of
+// the kind's thinning.
+Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, double level) {
+    thread_local std::vector<Vector2> buffer;
+    std::span<const Vector2> points = polyline;
+    if (polyline.size() >= 3) {
+        // Written in place and cut to length after: at most every point stays. Each point is
+        // written and the count moves on when it stays, and the last point kept is carried along,
+        // so that a run of straight points costs no mispredicted branch.
+        buffer.resize(polyline.size());
+        Vector2* const out = buffer.data();
+        Vector2 P = polyline.front();
+        out[0] = P;
+        std::size_t count = 1;
+        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
+            const Vector2 C = polyline[i], N = polyline[i + 1];
+            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
+            // A NaN cross product (never from visible points) keeps the point.
+            const bool keep = !(std::fabs(cross) < 0.001);
+            out[count] = C;
+            count += keep;
+            P = keep ? C : P;
+        }
+        out[count++] = polyline.back();
+        points = {out, count};
+    }
+    std::vector<bool> kept;
+    switch (kind) {
+        case 1: Generalization::DouglasPeucker(points, kept, level); break;
+        case 2: Generalization::EliminateByArea(points, kept, level); break;
+        default: kept.assign(points.size(), true); break;
+    }
+    Polyline out = KeptPolylinePoints(points, kept);
+    if (buffer.capacity() > kKeptProjectedPoints) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+    }
+    return out;
+}
+
 }  // namespace
-
-void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        // The ends stay apart however close their parameters come: the projection jumps here.
-        AppendToPolyline(state, start.pixel);
-        StartNewPolyline(state);
-        AppendToPolyline(state, end.pixel);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideLeaving(state, arc, start, middle, t0, tm);
-        SubdivideEntering(state, arc, middle, end, tm, t1);
-        return;
-    }
-    ContinueVisibleArc(state, arc, start, middle, t0, tm);
-    ContinueVisibleArc(state, arc, middle, end, tm, t1);
-}
-
-void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        AppendToPolyline(state, start.pixel);
-        StartNewPolyline(state);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideLeaving(state, arc, start, middle, t0, tm);
-        return;
-    }
-    ContinueVisibleArc(state, arc, start, middle, t0, tm);
-    SubdivideLeaving(state, arc, middle, end, tm, t1);
-}
-
-void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                       double t0, double t1) {
-    if (t1 - t0 <= kSmallestStep) {
-        if (!state.lines.back()->empty()) StartNewPolyline(state);
-        AppendToPolyline(state, end.pixel);
-        return;
-    }
-    const double tm = (t0 + t1) / 2;
-    const ArcPoint middle = ArcMidpoint(state, arc, tm);
-    if (!IsVisiblePixel(middle.pixel)) {
-        SubdivideEntering(state, arc, middle, end, tm, t1);
-        return;
-    }
-    SubdivideEntering(state, arc, start, middle, t0, tm);
-    ContinueVisibleArc(state, arc, middle, end, tm, t1);
-}
 
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level) {
-    std::vector<std::shared_ptr<Polyline>> lines{std::make_shared<Polyline>()};
-    SubdivisionState state{clipper, lines};
+    thread_local RawPolylines lines;
+    lines.Clear();
+    ArcSubdivision arcs(clipper, lines);
     if (!points.empty()) {
         // Every point is projected first, in a loop of its own: the points do not depend on each
         // other, so the processor overlaps their projections, which the walk below, branching on
@@ -121,71 +231,51 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         thread_local std::vector<Vector2> pixels;
         pixels.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
-        lines.back()->reserve(points.size());
-        if (IsVisiblePixel(pixels[0])) lines.back()->push_back(pixels[0]);
+        if (IsVisiblePixel(pixels[0])) lines.points.push_back(pixels[0]);
+        std::size_t lastUnitIndex = points.size();
+        Vector3 lastUnit;
         for (std::size_t i = 1; i < points.size(); ++i) {
             // A run of points each close to the one before goes onto the line in one copy. Close
             // pixels are both visible: a NaN coordinate fails the comparison.
             std::size_t end = i;
             while (end < points.size() && ArePixelsClose(pixels[end - 1], pixels[end])) ++end;
             if (end > i) {
-                Polyline& line = *lines.back();
-                line.insert(line.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                            pixels.begin() + static_cast<std::ptrdiff_t>(end));
+                lines.points.insert(lines.points.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                                    pixels.begin() + static_cast<std::ptrdiff_t>(end));
                 i = end;
                 if (i == points.size()) break;
             }
             const Vector2 from = pixels[i - 1], to = pixels[i];
             const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
             if (!startVisible && !endVisible) continue;
-            const ArcPoint previous{PackedSpherical::Unpack(points[i - 1]), from};
-            const ArcPoint next{PackedSpherical::Unpack(points[i]), to};
-            const auto arc = IGeodesic::Between(previous.sphere, next.sphere, Moduli(0.0, 1.0));
+            // Steps to subdivide often follow each other: the end's unit vector is the next start's.
+            const Spherical a = PackedSpherical::Unpack(points[i - 1]), b = PackedSpherical::Unpack(points[i]);
+            const ArcPoint previous{i - 1 == lastUnitIndex ? lastUnit : UnitVectorOf(a), a.longitude, from};
+            const ArcPoint next{UnitVectorOf(b), b.longitude, to};
+            lastUnitIndex = i;
+            lastUnit = next.unit;
             if (!endVisible)
-                SubdivideLeaving(state, *arc, previous, next, 0, 1);
+                arcs.Leaving(previous, next, 0, 1);
             else if (!startVisible)
-                SubdivideEntering(state, *arc, previous, next, 0, 1);
+                arcs.Entering(previous, next, 0, 1);
             else
-                SubdivideVisible(state, *arc, previous, next, 0, 1);
+                arcs.Visible(previous, next, 0, 1);
         }
-        // A rare very long segment does not leave the thread holding its buffer.
         if (pixels.capacity() > kKeptProjectedPoints) {
             pixels.clear();
             pixels.shrink_to_fit();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
-    out->reserve(lines.size());
-    for (const auto& line : lines) out->push_back(std::make_shared<const Polyline>(GeneralizePath(*line, kind, level)));
+    out->reserve(lines.Count());
+    for (std::size_t k = 0; k < lines.Count(); ++k)
+        out->push_back(std::make_shared<const Polyline>(GeneralizePoints(lines.Line(k), kind, level)));
+    lines.Release(kKeptProjectedPoints);
     return out;
 }
 
 Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double level) {
-    Polyline points;
-    if (polyline.size() < 3) {
-        points = polyline;
-    } else {
-        // Written in place and cut to length after: at most every point stays.
-        points.resize(polyline.size());
-        Vector2* const first = points.data();
-        Vector2* last = first;
-        *last = polyline.front();
-        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 P = *last, C = polyline[i], N = polyline[i + 1];
-            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
-            // A NaN cross product (never from visible points) keeps the point.
-            if (!(std::fabs(cross) < 0.001)) *++last = C;
-        }
-        *++last = polyline.back();
-        points.resize(static_cast<std::size_t>(last - first) + 1);
-    }
-    std::vector<bool> kept;
-    switch (kind) {
-        case 1: Generalization::DouglasPeucker(points, kept, level); break;
-        case 2: Generalization::EliminateByArea(points, kept, level); break;
-        default: return points;
-    }
-    return KeptPolylinePoints(points, kept);
+    return GeneralizePoints(polyline, kind, level);
 }
 
 void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix) {

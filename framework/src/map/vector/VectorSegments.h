@@ -18,7 +18,6 @@
 #include <span>
 #include <vector>
 
-class IGeodesic;
 class IGraphicsPort;
 
 namespace Render {
@@ -44,32 +43,14 @@ inline constexpr std::size_t kLongPolyline = 32000;
 // Each drawn stretch follows the projected great circles to within about a pixel before
 // thinning; a stretch ends at its last visible point (repeated once, before thinning) within an
 // arc step of 1e-7 of the map's edge or of a jump, and the next begins at the first visible one
-// after it. Two consecutive points both off the map draw nothing between them.
+// after it. Two consecutive points both off the map draw nothing between them. The points
+// between two database points are taken by halving the arc's parameter, each as the normalised
+// sum of the unit vectors at the ends of its interval: within about 1e-16 / (pi - angle) radians
+// of the great circle's own point at that parameter, a few units in the last place but for
+// arcs of nearly a half turn (within 1e-10 radians of one, the great circle's point is taken). A
+// point between two on the 180th meridian stays on their side of the map's seam.
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level);
-
-// A point as the subdivision carries it: on the globe and in pixels.
-struct ArcPoint {
-    Spherical sphere;
-    Vector2 pixel;
-};
-
-// The work of one segment: the clipper, the polylines being built (appending goes to the last).
-struct SubdivisionState {
-    const Clipper& clipper;
-    std::vector<std::shared_ptr<Polyline>>& lines;
-};
-
-// The recursive steps between two points of `arc` at parameters t0 < t1 (see the .cpp for their
-// rules). SubdivideVisible: both visible, start already appended; appends up to the end.
-// SubdivideLeaving: start visible and appended, end off the map; follows the line to where it
-// leaves. SubdivideEntering: start off the map, end visible; appends from where it enters.
-void SubdivideVisible(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1);
-void SubdivideLeaving(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                      double t0, double t1);
-void SubdivideEntering(SubdivisionState& state, const IGeodesic& arc, const ArcPoint& start, const ArcPoint& end,
-                       double t0, double t1);
 
 // Thinning in pixel coordinates: interior points whose cross product with their neighbours (the
 // last point kept and the next input point) is below 0.001 in magnitude go first; then kind 1

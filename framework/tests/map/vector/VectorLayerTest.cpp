@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -77,12 +76,6 @@ std::vector<PackedSpherical> FileVertices(const std::string& path) {
     while (source->Next(points, count, coverage) != NextSegment::kEndOfData)
         for (const DBSegment& p : points) out.push_back(p.fPoint);
     return out;
-}
-
-std::string Scientific(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2e", value);
-    return text;
 }
 
 struct LayerFigures {
@@ -189,7 +182,7 @@ TEST(VectorLayer, EveryShownVertexIsWherePROJPutsIt) {
         EXPECT_LT(f.longestStep, 0.1) << c.projection;
         RecordProperty(c.projection, std::to_string(f.checked) + " vertices, " + std::to_string(f.straight) +
                                          " straight, " + std::to_string(f.noImage) + " without image, " + std::to_string(f.thinned) + " thinned within " +
-                                         std::to_string(f.worstThinned) + ", worst " + Scientific(f.worst) + " of the width, longest step across " +
+                                         std::to_string(f.worstThinned) + ", worst " + VectorTest::Scientific(f.worst) + " of the width, longest step across " +
                                          std::to_string(f.longestStep));
     }
 }

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -254,6 +256,21 @@ TEST(VectorSegmentProjection, ALineAcrossTheSeamBreaksAtBothEdges) {
     EXPECT_NEAR(lines[0].back().x - lines[1].front().x, (Vector2(2 * lum::kPi, 0) * m.map.fMatrix - Vector2(0, 0) * m.map.fMatrix).x, 1e-3 * width);
 }
 
+TEST(VectorSegmentProjection, ALineAlongTheSeamStaysOnItsSide) {
+    // Pieces of coastline run along the 180th meridian (Fiji's, Chukotka's): every point between
+    // two of their points is on the seam too, where rounding alone would choose its side. Far
+    // enough apart (12 px on a map of 10 px a degree) to be subdivided, they stay one line at the
+    // edge of their ends.
+    const MapUnderTest m("Mollweide", 10);
+    const double width = static_cast<double>(m.map.fWidth);
+    for (const double seam : {-180.0, 180.0}) {
+        const auto lines = NonEmpty(Render::ProjectVectorSegment(Packed({{-16.2, seam}, {-17.4, seam}, {-18.6, seam}}), m.clipper, 0, 1));
+        ASSERT_EQ(lines.size(), 1u) << seam;
+        EXPECT_GT(lines[0].size(), 2u) << seam;
+        for (const Vector2& p : lines[0]) EXPECT_LT(seam < 0 ? p.x : width - p.x, 0.4 * width) << seam;
+    }
+}
+
 TEST(VectorSegmentProjection, ALineAcrossAnInterruptionBreaksAtTheJump) {
     const MapUnderTest m("Goode homolosine");
     // Goode's continental lobes are cut in the south along 20 degrees west: a line along 30 S
@@ -263,6 +280,165 @@ TEST(VectorSegmentProjection, ALineAcrossAnInterruptionBreaksAtTheJump) {
     const double width = static_cast<double>(m.map.fWidth);
     for (const Polyline& line : lines)
         for (std::size_t i = 1; i < line.size(); ++i) EXPECT_LT((line[i] - line[i - 1]).Length(), 0.1 * width);
+}
+
+// ---- the subdivision against the great circle's own points ----
+
+// The three subdivision steps as the great circle gives its points at each parameter (the arc
+// made once per step, its point at each middle parameter), before thinning: the reference the
+// layer's midpoints of unit vectors must follow.
+class ReferenceSubdivision {
+public:
+    explicit ReferenceSubdivision(const Render::Clipper& clipper) : fClipper(clipper) {}
+
+    std::vector<Polyline> Project(const std::vector<PackedSpherical>& points) {
+        fLines.assign(1, Polyline());
+        std::vector<Vector2> pixels;
+        for (const PackedSpherical p : points) pixels.push_back(fClipper.Forward(PackedSpherical::Unpack(p)));
+        if (Visible(pixels[0])) fLines.back().push_back(pixels[0]);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Vector2 from = pixels[i - 1], to = pixels[i];
+            if (Visible(from) && Visible(to) && Close(from, to)) {
+                fLines.back().push_back(to);
+                continue;
+            }
+            if (!Visible(from) && !Visible(to)) continue;
+            const auto arc = IGeodesic::Between(PackedSpherical::Unpack(points[i - 1]), PackedSpherical::Unpack(points[i]), Moduli(0.0, 1.0));
+            fArc = arc.get();
+            if (!Visible(to))
+                Leaving(from, to, 0, 1);
+            else if (!Visible(from))
+                Entering(from, to, 0, 1);
+            else
+                Between(from, to, 0, 1);
+        }
+        std::vector<Polyline> out;
+        for (const Polyline& line : fLines) out.push_back(Render::GeneralizePath(line, 0, 1));
+        return out;
+    }
+
+private:
+    static bool Close(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= Render::kCloseSquared; }
+    Vector2 At(double t) const { return fClipper.Forward(fArc->PointAt(t)); }
+    void Continue(const Vector2& from, const Vector2& to, double t0, double t1) {
+        if (Close(from, to))
+            fLines.back().push_back(to);
+        else
+            Between(from, to, t0, t1);
+    }
+    void Between(const Vector2& s, const Vector2& e, double t0, double t1) {
+        if (t1 - t0 <= Render::kSmallestStep) {
+            fLines.back().push_back(s);
+            fLines.emplace_back();
+            fLines.back().push_back(e);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const Vector2 m = At(tm);
+        if (!Visible(m)) {
+            Leaving(s, m, t0, tm);
+            Entering(m, e, tm, t1);
+            return;
+        }
+        Continue(s, m, t0, tm);
+        Continue(m, e, tm, t1);
+    }
+    void Leaving(const Vector2& s, const Vector2& e, double t0, double t1) {
+        if (t1 - t0 <= Render::kSmallestStep) {
+            fLines.back().push_back(s);
+            fLines.emplace_back();
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const Vector2 m = At(tm);
+        if (!Visible(m)) return Leaving(s, m, t0, tm);
+        Continue(s, m, t0, tm);
+        Leaving(m, e, tm, t1);
+    }
+    void Entering(const Vector2& s, const Vector2& e, double t0, double t1) {
+        if (t1 - t0 <= Render::kSmallestStep) {
+            if (!fLines.back().empty()) fLines.emplace_back();
+            fLines.back().push_back(e);
+            return;
+        }
+        const double tm = (t0 + t1) / 2;
+        const Vector2 m = At(tm);
+        if (!Visible(m)) return Entering(m, e, tm, t1);
+        Entering(s, m, t0, tm);
+        Continue(m, e, tm, t1);
+    }
+
+    const Render::Clipper& fClipper;
+    const IGeodesic* fArc = nullptr;
+    std::vector<Polyline> fLines;
+};
+
+// The distance from p to a polyline (its lone point when it has one).
+double DistanceToPolyline(const Vector2& p, const Polyline& line) {
+    double best = INFINITY;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const Vector2 a = line[i], ab = (i + 1 < line.size() ? line[i + 1] : a) - a;
+        const double t = ab.LengthSquared() > 0 ? std::clamp(Dot(p - a, ab) / ab.LengthSquared(), 0.0, 1.0) : 0.0;
+        best = std::min(best, (p - (a + ab * t)).Length());
+    }
+    return best;
+}
+
+struct AgreementFigures {
+    int segments = 0, polylines = 0, samePoints = 0, differentBreaks = 0;
+    double worst = 0;  // pixels, both ways between matching polylines
+};
+
+// Random segments of a few points, steps from a hundredth of a degree to a quarter turn (some
+// across the map's seam, some to near-antipodes), drawn both ways on a map.
+AgreementFigures CompareWithGreatCircles(const MapUnderTest& m, std::uint64_t seed) {
+    VectorTest::SplitMix64 g(seed);
+    ReferenceSubdivision reference(m.clipper);
+    AgreementFigures f;
+    for (int k = 0; k < 300; ++k) {
+        std::vector<PackedSpherical> points;
+        Spherical p(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
+        const int count = 2 + static_cast<int>(g.Unit() * 4);
+        for (int i = 0; i < count; ++i) {
+            points.push_back(PackedSpherical::Pack(p.latitude, p.longitude));
+            const double length = (k % 50 == 0 ? 179.99 : std::pow(10.0, g.Unit() * 3.95 - 2)) * kDeg;
+            p = IGeodesic::FromAzimuth(p, g.Unit() * 2 * lum::kPi, 1, Moduli(0.0, 1.0))->PointAtDistance(length);
+        }
+        const std::vector<Polyline> expected = reference.Project(points);
+        const std::vector<Polyline> got = NonEmpty(Render::ProjectVectorSegment(points, m.clipper, 0, 1));
+        std::vector<Polyline> wanted;
+        for (const Polyline& line : expected)
+            if (!line.empty()) wanted.push_back(line);
+        ++f.segments;
+        if (wanted.size() != got.size()) {
+            ++f.differentBreaks;
+            continue;
+        }
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ++f.polylines;
+            f.samePoints += got[i].size() == wanted[i].size();
+            for (const Vector2& q : got[i]) f.worst = std::max(f.worst, DistanceToPolyline(q, wanted[i]));
+            for (const Vector2& q : wanted[i]) f.worst = std::max(f.worst, DistanceToPolyline(q, got[i]));
+        }
+    }
+    return f;
+}
+
+TEST(VectorSegmentProjection, MidpointsFollowTheGreatCirclesOwnPoints) {
+    // The layer takes each middle point as the normalised sum of its interval's ends instead of
+    // the great circle's point at the middle parameter: the two agree to a few units in the last
+    // place, which moves a decision (close or not, on the map or not) only where a point lies on
+    // its threshold. Cylindric, pseudocylindric, interrupted and hemispheric maps.
+    for (const char* projection : {"Mercator", "Mollweide", "Robinson", "Goode homolosine", "orthographic"}) {
+        const MapUnderTest m(projection);
+        const AgreementFigures f = CompareWithGreatCircles(m, 97);
+        EXPECT_EQ(f.differentBreaks, 0) << projection;
+        EXPECT_LE(f.worst, 1e-6) << projection;
+        EXPECT_GE(f.samePoints, f.polylines - f.polylines / 100) << projection;
+        EXPECT_GT(f.polylines, 150) << projection;
+        RecordProperty(projection, std::to_string(f.polylines) + " polylines, " + std::to_string(f.samePoints) +
+                                       " with the same points, worst " + VectorTest::Scientific(f.worst) + " px");
+    }
 }
 
 }  // namespace

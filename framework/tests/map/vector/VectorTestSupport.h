@@ -1,11 +1,13 @@
 #pragma once
-// What the vector layer's tests share: a port that keeps the paths it is handed, and the
-// random generator the reference scripts use too.
+// What the vector layer's tests share: a port that keeps the paths it is handed, the random
+// generator the reference scripts use too, and the text of a figure.
 
 #include "graphics/port/NullGraphicsPort.h"
 #include "numerics/geometry/Vector2.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace VectorTest {
@@ -46,6 +48,13 @@ private:
         current = Drawn();
     }
 };
+
+// A figure for a test's properties, in two significant digits and an exponent.
+inline std::string Scientific(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2e", value);
+    return text;
+}
 
 // splitmix64, as the fixture script has it; Unit is a double in [0, 1) from the top 53 bits.
 class SplitMix64 {
