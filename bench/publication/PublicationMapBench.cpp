@@ -33,10 +33,12 @@
 //
 // Needs: gmt and gmt-gshhg-low, gdal-bin (gdal_translate, ogr2ogr) and xplanet-images; a row
 // without them is skipped with the reason. Ours runs on NUMBER_OF_PROCESSORS workers (8 unless
-// set). LUM_BENCH_MAP_CM makes ours another width (to profile a smaller map: run the child form
-// under a profiler). The files go to LUM_BENCH_DIR (else the temporary folder), into a folder of this run that
-// is removed at the end unless LUM_BENCH_KEEP is set (to look at the maps: FOLDER/ours/map.pdf,
-// map.tif and FOLDER/gmt/map.pdf, map.tif).
+// set). LUM_BENCH_MAP_CM makes ours another width (to profile a smaller map); LUM_BENCH_TILE_CACHE_MB
+// sets ours' preference "tileCacheMegabytes" (200 by default, which the three layers of the 40 cm
+// map, 181 MB each, overflow into the tile backing files). The files go to LUM_BENCH_DIR (else the
+// temporary folder), into a folder of this run that is removed at the end unless LUM_BENCH_KEEP is
+// set (to look at the maps: FOLDER/ours/map.pdf, map.tif and FOLDER/gmt/map.pdf, map.tif).
+// profile.sh runs the child form once under perf and sorts where its time goes.
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
@@ -56,6 +58,7 @@
 #include "platform/Process.h"
 #include "platform/Threads.h"
 #include "runtime/math/Constants.h"
+#include "runtime/persist/PreferenceStore.h"
 
 #include "bench/support/ProcessorSeconds.h"
 
@@ -117,10 +120,15 @@ DatabaseAttr::Class Picked(const std::string& path) {
 }
 
 // Makes the map and exports it into FOLDER/map.pdf and FOLDER/map.tif; prints
-// "stages DRAW EXPORT" (seconds) or "error TEXT".
+// "stages DRAW EXPORT" (seconds) or "error TEXT", and on standard error "passes START PLACED
+// DRAWN EXPORTED", the monotonic clock's seconds at the new document, the map placed, every layer
+// drawn and the export done (profile.sh splits a profile at them).
 int RunChild(const std::string& folder, const std::string& shoreline) {
     ErrorDisplay::HeadlessMainWindow window;
     try {
+        // As the user sets it in the preferences, before the cache is made.
+        if (const char* megabytes = std::getenv("LUM_BENCH_TILE_CACHE_MB"))
+            PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), std::atoi(megabytes));
         NewMapPreferences& preferences = NewMapPreferences::Get();
         preferences.SetDatabases({Picked(kEarthImage), Picked(shoreline)});
         preferences.SetGraticule(*Graticule::Create(30, 30));
@@ -136,6 +144,7 @@ int RunChild(const std::string& folder, const std::string& shoreline) {
         if (!controller.AddMapWithSettings(MapPageItemChurnDescriptor::Class::CopyAndRebuild(settings)) ||
             !controller.SizeDocumentToContent(0))
             throw std::runtime_error("the map was not placed");
+        const double placed = Now();
         do {
             platform::Sleep(2);
             FrameTick();
@@ -157,6 +166,7 @@ int RunChild(const std::string& folder, const std::string& shoreline) {
         platform::DispatchPendingMessages();
         if (window.BoxesShown() != 0) throw std::runtime_error("the program showed an error");
         std::printf("stages %.6f %.6f\n", drawn - start, exported - drawn);
+        std::fprintf(stderr, "passes %.6f %.6f %.6f %.6f\n", start, placed, drawn, exported);
         LumDocumentUtils::ReleaseThreadRenderedObjects(model);
         return 0;
     } catch (const std::exception& error) {
