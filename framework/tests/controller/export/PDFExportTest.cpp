@@ -144,10 +144,15 @@ TEST_F(PDFExportTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) {
     SetPageSize(kWidth, kHeight);
     Add<LayerItem>()->layers = {{Rect2(0, 0, kWidth, kHeight), image, nullptr}};
     const std::string path = TempPath("every-byte.pdf");
-    constexpr int kGarbage = 0x5A;  // what the allocator fills with is its complement, 0xA5
-    ASSERT_EQ(mallopt(M_PERTURB, kGarbage), 1);
-    Export(path);
-    mallopt(M_PERTURB, 0);
+    {
+        // What the allocator hands out is filled with the complement of this, 0xA5, until the
+        // scope ends (a sanitizer's allocator may refuse: its memory holds its own pattern).
+        struct Garbage {
+            Garbage() { mallopt(M_PERTURB, 0x5A); }
+            ~Garbage() { mallopt(M_PERTURB, 0); }
+        } garbage;
+        Export(path);
+    }
 
     const std::string prefix = TempPath("every-byte");
     ASSERT_EQ(RunTool("pdfimages '" + path + "' '" + prefix + "'").status, 0);
