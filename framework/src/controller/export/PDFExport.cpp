@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -63,21 +64,24 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
                                     const GraphicsMatrix& pageTransform) {
     const std::uint32_t w = image->Width(), h = image->Height();
     if (w == 0 || h == 0) return;
-    std::vector<std::uint8_t> row(std::size_t(w) * 4);
-    std::vector<std::uint8_t> colour(std::size_t(w) * h * 3);
-    std::vector<std::uint8_t> alpha(std::size_t(w) * h);
+    // Every byte of the three buffers is written below before it is read: none is cleared first
+    // (a page-sized image's colour and mask are hundreds of megabytes).
+    const std::size_t pixels = std::size_t(w) * h;
+    const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
+    const auto colour = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
+    const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
     for (std::uint32_t y = 0; y < h; ++y) {
-        TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.data(), 0);
-        std::uint8_t* c = colour.data() + std::size_t(y) * w * 3;
-        std::uint8_t* a = alpha.data() + std::size_t(y) * w;
+        TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.get(), 0);
+        std::uint8_t* c = colour.get() + std::size_t(y) * w * 3;
+        std::uint8_t* a = alpha.get() + std::size_t(y) * w;
         for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* p = row.data() + std::size_t(x) * 4;
+            const std::uint8_t* p = row.get() + std::size_t(x) * 4;
             a[x] = p[3];
             for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
         }
     }
-    PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
-    PdfMemoryInputStream colourStream(colour.data(), colour.size());
+    PdfMemoryInputStream alphaStream(alpha.get(), pixels);
+    PdfMemoryInputStream colourStream(colour.get(), pixels * 3);
     PoDoFo::PdfImage mask(document);
     mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
     mask.SetImageData(w, h, 8, &alphaStream);

@@ -11,6 +11,8 @@
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/persist/Progress.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,54 @@ TEST_F(PDFExportTest, ASelectionBecomesAPageOfItsBoundingRectangle) {
     EXPECT_EQ(picture.output, "255 0");
     const ToolResult mask = RunTool("convert '" + prefix + "-001.ppm' -format '%[fx:int(255*p{5,5}.r+0.5)]' info:");
     EXPECT_EQ(mask.output, "128");
+}
+
+// The picture and its mask are built in memory that is not cleared first: every byte of both
+// must come from the image. The allocator fills what it hands out with garbage while the export
+// runs, so a byte the export left unwritten shows in the file as that garbage.
+TEST_F(PDFExportTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) {
+    constexpr std::uint32_t kWidth = 37, kHeight = 11;
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    std::shared_ptr<ITiledImage> image = factory(1, 4, kWidth, kHeight);
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
+            // Premultiplied: no colour above its alpha; transparent pixels among them.
+            const auto alpha = static_cast<std::uint8_t>((x * 29 + y * 71) % 256);
+            p[0] = static_cast<std::uint8_t>(alpha * x / kWidth);
+            p[1] = static_cast<std::uint8_t>(alpha * y / kHeight);
+            p[2] = static_cast<std::uint8_t>(alpha / 3);
+            p[3] = alpha;
+        }
+    TiledImageUtils::CopyTile(image, 0, 0, kWidth, kHeight, pixels.data(), std::int32_t(kWidth * 4));
+    SetPageSize(kWidth, kHeight);
+    Add<LayerItem>()->layers = {{Rect2(0, 0, kWidth, kHeight), image, nullptr}};
+    const std::string path = TempPath("every-byte.pdf");
+    {
+        // What the allocator hands out is filled with the complement of this, 0xA5, until the
+        // scope ends (a sanitizer's allocator may refuse: its memory holds its own pattern).
+        struct Garbage {
+            Garbage() { mallopt(M_PERTURB, 0x5A); }
+            ~Garbage() { mallopt(M_PERTURB, 0); }
+        } garbage;
+        Export(path);
+    }
+
+    const std::string prefix = TempPath("every-byte");
+    ASSERT_EQ(RunTool("pdfimages '" + path + "' '" + prefix + "'").status, 0);
+    const std::string picture = RunTool("convert '" + prefix + "-000.ppm' -depth 8 rgb:-").output;
+    const std::string mask = RunTool("convert '" + prefix + "-001.ppm' -depth 8 gray:-").output;
+    ASSERT_EQ(picture.size(), pixels.size() / 4 * 3);
+    ASSERT_EQ(mask.size(), pixels.size() / 4);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const std::uint8_t* p = &pixels[i * 4];
+        wrong += std::uint8_t(mask[i]) != p[3];
+        for (std::size_t k = 0; k < 3; ++k)
+            wrong += std::uint8_t(picture[i * 3 + k]) != ExportDocument::Unpremultiply(p[k], p[3]);
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(PDFExportTest, ALayerWithARecordingIsDrawnAsVectorsOnly) {
