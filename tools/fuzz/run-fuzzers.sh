@@ -45,9 +45,12 @@ run_one() {
   # ends at the first frame inside it, and one made in a second library it calls (zlib's state
   # for PoDoFo's filter) then names neither the library a suppression lists. Those targets take
   # the full unwinder, slower, so that a suppression sees the whole stack and no more than it.
+  # An input that runs 30 s is a hang. Legitimate inputs stay well below it, though not below 10 s:
+  # a blended map's record lays out its two component maps as it is read, about 8 s in this
+  # unoptimised, instrumented build on an idle processor and more on a loaded one.
   local options=${ASAN_OPTIONS:-}
   [ -z "$suppressions" ] || options="${options:+$options:}fast_unwind_on_malloc=0"
-  if ASAN_OPTIONS=$options LSAN_OPTIONS=${suppressions:+suppressions=$suppressions} "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ASAN_OPTIONS=$options LSAN_OPTIONS=${suppressions:+suppressions=$suppressions} "$program" "$dir/corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
        -malloc_limit_mb=257 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" >"$dir/log" 2>&1; then
     echo "ok      $target ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' || echo '?') runs)"
   else

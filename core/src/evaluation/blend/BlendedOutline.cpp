@@ -189,8 +189,10 @@ std::vector<PlaneRing> MergeOutlines(const std::vector<PlaneRing>& a, const std:
     const double f2 = f * f;
     const auto near = [f2](Vector2 u, Vector2 v) { return SquaredDistance(u, v) * f2 <= kNearSquared; };
     const auto close = [f2](Vector2 u, Vector2 v) { return SquaredDistance(u, v) * f2 <= kCloseSquared; };
-    std::vector<std::vector<bool>> used;
-    for (const PlaneRing& ring : b) used.emplace_back(ring.size(), false);
+    // One flag a point of B, in plain bytes: the scan for the nearest unused point below reads
+    // every flag of B for each gap of A.
+    std::vector<std::vector<unsigned char>> used;
+    for (const PlaneRing& ring : b) used.emplace_back(ring.size(), 0);
 
     std::vector<PlaneRing> out;
     for (const PlaneRing& r : a) {
@@ -216,10 +218,12 @@ std::vector<PlaneRing> MergeOutlines(const std::vector<PlaneRing>& a, const std:
             std::size_t bestRing = 0, bestIndex = 0;
             double best = std::numeric_limits<double>::infinity();
             bool found = false;
-            for (std::size_t i = 0; i < b.size(); ++i)
-                for (std::size_t k = 0; k < b[i].size(); ++k) {
-                    if (used[i][k]) continue;
-                    const double d = SquaredDistance(b[i][k], last);
+            for (std::size_t i = 0; i < b.size(); ++i) {
+                const Vector2* points = b[i].data();
+                const unsigned char* taken = used[i].data();
+                for (std::size_t k = 0, m = b[i].size(); k < m; ++k) {
+                    if (taken[k]) continue;
+                    const double d = SquaredDistance(points[k], last);
                     if (d < best) {
                         best = d;
                         bestRing = i;
@@ -227,12 +231,13 @@ std::vector<PlaneRing> MergeOutlines(const std::vector<PlaneRing>& a, const std:
                         found = true;
                     }
                 }
+            }
             if (!found) {
                 o.insert(o.end(), r.begin() + static_cast<std::ptrdiff_t>(index), r.end());
                 break;
             }
             const PlaneRing& ring = b[bestRing];
-            std::vector<bool>& ringUsed = used[bestRing];
+            std::vector<unsigned char>& ringUsed = used[bestRing];
             const std::size_t m = ring.size();
             std::size_t k = bestIndex;
             while (!ringUsed[k]) {
@@ -252,7 +257,7 @@ std::vector<PlaneRing> MergeOutlines(const std::vector<PlaneRing>& a, const std:
                     }
                 }
                 o.push_back(ring[k]);
-                ringUsed[k] = true;
+                ringUsed[k] = 1;
                 k = (k + 1) % m;
             }
             if (index < n) o.push_back(r[index++]);
