@@ -1,5 +1,6 @@
 #include "runtime/threads/task_base.h"
 
+#include "runtime/memory/BlockCache.h"
 #include "runtime/threads/Outcome.h"
 
 void task_base::Execute() noexcept {
@@ -14,5 +15,6 @@ void task_base::Execute() noexcept {
 }
 
 std::shared_ptr<functional_task> MakeFunctionalTask(std::function<void()> function) {
-    return std::make_shared<functional_task>(std::move(function));
+    // Jobs make and drop them by the thousand, mostly on the owner's thread.
+    return std::allocate_shared<functional_task>(CachedAllocator<functional_task>(), std::move(function));
 }

@@ -1,5 +1,7 @@
 #include "ThreadTestSupport.h"
 
+#include "AllocationProbe.h"
+
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/task_base.h"
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -63,6 +66,20 @@ TEST(ThreadsTask, RunSeesItsOwnCancelRequest) {
     task->Cancel();
     task->Execute();
     EXPECT_EQ(task->GetState(), task_base::kCancelled);
+}
+
+// Jobs make and drop task objects by the thousand: once some have been dropped on a thread, the
+// next ones it makes take their memory.
+TEST(ThreadsTask, FunctionalTasksTakeTheMemoryOfTheOnesDropped) {
+    std::vector<std::shared_ptr<functional_task>> tasks(500);
+    const auto makeAndDrop = [&] {
+        for (auto& task : tasks) task = MakeFunctionalTask([] {});
+        for (auto& task : tasks) task.reset();
+    };
+    std::thread([&] {
+        makeAndDrop();
+        EXPECT_EQ(AllocationProbe::CountDuring(makeAndDrop), 0u);
+    }).join();
 }
 
 // ---- jobs
