@@ -21,6 +21,9 @@
 // (which other work on the machine disturbs less), and the load average before and after. With Google Benchmark's flags
 // (say --benchmark_filter=^Pool/) it is an ordinary benchmark run in one process.
 //
+// compare-builds.py runs the children of several builds interleaved, for figures before and after
+// a change; --calibrate prints the pace of the work it hands them all.
+//
 // With --instructions=objects or --instructions=indices (and --tasks, --jobs) it runs one owner's
 // jobs of empty tasks for count-instructions.sh to count under callgrind, which a busy machine
 // does not disturb at all: the submit path (making and adding the tasks) and the run path
@@ -545,6 +548,10 @@ int main(int argc, char** argv) {
     const int rounds = TakeFlag(argc, argv, "--rounds", value) ? std::max(1, std::atoi(value.c_str())) : 5;
     const double minTime = TakeFlag(argc, argv, "--min_time", value) ? std::atof(value.c_str()) : 0.3;
 
+    if (TakeFlag(argc, argv, "--calibrate", value)) {  // for compare-builds.py
+        std::printf("%.6f\n", gIterationsPerMicro);
+        return 0;
+    }
     if (TakeFlag(argc, argv, "--instructions", value)) {
         const std::string form = value;
         const int tasks = TakeFlag(argc, argv, "--tasks", value) ? std::atoi(value.c_str()) : 1000;
