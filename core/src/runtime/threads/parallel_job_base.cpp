@@ -20,7 +20,10 @@ bool parallel_job_base::Open() {
     // Each claim takes a share of what is left, a share small enough that every thread that may
     // take part (the workers and the waiter) gets about two blocks early on and the last blocks
     // are single tasks, so that nobody finishes long before the others.
-    fBlockDivisor = 2 * (std::uint64_t{fPool.ThreadCount()} + 1);
+    const std::uint64_t divisor = 2 * (std::uint64_t{fPool.ThreadCount()} + 1);
+    // ceil(2^64 ÷ divisor): the high word of its product with a task count (below 2^31) is the
+    // quotient, exactly, at the cost of a multiplication where a division costs tens of cycles.
+    fBlockReciprocal = UINT64_MAX / divisor + 1;
     fPaceBlock = fFunction ? kPaceBlockIndexTasks : kPaceBlockTaskObjects;
     fWord.store(fTaskCount, std::memory_order_relaxed);  // no claims, every task outstanding
     fState.store(kRunning, std::memory_order_relaxed);
@@ -63,7 +66,8 @@ void parallel_job_base::AwaitCompletion() noexcept {
 
 std::uint64_t parallel_job_base::BlockSize(std::uint64_t remaining) const noexcept {
     const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
-    const std::uint64_t share = std::min(remaining / fBlockDivisor, most != 0 ? most : fPaceBlock);
+    const auto shareOfRemaining = static_cast<std::uint64_t>((static_cast<unsigned __int128>(remaining) * fBlockReciprocal) >> 64);
+    const std::uint64_t share = std::min(shareOfRemaining, most != 0 ? most : fPaceBlock);
     return share > 1 ? share : 1;
 }
 
@@ -86,19 +90,18 @@ void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexce
 }
 
 parallel_job_base::Block parallel_job_base::Claim() noexcept {
-    std::uint64_t word = fWord.load(std::memory_order_relaxed);
-    // Looking first keeps claims off a job that has nothing left.
-    if (Claims(word) >= fTaskCount) return {};
-    for (;;) {
-        const std::uint64_t first = Claims(word);
-        if (first >= fTaskCount) return {};
-        const std::uint64_t size = BlockSize(fTaskCount - first);
-        if (fWord.compare_exchange_weak(word, word + size * kOneClaim, std::memory_order_acq_rel,
-                                        std::memory_order_relaxed)) {
-            if (first + size == fTaskCount) fPool.HandedOutAll();
-            return {first, first + size};
-        }
-    }
+    // Looking first keeps claims off a job that has nothing left, and sizes the block.
+    const std::uint64_t claims = Claims(fWord.load(std::memory_order_relaxed));
+    if (claims >= fTaskCount) return {};
+    const std::uint64_t size = BlockSize(fTaskCount - claims);
+    return Claimed(Claims(fWord.fetch_add(size * kOneClaim, std::memory_order_acq_rel)), size);
+}
+
+parallel_job_base::Block parallel_job_base::Claimed(std::uint64_t first, std::uint64_t size) noexcept {
+    if (size == 0 || first >= fTaskCount) return {};
+    if (first + size < fTaskCount) return {first, first + size};
+    fPool.HandedOutAll();  // this claim took the last tasks
+    return {first, fTaskCount};
 }
 
 std::uint32_t parallel_job_base::RunIndexTasks(Block block, std::uint64_t& index) noexcept {
@@ -168,21 +171,21 @@ parallel_job_base::Block parallel_job_base::Release(Block block, std::uint64_t r
     // complete the job and its owner reuse the memory, unless this same step claimed a block.
     const std::uint64_t taskCount = fTaskCount;
     const std::uint64_t back = block.end - block.first;
-    std::uint64_t before = fWord.load(std::memory_order_relaxed), size;
-    do {
-        const std::uint64_t claims = Claims(before);
-        const std::uint64_t left = taskCount - claims;
-        size = claimNext && claims < taskCount ? std::max(BlockSize(left), std::min(atLeast, left)) : 0;
-    } while (!fWord.compare_exchange_weak(before, before + size * kOneClaim - back, std::memory_order_acq_rel,
-                                          std::memory_order_relaxed));
-    // A claim that took the last tasks holds them, so the job is still alive here.
-    if (size != 0 && Claims(before) < taskCount && Claims(before) + size == taskCount) fPool.HandedOutAll();
+    std::uint64_t size = 0;
+    if (claimNext) {
+        const std::uint64_t claims = Claims(fWord.load(std::memory_order_relaxed));
+        if (claims < taskCount) {
+            const std::uint64_t left = taskCount - claims;
+            size = std::max(BlockSize(left), std::min(atLeast, left));
+        }
+    }
+    const std::uint64_t before = fWord.fetch_add(size * kOneClaim - back, std::memory_order_acq_rel);
+    // A claim that got tasks holds them, so these cannot have been the last ones out.
     if (Outstanding(before) == back) {
-        Complete();  // these were the last tasks out, so nothing is left to claim either
+        Complete();  // nothing is in flight, and nothing is left to claim either
         return {};
     }
-    if (size == 0 || Claims(before) >= taskCount) return {};
-    return {Claims(before), Claims(before) + size};
+    return Claimed(Claims(before), size);
 }
 
 void parallel_job_base::BookOutcome(std::uint32_t outcome) noexcept {

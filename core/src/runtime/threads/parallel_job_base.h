@@ -70,7 +70,11 @@ private:
     // Tasks are handed out and booked back without the pool's lock, through one word:
     //   bits 32-63  claims so far: the tasks below it have been handed out; closing the job (the
     //               first failed or cancelled task, or Cancel) raises it to the task count, so
-    //               that nothing more is handed out
+    //               that nothing more is handed out. A claim adds its block's size, as the claims
+    //               seen last let it be, without looking again: when claims meet, one may reach
+    //               past the last task and get only the tasks below it, or none. Each thread does
+    //               so once, the others' blocks and its own being shares of what was left, so
+    //               the claims stay below twice the task count.
     //   bits 0-31   tasks outstanding: the task count at Start, less the tasks that have come
     //               back, and at closing less the tasks never handed out
     // The thread whose change brings the outstanding tasks to 0 completes the job, exactly once.
@@ -91,6 +95,9 @@ private:
     // been handed out. The caller must know the job alive: its owner, a thread holding one of
     // its blocks, or one that found it in the pool's list under the pool's lock.
     Block Claim() noexcept;
+    // The block that a claim of `size` tasks drawn at `first` hands out; the claim that takes the
+    // last tasks tells the pool.
+    Block Claimed(std::uint64_t first, std::uint64_t size) noexcept;
     // Whether Claim may still hand out a block (a snapshot; same condition on the caller).
     bool HasUnclaimed() const noexcept {
         return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount;
@@ -159,7 +166,7 @@ private:
     thread_pool_base& fPool;
     ProgressFraction* fProgress;
     std::uint64_t fTaskCount = 0;     // fixed at Start
-    std::uint64_t fBlockDivisor = 1;  // blocks of remaining ÷ this; fixed at Start
+    std::uint64_t fBlockReciprocal = 0;  // of the divisor of the tasks left into blocks (see Open); fixed at Start
     std::uint64_t fPaceBlock = 1;     // the most a block holds while the pace is unknown; fixed at Start
     // The most a block holds, from the pace of the blocks timed (0: not known yet). Read at every
     // hand-out and seldom written, so it lives among the fields fixed at Start.

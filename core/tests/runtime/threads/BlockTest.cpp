@@ -124,4 +124,36 @@ TEST(ThreadsBlocks, NothingOfABlockStartsOnceItsJobHasEnded) {
     }
 }
 
+// Owners and workers claim the last blocks of jobs of quick tasks at once, and a claim may then
+// reach past the last task. Each task must still run once, and each job must be counted off the
+// pool's jobs with tasks to hand out exactly once: counted off twice, idle workers would take the
+// pool for empty and leave alone a job that its owner does not run; never, they would look at the
+// job list in vain for ever after.
+TEST(ThreadsBlocks, ClaimsMeetingAtTheEndOfJobsHandOutEveryTaskOnce) {
+    thread_pool pool(4);
+    std::atomic<int> problems{0};
+    threadtest::RunTogether(4, [&](int t) {
+        threadtest::StressRandom next(0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(t + 7));
+        for (int round = 0; round < 300; ++round) {
+            const Form form = kForms[next(2)];
+            const std::size_t count = 1 + next(next(4) == 0 ? 400 : 40);
+            std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[count]());
+            const auto task = [&](std::size_t i) { runs[i].fetch_add(1, std::memory_order_relaxed); };
+            parallel_job job(pool);
+            threadtest::AddTasksAs(form, job, count, task);
+            job.Start();
+            job.Wait();
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < count; ++i) wrong += runs[i].load() != 1;
+            if (job.GetState() != parallel_job::kDone || wrong != 0) {
+                ADD_FAILURE() << "owner " << t << " round " << round << ", " << Name(form) << ": " << count
+                              << " tasks, " << wrong << " not run once";
+                ++problems;
+            }
+        }
+    });
+    EXPECT_EQ(problems.load(), 0);
+    EXPECT_EQ(pool.JobsWithTasksToHandOut(), 0u);
+}
+
 }  // namespace
