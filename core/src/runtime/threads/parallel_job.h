@@ -56,15 +56,14 @@ public:
     //     (a one-worker pool runs one task at a time, in order).
     // For the first few microseconds after Start the job's tasks are left to the waiter, so that a
     // job of tiny tasks costs no sharing (tasks that will all be done by then it takes in large
-    // blocks, timing the first few); then idle workers join. Then it watches a few
-    // microseconds for the tasks in flight to come back (about 0.1 ms for tasks of 10 µs or
-    // more; not at all when they are long and other jobs have tasks to hand out: its processor
-    // is then a worker's), and sleeps until the job completes, looking at its cancel flag every
-    // 0.1 s. A task run by the waiter sees no progress fraction and the job's pool as its current
-    // pool, as on a worker, and its CheckCancelled also notices the waiter's cancellation. When
-    // the calling thread's cancel flag is set at the start or while waiting, the job is
-    // cancelled, its tasks in flight are waited for, the flag is cleared and cancel_exception is
-    // thrown.
+    // blocks, timing the first few); then idle workers join. Then it watches a few microseconds for
+    // the tasks in flight to come back (about 0.1 ms for tasks of 10 µs or more; not at all when
+    // they are long and other jobs have tasks to hand out: its processor is then a worker's), and
+    // sleeps until the job completes, looking at its cancel flag every 0.1 s. A task run by the
+    // waiter sees no progress fraction and the job's pool as its current pool, as on a worker, and
+    // its CheckCancelled also notices the waiter's cancellation. When the calling thread's cancel
+    // flag is set at the start or while waiting, the job is cancelled, its tasks in flight are
+    // waited for, the flag is cleared and cancel_exception is thrown.
     void Wait();
 
 private:

@@ -66,8 +66,8 @@ void parallel_job_base::AwaitCompletion() noexcept {
 
 std::uint64_t parallel_job_base::BlockSize(std::uint64_t remaining) const noexcept {
     const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
-    const auto shareOfRemaining = static_cast<std::uint64_t>((static_cast<unsigned __int128>(remaining) * fBlockReciprocal) >> 64);
-    const std::uint64_t share = std::min(shareOfRemaining, most != 0 ? most : fPaceBlock);
+    const auto product = static_cast<unsigned __int128>(remaining) * fBlockReciprocal;
+    const std::uint64_t share = std::min(static_cast<std::uint64_t>(product >> 64), most != 0 ? most : fPaceBlock);
     return share > 1 ? share : 1;
 }
 

@@ -70,11 +70,11 @@ private:
     // Tasks are handed out and booked back without the pool's lock, through one word:
     //   bits 32-63  claims so far: the tasks below it have been handed out; closing the job (the
     //               first failed or cancelled task, or Cancel) raises it to the task count, so
-    //               that nothing more is handed out. A claim adds its block's size, as the claims
-    //               seen last let it be, without looking again: when claims meet, one may reach
-    //               past the last task and get only the tasks below it, or none. Each thread does
-    //               so once, the others' blocks and its own being shares of what was left, so
-    //               the claims stay below twice the task count.
+    //               that nothing more is handed out. A claim adds the size of its block,
+    //               reckoned from the claims it saw last, without a second look: where claims
+    //               meet at the end, one may reach past the last task and get fewer tasks, or
+    //               none. A thread does so at most once a job, and every block is a share of the
+    //               tasks left, so the claims stay below twice the task count.
     //   bits 0-31   tasks outstanding: the task count at Start, less the tasks that have come
     //               back, and at closing less the tasks never handed out
     // The thread whose change brings the outstanding tasks to 0 completes the job, exactly once.
@@ -165,9 +165,11 @@ private:
 
     thread_pool_base& fPool;
     ProgressFraction* fProgress;
-    std::uint64_t fTaskCount = 0;     // fixed at Start
-    std::uint64_t fBlockReciprocal = 0;  // of the divisor of the tasks left into blocks (see Open); fixed at Start
-    std::uint64_t fPaceBlock = 1;     // the most a block holds while the pace is unknown; fixed at Start
+    // Fixed at Start: the tasks, the reciprocal of the divisor that cuts the tasks left into
+    // blocks (see Open), and the most a block holds while the pace is unknown.
+    std::uint64_t fTaskCount = 0;
+    std::uint64_t fBlockReciprocal = 0;
+    std::uint64_t fPaceBlock = 1;
     // The most a block holds, from the pace of the blocks timed (0: not known yet). Read at every
     // hand-out and seldom written, so it lives among the fields fixed at Start.
     std::atomic<std::uint64_t> fMaxBlock{0};

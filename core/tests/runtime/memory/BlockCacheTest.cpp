@@ -70,7 +70,8 @@ TEST(BlockCache, EveryBlockHasOneHolderWhileThreadsHandThemAround) {
     std::vector<std::pair<void*, Stamp>> handed;
     int problems = 0;
     const auto stamp = [](void* block, Stamp s) {
-        for (std::size_t at = 0; at + sizeof s <= kSize; at += sizeof s) std::memcpy(static_cast<char*>(block) + at, &s, sizeof s);
+        for (std::size_t at = 0; at + sizeof s <= kSize; at += sizeof s)
+            std::memcpy(static_cast<char*>(block) + at, &s, sizeof s);
     };
     const auto intact = [](const void* block, Stamp s) {
         for (std::size_t at = 0; at + sizeof s <= kSize; at += sizeof s) {
