@@ -125,14 +125,21 @@ std::uint32_t parallel_job_base::RunIndexTasks(Block block, std::uint64_t& index
 }
 
 std::uint32_t parallel_job_base::RunTaskObjects(Block block, std::uint64_t& index) noexcept {
-    for (index = block.first; index < block.end; ++index) {
-        // The state line is written only when the job ends, so every thread keeps a copy.
-        if (fState.load(std::memory_order_relaxed) != kRunning) break;
-        task_base& task = *fTasks[index];
-        task.Execute();  // binds the task's own cancel flag
-        if (const std::uint32_t outcome = task.GetState(); outcome != task_base::kFinished) return outcome;
-    }
-    return kWorkFinished;
+    // One guard serves the block's tasks, each run as Execute would run it: the task that throws
+    // is the last of the block to start, as it ends the job.
+    CancelFlag* const caller = CurrentCancelFlag();
+    index = block.first;
+    auto work = [&] {
+        for (; index < block.end; ++index) {
+            // The state line is written only when the job ends, so every thread keeps a copy.
+            if (fState.load(std::memory_order_relaxed) != kRunning) break;
+            fTasks[index]->RunUnguarded();
+        }
+    };
+    const WorkOutcome outcome = RunReportingOutcome(work);
+    SetCurrentCancelFlag(caller);
+    if (outcome != kWorkFinished) fTasks[index]->Ended(outcome);
+    return outcome;
 }
 
 std::uint64_t parallel_job_base::RunBlock(Block block, std::int64_t* tookNs, std::int64_t* lastTimed) noexcept {

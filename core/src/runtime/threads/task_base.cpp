@@ -4,14 +4,11 @@
 #include "runtime/threads/Outcome.h"
 
 void task_base::Execute() noexcept {
-    fState.store(kRunning, std::memory_order_relaxed);
-    std::uint32_t outcome;
-    {
-        ScopedCancelFlag bind(&fCancelFlag);
-        auto work = [this] { run(); };
-        outcome = RunReportingOutcome(work);
-    }
-    fState.store(outcome, std::memory_order_release);
+    CancelFlag* const caller = CurrentCancelFlag();
+    auto work = [this] { RunUnguarded(); };
+    const WorkOutcome outcome = RunReportingOutcome(work);
+    SetCurrentCancelFlag(caller);
+    if (outcome != kWorkFinished) Ended(outcome);
 }
 
 std::shared_ptr<functional_task> MakeFunctionalTask(std::function<void()> function) {
