@@ -65,10 +65,12 @@ void parallel_job_base::AwaitCompletion() noexcept {
 }
 
 std::uint64_t parallel_job_base::BlockSize(std::uint64_t remaining) const noexcept {
-    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
     const auto product = static_cast<unsigned __int128>(remaining) * fBlockReciprocal;
-    const std::uint64_t share = std::min(static_cast<std::uint64_t>(product >> 64), most != 0 ? most : fPaceBlock);
-    return share > 1 ? share : 1;
+    const auto share = static_cast<std::uint64_t>(product >> 64);
+    const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
+    if (most == 0) return std::clamp<std::uint64_t>(share, 1, fPaceBlock);
+    const std::uint64_t least = std::max<std::uint64_t>(most / kLeastBlockShare, 1);
+    return std::min(std::clamp(share, least, most), remaining);
 }
 
 void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept {
@@ -79,9 +81,9 @@ void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexce
     // one quick task among long ones must not let the next blocks hold many of them.
     const double most = static_cast<double>(kBlockWorkNs) * static_cast<double>(ran) /
                         static_cast<double>(std::max<std::int64_t>(tookNs, 1));
-    const std::uint64_t blocks = most >= static_cast<double>(kMaxTasks) ? kMaxTasks
-                                 : most >= 1                            ? static_cast<std::uint64_t>(most)
-                                                                        : 1;
+    const std::uint64_t blocks = most >= static_cast<double>(kMostBlockTasks) ? kMostBlockTasks
+                                 : most >= 1                                  ? static_cast<std::uint64_t>(most)
+                                                                              : 1;
     std::uint64_t known = fMaxBlock.load(std::memory_order_relaxed);
     for (;;) {
         const std::uint64_t next = known == 0 ? blocks : std::min(blocks, 2 * known);

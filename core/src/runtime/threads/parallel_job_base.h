@@ -73,8 +73,9 @@ private:
     //               that nothing more is handed out. A claim adds the size of its block,
     //               reckoned from the claims it saw last, without a second look: where claims
     //               meet at the end, one may reach past the last task and get fewer tasks, or
-    //               none. A thread does so at most once a job, and every block is a share of the
-    //               tasks left, so the claims stay below twice the task count.
+    //               none. A thread does so at most once a job, and a block holds a share of the
+    //               tasks left or at most kMostBlockTasks ÷ kLeastBlockShare, so the claims stay
+    //               below twice the task count and a few thousand more for each thread.
     //   bits 0-31   tasks outstanding: the task count at Start, less the tasks that have come
     //               back, and at closing less the tasks never handed out
     // The thread whose change brings the outstanding tasks to 0 completes the job, exactly once.
@@ -143,6 +144,14 @@ private:
     // 50 µs tasks ended about 0.4 ms after its second-last thread). Some 20 µs of work per
     // hand-out keeps the claims' cost (a fraction of a microsecond) small beside it.
     static constexpr std::int64_t kBlockWorkNs = 20'000;
+    // Once the pace is known a block also holds at least this share of that, a microsecond of
+    // work (all that are left when fewer): the last blocks of a job of quick tasks then go out a
+    // microsecond's worth at a time rather than task by task, each hand-out costing about as much
+    // as such a task, and the threads still end within a microsecond of one another.
+    static constexpr std::uint64_t kLeastBlockShare = 20;
+    // The most tasks a block ever holds, so that claims reaching past a job's last task stay few
+    // (see fWord): only tasks quicker than a third of a nanosecond would fill more in 20 µs.
+    static constexpr std::uint64_t kMostBlockTasks = std::uint64_t{1} << 16;
     // Index tasks are rows, tiles and pixels, and go out a few at first. Task objects are made one
     // by one, mostly for work of some length (a part of a reprojection, a chunk of a raster), and
     // go out one at a time until their pace is known: a few long ones are never held together.
