@@ -96,14 +96,15 @@ parallel_job_base::Block parallel_job_base::Claim() noexcept {
     const std::uint64_t claims = Claims(fWord.load(std::memory_order_relaxed));
     if (claims >= fTaskCount) return {};
     const std::uint64_t size = BlockSize(fTaskCount - claims);
-    return Claimed(Claims(fWord.fetch_add(size * kOneClaim, std::memory_order_acq_rel)), size);
+    return Claimed(Claims(fWord.fetch_add(size * kOneClaim, std::memory_order_acq_rel)), size, fTaskCount);
 }
 
-parallel_job_base::Block parallel_job_base::Claimed(std::uint64_t first, std::uint64_t size) noexcept {
-    if (size == 0 || first >= fTaskCount) return {};
-    if (first + size < fTaskCount) return {first, first + size};
-    fPool.HandedOutAll();  // this claim took the last tasks
-    return {first, fTaskCount};
+parallel_job_base::Block parallel_job_base::Claimed(std::uint64_t first, std::uint64_t size,
+                                                    std::uint64_t taskCount) noexcept {
+    if (size == 0 || first >= taskCount) return {};  // the job may be gone: touch nothing of it
+    if (first + size < taskCount) return {first, first + size};
+    fPool.HandedOutAll();  // this claim took the last tasks, which keep the job alive
+    return {first, taskCount};
 }
 
 std::uint32_t parallel_job_base::RunIndexTasks(Block block, std::uint64_t& index) noexcept {
@@ -194,7 +195,7 @@ parallel_job_base::Block parallel_job_base::Release(Block block, std::uint64_t r
         Complete();  // nothing is in flight, and nothing is left to claim either
         return {};
     }
-    return Claimed(Claims(before), size);
+    return Claimed(Claims(before), size, taskCount);
 }
 
 void parallel_job_base::BookOutcome(std::uint32_t outcome) noexcept {

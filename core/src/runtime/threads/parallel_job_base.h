@@ -96,9 +96,10 @@ private:
     // been handed out. The caller must know the job alive: its owner, a thread holding one of
     // its blocks, or one that found it in the pool's list under the pool's lock.
     Block Claim() noexcept;
-    // The block that a claim of `size` tasks drawn at `first` hands out; the claim that takes the
-    // last tasks tells the pool.
-    Block Claimed(std::uint64_t first, std::uint64_t size) noexcept;
+    // The block that a claim of `size` tasks drawn at `first` hands out, of the job's `taskCount`
+    // tasks (read while the job was known alive: a claim that gets none may find it gone); the
+    // claim that takes the last tasks tells the pool.
+    Block Claimed(std::uint64_t first, std::uint64_t size, std::uint64_t taskCount) noexcept;
     // Whether Claim may still hand out a block (a snapshot; same condition on the caller).
     bool HasUnclaimed() const noexcept {
         return Claims(fWord.load(std::memory_order_relaxed)) < fTaskCount;
