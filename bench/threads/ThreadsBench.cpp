@@ -20,6 +20,14 @@
 // and over the owners' common span (see Span), the median processor time the process spent per task
 // (which other work on the machine disturbs less), and the load average before and after. With Google Benchmark's flags
 // (say --benchmark_filter=^Pool/) it is an ordinary benchmark run in one process.
+//
+// compare-builds.py runs the children of several builds interleaved, for figures before and after
+// a change; --calibrate prints the pace of the work it hands them all.
+//
+// With --instructions=objects or --instructions=indices (and --tasks, --jobs) it runs one owner's
+// jobs of empty tasks for count-instructions.sh to count under callgrind, which a busy machine
+// does not disturb at all: the submit path (making and adding the tasks) and the run path
+// (starting the job, waiting for it and destroying it), each in a function of its own.
 
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/parallel_job.h"
@@ -47,10 +55,12 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <latch>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -448,6 +458,70 @@ int Compare(int rounds, double minTime) {
     return 0;
 }
 
+// ---- instruction counts
+
+// Keeps every worker of `pool` inside a task of another thread's job until destroyed, so that the
+// jobs started meanwhile run on their owner alone, the same way every time.
+class HeldWorkers {
+public:
+    explicit HeldWorkers(thread_pool& pool) : fArrived(static_cast<std::ptrdiff_t>(pool.ThreadCount()) + 2) {
+        fOwner = std::thread([this, &pool] {
+            parallel_job job(pool);
+            // One task for each worker and one for this owner, which helps.
+            for (unsigned i = 0; i <= pool.ThreadCount(); ++i) {
+                job.AddTask(MakeFunctionalTask([this] {
+                    fArrived.arrive_and_wait();
+                    fReleased.wait(false);
+                }));
+            }
+            job.Start();
+            job.Wait();
+        });
+        fArrived.arrive_and_wait();
+    }
+    ~HeldWorkers() {
+        fReleased = true;
+        fReleased.notify_all();
+        fOwner.join();
+    }
+
+private:
+    std::latch fArrived;
+    std::atomic<bool> fReleased{false};
+    std::thread fOwner;
+};
+
+// The two paths that count-instructions.sh counts, by these names.
+[[gnu::noinline]] void InstructionsSubmit(parallel_job& job, bool objects, int tasks) {
+    if (objects) {
+        for (int i = 0; i < tasks; ++i) job.AddTask(MakeFunctionalTask([] { Spin(0); }));
+    } else {
+        job.AddTasks(static_cast<std::size_t>(tasks), [](std::size_t) { Spin(0); });
+    }
+}
+
+[[gnu::noinline]] void InstructionsRun(std::optional<parallel_job>& job) {
+    job->Start();
+    job->Wait();
+    if (job->GetState() != parallel_job::kDone) std::abort();
+    job.reset();
+}
+
+int CountInstructions(const std::string& form, int tasks, int jobs) {
+    if (form != "objects" && form != "indices") {
+        std::fprintf(stderr, "--instructions takes objects or indices\n");
+        return 2;
+    }
+    const HeldWorkers held(Pool());
+    for (int i = 0; i < jobs; ++i) {
+        std::optional<parallel_job> job(std::in_place, Pool());
+        InstructionsSubmit(*job, form == "objects", tasks);
+        InstructionsRun(job);
+    }
+    std::printf("%d jobs of %d tasks\n", jobs, tasks);
+    return 0;
+}
+
 // Takes "--name=value" out of the arguments; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* name, std::string& value) {
     const std::size_t length = std::strlen(name);
@@ -474,6 +548,16 @@ int main(int argc, char** argv) {
     const int rounds = TakeFlag(argc, argv, "--rounds", value) ? std::max(1, std::atoi(value.c_str())) : 5;
     const double minTime = TakeFlag(argc, argv, "--min_time", value) ? std::atof(value.c_str()) : 0.3;
 
+    if (TakeFlag(argc, argv, "--calibrate", value)) {  // for compare-builds.py
+        std::printf("%.6f\n", gIterationsPerMicro);
+        return 0;
+    }
+    if (TakeFlag(argc, argv, "--instructions", value)) {
+        const std::string form = value;
+        const int tasks = TakeFlag(argc, argv, "--tasks", value) ? std::atoi(value.c_str()) : 1000;
+        const int jobs = TakeFlag(argc, argv, "--jobs", value) ? std::atoi(value.c_str()) : 100;
+        return CountInstructions(form, tasks, jobs);
+    }
     if (!child && argc == 1) return Compare(rounds, minTime);
     RegisterAll();
     benchmark::Initialize(&argc, argv);

@@ -1,19 +1,21 @@
 #include "runtime/threads/Cancellation.h"
 
 namespace {
-// Every thread starts bound to a flag of its own, so the pointer is never null.
+// Every thread starts bound to a flag of its own, for which a null pointer stands: initialised
+// with the flag's address, the pointer would be made on each thread's first use, and every access
+// would first ask whether it has been (every task binds and restores it).
 thread_local CancelFlag tOwnFlag = 0;
-thread_local CancelFlag* tCancelFlag = &tOwnFlag;
+thread_local CancelFlag* tCancelFlag = nullptr;
 thread_local ProgressFraction* tProgress = nullptr;
 thread_local thread_pool* tPool = nullptr;
 thread_local const ScopedWaiterFlag* tWaiters = nullptr;  // innermost first
 }  // namespace
 
-CancelFlag* CurrentCancelFlag() noexcept { return tCancelFlag; }
-void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag ? flag : &tOwnFlag; }
+CancelFlag* CurrentCancelFlag() noexcept { return tCancelFlag != nullptr ? tCancelFlag : &tOwnFlag; }
+void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag; }
 
 bool CancelRequested() noexcept {
-    if (tCancelFlag->load(std::memory_order_relaxed) != 0) return true;
+    if (CurrentCancelFlag()->load(std::memory_order_relaxed) != 0) return true;
     for (const ScopedWaiterFlag* waiter = tWaiters; waiter != nullptr && waiter->fFlag != nullptr;
          waiter = waiter->fOuter) {
         if (waiter->fFlag->load(std::memory_order_relaxed) != 0) return true;
@@ -21,14 +23,14 @@ bool CancelRequested() noexcept {
     return false;
 }
 
-ScopedWaiterFlag::ScopedWaiterFlag() noexcept : fFlag(tCancelFlag), fOuter(tWaiters) { tWaiters = this; }
+ScopedWaiterFlag::ScopedWaiterFlag() noexcept : fFlag(CurrentCancelFlag()), fOuter(tWaiters) { tWaiters = this; }
 
 ScopedWaiterFlag::ScopedWaiterFlag(NoWaiter) noexcept : fFlag(nullptr), fOuter(tWaiters) { tWaiters = this; }
 
 ScopedWaiterFlag::~ScopedWaiterFlag() { tWaiters = fOuter; }
 
 void ThrowCancelled() {
-    tCancelFlag->store(0, std::memory_order_relaxed);
+    CurrentCancelFlag()->store(0, std::memory_order_relaxed);
     throw cancel_exception();
 }
 

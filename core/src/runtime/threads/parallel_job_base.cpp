@@ -17,10 +17,14 @@ parallel_job_base::parallel_job_base(thread_pool_base& pool) : fPool(pool), fPro
 
 bool parallel_job_base::Open() {
     fTaskCount = fFunction ? fIndexCount : fTasks.size();
-    // Index tasks: each claim takes a share of what is left, a share small enough that every
-    // thread that may take part (the workers and the waiter) gets about two blocks early on and
-    // the last blocks are single tasks, so that nobody finishes long before the others.
-    fBlockDivisor = fFunction ? 2 * (std::uint64_t{fPool.ThreadCount()} + 1) : 0;
+    // Each claim takes a share of what is left, a share small enough that every thread that may
+    // take part (the workers and the waiter) gets about two blocks early on and the last blocks
+    // are single tasks, so that nobody finishes long before the others.
+    const std::uint64_t divisor = 2 * (std::uint64_t{fPool.ThreadCount()} + 1);
+    // ceil(2^64 ÷ divisor): the high word of its product with a task count (below 2^31) is the
+    // quotient, exactly, at the cost of a multiplication where a division costs tens of cycles.
+    fBlockReciprocal = UINT64_MAX / divisor + 1;
+    fPaceBlock = fFunction ? kPaceBlockIndexTasks : kPaceBlockTaskObjects;
     fWord.store(fTaskCount, std::memory_order_relaxed);  // no claims, every task outstanding
     fState.store(kRunning, std::memory_order_relaxed);
     fCompletion.store(kStarted, std::memory_order_relaxed);
@@ -61,10 +65,12 @@ void parallel_job_base::AwaitCompletion() noexcept {
 }
 
 std::uint64_t parallel_job_base::BlockSize(std::uint64_t remaining) const noexcept {
-    if (fBlockDivisor == 0) return 1;
+    const auto product = static_cast<unsigned __int128>(remaining) * fBlockReciprocal;
+    const auto share = static_cast<std::uint64_t>(product >> 64);
     const std::uint64_t most = fMaxBlock.load(std::memory_order_relaxed);
-    const std::uint64_t share = std::min(remaining / fBlockDivisor, most != 0 ? most : kPaceBlock);
-    return share > 1 ? share : 1;
+    if (most == 0) return std::clamp<std::uint64_t>(share, 1, fPaceBlock);
+    const std::uint64_t least = std::max<std::uint64_t>(most / kLeastBlockShare, 1);
+    return std::min(std::clamp(share, least, most), remaining);
 }
 
 void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexcept {
@@ -75,9 +81,9 @@ void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexce
     // one quick task among long ones must not let the next blocks hold many of them.
     const double most = static_cast<double>(kBlockWorkNs) * static_cast<double>(ran) /
                         static_cast<double>(std::max<std::int64_t>(tookNs, 1));
-    const std::uint64_t blocks = most >= static_cast<double>(kMaxTasks) ? kMaxTasks
-                                 : most >= 1                            ? static_cast<std::uint64_t>(most)
-                                                                        : 1;
+    const std::uint64_t blocks = most >= static_cast<double>(kMostBlockTasks) ? kMostBlockTasks
+                                 : most >= 1                                  ? static_cast<std::uint64_t>(most)
+                                                                              : 1;
     std::uint64_t known = fMaxBlock.load(std::memory_order_relaxed);
     for (;;) {
         const std::uint64_t next = known == 0 ? blocks : std::min(blocks, 2 * known);
@@ -86,39 +92,28 @@ void parallel_job_base::LearnPace(std::uint64_t ran, std::int64_t tookNs) noexce
 }
 
 parallel_job_base::Block parallel_job_base::Claim() noexcept {
-    std::uint64_t word = fWord.load(std::memory_order_relaxed);
-    // Looking first keeps claims off a job that has nothing left.
-    if (Claims(word) >= fTaskCount) return {};
-    if (fBlockDivisor == 0) {
-        const std::uint64_t index = Claims(fWord.fetch_add(kOneClaim, std::memory_order_acq_rel));
-        if (index + 1 == fTaskCount) fPool.HandedOutAll();
-        return index < fTaskCount ? Block{index, index + 1} : Block{};
-    }
-    for (;;) {
-        const std::uint64_t first = Claims(word);
-        if (first >= fTaskCount) return {};
-        const std::uint64_t size = BlockSize(fTaskCount - first);
-        if (fWord.compare_exchange_weak(word, word + size * kOneClaim, std::memory_order_acq_rel,
-                                        std::memory_order_relaxed)) {
-            if (first + size == fTaskCount) fPool.HandedOutAll();
-            return {first, first + size};
-        }
-    }
+    // Looking first keeps claims off a job that has nothing left, and sizes the block.
+    const std::uint64_t claims = Claims(fWord.load(std::memory_order_relaxed));
+    if (claims >= fTaskCount) return {};
+    const std::uint64_t size = BlockSize(fTaskCount - claims);
+    return Claimed(Claims(fWord.fetch_add(size * kOneClaim, std::memory_order_acq_rel)), size, fTaskCount);
 }
 
-std::uint64_t parallel_job_base::RunBlock(Block block, std::int64_t* tookNs, std::int64_t* lastTimed) noexcept {
-    if (!fFunction) {
-        task_base& task = *fTasks[block.first];
-        task.Execute();
-        BookOutcome(task.GetState());
-        return 1;
-    }
+parallel_job_base::Block parallel_job_base::Claimed(std::uint64_t first, std::uint64_t size,
+                                                    std::uint64_t taskCount) noexcept {
+    if (size == 0 || first >= taskCount) return {};  // the job may be gone: touch nothing of it
+    if (first + size < taskCount) return {first, first + size};
+    fPool.HandedOutAll();  // this claim took the last tasks, which keep the job alive
+    return {first, taskCount};
+}
+
+std::uint32_t parallel_job_base::RunIndexTasks(Block block, std::uint64_t& index) noexcept {
     // One cancel flag serves the block's tasks one after another: the flag of its first index,
     // which closing the job raises (after ending the job's state). A raised flag between two
     // tasks means either that, and the rest of the block never starts, or a request that the
     // previous task left set, which is not the next task's.
     CancelFlag& flag = fIndexFlags[block.first];
-    std::uint64_t index = block.first;
+    index = block.first;
     auto work = [&] {
         for (; index < block.end; ++index) {
             if (flag.load(std::memory_order_relaxed) != 0) {
@@ -128,6 +123,29 @@ std::uint64_t parallel_job_base::RunBlock(Block block, std::int64_t* tookNs, std
             fFunction(static_cast<std::size_t>(index));
         }
     };
+    ScopedCancelFlag bind(&flag);
+    return RunReportingOutcome(work);
+}
+
+std::uint32_t parallel_job_base::RunTaskObjects(Block block, std::uint64_t& index) noexcept {
+    // One guard serves the block's tasks, each run as Execute would run it: the task that throws
+    // is the last of the block to start, as it ends the job.
+    CancelFlag* const caller = CurrentCancelFlag();
+    index = block.first;
+    auto work = [&] {
+        for (; index < block.end; ++index) {
+            // The state line is written only when the job ends, so every thread keeps a copy.
+            if (fState.load(std::memory_order_relaxed) != kRunning) break;
+            fTasks[index]->RunUnguarded();
+        }
+    };
+    const WorkOutcome outcome = RunReportingOutcome(work);
+    SetCurrentCancelFlag(caller);
+    if (outcome != kWorkFinished) fTasks[index]->Ended(outcome);
+    return outcome;
+}
+
+std::uint64_t parallel_job_base::RunBlock(Block block, std::int64_t* tookNs, std::int64_t* lastTimed) noexcept {
     // Once the pace is known the clock is read only for a caller that asks, or for a block that
     // the pace cut short (so of some 20 µs of work, or a single task), which may show the tasks
     // quicker than the first block did: a clock read costs more than a block of tiny tasks.
@@ -137,11 +155,8 @@ std::uint64_t parallel_job_base::RunBlock(Block block, std::int64_t* tookNs, std
     const bool timed = tookNs != nullptr || most == 0 || block.end - block.first >= most;
     const std::int64_t start =
         !timed ? 0 : lastTimed != nullptr && *lastTimed != 0 ? *lastTimed : SteadyNanoseconds();
-    std::uint32_t outcome;
-    {
-        ScopedCancelFlag bind(&flag);
-        outcome = RunReportingOutcome(work);
-    }
+    std::uint64_t index;
+    const std::uint32_t outcome = fFunction ? RunIndexTasks(block, index) : RunTaskObjects(block, index);
     const std::int64_t end = timed ? SteadyNanoseconds() : 0;
     if (lastTimed != nullptr) *lastTimed = end;
     if (timed) {
@@ -166,27 +181,21 @@ parallel_job_base::Block parallel_job_base::Release(Block block, std::uint64_t r
     // complete the job and its owner reuse the memory, unless this same step claimed a block.
     const std::uint64_t taskCount = fTaskCount;
     const std::uint64_t back = block.end - block.first;
-    std::uint64_t before, size;
-    if (fBlockDivisor == 0) {
-        size = claimNext ? 1 : 0;  // a claim beyond the tasks is harmless: Claims only grows
-        before = fWord.fetch_add(size * kOneClaim - back, std::memory_order_acq_rel);
-    } else {
-        before = fWord.load(std::memory_order_relaxed);
-        do {
-            const std::uint64_t claims = Claims(before);
+    std::uint64_t size = 0;
+    if (claimNext) {
+        const std::uint64_t claims = Claims(fWord.load(std::memory_order_relaxed));
+        if (claims < taskCount) {
             const std::uint64_t left = taskCount - claims;
-            size = claimNext && claims < taskCount ? std::max(BlockSize(left), std::min(atLeast, left)) : 0;
-        } while (!fWord.compare_exchange_weak(before, before + size * kOneClaim - back, std::memory_order_acq_rel,
-                                              std::memory_order_relaxed));
+            size = std::max(BlockSize(left), std::min(atLeast, left));
+        }
     }
-    // A claim that took the last tasks holds them, so the job is still alive here.
-    if (size != 0 && Claims(before) < taskCount && Claims(before) + size == taskCount) fPool.HandedOutAll();
+    const std::uint64_t before = fWord.fetch_add(size * kOneClaim - back, std::memory_order_acq_rel);
+    // A claim that got tasks holds them, so these cannot have been the last ones out.
     if (Outstanding(before) == back) {
-        Complete();  // these were the last tasks out, so nothing is left to claim either
+        Complete();  // nothing is in flight, and nothing is left to claim either
         return {};
     }
-    if (size == 0 || Claims(before) >= taskCount) return {};
-    return {Claims(before), Claims(before) + size};
+    return Claimed(Claims(before), size, taskCount);
 }
 
 void parallel_job_base::BookOutcome(std::uint32_t outcome) noexcept {
@@ -216,7 +225,8 @@ void parallel_job_base::Close() noexcept {
     } while (!fWord.compare_exchange_weak(before, after, std::memory_order_acq_rel, std::memory_order_relaxed));
     if (handedOut < fTaskCount) fPool.HandedOutAll();  // this closing is what leaves nothing to hand out
     // Tasks handed out and not yet returned are in flight. One that has returned but is not yet
-    // booked back gets a flag it never reads; so does every index task that has run.
+    // booked back gets a flag it never reads; so does every index task that has run, and every
+    // task of a block that now never starts.
     if (fFunction) {
         // Released after the state: a runner that sees a raised flag sees the job ended.
         for (std::uint64_t i = 0; i < handedOut; ++i) fIndexFlags[i].store(1, std::memory_order_release);

@@ -32,6 +32,19 @@ protected:
     virtual void run() = 0;
 
 private:
+    friend class parallel_job_base;  // runs a block of tasks under one guard
+
+    // Execute without the guard around run(): marks the task running, binds its cancel flag and
+    // runs it, then marks it finished. An exception leaves the task running and its flag bound,
+    // for the guard to record how the task ended (Ended) and to bind the caller's flag again.
+    void RunUnguarded() {
+        fState.store(kRunning, std::memory_order_relaxed);
+        SetCurrentCancelFlag(&fCancelFlag);
+        run();
+        fState.store(kFinished, std::memory_order_release);
+    }
+    void Ended(std::uint32_t outcome) noexcept { fState.store(outcome, std::memory_order_release); }
+
     CancelFlag fCancelFlag = 0;
     // Written by the thread that executes the task, read by any. An atomic rather than a lock,
     // and the object not over-aligned: tasks are made by the thousand, one allocation each.

@@ -34,8 +34,8 @@ constexpr auto kWaiterSpin = std::chrono::microseconds(20);
 // a shorter head start has workers join many such jobs just as they end.
 constexpr auto kHeadStart = std::chrono::microseconds(5);
 constexpr std::int64_t kHeadStartNs = std::chrono::nanoseconds(kHeadStart).count();
-// Within its head start a waiter whose tasks are quick takes this many blocks' worth of index
-// tasks at a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
+// Within its head start a waiter whose tasks are quick takes this many blocks' worth of tasks at
+// a time: fewer hand-outs, while a job whose later tasks turn out slow still has most of
 // them left for the workers.
 constexpr std::uint64_t kOwnBlocksJoined = 2;
 // A parked worker waits for a free processor in sleeps of a millisecond, at most this many: the
@@ -436,8 +436,7 @@ template <class More>
 std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
     parallel_job_base::Block block = job.Claim();
-    if (end == 0 || job.fBlockDivisor == 0 || block.Empty())  // shared from the start, or one task per block
-        return job.RunBlocks(block, more);
+    if (end == 0 || block.Empty()) return job.RunBlocks(block, more);  // shared from the start
     // The first block is a few tasks while their pace is unknown; timed, it tells how many more
     // fit into the rest of the head start. Reading the clock costs more than a block of tiny
     // tasks, so it is read around this block, and again only when the tasks reckoned to fit are

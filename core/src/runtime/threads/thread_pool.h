@@ -3,8 +3,8 @@
 // woken as many as a job has tasks, up to the pool's size, in one step: when the job starts, or,
 // for a job with a head start (below) while an idle worker is awake, when that worker finds it
 // open. A worker that runs out of work looks for new jobs a little while (about 50 µs) before it
-// sleeps, so that jobs started back to back find it awake. A busy worker takes task after task
-// (or block after block of index tasks) of its job without the pool's lock. The thread that waits
+// sleeps, so that jobs started back to back find it awake. A busy worker takes block after block
+// of its job's tasks without the pool's lock. The thread that waits
 // for a job runs its tasks too (see parallel_job::Wait), and a job it will wait for is left to it
 // for a few microseconds after its start (its head start): workers join it afterwards, and
 // meanwhile turn to older jobs only once the waiter has begun running its tasks. Of the idle
@@ -90,8 +90,7 @@ private:
     bool FollowScout(std::uint32_t self);
     // The waiter's run of its own job's blocks while `more()` allows; returns how many tasks ran.
     // Within the head start no one else takes them, so while its first tasks show that more will
-    // be done before it ends, the waiter takes index tasks a few blocks' worth at a time instead
-    // of one.
+    // be done before it ends, the waiter takes a few blocks' worth at a time instead of one.
     template <class More>
     static std::uint64_t RunOwnBlocks(parallel_job_base& job, More more) noexcept;
     // Whether a waiter that has run `ran` tasks of its job, and finds no more to take, should

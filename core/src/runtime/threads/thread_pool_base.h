@@ -21,6 +21,9 @@ public:
     thread_pool_base& operator=(const thread_pool_base&) = delete;
 
     unsigned ThreadCount() const noexcept { return fWorkerCount; }
+    // The started jobs that still have tasks to hand out (a snapshot): 0 whenever every job
+    // started has handed out its last task or ended.
+    std::uint32_t JobsWithTasksToHandOut() const noexcept { return fUnclaimedJobs.load(std::memory_order_acquire); }
 
 protected:
     // `workerCount` workers (at least 1) on the hardware's threads.

@@ -124,38 +124,47 @@ TEST(ThreadsHelpingOwner, NewerJobsAreStillServedFirst) {
 }
 
 // With both workers held by another job, the owner runs every task of its job itself, in a
-// worker's surroundings: no progress fraction, the pool as the current pool.
+// worker's surroundings: no progress fraction, the pool as the current pool, each task's own
+// cancel flag; afterwards its own surroundings are back.
 TEST(ThreadsHelpingOwner, OwnerRunsItsTasksAsAWorkerWould) {
     thread_pool pool(2);
     threadtest::HeldWorkers held(pool);
     ASSERT_TRUE(held.Held());
 
-    ProgressFraction progress{0};
-    ScopedProgress bound(&progress);
-    Record record;
-    std::atomic<int> surroundingsWrong{0};
-    std::atomic<int> nestedLeaves{0};
-    parallel_job job(pool);
-    job.AddTasks(50, [&](std::size_t i) {
-        record.Add(std::to_string(i));
-        if (CurrentProgress() != nullptr || CurrentThreadPool() != &pool) ++surroundingsWrong;
-        if (i == 7) {  // a nested wait here runs its tasks too: the workers are still held
-            parallel_job nested(pool);
-            nested.AddTasks(4, [&](std::size_t) { ++nestedLeaves; });
-            nested.Start();
-            nested.Wait();
-        }
-    });
-    job.Start();
-    job.Wait();
-    EXPECT_EQ(job.GetState(), parallel_job::kDone);
-    EXPECT_EQ(progress.load(), 1.0f);
-    EXPECT_EQ(CurrentProgress(), &progress);  // surroundings restored
-    EXPECT_EQ(CurrentThreadPool(), nullptr);
-    EXPECT_EQ(surroundingsWrong.load(), 0);
-    EXPECT_EQ(nestedLeaves.load(), 4);
-    EXPECT_EQ(record.Of(std::this_thread::get_id()).size(), 50u);
-    for (const auto& [task, count] : record.Runs()) EXPECT_EQ(count, 1) << task;
+    for (const threadtest::Form form : threadtest::kForms) {
+        const char* name = threadtest::Name(form);
+        ProgressFraction progress{0};
+        ScopedProgress bound(&progress);
+        CancelFlag ownerFlag{0};
+        ScopedCancelFlag boundFlag(&ownerFlag);
+        Record record;
+        std::atomic<int> surroundingsWrong{0};
+        std::atomic<int> nestedLeaves{0};
+        const auto task = [&](std::size_t i) {
+            record.Add(std::to_string(i));
+            if (CurrentProgress() != nullptr || CurrentThreadPool() != &pool || CurrentCancelFlag() == &ownerFlag)
+                ++surroundingsWrong;
+            if (i == 7) {  // a nested wait here runs its tasks too: the workers are still held
+                parallel_job nested(pool);
+                nested.AddTasks(4, [&](std::size_t) { ++nestedLeaves; });
+                nested.Start();
+                nested.Wait();
+            }
+        };
+        parallel_job job(pool);
+        threadtest::AddTasksAs(form, job, 50, task);
+        job.Start();
+        job.Wait();
+        EXPECT_EQ(job.GetState(), parallel_job::kDone) << name;
+        EXPECT_EQ(progress.load(), 1.0f) << name;
+        EXPECT_EQ(CurrentProgress(), &progress) << name;  // surroundings restored
+        EXPECT_EQ(CurrentThreadPool(), nullptr) << name;
+        EXPECT_EQ(CurrentCancelFlag(), &ownerFlag) << name;
+        EXPECT_EQ(surroundingsWrong.load(), 0) << name;
+        EXPECT_EQ(nestedLeaves.load(), 4) << name;
+        EXPECT_EQ(record.Of(std::this_thread::get_id()).size(), 50u) << name;
+        for (const auto& [task, count] : record.Runs()) EXPECT_EQ(count, 1) << name << ", task " << task;
+    }
 }
 
 // Tasks that end only when cancelled, one of them in the hands of their owner: cancelling the

@@ -12,13 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -202,68 +200,10 @@ TEST(ThreadsIndexTasks, NothingIsAllocatedPerIndex) {
     EXPECT_EQ(allocationsFor(100000), few);
 }
 
-// Once the first tasks show them long, index tasks are handed out one at a time: a thread held
-// up inside one (preempted by the system, say) holds no other index back from the other threads.
-// One index of the middle of the job waits until every other index has run; in a block of
-// several it would keep the indices after it from running until it gave up.
-TEST(ThreadsIndexTasks, AThreadHeldInALongIndexHoldsNoOtherIndexBack) {
-    using namespace std::chrono_literals;
-    thread_pool pool(3);
-    constexpr std::size_t kCount = 120;
-    for (const std::size_t held : {40u, 61u, 83u}) {
-        std::atomic<std::size_t> others{0};
-        std::atomic<bool> metThem{false};
-        parallel_job job(pool);
-        job.AddTasks(kCount, [&](std::size_t i) {
-            if (i != held) {
-                std::this_thread::sleep_for(300us);
-                others.fetch_add(1, std::memory_order_release);
-                return;
-            }
-            const auto limit = std::chrono::steady_clock::now() + 5s;
-            while (others.load(std::memory_order_acquire) != kCount - 1) {
-                if (std::chrono::steady_clock::now() > limit) return;
-                std::this_thread::sleep_for(50us);
-            }
-            metThem = true;
-        });
-        job.Start();
-        job.Wait();
-        EXPECT_EQ(job.GetState(), parallel_job::kDone);
-        EXPECT_TRUE(metThem.load()) << "index " << held << " held others back";
-    }
-}
-
-// The first blocks are slow (as a table made on first use would make them) and every later
-// index is tiny: the hand-outs must grow back to blocks of many indices, not stay at one index
-// each. Counted as the runs of consecutive indices on one thread: blocks make a few hundred of
-// them, one index per hand-out tens of thousands.
-TEST(ThreadsIndexTasks, QuickIndicesAfterSlowFirstOnesGoOutInBlocksAgain) {
-    using namespace std::chrono_literals;
-    thread_pool pool(2);
-    constexpr std::size_t kCount = 100000, kSlow = 64;
-    std::atomic<int> threads{0};
-    std::vector<std::uint8_t> ranOn(kCount);
-    parallel_job job(pool);
-    job.AddTasks(kCount, [&](std::size_t i) {
-        thread_local int self = -1;
-        if (self < 0) self = threads.fetch_add(1, std::memory_order_relaxed);
-        ranOn[i] = static_cast<std::uint8_t>(self);
-        if (i < kSlow) std::this_thread::sleep_for(1ms);
-    });
-    job.Start();
-    job.Wait();
-    ASSERT_EQ(job.GetState(), parallel_job::kDone);
-    std::size_t runs = 1;
-    for (std::size_t i = 1; i < kCount; ++i) runs += ranOn[i] != ranOn[i - 1];
-    EXPECT_LT(runs, kCount / 10);
-}
-
 // Owners that are no workers, each waiting for its own jobs and helping with them, half of them
 // with index tasks and half with task objects, with failures, cancellations and nested jobs:
-// every task runs at most once (task objects: exactly the first ones, as they are handed out one
-// by one in order), every job ends in the state its tasks call for, and the progress fraction
-// reads the share that ran.
+// every task runs at most once, the one that ends the job among them, every job ends in the
+// state its tasks call for, and the progress fraction reads the share that ran.
 TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
     DrainErrors();
     thread_pool pool(4);
@@ -307,7 +247,7 @@ TEST(ThreadsIndexTasks, ManyHelpingOwnersFailuresCancellationsAndNesting) {
             bool runsOk = true;
             for (std::size_t i = 0; i < count; ++i) {
                 const int r = runs[i].load();
-                if (r > 1 || (objects && r == 1 && ran != i)) runsOk = false;
+                if (r > 1) runsOk = false;
                 ran += static_cast<std::size_t>(r);
             }
             if (bad >= 0 && badFails) ++failures;

@@ -75,6 +75,21 @@ private:
     thread_pool* fPrevious;
 };
 
+// The two ways of giving a job its tasks, which are handed out alike.
+enum class Form { kIndexTasks, kTaskObjects };
+inline const char* Name(Form form) { return form == Form::kIndexTasks ? "index tasks" : "task objects"; }
+inline constexpr Form kForms[] = {Form::kIndexTasks, Form::kTaskObjects};
+
+// Gives `job` `count` tasks of which the i-th calls task(i), as index tasks or as task objects.
+template <class Task>
+void AddTasksAs(Form form, parallel_job& job, std::size_t count, const Task& task) {
+    if (form == Form::kIndexTasks) {
+        job.AddTasks(count, task);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) job.AddTask(MakeFunctionalTask([&task, i] { task(i); }));
+}
+
 // Runs body(0) .. body(threads-1) on as many threads, released together; returns when all ended.
 template <class Body>
 void RunTogether(int threads, Body body) {
