@@ -1,7 +1,8 @@
-// File > Preferences > New Map Graticule... through the facade: the Graticule dialog edits the
-// graticule new maps get, stored only on OK.
+// File > Preferences > New Map Graticule... and New Map Databases... through the facade: the
+// Graticule and Databases dialogs edit what new maps get, stored only on OK.
 
 #include "win/core/ShellFacade.h"
+#include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/FormDialogs.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
 
@@ -37,6 +38,34 @@ TEST(ShellNewMapDialogs, TheNewMapGraticuleIsEditedInTheGraticuleDialog) {
     EXPECT_EQ(graticule->GetParallelSpacing(), 7.5);
     EXPECT_TRUE(graticule->GetDrawPolarCircles());
     EXPECT_EQ(forms.Shown(), (std::vector<int>{WinForms::GraticuleDlgManager::kTemplate, WinForms::GraticuleDlgManager::kTemplate}));
+
+    WinForms::InstallRunner(previous);
+    ShellFacade::Stop();
+    NewMapPreferences::ResetForTesting();
+}
+
+TEST(ShellNewMapDialogs, TheNewMapDatabasesAreEditedInTheDatabasesDialog) {
+    NewMapPreferences::ResetForTesting();
+    ShellFacade::Start({});
+    WinForms::ScriptedForms forms;
+    const WinForms::Runner previous = WinForms::InstallRunner([&](WinForms::IForm& form) { return forms.Run(form); });
+    DatabaseAttr::Class database;
+    database.fLink = Link(UTF8String("/maps/gone.jpg"));
+    database.fKind = DatabaseAttr::kRasterImage;
+    NewMapPreferences::Get().SetDatabases({database, database});
+
+    std::vector<std::string> rows;
+    for (int button : {WinForms::kCancel, WinForms::kOK}) {
+        forms.Queue([&, button](WinForms::IForm& form, WinForms::HeadlessControls& c) {
+            rows = c.At(WinForms::DatabasesDlgManager::kList).items;
+            c.SelectItems(form, WinForms::DatabasesDlgManager::kList, {1});
+            c.Click(form, WinForms::DatabasesDlgManager::kRemove);
+            c.Click(form, button);
+        });
+        ShellFacade::EditNewMapChoice(ShellFacade::kNewMapDatabases);
+        EXPECT_EQ(rows, (std::vector<std::string>{"- gone.jpg (missing) (not filtered)", "- gone.jpg (missing) (not filtered)"}));
+        EXPECT_EQ(NewMapPreferences::Get().GetDatabases().size(), button == WinForms::kOK ? 1u : 2u);
+    }
 
     WinForms::InstallRunner(previous);
     ShellFacade::Stop();

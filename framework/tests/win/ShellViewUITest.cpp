@@ -5,6 +5,9 @@
 
 #include "win/core/ShellViewUI.h"
 
+#include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/DatabasesDlgManager.h"
+#include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/FormDialogs.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
@@ -23,6 +26,10 @@
 #include "uimodel/coreui/Headless.h"
 #include "views/document/LumDocumentView.h"
 
+#include "TestRoot.h"
+
+#include "earth/Datum.h"
+#include "mapdata/record/DatabaseAttr.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/parsing/Parsing.h"
@@ -31,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -239,6 +247,111 @@ TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMaps
         c.Click(form, WinForms::kOK);
     }));
     EXPECT_EQ(UndoCount(), undoBefore);
+}
+
+// Counts the changes of page items the view hears of: each is one redraw of the item.
+class ChangeCounter final : public IViewHost {
+public:
+    void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void GetScrollOffset(std::int32_t& x, std::int32_t& y) override { x = y = 0; }
+    void UpdateLayout() override {}
+    void OnModelObjectsChanged(const std::shared_ptr<ModelObject>&) override { ++changes; }
+    int changes = 0;
+};
+
+// The Databases command on a real map with the earth image and a coastline shapefile: several
+// files added at once, one relinked, the list reordered, one deactivated and one removed; OK
+// writes the list as one step and redraws the map once (the view hears of the map as often as
+// for any one change of its settings), Cancel leaves it exactly as it was.
+TEST_F(ShellMapCommands, DatabasesEditsTheMapsListAsOneStep) {
+    namespace fs = std::filesystem;
+    TestRoot root;
+    const std::string maps = root.Path() + "/maps";
+    fs::create_directories(maps);
+    fs::create_symlink("/usr/share/xplanet/images/earth.jpg", maps + "/earth.jpg");
+    for (const char* name : {"coast", "coast-moved"})
+        for (const char* extension : {".shp", ".shx", ".dbf", ".prj"})
+            fs::copy_file(std::string("framework/tests/map/vector/data/coast") + extension, maps + "/" + name + extension);
+    auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
+    const auto previousPrompts = ShellPrompts::Install(prompts);
+    ChangeCounter counter;
+    fView = std::make_unique<LumDocumentView>(fModel, &counter, fController, std::make_shared<ShellViewUI>());
+    fView->Select(fMap);
+    const auto before = Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases);
+    using DatabasesDlg = WinForms::DatabasesDlgManager;
+
+    // Cancel after adding: the map keeps its list (the recent files are kept).
+    const int selected = counter.changes;
+    ASSERT_TRUE(Command(40159, [](IForm& form, HeadlessControls& c) {
+        c.Type(form, WinForms::GraticuleDlgManager::kParallelSpacing, "5");
+        c.Click(form, WinForms::kOK);
+    }));
+    const int oneChange = counter.changes - selected;
+    ASSERT_GT(oneChange, 0);
+    Undo();
+    counter.changes = 0;
+
+    prompts->openAnswers.push_back({maps + "/earth.jpg", maps + "/coast.shp"});
+    ASSERT_TRUE(Command(40147, [](IForm& form, HeadlessControls& c) {
+        c.Click(form, DatabasesDlg::kAddAny);
+        c.Click(form, WinForms::kCancel);
+    }));
+    EXPECT_EQ(Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases), before);
+    EXPECT_EQ(counter.changes, 0);
+
+    const std::size_t undoBefore = UndoCount();
+    prompts->openAnswers.push_back({maps + "/earth.jpg", maps + "/coast.shp"});
+    prompts->openAnswers.push_back({maps + "/coast-moved.shp"});
+    std::vector<std::string> rows;
+    ASSERT_TRUE(Command(40147, [&](IForm& form, HeadlessControls& c) {
+        c.Click(form, DatabasesDlg::kAddAny);
+        c.SelectItems(form, DatabasesDlg::kList, {1});
+        c.Click(form, DatabasesDlg::kRelink);
+        c.Click(form, DatabasesDlg::kUp);
+        c.Click(form, DatabasesDlg::kDeactivate);
+        rows = c.At(DatabasesDlg::kList).items;
+        c.SelectItems(form, DatabasesDlg::kList, {int(rows.size()) - 1});
+        if (rows.size() > 2) c.Click(form, DatabasesDlg::kRemove);
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    EXPECT_EQ(counter.changes, oneChange);
+    const auto after = Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].fLink.GetPath().s, maps + "/coast-moved.shp");
+    EXPECT_FALSE(after[0].fActive);
+    EXPECT_EQ(after[1].fLink.GetPath().s, maps + "/earth.jpg");
+    EXPECT_TRUE(after[1].fActive);
+    EXPECT_EQ(rows.front(), "- coast-moved.shp");
+    Undo();
+    EXPECT_EQ(Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases), before);
+
+    fView.reset();
+    ShellPrompts::Install(previousPrompts);
+}
+
+// The Datum command: the map's datum and auxiliary latitude as one step, the latitude offered
+// for the map's projection.
+TEST_F(ShellMapCommands, DatumChangesTheDatumAndTheLatitudeAsOneStep) {
+    const std::size_t undoBefore = UndoCount();
+    bool noneOffered = true;
+    ASSERT_TRUE(Command(40148, [&](IForm& form, HeadlessControls& c) {
+        c.Choose(form, WinForms::DatumDlgManager::kDatumName,
+                 int(std::find(c.At(WinForms::DatumDlgManager::kDatumName).items.begin(),
+                               c.At(WinForms::DatumDlgManager::kDatumName).items.end(), "North American Datum 1927") -
+                     c.At(WinForms::DatumDlgManager::kDatumName).items.begin()));
+        noneOffered = c.IsEnabled(WinForms::DatumDlgManager::kAuxNone);
+        c.Click(form, WinForms::DatumDlgManager::kAuxConformal);
+        c.Click(form, WinForms::kOK);
+    }));
+    // Mollweide takes no ellipsoid: it needs an auxiliary latitude.
+    EXPECT_FALSE(noneOffered);
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    const auto datum = Attribute<std::shared_ptr<const Datum>>(MapAttribute::kDatum);
+    EXPECT_EQ(datum->GetTransformRecord().GetDatumName().s, "North American Datum 1927");
+    EXPECT_EQ(Attribute<ProjectionSpec::AuxiliaryLatitude>(MapAttribute::kAuxiliaryLatitude), ProjectionSpec::kConformal);
+    Undo();
+    EXPECT_TRUE(Attribute<std::shared_ptr<const Datum>>(MapAttribute::kDatum)->IsSphere());
 }
 
 // The reference table (data/make_project_point_reference.py): a projection, a point as typed,

@@ -1,9 +1,11 @@
 #include "win/core/ShellNewMapDialogs.h"
 
+#include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
 
-bool ShellNewMapDialogs::EditDatabases(const NewMapDialogs::DatabasesInput&, std::vector<DatabaseAttr::Class>&) {
-    return false;
+bool ShellNewMapDialogs::EditDatabases(const NewMapDialogs::DatabasesInput& input, std::vector<DatabaseAttr::Class>& output) {
+    const WinForms::DatabasesDlgManager::Input databases{input.databases, input.datum};
+    return WinForms::DatabasesDlgManager::Run(databases, output);
 }
 
 bool ShellNewMapDialogs::EditGraticule(Graticule::Class& graticule) {

@@ -1,5 +1,7 @@
 #include "win/core/ShellViewUI.h"
 
+#include "win/core/dialogs/DatabasesDlgManager.h"
+#include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
@@ -191,6 +193,24 @@ bool ShellViewUI::RunDistortion(ViewDialogs::Distortion& record) {
     if (!WinForms::DistortionVisualizationDlgManager::Run(input, output)) return false;
     record.mode = output.mode;
     record.spec = output.spec;
+    return true;
+}
+
+bool ShellViewUI::RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) {
+    const WinForms::DatabasesDlgManager::Input input{databases, std::move(datum)};
+    std::vector<DatabaseAttr::Class> edited;
+    if (!WinForms::DatabasesDlgManager::Run(input, edited)) return false;
+    databases = std::move(edited);
+    return true;
+}
+
+bool ShellViewUI::RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
+                           const std::function<std::int32_t(const Datum&)>& askIfHandlesDatum) {
+    const WinForms::DatumDlgManager::Selection input{datum, latitude, askIfHandlesDatum};
+    WinForms::DatumDlgManager::Selection result;
+    if (!WinForms::DatumDlgManager::Run(input, result)) return false;
+    datum = result.datum;
+    latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(result.auxiliaryLatitude);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // The document view's questions as the window shell answers them (views/document/ViewUI.h): the
 // map-setting dialogs whose behaviour lives in the shell's forms (Nominal Scale, Map Size and
 // Resolution, Stretch and Rotation, Undistorted Location, Graticule, Distortion Visualization,
-// Project Point, Paste Attributes with the attribute clipboard), the dialogs the view describes
+// Project Point, Paste Attributes with the attribute clipboard, Databases, Datum), the dialogs the view describes
 // at run time (Placed Image Resolution, Document Layout, Size Document to Content, Gores,
 // Generalization Level, Projection Parameters), and the error box. Every other question keeps the
 // interface's answer, Cancel, until its dialog exists. Core side only; UI thread only.
@@ -27,6 +27,9 @@ public:
     bool HasParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunParameters(std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunDistortion(ViewDialogs::Distortion& record) override;
+    bool RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) override;
+    bool RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
+                  const std::function<std::int32_t(const Datum&)>& askIfHandlesDatum) override;
     // Projects through the map's full projection as it was built when the command ran, each
     // longitude taken within one turn of Greenwich.
     void RunProjectPoint(const std::shared_ptr<ModelObject>& map) override;
