@@ -12,6 +12,7 @@
 #include "win/core/dialogs/FormDialogs.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/LineStylesDlgManager.h"
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
@@ -30,6 +31,7 @@
 
 #include "earth/Datum.h"
 #include "mapdata/record/DatabaseAttr.h"
+#include "graphics/linestyles/LineStyles.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/parsing/Parsing.h"
@@ -177,6 +179,19 @@ TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
              EXPECT_EQ(spec->GetGradations(), 12);
              EXPECT_NEAR(spec->GetMaximumAngular(), 60 * 0.017453292519943295, 1e-15);
          }},
+        {"Line Styles", 40160, WinForms::LineStylesDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.ClickTreeItem(form, WinForms::LineStylesDlgManager::kTree,
+                             c.FindTreeItem(WinForms::LineStylesDlgManager::kTree, {"Graticule", "Parallel", "Tropic"}));
+             c.Type(form, WinForms::LineStylesDlgManager::kWidth, "2");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kLineStyles,
+         [](const ShellMapCommands& t) {
+             const auto styles = t.Attribute<std::shared_ptr<const LineStyles>>(MapAttribute::kLineStyles);
+             EXPECT_EQ(styles->Resolve(Path::Intern(UTF8String("Graticule/Parallel/Tropic"))).GetWidth(), 2);
+             EXPECT_EQ(styles->Resolve(Path::Intern(UTF8String("Graticule/Parallel/Equator"))).GetWidth(), 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,13 +215,16 @@ TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
         if (before.type() == typeid(std::shared_ptr<const DistortionSpec>))
             EXPECT_TRUE(std::any_cast<std::shared_ptr<const DistortionSpec>>(after)->Equals(
                 *std::any_cast<std::shared_ptr<const DistortionSpec>>(before)));
+        if (before.type() == typeid(std::shared_ptr<const LineStyles>))
+            EXPECT_TRUE(*std::any_cast<std::shared_ptr<const LineStyles>>(after) ==
+                        *std::any_cast<std::shared_ptr<const LineStyles>>(before));
         if (before.type() == typeid(MapAttribute::UndistortedLocationValue))
             EXPECT_FALSE(std::get<0>(std::any_cast<MapAttribute::UndistortedLocationValue>(after)));
     }
 }
 
 TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
-    for (const int command : {40157, 40158, 40128, 40189, 40159, 40186}) {
+    for (const int command : {40157, 40158, 40128, 40189, 40159, 40186, 40160, 40147, 40148}) {
         const std::size_t undoBefore = UndoCount();
         ASSERT_TRUE(Command(command, [](IForm& form, HeadlessControls& c) {
             c.Type(form, 1009, "123");
@@ -214,7 +232,7 @@ TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
         }));
         EXPECT_EQ(UndoCount(), undoBefore) << command;
     }
-    EXPECT_EQ(fForms.Shown().size(), 6u);
+    EXPECT_EQ(fForms.Shown().size(), 9u);
 }
 
 TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMapsAsOneStep) {

@@ -1,7 +1,6 @@
 #pragma once
 // The new-map choices' dialogs as the window shell shows them (controller/newmap/NewMapDialogs.h):
-// the databases in the Databases dialog, the graticule in the Graticule dialog; the line styles
-// answer Cancel until their dialog exists. The facade installs it while it runs. Core side only; UI thread only.
+// the databases, the graticule and the line styles in their dialogs. The facade installs it while it runs. Core side only; UI thread only.
 
 #include "controller/newmap/NewMapDialogs.h"
 

@@ -5,6 +5,7 @@
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/LineStylesDlgManager.h"
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
@@ -193,6 +194,14 @@ bool ShellViewUI::RunDistortion(ViewDialogs::Distortion& record) {
     if (!WinForms::DistortionVisualizationDlgManager::Run(input, output)) return false;
     record.mode = output.mode;
     record.spec = output.spec;
+    return true;
+}
+
+bool ShellViewUI::RunLineStyles(std::shared_ptr<const LineStyles>& styles, const std::set<Path>& names) {
+    const WinForms::LineStylesDlgManager::Input input{styles, WinForms::PathSet(names.begin(), names.end()), {}};
+    std::shared_ptr<LineStyles> result;
+    if (!WinForms::LineStylesDlgManager::Run(input, result)) return false;
+    styles = result;
     return true;
 }
 

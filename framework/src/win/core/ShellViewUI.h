@@ -27,6 +27,7 @@ public:
     bool HasParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunParameters(std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunDistortion(ViewDialogs::Distortion& record) override;
+    bool RunLineStyles(std::shared_ptr<const LineStyles>& styles, const std::set<Path>& names) override;
     bool RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) override;
     bool RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
                   const std::function<std::int32_t(const Datum&)>& askIfHandlesDatum) override;
