@@ -6,6 +6,7 @@
 #include "win/core/ShellViewUI.h"
 
 #include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/BlendDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +372,37 @@ TEST_F(ShellMapCommands, DatumChangesTheDatumAndTheLatitudeAsOneStep) {
     EXPECT_EQ(Attribute<ProjectionSpec::AuxiliaryLatitude>(MapAttribute::kAuxiliaryLatitude), ProjectionSpec::kConformal);
     Undo();
     EXPECT_TRUE(Attribute<std::shared_ptr<const Datum>>(MapAttribute::kDatum)->IsSphere());
+}
+
+// New Blended on two selected maps: the Blend dialog's P places the blend as one new map (P = 0
+// the left map's copy, P = 1 the right one's), one undo step; Cancel places nothing.
+TEST_F(ShellMapCommands, NewBlendedPlacesTheBlendAtTheChosenProportionAsOneStep) {
+    const auto second = AddMap("sinusoidal");
+    fView->SelectList({fMap, second});
+    const auto group = fModel->GetRoot()->GetChild(0);
+    const std::uint32_t mapsBefore = group->ChildCount();
+    const std::size_t undoBefore = UndoCount();
+    std::vector<std::string> placed;
+    for (const char* p : {"0", "1"}) {
+        ASSERT_TRUE(Command(40232, [&](IForm& form, HeadlessControls& c) {
+            EXPECT_EQ(c.Text(WinForms::BlendDlgManager::kProportion), "0.5");
+            c.Type(form, WinForms::BlendDlgManager::kProportion, p);
+            c.Click(form, WinForms::kOK);
+        }));
+        EXPECT_EQ(fForms.Shown().back(), WinForms::BlendDlgManager::kTemplate);
+        EXPECT_EQ(UndoCount(), undoBefore + placed.size() + 1) << p;
+        ASSERT_EQ(group->ChildCount(), mapsBefore + placed.size() + 1) << p;
+        placed.push_back(Attribute<UTF8String>(MapAttribute::kProjectionName, group->GetChild(0)).s);
+    }
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::string>{"Mollweide", "sinusoidal"}));
+    Undo();
+    Undo();
+    EXPECT_EQ(group->ChildCount(), mapsBefore);
+    ASSERT_TRUE(Command(40232, [](IForm& form, HeadlessControls& c) { c.Click(form, WinForms::kCancel); }));
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(group->ChildCount(), mapsBefore);
+    EXPECT_TRUE(fBoxes->Shown().empty());
 }
 
 // The reference table (data/make_project_point_reference.py): a projection, a point as typed,

@@ -1,5 +1,6 @@
 #include "win/core/ShellViewUI.h"
 
+#include "win/core/dialogs/BlendDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
@@ -12,6 +13,9 @@
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
+#include "controller/documents/DocumentController.h"
+#include "document/model/Model.h"
+#include "map/blend/MapBlend.h"
 #include "map/pageitem/MapPageItem.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/dialogs/DialogPresenter.h"
@@ -261,4 +265,18 @@ bool ShellViewUI::RunPasteAttributes(MapAttribute::Values& values) {
                                           gathered = true;
                                       });
     return gathered;
+}
+
+bool ShellViewUI::RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                           double& fraction) {
+    return WinForms::BlendDlgManager::Run({left, right}, fraction);
+}
+
+void ShellViewUI::PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                                  double fraction) {
+    const auto* a = dynamic_cast<const MapPageItem*>(left.get());
+    const auto* b = dynamic_cast<const MapPageItem*>(right.get());
+    const auto model = left ? left->GetModel() : nullptr;
+    if (!a || !b || !model || !a->GetDescriptor() || !b->GetDescriptor()) return;
+    DocumentController(model).AddMapWithSettings(BlendedProjection::BlendMaps(*a->GetDescriptor(), *b->GetDescriptor(), fraction));
 }

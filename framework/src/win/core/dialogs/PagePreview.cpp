@@ -1,0 +1,86 @@
+#include "win/core/dialogs/PagePreview.h"
+
+#include "document/pageitems/LumPageItem.h"
+#include "document/pageitems/ThreadRenderedImageItem.h"
+#include "graphics/cairo/CairoGraphicsPort.h"
+#include "graphics/cairo/CairoStatus.h"
+#include "graphics/drawcontext/DrawContext.h"
+#include "views/drawcache/DrawCache.h"
+#include "views/drawcache/PixelSurface.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
+WinForms::Rect WinForms::PreviewRect(double itemWidth, double itemHeight, int width, int height) {
+    const double r = std::fabs(itemWidth) / std::fabs(itemHeight);
+    const double w = width, h = height;
+    if (r > w / h) {
+        const int top = int(std::floor((h - w / r) * 0.5));
+        return {0, top, width, top + int(std::round(w / r))};
+    }
+    const int left = int(std::floor((w - h * r) * 0.5));
+    return {left, 0, left + int(std::round(h * r)), height};
+}
+
+WinForms::Picture WinForms::RenderPreview(const std::shared_ptr<ModelObject>& object, int width, int height) {
+    auto* item = dynamic_cast<ILumPageItem*>(object.get());
+    if (!item || width <= 0 || height <= 0) return {};
+    const Rect2 bounds = item->Bounds();
+    if (!(bounds.x1 - bounds.x0 > 0) || !(bounds.y1 - bounds.y0 > 0)) return {};
+    const Rect target = PreviewRect(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, width, height);
+    Picture picture;
+    picture.x = target.left;
+    picture.y = target.top;
+    picture.width = target.right - target.left;
+    picture.height = target.bottom - target.top;
+    if (picture.width <= 0 || picture.height <= 0) return {};
+
+    // The item's bounds onto the picture's own pixels.
+    const Rect2 view(0, 0, picture.width, picture.height);
+    PixelSurface surface(picture.width, picture.height);
+    cairo_surface_t* pixels = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Pixels()),
+                                                                  CAIRO_FORMAT_ARGB32, picture.width, picture.height,
+                                                                  surface.RowBytes());
+    cairo_t* cairo = cairo_create(pixels);
+    const auto release = [&] {
+        cairo_destroy(cairo);
+        cairo_surface_destroy(pixels);
+    };
+    try {
+        {
+            CairoGraphicsPort port(cairo, false);
+            const GraphicsMatrix toView = GraphicsMatrix::FromRects(bounds, view);
+            const DrawContext context = DrawContextBuilder()
+                                            .SetHDC(DrawDevice{&port, toView[0].x})
+                                            .SetDocumentSpace(bounds)
+                                            .SetViewSpace(view)
+                                            .SetDocumentToViewMatrix(toView)
+                                            .SetViewRectNeedingDrawnDocumentSpace(bounds)
+                                            .SetViewRectNeedingDrawnViewSpace(view)
+                                            .SetViewVisibleDocumentSpace(bounds)
+                                            .SetViewVisibleViewSpace(view)
+                                            .Build();
+            if (auto* rendered = dynamic_cast<ThreadRenderedImageItem*>(object.get())) {
+                // Its pictures go straight into the surface's pixels, past cairo.
+                cairo_surface_flush(pixels);
+                SurfaceTarget into(surface);
+                std::shared_ptr<ActualDrawCache> cache;
+                ViewDrawing::DrawItem(*rendered, context, into, cache);
+                cairo_surface_mark_dirty(pixels);
+            } else {
+                item->DrawGDI(context);
+            }
+        }
+        cairo_surface_flush(pixels);
+        CheckCairoStatus(cairo_status(cairo));
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    std::memcpy(picture.pixels.data(), surface.Pixels(), picture.pixels.size() * 4);
+    return picture;
+}
