@@ -12,14 +12,12 @@
 #include "document/model/Model.h"
 #include "document/model/ModelObjectFactory.h"
 #include "document/pageitems/ColoredPoly.h"
+#include "document/pageitems/ThreadRenderedImageItem.h"
 #include "document/undo/ModelTransactionManager.h"
 #include "map/pageitem/MapPageItem.h"
 #include "map/settings/MapAttributes.h"
 
-#include "framework/tests/support/document/RenderedItems.h"
-
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -187,11 +185,12 @@ TEST_F(BlendDialog, PreviewsAreTheItemsDrawnByTheCoreIntoTheirFittedRectangles) 
     for (const std::uint32_t pixel : red.pixels) ASSERT_EQ(pixel, 0xFFFF0000u);
     EXPECT_TRUE(WinForms::RenderPreview(poly, 0, 100).pixels.empty());
 
-    // A Mollweide map, once rendered, fitted into the left preview, the corners outside its
-    // ellipse left transparent; the dialog shows it in the left preview, in the placeholder's place.
+    // A Mollweide map just added, still being drawn: the dialog waits for its drawing and shows it
+    // fitted into the left preview, in the placeholder's place, the corners outside its ellipse
+    // left transparent.
     const auto map = AddMap("Mollweide");
-    ASSERT_TRUE(RenderedItems::DrawnWithin(dynamic_cast<ThreadRenderedImageItem&>(*map), std::chrono::minutes(1)));
     OpenOn(map, poly);
+    EXPECT_FALSE(dynamic_cast<ThreadRenderedImageItem&>(*map).IsDrawing());
     const HeadlessControls::Control& preview = fControls.At(BlendDlg::kLeftPreview);
     EXPECT_TRUE(preview.custom);
     EXPECT_EQ(preview.kind, WinForms::CustomWindow::kPicture);
@@ -212,3 +211,4 @@ TEST_F(BlendDialog, PreviewsAreTheItemsDrawnByTheCoreIntoTheirFittedRectangles) 
 }
 
 }  // namespace
+

@@ -11,9 +11,14 @@
 #include "numerics/geometry/IntRange.h"
 #include "runtime/formatting/Formatting.h"
 
+#include <chrono>
 #include <exception>
 
 namespace {
+
+// How long the dialog waits, when it opens, for a map still being drawn (after a change of its
+// settings) before showing it as it stands.
+constexpr std::chrono::milliseconds kPreviewPatience(3000);
 
 // The lines joined by line feeds; a non-empty join of the differing lines ends with one more.
 std::string BlendJoin(const MapComparison::Texts& lines, bool differing) {
@@ -44,7 +49,8 @@ void WinForms::BlendDlgManager::OnOpen(IControls& controls) {
     for (const auto& [id, map] : {std::pair{kLeftPreview, fMaps.left}, std::pair{kRightPreview, fMaps.right}}) {
         const Rect place = controls.Bounds(id);
         controls.ReplacePlaceholder(id, CustomWindow::kPicture);
-        if (map) controls.SetPicture(id, RenderPreview(map, place.right - place.left, place.bottom - place.top));
+        if (map)
+            controls.SetPicture(id, RenderPreview(map, place.right - place.left, place.bottom - place.top, kPreviewPatience));
     }
     FormField field(controls, kProportion);
     CoreUI::SetControlDouble(field, fP, 4);

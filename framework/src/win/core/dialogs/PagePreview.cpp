@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 WinForms::Rect WinForms::PreviewRect(double itemWidth, double itemHeight, int width, int height) {
     const double r = std::fabs(itemWidth) / std::fabs(itemHeight);
@@ -24,9 +25,15 @@ WinForms::Rect WinForms::PreviewRect(double itemWidth, double itemHeight, int wi
     return {left, 0, left + int(std::round(h * r)), height};
 }
 
-WinForms::Picture WinForms::RenderPreview(const std::shared_ptr<ModelObject>& object, int width, int height) {
+WinForms::Picture WinForms::RenderPreview(const std::shared_ptr<ModelObject>& object, int width, int height,
+                                          std::chrono::milliseconds patience) {
     auto* item = dynamic_cast<ILumPageItem*>(object.get());
     if (!item || width <= 0 || height <= 0) return {};
+    if (auto* rendered = dynamic_cast<ThreadRenderedImageItem*>(object.get())) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (rendered->IsDrawing() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const Rect2 bounds = item->Bounds();
     if (!(bounds.x1 - bounds.x0 > 0) || !(bounds.y1 - bounds.y0 > 0)) return {};
     const Rect target = PreviewRect(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, width, height);

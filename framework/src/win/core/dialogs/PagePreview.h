@@ -5,6 +5,7 @@
 
 #include "win/core/dialogs/FormDialogs.h"
 
+#include <chrono>
 #include <memory>
 
 class ModelObject;
@@ -19,7 +20,9 @@ Rect PreviewRect(double itemWidth, double itemHeight, int width, int height);
 
 // The page item drawn into its preview rectangle of a `width` x `height` window, its pixels
 // premultiplied and transparent where it draws nothing; an empty picture for an object that is
-// not a page item, an item without extent or a window without pixels.
-Picture RenderPreview(const std::shared_ptr<ModelObject>& item, int width, int height);
+// not a page item, an item without extent or a window without pixels. A thread-rendered item still
+// being drawn is waited for up to `patience` (a preview is drawn once), then shown as it stands.
+Picture RenderPreview(const std::shared_ptr<ModelObject>& item, int width, int height,
+                      std::chrono::milliseconds patience = std::chrono::milliseconds(0));
 
 }  // namespace WinForms
