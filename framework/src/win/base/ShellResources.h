@@ -33,6 +33,11 @@
 #define IDD_DISTORTION_VISUALIZATION 142
 #define IDD_UNDISTORTED_LOCATION 147
 #define IDD_PROJECT_POINT 155
+#define IDD_DATABASES 133
+#define IDD_DATUM 134
+#define IDD_LINE_STYLES 139
+#define IDD_ASSIGN_COVERAGE 143
+#define IDD_BLEND 146
 // The colour schemes' ramps of the Distortion Visualization dialog.
 #define IDP_SCHEME_A 151
 #define IDP_SCHEME_B 152
