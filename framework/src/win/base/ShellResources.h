@@ -38,6 +38,10 @@
 #define IDD_LINE_STYLES 139
 #define IDD_ASSIGN_COVERAGE 143
 #define IDD_BLEND 146
+#define IDD_PREFERENCES 110
+#define IDD_PREFERENCES_DISPLAY 112
+#define IDD_PREFERENCES_GENERAL 113
+#define IDD_PREFERENCES_ADVANCED 114
 // The colour schemes' ramps of the Distortion Visualization dialog.
 #define IDP_SCHEME_A 151
 #define IDP_SCHEME_B 152

@@ -21,6 +21,7 @@
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
 #include "numerics/graticule/Graticule.h"
+#include "runtime/persist/PreferenceStore.h"
 #include "projection/parameters/DistortionSpec.h"
 
 #include <cmath>
@@ -197,6 +198,22 @@ std::string CheckoutFile(const std::string& relative) noexcept {
         return (std::filesystem::current_path() / relative).lexically_normal().string();
     } catch (...) {
         return relative;
+    }
+}
+
+int PreferenceInt(const std::string& key, int missing) noexcept {
+    try {
+        return PreferenceStore::GetInt32(UTF8String(key), missing);
+    } catch (...) {
+        return missing;
+    }
+}
+
+std::string PreferenceText(const std::string& key) noexcept {
+    try {
+        return PreferenceStore::GetString(UTF8String(key), UTF8String()).s;
+    } catch (...) {
+        return std::string();
     }
 }
 

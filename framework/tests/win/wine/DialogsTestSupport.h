@@ -42,6 +42,10 @@ double LineWidth(int map, const std::string& path) noexcept;
 // The absolute path of a file named relative to the checkout (the tests' working folder).
 std::string CheckoutFile(const std::string& relative) noexcept;
 
+// A stored preference: an integer (`missing` when absent), a text ("" when absent).
+int PreferenceInt(const std::string& key, int missing) noexcept;
+std::string PreferenceText(const std::string& key) noexcept;
+
 // The parallel spacing of the graticule new maps get.
 double NewMapParallelSpacing() noexcept;
 

@@ -500,6 +500,65 @@ void Blend() {
     DialogsTestSupport::SelectMap(0);
 }
 
+// File > Preferences > General... on the frame: the three panes on their tabs, the measuring bar
+// drawn, the folder chosen through the folder prompt (scripted: the real browser cannot be
+// steered), and OK storing what was typed on each pane.
+void ChooseTab(HWND dialog, int tab) {
+    const HWND tabs = GetDlgItem(dialog, 1027);
+    SendMessageW(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
+    NMHDR header{tabs, 1027, UINT(TCN_SELCHANGE)};
+    SendMessageW(dialog, WM_NOTIFY, 1027, LPARAM(&header));
+}
+// A pane's control: the pane is a child dialog of the tab control.
+HWND PaneItem(HWND dialog, int id) {
+    const HWND pane = GetWindow(GetDlgItem(dialog, 1027), GW_CHILD);
+    for (HWND child = pane; child; child = GetWindow(child, GW_HWNDNEXT))
+        if (const HWND item = GetDlgItem(child, id)) return item;
+    return nullptr;
+}
+std::string PaneText(HWND dialog, int id) {
+    const HWND item = PaneItem(dialog, id);
+    return item ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(item)) : std::string("<no control>");
+}
+void PaneType(HWND dialog, int id, const std::string& text) {
+    if (const HWND item = PaneItem(dialog, id)) SetWindowTextW(item, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
+}
+
+void Preferences(HWND frame, ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.folderAnswers = {std::string("/tmp")};
+    prompts.folders.clear();
+    Steered("Preferences", [&](HWND d) {
+        Check(SendMessageW(GetDlgItem(d, 1027), TCM_GETITEMCOUNT, 0, 0) == 3 && PaneText(d, 1036) == "20",
+              "Preferences opens on General with the undo steps: " + PaneText(d, 1036));
+        PaneType(d, 1036, "35");
+        ChooseTab(d, 1);
+        Check(PaneItem(d, 1036) == nullptr && PaneText(d, 1042) != "<no control>" &&
+                  PaneText(d, 1032).find("^1") == std::string::npos,
+              "Display replaces General, the system's resolution stated: " + PaneText(d, 1032));
+        const HWND bar = PaneItem(d, 1034);
+        RECT client{};
+        GetClientRect(bar, &client);
+        UpdateWindow(bar);
+        const HDC dc = GetDC(bar);
+        const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));
+        ReleaseDC(bar, dc);
+        const int mid = int(client.bottom) / 2;
+        const auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(client.right) + std::size_t(x)] & 0xFFFFFF; };
+        Check(client.right > 100 && at(0, mid) == 0 && at(int(client.right) - 1, mid + 1) == 0 && at(client.right / 2, mid - 1) == 0 &&
+                  at(client.right / 2, mid - 2) != 0 && at(client.right / 2, mid + 2) != 0,
+              "the measuring bar is black, three pixels high, across its width");
+        ChooseTab(d, 2);
+        SendMessageW(PaneItem(d, 1031), BM_CLICK, 0, 0);
+        Check(prompts.folders.size() == 1 && PaneText(d, 1049) == "/tmp" && IsWindowEnabled(PaneItem(d, 1035)),
+              "a custom folder asks for one at once and shows it: " + PaneText(d, 1049));
+        Capture(d, "preferences");
+        Press(d, IDOK);
+    }, [&] { return SendMessageW(frame, WM_COMMAND, 40196, 0); });
+    Check(DialogsTestSupport::PreferenceInt("undoHistorySteps", -1) == 35 &&
+              DialogsTestSupport::PreferenceText("customTempFolderPath") == "/tmp",
+          "OK stores the undo steps typed on General and the folder chosen on Advanced");
+}
+
 // ---- the run-time dialogs --------------------------------------------------------------------------
 
 struct Child {
@@ -676,6 +735,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     Databases(*prompts);
     LineStyles();
     Blend();
+    Preferences(frame->hwnd, *prompts);
     DocumentLayout(*prompts);
     ParametersDialogs();
     DialogsTestSupport::CloseMapDocument();
