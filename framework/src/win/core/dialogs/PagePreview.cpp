@@ -1,14 +1,13 @@
 #include "win/core/dialogs/PagePreview.h"
 
+#include "win/core/SurfacePainting.h"
+
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/ThreadRenderedImageItem.h"
 #include "graphics/cairo/CairoGraphicsPort.h"
-#include "graphics/cairo/CairoStatus.h"
 #include "graphics/drawcontext/DrawContext.h"
 #include "views/drawcache/DrawCache.h"
 #include "views/drawcache/PixelSurface.h"
-
-#include <cairo.h>
 
 #include <cmath>
 #include <cstring>
@@ -47,46 +46,23 @@ WinForms::Picture WinForms::RenderPreview(const std::shared_ptr<ModelObject>& ob
     // The item's bounds onto the picture's own pixels.
     const Rect2 view(0, 0, picture.width, picture.height);
     PixelSurface surface(picture.width, picture.height);
-    cairo_surface_t* pixels = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Pixels()),
-                                                                  CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-                                                                  surface.RowBytes());
-    cairo_t* cairo = cairo_create(pixels);
-    const auto release = [&] {
-        cairo_destroy(cairo);
-        cairo_surface_destroy(pixels);
-    };
-    try {
-        {
-            CairoGraphicsPort port(cairo, false);
-            const GraphicsMatrix toView = GraphicsMatrix::FromRects(bounds, view);
-            const DrawContext context = DrawContextBuilder()
-                                            .SetHDC(DrawDevice{&port, toView[0].x})
-                                            .SetDocumentSpace(bounds)
-                                            .SetViewSpace(view)
-                                            .SetDocumentToViewMatrix(toView)
-                                            .SetViewRectNeedingDrawnDocumentSpace(bounds)
-                                            .SetViewRectNeedingDrawnViewSpace(view)
-                                            .SetViewVisibleDocumentSpace(bounds)
-                                            .SetViewVisibleViewSpace(view)
-                                            .Build();
-            if (auto* rendered = dynamic_cast<ThreadRenderedImageItem*>(object.get())) {
-                // Its pictures go straight into the surface's pixels, past cairo.
-                cairo_surface_flush(pixels);
-                SurfaceTarget into(surface);
-                std::shared_ptr<ActualDrawCache> cache;
-                ViewDrawing::DrawItem(*rendered, context, into, cache);
-                cairo_surface_mark_dirty(pixels);
-            } else {
-                item->DrawGDI(context);
-            }
-        }
-        cairo_surface_flush(pixels);
-        CheckCairoStatus(cairo_status(cairo));
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
+    SurfacePainting::WithCairo(surface, [&](CairoGraphicsPort& port, cairo_surface_t* drawn) {
+        const GraphicsMatrix toView = GraphicsMatrix::FromRects(bounds, view);
+        const DrawContext context = DrawContextBuilder()
+                                        .SetHDC(DrawDevice{&port, toView[0].x})
+                                        .SetDocumentSpace(bounds)
+                                        .SetViewSpace(view)
+                                        .SetDocumentToViewMatrix(toView)
+                                        .SetViewRectNeedingDrawnDocumentSpace(bounds)
+                                        .SetViewRectNeedingDrawnViewSpace(view)
+                                        .SetViewVisibleDocumentSpace(bounds)
+                                        .SetViewVisibleViewSpace(view)
+                                        .Build();
+        SurfaceTarget into(surface);
+        std::shared_ptr<ActualDrawCache> cache;
+        SurfacePainting::DrawItem(*object, context, drawn,
+                                  [&](ThreadRenderedImageItem& rendered) { ViewDrawing::DrawItem(rendered, context, into, cache); });
+    });
     picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
     std::memcpy(picture.pixels.data(), surface.Pixels(), picture.pixels.size() * 4);
     return picture;
