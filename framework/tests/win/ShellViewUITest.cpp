@@ -210,18 +210,24 @@ TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
         EXPECT_EQ(UndoCount(), undoBefore);
         const std::any after = dynamic_cast<MapSettings::Class&>(*fMap).GetAttribute(c.attribute);
         // Undo restores the very value the map held.
-        if (before.type() == typeid(double)) EXPECT_EQ(std::any_cast<double>(after), std::any_cast<double>(before));
-        if (before.type() == typeid(std::shared_ptr<const Graticule::Class>))
+        if (before.type() == typeid(double)) {
+            EXPECT_EQ(std::any_cast<double>(after), std::any_cast<double>(before));
+        }
+        if (before.type() == typeid(std::shared_ptr<const Graticule::Class>)) {
             EXPECT_TRUE(std::any_cast<std::shared_ptr<const Graticule::Class>>(after)->Equals(
                 *std::any_cast<std::shared_ptr<const Graticule::Class>>(before)));
-        if (before.type() == typeid(std::shared_ptr<const DistortionSpec>))
+        }
+        if (before.type() == typeid(std::shared_ptr<const DistortionSpec>)) {
             EXPECT_TRUE(std::any_cast<std::shared_ptr<const DistortionSpec>>(after)->Equals(
                 *std::any_cast<std::shared_ptr<const DistortionSpec>>(before)));
-        if (before.type() == typeid(std::shared_ptr<const LineStyles>))
+        }
+        if (before.type() == typeid(std::shared_ptr<const LineStyles>)) {
             EXPECT_TRUE(*std::any_cast<std::shared_ptr<const LineStyles>>(after) ==
                         *std::any_cast<std::shared_ptr<const LineStyles>>(before));
-        if (before.type() == typeid(MapAttribute::UndistortedLocationValue))
+        }
+        if (before.type() == typeid(MapAttribute::UndistortedLocationValue)) {
             EXPECT_FALSE(std::get<0>(std::any_cast<MapAttribute::UndistortedLocationValue>(after)));
+        }
     }
 }
 
@@ -458,8 +464,9 @@ TEST_F(ShellMapCommands, ProjectPointShowsWherePROJPutsEachTypedPointAndStaysOpe
         ASSERT_TRUE(fView->DoCommand(40102));
         EXPECT_EQ(UndoCount(), undoBefore);
         ASSERT_EQ(shown.size(), last - first + 1);
-        if (reference[first].latitude == "0\xC2\xB0N" && reference[first].longitude == "0\xC2\xB0E")
+        if (reference[first].latitude == "0\xC2\xB0" "N" && reference[first].longitude == "0\xC2\xB0" "E") {
             EXPECT_EQ(shown[0], shown[1]) << "the dialog opens on 0N, 0E";
+        }
         for (std::size_t i = first; i < last; ++i) {
             const auto& [xText, yText] = shown[i - first + 1];
             const ProjectedPoint& p = reference[i];
