@@ -28,6 +28,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -490,12 +491,22 @@ void Blend() {
             Check(WinUIGlobals::ToUTF8(name) != "Static" && drawn > pixels.size() / 50,
                   "preview " + std::to_string(id) + " stands in its placeholder's place and shows its map (" +
                       std::to_string(drawn) + " of " + std::to_string(pixels.size()) + " pixels drawn)");
+            RECT onScreen{};
+            GetWindowRect(preview, &onScreen);
+            const WineChecks::Screen screen = WineChecks::CaptureScreen();
+            std::size_t shown = 0;
+            for (LONG y = std::max(onScreen.top, LONG(0)); y < std::min(onScreen.bottom, LONG(screen.height)); ++y)
+                for (LONG x = std::max(onScreen.left, LONG(0)); x < std::min(onScreen.right, LONG(screen.width)); ++x)
+                    shown += (screen.At(int(x), int(y)) & 0xFFFFFF) != faceRGB;
+            Check(shown == drawn, "the screen shows preview " + std::to_string(id) + " as drawn (" + std::to_string(shown) + " pixels)");
         }
         Check(Text(d, 1052).find("Mollweide") != std::string::npos || Text(d, 1053).find("Mollweide") != std::string::npos,
               "the panes name the maps' projections");
         Type(d, 1185, "0.25");
+        // Captured as the screen stands after the paint: under Wine the second preview was not yet
+        // back on the screen when the capture forced a redraw of every child just before it.
         WineChecks::Pump(500);
-        Capture(d, "blend");
+        if (!gScreenshots.empty()) WineChecks::SaveBMP(WineChecks::CaptureScreen(), gScreenshots + "-blend.bmp");
     }, [&] { return DialogsTestSupport::MapCount() == maps + 1; });
     DialogsTestSupport::SelectMap(0);
 }
