@@ -452,6 +452,11 @@ void PickColorInWell(HWND dialog) {
 
 void LineStyles() {
     OkAndCancel("Line Styles", 40160, [](HWND d) {
+        const HWND tree = GetDlgItem(d, 1153);
+        const HTREEITEM first = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        const HTREEITEM second = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(first)));
+        Check(TreeItemText(tree, first) == "Map" && TreeItemText(tree, second) == "Graticule",
+              "the style tree begins with Map and Graticule: " + TreeItemText(tree, first) + ", " + TreeItemText(tree, second));
         ClickTreeItem(d, 1153, {"Graticule", "Parallel", "Tropic"});
         Choose(d, 1152, 1);  // "Define new attributes:"
         PickColorInWell(d);
