@@ -118,6 +118,8 @@ TEST_F(PreferencesDialog, OkChecksUndoStepsResolutionAndTileCacheInOrder) {
         {"1", "10", "9", tileCache},
         {"1", "1200", "16385", tileCache},
         {"1", "10", "10", ""},
+        {"twenty", nullptr, "200", "Undo steps must be greater than or equal to 1."},
+        {"1", nullptr, "12x", tileCache},
         {"4294967295", nullptr, "16384", ""},
     };
     for (const Case& c : cases) {

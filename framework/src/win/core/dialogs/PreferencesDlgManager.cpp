@@ -107,15 +107,18 @@ void Dlg::ShowTab(IControls& controls, int tab) {
 }
 
 void Dlg::StoreShownPane(IControls& controls) {
-    // A number that does not parse leaves the record's value, which OK's checks judge.
-    unsigned value = 0;
+    // A text that is no whole number counts as 0, which OK's range checks refuse: the user's
+    // typing is never dropped for the value the field showed before.
+    const auto whole = [&](int id) {
+        FormField field(controls, id);
+        unsigned value = 0;
+        return CoreUI::GetControlUnsigned(field, value) ? std::uint32_t(value) : std::uint32_t(0);
+    };
     if (fShownTab == 0) {
-        FormField undo(controls, kUndoSteps);
-        if (CoreUI::GetControlUnsigned(undo, value)) fValues.undoSteps = value;
+        fValues.undoSteps = whole(kUndoSteps);
         if (const int unit = controls.Selection(kUnitOfMeasure); unit >= 0) fValues.unitOfMeasure = unit;
     } else if (fShownTab == 2) {
-        FormField cache(controls, kTileCache);
-        if (CoreUI::GetControlUnsigned(cache, value)) fValues.tileCacheMegabytes = value;
+        fValues.tileCacheMegabytes = whole(kTileCache);
     }
 }
 

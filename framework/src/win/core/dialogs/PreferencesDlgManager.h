@@ -9,7 +9,9 @@
 //
 // Where the dialog goes beyond the letter of its description: the measuring bar is a picture
 // (a black bar three pixels high across the placeholder's width) in the placeholder's place, and
-// the folder is chosen through the prompts' folder browser.
+// the folder is chosen through the prompts' folder browser; an undo-steps or tile-cache text that
+// is no whole number counts as 0, which OK refuses with the field's range message, where the
+// record would otherwise keep the value shown before and OK take it silently.
 
 #include "win/core/dialogs/FormDialogs.h"
 
