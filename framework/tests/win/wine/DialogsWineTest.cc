@@ -563,6 +563,7 @@ void Preferences(HWND frame, ShellPrompts::ScriptedPrompts& prompts) {
         Check(client.right > 100 && at(0, mid) == 0 && at(int(client.right) - 1, mid + 1) == 0 && at(client.right / 2, mid - 1) == 0 &&
                   at(client.right / 2, mid - 2) != 0 && at(client.right / 2, mid + 2) != 0,
               "the measuring bar is black, three pixels high, across its width");
+        Capture(d, "preferences-display");
         ChooseTab(d, 2);
         SendMessageW(PaneItem(d, 1031), BM_CLICK, 0, 0);
         Check(prompts.folders.size() == 1 && PaneText(d, 1049) == "/tmp" && IsWindowEnabled(PaneItem(d, 1035)),
