@@ -55,7 +55,7 @@ wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
 [ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
 echo "== the form dialogs and the run-time dialogs, opened from a document view's commands on real"
-echo "   maps (five are captured into ${shot%.png}-dialog-NAME.png)"
+echo "   maps (twelve are captured into ${shot%.png}-dialog-NAME.png)"
 dialogs_status=0
 wine "$shell_dir/test_win_shell.exe.so" /dialogs "$work/dialog" || dialogs_status=$?
 [ "$dialogs_status" -eq 0 ] || { echo "test_win_shell /dialogs: $dialogs_status failed checks"; status=1; }

@@ -278,6 +278,7 @@ TEST_F(Commands, NewBlendedOffersTheLeftMapAsTheStart) {
     f.view->Select(left);
     f.ui->blendAnswer = 0.25;
     f.view->NewBlended();
+    EXPECT_EQ(f.ui->blendOffered, (std::vector<std::shared_ptr<ModelObject>>{left, right}));
     EXPECT_EQ(f.ui->blended, (std::vector<std::shared_ptr<ModelObject>>{left, right}));
     f.ui->blendAnswer = 1.5;
     EXPECT_THROW(f.view->NewBlended(), std::range_error);

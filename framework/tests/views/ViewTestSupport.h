@@ -185,7 +185,9 @@ public:
         latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(ask(*datumAnswer));
         return true;
     }
-    bool RunBlend(double& fraction) override {
+    bool RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                  double& fraction) override {
+        blendOffered = {left, right};
         if (blendAnswer < -1e300) return false;
         fraction = blendAnswer;
         return true;
@@ -207,6 +209,7 @@ public:
     std::string offeredProjection, newProjection;
     std::shared_ptr<const Graticule::Class> graticuleAnswer;
     double blendAnswer = -1e308;
+    std::vector<std::shared_ptr<ModelObject>> blendOffered;
     std::int32_t offeredLatitude = -1;
     std::shared_ptr<const Datum> datumAnswer;
     std::vector<std::shared_ptr<ModelObject>> blended;

@@ -5,10 +5,15 @@
 
 #include "win/core/ShellViewUI.h"
 
+#include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/BlendDlgManager.h"
+#include "win/core/dialogs/DatabasesDlgManager.h"
+#include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/FormDialogs.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/LineStylesDlgManager.h"
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
@@ -23,6 +28,11 @@
 #include "uimodel/coreui/Headless.h"
 #include "views/document/LumDocumentView.h"
 
+#include "TestRoot.h"
+
+#include "earth/Datum.h"
+#include "mapdata/record/DatabaseAttr.h"
+#include "graphics/linestyles/LineStyles.h"
 #include "numerics/graticule/Graticule.h"
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/parsing/Parsing.h"
@@ -30,7 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -169,6 +181,19 @@ TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
              EXPECT_EQ(spec->GetGradations(), 12);
              EXPECT_NEAR(spec->GetMaximumAngular(), 60 * 0.017453292519943295, 1e-15);
          }},
+        {"Line Styles", 40160, WinForms::LineStylesDlgManager::kTemplate,
+         [](IForm& form, HeadlessControls& c) {
+             c.ClickTreeItem(form, WinForms::LineStylesDlgManager::kTree,
+                             c.FindTreeItem(WinForms::LineStylesDlgManager::kTree, {"Graticule", "Parallel", "Tropic"}));
+             c.Type(form, WinForms::LineStylesDlgManager::kWidth, "2");
+             c.Click(form, WinForms::kOK);
+         },
+         MapAttribute::kLineStyles,
+         [](const ShellMapCommands& t) {
+             const auto styles = t.Attribute<std::shared_ptr<const LineStyles>>(MapAttribute::kLineStyles);
+             EXPECT_EQ(styles->Resolve(Path::Intern(UTF8String("Graticule/Parallel/Tropic"))).GetWidth(), 2);
+             EXPECT_EQ(styles->Resolve(Path::Intern(UTF8String("Graticule/Parallel/Equator"))).GetWidth(), 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,20 +210,29 @@ TEST_F(ShellMapCommands, EachDialogChangesTheMapAsOneUndoStep) {
         EXPECT_EQ(UndoCount(), undoBefore);
         const std::any after = dynamic_cast<MapSettings::Class&>(*fMap).GetAttribute(c.attribute);
         // Undo restores the very value the map held.
-        if (before.type() == typeid(double)) EXPECT_EQ(std::any_cast<double>(after), std::any_cast<double>(before));
-        if (before.type() == typeid(std::shared_ptr<const Graticule::Class>))
+        if (before.type() == typeid(double)) {
+            EXPECT_EQ(std::any_cast<double>(after), std::any_cast<double>(before));
+        }
+        if (before.type() == typeid(std::shared_ptr<const Graticule::Class>)) {
             EXPECT_TRUE(std::any_cast<std::shared_ptr<const Graticule::Class>>(after)->Equals(
                 *std::any_cast<std::shared_ptr<const Graticule::Class>>(before)));
-        if (before.type() == typeid(std::shared_ptr<const DistortionSpec>))
+        }
+        if (before.type() == typeid(std::shared_ptr<const DistortionSpec>)) {
             EXPECT_TRUE(std::any_cast<std::shared_ptr<const DistortionSpec>>(after)->Equals(
                 *std::any_cast<std::shared_ptr<const DistortionSpec>>(before)));
-        if (before.type() == typeid(MapAttribute::UndistortedLocationValue))
+        }
+        if (before.type() == typeid(std::shared_ptr<const LineStyles>)) {
+            EXPECT_TRUE(*std::any_cast<std::shared_ptr<const LineStyles>>(after) ==
+                        *std::any_cast<std::shared_ptr<const LineStyles>>(before));
+        }
+        if (before.type() == typeid(MapAttribute::UndistortedLocationValue)) {
             EXPECT_FALSE(std::get<0>(std::any_cast<MapAttribute::UndistortedLocationValue>(after)));
+        }
     }
 }
 
 TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
-    for (const int command : {40157, 40158, 40128, 40189, 40159, 40186}) {
+    for (const int command : {40157, 40158, 40128, 40189, 40159, 40186, 40160, 40147, 40148}) {
         const std::size_t undoBefore = UndoCount();
         ASSERT_TRUE(Command(command, [](IForm& form, HeadlessControls& c) {
             c.Type(form, 1009, "123");
@@ -206,7 +240,7 @@ TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
         }));
         EXPECT_EQ(UndoCount(), undoBefore) << command;
     }
-    EXPECT_EQ(fForms.Shown().size(), 6u);
+    EXPECT_EQ(fForms.Shown().size(), 9u);
 }
 
 TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMapsAsOneStep) {
@@ -239,6 +273,142 @@ TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMaps
         c.Click(form, WinForms::kOK);
     }));
     EXPECT_EQ(UndoCount(), undoBefore);
+}
+
+// Counts the changes of page items the view hears of: each is one redraw of the item.
+class ChangeCounter final : public IViewHost {
+public:
+    void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void GetScrollOffset(std::int32_t& x, std::int32_t& y) override { x = y = 0; }
+    void UpdateLayout() override {}
+    void OnModelObjectsChanged(const std::shared_ptr<ModelObject>&) override { ++changes; }
+    int changes = 0;
+};
+
+// The Databases command on a real map with the earth image and a coastline shapefile: several
+// files added at once, one relinked, the list reordered, one deactivated and one removed; OK
+// writes the list as one step and redraws the map once (the view hears of the map as often as
+// for any one change of its settings), Cancel leaves it exactly as it was.
+TEST_F(ShellMapCommands, DatabasesEditsTheMapsListAsOneStep) {
+    namespace fs = std::filesystem;
+    TestRoot root;
+    const std::string maps = root.Path() + "/maps";
+    fs::create_directories(maps);
+    fs::create_symlink("/usr/share/xplanet/images/earth.jpg", maps + "/earth.jpg");
+    for (const char* name : {"coast", "coast-moved"})
+        for (const char* extension : {".shp", ".shx", ".dbf", ".prj"})
+            fs::copy_file(std::string("framework/tests/map/vector/data/coast") + extension, maps + "/" + name + extension);
+    auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
+    const auto previousPrompts = ShellPrompts::Install(prompts);
+    ChangeCounter counter;
+    fView = std::make_unique<LumDocumentView>(fModel, &counter, fController, std::make_shared<ShellViewUI>());
+    fView->Select(fMap);
+    const auto before = Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases);
+    using DatabasesDlg = WinForms::DatabasesDlgManager;
+
+    // Cancel after adding: the map keeps its list (the recent files are kept).
+    const int selected = counter.changes;
+    ASSERT_TRUE(Command(40159, [](IForm& form, HeadlessControls& c) {
+        c.Type(form, WinForms::GraticuleDlgManager::kParallelSpacing, "5");
+        c.Click(form, WinForms::kOK);
+    }));
+    const int oneChange = counter.changes - selected;
+    ASSERT_GT(oneChange, 0);
+    Undo();
+    counter.changes = 0;
+
+    prompts->openAnswers.push_back({maps + "/earth.jpg", maps + "/coast.shp"});
+    ASSERT_TRUE(Command(40147, [](IForm& form, HeadlessControls& c) {
+        c.Click(form, DatabasesDlg::kAddAny);
+        c.Click(form, WinForms::kCancel);
+    }));
+    EXPECT_EQ(Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases), before);
+    EXPECT_EQ(counter.changes, 0);
+
+    const std::size_t undoBefore = UndoCount();
+    prompts->openAnswers.push_back({maps + "/earth.jpg", maps + "/coast.shp"});
+    prompts->openAnswers.push_back({maps + "/coast-moved.shp"});
+    std::vector<std::string> rows;
+    ASSERT_TRUE(Command(40147, [&](IForm& form, HeadlessControls& c) {
+        c.Click(form, DatabasesDlg::kAddAny);
+        c.SelectItems(form, DatabasesDlg::kList, {1});
+        c.Click(form, DatabasesDlg::kRelink);
+        c.Click(form, DatabasesDlg::kUp);
+        c.Click(form, DatabasesDlg::kDeactivate);
+        rows = c.At(DatabasesDlg::kList).items;
+        c.SelectItems(form, DatabasesDlg::kList, {int(rows.size()) - 1});
+        if (rows.size() > 2) c.Click(form, DatabasesDlg::kRemove);
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    EXPECT_EQ(counter.changes, oneChange);
+    const auto after = Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].fLink.GetPath().s, maps + "/coast-moved.shp");
+    EXPECT_FALSE(after[0].fActive);
+    EXPECT_EQ(after[1].fLink.GetPath().s, maps + "/earth.jpg");
+    EXPECT_TRUE(after[1].fActive);
+    EXPECT_EQ(rows.front(), "- coast-moved.shp");
+    Undo();
+    EXPECT_EQ(Attribute<std::vector<DatabaseAttr::Class>>(MapAttribute::kDatabases), before);
+
+    fView.reset();
+    ShellPrompts::Install(previousPrompts);
+}
+
+// The Datum command: the map's datum and auxiliary latitude as one step, the latitude offered
+// for the map's projection.
+TEST_F(ShellMapCommands, DatumChangesTheDatumAndTheLatitudeAsOneStep) {
+    const std::size_t undoBefore = UndoCount();
+    bool noneOffered = true;
+    ASSERT_TRUE(Command(40148, [&](IForm& form, HeadlessControls& c) {
+        c.Choose(form, WinForms::DatumDlgManager::kDatumName,
+                 int(std::find(c.At(WinForms::DatumDlgManager::kDatumName).items.begin(),
+                               c.At(WinForms::DatumDlgManager::kDatumName).items.end(), "North American Datum 1927") -
+                     c.At(WinForms::DatumDlgManager::kDatumName).items.begin()));
+        noneOffered = c.IsEnabled(WinForms::DatumDlgManager::kAuxNone);
+        c.Click(form, WinForms::DatumDlgManager::kAuxConformal);
+        c.Click(form, WinForms::kOK);
+    }));
+    // Mollweide takes no ellipsoid: it needs an auxiliary latitude.
+    EXPECT_FALSE(noneOffered);
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    const auto datum = Attribute<std::shared_ptr<const Datum>>(MapAttribute::kDatum);
+    EXPECT_EQ(datum->GetTransformRecord().GetDatumName().s, "North American Datum 1927");
+    EXPECT_EQ(Attribute<ProjectionSpec::AuxiliaryLatitude>(MapAttribute::kAuxiliaryLatitude), ProjectionSpec::kConformal);
+    Undo();
+    EXPECT_TRUE(Attribute<std::shared_ptr<const Datum>>(MapAttribute::kDatum)->IsSphere());
+}
+
+// New Blended on two selected maps: the Blend dialog's P places the blend as one new map (P = 0
+// the left map's copy, P = 1 the right one's), one undo step; Cancel places nothing.
+TEST_F(ShellMapCommands, NewBlendedPlacesTheBlendAtTheChosenProportionAsOneStep) {
+    const auto second = AddMap("sinusoidal");
+    fView->SelectList({fMap, second});
+    const auto group = fModel->GetRoot()->GetChild(0);
+    const std::uint32_t mapsBefore = group->ChildCount();
+    const std::size_t undoBefore = UndoCount();
+    std::vector<std::string> placed;
+    for (const char* p : {"0", "1"}) {
+        ASSERT_TRUE(Command(40232, [&](IForm& form, HeadlessControls& c) {
+            EXPECT_EQ(c.Text(WinForms::BlendDlgManager::kProportion), "0.5");
+            c.Type(form, WinForms::BlendDlgManager::kProportion, p);
+            c.Click(form, WinForms::kOK);
+        }));
+        EXPECT_EQ(fForms.Shown().back(), WinForms::BlendDlgManager::kTemplate);
+        EXPECT_EQ(UndoCount(), undoBefore + placed.size() + 1) << p;
+        ASSERT_EQ(group->ChildCount(), mapsBefore + placed.size() + 1) << p;
+        placed.push_back(Attribute<UTF8String>(MapAttribute::kProjectionName, group->GetChild(0)).s);
+    }
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::string>{"Mollweide", "sinusoidal"}));
+    Undo();
+    Undo();
+    EXPECT_EQ(group->ChildCount(), mapsBefore);
+    ASSERT_TRUE(Command(40232, [](IForm& form, HeadlessControls& c) { c.Click(form, WinForms::kCancel); }));
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(group->ChildCount(), mapsBefore);
+    EXPECT_TRUE(fBoxes->Shown().empty());
 }
 
 // The reference table (data/make_project_point_reference.py): a projection, a point as typed,
@@ -294,8 +464,9 @@ TEST_F(ShellMapCommands, ProjectPointShowsWherePROJPutsEachTypedPointAndStaysOpe
         ASSERT_TRUE(fView->DoCommand(40102));
         EXPECT_EQ(UndoCount(), undoBefore);
         ASSERT_EQ(shown.size(), last - first + 1);
-        if (reference[first].latitude == "0\xC2\xB0N" && reference[first].longitude == "0\xC2\xB0E")
+        if (reference[first].latitude == "0\xC2\xB0" "N" && reference[first].longitude == "0\xC2\xB0" "E") {
             EXPECT_EQ(shown[0], shown[1]) << "the dialog opens on 0N, 0E";
+        }
         for (std::size_t i = first; i < last; ++i) {
             const auto& [xText, yText] = shown[i - first + 1];
             const ProjectedPoint& p = reference[i];

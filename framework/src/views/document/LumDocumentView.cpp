@@ -314,7 +314,7 @@ void LumDocumentView::NewBlended() {
     std::shared_ptr<ModelObject> left, right;
     if (!TwoMapsLeftToRight(left, right)) return;
     double fraction = 0.5;
-    if (!fUI->RunBlend(fraction)) return;
+    if (!fUI->RunBlend(left, right, fraction)) return;
     if (fraction < 0) throw std::range_error("RangeError: rangeUnderflow");
     if (fraction > 1) throw std::range_error("RangeError: rangeOverflow");
     fUI->PlaceBlendedMap(left, right, fraction);

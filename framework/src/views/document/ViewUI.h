@@ -117,8 +117,12 @@ public:
     // The maps ordered left to right.
     virtual void ExportAnimationFrames(const std::shared_ptr<ModelObject>& /*left*/,
                                        const std::shared_ptr<ModelObject>& /*right*/) {}
-    // Runs the Blend dialog (fraction 0.5 offered); true with the fraction P on OK.
-    virtual bool RunBlend(double& /*fraction*/) { return false; }
+    // Runs the Blend dialog on the two maps, ordered left to right (fraction 0.5 offered); true with
+    // the fraction P on OK.
+    virtual bool RunBlend(const std::shared_ptr<ModelObject>& /*left*/, const std::shared_ptr<ModelObject>& /*right*/,
+                          double& /*fraction*/) {
+        return false;
+    }
     // Places the blend of the two maps at fraction P as a new map.
     virtual void PlaceBlendedMap(const std::shared_ptr<ModelObject>& /*left*/,
                                  const std::shared_ptr<ModelObject>& /*right*/, double /*fraction*/) {}

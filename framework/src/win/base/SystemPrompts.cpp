@@ -200,3 +200,19 @@ ShellPrompts::PrintAnswer SystemPrompts::Print(const ShellPrompts::PrintRequest&
     }
     return answer;
 }
+
+int SystemPrompts::PopUpMenu(const ShellPrompts::MenuRequest& request) {
+    const HMENU menu = CreatePopupMenu();
+    if (!menu) return 0;
+    UINT position = 0;
+    for (const ShellPrompts::MenuItem& item : request.items) {
+        const WideText text = FromUTF8(item.text);
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, UINT_PTR(item.command), Wide(text));
+    }
+    POINT at{};
+    GetCursorPos(&at);
+    const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0,
+                                          OwnerOf(request.owner), nullptr));
+    DestroyMenu(menu);
+    return chosen;
+}

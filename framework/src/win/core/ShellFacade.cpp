@@ -6,6 +6,7 @@
 #include "win/core/ShellNewMapDialogs.h"
 #include "win/core/ProgressRun.h"
 #include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/PreferencesDlgManager.h"
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
@@ -778,6 +779,10 @@ void OpenUsersManual() noexcept {
 }
 
 void ShowFontList() noexcept { ReportingErrors([] { ShowFontListPage(); }); }
+
+void ShowPreferences() noexcept {
+    ReportingErrors([] { WinForms::PreferencesDlgManager::Run(); });
+}
 
 void ShowPersistHistory(DocumentId document) noexcept {
     ReportingErrors([&] {

@@ -275,5 +275,8 @@ void OpenUsersManual() noexcept;
 // typeset database may name, and the persist history of a document.
 void ShowFontList() noexcept;
 void ShowPersistHistory(DocumentId document) noexcept;
+// The Preferences dialog (File > Preferences > General...); the preferences file is written as it
+// closes when anything in the store changed.
+void ShowPreferences() noexcept;
 
 }  // namespace ShellFacade

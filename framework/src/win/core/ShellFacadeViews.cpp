@@ -4,6 +4,7 @@
 #include "win/core/ShellFacade.h"
 
 #include "win/core/FacadeSupport.h"
+#include "win/core/SurfacePainting.h"
 
 #include "controller/documents/DocumentFileHandler.h"
 #include "document/file/LumDocument.h"
@@ -11,7 +12,6 @@
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/ThreadRenderedImageItem.h"
 #include "graphics/cairo/CairoGraphicsPort.h"
-#include "graphics/cairo/CairoStatus.h"
 #include "graphics/drawcontext/DrawContext.h"
 #include "views/base/LumViewBase.h"
 #include "views/drawcache/PixelSurface.h"
@@ -184,40 +184,19 @@ bool PaintPageItems(ViewId view, const PaintRequest& request, std::uint32_t* pix
     if (!opened || width <= 0 || height <= 0 || !pixels) return false;
     return ReportingErrors([&] {
         PixelSurface surface(width, height);
-        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Pixels()),
-                                                                      CAIRO_FORMAT_ARGB32, width, height, surface.RowBytes());
-        cairo_t* cairo = cairo_create(target);
-        const auto release = [&] {
-            cairo_destroy(cairo);
-            cairo_surface_destroy(target);
-        };
-        try {
-            {
-                CairoGraphicsPort port(cairo, false);
-                const DrawContext context = ContextFor(*opened, request, port);
-                SurfaceTarget pictures(surface);
-                const GraphicsMatrix toView = opened->view->DocumentToView();
-                auto stack = PageItemIterator::GetTopPageItems(opened->model);
-                while (const auto object = PageItemIterator::Next(stack)) {
-                    auto* item = dynamic_cast<ILumPageItem*>(object.get());
-                    if (!item || !Meets(item->Bounds(), toView, request.area)) continue;
-                    if (dynamic_cast<ThreadRenderedImageItem*>(object.get())) {
-                        // Its pictures go straight into the surface's pixels, past cairo.
-                        cairo_surface_flush(target);
-                        opened->view->DrawThreadRenderedItem(object, context, pictures);
-                        cairo_surface_mark_dirty(target);
-                    } else {
-                        item->DrawGDI(context);
-                    }
-                }
+        SurfacePainting::WithCairo(surface, [&](CairoGraphicsPort& port, cairo_surface_t* drawn) {
+            const DrawContext context = ContextFor(*opened, request, port);
+            SurfaceTarget pictures(surface);
+            const GraphicsMatrix toView = opened->view->DocumentToView();
+            auto stack = PageItemIterator::GetTopPageItems(opened->model);
+            while (const auto object = PageItemIterator::Next(stack)) {
+                auto* item = dynamic_cast<ILumPageItem*>(object.get());
+                if (!item || !Meets(item->Bounds(), toView, request.area)) continue;
+                SurfacePainting::DrawItem(*object, context, drawn, [&](ThreadRenderedImageItem&) {
+                    opened->view->DrawThreadRenderedItem(object, context, pictures);
+                });
             }
-            cairo_surface_flush(target);
-            CheckCairoStatus(cairo_status(cairo));
-        } catch (...) {
-            release();
-            throw;
-        }
-        release();
+        });
         std::memcpy(pixels, surface.Pixels(), std::size_t(width) * std::size_t(height) * 4);
     });
 }

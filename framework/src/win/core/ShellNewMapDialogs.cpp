@@ -1,9 +1,12 @@
 #include "win/core/ShellNewMapDialogs.h"
 
+#include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/LineStylesDlgManager.h"
 
-bool ShellNewMapDialogs::EditDatabases(const NewMapDialogs::DatabasesInput&, std::vector<DatabaseAttr::Class>&) {
-    return false;
+bool ShellNewMapDialogs::EditDatabases(const NewMapDialogs::DatabasesInput& input, std::vector<DatabaseAttr::Class>& output) {
+    const WinForms::DatabasesDlgManager::Input databases{input.databases, input.datum};
+    return WinForms::DatabasesDlgManager::Run(databases, output);
 }
 
 bool ShellNewMapDialogs::EditGraticule(Graticule::Class& graticule) {
@@ -17,4 +20,12 @@ bool ShellNewMapDialogs::EditGraticule(Graticule::Class& graticule) {
     return true;
 }
 
-bool ShellNewMapDialogs::EditLineStyles(const NewMapDialogs::LineStylesInput&, LineStyles&) { return false; }
+bool ShellNewMapDialogs::EditLineStyles(const NewMapDialogs::LineStylesInput& input, LineStyles& output) {
+    const WinForms::LineStylesDlgManager::Input styles{
+        input.styles, WinForms::PathSet(input.offeredNames.begin(), input.offeredNames.end()),
+        WinForms::PathSet(input.parentNames.begin(), input.parentNames.end())};
+    std::shared_ptr<LineStyles> result;
+    if (!WinForms::LineStylesDlgManager::Run(styles, result)) return false;
+    output = *result;
+    return true;
+}

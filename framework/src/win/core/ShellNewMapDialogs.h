@@ -1,7 +1,6 @@
 #pragma once
 // The new-map choices' dialogs as the window shell shows them (controller/newmap/NewMapDialogs.h):
-// the graticule in the Graticule dialog; the databases and line styles answer Cancel until their
-// dialogs exist. The facade installs it while it runs. Core side only; UI thread only.
+// the databases, the graticule and the line styles in their dialogs. The facade installs it while it runs. Core side only; UI thread only.
 
 #include "controller/newmap/NewMapDialogs.h"
 

@@ -15,6 +15,7 @@ public:
     std::optional<std::string> BrowseForFolder(const FolderRequest&) override { return std::nullopt; }
     std::optional<ColorAnswer> PickColor(const ColorRequest&) override { return std::nullopt; }
     PrintAnswer Print(const PrintRequest&) override { return {}; }
+    int PopUpMenu(const MenuRequest&) override { return 0; }
 };
 
 struct Installed {
@@ -94,6 +95,12 @@ PrintAnswer ScriptedPrompts::Print(const PrintRequest& request) {
     asked.push_back(Kind::kPrint);
     prints.push_back(request);
     return Take(printAnswers, PrintAnswer{});
+}
+
+int ScriptedPrompts::PopUpMenu(const MenuRequest& request) {
+    asked.push_back(Kind::kMenu);
+    menus.push_back(request);
+    return Take(menuAnswers, 0);
 }
 
 }  // namespace ShellPrompts

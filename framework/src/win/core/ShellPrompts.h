@@ -1,7 +1,7 @@
 #pragma once
 // Every question the shell puts to the user goes through one interface: message boxes, the Open
-// dialog (one file or several), the Save dialog, the folder browser, the colour chooser and the
-// print dialog. The program installs the one over the system's common dialogs; tests install
+// dialog (one file or several), the Save dialog, the folder browser, the colour chooser, the
+// print dialog and pop-up menus. The program installs the one over the system's common dialogs; tests install
 // ScriptedPrompts, which answers from queues and records what it was asked. The core's message
 // boxes and its document Open and Save dialogs come here too (the facade installs them).
 //
@@ -91,6 +91,16 @@ struct PrintRequest {
     Handle devNames = 0;
 };
 
+// A pop-up menu shown at the mouse pointer, its items in order; commands are positive.
+struct MenuItem {
+    int command = 0;
+    std::string text;
+};
+struct MenuRequest {
+    Handle owner = 0;
+    std::vector<MenuItem> items;
+};
+
 enum class PrintResult : int { kFailed, kCancel, kPrint, kApply };
 
 // For kPrint and kApply: the chosen printer's device context (the caller deletes it) and its
@@ -113,6 +123,8 @@ public:
     virtual std::optional<std::string> BrowseForFolder(const FolderRequest& request) = 0;
     virtual std::optional<ColorAnswer> PickColor(const ColorRequest& request) = 0;
     virtual PrintAnswer Print(const PrintRequest& request) = 0;
+    // The chosen item's command; 0 when the menu was closed without a choice.
+    virtual int PopUpMenu(const MenuRequest& request) = 0;
 };
 
 // What a box closed without a choice answers: OK for a box with one button, No for Yes and No,
@@ -130,7 +142,7 @@ std::shared_ptr<IPrompts> Current();
 // request in the order asked.
 class ScriptedPrompts final : public IPrompts {
 public:
-    enum class Kind : int { kMessage, kOpen, kSave, kFolder, kColor, kPrint };
+    enum class Kind : int { kMessage, kOpen, kSave, kFolder, kColor, kPrint, kMenu };
 
     Answer Message(const MessageRequest& request) override;
     std::vector<std::string> OpenFiles(const OpenRequest& request) override;
@@ -138,6 +150,7 @@ public:
     std::optional<std::string> BrowseForFolder(const FolderRequest& request) override;
     std::optional<ColorAnswer> PickColor(const ColorRequest& request) override;
     PrintAnswer Print(const PrintRequest& request) override;
+    int PopUpMenu(const MenuRequest& request) override;
 
     std::vector<Answer> messageAnswers;
     std::vector<std::vector<std::string>> openAnswers;
@@ -145,6 +158,7 @@ public:
     std::vector<std::optional<std::string>> folderAnswers;
     std::vector<std::optional<ColorAnswer>> colorAnswers;
     std::vector<PrintAnswer> printAnswers;
+    std::vector<int> menuAnswers;
 
     std::vector<Kind> asked;
     std::vector<MessageRequest> messages;
@@ -153,6 +167,7 @@ public:
     std::vector<FolderRequest> folders;
     std::vector<ColorRequest> colors;
     std::vector<PrintRequest> prints;
+    std::vector<MenuRequest> menus;
 };
 
 }  // namespace ShellPrompts

@@ -1,14 +1,21 @@
 #include "win/core/ShellViewUI.h"
 
+#include "win/core/dialogs/BlendDlgManager.h"
+#include "win/core/dialogs/DatabasesDlgManager.h"
+#include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/core/dialogs/LineStylesDlgManager.h"
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
+#include "controller/documents/DocumentController.h"
+#include "document/model/Model.h"
+#include "map/blend/MapBlend.h"
 #include "map/pageitem/MapPageItem.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/dialogs/DialogPresenter.h"
@@ -194,6 +201,32 @@ bool ShellViewUI::RunDistortion(ViewDialogs::Distortion& record) {
     return true;
 }
 
+bool ShellViewUI::RunLineStyles(std::shared_ptr<const LineStyles>& styles, const std::set<Path>& names) {
+    const WinForms::LineStylesDlgManager::Input input{styles, WinForms::PathSet(names.begin(), names.end()), {}};
+    std::shared_ptr<LineStyles> result;
+    if (!WinForms::LineStylesDlgManager::Run(input, result)) return false;
+    styles = result;
+    return true;
+}
+
+bool ShellViewUI::RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) {
+    const WinForms::DatabasesDlgManager::Input input{databases, std::move(datum)};
+    std::vector<DatabaseAttr::Class> edited;
+    if (!WinForms::DatabasesDlgManager::Run(input, edited)) return false;
+    databases = std::move(edited);
+    return true;
+}
+
+bool ShellViewUI::RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
+                           const std::function<std::int32_t(const Datum&)>& askIfHandlesDatum) {
+    const WinForms::DatumDlgManager::Selection input{datum, latitude, askIfHandlesDatum};
+    WinForms::DatumDlgManager::Selection result;
+    if (!WinForms::DatumDlgManager::Run(input, result)) return false;
+    datum = result.datum;
+    latitude = static_cast<ProjectionSpec::AuxiliaryLatitude>(result.auxiliaryLatitude);
+    return true;
+}
+
 void ShellViewUI::RunProjectPoint(const std::shared_ptr<ModelObject>& map) {
     const auto* item = dynamic_cast<const MapPageItem*>(map.get());
     const auto descriptor = item ? item->GetDescriptor() : nullptr;
@@ -232,4 +265,18 @@ bool ShellViewUI::RunPasteAttributes(MapAttribute::Values& values) {
                                           gathered = true;
                                       });
     return gathered;
+}
+
+bool ShellViewUI::RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                           double& fraction) {
+    return WinForms::BlendDlgManager::Run({left, right}, fraction);
+}
+
+void ShellViewUI::PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                                  double fraction) {
+    const auto* a = dynamic_cast<const MapPageItem*>(left.get());
+    const auto* b = dynamic_cast<const MapPageItem*>(right.get());
+    const auto model = left ? left->GetModel() : nullptr;
+    if (!a || !b || !model || !a->GetDescriptor() || !b->GetDescriptor()) return;
+    DocumentController(model).AddMapWithSettings(BlendedProjection::BlendMaps(*a->GetDescriptor(), *b->GetDescriptor(), fraction));
 }

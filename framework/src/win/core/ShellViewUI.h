@@ -1,11 +1,12 @@
 #pragma once
 // The document view's questions as the window shell answers them (views/document/ViewUI.h): the
 // map-setting dialogs whose behaviour lives in the shell's forms (Nominal Scale, Map Size and
-// Resolution, Stretch and Rotation, Undistorted Location, Graticule, Distortion Visualization,
-// Project Point, Paste Attributes with the attribute clipboard), the dialogs the view describes
-// at run time (Placed Image Resolution, Document Layout, Size Document to Content, Gores,
-// Generalization Level, Projection Parameters), and the error box. Every other question keeps the
-// interface's answer, Cancel, until its dialog exists. Core side only; UI thread only.
+// Resolution, Stretch and Rotation, Undistorted Location, Graticule, Line Styles, Databases,
+// Datum, Distortion Visualization, Project Point, Paste Attributes with the attribute clipboard),
+// New Blended with the Blend dialog, the dialogs the view describes at run time (Placed Image
+// Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, Projection
+// Parameters), and the error box. Every other question keeps the interface's answer, Cancel,
+// until its dialog exists. Core side only; UI thread only.
 
 #include "views/document/ViewUI.h"
 
@@ -27,6 +28,10 @@ public:
     bool HasParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunParameters(std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunDistortion(ViewDialogs::Distortion& record) override;
+    bool RunLineStyles(std::shared_ptr<const LineStyles>& styles, const std::set<Path>& names) override;
+    bool RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) override;
+    bool RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,
+                  const std::function<std::int32_t(const Datum&)>& askIfHandlesDatum) override;
     // Projects through the map's full projection as it was built when the command ran, each
     // longitude taken within one turn of Greenwich.
     void RunProjectPoint(const std::shared_ptr<ModelObject>& map) override;
@@ -34,4 +39,10 @@ public:
     void CopyAttributes(const MapAttribute::Values& values) override;
     bool HasCopiedAttributes() override;
     bool RunPasteAttributes(MapAttribute::Values& values) override;
+
+    bool RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                  double& fraction) override;
+    // The blend of the two maps' settings at P placed as a new map of their document, one step.
+    void PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
+                         double fraction) override;
 };

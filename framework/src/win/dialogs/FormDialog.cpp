@@ -1,11 +1,47 @@
 #include "win/dialogs/FormDialog.h"
 
 #include "win/base/WinUIGlobals.h"
+#include "win/dialogs/FormWindows.h"
+
+#include <commctrl.h>
+#include <richedit.h>
 
 namespace {
 
 using WinUIGlobals::FromUTF8;
 using WinUIGlobals::Wide;
+
+// A pane of a form's dialog: a child dialog on a tab control whose controls' commands go to the
+// form through the dialog that shows it.
+class FormPane final : public ModelessDialogBase {
+public:
+    explicit FormPane(FormDialog& dialog) : fDialog(dialog) {}
+    INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case WM_INITDIALOG: return TRUE;
+        case WM_COMMAND: fDialog.Notify(LOWORD(wParam), HIWORD(wParam)); return 0;
+        case WM_NOTIFY: {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            fDialog.Notify(int(header.idFrom), int(header.code));
+            return 0;
+        }
+        default: return 0;
+        }
+    }
+
+private:
+    FormDialog& fDialog;
+};
+
+// Line feeds as the edit controls show line ends.
+WinUIGlobals::WideText FormLineEnds(const std::string& text) {
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return FromUTF8(crlf);
+}
 
 }  // namespace
 
@@ -38,9 +74,15 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         fForm.Open(*this);
         return TRUE;
-    case WM_COMMAND:
-        // A notification the form's own writes caused is not the user's.
-        if (fUpdatingControls == 0) fForm.Command(*this, LOWORD(wParam), HIWORD(wParam));
+    case WM_COMMAND: Notify(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        Notify(int(header.idFrom), int(header.code));
+        return 0;
+    }
+    case WM_DESTROY:
+        // The pane goes with the dialog; its object is deleted with its window.
+        fPane = nullptr;
         return 0;
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -85,6 +127,16 @@ void FormDialog::DrawPictureButton(const DRAWITEMSTRUCT& item, const WinForms::P
     DeleteDC(memory);
 }
 
+void FormDialog::Notify(int id, int code) {
+    // A notification the form's own writes caused is not the user's.
+    if (fUpdatingControls == 0) fForm.Command(*this, id, code);
+}
+
+HWND FormDialog::Item(int id) const {
+    if (const HWND control = GetDlgItem(hwnd, id)) return control;
+    return fPane ? GetDlgItem(fPane, id) : nullptr;
+}
+
 bool FormDialog::IsComboBox(HWND control) const {
     wchar_t name[16] = {};
     GetClassNameW(control, name, 16);
@@ -92,54 +144,57 @@ bool FormDialog::IsComboBox(HWND control) const {
 }
 
 std::string FormDialog::Text(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     return control ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(control)) : std::string();
 }
 
 void FormDialog::SetText(int id, const std::string& text) {
     UpdatingControls updating(*this);
-    SetDlgItemTextW(hwnd, id, Wide(FromUTF8(text)));
+    if (const HWND control = Item(id)) SetWindowTextW(control, Wide(FromUTF8(text)));
 }
 
-bool FormDialog::IsChecked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
+bool FormDialog::IsChecked(int id) const {
+    const HWND control = Item(id);
+    return control && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void FormDialog::SetChecked(int id, bool checked) {
     UpdatingControls updating(*this);
-    CheckDlgButton(hwnd, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    if (const HWND control = Item(id)) SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool FormDialog::IsEnabled(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     return control && IsWindowEnabled(control);
 }
 
 void FormDialog::SetEnabled(int id, bool enabled) {
-    if (const HWND control = GetItem(id)) EnableWindow(control, enabled);
+    if (const HWND control = Item(id)) EnableWindow(control, enabled);
 }
 
 void FormDialog::AddItem(int id, const std::string& text) {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return;
     UpdatingControls updating(*this);
     SendMessageW(control, IsComboBox(control) ? CB_ADDSTRING : LB_ADDSTRING, 0, LPARAM(Wide(FromUTF8(text))));
 }
 
 int FormDialog::ItemCount(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return 0;
     const LRESULT count = SendMessageW(control, IsComboBox(control) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
     return count < 0 ? 0 : int(count);
 }
 
 int FormDialog::Selection(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return -1;
     const LRESULT selection = SendMessageW(control, IsComboBox(control) ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
     return selection < 0 ? -1 : int(selection);
 }
 
 void FormDialog::SetSelection(int id, int position) {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return;
     UpdatingControls updating(*this);
     const int count = ItemCount(id);
@@ -148,7 +203,7 @@ void FormDialog::SetSelection(int id, int position) {
 }
 
 std::vector<int> FormDialog::SelectedItems(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return {};
     const LRESULT count = SendMessageW(control, LB_GETSELCOUNT, 0, 0);
     if (count <= 0) return {};
@@ -159,7 +214,7 @@ std::vector<int> FormDialog::SelectedItems(int id) const {
 }
 
 void FormDialog::SetSelectedItems(int id, const std::vector<int>& positions) {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return;
     UpdatingControls updating(*this);
     SendMessageW(control, LB_SETSEL, FALSE, -1);
@@ -169,19 +224,159 @@ void FormDialog::SetSelectedItems(int id, const std::vector<int>& positions) {
 }
 
 WinForms::Rect FormDialog::Bounds(int id) const {
-    const HWND control = GetItem(id);
+    const HWND control = Item(id);
     if (!control) return {};
     const RECT r = WinUIGlobals::GetWindowRectInParent(control);
     return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
 }
 
 void FormDialog::SetBounds(int id, const WinForms::Rect& bounds) {
-    if (const HWND control = GetItem(id))
+    if (const HWND control = Item(id))
         MoveWindow(control, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
 }
 
 void FormDialog::Redraw(int id) {
-    if (const HWND control = GetItem(id)) InvalidateRect(control, nullptr, TRUE);
+    if (const HWND control = Item(id)) InvalidateRect(control, nullptr, TRUE);
 }
 
 void FormDialog::End(int code) { EndDialog(hwnd, code); }
+
+void FormDialog::ClearItems(int id) {
+    const HWND control = Item(id);
+    if (!control) return;
+    UpdatingControls updating(*this);
+    SendMessageW(control, IsComboBox(control) ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+}
+
+bool FormDialog::IsVisible(int id) const {
+    const HWND control = Item(id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void FormDialog::SetVisible(int id, bool visible) {
+    if (const HWND control = Item(id)) ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void FormDialog::Focus(int id) {
+    if (const HWND control = Item(id)) SetFocus(control);
+}
+
+std::uintptr_t FormDialog::Handle(int id) const { return std::uintptr_t(id == 0 ? hwnd : Item(id)); }
+
+WinForms::TreeItem FormDialog::InsertTreeItem(int id, WinForms::TreeItem parent, const std::string& text) {
+    const HWND tree = Item(id);
+    if (!tree) return 0;
+    UpdatingControls updating(*this);
+    WinUIGlobals::WideText wide = FromUTF8(text);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent ? reinterpret_cast<HTREEITEM>(parent) : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<wchar_t*>(Wide(wide));
+    return WinForms::TreeItem(SendMessageW(tree, TVM_INSERTITEMW, 0, LPARAM(&insert)));
+}
+
+void FormDialog::ExpandTreeItem(int id, WinForms::TreeItem item) {
+    const HWND tree = Item(id);
+    if (!tree || !item) return;
+    UpdatingControls updating(*this);
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, LPARAM(item));
+}
+
+void FormDialog::SelectTreeItem(int id, WinForms::TreeItem item) {
+    const HWND tree = Item(id);
+    if (!tree) return;
+    UpdatingControls updating(*this);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+}
+
+WinForms::TreeItem FormDialog::SelectedTreeItem(int id) const {
+    const HWND tree = Item(id);
+    return tree ? WinForms::TreeItem(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : 0;
+}
+
+void FormDialog::SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) {
+    const HWND edit = Item(id);
+    if (!edit) return;
+    UpdatingControls updating(*this);
+    // Wrapped to the window's width.
+    SendMessageW(edit, EM_SETTARGETDEVICE, 0, 0);
+    // The coloured part's length as the control counts it (a line end is one character there).
+    SetWindowTextW(edit, Wide(FormLineEnds(colored)));
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    SetWindowTextW(edit, Wide(FormLineEnds(colored + plain)));
+    if (!colored.empty() && end > 0) {
+        SendMessageW(edit, EM_SETSEL, 0, LPARAM(end - 1));
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_COLOR;
+        format.crTextColor = COLORREF(color);
+        SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+    }
+    SendMessageW(edit, EM_SETSEL, WPARAM(-1), -1);
+}
+
+void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
+    const HWND placeholder = Item(id);
+    if (!placeholder) return;
+    const HWND parent = GetParent(placeholder);
+    const RECT r = WinUIGlobals::GetWindowRectInParent(placeholder);
+    DestroyWindow(placeholder);
+    WindowBase* window = kind == WinForms::CustomWindow::kColorWell
+                             ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
+                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
+    if (!window) {
+        ShellAssertFailed("a dialog's custom window could not be created");
+        return;
+    }
+    ShowWindow(window->hwnd, SW_SHOWNA);
+    MoveWindow(window->hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void FormDialog::SetColorWell(int id, const WinForms::ColorWell& well) {
+    if (auto* window = dynamic_cast<ColorWellWindow*>(WindowBase::FromHandle(Item(id)))) window->SetWell(well);
+}
+
+void FormDialog::SetPicture(int id, const WinForms::Picture& picture) {
+    if (auto* window = dynamic_cast<PageItemPreviewWindow*>(WindowBase::FromHandle(Item(id)))) window->SetPicture(picture);
+}
+
+void FormDialog::AddTab(int id, const std::string& text) {
+    const HWND tabs = Item(id);
+    if (!tabs) return;
+    UpdatingControls updating(*this);
+    WinUIGlobals::WideText wide = FromUTF8(text);
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT | TCIF_IMAGE;
+    tab.pszText = const_cast<wchar_t*>(Wide(wide));
+    tab.iImage = -1;
+    SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)), LPARAM(&tab));
+}
+
+int FormDialog::SelectedTab(int id) const {
+    const HWND tabs = Item(id);
+    return tabs ? int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
+void FormDialog::ShowPane(int tabId, int pane) {
+    const HWND tabs = GetDlgItem(hwnd, tabId);
+    if (fPane) {
+        DestroyWindow(fPane);
+        fPane = nullptr;
+    }
+    if (!tabs || pane == 0) return;
+    UpdatingControls updating(*this);
+    ModelessDialogBase* created = ModelessDialogBase::Create(new FormPane(*this), MAKEINTRESOURCEW(pane), tabs);
+    if (!created) {
+        ShellAssertFailed("a dialog's pane could not be created");
+        return;
+    }
+    fPane = created->hwnd;
+    RECT area;
+    GetClientRect(tabs, &area);
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, LPARAM(&area));
+    SetWindowPos(fPane, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top, SWP_NOZORDER);
+    ShowWindow(fPane, SW_SHOW);
+}

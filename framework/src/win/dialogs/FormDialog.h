@@ -2,8 +2,10 @@
 // The one modal dialog in which every form runs (win/core/dialogs/FormDialogs.h): the form's
 // template, owned by the frame and centred over it. The form reads and writes the controls
 // through this object, whose writes raise the dialog's update counter so that the notifications
-// they cause never reach the form; WM_COMMAND goes to the form; owner-drawn picture buttons show
-// the PNG resources the form names. UI thread only.
+// they cause never reach the form; WM_COMMAND goes to the form, and so do the notifications of
+// tree views and tab controls (WM_NOTIFY, by their codes); owner-drawn picture buttons show the
+// PNG resources the form names. A pane (a child dialog of a tab control) is part of the dialog:
+// its controls are the form's by id, and their commands reach the form. UI thread only.
 
 #include "win/base/WindowBase.h"
 #include "win/core/dialogs/FormDialogs.h"
@@ -40,12 +42,34 @@ public:
     void SetBounds(int id, const WinForms::Rect& bounds) override;
     void Redraw(int id) override;
     void End(int code) override;
+    void ClearItems(int id) override;
+    bool IsVisible(int id) const override;
+    void SetVisible(int id, bool visible) override;
+    void Focus(int id) override;
+    std::uintptr_t Handle(int id) const override;
+    WinForms::TreeItem InsertTreeItem(int id, WinForms::TreeItem parent, const std::string& text) override;
+    void ExpandTreeItem(int id, WinForms::TreeItem item) override;
+    void SelectTreeItem(int id, WinForms::TreeItem item) override;
+    WinForms::TreeItem SelectedTreeItem(int id) const override;
+    void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) override;
+    void ReplacePlaceholder(int id, WinForms::CustomWindow kind) override;
+    void SetColorWell(int id, const WinForms::ColorWell& well) override;
+    void SetPicture(int id, const WinForms::Picture& picture) override;
+    void AddTab(int id, const std::string& text) override;
+    int SelectedTab(int id) const override;
+    void ShowPane(int tabId, int pane) override;
+
+    // A command or notification of a control, from the dialog or its pane.
+    void Notify(int id, int code);
 
 private:
     void DrawPictureButton(const DRAWITEMSTRUCT& item, const WinForms::PictureButton& button);
     bool IsComboBox(HWND control) const;
+    // The control `id` of the dialog, else of its pane; null when neither has one.
+    HWND Item(int id) const;
 
     WinForms::IForm& fForm;
+    HWND fPane = nullptr;
     // The pictures drawn so far, by resource, with their sizes.
     struct Picture {
         HBITMAP bitmap = nullptr;

@@ -31,7 +31,7 @@ enum ApplicationCommand : int {
 
 class InstalledServices final : public FrameCommands::IServices {
 public:
-    void ShowPreferences() override {}
+    void ShowPreferences() override { ShellFacade::ShowPreferences(); }
     void ShowCredits() override {}
     void ShowFontList() override { ShellFacade::ShowFontList(); }
     void ShowUsersManual() override { ShellFacade::OpenUsersManual(); }

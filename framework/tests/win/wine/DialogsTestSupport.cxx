@@ -17,10 +17,15 @@
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
+#include "earth/Datum.h"
+#include "graphics/linestyles/LineStyles.h"
+#include "mapdata/record/DatabaseAttr.h"
 #include "numerics/graticule/Graticule.h"
+#include "runtime/persist/PreferenceStore.h"
 #include "projection/parameters/DistortionSpec.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -147,6 +152,69 @@ int DistortionMeasure(int map) noexcept {
     std::shared_ptr<const DistortionSpec> spec;
     if (!MapValue(map, MapAttribute::kKind, kind) || kind != MapPageItemChurnDescriptor::kDistortionMap) return -1;
     return MapValue(map, MapAttribute::kDistortionSpec, spec) && spec ? spec->GetMeasure() : -1;
+}
+
+void SelectBothMaps() noexcept {
+    MapDocument& d = Document();
+    if (d.view && d.maps.size() >= 2) d.view->SelectList({d.maps[0], d.maps[1]});
+}
+
+int MapCount() noexcept {
+    const MapDocument& d = Document();
+    return d.model ? int(d.model->GetRoot()->GetChild(0)->ChildCount()) : -1;
+}
+
+std::string DatumName(int map) noexcept {
+    std::shared_ptr<const Datum> datum;
+    return MapValue(map, MapAttribute::kDatum, datum) && datum ? datum->GetTransformRecord().GetDatumName().s : std::string();
+}
+
+bool DatumIsSphere(int map) noexcept {
+    std::shared_ptr<const Datum> datum;
+    return MapValue(map, MapAttribute::kDatum, datum) && datum && datum->IsSphere();
+}
+
+std::vector<std::string> Databases(int map) noexcept {
+    std::vector<DatabaseAttr::Class> databases;
+    std::vector<std::string> paths;
+    if (!MapValue(map, MapAttribute::kDatabases, databases)) return paths;
+    for (const DatabaseAttr::Class& database : databases)
+        paths.push_back((database.fActive ? "" : "-") + database.fLink.GetPath().s);
+    return paths;
+}
+
+double LineWidth(int map, const std::string& path) noexcept {
+    std::shared_ptr<const LineStyles> styles;
+    try {
+        if (!MapValue(map, MapAttribute::kLineStyles, styles) || !styles) return std::nan("");
+        return styles->Resolve(Path::Intern(UTF8String(path))).GetWidth();
+    } catch (...) {
+        return std::nan("");
+    }
+}
+
+std::string CheckoutFile(const std::string& relative) noexcept {
+    try {
+        return (std::filesystem::current_path() / relative).lexically_normal().string();
+    } catch (...) {
+        return relative;
+    }
+}
+
+int PreferenceInt(const std::string& key, int missing) noexcept {
+    try {
+        return PreferenceStore::GetInt32(UTF8String(key), missing);
+    } catch (...) {
+        return missing;
+    }
+}
+
+std::string PreferenceText(const std::string& key) noexcept {
+    try {
+        return PreferenceStore::GetString(UTF8String(key), UTF8String()).s;
+    } catch (...) {
+        return std::string();
+    }
 }
 
 double NewMapParallelSpacing() noexcept {

@@ -28,6 +28,24 @@ std::vector<double> Affine(int map) noexcept;                // a, b, c, d
 std::vector<double> UndistortedLocation(int map) noexcept;   // set (1 or 0), latitude, longitude
 int DistortionMeasure(int map) noexcept;                     // -1 while the map draws its databases
 
+// Selects both maps.
+void SelectBothMaps() noexcept;
+// The maps the document holds now (its two and any added since).
+int MapCount() noexcept;
+// The map's datum's name ("" for none), whether it is a sphere.
+std::string DatumName(int map) noexcept;
+bool DatumIsSphere(int map) noexcept;
+// The full paths of the map's databases in its order, each after "-" when inactive.
+std::vector<std::string> Databases(int map) noexcept;
+// The width the map's line styles finally give the style path (NaN when there is none).
+double LineWidth(int map, const std::string& path) noexcept;
+// The absolute path of a file named relative to the checkout (the tests' working folder).
+std::string CheckoutFile(const std::string& relative) noexcept;
+
+// A stored preference: an integer (`missing` when absent), a text ("" when absent).
+int PreferenceInt(const std::string& key, int missing) noexcept;
+std::string PreferenceText(const std::string& key) noexcept;
+
 // The parallel spacing of the graticule new maps get.
 double NewMapParallelSpacing() noexcept;
 

@@ -2,7 +2,9 @@
 // command of a document view on a real map, its controls filled as a user types, and closed with
 // OK, then opened again and closed with Cancel: OK changes the map as one undo step, Cancel
 // nothing. A thread timer steers each dialog from inside its modal loop (the recipe of the shell's
-// prompt tests). The colour-scheme buttons are checked pixel by pixel, the run-time dialog's rows
+// prompt tests); a dialog opened from a dialog (Assign Coverage, the colour chooser of a colour
+// well, the real one) is steered the same way from inside its own loop. The colour-scheme buttons,
+// the Blend previews and the colour well are checked pixel by pixel, the run-time dialog's rows
 // against the layout's arithmetic, and every projection's parameters dialog is opened once. A few
 // dialogs are captured while they stand.
 
@@ -11,6 +13,7 @@
 #include "DialogsTestSupport.h"
 #include "WineChecks.h"
 #include "win/base/ShellResources.h"
+#include "win/base/SystemPrompts.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
@@ -23,6 +26,9 @@
 #include "win/shell/ShellStartup.h"
 #include "win/windows/SplashWindow.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -284,6 +290,292 @@ void ProjectPoint() {
     Check(DialogsTestSupport::UndoCount() == undoBefore, "projecting a point changes nothing");
 }
 
+// ---- the data and style dialogs --------------------------------------------------------------------
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[256] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&data));
+    return WinUIGlobals::ToUTF8(text);
+}
+
+// The tree's item reached from the top through these texts; null when there is none.
+HTREEITEM FindTreeItem(HWND tree, const std::vector<std::string>& texts) {
+    HTREEITEM item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (std::size_t level = 0; level < texts.size() && item; ++level) {
+        while (item && TreeItemText(tree, item) != texts[level])
+            item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
+        if (item && level + 1 < texts.size()) item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
+    }
+    return item;
+}
+
+// A click on a tree item as the tree tells its dialog: the item becomes the selection.
+void ClickTreeItem(HWND dialog, int id, const std::vector<std::string>& texts) {
+    const HWND tree = GetDlgItem(dialog, id);
+    const HTREEITEM item = FindTreeItem(tree, texts);
+    Check(item != nullptr, "the tree offers " + texts.back());
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+}
+
+int FindListText(HWND dialog, int id, const char* text) {
+    return int(SendMessageW(GetDlgItem(dialog, id), CB_FINDSTRINGEXACT, WPARAM(-1),
+                            LPARAM(WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)))));
+}
+
+// A dialog opened from a dialog that a test steers (a colour chooser, Assign Coverage), steered
+// from a thread timer inside its own loop: the first visible "#32770" other than the dialog that
+// opened it goes to the act.
+HWND gOuterDialog = nullptr;
+int gNestedTicks = 0;
+std::function<void(HWND)> gNestedAct;
+BOOL CALLBACK FindNestedDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (window == gOuterDialog || !IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+void CALLBACK SteerNestedDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND nested = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindNestedDialog, LPARAM(&nested));
+    if (!nested && ++gNestedTicks < 100) return;
+    KillTimer(nullptr, timer);
+    if (nested) gNestedAct(nested);
+}
+// Runs `open` (which shows a dialog over `outer` modally) with `act` steering that dialog.
+void SteerNested(HWND outer, const std::function<void(HWND)>& act, const std::function<void()>& open) {
+    gOuterDialog = outer;
+    gNestedTicks = 0;
+    gNestedAct = act;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, SteerNestedDialog);
+    open();
+    KillTimer(nullptr, timer);
+    gNestedAct = nullptr;
+}
+
+void Datum() {
+    OkAndCancel("Datum", 40148, [](HWND d) {
+        Check(Text(d, 1114) == Text(d, 1115) && !IsWindowEnabled(GetDlgItem(d, 1031)),
+              "a map on the sphere: equal axes, no auxiliary latitude to choose (" + Text(d, 1114) + ", " + Text(d, 1115) + ")");
+        Click(d, 1106);
+        Type(d, 1114, "6400000");
+        Check(Text(d, 1115) == "6400000", "with the flattening held, a new semimajor axis carries the semiminor one: " + Text(d, 1115));
+        const int nad27 = FindListText(d, 1111, "North American Datum 1927");
+        Check(nad27 >= 0, "the datum list offers North American Datum 1927");
+        Choose(d, 1111, nad27);
+        Check(Text(d, 1114).rfind("6378206.4", 0) == 0 && !Text(d, 1013).empty(),
+              "choosing it shows Clarke 1866 and its shift to WGS 84: a = " + Text(d, 1114) + ", dx = " + Text(d, 1013));
+        Check(IsWindowEnabled(GetDlgItem(d, 1031)) && !IsWindowEnabled(GetDlgItem(d, 1030)),
+              "Mollweide on an ellipsoid needs an auxiliary latitude: Conformal offered, None not");
+        Click(d, 1031);
+        Capture(d, "datum");
+    }, [] { return DialogsTestSupport::DatumName(0) == "North American Datum 1927" && !DialogsTestSupport::DatumIsSphere(0); });
+}
+
+// Two files added at once through the Open prompt (scripted: the real one is driven in the
+// prompt tests), the first moved down and deactivated; the details pane describes the selection.
+void Databases(ShellPrompts::ScriptedPrompts& prompts) {
+    const std::string earth = "/usr/share/xplanet/images/earth.jpg";
+    const std::string coast = DialogsTestSupport::CheckoutFile("framework/tests/map/vector/data/coast.shp");
+    const std::vector<std::string> before = DialogsTestSupport::Databases(0);
+    std::vector<std::string> expected{coast, "-" + earth};
+    expected.insert(expected.end(), before.begin(), before.end());
+    prompts.openAnswers = {{earth, coast}, {earth, coast}};
+    OkAndCancel("Databases", 40147, [&](HWND d) {
+        const HWND list = GetDlgItem(d, 1105);
+        Click(d, 1039);
+        Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == LRESULT(before.size() + 2), "Add any database adds both files chosen");
+        SendMessageW(list, LB_SETSEL, FALSE, -1);
+        SendMessageW(list, LB_SETSEL, TRUE, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(1105, LBN_SELCHANGE), LPARAM(list));
+        Check(Text(d, 1110).find("earth.jpg") != std::string::npos, "the details pane describes the selected image");
+        Click(d, 1113);
+        Click(d, 1115);
+        Check(IsWindowEnabled(GetDlgItem(d, 1114)) && !IsWindowEnabled(GetDlgItem(d, 1115)),
+              "a deactivated database can be activated, not deactivated again");
+        // The shapefile, now on top, given the coverage "Coverage" through Assign Coverage.
+        SendMessageW(list, LB_SETSEL, FALSE, -1);
+        SendMessageW(list, LB_SETSEL, TRUE, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(1105, LBN_SELCHANGE), LPARAM(list));
+        Check(IsWindowEnabled(GetDlgItem(d, 1044)) && !IsWindowEnabled(GetDlgItem(d, 1045)),
+              "a shapefile keeping its mapped coverage can be given another, not reverted");
+        std::string offered;
+        SteerNested(d, [&](HWND assign) {
+            const HWND tree = GetDlgItem(assign, 1153);
+            offered = TreeItemText(tree, HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+            ClickTreeItem(assign, 1153, {"Coverage"});
+            Capture(assign, "assign-coverage");
+            Press(assign, IDOK);
+        }, [&] { Click(d, 1044); });
+        Check(!offered.empty() && IsWindowEnabled(GetDlgItem(d, 1045)),
+              "Assign Coverage opens on the shapefile's coverage (" + offered + ") and OK assigns the one chosen, which can be reverted");
+        Capture(d, "databases");
+    }, [&] { return DialogsTestSupport::Databases(0) == expected; });
+    prompts.openAnswers.clear();
+}
+
+// A click on the definition's colour well opens the system's colour chooser (driven), whose
+// colour the fields and the final style's well take.
+void PickColorInWell(HWND dialog) {
+    const auto scripted = ShellPrompts::Install(std::make_shared<SystemPrompts>());
+    SteerNested(dialog, [](HWND chooser) {
+        const int ids[] = {0x2c2, 0x2c3, 0x2c4};
+        const char* values[] = {"12", "34", "56"};
+        for (int i = 0; i < 3; ++i) {
+            Type(chooser, ids[i], values[i]);
+            SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(ids[i], EN_CHANGE), LPARAM(GetDlgItem(chooser, ids[i])));
+        }
+        Press(chooser, IDOK);
+    }, [&] { SendMessageW(GetDlgItem(dialog, 1139), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); });
+    ShellPrompts::Install(scripted);
+    Check(Text(dialog, 1137) == "12" && Text(dialog, 1138) == "34" && Text(dialog, 1108) == "56" && Text(dialog, 1140) == "12",
+          "the colour picked in the colour chooser fills the definition and the final style: " + Text(dialog, 1137) + ", " +
+              Text(dialog, 1138) + ", " + Text(dialog, 1108));
+    // The well as the screen shows it: the colour inside its frame (over white and black halves
+    // for the alpha below 1 the path has, each within 40 of the colour).
+    const HWND well = GetDlgItem(dialog, 1139);
+    UpdateWindow(well);
+    RECT client{};
+    GetClientRect(well, &client);
+    const HDC dc = GetDC(well);
+    const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));
+    ReleaseDC(well, dc);
+    const DWORD centre = pixels.empty() ? 0 : pixels[std::size_t(client.bottom / 2) * std::size_t(client.right) + std::size_t(client.right / 4)];
+    Check(Looks(centre, 12, 34, 56, 40), "the well shows the colour (" + std::to_string((centre >> 16) & 0xFF) + ", " +
+                                             std::to_string((centre >> 8) & 0xFF) + ", " + std::to_string(centre & 0xFF) + ")");
+}
+
+void LineStyles() {
+    OkAndCancel("Line Styles", 40160, [](HWND d) {
+        const HWND tree = GetDlgItem(d, 1153);
+        const HTREEITEM first = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        const HTREEITEM second = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(first)));
+        Check(TreeItemText(tree, first) == "Map" && TreeItemText(tree, second) == "Graticule",
+              "the style tree begins with Map and Graticule: " + TreeItemText(tree, first) + ", " + TreeItemText(tree, second));
+        ClickTreeItem(d, 1153, {"Graticule", "Parallel", "Tropic"});
+        Choose(d, 1152, 1);  // "Define new attributes:"
+        PickColorInWell(d);
+        Type(d, 1154, "2");
+        Check(Text(d, 1023) == "2", "the final width follows the definition: " + Text(d, 1023));
+        Type(d, 1063, "4, 2;1");
+        Check(Text(d, 1064) == "4 2 1", "the final dash pattern is written with single blanks: " + Text(d, 1064));
+        Capture(d, "line-styles");
+    }, [] {
+        return DialogsTestSupport::LineWidth(0, "Graticule/Parallel/Tropic") == 2 &&
+               DialogsTestSupport::LineWidth(0, "Graticule/Parallel/Equator") == 1;
+    });
+}
+
+// Both maps selected: the two previews stand in the placeholders' places, the panes are filled,
+// and OK places the blend as a new map.
+void Blend() {
+    DialogsTestSupport::SelectBothMaps();
+    const int maps = DialogsTestSupport::MapCount();
+    OkAndCancel("Blend", 40232, [](HWND d) {
+        Check(Text(d, 1185) == "0.5", "P starts at 0.5");
+        // Each preview, as the screen shows it, holds its map's drawing over the face colour.
+        WineChecks::Pump(300);
+        for (const int id : {1184, 1035}) {
+            const HWND preview = GetDlgItem(d, id);
+            wchar_t name[64] = {};
+            GetClassNameW(preview, name, 64);
+            RECT client{};
+            GetClientRect(preview, &client);
+            const HDC dc = GetDC(preview);
+            const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));
+            ReleaseDC(preview, dc);
+            const COLORREF face = GetSysColor(COLOR_BTNFACE);
+            const DWORD faceRGB = (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
+            std::size_t drawn = 0;
+            for (const DWORD pixel : pixels) drawn += (pixel & 0xFFFFFF) != faceRGB;
+            Check(WinUIGlobals::ToUTF8(name) != "Static" && drawn > pixels.size() / 50,
+                  "preview " + std::to_string(id) + " stands in its placeholder's place and shows its map (" +
+                      std::to_string(drawn) + " of " + std::to_string(pixels.size()) + " pixels drawn)");
+            RECT onScreen{};
+            GetWindowRect(preview, &onScreen);
+            const WineChecks::Screen screen = WineChecks::CaptureScreen();
+            std::size_t shown = 0;
+            for (LONG y = std::max(onScreen.top, LONG(0)); y < std::min(onScreen.bottom, LONG(screen.height)); ++y)
+                for (LONG x = std::max(onScreen.left, LONG(0)); x < std::min(onScreen.right, LONG(screen.width)); ++x)
+                    shown += (screen.At(int(x), int(y)) & 0xFFFFFF) != faceRGB;
+            Check(shown == drawn, "the screen shows preview " + std::to_string(id) + " as drawn (" + std::to_string(shown) + " pixels)");
+        }
+        Check(Text(d, 1052).find("Mollweide") != std::string::npos || Text(d, 1053).find("Mollweide") != std::string::npos,
+              "the panes name the maps' projections");
+        Type(d, 1185, "0.25");
+        // Captured as the screen stands after the paint: under Wine the second preview was not yet
+        // back on the screen when the capture forced a redraw of every child just before it.
+        WineChecks::Pump(500);
+        if (!gScreenshots.empty()) WineChecks::SaveBMP(WineChecks::CaptureScreen(), gScreenshots + "-blend.bmp");
+    }, [&] { return DialogsTestSupport::MapCount() == maps + 1; });
+    DialogsTestSupport::SelectMap(0);
+}
+
+// File > Preferences > General... on the frame: the three panes on their tabs, the measuring bar
+// drawn, the folder chosen through the folder prompt (scripted: the real browser cannot be
+// steered), and OK storing what was typed on each pane.
+void ChooseTab(HWND dialog, int tab) {
+    const HWND tabs = GetDlgItem(dialog, 1027);
+    SendMessageW(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
+    NMHDR header{tabs, 1027, UINT(TCN_SELCHANGE)};
+    SendMessageW(dialog, WM_NOTIFY, 1027, LPARAM(&header));
+}
+// A pane's control: the pane is a child dialog of the tab control.
+HWND PaneItem(HWND dialog, int id) {
+    const HWND pane = GetWindow(GetDlgItem(dialog, 1027), GW_CHILD);
+    for (HWND child = pane; child; child = GetWindow(child, GW_HWNDNEXT))
+        if (const HWND item = GetDlgItem(child, id)) return item;
+    return nullptr;
+}
+std::string PaneText(HWND dialog, int id) {
+    const HWND item = PaneItem(dialog, id);
+    return item ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(item)) : std::string("<no control>");
+}
+void PaneType(HWND dialog, int id, const std::string& text) {
+    if (const HWND item = PaneItem(dialog, id)) SetWindowTextW(item, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
+}
+
+void Preferences(HWND frame, ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.folderAnswers = {std::string("/tmp")};
+    prompts.folders.clear();
+    Steered("Preferences", [&](HWND d) {
+        Check(SendMessageW(GetDlgItem(d, 1027), TCM_GETITEMCOUNT, 0, 0) == 3 && PaneText(d, 1036) == "20",
+              "Preferences opens on General with the undo steps: " + PaneText(d, 1036));
+        PaneType(d, 1036, "35");
+        ChooseTab(d, 1);
+        Check(PaneItem(d, 1036) == nullptr && PaneText(d, 1042) != "<no control>" &&
+                  PaneText(d, 1032).find("^1") == std::string::npos,
+              "Display replaces General, the system's resolution stated: " + PaneText(d, 1032));
+        const HWND bar = PaneItem(d, 1034);
+        RECT client{};
+        GetClientRect(bar, &client);
+        UpdateWindow(bar);
+        const HDC dc = GetDC(bar);
+        const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));
+        ReleaseDC(bar, dc);
+        const int mid = int(client.bottom) / 2;
+        const auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(client.right) + std::size_t(x)] & 0xFFFFFF; };
+        Check(client.right > 100 && at(0, mid) == 0 && at(int(client.right) - 1, mid + 1) == 0 && at(client.right / 2, mid - 1) == 0 &&
+                  at(client.right / 2, mid - 2) != 0 && at(client.right / 2, mid + 2) != 0,
+              "the measuring bar is black, three pixels high, across its width");
+        Capture(d, "preferences-display");
+        ChooseTab(d, 2);
+        SendMessageW(PaneItem(d, 1031), BM_CLICK, 0, 0);
+        Check(prompts.folders.size() == 1 && PaneText(d, 1049) == "/tmp" && IsWindowEnabled(PaneItem(d, 1035)),
+              "a custom folder asks for one at once and shows it: " + PaneText(d, 1049));
+        Capture(d, "preferences");
+        Press(d, IDOK);
+    }, [&] { return SendMessageW(frame, WM_COMMAND, 40196, 0); });
+    Check(DialogsTestSupport::PreferenceInt("undoHistorySteps", -1) == 35 &&
+              DialogsTestSupport::PreferenceText("customTempFolderPath") == "/tmp",
+          "OK stores the undo steps typed on General and the folder chosen on Advanced");
+}
+
 // ---- the run-time dialogs --------------------------------------------------------------------------
 
 struct Child {
@@ -440,6 +732,9 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     MDIFrameWindow::RestorePlacement();
     SetWindowPos(frame->hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
     WineChecks::Pump(600);
+    // The tree views and rich edits of the templates, as the program loads them.
+    InitCommonControls();
+    LoadLibraryW(L"Riched20.dll");
     FormDialog::Install();
     DynamicUI::DynamicDlgManager::Install();
 
@@ -453,6 +748,11 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     StretchAndRotation();
     UndistortedLocation();
     ProjectPoint();
+    Datum();
+    Databases(*prompts);
+    LineStyles();
+    Blend();
+    Preferences(frame->hwnd, *prompts);
     DocumentLayout(*prompts);
     ParametersDialogs();
     DialogsTestSupport::CloseMapDocument();

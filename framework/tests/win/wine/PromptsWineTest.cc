@@ -1,7 +1,7 @@
 // The system's prompts under Wine, each real dialog that a test can steer driven once: a thread
 // timer keeps firing inside the dialog's own modal loop, finds the dialog, fills its controls and
-// presses its button. The Open dialog (two files chosen at once), a Yes/No message box and the
-// colour chooser. The folder browser cannot be steered under Wine and is reached only through
+// presses its button. The Open dialog (two files chosen at once), a Yes/No message box, the
+// colour chooser and a pop-up menu. The folder browser cannot be steered under Wine and is reached only through
 // the prompts' interface.
 
 #include "PromptsWineTest.h"
@@ -96,6 +96,35 @@ void TestColorChooser(SystemPrompts& prompts) {
           "the colour chooser gives the typed colour and keeps the custom colours");
 }
 
+// The pop-up menu (the recent databases' list): a thread timer finds the visible "#32768" menu
+// window inside the menu's own loop and presses Down twice and Return, as a user picks the
+// second item from the keyboard.
+int gMenuTicks = 0;
+void CALLBACK PickSecondItem(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    if ((!menu || !IsWindowVisible(menu)) && ++gMenuTicks < 100) return;
+    KillTimer(nullptr, timer);
+    if (!menu) return;
+    for (const WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_DOWN), WPARAM(VK_RETURN)}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+}
+
+void TestPopUpMenu(SystemPrompts& prompts) {
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"menu owner", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(owner);
+    ShellPrompts::MenuRequest request;
+    request.owner = ShellPrompts::Handle(owner);
+    request.items = {{501, "/maps/earth.jpg"}, {502, "/maps/c\xC3\xB4te.shp"}, {503, "/maps/roads.shp"}};
+    gMenuTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, PickSecondItem);
+    const DWORD started = GetTickCount();
+    const int chosen = prompts.PopUpMenu(request);
+    KillTimer(nullptr, timer);
+    DestroyWindow(owner);
+    Check(chosen == 502, "the pop-up menu answers the command of the item picked (" + std::to_string(chosen) + ", in " +
+                             std::to_string(GetTickCount() - started) + " ms)");
+}
+
 }  // namespace
 
 namespace PromptsWineTest {
@@ -105,6 +134,7 @@ void Run(const std::string& scratchFolder) {
     TestOpenDialog(prompts, scratchFolder);
     TestMessageBox(prompts);
     TestColorChooser(prompts);
+    TestPopUpMenu(prompts);
 }
 
 }  // namespace PromptsWineTest

@@ -8,6 +8,7 @@
 //
 // Plain types only (the Winelib side includes this header): texts are UTF-8. UI thread only.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +23,10 @@ constexpr int kSelectionChanged = 1;  // CBN_SELCHANGE and LBN_SELCHANGE
 constexpr int kTextChanged = 0x300;   // EN_CHANGE
 constexpr int kOK = 1;
 constexpr int kCancel = 2;
+// Notifications that come as WM_NOTIFY reach the form as commands too, with their own (negative)
+// codes: a tree view's new selection (TVN_SELCHANGEDW) and a tab control's (TCN_SELCHANGE).
+constexpr int kTreeSelectionChanged = -451;
+constexpr int kTabChanged = -551;
 
 // The controls of one open dialog, by id. A write made here never comes back to the form as a
 // notification (the shell raises the dialog's update counter around it). An id the dialog lacks
@@ -30,6 +35,31 @@ constexpr int kCancel = 2;
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A tree view's item, 0 for none (and, as a parent, the tree's root).
+using TreeItem = std::uintptr_t;
+
+// The custom windows a form puts in the place of a placeholder control (taking its id and
+// rectangle): a colour well, which shows a colour and tells the form of a click (kClicked) while
+// enabled; a picture, which shows pixels the form made over the dialog's face colour.
+enum class CustomWindow : int { kColorWell, kPicture };
+
+// What a colour well shows. Components 0..1; without a colour the well shows a red diagonal, with
+// an alpha below 1 the colour over white and black halves.
+struct ColorWell {
+    bool hasColor = false;
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    bool enabled = true;
+    friend bool operator==(const ColorWell&, const ColorWell&) = default;
+};
+
+// A picture's pixels, `width` x `height`, top-down rows of blue, green, red and alpha
+// premultiplied (as the core's surfaces hold them), drawn with their top-left corner at (x, y)
+// of the window over its face colour; what no pixel covers shows the face colour.
+struct Picture {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 class IControls {
@@ -43,6 +73,8 @@ public:
     virtual void SetEnabled(int id, bool enabled) = 0;
     // Drop-down lists and list boxes: items appended in order, counted from 0.
     virtual void AddItem(int id, const std::string& text) = 0;
+    // Removes every item (and the selection).
+    virtual void ClearItems(int id) = 0;
     virtual int ItemCount(int id) const = 0;
     // A drop-down list's selected position, -1 for none; a position outside the list clears it.
     virtual int Selection(int id) const = 0;
@@ -57,6 +89,39 @@ public:
     virtual void Redraw(int id) = 0;
     // Ends the dialog; Run returns `code`.
     virtual void End(int code) = 0;
+
+    virtual bool IsVisible(int id) const = 0;
+    virtual void SetVisible(int id, bool visible) = 0;
+    // Gives the control the keyboard focus.
+    virtual void Focus(int id) = 0;
+    // The window of the control (of the dialog for id 0) as an integer, for the owner of a prompt;
+    // 0 where there are no windows.
+    virtual std::uintptr_t Handle(int id) const = 0;
+
+    // Tree views: an item appended as the last child of `parent` (0: at the top level), with its
+    // text only; 0 when the tree is missing.
+    virtual TreeItem InsertTreeItem(int id, TreeItem parent, const std::string& text) = 0;
+    virtual void ExpandTreeItem(int id, TreeItem item) = 0;
+    // Makes the item the selected (caret) item; 0 selects none.
+    virtual void SelectTreeItem(int id, TreeItem item) = 0;
+    virtual TreeItem SelectedTreeItem(int id) const = 0;
+
+    // Rich edits: the text `colored` + `plain`, the colored part in `color` (0x00BBGGRR) but for
+    // its last character (the line end that ends it); line feeds shown as line ends.
+    virtual void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) = 0;
+
+    // Puts a custom window in the place of the placeholder `id`, under the same id.
+    virtual void ReplacePlaceholder(int id, CustomWindow kind) = 0;
+    virtual void SetColorWell(int id, const ColorWell& well) = 0;
+    virtual void SetPicture(int id, const Picture& picture) = 0;
+
+    // Tab controls: a tab appended with its text; the selected tab's position, -1 for none.
+    virtual void AddTab(int id, const std::string& text) = 0;
+    virtual int SelectedTab(int id) const = 0;
+    // Shows the dialog template `pane` on the tab control's display area in place of the pane
+    // shown before (0: none); the pane's controls are the form's by their ids from then on, and
+    // the previous pane's are gone.
+    virtual void ShowPane(int tabId, int pane) = 0;
 };
 
 // How the shell draws an owner-drawn picture button: the picture (a PNG resource) stretched into
@@ -107,15 +172,33 @@ int Run(IForm& form);
 // and then tell the form.
 class HeadlessControls final : public IControls {
 public:
+    struct TreeNode {
+        TreeItem parent = 0;
+        std::string text;
+        bool expanded = false;
+    };
     struct Control {
         std::string text;
         bool checked = false;
         bool enabled = true;
-        std::vector<std::string> items;
-        int selection = -1;
+        bool visible = true;
+        std::vector<std::string> items;  // a list's items, a tab control's tabs
+        int selection = -1;              // a list's selection, a tab control's selected tab
         std::vector<int> selected;
         Rect bounds;
         int redraws = 0;
+        // A tree's items (item n is nodes[n - 1]) and its selected item.
+        std::vector<TreeNode> nodes;
+        TreeItem selectedItem = 0;
+        // A rich edit's coloured part (text holds the whole text) and its colour.
+        std::string colored;
+        std::uint32_t color = 0;
+        // Custom windows.
+        bool custom = false;
+        CustomWindow kind = CustomWindow::kColorWell;
+        ColorWell well;
+        Picture picture;
+        int pane = 0;  // the pane the control belongs to (0: the dialog itself)
     };
 
     std::string Text(int id) const override;
@@ -125,6 +208,7 @@ public:
     bool IsEnabled(int id) const override;
     void SetEnabled(int id, bool enabled) override;
     void AddItem(int id, const std::string& text) override;
+    void ClearItems(int id) override;
     int ItemCount(int id) const override;
     int Selection(int id) const override;
     void SetSelection(int id, int position) override;
@@ -134,10 +218,26 @@ public:
     void SetBounds(int id, const Rect& bounds) override;
     void Redraw(int id) override;
     void End(int code) override;
+    bool IsVisible(int id) const override;
+    void SetVisible(int id, bool visible) override;
+    void Focus(int id) override { fFocus = id; }
+    std::uintptr_t Handle(int) const override { return 0; }
+    TreeItem InsertTreeItem(int id, TreeItem parent, const std::string& text) override;
+    void ExpandTreeItem(int id, TreeItem item) override;
+    void SelectTreeItem(int id, TreeItem item) override;
+    TreeItem SelectedTreeItem(int id) const override;
+    void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) override;
+    void ReplacePlaceholder(int id, CustomWindow kind) override;
+    void SetColorWell(int id, const ColorWell& well) override;
+    void SetPicture(int id, const Picture& picture) override;
+    void AddTab(int id, const std::string& text) override { AddItem(id, text); }
+    int SelectedTab(int id) const override { return Selection(id); }
+    void ShowPane(int tabId, int pane) override;
 
     // Types `text` over the field's whole text.
     void Type(IForm& form, int id, const std::string& text);
-    // Presses a button (OK, Cancel, a push button).
+    // Presses a button (OK, Cancel, a push button) or clicks a custom window; a disabled colour
+    // well hears nothing.
     void Click(IForm& form, int id);
     // Clicks a check box or radio button into `checked` (a radio button's group is the form's).
     void Check(IForm& form, int id, bool checked);
@@ -145,13 +245,33 @@ public:
     void Choose(IForm& form, int id, int position);
     // Selects exactly these positions of a list box.
     void SelectItems(IForm& form, int id, const std::vector<int>& positions);
+    // Clicks an item of a tree view (it becomes the selection).
+    void ClickTreeItem(IForm& form, int id, TreeItem item);
+    // Clicks a tab.
+    void ChooseTab(IForm& form, int id, int position);
+
+    // The tree's item reached from the top through these texts, 0 when there is none.
+    TreeItem FindTreeItem(int id, const std::vector<std::string>& texts) const;
+    // The tree as text: one line per item in tree order, indented by two spaces per level, "+"
+    // before an expanded item with children, "*" after the selected one.
+    std::string TreeText(int id) const;
+    // Controls a pane's template holds before the form sees them (the window system lays a pane
+    // out from its template); set before the pane is shown.
+    void PreparePane(int pane, int id, const Control& control) { fPaneTemplates[pane][id] = control; }
 
     const Control& At(int id) const;
     bool Ended() const { return fEnded; }
     int Code() const { return fCode; }
+    int FocusedControl() const { return fFocus; }
+    int ShownPane() const { return fPane; }
 
 private:
+    Control& Make(int id);
+
     std::map<int, Control> fControls;
+    std::map<int, std::map<int, Control>> fPaneTemplates;
+    int fPane = 0;
+    int fFocus = 0;
     bool fEnded = false;
     int fCode = 0;
 };

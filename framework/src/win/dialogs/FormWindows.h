@@ -1,0 +1,34 @@
+#pragma once
+// The custom windows a form puts where its dialog template has a placeholder
+// (FormDialogs.h, CustomWindow): the colour well ("ColorWellWindow"), which shows a colour and
+// tells its dialog of a click while enabled, and the picture ("PageItemPreviewWindow"), which
+// shows the pixels a form made (a page item's preview) over the dialog's face colour. Both
+// classes are registered at start-up. UI thread only.
+
+#include "win/base/WindowBase.h"
+#include "win/core/dialogs/FormDialogs.h"
+
+#include <windows.h>
+
+class ColorWellWindow final : public WindowBase {
+public:
+    // A well (enabled, without a colour) as the child `id` of `parent`; null on failure.
+    static ColorWellWindow* Create(HWND parent, int id);
+    void SetWell(const WinForms::ColorWell& well);
+    const WinForms::ColorWell& Well() const { return fWell; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint(HDC dc, const RECT& client) const;
+    WinForms::ColorWell fWell;
+};
+
+class PageItemPreviewWindow final : public WindowBase {
+public:
+    static PageItemPreviewWindow* Create(HWND parent, int id);
+    void SetPicture(const WinForms::Picture& picture);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    WinForms::Picture fPicture;
+};
