@@ -51,9 +51,6 @@ std::int32_t ReserveDocumentViewNumber(const std::shared_ptr<Model>& model) {
     return n;
 }
 
-// Zoom factors in percent; the second is 12, not 12.5.
-constexpr double kZoomPercents[] = {5, 12, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000};
-
 bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
     return object && object->TypeName() == MapPageItem::kTypeName;
 }
@@ -63,9 +60,7 @@ bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
 LumDocumentView::LumDocumentView(const std::shared_ptr<Model>& model, IViewHost* host,
                                  std::shared_ptr<IViewController> controller, std::shared_ptr<IViewUI> ui)
     : LumViewBase(model, host), fController(std::move(controller)), fUI(std::move(ui)),
-      fDocumentViewNumber(ReserveDocumentViewNumber(model)), fNumberKey(model) {
-    for (double percent : kZoomPercents) fZoomLevels.push_back(percent / 100);
-}
+      fDocumentViewNumber(ReserveDocumentViewNumber(model)), fNumberKey(model) {}
 
 LumDocumentView::~LumDocumentView() {
     auto& numbers = DocumentViewNumbers();
@@ -80,19 +75,34 @@ UTF8String LumDocumentView::ViewKeyPrefix() const {
     return UTF8String("view" + std::to_string(static_cast<std::uint32_t>(fDocumentViewNumber)));
 }
 
-double LumDocumentView::NextZoomLevel(double zoom) const {
-    const auto e = std::lower_bound(fZoomLevels.begin(), fZoomLevels.end(), zoom);
-    if (e == fZoomLevels.end()) return fZoomLevels.back();
-    if (*e == zoom && std::next(e) != fZoomLevels.end()) return *std::next(e);
-    return *e;
+namespace ZoomTable {
+
+const std::vector<double>& Levels() {
+    // In percent; the second is 12, not 12.5.
+    static const std::vector<double> levels = [] {
+        std::vector<double> factors;
+        for (double percent : {5, 12, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000})
+            factors.push_back(percent / 100);
+        return factors;
+    }();
+    return levels;
 }
 
-double LumDocumentView::PreviousZoomLevel(double zoom) const {
-    const auto e = std::lower_bound(fZoomLevels.begin(), fZoomLevels.end(), zoom);
-    if (e == fZoomLevels.end()) return fZoomLevels.back();
-    if (e == fZoomLevels.begin()) return fZoomLevels.front();
+double Next(double zoom) {
+    const auto& levels = Levels();
+    const auto e = std::upper_bound(levels.begin(), levels.end(), zoom);
+    return e == levels.end() ? levels.back() : *e;
+}
+
+double Previous(double zoom) {
+    const auto& levels = Levels();
+    const auto e = std::lower_bound(levels.begin(), levels.end(), zoom);
+    if (e == levels.end()) return levels.back();
+    if (e == levels.begin()) return levels.front();
     return *std::prev(e);
 }
+
+}  // namespace ZoomTable
 
 bool LumDocumentView::HasRulers() const {
     const auto preferences = DocumentPreferences::Get(GetModel());
