@@ -451,6 +451,22 @@ const std::vector<TestMap>& TestMaps() {
     return maps;
 }
 
+const std::vector<ChoiceItem>& GeneralizationItems() {
+    static const std::vector<ChoiceItem> items = {{40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
+    return items;
+}
+
+const std::vector<ChoiceItem>& QualityItems() {
+    static const std::vector<ChoiceItem> items = {{40165, 0}, {40168, 1}, {40166, 2}};
+    return items;
+}
+
+const std::vector<ChoiceItem>& InterruptionItems() {
+    static const std::vector<ChoiceItem> items = {{40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
+                                                  {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
+    return items;
+}
+
 }  // namespace DocumentViewCommands
 
 bool LumDocumentView::IsCommandEnabled(std::int32_t id) const {
@@ -504,24 +520,17 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
             return true;
         }
     }
-    // The map menus' items, each with the choice it sets.
-    constexpr std::pair<std::int32_t, std::int32_t> kGeneralizations[] = {
-        {40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
-    constexpr std::pair<std::int32_t, std::uint16_t> kQualities[] = {{40165, 0}, {40168, 1}, {40166, 2}};
-    constexpr std::pair<std::int32_t, std::int32_t> kInterruptions[] = {
-        {40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
-        {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
-    for (const auto& [item, value] : kGeneralizations) {
+    for (const auto& [item, value] : DocumentViewCommands::GeneralizationItems()) {
         if (item != id) continue;
         SelectedMapMenus().SetGeneralization(value);
         return true;
     }
-    for (const auto& [item, quality] : kQualities) {
+    for (const auto& [item, quality] : DocumentViewCommands::QualityItems()) {
         if (item != id) continue;
-        SelectedMapMenus().SetQuality(quality);
+        SelectedMapMenus().SetQuality(static_cast<std::uint16_t>(quality));
         return true;
     }
-    for (const auto& [item, kind] : kInterruptions) {
+    for (const auto& [item, kind] : DocumentViewCommands::InterruptionItems()) {
         if (item != id) continue;
         SelectedMapMenus().SetInterruption(kind);
         return true;

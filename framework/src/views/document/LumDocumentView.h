@@ -170,5 +170,14 @@ struct TestMap {
     std::int32_t variant;
 };
 const std::vector<TestMap>& TestMaps();
+// The check-marked items of the map menus, each with the choice it sets: the generalization
+// methods (0, 1, 2, MapMenuStates::kBezierKey), the qualities (0 to 2) and the interruption
+// kinds (0 to 10), in menu order.
+struct ChoiceItem {
+    std::int32_t id, choice;
+};
+const std::vector<ChoiceItem>& GeneralizationItems();
+const std::vector<ChoiceItem>& QualityItems();
+const std::vector<ChoiceItem>& InterruptionItems();
 
 }  // namespace DocumentViewCommands
