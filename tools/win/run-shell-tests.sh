@@ -36,6 +36,7 @@ echo "Wine prefix made in $((SECONDS - started)) s"
 
 document=$work/Atlas.lum3
 cp framework/tests/document/file/data/sample-uncompressed.lum3 "$document"
+cp framework/tests/document/pageitems/data/placed-600x300-300dpi.tif "$work/placed.tif"
 
 status=0
 echo "== in-process window tests"

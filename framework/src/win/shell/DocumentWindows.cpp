@@ -1,6 +1,7 @@
 #include "win/shell/DocumentWindows.h"
 
 #include "win/base/WinUIGlobals.h"
+#include "win/core/DocumentViewport.h"
 #include "win/core/Pixels.h"
 #include "win/core/ShellPrompts.h"
 #include "win/printing/WinPrinting.h"
@@ -16,15 +17,33 @@ constexpr int kCmdNewView = 40017;
 constexpr int kCmdClose = 57602;
 constexpr int kCmdPrint = 57607;
 constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
+
+// The view's repaint requests, until the view window paints the page: the whole client.
+void HostInvalidate(void* window, const WinViews::RectI&) {
+    if (const HWND hwnd = static_cast<MDIChildDocumentWindow*>(window)->hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetItems(HMENU menu, const std::vector<WinViewCommands::ItemState>& items) {
+    for (const auto& item : items) {
+        WinUIGlobals::EnableMenuItemByCommand(menu, UINT(item.id), item.enabled);
+        WinUIGlobals::SetMenuItemCheckState(menu, UINT(item.id), item.check);
+    }
+}
 }  // namespace
 
 MDIChildDocumentWindow::MDIChildDocumentWindow(ShellFacade::DocumentId document) : fDocument(document) {
     fWasModified = ShellFacade::DocumentModified(document);
     DocumentWindowManagerWin::RegisterWindow(this);
     ShellFacade::SubscribeChangeCounts(this, OnManageChangeCounts);
+    ShellFacade::ViewHost host;
+    host.window = this;
+    host.invalidate = HostInvalidate;
+    fView = ShellFacade::OpenDocumentView(document, host);
 }
 
 MDIChildDocumentWindow::~MDIChildDocumentWindow() {
+    // The view goes before the window gives the document up.
+    if (fView) ShellFacade::CloseView(fView);
     DocumentWindowManagerWin::UnregisterWindow(this);
     ShellFacade::UnsubscribeNotifications(this);
 }
@@ -79,7 +98,12 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
         return ShellFacade::DocumentHasPath(fDocument) && ShellFacade::DocumentModified(fDocument) ? 1 : 0;
     // Offered only where a printer is installed (the print dialog has nothing to show otherwise).
     case kCmdPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
-    default: return 0;  // the document view window answers the rest once it exists
+    default: {
+        const int own = WinViewCommands::WindowAnswer(command);
+        if (own >= 0) return own;
+        // The view's test; a command it does not know is not enabled.
+        return ShellFacade::ViewCommandEnabled(fView, command) > 0 ? 1 : 0;
+    }
     }
 }
 
@@ -92,9 +116,95 @@ LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
     case ShellFacade::kRevert: ShellFacade::RunDocumentCommand(fDocument, command); break;
     case kCmdNewView: DocumentWindowManagerWin::OpenWindow(fDocument); break;
     case kCmdPrint: WinPrinting::Print(fDocument); break;
-    default: break;
+    default:
+        WinViewCommands::Dispatch(command, *this);
+        break;
     }
     return 0;
+}
+
+void MDIChildDocumentWindow::UpdateMenuItems(UINT message) {
+    if (message == MDIFrameWindow::kMsgUpdateMenuChecks) {
+        ShellFacade::CheckProjectionItems(fView);
+        return;
+    }
+    const ShellFacade::MapMenuStates states = ShellFacade::MapMenus(fView);
+    switch (message) {
+    case MDIFrameWindow::kMsgUpdateQualityMenu: SetItems(gMapMenu, WinViewCommands::QualityItems(states.quality)); break;
+    case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
+        SetItems(hGeneralizeVectorsMenu, WinViewCommands::GeneralizationItems(states.generalization));
+        break;
+    case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
+        SetItems(hInterruptionsMenu, WinViewCommands::InterruptionItems(states.interruptions));
+        break;
+    case MDIFrameWindow::kMsgUpdateTissotMenu: SetItems(gMapMenu, {WinViewCommands::TissotItem(states.tissot)}); break;
+    default: break;
+    }
+}
+
+bool MDIChildDocumentWindow::IsScriptCommand(int id) { return ShellFacade::IsScriptCommand(id); }
+void MDIChildDocumentWindow::RunScript(int id) { ShellFacade::RunScriptCommand(fDocument, id); }
+bool MDIChildDocumentWindow::IsProjectionCommand(int id) { return ShellFacade::IsProjectionCommand(id); }
+void MDIChildDocumentWindow::ChooseProjection(int id) { ShellFacade::ChooseProjection(fView, id); }
+bool MDIChildDocumentWindow::RunViewCommand(int id) { return ShellFacade::RunViewCommand(fView, id); }
+
+std::string MDIChildDocumentWindow::AskFile(const char* title) {
+    ShellPrompts::OpenRequest request;
+    request.owner = ShellPrompts::Handle(hwnd);
+    request.title = title;
+    request.bufferUnits = MAX_PATH;
+    const std::vector<std::string> chosen = ShellPrompts::Current()->OpenFiles(request);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+void MDIChildDocumentWindow::PlaceImage() {
+    const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to place");
+    if (!path.empty()) ShellFacade::PlaceImage(fView, path);
+}
+
+void MDIChildDocumentWindow::PlaceVectorTestItem() {
+    const std::string path = AskFile("Select ai ps from Lumora 2 to place");
+    if (!path.empty()) ShellFacade::PlaceVectorTestItem(fView, path);
+}
+
+void MDIChildDocumentWindow::AddLayerToPlacedImage() {
+    const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to add");
+    if (!path.empty()) ShellFacade::AddLayerToPlacedImage(fView, path);
+}
+
+void MDIChildDocumentWindow::AddTestPageItems() { ShellFacade::AddTestPageItems(fView); }
+
+// Until the view window lays the page out in the child, the window shows the whole page: "in
+// the window" and "in the document" are the same rectangle.
+void MDIChildDocumentWindow::CenterSelection(bool) { ShellFacade::CenterSelectionIn(fView, ShellFacade::PageBounds(fView)); }
+void MDIChildDocumentWindow::ScaleSelectedMaps(bool) { ShellFacade::ScaleSelectedMapsTo(fView, ShellFacade::PageBounds(fView)); }
+
+void MDIChildDocumentWindow::DocumentLayout() {
+    ShellFacade::RunDocumentLayout(fView, WinPrinting::PageSizeInPoints(fDocument));
+}
+
+void MDIChildDocumentWindow::ToggleRulers() { ShellFacade::SetViewShowsRulers(fView, !ShellFacade::ViewShowsRulers(fView)); }
+
+void MDIChildDocumentWindow::TogglePageBoundaries() {
+    ShellFacade::SetViewDrawsPageBoundaries(fView, !ShellFacade::ViewDrawsPageBoundaries(fView));
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void MDIChildDocumentWindow::ShowPersistHistory() { ShellFacade::ShowPersistHistory(fDocument); }
+
+void MDIChildDocumentWindow::ZoomIn() {
+    fZoom = WinViews::NextZoom(fZoom);
+    UpdateTitle();
+}
+
+void MDIChildDocumentWindow::ZoomOut() {
+    fZoom = WinViews::PreviousZoom(fZoom);
+    UpdateTitle();
+}
+
+void MDIChildDocumentWindow::ActualSize() {
+    fZoom = 1.0;
+    UpdateTitle();
 }
 
 LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,6 +228,11 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
         case WM_MDIACTIVATE: return 0;
         case WM_COMMAND: return HandleCommand(LOWORD(wParam));
         case kMsgIsCommandEnabled: return IsCommandEnabled(int(wParam));
+        case MDIFrameWindow::kMsgUpdateMenuChecks:
+        case MDIFrameWindow::kMsgUpdateQualityMenu:
+        case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
+        case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
+        case MDIFrameWindow::kMsgUpdateTissotMenu: UpdateMenuItems(message); return 0;
         default: break;
         }
     } catch (...) {

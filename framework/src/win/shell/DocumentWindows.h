@@ -5,15 +5,23 @@
 
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ViewCommands.h"
+
+#include <string>
 
 #include <vector>
 
-class MDIChildDocumentWindow : public WindowBase {
+// The child keeps a document view of the core from construction to destruction: every command
+// of the menus that edits the document goes through it (one undo step each, its dialogs asked
+// through the shell), and it answers the menus' enabled states and check marks.
+class MDIChildDocumentWindow : public WindowBase, private WinViewCommands::ITarget {
 public:
     explicit MDIChildDocumentWindow(ShellFacade::DocumentId document);
     ~MDIChildDocumentWindow() override;
 
     ShellFacade::DocumentId GetDocument() const { return fDocument; }
+    // The window's document view; 0 when the core could not open one.
+    ShellFacade::ViewId View() const { return fView; }
     // "<name> @ <zoom>%", " *" when modified; also refreshes the Window menu.
     void UpdateTitle();
     // The zoom of the document view (1 for 100 percent) until the view window takes its place.
@@ -28,12 +36,41 @@ private:
     static void OnManageChangeCounts(const void* key);
     LRESULT HandleCommand(int command);
     LRESULT IsCommandEnabled(int command);
+    // The map menus' items for the view's selected maps (the frame has greyed them first).
+    void UpdateMenuItems(UINT message);
+
+    // WinViewCommands::ITarget: where the view's commands go.
+    bool IsScriptCommand(int id) override;
+    void RunScript(int id) override;
+    bool IsProjectionCommand(int id) override;
+    void ChooseProjection(int id) override;
+    bool RunViewCommand(int id) override;
+    void PlaceImage() override;
+    void CenterSelection(bool inWindow) override;
+    void ScaleSelectedMaps(bool toWindow) override;
+    void DocumentLayout() override;
+    // The zoom steps change the zoom the title shows; fitting and the selection's pixels wait
+    // for the view window, which lays the page out.
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void FitInWindow() override {}
+    void ActualSize() override;
+    void ActualPixelsOfSelection() override {}
+    void ToggleRulers() override;
+    void TogglePageBoundaries() override;
+    void ShowPersistHistory() override;
+    void AddTestPageItems() override;
+    void PlaceVectorTestItem() override;
+    void AddLayerToPlacedImage() override;
+    // One file the user chose through the shell's prompts (POSIX path); empty for Cancel.
+    std::string AskFile(const char* title);
 
     HWND fClientWindow = nullptr;
     HWND fFrameWindow = nullptr;
     ShellFacade::DocumentId fDocument;
     bool fWasModified = false;
     double fZoom = 1.0;
+    ShellFacade::ViewId fView = 0;
 };
 
 namespace DocumentWindowManagerWin {
