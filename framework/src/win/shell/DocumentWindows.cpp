@@ -18,11 +18,6 @@ constexpr int kCmdClose = 57602;
 constexpr int kCmdPrint = 57607;
 constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
 
-// The view's repaint requests, until the view window paints the page: the whole client.
-void HostInvalidate(void* window, const WinViews::RectI&) {
-    if (const HWND hwnd = static_cast<MDIChildDocumentWindow*>(window)->hwnd) InvalidateRect(hwnd, nullptr, TRUE);
-}
-
 void SetItems(HMENU menu, const std::vector<WinViewCommands::ItemState>& items) {
     for (const auto& item : items) {
         WinUIGlobals::EnableMenuItemByCommand(menu, UINT(item.id), item.enabled);
@@ -35,15 +30,9 @@ MDIChildDocumentWindow::MDIChildDocumentWindow(ShellFacade::DocumentId document)
     fWasModified = ShellFacade::DocumentModified(document);
     DocumentWindowManagerWin::RegisterWindow(this);
     ShellFacade::SubscribeChangeCounts(this, OnManageChangeCounts);
-    ShellFacade::ViewHost host;
-    host.window = this;
-    host.invalidate = HostInvalidate;
-    fView = ShellFacade::OpenDocumentView(document, host);
 }
 
 MDIChildDocumentWindow::~MDIChildDocumentWindow() {
-    // The view goes before the window gives the document up.
-    if (fView) ShellFacade::CloseView(fView);
     DocumentWindowManagerWin::UnregisterWindow(this);
     ShellFacade::UnsubscribeNotifications(this);
 }
@@ -62,8 +51,12 @@ void MDIChildDocumentWindow::OnManageChangeCounts(const void* key) {
     }
 }
 
+ShellFacade::ViewId MDIChildDocumentWindow::View() const { return fViewWindow ? fViewWindow->View() : 0; }
+
+double MDIChildDocumentWindow::Zoom() const { return fViewWindow ? fViewWindow->Zoom() : 1.0; }
+
 void MDIChildDocumentWindow::UpdateTitle() {
-    const std::string title = WinPixels::DocumentWindowTitle(ShellFacade::DocumentTitle(fDocument), fZoom,
+    const std::string title = WinPixels::DocumentWindowTitle(ShellFacade::DocumentTitle(fDocument), Zoom(),
                                                              ShellFacade::DocumentModified(fDocument));
     SetWindowTextW(hwnd, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(title)));
     if (fClientWindow) SendMessageW(fClientWindow, WM_MDIREFRESHMENU, 0, 0);
@@ -102,7 +95,7 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
         const int own = WinViewCommands::WindowAnswer(command);
         if (own >= 0) return own;
         // The view's test; a command it does not know is not enabled.
-        return ShellFacade::ViewCommandEnabled(fView, command) > 0 ? 1 : 0;
+        return ShellFacade::ViewCommandEnabled(View(), command) > 0 ? 1 : 0;
     }
     }
 }
@@ -125,10 +118,10 @@ LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
 
 void MDIChildDocumentWindow::UpdateMenuItems(UINT message) {
     if (message == MDIFrameWindow::kMsgUpdateMenuChecks) {
-        ShellFacade::CheckProjectionItems(fView);
+        ShellFacade::CheckProjectionItems(View());
         return;
     }
-    const ShellFacade::MapMenuStates states = ShellFacade::MapMenus(fView);
+    const ShellFacade::MapMenuStates states = ShellFacade::MapMenus(View());
     switch (message) {
     case MDIFrameWindow::kMsgUpdateQualityMenu: SetItems(gMapMenu, WinViewCommands::QualityItems(states.quality)); break;
     case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
@@ -145,8 +138,8 @@ void MDIChildDocumentWindow::UpdateMenuItems(UINT message) {
 bool MDIChildDocumentWindow::IsScriptCommand(int id) { return ShellFacade::IsScriptCommand(id); }
 void MDIChildDocumentWindow::RunScript(int id) { ShellFacade::RunScriptCommand(fDocument, id); }
 bool MDIChildDocumentWindow::IsProjectionCommand(int id) { return ShellFacade::IsProjectionCommand(id); }
-void MDIChildDocumentWindow::ChooseProjection(int id) { ShellFacade::ChooseProjection(fView, id); }
-bool MDIChildDocumentWindow::RunViewCommand(int id) { return ShellFacade::RunViewCommand(fView, id); }
+void MDIChildDocumentWindow::ChooseProjection(int id) { ShellFacade::ChooseProjection(View(), id); }
+bool MDIChildDocumentWindow::RunViewCommand(int id) { return ShellFacade::RunViewCommand(View(), id); }
 
 std::string MDIChildDocumentWindow::AskFile(const char* title) {
     ShellPrompts::OpenRequest request;
@@ -159,52 +152,61 @@ std::string MDIChildDocumentWindow::AskFile(const char* title) {
 
 void MDIChildDocumentWindow::PlaceImage() {
     const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to place");
-    if (!path.empty()) ShellFacade::PlaceImage(fView, path);
+    if (!path.empty()) ShellFacade::PlaceImage(View(), path);
 }
 
 void MDIChildDocumentWindow::PlaceVectorTestItem() {
     const std::string path = AskFile("Select ai ps from Lumora 2 to place");
-    if (!path.empty()) ShellFacade::PlaceVectorTestItem(fView, path);
+    if (!path.empty()) ShellFacade::PlaceVectorTestItem(View(), path);
 }
 
 void MDIChildDocumentWindow::AddLayerToPlacedImage() {
     const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to add");
-    if (!path.empty()) ShellFacade::AddLayerToPlacedImage(fView, path);
+    if (!path.empty()) ShellFacade::AddLayerToPlacedImage(View(), path);
 }
 
-void MDIChildDocumentWindow::AddTestPageItems() { ShellFacade::AddTestPageItems(fView); }
+void MDIChildDocumentWindow::AddTestPageItems() { ShellFacade::AddTestPageItems(View()); }
 
-// Until the view window lays the page out in the child, the window shows the whole page: "in
-// the window" and "in the document" are the same rectangle.
-void MDIChildDocumentWindow::CenterSelection(bool) { ShellFacade::CenterSelectionIn(fView, ShellFacade::PageBounds(fView)); }
-void MDIChildDocumentWindow::ScaleSelectedMaps(bool) { ShellFacade::ScaleSelectedMapsTo(fView, ShellFacade::PageBounds(fView)); }
+void MDIChildDocumentWindow::CenterSelection(bool inWindow) {
+    if (fViewWindow) fViewWindow->CenterSelection(inWindow);
+}
+
+void MDIChildDocumentWindow::ScaleSelectedMaps(bool toWindow) {
+    if (fViewWindow) fViewWindow->ScaleSelectedMaps(toWindow);
+}
 
 void MDIChildDocumentWindow::DocumentLayout() {
-    ShellFacade::RunDocumentLayout(fView, WinPrinting::PageSizeInPoints(fDocument));
+    ShellFacade::RunDocumentLayout(View(), WinPrinting::PageSizeInPoints(fDocument));
 }
 
-void MDIChildDocumentWindow::ToggleRulers() { ShellFacade::SetViewShowsRulers(fView, !ShellFacade::ViewShowsRulers(fView)); }
+void MDIChildDocumentWindow::ToggleRulers() {
+    if (fViewWindow) fViewWindow->ToggleRulers();
+}
 
 void MDIChildDocumentWindow::TogglePageBoundaries() {
-    ShellFacade::SetViewDrawsPageBoundaries(fView, !ShellFacade::ViewDrawsPageBoundaries(fView));
-    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+    if (fViewWindow) fViewWindow->TogglePageBoundaries();
 }
 
 void MDIChildDocumentWindow::ShowPersistHistory() { ShellFacade::ShowPersistHistory(fDocument); }
 
 void MDIChildDocumentWindow::ZoomIn() {
-    fZoom = WinViews::NextZoom(fZoom);
-    UpdateTitle();
+    if (fViewWindow) fViewWindow->ZoomInCommand();
 }
 
 void MDIChildDocumentWindow::ZoomOut() {
-    fZoom = WinViews::PreviousZoom(fZoom);
-    UpdateTitle();
+    if (fViewWindow) fViewWindow->ZoomOutCommand();
+}
+
+void MDIChildDocumentWindow::FitInWindow() {
+    if (fViewWindow) fViewWindow->FitInWindowCommand();
 }
 
 void MDIChildDocumentWindow::ActualSize() {
-    fZoom = 1.0;
-    UpdateTitle();
+    if (fViewWindow) fViewWindow->ActualSizeCommand();
+}
+
+void MDIChildDocumentWindow::ActualPixelsOfSelection() {
+    if (fViewWindow) fViewWindow->ActualPixelsOfSelectionCommand();
 }
 
 LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -213,16 +215,19 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
         case WM_CREATE:
             fClientWindow = GetParent(hwnd);
             fFrameWindow = GetParent(fClientWindow);
+            fViewWindow = DocumentViewWindow::Create(hwnd, fDocument, [this] { UpdateTitle(); });
             UpdateTitle();
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            const HDC dc = BeginPaint(hwnd, &paint);
-            // Until the document view window covers the client area, the page's ground.
-            FillRect(dc, &paint.rcPaint, HBRUSH(GetStockObject(WHITE_BRUSH)));
-            EndPaint(hwnd, &paint);
-            return 0;
-        }
+        case WM_SIZE:
+            if (fViewWindow) MoveWindow(fViewWindow->hwnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            break;
+        case WM_SETFOCUS:
+            if (fViewWindow) SetFocus(fViewWindow->hwnd);
+            break;
+        case WM_DESTROY:
+            // The view window goes before this object: nothing may reach it after this.
+            fViewWindow = nullptr;
+            break;
         case WM_CLOSE: MDIFrameWindow::CloseChild(this); return 0;
         case WM_QUERYENDSESSION: return QueryClose() ? 1 : 0;
         case WM_MDIACTIVATE: return 0;

@@ -6,14 +6,15 @@
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
 #include "win/core/ViewCommands.h"
+#include "win/windows/DocumentViewWindow.h"
 
 #include <string>
 
 #include <vector>
 
-// The child keeps a document view of the core from construction to destruction: every command
-// of the menus that edits the document goes through it (one undo step each, its dialogs asked
-// through the shell), and it answers the menus' enabled states and check marks.
+// The child shows its document in a document view window filling its client area: every command
+// of the menus that edits the document goes through that window's view (one undo step each, its
+// dialogs asked through the shell), which answers the menus' enabled states and check marks.
 class MDIChildDocumentWindow : public WindowBase, private WinViewCommands::ITarget {
 public:
     explicit MDIChildDocumentWindow(ShellFacade::DocumentId document);
@@ -21,11 +22,13 @@ public:
 
     ShellFacade::DocumentId GetDocument() const { return fDocument; }
     // The window's document view; 0 when the core could not open one.
-    ShellFacade::ViewId View() const { return fView; }
+    ShellFacade::ViewId View() const;
+    // The document view window; null when it could not be made.
+    DocumentViewWindow* ViewWindow() const { return fViewWindow; }
     // "<name> @ <zoom>%", " *" when modified; also refreshes the Window menu.
     void UpdateTitle();
-    // The zoom of the document view (1 for 100 percent) until the view window takes its place.
-    double Zoom() const { return fZoom; }
+    // The zoom of the document view window (1 for 100 percent).
+    double Zoom() const;
     // Answers the close question: true when the window may close.
     bool QueryClose();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -49,13 +52,11 @@ private:
     void CenterSelection(bool inWindow) override;
     void ScaleSelectedMaps(bool toWindow) override;
     void DocumentLayout() override;
-    // The zoom steps change the zoom the title shows; fitting and the selection's pixels wait
-    // for the view window, which lays the page out.
     void ZoomIn() override;
     void ZoomOut() override;
-    void FitInWindow() override {}
+    void FitInWindow() override;
     void ActualSize() override;
-    void ActualPixelsOfSelection() override {}
+    void ActualPixelsOfSelection() override;
     void ToggleRulers() override;
     void TogglePageBoundaries() override;
     void ShowPersistHistory() override;
@@ -69,8 +70,7 @@ private:
     HWND fFrameWindow = nullptr;
     ShellFacade::DocumentId fDocument;
     bool fWasModified = false;
-    double fZoom = 1.0;
-    ShellFacade::ViewId fView = 0;
+    DocumentViewWindow* fViewWindow = nullptr;  // a child window: destroyed with this one
 };
 
 namespace DocumentWindowManagerWin {
