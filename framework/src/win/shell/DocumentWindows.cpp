@@ -180,7 +180,25 @@ void MDIChildDocumentWindow::DocumentLayout() {
 }
 
 void MDIChildDocumentWindow::ToggleRulers() {
-    if (fViewWindow) fViewWindow->ToggleRulers();
+    if (!fViewWindow) return;
+    fViewWindow->ToggleRulers();
+    LayOut();
+}
+
+void MDIChildDocumentWindow::LayOut() {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const bool rulers = fViewWindow && ShellFacade::ViewShowsRulers(View());
+    const int depth = rulers ? WinRulers::kWindowDepth : 0;
+    const auto place = [rulers](WindowBase* window, int x, int y, int width, int height) {
+        if (!window) return;
+        MoveWindow(window->hwnd, x, y, width, height, TRUE);
+        ShowWindow(window->hwnd, rulers ? SW_SHOWNA : SW_HIDE);
+    };
+    place(fCornerBox, 0, 0, depth, depth);
+    place(fHorizontalRuler, depth, 0, client.right - depth, depth);
+    place(fVerticalRuler, 0, depth, depth, client.bottom - depth);
+    if (fViewWindow) MoveWindow(fViewWindow->hwnd, depth, depth, client.right - depth, client.bottom - depth, TRUE);
 }
 
 void MDIChildDocumentWindow::TogglePageBoundaries() {
@@ -216,17 +234,22 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
             fClientWindow = GetParent(hwnd);
             fFrameWindow = GetParent(fClientWindow);
             fViewWindow = DocumentViewWindow::Create(hwnd, fDocument, [this] { UpdateTitle(); });
+            fHorizontalRuler = RulerWindow::Create(hwnd, false);
+            fVerticalRuler = RulerWindow::Create(hwnd, true);
+            fCornerBox = RulerCentererWindow::Create(hwnd, fHorizontalRuler, fVerticalRuler);
+            if (fViewWindow) fViewWindow->SetRulers(fHorizontalRuler, fVerticalRuler);
             UpdateTitle();
             return 0;
-        case WM_SIZE:
-            if (fViewWindow) MoveWindow(fViewWindow->hwnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-            break;
+        case WM_SIZE: LayOut(); break;
         case WM_SETFOCUS:
             if (fViewWindow) SetFocus(fViewWindow->hwnd);
             break;
         case WM_DESTROY:
-            // The view window goes before this object: nothing may reach it after this.
+            // The child windows go before this object: nothing may reach them after this.
+            if (fViewWindow) fViewWindow->SetRulers(nullptr, nullptr);
             fViewWindow = nullptr;
+            fHorizontalRuler = fVerticalRuler = nullptr;
+            fCornerBox = nullptr;
             break;
         case WM_CLOSE: MDIFrameWindow::CloseChild(this); return 0;
         case WM_QUERYENDSESSION: return QueryClose() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "win/core/ShellFacade.h"
 #include "win/core/ViewCommands.h"
 #include "win/windows/DocumentViewWindow.h"
+#include "win/windows/RulerWindows.h"
 
 #include <string>
 
@@ -25,6 +26,10 @@ public:
     ShellFacade::ViewId View() const;
     // The document view window; null when it could not be made.
     DocumentViewWindow* ViewWindow() const { return fViewWindow; }
+    // The rulers and their corner box (null until made).
+    RulerWindow* HorizontalRuler() const { return fHorizontalRuler; }
+    RulerWindow* VerticalRuler() const { return fVerticalRuler; }
+    RulerCentererWindow* CornerBox() const { return fCornerBox; }
     // "<name> @ <zoom>%", " *" when modified; also refreshes the Window menu.
     void UpdateTitle();
     // The zoom of the document view window (1 for 100 percent).
@@ -70,7 +75,15 @@ private:
     HWND fFrameWindow = nullptr;
     ShellFacade::DocumentId fDocument;
     bool fWasModified = false;
-    DocumentViewWindow* fViewWindow = nullptr;  // a child window: destroyed with this one
+    // Lays the rulers, the corner box and the view out over the client area (the rulers 22 pixels
+    // deep, none while the view hides them).
+    void LayOut();
+
+    // Child windows: destroyed with this one.
+    DocumentViewWindow* fViewWindow = nullptr;
+    RulerWindow* fHorizontalRuler = nullptr;
+    RulerWindow* fVerticalRuler = nullptr;
+    RulerCentererWindow* fCornerBox = nullptr;
 };
 
 namespace DocumentWindowManagerWin {

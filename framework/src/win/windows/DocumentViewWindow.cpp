@@ -1,6 +1,7 @@
 #include "win/windows/DocumentViewWindow.h"
 
 #include "win/base/WinUIGlobals.h"
+#include "win/windows/RulerWindows.h"
 
 #include <vector>
 
@@ -50,7 +51,25 @@ const wchar_t* SystemCursor(DocumentViewTools::Cursor cursor) {
 
 }  // namespace
 
-DocumentViewWindow::DocumentViewWindow(std::function<void()> zoomChanged) : fZoomChanged(std::move(zoomChanged)) {}
+DocumentViewWindow::DocumentViewWindow(std::function<void()> zoomChanged) : fZoomChanged(std::move(zoomChanged)) {
+    // The unit of measure changed.
+    ShellFacade::SubscribeRedrawAllRulers(this, [](const void* key) {
+        const_cast<DocumentViewWindow*>(static_cast<const DocumentViewWindow*>(key))->UpdateRulers();
+    });
+}
+
+void DocumentViewWindow::SetRulers(RulerWindow* horizontal, RulerWindow* vertical) {
+    fHorizontalRuler = horizontal;
+    fVerticalRuler = vertical;
+    UpdateRulers();
+}
+
+void DocumentViewWindow::UpdateRulers() {
+    const WinViews::PointD origin = ViewBaseWindow::ViewPixelToDocument(fScrollPosition);
+    const double pointsPerPixel = fViewport.Layout().pointsPerPixel;
+    if (fHorizontalRuler) fHorizontalRuler->SetView(origin.x, pointsPerPixel);
+    if (fVerticalRuler) fVerticalRuler->SetView(origin.y, pointsPerPixel);
+}
 
 DocumentViewWindow* DocumentViewWindow::Create(HWND parent, ShellFacade::DocumentId document,
                                                std::function<void()> zoomChanged) {
@@ -167,7 +186,10 @@ void DocumentViewWindow::LaidOut(const WinViews::PageLayout& layout) {
     fDocumentPixelBounds = layout.documentPixelBounds;
 }
 
-void DocumentViewWindow::Scrolled() { fScrollPosition = fViewport.ScrollPosition(); }
+void DocumentViewWindow::Scrolled() {
+    fScrollPosition = fViewport.ScrollPosition();
+    UpdateRulers();
+}
 
 void DocumentViewWindow::ZoomChanged() {
     if (fZoomChanged) fZoomChanged();
@@ -317,6 +339,8 @@ LRESULT DocumentViewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         case WM_MOUSEMOVE:
             fLastMouseKeys = wParam;
             fCurrentTool->MouseMove(wParam, ViewPointOf(lParam));
+            if (fHorizontalRuler) fHorizontalRuler->SetCursorMark(short(LOWORD(lParam)));
+            if (fVerticalRuler) fVerticalRuler->SetCursorMark(short(HIWORD(lParam)));
             break;
         case WM_LBUTTONUP:
             fMouseButtonDown = false;

@@ -11,6 +11,8 @@
 #include "win/core/DocumentViewport.h"
 #include "win/windows/ViewBaseWindow.h"
 
+class RulerWindow;
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,10 @@ public:
     static void RegisterWindowClass();
 
     double Zoom() const { return fViewport.Zoom(); }
+    // The rulers that follow the view's origin, zoom and cursor (not owned; null for none).
+    void SetRulers(RulerWindow* horizontal, RulerWindow* vertical);
+    // The rulers take the document point at the client's top-left corner and the zoom.
+    void UpdateRulers();
     int ToolIndex() const { return fToolIndex; }
     // Makes the tool of a palette index current (DocumentViewTools::kSelectionTool ...).
     void SetTool(int paletteIndex);
@@ -97,4 +103,6 @@ private:
     bool fSpinning = false;
     std::uint32_t fSpinFrame = 0;
     HCURSOR fCursor = nullptr;
+    RulerWindow* fHorizontalRuler = nullptr;
+    RulerWindow* fVerticalRuler = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/MDIFrameWindow.h"
 #include "win/windows/DocumentViewWindow.h"
+#include "win/windows/RulerWindows.h"
 
 #include <windows.h>
 
@@ -98,6 +99,71 @@ void TestPixels(DocumentViewWindow& view, const std::string& when) {
     const int differ = CompareWithCore(view, true, first, opaque);
     Check(differ == 0 && opaque > 5000, "the view window shows the core's painting of the page " + when + " (" +
                                             std::to_string(opaque) + " opaque, " + std::to_string(differ) + " differ)" + first);
+}
+
+RECT RectInParent(HWND window) { return WinUIGlobals::GetWindowRectInParent(window); }
+
+// The rulers along the view, their zero set from the corner box with the colour-keyed cross, and
+// the Rulers command.
+void TestRulers(MDIChildDocumentWindow& child, DocumentViewWindow& view) {
+    RulerWindow* horizontal = child.HorizontalRuler();
+    RulerWindow* vertical = child.VerticalRuler();
+    RulerCentererWindow* box = child.CornerBox();
+    Check(horizontal && vertical && box, "the document window has its two rulers and the corner box");
+    if (!horizontal || !vertical || !box) return;
+    SendMessageW(view.hwnd, WM_HSCROLL, SB_LEFT, 0);
+    SendMessageW(view.hwnd, WM_VSCROLL, SB_TOP, 0);
+    const RECT h = RectInParent(horizontal->hwnd), v = RectInParent(vertical->hwnd), b = RectInParent(box->hwnd),
+               w = RectInParent(view.hwnd);
+    Check(b.left == 0 && b.top == 0 && b.right == 22 && b.bottom == 22 && h.left == 22 && h.top == 0 && h.bottom == 22 &&
+              v.left == 0 && v.top == 22 && v.right == 22 && w.left == 22 && w.top == 22 && h.right == w.right && v.bottom == w.bottom,
+          "the rulers lie 22 pixels deep along the view, the corner box between them");
+    const double ppp = ShellFacade::DisplayResolution();
+    Check(std::abs(horizontal->Scale().PixelToValue(0)) < 1e-9 &&
+              std::abs(horizontal->Scale().UnitsPerPixel() - 1 / ppp / (72 / 25.4)) < 1e-12 &&
+              std::abs(vertical->Scale().PixelToValue(ppp * 72 / 25.4 * 10) - 10) < 1e-9,
+          "at 100 % unscrolled the rulers measure millimetres from the page's corner");
+
+    // A drag from the corner box shows a cross over the document window, white keyed out.
+    SendMessageW(box->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    SendMessageW(box->hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(122, 72));
+    const HWND overlay = box->Overlay();
+    Pump(100);
+    POINT onCross{122, 100}, offCross{200, 160};
+    ClientToScreen(child.hwnd, &onCross);
+    ClientToScreen(child.hwnd, &offCross);
+    const WineChecks::Screen screen = WineChecks::CaptureScreen();
+    const HDC dc = GetDC(view.hwnd);
+    const DWORD beneath = WineChecks::ReadPixels(dc, 200 - 22 + 1, 160 - 22 + 1).back();
+    ReleaseDC(view.hwnd, dc);
+    Check(overlay && IsWindowVisible(overlay) && screen.At(onCross.x, onCross.y) == 0 &&
+              screen.At(offCross.x, offCross.y) == beneath,
+          "the cross is drawn over the document window and its white is keyed out (" + Hex(screen.At(offCross.x, offCross.y)) +
+              " over " + Hex(beneath) + ")");
+    SendMessageW(box->hwnd, WM_LBUTTONUP, 0, At(122, 72));
+    Check(!box->Overlay() && std::abs(horizontal->Scale().PixelToValue(100)) < 1e-9 &&
+              std::abs(vertical->Scale().PixelToValue(50)) < 1e-9,
+          "the release puts both rulers' zero under the cross (pixels 100 and 50) and takes the cross away");
+    SendMessageW(box->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    SendMessageW(box->hwnd, WM_LBUTTONUP, 0, At(5, 5));
+    Check(std::abs(horizontal->Scale().PixelToValue(100)) < 1e-9, "a press and release without a move changes nothing");
+    SendMessageW(box->hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 5));
+    Check(horizontal->Scale().Zero() == 0 && vertical->Scale().Zero() == 0, "a double-click puts the zero back at the page's origin");
+
+    // Scrolling moves the rulers' origin with the view.
+    SendMessageW(view.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    const int scrolled = Base(view).ScrollPosition().y;
+    Check(scrolled > 0 && std::abs(vertical->Scale().PixelToValue(0) - scrolled / ppp / (72 / 25.4)) < 1e-9,
+          "scrolled down, the vertical ruler starts at the scrolled distance");
+    SendMessageW(view.hwnd, WM_VSCROLL, SB_TOP, 0);
+
+    // View > Rulers hides them and gives the view the whole client area; again shows them.
+    SendMessageW(child.hwnd, WM_COMMAND, 40135, 0);
+    const RECT hidden = RectInParent(view.hwnd);
+    const bool gone = !IsWindowVisible(horizontal->hwnd) && !IsWindowVisible(box->hwnd) && hidden.left == 0 && hidden.top == 0;
+    SendMessageW(child.hwnd, WM_COMMAND, 40135, 0);
+    Check(gone && IsWindowVisible(horizontal->hwnd) && RectInParent(view.hwnd).left == 22,
+          "View > Rulers hides the rulers and the view takes their place; toggled again they come back");
 }
 
 }  // namespace
@@ -218,6 +284,7 @@ void Run(const std::string& title, const std::string& screenshot) {
           "with the space bar down a drag moves the page as the hand does, and the zoom tool comes back");
     SendMessageW(view->hwnd, WM_CHAR, 's', 0);
     TestPixels(*view, "after the tools");
+    TestRulers(*child, *view);
 }
 
 }  // namespace DocumentViewWindowWineTest
