@@ -242,7 +242,6 @@ void Run(const std::string& title, const std::string& screenshot) {
     std::string first;
     int opaque = 0;
     Check(CompareWithCore(*view, true, first, opaque) == 0, "the selection's wash and outlines show as the core paints them" + first);
-    if (!screenshot.empty()) WineChecks::SaveBMP(WineChecks::CaptureScreen(), screenshot);
 
     // Arrows nudge by a pixel, with Shift by ten: one undo step each.
     const std::string before = ShellFacade::DescribeItemAt(view->View(), {int(102 * ppp), red});
@@ -285,6 +284,23 @@ void Run(const std::string& title, const std::string& screenshot) {
     SendMessageW(view->hwnd, WM_CHAR, 's', 0);
     TestPixels(*view, "after the tools");
     TestRulers(*child, *view);
+
+    // A new map, drawn on the core's threads while its spinner turns, selected with the red
+    // rectangle: the screenshot.
+    command(40156);
+    const int belowTheMap = int(290 * ppp);  // the red rectangle's lower part, clear of the map
+    SendMessageW(view->hwnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(red, belowTheMap));
+    SendMessageW(view->hwnd, WM_LBUTTONUP, MK_SHIFT, At(red, belowTheMap));
+    const bool drawn = WineChecks::PumpUntil(20000, [&] {
+        UpdateWindow(view->hwnd);
+        return ShellFacade::BusyDecorationAreas(view->View()).empty();
+    });
+    Pump(200);
+    Check(drawn && ShellFacade::RepaintSelectedItems(view->View()) == 2, "a new map draws and is selected with the red rectangle");
+    first.clear();
+    Check(CompareWithCore(*view, true, first, opaque) == 0, "the drawn map shows as the core paints it" + first);
+    if (!screenshot.empty()) WineChecks::SaveBMP(WineChecks::CaptureScreen(), screenshot);
+    command(57643);
 }
 
 }  // namespace DocumentViewWindowWineTest
