@@ -4,6 +4,7 @@
 #include "win/core/DocumentViewport.h"
 #include "win/core/Pixels.h"
 #include "win/core/ShellPrompts.h"
+#include "win/palettes/InfoPanelDialog.h"
 #include "win/printing/WinPrinting.h"
 #include "win/shell/MDIFrameWindow.h"
 
@@ -237,7 +238,12 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
             fHorizontalRuler = RulerWindow::Create(hwnd, false);
             fVerticalRuler = RulerWindow::Create(hwnd, true);
             fCornerBox = RulerCentererWindow::Create(hwnd, fHorizontalRuler, fVerticalRuler);
-            if (fViewWindow) fViewWindow->SetRulers(fHorizontalRuler, fVerticalRuler);
+            if (fViewWindow) {
+                fViewWindow->SetRulers(fHorizontalRuler, fVerticalRuler);
+                fViewWindow->SetReadOut([](const std::string& text) {
+                    if (InfoPanelDialog* palette = InfoPanelDialog::Existing()) palette->SetText(text);
+                });
+            }
             UpdateTitle();
             return 0;
         case WM_SIZE: LayOut(); break;

@@ -244,6 +244,15 @@ WinViews::PointI DocumentViewWindow::ViewPointOf(LPARAM lParam) const {
     return {x + fScrollPosition.x, y + fScrollPosition.y};
 }
 
+void DocumentViewWindow::TrackCursor(LPARAM clientPoint) {
+    const int x = short(LOWORD(clientPoint)), y = short(HIWORD(clientPoint));
+    if (fHorizontalRuler) fHorizontalRuler->SetCursorMark(x);
+    if (fVerticalRuler) fVerticalRuler->SetCursorMark(y);
+    // The hit test runs on every move; a modifier held skips it.
+    if (!fReadOut || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return;
+    fReadOut(ShellFacade::DescribeItemAt(View(), {x + fScrollPosition.x, y + fScrollPosition.y}));
+}
+
 void DocumentViewWindow::UpdateSelectionHighlight(bool force) {
     if (!fSelectionHighlightHidden && !force) return;
     // The items repaint with the new state: set it first.
@@ -335,18 +344,19 @@ LRESULT DocumentViewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             fCurrentTool->MouseDown(wParam, ViewPointOf(lParam));
             SetCapture(hwnd);
             SetTimer(hwnd, kMouseTimer, kMouseTimerMs, nullptr);
+            TrackCursor(lParam);
             break;
         case WM_MOUSEMOVE:
             fLastMouseKeys = wParam;
             fCurrentTool->MouseMove(wParam, ViewPointOf(lParam));
-            if (fHorizontalRuler) fHorizontalRuler->SetCursorMark(short(LOWORD(lParam)));
-            if (fVerticalRuler) fVerticalRuler->SetCursorMark(short(HIWORD(lParam)));
+            TrackCursor(lParam);
             break;
         case WM_LBUTTONUP:
             fMouseButtonDown = false;
             KillTimer(hwnd, kMouseTimer);
             ReleaseCapture();
             fCurrentTool->MouseUp(wParam, ViewPointOf(lParam));
+            TrackCursor(lParam);
             break;
         case WM_TIMER:
             if (wParam == kSpinTimer) {

@@ -15,6 +15,7 @@ class RulerWindow;
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class DocumentViewWindow final : public ViewBaseWindow,
                                  private WinViews::IViewportWindow,
@@ -31,6 +32,9 @@ public:
     void SetRulers(RulerWindow* horizontal, RulerWindow* vertical);
     // The rulers take the document point at the client's top-left corner and the zoom.
     void UpdateRulers();
+    // Where the read-out of the page item under the cursor goes (the information palette): its
+    // description, "" over paper; not asked while Shift, Ctrl or Alt is down.
+    void SetReadOut(std::function<void(const std::string&)> readOut) { fReadOut = std::move(readOut); }
     int ToolIndex() const { return fToolIndex; }
     // Makes the tool of a palette index current (DocumentViewTools::kSelectionTool ...).
     void SetTool(int paletteIndex);
@@ -58,6 +62,8 @@ private:
     bool OnKey(UINT message, WPARAM key);
     void OnWheel(WPARAM wParam, LPARAM lParam);
     void UpdateSelectionHighlight(bool force);
+    // The rulers' marks and the read-out follow the cursor at a client point.
+    void TrackCursor(LPARAM clientPoint);
 
     // WinViews::IViewportWindow
     WinViews::SizeI ClientSize() override;
@@ -105,4 +111,5 @@ private:
     HCURSOR fCursor = nullptr;
     RulerWindow* fHorizontalRuler = nullptr;
     RulerWindow* fVerticalRuler = nullptr;
+    std::function<void(const std::string&)> fReadOut;
 };

@@ -9,6 +9,7 @@
 #include "win/base/WinUIGlobals.h"
 #include "win/core/DocumentViewTools.h"
 #include "win/core/ShellFacade.h"
+#include "win/palettes/InfoPanelDialog.h"
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/MDIFrameWindow.h"
 #include "win/windows/DocumentViewWindow.h"
@@ -242,6 +243,15 @@ void Run(const std::string& title, const std::string& screenshot) {
     std::string first;
     int opaque = 0;
     Check(CompareWithCore(*view, true, first, opaque) == 0, "the selection's wash and outlines show as the core paints them" + first);
+
+    // The information palette reads out the item under the cursor, nothing over paper.
+    if (InfoPanelDialog* palette = InfoPanelDialog::Get()) {
+        SendMessageW(view->hwnd, WM_MOUSEMOVE, 0, At(red, red));
+        const std::string overRed = palette->Text();
+        SendMessageW(view->hwnd, WM_MOUSEMOVE, 0, At(10, 10));
+        Check(overRed == ShellFacade::DescribeItemAt(view->View(), {red, red}) && !overRed.empty() && palette->Text().empty(),
+              "moving over the red rectangle reads it out in the information palette (" + overRed + "), over paper nothing");
+    }
 
     // Arrows nudge by a pixel, with Shift by ten: one undo step each.
     const std::string before = ShellFacade::DescribeItemAt(view->View(), {int(102 * ppp), red});
