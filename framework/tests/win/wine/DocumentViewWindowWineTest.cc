@@ -7,6 +7,7 @@
 
 #include "WineChecks.h"
 #include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/DocumentViewTools.h"
 #include "win/core/ShellFacade.h"
 #include "win/palettes/InfoPanelDialog.h"
@@ -225,6 +226,13 @@ void Run(const std::string& title, const std::string& screenshot) {
     // The tools below work in client pixels from the page's top-left corner.
     SendMessageW(view->hwnd, WM_HSCROLL, SB_LEFT, 0);
     SendMessageW(view->hwnd, WM_VSCROLL, SB_TOP, 0);
+
+    // The tools' cursors are the program's own.
+    bool cursorsLoad = true;
+    for (int id = 125; id <= 129; ++id) cursorsLoad = cursorsLoad && LoadCursorW(gInstance, MAKEINTRESOURCEW(id)) != nullptr;
+    SendMessageW(view->hwnd, WM_CHAR, 'h', 0);
+    const bool handShown = HCURSOR(GetClassLongPtrW(view->hwnd, GCLP_HCURSOR)) == LoadCursorW(gInstance, MAKEINTRESOURCEW(125));
+    Check(cursorsLoad && handShown, "the cursors 125 to 129 load, and the hand tool shows the open hand");
 
     // The tools by their keys; a band from the paper over the red rectangle selects it.
     SendMessageW(view->hwnd, WM_CHAR, 'z', 0);
