@@ -29,25 +29,9 @@ using WineChecks::Pump;
 
 std::string Title(HWND window) { return WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(window)); }
 
-std::string Hex(DWORD value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(value));
-    return text;
-}
-
-// A premultiplied pixel of the core over the white page.
-DWORD OverWhite(std::uint32_t pixel) {
-    const std::uint32_t alpha = pixel >> 24;
-    DWORD out = 0;
-    for (int shift = 0; shift < 24; shift += 8) out |= ((((pixel >> shift) & 0xFF) + 255 - alpha) & 0xFF) << shift;
-    return out;
-}
-
-bool Near(DWORD a, DWORD b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
-    return true;
-}
+using WineChecks::Hex;
+using WineChecks::Near;
+using WineChecks::OverWhite;
 
 SIZE ClientSize(HWND window) {
     RECT r{};
