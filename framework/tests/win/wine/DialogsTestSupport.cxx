@@ -112,6 +112,12 @@ double Resolution(int map) noexcept {
     return value;
 }
 
+double GeneralizationLevel(int map) noexcept {
+    double value = std::nan("");
+    MapValue(map, MapAttribute::kGeneralizationLevel, value);
+    return value;
+}
+
 std::string ProjectionName(int map) noexcept {
     UTF8String name;
     MapValue(map, MapAttribute::kProjectionName, name);

@@ -21,6 +21,7 @@ void Undo() noexcept;
 // What the maps hold (NaN, empty or -1 when the map or attribute is missing).
 double NominalScale(int map) noexcept;
 double Resolution(int map) noexcept;
+double GeneralizationLevel(int map) noexcept;
 std::string ProjectionName(int map) noexcept;
 double ParallelSpacing(int map) noexcept;
 bool DrawsMeridians(int map) noexcept;

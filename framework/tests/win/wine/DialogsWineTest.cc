@@ -359,6 +359,24 @@ void DocumentLayout(ShellPrompts::ScriptedPrompts& prompts) {
           "OK gives two pages' width and 300 mm of height: " + Number(width) + " x " + Number(height));
 }
 
+// Map > Generalization > Level... on the selected map: a run-time dialog of one field, whose
+// check refuses a level out of range in a box and keeps the dialog open.
+void GeneralizationLevel(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    OkAndCancel("Generalization Level", 40230, [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 4 && c[0].text == "Vector line work detail (normally 1.0):" && c[1].className == "Edit",
+              "the level's label and field come before OK and Cancel");
+        if (c.size() != 4) return;
+        SetWindowTextW(c[1].window, L"500");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && !prompts.messages.empty() &&
+                  prompts.messages.back().text == "The generalization level must be greater than 0.01 and less than 100.0.",
+              "a level of 500 is refused and the dialog stays open");
+        SetWindowTextW(c[1].window, L"2.5");
+    }, [] { return DialogsTestSupport::GeneralizationLevel(0) == 2.5; });
+}
+
 // The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
 // stands with its rows inside it, one under the other, and is confirmed.
 struct ParameterSweep {
@@ -454,6 +472,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     UndistortedLocation();
     ProjectPoint();
     DocumentLayout(*prompts);
+    GeneralizationLevel(*prompts);
     ParametersDialogs();
     DialogsTestSupport::CloseMapDocument();
 
