@@ -10,6 +10,7 @@
 
 #include "controller/documents/DocumentController.h"
 #include "controller/newmap/NewMapPreferences.h"
+#include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
 #include "document/undo/ModelTransactionManager.h"
@@ -110,6 +111,18 @@ double Resolution(int map) noexcept {
     double value = std::nan("");
     MapValue(map, MapAttribute::kResolution, value);
     return value;
+}
+
+double PageWidth() noexcept {
+    try {
+        const auto& model = Document().model;
+        if (auto* document = model ? dynamic_cast<ILumDocument*>(model->GetRoot().get()) : nullptr) {
+            const Rect2 page = document->GetBounds();
+            return page.x1 - page.x0;
+        }
+    } catch (...) {
+    }
+    return std::nan("");
 }
 
 double GeneralizationLevel(int map) noexcept {

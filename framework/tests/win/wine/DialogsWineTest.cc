@@ -377,6 +377,23 @@ void GeneralizationLevel(ShellPrompts::ScriptedPrompts& prompts) {
     }, [] { return DialogsTestSupport::GeneralizationLevel(0) == 2.5; });
 }
 
+// File > Size Document to Content...: one margin row in the user's unit, its number checked.
+void SizeToContent(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    const double before = DialogsTestSupport::PageWidth();
+    OkAndCancel("Size Document to Content", 40191, [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 5 && c[0].text == "Margin:" && c[1].className == "Edit" && c[2].className == "ComboBox",
+              "the margin's label, field and units come before OK and Cancel");
+        if (c.size() != 5) return;
+        SetWindowTextW(c[1].window, L"ten");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && !prompts.messages.empty() && prompts.messages.back().text == "Bad value for Margin.",
+              "a margin that is no number is refused with \"Bad value for Margin.\"");
+        SetWindowTextW(c[1].window, L"10");
+    }, [&] { return DialogsTestSupport::PageWidth() != before; });
+}
+
 // The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
 // stands with its rows inside it, one under the other, and is confirmed.
 struct ParameterSweep {
@@ -473,6 +490,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     ProjectPoint();
     DocumentLayout(*prompts);
     GeneralizationLevel(*prompts);
+    SizeToContent(*prompts);
     ParametersDialogs();
     DialogsTestSupport::CloseMapDocument();
 
