@@ -13,6 +13,7 @@
 #include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
+#include "document/model/ModelObject.h"
 #include "document/undo/ModelTransactionManager.h"
 #include "map/settings/MapAttributes.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
@@ -111,6 +112,16 @@ double Resolution(int map) noexcept {
     double value = std::nan("");
     MapValue(map, MapAttribute::kResolution, value);
     return value;
+}
+
+int PageItemCount() noexcept {
+    try {
+        const auto& model = Document().model;
+        const auto root = model ? model->GetRoot() : nullptr;
+        return root && root->ChildCount() > 0 ? int(root->GetChild(0)->ChildCount()) : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 double PageWidth() noexcept {

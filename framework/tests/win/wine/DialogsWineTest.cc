@@ -394,6 +394,28 @@ void SizeToContent(ShellPrompts::ScriptedPrompts& prompts) {
     }, [&] { return DialogsTestSupport::PageWidth() != before; });
 }
 
+// Test > Add all maps to current document: the AutoTest dialog's ten fields and quality list;
+// the first two test indices typed, the gallery places those two maps on the frame's timer.
+void AutoTestGallery() {
+    const int before = DialogsTestSupport::PageItemCount();
+    const bool confirmed = Steered("AutoTest", [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        // Ten labelled fields, the quality list after the seventh, then OK and Cancel.
+        Check(c.size() == 24 && WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(d)) == "AutoTest" &&
+                  c[0].text == "Scale Multiplier:" && c[1].text == "1.0" && c[13].text == "0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0" &&
+                  c[14].text == "Quality:" && c[15].className == "ComboBox" && c[15].text == "Draft" &&
+                  c[20].text == "Last test index:" && c[21].text == "99999",
+              "AutoTest shows its ten fields with their defaults and the quality list (" + std::to_string(c.size()) +
+                  " controls)");
+        if (c.size() != 24) return;
+        SetWindowTextW(c[21].window, L"1");
+        Press(d, IDOK);
+    }, [] { return DialogsTestSupport::Command(40116); });
+    const bool placed = WineChecks::PumpUntil(30000, [&] { return DialogsTestSupport::PageItemCount() >= before + 2; });
+    Check(confirmed && placed && DialogsTestSupport::PageItemCount() == before + 2,
+          "the gallery places the catalogue's first two maps (" + std::to_string(DialogsTestSupport::PageItemCount() - before) + ")");
+}
+
 // The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
 // stands with its rows inside it, one under the other, and is confirmed.
 struct ParameterSweep {
@@ -492,6 +514,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     GeneralizationLevel(*prompts);
     SizeToContent(*prompts);
     ParametersDialogs();
+    AutoTestGallery();
     DialogsTestSupport::CloseMapDocument();
 
     DynamicUI::DynamicDlgManager::Uninstall();
