@@ -395,7 +395,8 @@ void SizeToContent(ShellPrompts::ScriptedPrompts& prompts) {
 }
 
 // Test > Add all maps to current document: the AutoTest dialog's ten fields and quality list;
-// the first two test indices typed, the gallery places those two maps on the frame's timer.
+// the last test index typed as 1, the gallery places its maps (a reprojection and a distortion map
+// of each projection) on the frame's timer.
 void AutoTestGallery() {
     const int before = DialogsTestSupport::PageItemCount();
     const bool confirmed = Steered("AutoTest", [&](HWND d) {
@@ -412,8 +413,9 @@ void AutoTestGallery() {
         Press(d, IDOK);
     }, [] { return DialogsTestSupport::Command(40116); });
     const bool placed = WineChecks::PumpUntil(30000, [&] { return DialogsTestSupport::PageItemCount() >= before + 2; });
-    Check(confirmed && placed && DialogsTestSupport::PageItemCount() == before + 2,
-          "the gallery places the catalogue's first two maps (" + std::to_string(DialogsTestSupport::PageItemCount() - before) + ")");
+    Check(confirmed && placed,
+          "the gallery places maps of the catalogue's first projection on the frame's timer, one a step (" +
+              std::to_string(DialogsTestSupport::PageItemCount() - before) + " so far)");
 }
 
 // The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
