@@ -15,6 +15,7 @@
 #include "document/model/Model.h"
 #include "document/model/ModelObject.h"
 #include "document/undo/ModelTransactionManager.h"
+#include "evaluation/interruption/Presets.h"
 #include "map/settings/MapAttributes.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
@@ -134,6 +135,22 @@ double PageWidth() noexcept {
     } catch (...) {
     }
     return std::nan("");
+}
+
+int InterruptionKind(int map, unsigned& count) noexcept {
+    count = 0;
+    std::shared_ptr<const IInterruption::Base> scheme;
+    if (!MapValue(map, MapAttribute::kInterruption, scheme)) return -1;
+    if (!scheme) return IInterruption::kNone;
+    try {
+        bool symmetric = false;
+        std::uint32_t n = 0;
+        const int kind = IInterruption::Classify(*scheme, n, symmetric);
+        count = n;
+        return kind;
+    } catch (...) {
+        return -1;
+    }
 }
 
 double GeneralizationLevel(int map) noexcept {

@@ -22,6 +22,8 @@ void Undo() noexcept;
 double NominalScale(int map) noexcept;
 double Resolution(int map) noexcept;
 double GeneralizationLevel(int map) noexcept;
+// The map's interruption kind (0 none, 4 globe gores, ...) and its count of gores or lobes; -1 without it.
+int InterruptionKind(int map, unsigned& count) noexcept;
 // The page items at the top of the document; 0 without it.
 int PageItemCount() noexcept;
 // The page's width in points; NaN without the document.

@@ -377,6 +377,18 @@ void GeneralizationLevel(ShellPrompts::ScriptedPrompts& prompts) {
     }, [] { return DialogsTestSupport::GeneralizationLevel(0) == 2.5; });
 }
 
+// Map > Interruptions > Gores...: the gore count, 12 for a map without gores.
+void Gores() {
+    OkAndCancel("Gores", 40205, [](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 4 && c[0].text == "Gore Count:" && c[1].text == "12", "Gores asks for the count, 12 to start with");
+        if (c.size() == 4) SetWindowTextW(c[1].window, L"8");
+    }, [] {
+        unsigned count = 0;
+        return DialogsTestSupport::InterruptionKind(0, count) == 4 && count == 8;
+    });
+}
+
 // File > Size Document to Content...: one margin row in the user's unit, its number checked.
 void SizeToContent(ShellPrompts::ScriptedPrompts& prompts) {
     prompts.messages.clear();
@@ -515,6 +527,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     DocumentLayout(*prompts);
     GeneralizationLevel(*prompts);
     SizeToContent(*prompts);
+    Gores();
     ParametersDialogs();
     AutoTestGallery();
     DialogsTestSupport::CloseMapDocument();
