@@ -36,6 +36,7 @@ echo "Wine prefix made in $((SECONDS - started)) s"
 
 document=$work/Atlas.lum3
 cp framework/tests/document/file/data/sample-uncompressed.lum3 "$document"
+cp framework/tests/document/pageitems/data/placed-600x300-300dpi.tif "$work/placed.tif"
 
 status=0
 echo "== in-process window tests"
@@ -48,12 +49,13 @@ wine "$shell_dir/test_win_shell.exe.so" /menus "$document" "$work/menu.bmp" || m
 [ -f "$work/menu.bmp" ] && convert "$work/menu.bmp" "${shot%.png}-menu.png"
 echo "== the windows and dialogs on the window bases (the frame with its document, the information"
 echo "   palette and the progress dialog is captured into ${shot%.png}-progress.png, a view window's"
-echo "   page into ${shot%.png}-view.png)"
+echo "   page into ${shot%.png}-view.png, a document window with a selection into ${shot%.png}-document.png)"
 windows_status=0
 wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp" || windows_status=$?
 [ "$windows_status" -eq 0 ] || { echo "test_win_shell /windows: $windows_status failed checks"; status=1; }
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
 [ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
+[ -f "$work/progress-document.bmp" ] && convert "$work/progress-document.bmp" "${shot%.png}-document.png"
 echo "== the form dialogs and the run-time dialogs, opened from a document view's commands on real"
 echo "   maps (twelve are captured into ${shot%.png}-dialog-NAME.png)"
 dialogs_status=0

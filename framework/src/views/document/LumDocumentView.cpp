@@ -51,9 +51,6 @@ std::int32_t ReserveDocumentViewNumber(const std::shared_ptr<Model>& model) {
     return n;
 }
 
-// Zoom factors in percent; the second is 12, not 12.5.
-constexpr double kZoomPercents[] = {5, 12, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000};
-
 bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
     return object && object->TypeName() == MapPageItem::kTypeName;
 }
@@ -63,9 +60,7 @@ bool IsMapPageItem(const std::shared_ptr<ModelObject>& object) {
 LumDocumentView::LumDocumentView(const std::shared_ptr<Model>& model, IViewHost* host,
                                  std::shared_ptr<IViewController> controller, std::shared_ptr<IViewUI> ui)
     : LumViewBase(model, host), fController(std::move(controller)), fUI(std::move(ui)),
-      fDocumentViewNumber(ReserveDocumentViewNumber(model)), fNumberKey(model) {
-    for (double percent : kZoomPercents) fZoomLevels.push_back(percent / 100);
-}
+      fDocumentViewNumber(ReserveDocumentViewNumber(model)), fNumberKey(model) {}
 
 LumDocumentView::~LumDocumentView() {
     auto& numbers = DocumentViewNumbers();
@@ -80,19 +75,34 @@ UTF8String LumDocumentView::ViewKeyPrefix() const {
     return UTF8String("view" + std::to_string(static_cast<std::uint32_t>(fDocumentViewNumber)));
 }
 
-double LumDocumentView::NextZoomLevel(double zoom) const {
-    const auto e = std::lower_bound(fZoomLevels.begin(), fZoomLevels.end(), zoom);
-    if (e == fZoomLevels.end()) return fZoomLevels.back();
-    if (*e == zoom && std::next(e) != fZoomLevels.end()) return *std::next(e);
-    return *e;
+namespace ZoomTable {
+
+const std::vector<double>& Levels() {
+    // In percent; the second is 12, not 12.5.
+    static const std::vector<double> levels = [] {
+        std::vector<double> factors;
+        for (double percent : {5, 12, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000})
+            factors.push_back(percent / 100);
+        return factors;
+    }();
+    return levels;
 }
 
-double LumDocumentView::PreviousZoomLevel(double zoom) const {
-    const auto e = std::lower_bound(fZoomLevels.begin(), fZoomLevels.end(), zoom);
-    if (e == fZoomLevels.end()) return fZoomLevels.back();
-    if (e == fZoomLevels.begin()) return fZoomLevels.front();
+double Next(double zoom) {
+    const auto& levels = Levels();
+    const auto e = std::upper_bound(levels.begin(), levels.end(), zoom);
+    return e == levels.end() ? levels.back() : *e;
+}
+
+double Previous(double zoom) {
+    const auto& levels = Levels();
+    const auto e = std::lower_bound(levels.begin(), levels.end(), zoom);
+    if (e == levels.end()) return levels.back();
+    if (e == levels.begin()) return levels.front();
     return *std::prev(e);
 }
+
+}  // namespace ZoomTable
 
 bool LumDocumentView::HasRulers() const {
     const auto preferences = DocumentPreferences::Get(GetModel());
@@ -441,6 +451,22 @@ const std::vector<TestMap>& TestMaps() {
     return maps;
 }
 
+const std::vector<ChoiceItem>& GeneralizationItems() {
+    static const std::vector<ChoiceItem> items = {{40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
+    return items;
+}
+
+const std::vector<ChoiceItem>& QualityItems() {
+    static const std::vector<ChoiceItem> items = {{40165, 0}, {40168, 1}, {40166, 2}};
+    return items;
+}
+
+const std::vector<ChoiceItem>& InterruptionItems() {
+    static const std::vector<ChoiceItem> items = {{40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
+                                                  {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
+    return items;
+}
+
 }  // namespace DocumentViewCommands
 
 bool LumDocumentView::IsCommandEnabled(std::int32_t id) const {
@@ -494,24 +520,17 @@ bool LumDocumentView::DoCommand(std::int32_t id) {
             return true;
         }
     }
-    // The map menus' items, each with the choice it sets.
-    constexpr std::pair<std::int32_t, std::int32_t> kGeneralizations[] = {
-        {40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
-    constexpr std::pair<std::int32_t, std::uint16_t> kQualities[] = {{40165, 0}, {40168, 1}, {40166, 2}};
-    constexpr std::pair<std::int32_t, std::int32_t> kInterruptions[] = {
-        {40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
-        {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
-    for (const auto& [item, value] : kGeneralizations) {
+    for (const auto& [item, value] : DocumentViewCommands::GeneralizationItems()) {
         if (item != id) continue;
         SelectedMapMenus().SetGeneralization(value);
         return true;
     }
-    for (const auto& [item, quality] : kQualities) {
+    for (const auto& [item, quality] : DocumentViewCommands::QualityItems()) {
         if (item != id) continue;
-        SelectedMapMenus().SetQuality(quality);
+        SelectedMapMenus().SetQuality(static_cast<std::uint16_t>(quality));
         return true;
     }
-    for (const auto& [item, kind] : kInterruptions) {
+    for (const auto& [item, kind] : DocumentViewCommands::InterruptionItems()) {
         if (item != id) continue;
         SelectedMapMenus().SetInterruption(kind);
         return true;

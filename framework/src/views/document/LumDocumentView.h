@@ -22,6 +22,17 @@
 #include <memory>
 #include <vector>
 
+// The zoom factors a document window steps through, 0.05 to 40 (1.0 is 100 %); the second is
+// 0.12, not 0.125.
+namespace ZoomTable {
+const std::vector<double>& Levels();
+// The smallest entry greater than `zoom`; the last entry at or above the top.
+double Next(double zoom);
+// The largest entry smaller than `zoom`; the first entry at or below the bottom, the last entry
+// above the top.
+double Previous(double zoom);
+}  // namespace ZoomTable
+
 class LumDocumentView : public LumViewBase {
 public:
     static constexpr const char* kLeavesAreaText =
@@ -39,12 +50,10 @@ public:
     IViewController& Controller() const noexcept { return *fController; }
     IViewUI& UI() const noexcept { return *fUI; }
 
-    // ---- zoom (1.0 is 100 %) ----
-    const std::vector<double>& ZoomLevels() const noexcept { return fZoomLevels; }
-    // The smallest entry greater than `zoom`; the last entry at or above the top.
-    double NextZoomLevel(double zoom) const;
-    // The largest entry smaller than `zoom`, never below the first entry.
-    double PreviousZoomLevel(double zoom) const;
+    // ---- zoom (1.0 is 100 %): the table below ----
+    const std::vector<double>& ZoomLevels() const noexcept { return ZoomTable::Levels(); }
+    double NextZoomLevel(double zoom) const { return ZoomTable::Next(zoom); }
+    double PreviousZoomLevel(double zoom) const { return ZoomTable::Previous(zoom); }
 
     // ---- per-view preferences, in the document's store and as defaults for new views ----
     bool HasRulers() const;
@@ -129,7 +138,6 @@ private:
     std::shared_ptr<IViewController> fController;
     std::shared_ptr<IViewUI> fUI;
     Objects fDragStartSelection;
-    std::vector<double> fZoomLevels;
     std::int32_t fDocumentViewNumber;
     // The model as the number registry knows it, so that the number is freed even when the
     // model went first.
@@ -162,5 +170,14 @@ struct TestMap {
     std::int32_t variant;
 };
 const std::vector<TestMap>& TestMaps();
+// The check-marked items of the map menus, each with the choice it sets: the generalization
+// methods (0, 1, 2, MapMenuStates::kBezierKey), the qualities (0 to 2) and the interruption
+// kinds (0 to 10), in menu order.
+struct ChoiceItem {
+    std::int32_t id, choice;
+};
+const std::vector<ChoiceItem>& GeneralizationItems();
+const std::vector<ChoiceItem>& QualityItems();
+const std::vector<ChoiceItem>& InterruptionItems();
 
 }  // namespace DocumentViewCommands

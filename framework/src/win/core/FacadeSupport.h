@@ -10,6 +10,7 @@
 #include <memory>
 
 class DocumentFileHandler;
+class ProjectionMenus;
 
 namespace ShellFacade {
 
@@ -33,5 +34,7 @@ bool ReportingErrors(Body&& body) noexcept {
 
 // The document a window of the shell holds; null for an unknown number.
 std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document);
+// The frame's projection menus; null before they are built.
+std::shared_ptr<ProjectionMenus> CurrentProjectionMenus();
 
 }  // namespace ShellFacade

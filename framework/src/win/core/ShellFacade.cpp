@@ -17,6 +17,8 @@
 #include "controller/scripting/ScriptMenuRunner.h"
 #include "document/file/ProgressDialog.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
+#include "map/pageitem/MapPageItem.h"
+#include "map/sizecheck/MapSizeCheck.h"
 #include "numerics/geometry/PersistGeometry.h"
 #include "numerics/geometry/Rect2.h"
 #include "platform/FileSystem.h"
@@ -34,9 +36,11 @@
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/coreui/WebLinks.h"
 #include "uimodel/menus/MenuModel.h"
+#include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
 #include "uimodel/projectionmenus/ProjectionMenus.h"
 #include "uimodel/reports/HTMLReports.h"
 #include "uimodel/scriptmenu/ScriptMenu.h"
+#include "views/document/AutoTest.h"
 
 #include <png.h>
 
@@ -45,6 +49,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace ShellFacade {
 namespace {
@@ -63,6 +68,7 @@ struct FacadeState {
     std::shared_ptr<CoreUI::IMessageBoxes> previousBoxes;
     std::shared_ptr<DocumentUI::IFileDialogs> previousFileDialogs;
     std::shared_ptr<NewMapDialogs::IDialogs> previousNewMapDialogs;
+    std::shared_ptr<MapSizeCheck::IAsker> previousSizeAsker;
 };
 
 FacadeState& Facade() {
@@ -180,6 +186,28 @@ public:
     }
 };
 
+// The map size check's questions as message boxes. Only the UI thread may show one: asked on any
+// other thread, the question takes its default answer, No.
+class AskingSizeQuestions final : public MapSizeCheck::IAsker {
+public:
+    bool AskYesNo(const UTF8String& caption, const UTF8String& message) override {
+        if (std::this_thread::get_id() != fUIThread) return false;
+        return CoreUI::AskYesNo(caption, message, false);
+    }
+
+private:
+    const std::thread::id fUIThread = std::this_thread::get_id();
+};
+
+// The map gallery walks the catalogue as the projection menus show it.
+std::vector<std::vector<UTF8String>> CatalogueInMenuOrder() {
+    std::vector<ProjectionHierarchy::NameRecord> names;
+    ProjectionHierarchy::ListUniqueProjectionNames(ProjectionHierarchy::Build(), {}, names);
+    std::vector<std::vector<UTF8String>> projections;
+    for (auto& name : names) projections.push_back({std::move(name)});
+    return projections;
+}
+
 }  // namespace
 
 std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
@@ -196,6 +224,8 @@ void Start(const WindowCallbacks& windows) noexcept {
         state.previousBoxes = CoreUI::SetMessageBoxes(std::make_shared<PromptedMessageBoxes>());
         state.previousFileDialogs = DocumentUI::SetFileDialogs(std::make_shared<PromptedFileDialogs>());
         state.previousNewMapDialogs = NewMapDialogs::SetDialogs(std::make_shared<ShellNewMapDialogs>());
+        state.previousSizeAsker = MapPageItem::InstallSizeAsker(std::make_shared<AskingSizeQuestions>());
+        AutoTest::InstallNameSource(CatalogueInMenuOrder);
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
         state.errorWindow = platform::CreateWindow([](std::uint32_t message, std::uintptr_t, std::intptr_t) {
@@ -224,6 +254,9 @@ void Stop() noexcept {
         CoreUI::SetMessageBoxes(state.previousBoxes);
         DocumentUI::SetFileDialogs(state.previousFileDialogs);
         NewMapDialogs::SetDialogs(state.previousNewMapDialogs);
+        MapPageItem::InstallSizeAsker(state.previousSizeAsker);
+        AutoTest::Stop();
+        AutoTest::InstallNameSource({});
     });
     state.windows = {};
 }
@@ -331,8 +364,28 @@ void SubscribeRedrawAllViews(const void* key, void (*redraw)(const void* key)) n
     });
 }
 
+void SubscribeRedrawAllRulers(const void* key, void (*redraw)(const void* key)) noexcept {
+    ReportingErrors([&] {
+        Notifications::Instance().Subscribe(Notifications::kRedrawAllRulers, key, [key, redraw] { redraw(key); });
+    });
+}
+
+void SubscribeScreenResolution(const void* key, void (*changed)(const void* key)) noexcept {
+    ReportingErrors([&] {
+        Notifications::Instance().Subscribe(Notifications::kScreenResolutionChanged, key, [key, changed] { changed(key); });
+    });
+}
+
 void RedrawAllViews() noexcept {
     ReportingErrors([] { Notifications::Instance().Send(Notifications::kRedrawAllModelViews); });
+}
+
+void RedrawAllRulers() noexcept {
+    ReportingErrors([] { Notifications::Instance().Send(Notifications::kRedrawAllRulers); });
+}
+
+void ScreenResolutionChanged() noexcept {
+    ReportingErrors([] { Notifications::Instance().Send(Notifications::kScreenResolutionChanged); });
 }
 
 void UnsubscribeNotifications(const void* key) noexcept {
@@ -369,6 +422,8 @@ bool Tick() noexcept {
         auto& window = ThreadRenderedMessageWindows::Get();
         window.Pump();
         window.Tick();
+        // The map gallery of the Test menu places its next map (or waits for the last to draw).
+        AutoTest::Step();
     });
     return gErrorsNotified.exchange(false);
 }
@@ -581,6 +636,8 @@ FrameMenusState& FrameMenus() {
 
 }  // namespace
 
+std::shared_ptr<ProjectionMenus> CurrentProjectionMenus() { return FrameMenus().projectionMenus; }
+
 void InstallMenus(const MenuBackend& backend) noexcept {
     auto& menus = FrameMenus();
     ReportingErrors([&] {
@@ -633,26 +690,6 @@ std::string ProjectionNameOf(int command) noexcept {
         if (IsProjectionCommand(command)) name = FrameMenus().projectionMenus->GetProjectionName(std::uint32_t(command)).s;
     });
     return name;
-}
-
-void UpdateProjectionChecks(DocumentId document) noexcept {
-    ReportingErrors([&] {
-        const auto& menus = FrameMenus().projectionMenus;
-        if (menus && HandlerOf(document)) menus->UpdateChecks({});
-    });
-}
-
-bool ChooseProjection(DocumentId document, int command) noexcept {
-    bool placed = false;
-    ReportingErrors([&] {
-        const std::string name = ProjectionNameOf(command);
-        const auto handler = HandlerOf(document);
-        // Without a modifier the choice changes the selected maps, and no map is selected.
-        if (name.empty() || !handler || !FrameMenus().projectionMenus->fModifierDown) return;
-        DocumentController controller(handler->GetModel());
-        placed = controller.AddMap(1, UTF8String(name), 0, 2.0);
-    });
-    return placed;
 }
 
 bool BuildScriptMenu(std::uintptr_t popUp) noexcept {

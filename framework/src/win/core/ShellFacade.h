@@ -9,10 +9,12 @@
 // UI thread only, except PostError. Threads of the core never call the shell: the shell calls
 // Tick from its frame timer and shows what Tick collected.
 
+#include "win/core/DocumentViewTools.h"
 #include "win/core/ViewCoordinates.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +37,9 @@ struct WindowCallbacks {
     void (*updateWindows)(DocumentId document) = nullptr;
 };
 
-// Installs the shell's window manager in the core, routes the core's message boxes and its
-// document Open and Save dialogs to the installed prompts (ShellPrompts.h), and loads the
+// Installs the shell's window manager in the core, routes the core's message boxes, its document
+// Open and Save dialogs and the map size check's questions to the installed prompts
+// (ShellPrompts.h), lets the map gallery walk the catalogue in the menus' order, and loads the
 // preferences.
 void Start(const WindowCallbacks& windows) noexcept;
 // Names the running program's POSIX path for the core (its folder finds the self-tests' files):
@@ -70,6 +73,13 @@ constexpr int kSaveAs = 40036, kSaveACopy = 40118, kRevert = 40119, kExportDatab
 void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept;
 // Calls `redraw` on "redrawAllModelViews" (the printer's page changed, ...) until unsubscribed.
 void SubscribeRedrawAllViews(const void* key, void (*redraw)(const void* key)) noexcept;
+// Calls `redraw` on "redrawAllRulers" (the unit of measure changed) until unsubscribed.
+void SubscribeRedrawAllRulers(const void* key, void (*redraw)(const void* key)) noexcept;
+// Calls `changed` on "screenResolutionChanged" until unsubscribed.
+void SubscribeScreenResolution(const void* key, void (*changed)(const void* key)) noexcept;
+// Sends "redrawAllRulers" / "screenResolutionChanged" (as the preferences do when they change).
+void RedrawAllRulers() noexcept;
+void ScreenResolutionChanged() noexcept;
 // Asks every view to redraw ("redrawAllModelViews").
 void RedrawAllViews() noexcept;
 // Ends every subscription made with `key`.
@@ -110,6 +120,89 @@ struct PaintRequest {
 // covers stays transparent (0). Thread-rendered items draw from the view's caches of their
 // pictures. False when nothing could be drawn (unknown view, empty area; failures are reported).
 bool PaintPageItems(ViewId view, const PaintRequest& request, std::uint32_t* pixels) noexcept;
+
+// ---- the document view: the view through which a document window edits its document ------------
+// A view of the document whose commands change it through a controller of its own, one undo step
+// each, and ask the user through the shell's dialogs (ShellViewUI.h); it keeps the window's busy
+// decorations. 0 for a document the shell does not hold. Every other view function serves it too.
+ViewId OpenDocumentView(DocumentId document, const ViewHost& host) noexcept;
+// Pixels per point of the screen as the program draws for it (the custom resolution while the
+// preferences use it), read afresh on every call.
+double DisplayResolution() noexcept;
+// The view's own settings, kept in the document (defaults for a new document's views).
+bool ViewShowsRulers(ViewId view) noexcept;
+void SetViewShowsRulers(ViewId view, bool show) noexcept;
+bool ViewDrawsPageBoundaries(ViewId view) noexcept;
+void SetViewDrawsPageBoundaries(ViewId view, bool draw) noexcept;
+
+// Whether the view's command is enabled: 1 or 0; -1 for a command the view does not know.
+int ViewCommandEnabled(ViewId view, int command) noexcept;
+// Runs the view's command (its dialog modally); false when the view does not know it. Errors
+// are reported.
+bool RunViewCommand(ViewId view, int command) noexcept;
+// The selection centred in a document rectangle, the selected maps scaled into one.
+void CenterSelectionIn(ViewId view, const WinViews::RectD& document) noexcept;
+void ScaleSelectedMapsTo(ViewId view, const WinViews::RectD& document) noexcept;
+// The Document Layout dialog, its "pages" unit the printer's page (kNoPrinterPageSize without one).
+void RunDocumentLayout(ViewId view, WinViews::PointD pageSize) noexcept;
+// The zoom that shows the selected images' pixels one to one and the point to centre; false when
+// the selected items that have a resolution do not agree on one (or none has).
+bool ZoomForActualPixels(ViewId view, double& zoom, WinViews::PointD& centre) noexcept;
+// Moves the selection by window pixels, with the document-area check (the arrow keys).
+void NudgeSelection(ViewId view, int dx, int dy) noexcept;
+// The commands that place a file the user chose (POSIX path): an image, PostScript art, and a
+// layer added to the one selected placed image (nothing unless exactly one item is selected);
+// and the test items of the Test menu.
+void PlaceImage(ViewId view, const std::string& path) noexcept;
+void PlaceVectorTestItem(ViewId view, const std::string& path) noexcept;
+void AddLayerToPlacedImage(ViewId view, const std::string& path) noexcept;
+void AddTestPageItems(ViewId view) noexcept;
+
+// The map menus' states for the selected maps: quality bits (1 draft, 2 proof, 4 final, 8 the
+// maps differ), Tissot (0 no map, 1 all off, 2 all on, 3 mixed), and the generalization methods'
+// and interruption kinds' check marks (empty without a selected map).
+struct MapMenuStates {
+    std::int32_t quality = 0;
+    std::int32_t tissot = 0;
+    std::map<std::int32_t, std::int32_t> generalization;
+    std::map<std::int32_t, std::int32_t> interruptions;
+};
+MapMenuStates MapMenus(ViewId view) noexcept;
+// Enables and checks the projection items for the selected maps' projections (after
+// ResetProjectionChecks); remembers whether a modifier key is down.
+void CheckProjectionItems(ViewId view) noexcept;
+// A projection item chosen: with a modifier key down at the last check a new map of it is placed
+// and selected; otherwise the selected maps of another projection change to it.
+void ChooseProjection(ViewId view, int command) noexcept;
+
+// ---- the selection tool's view operations (DocumentViewTools.h) ----
+DocumentViewTools::SelectionPress PressSelection(ViewId view, WinViews::PointD document, bool extend) noexcept;
+void SelectInRect(ViewId view, const WinViews::RectD& document) noexcept;
+void DropBaseSelection(ViewId view) noexcept;
+void MoveSelection(ViewId view, WinViews::PointD offset, bool replacePrevious) noexcept;
+void EndMoveSelection(ViewId view) noexcept;
+void DeferChangeCounts() noexcept;
+void ResumeChangeCounts() noexcept;
+bool HasSelection(ViewId view) noexcept;
+// Repaints every page item that is selected or lies in a selected group; how many there are.
+int RepaintSelectedItems(ViewId view) noexcept;
+// The information palette's read-out for the page item under a view pixel; empty over paper.
+std::string DescribeItemAt(ViewId view, WinViews::PointI viewPixel) noexcept;
+
+// One painting pass of the document view: the page items as PaintPageItems paints them, each item
+// still rendering outlined in light grey with its spinner (frame `spinFrame`) and remaining time
+// at its corner, each selected item (or member of a selected group) outlined black and washed
+// pink at 15 % unless `highlight` is off, and the selected top-level items' drawing rectangles
+// outlined blue, over what the items leave transparent. `busy` tells whether some item is still
+// rendering (the window then animates the spinners).
+struct DocumentPaintRequest {
+    PaintRequest paint;
+    bool highlight = true;
+    std::uint32_t spinFrame = 0;
+};
+bool PaintDocumentView(ViewId view, const DocumentPaintRequest& request, std::uint32_t* pixels, bool& busy) noexcept;
+// The client rectangles of the busy decorations the last pass drew (to animate them).
+std::vector<WinViews::RectI> BusyDecorationAreas(ViewId view) noexcept;
 
 // ---- printing ------------------------------------------------------------------------------------
 // The document's page rendered for a printer, held by the core (in tiles that swap to a temporary
@@ -154,8 +247,8 @@ void ReportAssertion(const char* expression) noexcept;
 
 // ---- the frame timer ------------------------------------------------------------------------------
 // Runs what threads of the core queued for the UI thread: the core's posted notifications and
-// the thread-rendered object manager's message window (its messages and its timer). Returns true
-// when errors were notified since the last Tick.
+// the thread-rendered object manager's message window (its messages and its timer), and one step
+// of the Test menu's map gallery. Returns true when errors were notified since the last Tick.
 bool Tick() noexcept;
 
 // ---- the progress dialog ------------------------------------------------------------------------
@@ -218,15 +311,6 @@ void ResetProjectionChecks() noexcept;
 bool IsProjectionCommand(int command) noexcept;
 // The registered name of the projection behind an item; empty for any other command.
 std::string ProjectionNameOf(int command) noexcept;
-// The document view's part before the bar opens, for a document shown without one (the shell
-// has no document view yet, so no map is selected): with a modifier key down every projection
-// item is enabled and none checked; otherwise they stay grey.
-void UpdateProjectionChecks(DocumentId document) noexcept;
-// A projection item chosen for the document, as its view takes it with nothing selected: with a
-// modifier key down at the last UpdateProjectionChecks a new map of that projection is placed
-// through the document's controller; otherwise no selected map changes. True when a map was
-// placed; failures are reported.
-bool ChooseProjection(DocumentId document, int command) noexcept;
 
 // Builds the Script menu on the Script pop-up (the previous one goes), over the scripts folders.
 bool BuildScriptMenu(std::uintptr_t popUp) noexcept;

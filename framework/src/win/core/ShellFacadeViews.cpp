@@ -4,26 +4,24 @@
 #include "win/core/ShellFacade.h"
 
 #include "win/core/FacadeSupport.h"
+#include "win/core/FacadeViews.h"
 #include "win/core/SurfacePainting.h"
 
-#include "controller/documents/DocumentFileHandler.h"
 #include "document/file/LumDocument.h"
 #include "document/model/Model.h"
 #include "document/pageitems/LumPageItem.h"
 #include "document/pageitems/ThreadRenderedImageItem.h"
-#include "graphics/cairo/CairoGraphicsPort.h"
-#include "graphics/drawcontext/DrawContext.h"
-#include "views/base/LumViewBase.h"
-#include "views/drawcache/PixelSurface.h"
-
-#include <cairo.h>
+#include "graphics/cairo/CairoStatus.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 
 namespace ShellFacade {
+
+Rect2 CoreRect(const WinViews::RectD& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
+Rect2 CoreRect(const WinViews::RectI& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
+
 namespace {
 
 GraphicsMatrix CoreMatrix(const WinViews::Matrix& m) { return GraphicsMatrix(m.a, m.b, m.c, m.d, m.tx, m.ty); }
@@ -32,13 +30,11 @@ WinViews::Matrix ShellMatrix(const GraphicsMatrix& m) {
     return {m[0].x, m[0].y, m[1].x, m[1].y, m[2].x, m[2].y};
 }
 
-Rect2 CoreRect(const WinViews::RectD& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
-Rect2 CoreRect(const WinViews::RectI& r) { return Rect2(r.left, r.top, r.right, r.bottom); }
 
 // The view's requests, passed on to the shell's window.
 class ShellViewHost final : public IViewHost {
 public:
-    explicit ShellViewHost(const ViewHost& host) : fHost(host) {}
+    ShellViewHost(const ViewHost& host, std::weak_ptr<DocumentViewParts> parts) : fHost(host), fParts(std::move(parts)) {}
     void InvalidateRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
         if (fHost.invalidate) fHost.invalidate(fHost.window, {x0, y0, x1, y1});
     }
@@ -50,19 +46,14 @@ public:
     void UpdateLayout() override {
         if (fHost.updateLayout) fHost.updateLayout(fHost.window);
     }
-    void OnModelObjectsChanged(const std::shared_ptr<ModelObject>&) override {
+    void OnModelObjectsChanged(const std::shared_ptr<ModelObject>& object) override {
+        if (const auto parts = fParts.lock()) RepaintDecorationsOf(*parts, object, fHost);
         if (fHost.objectChanged) fHost.objectChanged(fHost.window);
     }
 
 private:
     ViewHost fHost;
-};
-
-// The model outlives its view (members go in reverse order).
-struct OpenedView {
-    std::shared_ptr<Model> model;
-    std::unique_ptr<ShellViewHost> host;
-    std::unique_ptr<NavView> view;
+    std::weak_ptr<DocumentViewParts> fParts;
 };
 
 struct Views {
@@ -73,12 +64,6 @@ struct Views {
 Views& TheViews() {
     static Views views;
     return views;
-}
-
-OpenedView* Find(ViewId view) {
-    auto& open = TheViews().open;
-    const auto found = open.find(view);
-    return found == open.end() ? nullptr : &found->second;
 }
 
 ILumDocument* DocumentOf(const OpenedView& opened) {
@@ -117,6 +102,32 @@ DrawContext ContextFor(const OpenedView& opened, const PaintRequest& request, IG
         .Build();
 }
 
+}  // namespace
+
+OpenedView* FindView(ViewId view) {
+    auto& open = TheViews().open;
+    const auto found = open.find(view);
+    return found == open.end() ? nullptr : &found->second;
+}
+
+ViewId AddView(OpenedView opened) {
+    auto& views = TheViews();
+    const ViewId id = views.next++;
+    views.open.emplace(id, std::move(opened));
+    return id;
+}
+
+std::unique_ptr<IViewHost> MakeViewHost(const ViewHost& host, std::weak_ptr<DocumentViewParts> parts) {
+    return std::make_unique<ShellViewHost>(host, std::move(parts));
+}
+
+WinViews::RectI ViewRectOf(const Rect2& document, const GraphicsMatrix& documentToView) {
+    const Vector2 a = GraphicsMatrix::Transform(document.Corner0(), documentToView);
+    const Vector2 b = GraphicsMatrix::Transform(document.Corner1(), documentToView);
+    return {WinPlacement::RoundCoordinate(a.x), WinPlacement::RoundCoordinate(a.y), WinPlacement::RoundCoordinate(b.x),
+            WinPlacement::RoundCoordinate(b.y)};
+}
+
 bool Meets(const Rect2& bounds, const GraphicsMatrix& toView, const WinViews::RectI& area) {
     const Vector2 a = GraphicsMatrix::Transform(bounds.Corner0(), toView);
     const Vector2 b = GraphicsMatrix::Transform(bounds.Corner1(), toView);
@@ -124,7 +135,47 @@ bool Meets(const Rect2& bounds, const GraphicsMatrix& toView, const WinViews::Re
            std::min(a.y, b.y) <= area.bottom;
 }
 
-}  // namespace
+PaintPass::PaintPass(OpenedView& opened, const PaintRequest& request)
+    : fOpened(opened), fArea(request.area), fSurface(request.area.right - request.area.left, request.area.bottom - request.area.top),
+      fTarget(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(fSurface.Pixels()), CAIRO_FORMAT_ARGB32,
+                                                  fSurface.Width(), fSurface.Height(), fSurface.RowBytes())),
+      fCairo(cairo_create(fTarget)), fPictures(fSurface) {
+    try {
+        fPort = std::make_unique<CairoGraphicsPort>(fCairo, false);
+        fContext = std::make_unique<DrawContext>(ContextFor(opened, request, *fPort));
+    } catch (...) {
+        fPort.reset();
+        cairo_destroy(fCairo);
+        cairo_surface_destroy(fTarget);
+        throw;
+    }
+}
+
+PaintPass::~PaintPass() {
+    fContext.reset();
+    fPort.reset();
+    cairo_destroy(fCairo);
+    cairo_surface_destroy(fTarget);
+}
+
+void PaintPass::DrawItem(const std::shared_ptr<ModelObject>& object) {
+    SurfacePainting::DrawItem(*object, *fContext, fTarget, [&](ThreadRenderedImageItem&) {
+        fOpened.view->DrawThreadRenderedItem(object, *fContext, fPictures);
+    });
+}
+
+PixelSurface& PaintPass::BeginPixels() {
+    cairo_surface_flush(fTarget);
+    return fSurface;
+}
+
+void PaintPass::EndPixels() { cairo_surface_mark_dirty(fTarget); }
+
+void PaintPass::CopyOut(std::uint32_t* pixels) {
+    cairo_surface_flush(fTarget);
+    CheckCairoStatus(cairo_status(fCairo));
+    std::memcpy(pixels, fSurface.Pixels(), std::size_t(fSurface.Width()) * std::size_t(fSurface.Height()) * 4);
+}
 
 ViewId OpenView(DocumentId document, const ViewHost& host) noexcept {
     ViewId id = 0;
@@ -134,11 +185,9 @@ ViewId OpenView(DocumentId document, const ViewHost& host) noexcept {
         OpenedView opened;
         opened.model = handler->GetModel();
         if (!opened.model) return;
-        opened.host = std::make_unique<ShellViewHost>(host);
+        opened.host = MakeViewHost(host);
         opened.view = std::make_unique<NavView>(opened.model, opened.host.get());
-        auto& views = TheViews();
-        id = views.next++;
-        views.open.emplace(id, std::move(opened));
+        id = AddView(std::move(opened));
     });
     return id;
 }
@@ -149,7 +198,7 @@ void CloseView(ViewId view) noexcept {
 
 void SetViewMatrix(ViewId view, const WinViews::Matrix& documentToView) noexcept {
     ReportingErrors([&] {
-        if (OpenedView* opened = Find(view)) {
+        if (OpenedView* opened = FindView(view)) {
             const GraphicsMatrix matrix = CoreMatrix(documentToView);
             opened->view->SetMatrices(matrix, !matrix);
         }
@@ -158,7 +207,7 @@ void SetViewMatrix(ViewId view, const WinViews::Matrix& documentToView) noexcept
 
 bool ViewMatrices(ViewId view, WinViews::Matrix& documentToView, WinViews::Matrix& viewToDocument) noexcept {
     documentToView = viewToDocument = WinViews::Matrix{};
-    const OpenedView* opened = Find(view);
+    const OpenedView* opened = FindView(view);
     if (!opened) return false;
     documentToView = ShellMatrix(opened->view->DocumentToView());
     viewToDocument = ShellMatrix(opened->view->ViewToDocument());
@@ -168,7 +217,7 @@ bool ViewMatrices(ViewId view, WinViews::Matrix& documentToView, WinViews::Matri
 WinViews::RectD PageBounds(ViewId view) noexcept {
     WinViews::RectD bounds{0, 0, 0, 0};
     ReportingErrors([&] {
-        const OpenedView* opened = Find(view);
+        const OpenedView* opened = FindView(view);
         if (ILumDocument* document = opened ? DocumentOf(*opened) : nullptr) {
             const Rect2 page = document->GetBounds();
             bounds = {page.x0, page.y0, page.x1, page.y1};
@@ -178,26 +227,17 @@ WinViews::RectD PageBounds(ViewId view) noexcept {
 }
 
 bool PaintPageItems(ViewId view, const PaintRequest& request, std::uint32_t* pixels) noexcept {
-    const std::int32_t width = request.area.right - request.area.left;
-    const std::int32_t height = request.area.bottom - request.area.top;
-    OpenedView* opened = Find(view);
-    if (!opened || width <= 0 || height <= 0 || !pixels) return false;
+    OpenedView* opened = FindView(view);
+    if (!opened || request.area.right <= request.area.left || request.area.bottom <= request.area.top || !pixels) return false;
     return ReportingErrors([&] {
-        PixelSurface surface(width, height);
-        SurfacePainting::WithCairo(surface, [&](CairoGraphicsPort& port, cairo_surface_t* drawn) {
-            const DrawContext context = ContextFor(*opened, request, port);
-            SurfaceTarget pictures(surface);
-            const GraphicsMatrix toView = opened->view->DocumentToView();
-            auto stack = PageItemIterator::GetTopPageItems(opened->model);
-            while (const auto object = PageItemIterator::Next(stack)) {
-                auto* item = dynamic_cast<ILumPageItem*>(object.get());
-                if (!item || !Meets(item->Bounds(), toView, request.area)) continue;
-                SurfacePainting::DrawItem(*object, context, drawn, [&](ThreadRenderedImageItem&) {
-                    opened->view->DrawThreadRenderedItem(object, context, pictures);
-                });
-            }
-        });
-        std::memcpy(pixels, surface.Pixels(), std::size_t(width) * std::size_t(height) * 4);
+        PaintPass pass(*opened, request);
+        const GraphicsMatrix toView = opened->view->DocumentToView();
+        auto stack = PageItemIterator::GetTopPageItems(opened->model);
+        while (const auto object = PageItemIterator::Next(stack)) {
+            auto* item = dynamic_cast<ILumPageItem*>(object.get());
+            if (item && Meets(item->Bounds(), toView, request.area)) pass.DrawItem(object);
+        }
+        pass.CopyOut(pixels);
     });
 }
 

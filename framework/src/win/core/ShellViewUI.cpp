@@ -28,7 +28,9 @@
 #include "projection/parameters/DistortionSpec.h"
 #include "runtime/formatting/Formatting.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -132,6 +134,42 @@ bool ShellViewUI::RunGeneralizationLevel(UTF8String& text, const ViewDialogs::Va
     dialog->AddControl(level);
     if (!DynamicUI::RunDialog(dialog)) return false;
     text = level->GetText();
+    return true;
+}
+
+bool ShellViewUI::RunAutoTest(ViewDialogs::AutoTestFields& fields) {
+    static constexpr const char* kLabels[] = {"Scale Multiplier",
+                                              "XLimit (wrapping) points",
+                                              "transform[1,1]",
+                                              "transform[1,2]",
+                                              "transform[2,1]",
+                                              "transform[2,2]",
+                                              "ProjCenterOffset +phi,+lambda,+spin",
+                                              "Resolution pixels/pt (blank=default)",
+                                              "First test index",
+                                              "Last test index"};
+    constexpr std::size_t kQualityAfter = 6;
+    fields.texts.resize(std::size(kLabels));
+    auto dialog = std::make_shared<DynamicUI::Dialog>();
+    dialog->SetTitle(UTF8String("AutoTest"));
+    std::vector<std::shared_ptr<DynamicUI::TextControl>> texts;
+    std::shared_ptr<DynamicUI::PopUpControl> quality;
+    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
+        auto text = std::make_shared<DynamicUI::TextControl>(DynamicUI::TextControl::kEditField);
+        text->SetLabel(UTF8String(kLabels[i]));
+        text->SetText(fields.texts[i]);
+        dialog->AddControl(text);
+        texts.push_back(text);
+        if (i != kQualityAfter) continue;
+        quality = std::make_shared<DynamicUI::PopUpControl>();
+        quality->SetLabel(UTF8String("Quality"));
+        for (const char* choice : {"Draft", "Proof", "Final"}) quality->AddChoice(UTF8String(choice));
+        quality->SetSelection(std::uint64_t(std::clamp(fields.quality, 0, 2)));
+        dialog->AddControl(quality);
+    }
+    if (!DynamicUI::RunDialog(dialog)) return false;
+    for (std::size_t i = 0; i < texts.size(); ++i) fields.texts[i] = texts[i]->GetText();
+    fields.quality = std::int32_t(quality->GetSelection());
     return true;
 }
 

@@ -4,9 +4,9 @@
 // Resolution, Stretch and Rotation, Undistorted Location, Graticule, Line Styles, Databases,
 // Datum, Distortion Visualization, Project Point, Paste Attributes with the attribute clipboard),
 // New Blended with the Blend dialog, the dialogs the view describes at run time (Placed Image
-// Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, Projection
-// Parameters), and the error box. Every other question keeps the interface's answer, Cancel,
-// until its dialog exists. Core side only; UI thread only.
+// Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, AutoTest,
+// Projection Parameters), and the error box. Every other question keeps the interface's answer,
+// Cancel, until its dialog exists. Core side only; UI thread only.
 
 #include "views/document/ViewUI.h"
 
@@ -19,6 +19,9 @@ public:
     bool RunSizeToContent(double& margin) override;
     bool RunGores(ViewDialogs::Gores& gores) override;
     bool RunGeneralizationLevel(UTF8String& text, const ViewDialogs::Validator& validate) override;
+    // The map gallery's layout: ten text fields and the quality list between the seventh and the
+    // eighth; a field the gallery cannot read takes its default there.
+    bool RunAutoTest(ViewDialogs::AutoTestFields& fields) override;
 
     bool RunNominalScale(ViewDialogs::NominalScale& record) override;
     bool RunMapSize(ViewDialogs::MapSize& record) override;

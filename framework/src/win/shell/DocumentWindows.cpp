@@ -1,8 +1,10 @@
 #include "win/shell/DocumentWindows.h"
 
 #include "win/base/WinUIGlobals.h"
+#include "win/core/DocumentViewport.h"
 #include "win/core/Pixels.h"
 #include "win/core/ShellPrompts.h"
+#include "win/palettes/InfoPanelDialog.h"
 #include "win/printing/WinPrinting.h"
 #include "win/shell/MDIFrameWindow.h"
 
@@ -16,6 +18,13 @@ constexpr int kCmdNewView = 40017;
 constexpr int kCmdClose = 57602;
 constexpr int kCmdPrint = 57607;
 constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
+
+void SetItems(HMENU menu, const std::vector<WinViewCommands::ItemState>& items) {
+    for (const auto& item : items) {
+        WinUIGlobals::EnableMenuItemByCommand(menu, UINT(item.id), item.enabled);
+        WinUIGlobals::SetMenuItemCheckState(menu, UINT(item.id), item.check);
+    }
+}
 }  // namespace
 
 MDIChildDocumentWindow::MDIChildDocumentWindow(ShellFacade::DocumentId document) : fDocument(document) {
@@ -43,8 +52,12 @@ void MDIChildDocumentWindow::OnManageChangeCounts(const void* key) {
     }
 }
 
+ShellFacade::ViewId MDIChildDocumentWindow::View() const { return fViewWindow ? fViewWindow->View() : 0; }
+
+double MDIChildDocumentWindow::Zoom() const { return fViewWindow ? fViewWindow->Zoom() : 1.0; }
+
 void MDIChildDocumentWindow::UpdateTitle() {
-    const std::string title = WinPixels::DocumentWindowTitle(ShellFacade::DocumentTitle(fDocument), fZoom,
+    const std::string title = WinPixels::DocumentWindowTitle(ShellFacade::DocumentTitle(fDocument), Zoom(),
                                                              ShellFacade::DocumentModified(fDocument));
     SetWindowTextW(hwnd, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(title)));
     if (fClientWindow) SendMessageW(fClientWindow, WM_MDIREFRESHMENU, 0, 0);
@@ -79,7 +92,12 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
         return ShellFacade::DocumentHasPath(fDocument) && ShellFacade::DocumentModified(fDocument) ? 1 : 0;
     // Offered only where a printer is installed (the print dialog has nothing to show otherwise).
     case kCmdPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
-    default: return 0;  // the document view window answers the rest once it exists
+    default: {
+        const int own = WinViewCommands::WindowAnswer(command);
+        if (own >= 0) return own;
+        // The view's test; a command it does not know is not enabled.
+        return ShellFacade::ViewCommandEnabled(View(), command) > 0 ? 1 : 0;
+    }
     }
 }
 
@@ -92,9 +110,122 @@ LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
     case ShellFacade::kRevert: ShellFacade::RunDocumentCommand(fDocument, command); break;
     case kCmdNewView: DocumentWindowManagerWin::OpenWindow(fDocument); break;
     case kCmdPrint: WinPrinting::Print(fDocument); break;
-    default: break;
+    default:
+        WinViewCommands::Dispatch(command, *this);
+        break;
     }
     return 0;
+}
+
+void MDIChildDocumentWindow::UpdateMenuItems(UINT message) {
+    if (message == MDIFrameWindow::kMsgUpdateMenuChecks) {
+        ShellFacade::CheckProjectionItems(View());
+        return;
+    }
+    const ShellFacade::MapMenuStates states = ShellFacade::MapMenus(View());
+    switch (message) {
+    case MDIFrameWindow::kMsgUpdateQualityMenu: SetItems(gMapMenu, WinViewCommands::QualityItems(states.quality)); break;
+    case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
+        SetItems(hGeneralizeVectorsMenu, WinViewCommands::GeneralizationItems(states.generalization));
+        break;
+    case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
+        SetItems(hInterruptionsMenu, WinViewCommands::InterruptionItems(states.interruptions));
+        break;
+    case MDIFrameWindow::kMsgUpdateTissotMenu: SetItems(gMapMenu, {WinViewCommands::TissotItem(states.tissot)}); break;
+    default: break;
+    }
+}
+
+bool MDIChildDocumentWindow::IsScriptCommand(int id) { return ShellFacade::IsScriptCommand(id); }
+void MDIChildDocumentWindow::RunScript(int id) { ShellFacade::RunScriptCommand(fDocument, id); }
+bool MDIChildDocumentWindow::IsProjectionCommand(int id) { return ShellFacade::IsProjectionCommand(id); }
+void MDIChildDocumentWindow::ChooseProjection(int id) { ShellFacade::ChooseProjection(View(), id); }
+bool MDIChildDocumentWindow::RunViewCommand(int id) { return ShellFacade::RunViewCommand(View(), id); }
+
+std::string MDIChildDocumentWindow::AskFile(const char* title) {
+    ShellPrompts::OpenRequest request;
+    request.owner = ShellPrompts::Handle(hwnd);
+    request.title = title;
+    request.bufferUnits = MAX_PATH;
+    const std::vector<std::string> chosen = ShellPrompts::Current()->OpenFiles(request);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+void MDIChildDocumentWindow::PlaceImage() {
+    const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to place");
+    if (!path.empty()) ShellFacade::PlaceImage(View(), path);
+}
+
+void MDIChildDocumentWindow::PlaceVectorTestItem() {
+    const std::string path = AskFile("Select ai ps from Lumora 2 to place");
+    if (!path.empty()) ShellFacade::PlaceVectorTestItem(View(), path);
+}
+
+void MDIChildDocumentWindow::AddLayerToPlacedImage() {
+    const std::string path = AskFile("Select TIFF, JPEG, or Photoshop image to add");
+    if (!path.empty()) ShellFacade::AddLayerToPlacedImage(View(), path);
+}
+
+void MDIChildDocumentWindow::AddTestPageItems() { ShellFacade::AddTestPageItems(View()); }
+
+void MDIChildDocumentWindow::CenterSelection(bool inWindow) {
+    if (fViewWindow) fViewWindow->CenterSelection(inWindow);
+}
+
+void MDIChildDocumentWindow::ScaleSelectedMaps(bool toWindow) {
+    if (fViewWindow) fViewWindow->ScaleSelectedMaps(toWindow);
+}
+
+void MDIChildDocumentWindow::DocumentLayout() {
+    ShellFacade::RunDocumentLayout(View(), WinPrinting::PageSizeInPoints(fDocument));
+}
+
+void MDIChildDocumentWindow::ToggleRulers() {
+    if (!fViewWindow) return;
+    fViewWindow->ToggleRulers();
+    LayOut();
+}
+
+void MDIChildDocumentWindow::LayOut() {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const bool rulers = fViewWindow && ShellFacade::ViewShowsRulers(View());
+    const int depth = rulers ? WinRulers::kWindowDepth : 0;
+    const auto place = [rulers](WindowBase* window, int x, int y, int width, int height) {
+        if (!window) return;
+        MoveWindow(window->hwnd, x, y, width, height, TRUE);
+        ShowWindow(window->hwnd, rulers ? SW_SHOWNA : SW_HIDE);
+    };
+    place(fCornerBox, 0, 0, depth, depth);
+    place(fHorizontalRuler, depth, 0, client.right - depth, depth);
+    place(fVerticalRuler, 0, depth, depth, client.bottom - depth);
+    if (fViewWindow) MoveWindow(fViewWindow->hwnd, depth, depth, client.right - depth, client.bottom - depth, TRUE);
+}
+
+void MDIChildDocumentWindow::TogglePageBoundaries() {
+    if (fViewWindow) fViewWindow->TogglePageBoundaries();
+}
+
+void MDIChildDocumentWindow::ShowPersistHistory() { ShellFacade::ShowPersistHistory(fDocument); }
+
+void MDIChildDocumentWindow::ZoomIn() {
+    if (fViewWindow) fViewWindow->ZoomInCommand();
+}
+
+void MDIChildDocumentWindow::ZoomOut() {
+    if (fViewWindow) fViewWindow->ZoomOutCommand();
+}
+
+void MDIChildDocumentWindow::FitInWindow() {
+    if (fViewWindow) fViewWindow->FitInWindowCommand();
+}
+
+void MDIChildDocumentWindow::ActualSize() {
+    if (fViewWindow) fViewWindow->ActualSizeCommand();
+}
+
+void MDIChildDocumentWindow::ActualPixelsOfSelection() {
+    if (fViewWindow) fViewWindow->ActualPixelsOfSelectionCommand();
 }
 
 LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -103,21 +234,39 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
         case WM_CREATE:
             fClientWindow = GetParent(hwnd);
             fFrameWindow = GetParent(fClientWindow);
+            fViewWindow = DocumentViewWindow::Create(hwnd, fDocument, [this] { UpdateTitle(); });
+            fHorizontalRuler = RulerWindow::Create(hwnd, false);
+            fVerticalRuler = RulerWindow::Create(hwnd, true);
+            fCornerBox = RulerCentererWindow::Create(hwnd, fHorizontalRuler, fVerticalRuler);
+            if (fViewWindow) {
+                fViewWindow->SetRulers(fHorizontalRuler, fVerticalRuler);
+                fViewWindow->SetReadOut([](const std::string& text) {
+                    if (InfoPanelDialog* palette = InfoPanelDialog::Existing()) palette->SetText(text);
+                });
+            }
             UpdateTitle();
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            const HDC dc = BeginPaint(hwnd, &paint);
-            // Until the document view window covers the client area, the page's ground.
-            FillRect(dc, &paint.rcPaint, HBRUSH(GetStockObject(WHITE_BRUSH)));
-            EndPaint(hwnd, &paint);
-            return 0;
-        }
+        case WM_SIZE: LayOut(); break;
+        case WM_SETFOCUS:
+            if (fViewWindow) SetFocus(fViewWindow->hwnd);
+            break;
+        case WM_DESTROY:
+            // The child windows go before this object: nothing may reach them after this.
+            if (fViewWindow) fViewWindow->SetRulers(nullptr, nullptr);
+            fViewWindow = nullptr;
+            fHorizontalRuler = fVerticalRuler = nullptr;
+            fCornerBox = nullptr;
+            break;
         case WM_CLOSE: MDIFrameWindow::CloseChild(this); return 0;
         case WM_QUERYENDSESSION: return QueryClose() ? 1 : 0;
         case WM_MDIACTIVATE: return 0;
         case WM_COMMAND: return HandleCommand(LOWORD(wParam));
         case kMsgIsCommandEnabled: return IsCommandEnabled(int(wParam));
+        case MDIFrameWindow::kMsgUpdateMenuChecks:
+        case MDIFrameWindow::kMsgUpdateQualityMenu:
+        case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
+        case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
+        case MDIFrameWindow::kMsgUpdateTissotMenu: UpdateMenuItems(message); return 0;
         default: break;
         }
     } catch (...) {

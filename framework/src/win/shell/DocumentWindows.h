@@ -5,19 +5,35 @@
 
 #include "win/base/WindowBase.h"
 #include "win/core/ShellFacade.h"
+#include "win/core/ViewCommands.h"
+#include "win/windows/DocumentViewWindow.h"
+#include "win/windows/RulerWindows.h"
+
+#include <string>
 
 #include <vector>
 
-class MDIChildDocumentWindow : public WindowBase {
+// The child shows its document in a document view window filling its client area: every command
+// of the menus that edits the document goes through that window's view (one undo step each, its
+// dialogs asked through the shell), which answers the menus' enabled states and check marks.
+class MDIChildDocumentWindow : public WindowBase, private WinViewCommands::ITarget {
 public:
     explicit MDIChildDocumentWindow(ShellFacade::DocumentId document);
     ~MDIChildDocumentWindow() override;
 
     ShellFacade::DocumentId GetDocument() const { return fDocument; }
+    // The window's document view; 0 when the core could not open one.
+    ShellFacade::ViewId View() const;
+    // The document view window; null when it could not be made.
+    DocumentViewWindow* ViewWindow() const { return fViewWindow; }
+    // The rulers and their corner box (null until made).
+    RulerWindow* HorizontalRuler() const { return fHorizontalRuler; }
+    RulerWindow* VerticalRuler() const { return fVerticalRuler; }
+    RulerCentererWindow* CornerBox() const { return fCornerBox; }
     // "<name> @ <zoom>%", " *" when modified; also refreshes the Window menu.
     void UpdateTitle();
-    // The zoom of the document view (1 for 100 percent) until the view window takes its place.
-    double Zoom() const { return fZoom; }
+    // The zoom of the document view window (1 for 100 percent).
+    double Zoom() const;
     // Answers the close question: true when the window may close.
     bool QueryClose();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -28,12 +44,46 @@ private:
     static void OnManageChangeCounts(const void* key);
     LRESULT HandleCommand(int command);
     LRESULT IsCommandEnabled(int command);
+    // The map menus' items for the view's selected maps (the frame has greyed them first).
+    void UpdateMenuItems(UINT message);
+
+    // WinViewCommands::ITarget: where the view's commands go.
+    bool IsScriptCommand(int id) override;
+    void RunScript(int id) override;
+    bool IsProjectionCommand(int id) override;
+    void ChooseProjection(int id) override;
+    bool RunViewCommand(int id) override;
+    void PlaceImage() override;
+    void CenterSelection(bool inWindow) override;
+    void ScaleSelectedMaps(bool toWindow) override;
+    void DocumentLayout() override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void FitInWindow() override;
+    void ActualSize() override;
+    void ActualPixelsOfSelection() override;
+    void ToggleRulers() override;
+    void TogglePageBoundaries() override;
+    void ShowPersistHistory() override;
+    void AddTestPageItems() override;
+    void PlaceVectorTestItem() override;
+    void AddLayerToPlacedImage() override;
+    // One file the user chose through the shell's prompts (POSIX path); empty for Cancel.
+    std::string AskFile(const char* title);
 
     HWND fClientWindow = nullptr;
     HWND fFrameWindow = nullptr;
     ShellFacade::DocumentId fDocument;
     bool fWasModified = false;
-    double fZoom = 1.0;
+    // Lays the rulers, the corner box and the view out over the client area (the rulers 22 pixels
+    // deep, none while the view hides them).
+    void LayOut();
+
+    // Child windows: destroyed with this one.
+    DocumentViewWindow* fViewWindow = nullptr;
+    RulerWindow* fHorizontalRuler = nullptr;
+    RulerWindow* fVerticalRuler = nullptr;
+    RulerCentererWindow* fCornerBox = nullptr;
 };
 
 namespace DocumentWindowManagerWin {

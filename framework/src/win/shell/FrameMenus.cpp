@@ -108,10 +108,7 @@ void BuildScriptMenu() {
     if (gScriptMenuHandle) ShellFacade::BuildScriptMenu(reinterpret_cast<std::uintptr_t>(gScriptMenuHandle));
 }
 
-void ResetChecks(ShellFacade::DocumentId activeDocument) {
-    ShellFacade::ResetProjectionChecks();
-    if (activeDocument) ShellFacade::UpdateProjectionChecks(activeDocument);
-}
+void ResetChecks() { ShellFacade::ResetProjectionChecks(); }
 
 void RefreshLists() {
     UpdateRecentFilesMenu();
@@ -144,13 +141,13 @@ bool DrawItem(const DRAWITEMSTRUCT& item) {
     return true;
 }
 
-bool HandleCommand(int command, ShellFacade::DocumentId document) {
+bool HandleCommand(int command, ShellFacade::DocumentId document, ShellFacade::ViewId view) {
     if (command >= WinFrameMenus::kFirstRecentFileCommand && command <= WinFrameMenus::kClearRecentsCommand) {
         OpenRecentFile(command);
         return true;
     }
     if (ShellFacade::IsProjectionCommand(command)) {
-        if (document) ShellFacade::ChooseProjection(document, command);
+        if (view) ShellFacade::ChooseProjection(view, command);
         return true;
     }
     if (ShellFacade::IsScriptCommand(command)) {

@@ -29,11 +29,10 @@ void BuildProjectionMenus();
 // Builds the Script menu on gScriptMenuHandle (whether or not the bar shows it).
 void BuildScriptMenu();
 
-// The menu bar is about to open: ResetChecks greys and unchecks the projection items, then, for
-// the active document (0 for none), answers as its document view will once the shell has one
-// (nothing selected: enabled only with a modifier key down); RefreshLists brings "Open Recent"
-// and the Script menu up to date.
-void ResetChecks(ShellFacade::DocumentId activeDocument);
+// The menu bar is about to open: ResetChecks greys and unchecks the projection items (the active
+// document window's view then enables and checks them for its selected maps, on 32772); RefreshLists
+// brings "Open Recent" and the Script menu up to date.
+void ResetChecks();
 void RefreshLists();
 
 // WM_MEASUREITEM and WM_DRAWITEM of the frame: true when the item was one of the bar's
@@ -42,9 +41,10 @@ void RefreshLists();
 bool MeasureItem(MEASUREITEMSTRUCT& item);
 bool DrawItem(const DRAWITEMSTRUCT& item);
 
-// Runs a command of these menus: a recent file (49900 to 49999), a projection item (for the
-// document, none for 0: then nothing happens) or a script item. False for any other command.
-bool HandleCommand(int command, ShellFacade::DocumentId document);
+// Runs a command of these menus: a recent file (49900 to 49999), a projection item (through the
+// active window's document view; none for 0: then nothing happens) or a script item (for the
+// document). False for any other command.
+bool HandleCommand(int command, ShellFacade::DocumentId document, ShellFacade::ViewId view);
 
 // "Open Recent": the entries as last put into the menu; its pop-up (null until first built).
 const std::vector<ShellFacade::RecentFile>& ShownRecentFiles();

@@ -206,10 +206,9 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
         break;
     }
     {
-        // Recent files, and the projection and script items the document view window will take
-        // over once it exists.
+        // Recent files, and the projection and script items.
         const MDIChildDocumentWindow* active = GetActiveChild();
-        if (FrameMenus::HandleCommand(id, active ? active->GetDocument() : 0)) return 0;
+        if (FrameMenus::HandleCommand(id, active ? active->GetDocument() : 0, active ? active->View() : 0)) return 0;
     }
     if (MDIChildDocumentWindow* child = GetActiveChild()) SendMessageW(child->hwnd, WM_COMMAND, wParam, lParam);
     return DefFrameProcW(hwnd, fMDIClient, WM_COMMAND, wParam, lParam);
@@ -230,7 +229,7 @@ void MDIFrameWindow::OnInitMenu(HMENU menu) {
     for (int id : gEnableQueryCommands)
         WinUIGlobals::EnableMenuItemByCommand(menu, UINT(id), SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) != 0);
     MDIChildDocumentWindow* child = GetActiveChild();
-    FrameMenus::ResetChecks(child ? child->GetDocument() : 0);
+    FrameMenus::ResetChecks();
     auto update = [child](UINT message) {
         if (child) SendMessageW(child->hwnd, message, 0, 0);
     };

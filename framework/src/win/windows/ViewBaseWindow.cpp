@@ -18,7 +18,8 @@ RECT ToRECT(const WinViews::RectI& r) { return {r.left, r.top, r.right, r.bottom
 // The view's requests reach the window through these.
 void HostInvalidate(void* window, const WinViews::RectI& client) {
     const RECT r = ToRECT(client);
-    InvalidateRect(static_cast<ViewBaseWindow*>(window)->hwnd, &r, TRUE);
+    // Before its window exists a view has nothing to repaint (a null window would be every one).
+    if (const HWND hwnd = static_cast<ViewBaseWindow*>(window)->hwnd) InvalidateRect(hwnd, &r, TRUE);
 }
 WinViews::PointI HostScrollPosition(void* window) { return static_cast<ViewBaseWindow*>(window)->ScrollPosition(); }
 void HostUpdateLayout(void* window) { static_cast<ViewBaseWindow*>(window)->UpdateLayout(); }
@@ -72,7 +73,7 @@ ViewBaseWindow::~ViewBaseWindow() {
     if (fView) ShellFacade::CloseView(fView);
 }
 
-bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document) {
+bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document, bool documentView) {
     if (fView) ShellFacade::CloseView(fView);
     ShellFacade::ViewHost host;
     host.window = this;
@@ -80,7 +81,7 @@ bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document) {
     host.scrollPosition = HostScrollPosition;
     host.updateLayout = HostUpdateLayout;
     host.objectChanged = HostObjectChanged;
-    fView = ShellFacade::OpenView(document, host);
+    fView = documentView ? ShellFacade::OpenDocumentView(document, host) : ShellFacade::OpenView(document, host);
     fDocument = fView ? document : 0;
     return fView != 0;
 }
@@ -175,12 +176,17 @@ void ViewBaseWindow::DrawPageItems(const WinViews::RectI& area, const ViewDrawCo
     request.visible = WinPlacement::Round(context.visibleView);
     request.viewSpace = context.viewSpace;
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    if (!ShellFacade::PaintPageItems(fView, request, pixels.data())) return;
+    if (ShellFacade::PaintPageItems(fView, request, pixels.data())) BlendPixels(area, context, pixels.data());
+}
+
+void ViewBaseWindow::BlendPixels(const WinViews::RectI& area, const ViewDrawContext& context, const std::uint32_t* pixels) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
     void* bits = nullptr;
     const HBITMAP picture = WinUIGlobals::CreateDIB32(width, height, true, &bits, context.dc);
     ShellAssert(picture != nullptr, "dibSection.get()");
     if (!picture) return;
-    std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
+    std::memcpy(bits, pixels, std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t));
     const HDC memory = CreateCompatibleDC(context.dc);
     const HGDIOBJ previous = SelectObject(memory, picture);
     const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

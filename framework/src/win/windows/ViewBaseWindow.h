@@ -84,9 +84,12 @@ public:
 protected:
     // Subscribes the window to "redrawAllModelViews" (the whole client repaints).
     ViewBaseWindow();
-    // Shows the document through a view of its own (the previous view goes); false when the
-    // shell does not hold the document.
-    bool OpenView(ShellFacade::DocumentId document);
+    // Shows the document through a view of its own (the previous view goes): a plain view, or a
+    // document view that edits the document (ShellFacade::OpenDocumentView); false when the shell
+    // does not hold the document.
+    bool OpenView(ShellFacade::DocumentId document, bool documentView = false);
+    // Blends area-sized top-down premultiplied pixels over the context at the view rectangle.
+    static void BlendPixels(const WinViews::RectI& area, const ViewDrawContext& context, const std::uint32_t* pixels);
 
     WinViews::PointI fScrollPosition;
     WinViews::RectI fDocumentPixelBounds{0, 0, 0, 0};

@@ -248,6 +248,36 @@ TEST_F(ShownDialogs, TheViewsOwnRunTimeDialogs) {
     EXPECT_EQ(level.s, "2.5");
     EXPECT_EQ(seen.back().rows[0].label, "Vector line work detail (normally 1.0):");
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Too much."});
+
+    // The map gallery's layout: ten fields with the quality list after the centre offset.
+    edit = [](ShownDialog& shown) {
+        shown.EnterText(0, "2.0");
+        shown.EnterText(10, "12");
+        shown.Choose(7, 2);
+    };
+    ViewDialogs::AutoTestFields fields;
+    for (const char* text : {"1.0", "8575", "1.0", "0.0", "0.0", "1.0", "0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0", "", "0", "99999"})
+        fields.texts.emplace_back(text);
+    ASSERT_TRUE(ui.RunAutoTest(fields));
+    EXPECT_EQ(seen.back().title, "AutoTest");
+    ASSERT_EQ(seen.back().rows.size(), 11u);
+    EXPECT_EQ(seen.back().rows[6].label, "ProjCenterOffset +phi,+lambda,+spin");
+    EXPECT_EQ(seen.back().rows[7].kind, ShownDialog::RowKind::kPopUp);
+    EXPECT_EQ(seen.back().rows[7].choices, (std::vector<std::string>{"Draft", "Proof", "Final"}));
+    EXPECT_EQ(seen.back().rows[8].label, "Resolution pixels/pt (blank=default)");
+    EXPECT_EQ(seen.back().rows[8].text, "");
+    EXPECT_EQ(seen.back().rows[10].label, "Last test index");
+    EXPECT_EQ(fields.texts[0].s, "2.0");
+    EXPECT_EQ(fields.texts[9].s, "12");
+    EXPECT_EQ(fields.texts[1].s, "8575") << "what was not typed stays";
+    EXPECT_EQ(fields.quality, 2);
+    edit = [](ShownDialog& shown) { shown.EnterText(0, "3"); };
+    fShow = [&](ShownDialog& shown) {
+        edit(shown);
+        return false;
+    };
+    EXPECT_FALSE(ui.RunAutoTest(fields));
+    EXPECT_EQ(fields.texts[0].s, "2.0") << "Cancel keeps the record";
 }
 
 // Every aspect of every registered projection whose parameters a user may edit: each parameter

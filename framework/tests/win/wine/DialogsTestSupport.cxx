@@ -10,9 +10,12 @@
 
 #include "controller/documents/DocumentController.h"
 #include "controller/newmap/NewMapPreferences.h"
+#include "document/file/LumDocument.h"
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
+#include "document/model/ModelObject.h"
 #include "document/undo/ModelTransactionManager.h"
+#include "evaluation/interruption/Presets.h"
 #include "map/settings/MapAttributes.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
@@ -114,6 +117,50 @@ double NominalScale(int map) noexcept {
 double Resolution(int map) noexcept {
     double value = std::nan("");
     MapValue(map, MapAttribute::kResolution, value);
+    return value;
+}
+
+int PageItemCount() noexcept {
+    try {
+        const auto& model = Document().model;
+        const auto root = model ? model->GetRoot() : nullptr;
+        return root && root->ChildCount() > 0 ? int(root->GetChild(0)->ChildCount()) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+double PageWidth() noexcept {
+    try {
+        const auto& model = Document().model;
+        if (auto* document = model ? dynamic_cast<ILumDocument*>(model->GetRoot().get()) : nullptr) {
+            const Rect2 page = document->GetBounds();
+            return page.x1 - page.x0;
+        }
+    } catch (...) {
+    }
+    return std::nan("");
+}
+
+int InterruptionKind(int map, unsigned& count) noexcept {
+    count = 0;
+    std::shared_ptr<const IInterruption::Base> scheme;
+    if (!MapValue(map, MapAttribute::kInterruption, scheme)) return -1;
+    if (!scheme) return IInterruption::kNone;
+    try {
+        bool symmetric = false;
+        std::uint32_t n = 0;
+        const int kind = IInterruption::Classify(*scheme, n, symmetric);
+        count = n;
+        return kind;
+    } catch (...) {
+        return -1;
+    }
+}
+
+double GeneralizationLevel(int map) noexcept {
+    double value = std::nan("");
+    MapValue(map, MapAttribute::kGeneralizationLevel, value);
     return value;
 }
 

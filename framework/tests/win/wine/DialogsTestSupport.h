@@ -21,6 +21,13 @@ void Undo() noexcept;
 // What the maps hold (NaN, empty or -1 when the map or attribute is missing).
 double NominalScale(int map) noexcept;
 double Resolution(int map) noexcept;
+double GeneralizationLevel(int map) noexcept;
+// The map's interruption kind (0 none, 4 globe gores, ...) and its count of gores or lobes; -1 without it.
+int InterruptionKind(int map, unsigned& count) noexcept;
+// The page items at the top of the document; 0 without it.
+int PageItemCount() noexcept;
+// The page's width in points; NaN without the document.
+double PageWidth() noexcept;
 std::string ProjectionName(int map) noexcept;
 double ParallelSpacing(int map) noexcept;
 bool DrawsMeridians(int map) noexcept;

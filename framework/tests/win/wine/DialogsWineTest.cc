@@ -651,6 +651,77 @@ void DocumentLayout(ShellPrompts::ScriptedPrompts& prompts) {
           "OK gives two pages' width and 300 mm of height: " + Number(width) + " x " + Number(height));
 }
 
+// Map > Generalization > Level... on the selected map: a run-time dialog of one field, whose
+// check refuses a level out of range in a box and keeps the dialog open.
+void GeneralizationLevel(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    OkAndCancel("Generalization Level", 40230, [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 4 && c[0].text == "Vector line work detail (normally 1.0):" && c[1].className == "Edit",
+              "the level's label and field come before OK and Cancel");
+        if (c.size() != 4) return;
+        SetWindowTextW(c[1].window, L"500");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && !prompts.messages.empty() &&
+                  prompts.messages.back().text == "The generalization level must be greater than 0.01 and less than 100.0.",
+              "a level of 500 is refused and the dialog stays open");
+        SetWindowTextW(c[1].window, L"2.5");
+    }, [] { return DialogsTestSupport::GeneralizationLevel(0) == 2.5; });
+}
+
+// Map > Interruptions > Gores...: the gore count, 12 for a map without gores.
+void Gores() {
+    OkAndCancel("Gores", 40205, [](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 4 && c[0].text == "Gore Count:" && c[1].text == "12", "Gores asks for the count, 12 to start with");
+        if (c.size() == 4) SetWindowTextW(c[1].window, L"8");
+    }, [] {
+        unsigned count = 0;
+        return DialogsTestSupport::InterruptionKind(0, count) == 4 && count == 8;
+    });
+}
+
+// File > Size Document to Content...: one margin row in the user's unit, its number checked.
+void SizeToContent(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    const double before = DialogsTestSupport::PageWidth();
+    OkAndCancel("Size Document to Content", 40191, [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        Check(c.size() == 5 && c[0].text == "Margin:" && c[1].className == "Edit" && c[2].className == "ComboBox",
+              "the margin's label, field and units come before OK and Cancel");
+        if (c.size() != 5) return;
+        SetWindowTextW(c[1].window, L"ten");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && !prompts.messages.empty() && prompts.messages.back().text == "Bad value for Margin.",
+              "a margin that is no number is refused with \"Bad value for Margin.\"");
+        SetWindowTextW(c[1].window, L"10");
+    }, [&] { return DialogsTestSupport::PageWidth() != before; });
+}
+
+// Test > Add all maps to current document: the AutoTest dialog's ten fields and quality list;
+// the last test index typed as 1, the gallery places its maps (a reprojection and a distortion map
+// of each projection) on the frame's timer.
+void AutoTestGallery() {
+    const int before = DialogsTestSupport::PageItemCount();
+    const bool confirmed = Steered("AutoTest", [&](HWND d) {
+        const std::vector<Child> c = Children(d);
+        // Ten labelled fields, the quality list after the seventh, then OK and Cancel.
+        Check(c.size() == 24 && WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(d)) == "AutoTest" &&
+                  c[0].text == "Scale Multiplier:" && c[1].text == "1.0" && c[13].text == "0\xC2\xB0, 0\xC2\xB0, 0\xC2\xB0" &&
+                  c[14].text == "Quality:" && c[15].className == "ComboBox" && c[15].text == "Draft" &&
+                  c[20].text == "Last test index:" && c[21].text == "99999",
+              "AutoTest shows its ten fields with their defaults and the quality list (" + std::to_string(c.size()) +
+                  " controls)");
+        if (c.size() != 24) return;
+        SetWindowTextW(c[21].window, L"1");
+        Press(d, IDOK);
+    }, [] { return DialogsTestSupport::Command(40116); });
+    const bool placed = WineChecks::PumpUntil(30000, [&] { return DialogsTestSupport::PageItemCount() >= before + 2; });
+    Check(confirmed && placed,
+          "the gallery places maps of the catalogue's first projection on the frame's timer, one a step (" +
+              std::to_string(DialogsTestSupport::PageItemCount() - before) + " so far)");
+}
+
 // The catalogue's parameters dialogs, one of each layout (the native tests lay out every one): each
 // stands with its rows inside it, one under the other, and is confirmed.
 struct ParameterSweep {
@@ -754,7 +825,11 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     Blend();
     Preferences(frame->hwnd, *prompts);
     DocumentLayout(*prompts);
+    GeneralizationLevel(*prompts);
+    SizeToContent(*prompts);
+    Gores();
     ParametersDialogs();
+    AutoTestGallery();
     DialogsTestSupport::CloseMapDocument();
 
     DynamicUI::DynamicDlgManager::Uninstall();

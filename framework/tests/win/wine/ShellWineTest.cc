@@ -266,6 +266,49 @@ MDIChildDocumentWindow* OnlyWindow() {
     return all.size() == 1 ? all.front() : nullptr;
 }
 
+// The menus' commands reach the document through the window's document view: each edit one undo
+// step, the menus' states following the selected map, the Open dialog asked through the prompts.
+void TestDocumentViewCommands(MDIFrameWindow* frame, ScriptedPrompts& boxes, const std::string& documentPath) {
+    const std::string name = documentPath.substr(documentPath.rfind('/') + 1);
+    const auto items = [&] { return ShellTestSupport::PageItemCount(name); };
+    const auto command = [&](int id) { SendMessageW(frame->hwnd, WM_COMMAND, WPARAM(id), 0); };
+    const auto state = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
+    const std::size_t before = items();
+
+    command(40156);  // Map > New: placed and selected
+    Check(items() == before + 1 && SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 57643, 0) == 1,
+          "Map > New places a map through the view, and Undo is offered");
+    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(gMenuBar), 0);
+    Check(!(state(gMapMenu, 40165) & MF_GRAYED) && (state(gMapMenu, 40165) & MF_CHECKED) &&
+              !(state(gMapMenu, 40166) & MF_CHECKED) && !(state(gMapMenu, 40169) & MF_GRAYED) &&
+              !(state(gMapMenu, 40169) & MF_CHECKED) && (state(hInterruptionsMenu, 40204) & MF_CHECKED) &&
+              !(state(hInterruptionsMenu, 40212) & MF_GRAYED) && !(state(gMenuBar, 40157) & MF_GRAYED),
+          "with the new map selected the bar checks Draft and Uninterrupted and enables Tissot and Nominal Scale");
+
+    boxes.opens.clear();
+    boxes.openAnswers = {{}};
+    command(40055);
+    Check(boxes.opens.size() == 1 && boxes.opens[0].title == "Select TIFF, JPEG, or Photoshop image to place" &&
+              boxes.opens[0].filters.empty() && boxes.opens[0].bufferUnits == 260 && items() == before + 1,
+          "Place Image asks for a file through the prompts; Cancel places nothing");
+    boxes.openAnswers = {{documentPath.substr(0, documentPath.rfind('/')) + "/placed.tif"}};
+    command(40055);
+    Check(items() == before + 2, "the file chosen is placed on the page");
+
+    const auto title = [&] { return WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(OnlyWindow()->hwnd)); };
+    command(40131);
+    Check(title().rfind(name + " @ ", 0) == 0 && title().find(" @ 100%") == std::string::npos,
+          "Zoom In changes the zoom in the title: " + title());
+    command(40134);
+    Check(title().rfind(name + " @ 100%", 0) == 0, "Actual Size gives 100 % again: " + title());
+
+    command(57643);
+    command(57643);
+    Check(items() == before && SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 57644, 0) == 1,
+          "two Undos take the image and the map back, and Redo is offered");
+    boxes.openAnswers.clear();
+}
+
 void TestFrameAndDocuments(const std::string& documentPath, ScriptedPrompts& boxes) {
     SplashWindow::SetTimeLimitMilliseconds(200);
     MDIFrameWindow* frame = MDIFrameWindow::Create();
@@ -285,19 +328,22 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedPrompts& box
     Check(ShellTestSupport::OpenDocumentCount() == 1, "the document is on the open list");
     Check(ShellFacade::OpenDocumentFile(documentPath, error) && DocumentWindowManagerWin::AllWindows().size() == 1,
           "opening it again leaves one window");
-    Check(SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 40131, 0) == 0,
-          "a command of the document view is greyed while no view answers it");
+    Check(SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 40029, 0) == 0 &&
+              SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 40131, 0) == 1,
+          "the document view answers its commands: Delete greyed with nothing selected, Zoom In enabled");
     Check(SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 57603, 0) == 1,
           "Save is enabled with a document open");
-    // Opening the menu bar: commands by their answers, map states greyed and unchecked until a
-    // document view takes them.
+    // Opening the menu bar: commands by their answers, map states greyed and unchecked without a
+    // selected map.
     CheckMenuItem(gMapMenu, 40166, MF_BYCOMMAND | MF_CHECKED);
     SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(gMenuBar), 0);
     const auto state = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
-    Check(!(state(gMenuBar, 57603) & MF_GRAYED) && (state(gMenuBar, 40131) & MF_GRAYED) &&
-              (state(gMapMenu, 40166) & MF_GRAYED) && !(state(gMapMenu, 40166) & MF_CHECKED) &&
-              (state(hInterruptionsMenu, 40212) & MF_GRAYED) && (state(gMapMenu, 40169) & MF_GRAYED),
-          "opening the menu bar enables Save, greys the view's commands and resets the map states");
+    Check(!(state(gMenuBar, 57603) & MF_GRAYED) && (state(gMenuBar, 40029) & MF_GRAYED) &&
+              !(state(gMenuBar, 40131) & MF_GRAYED) && (state(gMapMenu, 40166) & MF_GRAYED) &&
+              !(state(gMapMenu, 40166) & MF_CHECKED) && (state(hInterruptionsMenu, 40212) & MF_GRAYED) &&
+              (state(gMapMenu, 40169) & MF_GRAYED),
+          "opening the menu bar enables Save and Zoom In, greys Delete and resets the map states without a map");
+    TestDocumentViewCommands(frame, boxes, documentPath);
 
     // Five identical errors queued at once give one box.
     boxes.messages.clear();

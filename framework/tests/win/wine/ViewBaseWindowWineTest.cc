@@ -103,25 +103,9 @@ std::vector<DWORD> ClientPixels(HWND window) {
 
 DWORD At(const std::vector<DWORD>& pixels, int x, int y) { return pixels[std::size_t(y) * kClientWidth + std::size_t(x)]; }
 
-// A premultiplied pixel of the core over white.
-DWORD OverWhite(std::uint32_t pixel) {
-    const std::uint32_t alpha = pixel >> 24;
-    DWORD out = 0;
-    for (int shift = 0; shift < 24; shift += 8) out |= ((((pixel >> shift) & 0xFF) + 255 - alpha) & 0xFF) << shift;
-    return out;
-}
-
-bool Near(DWORD a, DWORD b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
-    return true;
-}
-
-std::string Hex(DWORD value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(value));
-    return text;
-}
+using WineChecks::Hex;
+using WineChecks::Near;
+using WineChecks::OverWhite;
 
 void TestWithoutADocument() {
     TestViewWindow* window = MakeWindow(0);

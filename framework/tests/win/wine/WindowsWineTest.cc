@@ -3,6 +3,7 @@
 
 #include "WindowsWineTest.h"
 
+#include "DocumentViewWindowWineTest.h"
 #include "InfoPaletteWineTest.h"
 #include "PrintingWineTest.h"
 #include "ProgressDialogWineTest.h"
@@ -96,6 +97,9 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
         const std::string viewShot =
             screenshot.empty() ? std::string() : screenshot.substr(0, screenshot.rfind('.')) + "-view.bmp";
         ViewBaseWindowWineTest::Run(documentPath.substr(0, documentPath.rfind('/')), viewShot);
+        const std::string documentShot =
+            screenshot.empty() ? std::string() : screenshot.substr(0, screenshot.rfind('.')) + "-document.bmp";
+        DocumentViewWindowWineTest::Run("Page.lum3", documentShot);
     }
     return Summary();
 }

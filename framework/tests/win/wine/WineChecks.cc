@@ -3,6 +3,7 @@
 #include "win/base/WinUIGlobals.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace WineChecks {
 namespace {
@@ -148,6 +149,25 @@ bool SaveBMP(const Screen& screen, const std::string& path) {
                        WriteFile(out, opaque.data(), imageBytes, &written, nullptr);
     CloseHandle(out);
     return wrote;
+}
+
+DWORD OverWhite(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24;
+    DWORD out = 0;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((((pixel >> shift) & 0xFF) + 255 - alpha) & 0xFF) << shift;
+    return out;
+}
+
+bool Near(DWORD a, DWORD b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+    return true;
+}
+
+std::string Hex(DWORD value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(value));
+    return text;
 }
 
 }  // namespace WineChecks

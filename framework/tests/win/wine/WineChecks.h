@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,4 +52,11 @@ std::vector<DWORD> ReadPixels(HDC dc, int width, int height);
 // Writes the screen as a plain 32-bit BMP (POSIX path), which the runner turns into PNG; false
 // when the file cannot be written.
 bool SaveBMP(const Screen& screen, const std::string& path);
+
+// A premultiplied pixel of the core (0xAARRGGBB) over white, as GDI reads it back (0x00RRGGBB).
+DWORD OverWhite(std::uint32_t pixel);
+// Whether two read-back pixels differ by at most 1 in each channel.
+bool Near(DWORD a, DWORD b);
+// "rrggbb".
+std::string Hex(DWORD value);
 }  // namespace WineChecks

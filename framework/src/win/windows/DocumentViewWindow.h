@@ -1,0 +1,115 @@
+#pragma once
+// DocumentViewWindow: the scrolling window that shows one document view inside a document's MDI
+// child. It lays the page out at its zoom and scrolls over it (DocumentViewport.h), paints the
+// page items with their busy and selection marks (ShellFacade::PaintDocumentView), hands mouse
+// input to its current tool (DocumentViewTools.h), and answers the keys: the space bar holds the
+// hand tool, the arrows nudge the selection (10 pixels with Shift), Shift hides the selection's
+// wash, Alt turns the zoom tool about, and H, M, S and Z choose a tool. The wheel scrolls (with
+// Shift across) and zooms with Ctrl. UI thread only.
+
+#include "win/core/DocumentViewTools.h"
+#include "win/core/DocumentViewport.h"
+#include "win/windows/ViewBaseWindow.h"
+
+class RulerWindow;
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class DocumentViewWindow final : public ViewBaseWindow,
+                                 private WinViews::IViewportWindow,
+                                 private DocumentViewTools::IDVWWindow {
+public:
+    // Creates the window as a child of `parent` over a new document view of the document; null
+    // when the shell does not hold the document or no window results. `zoomChanged` runs after
+    // every change of the zoom (the child's title shows it).
+    static DocumentViewWindow* Create(HWND parent, ShellFacade::DocumentId document, std::function<void()> zoomChanged);
+    static void RegisterWindowClass();
+
+    double Zoom() const { return fViewport.Zoom(); }
+    // The rulers that follow the view's origin, zoom and cursor (not owned; null for none).
+    void SetRulers(RulerWindow* horizontal, RulerWindow* vertical);
+    // The rulers take the document point at the client's top-left corner and the zoom.
+    void UpdateRulers();
+    // Where the read-out of the page item under the cursor goes (the information palette): its
+    // description, "" over paper; not asked while Shift, Ctrl or Alt is down.
+    void SetReadOut(std::function<void(const std::string&)> readOut) { fReadOut = std::move(readOut); }
+    int ToolIndex() const { return fToolIndex; }
+    // Makes the tool of a palette index current (DocumentViewTools::kSelectionTool ...).
+    void SetTool(int paletteIndex);
+
+    // The view commands of the window.
+    void ZoomInCommand();
+    void ZoomOutCommand();
+    void FitInWindowCommand();
+    void ActualSizeCommand();
+    void ActualPixelsOfSelectionCommand();
+    void CenterSelection(bool inWindow);
+    void ScaleSelectedMaps(bool toWindow);
+    void ToggleRulers();
+    void TogglePageBoundaries();
+
+    void UpdateLayout() override;
+    void OnModelObjectChanged() override;
+    void Draw(const WinViews::RectI& area, const ViewDrawContext& context) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    explicit DocumentViewWindow(std::function<void()> zoomChanged);
+
+    WinViews::PointI ViewPointOf(LPARAM lParam) const;
+    bool OnKey(UINT message, WPARAM key);
+    void OnWheel(WPARAM wParam, LPARAM lParam);
+    void UpdateSelectionHighlight(bool force);
+    // The rulers' marks and the read-out follow the cursor at a client point.
+    void TrackCursor(LPARAM clientPoint);
+
+    // WinViews::IViewportWindow
+    WinViews::SizeI ClientSize() override;
+    double PixelsPerPoint() override;
+    WinViews::PointD PageSize() override;
+    WinViews::PointI SetScrollBars(const WinViews::ScrollBar* horizontal, const WinViews::ScrollBar* vertical) override;
+    void InvalidateClient() override;
+    void LaidOut(const WinViews::PageLayout& layout) override;
+    void Scrolled() override;
+    void ZoomChanged() override;
+
+    // DocumentViewTools::IDVWWindow
+    void SetCursor(DocumentViewTools::Cursor cursor) override;
+    WinViews::PointD ViewPixelToDocument(WinViews::PointI view) override { return ViewBaseWindow::ViewPixelToDocument(view); }
+    WinViews::RectD ViewRectToDocument(const WinViews::RectI& view) override { return ViewBaseWindow::ViewRectToDocument(view); }
+    WinViews::RectI DocumentPixelBounds() override { return fDocumentPixelBounds; }
+    WinViews::PointI ScrollPosition() override { return fScrollPosition; }
+    void SetScrollPositions(WinViews::PointI positions) override;
+    void InvalidateClient(const WinViews::RectI* client) override;
+    void AutoScroll() override;
+    bool CanZoomIn() override { return fViewport.CanZoomIn(); }
+    bool CanZoomOut() override { return fViewport.CanZoomOut(); }
+    void ZoomInAt(WinViews::PointI view) override { fViewport.ZoomInAt(view); }
+    void ZoomOut() override { fViewport.ZoomOut(); }
+    void ZoomToRect(const WinViews::RectI& view) override { fViewport.ZoomToRect(view); }
+    DocumentViewTools::SelectionPress PressSelection(WinViews::PointD document, bool extend) override;
+    void SelectInRect(const WinViews::RectD& document) override;
+    void DropBaseSelection() override;
+    void MoveSelection(WinViews::PointD offset, bool replacePrevious) override;
+    void EndMoveSelection() override;
+    void DeferChangeCounts() override;
+    void ResumeChangeCounts() override;
+
+    WinViews::DocumentViewport fViewport{*this};
+    std::function<void()> fZoomChanged;
+    std::shared_ptr<DocumentViewTools::DVWTool> fCurrentTool;
+    std::shared_ptr<DocumentViewTools::DVWTool> fSavedTool;
+    std::shared_ptr<DocumentViewTools::DVWTool> fTemporaryTool;
+    int fToolIndex = DocumentViewTools::kSelectionTool;
+    bool fMouseButtonDown = false;
+    WPARAM fLastMouseKeys = 0;
+    bool fSelectionHighlightHidden = false;
+    bool fSpinning = false;
+    std::uint32_t fSpinFrame = 0;
+    HCURSOR fCursor = nullptr;
+    RulerWindow* fHorizontalRuler = nullptr;
+    RulerWindow* fVerticalRuler = nullptr;
+    std::function<void(const std::string&)> fReadOut;
+};
