@@ -52,6 +52,10 @@ inline constexpr double kMollweideX = 0.9003163161571062;  // 2 sqrt 2 / pi
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
     static constexpr std::int32_t kBoundaryMode = 0;
+    // y of the latitude alone and x the longitude times a width: the kit takes an inverse's
+    // answers at and next to a pole on the parallel that reaches x (kit::AtParallelReaching).
+    // The maps whose parallels are not such lines say otherwise.
+    static constexpr bool kWidthTimesLongitude = true;
     static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
 };
 
