@@ -149,7 +149,8 @@ Spherical Bottomley::Inverse(const Vector2& p) const noexcept {
             lambda = std::fmax(-kPi, std::fmin(kPi, (1 - f / 3 + f * f / 5) * w / g));
         }
     } else {
-        lambda = SeamLongitude(E / (g * s), g * rho, std::fmax(kHalfPi, rho), 0);
+        // At the far pole (rho = pi) sin rho vanishes: the pole is a point, its longitude 0.
+        lambda = g == 0 ? 0 : SeamLongitude(E / (g * s), g * rho, std::fmax(kHalfPi, rho), 0);
     }
     if (s < 0) phi = -phi;
     if (phi != phi || lambda != lambda) return kit::kNoPoint;
