@@ -357,11 +357,10 @@ TEST(InverseEdges, PeirceEdgesComeBackOnTheirOwnSide) {
     std::printf("Peirce's edges: %d pushed points refused\n", refused);
 }
 
-// The whole sweep against PROJ: projections/tests/catalogue/data/run-sweep.sh writes the table
-// (make_inverse_sweep.py) and runs this test on it.
-TEST(InverseSweep, DISABLED_AgainstProj) {
-    const char* path = std::getenv("LUM_INVERSE_SWEEP");
-    ASSERT_NE(path, nullptr) << "LUM_INVERSE_SWEEP names the table";
+// The table of PROJ's images at `path` (make_inverse_sweep.py): per row our forward agrees, our
+// inverse of the image gives the point back (or another of the same image), and the plane points
+// about it that our inverse accepts are images of what it answers. Figures per map.
+void SweepAgainstProj(const char* path) {
     const Settings cone = {{"Latitude of origin", 0}, {"Standard parallel 1", 30}, {"Standard parallel 2", 60}};
     std::map<std::string, std::shared_ptr<IFullProjection>> subjects = {
         {"aeqd_s", Map("azimuthal equidistant", Sphere1(), -90, 0, 0)},
@@ -370,7 +369,19 @@ TEST(InverseSweep, DISABLED_AgainstProj) {
         {"nsper", Map("vertical perspective", Sphere1(), 90, 0, 0, {{"Distance from surface in kms", 1e6}})},
         {"gnom_o", Map("gnomonic", Sphere1(), 40, 20, 0)},
         {"eqdc", Map("equidistant conic", Sphere1(), 0, 0, 0, cone)},
+        {"hammer_150", Map("Hammer", Sphere1(), 0, -150, 0)},
     };
+    const std::pair<const char*, const char*> byDefault[] = {
+        {"eck1", "Eckert I"}, {"eck2", "Eckert II"}, {"eck3", "Eckert III"}, {"eck4", "Eckert IV"}, {"eck5", "Eckert V"},
+        {"eck6", "Eckert VI"}, {"wag1", "Wagner I"}, {"wag2", "Wagner II"}, {"wag4", "Wagner IV"}, {"wag5", "Wagner V"},
+        {"putp1", "Putni\u1E47\u0161 P1"}, {"putp2", "Putni\u1E47\u0161 P2"}, {"putp3", "Putni\u1E47\u0161 P3"},
+        {"putp5", "Putni\u1E47\u0161 P5"}, {"putp6", "Putni\u1E47\u0161 P6"}, {"times", "The Times"}, {"collg", "Collignon"},
+        {"crast", "Craster parabolic"}, {"kav7", "Kavrayskiy VII"}, {"eqearth", "Equal Earth"}, {"hammer", "Hammer"},
+        {"eckgr", "Eckert-Greifendorff"}, {"mbtfps", "McBryde-Thomas flat-pole sinusoidal"}, {"mbt_s", "McBryde-Thomas I"},
+        {"sinu", "sinusoidal"}, {"moll", "Mollweide"}, {"nell", "Nell"}, {"poly", "American polyconic"}, {"aitoff", "Aitoff"},
+        {"qua_aut", "quartic authalic"},
+    };
+    for (const auto& [key, name] : byDefault) subjects[key] = Map(name, Sphere1(), 0, 0, 0);
     struct Figures {
         int rows = 0, forwardMisses = 0, roundTripMisses = 0, planes = 0, accepted = 0, offMapAccepted = 0;
         double worstForward = 0, worstRoundTrip = 0;
@@ -423,5 +434,49 @@ TEST(InverseSweep, DISABLED_AgainstProj) {
         EXPECT_EQ(f.forwardMisses + f.roundTripMisses + f.offMapAccepted, 0) << key;
     }
 }
+
+// Plane points off maps that once inverted to a point elsewhere: beyond a side meridian x over a
+// parallel's width gave a longitude beyond the seam, which a map centred away from 0 turned onto
+// the globe (Hammer centred on 150 W took (-3.85, -0.3) to a point whose image is (0.89, -0.07)).
+// The worked points, then for each map the image of (20, seam) 2 per cent further out, centred
+// on 0 and on 150 W.
+TEST(InverseEdges, PlanePointsBeyondTheSideMeridiansAreRefused) {
+    const struct {
+        const char* name;
+        double centre;
+        Vector2 plane;
+    } worked[] = {{"Eckert I", 0, {-4.3, -1.2}}, {"Hammer", -150, {-3.85, -0.3}}};
+    for (const auto& row : worked) {
+        const auto full = MapOrNull(row.name, Sphere1(), ProjectionCenter(0, row.centre * kDegree, 0));
+        ASSERT_TRUE(full) << row.name;
+        const Spherical s = full->Inverse(row.plane);
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << row.name << " " << s.latitude << " " << s.longitude;
+    }
+    for (const char* name : {"Eckert I", "Wagner I", "Wagner II", "Wagner III", "Putni\u1E47\u0161 P1", "Putni\u1E47\u0161 P3",
+                             "Putni\u1E47\u0161 P5", "Foucaut equal-area", "The Times", "Winkel I", "Collignon", "Craster parabolic",
+                             "loximuthal", "Urmayev III", "Hammer", "Eckert IV", "Equal Earth", "Kavrayskiy VII",
+                             "Mollweide", "Bonne", "American polyconic", "Aitoff", "Gott equal-area elliptical"})
+        for (const double centre : {0.0, -150.0}) {
+            const auto full = MapOrNull(name, Sphere1(), ProjectionCenter(0, centre * kDegree, 0));
+            ASSERT_TRUE(full) << name;
+            const Vector2 edge = full->Forward({20 * kDegree, (centre + 180 - 1e-9) * kDegree, 0});
+            ASSERT_TRUE(edge.IsValid()) << name;
+            const Vector2 beyond(edge.x * 1.02, edge.y);
+            const Spherical s = full->Inverse(beyond);
+            EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << name << " at " << centre << ": " << beyond << " -> " << s.latitude << " " << s.longitude;
+        }
+}
+
+// The whole sweep against PROJ: projections/tests/catalogue/data/run-sweep.sh writes the table
+// and runs this test on it.
+TEST(InverseSweep, DISABLED_AgainstProj) {
+    const char* path = std::getenv("LUM_INVERSE_SWEEP");
+    ASSERT_NE(path, nullptr) << "LUM_INVERSE_SWEEP names the table";
+    SweepAgainstProj(path);
+}
+
+// Its committed sample: the pseudocylindric, lenticular and pseudoconic maps whose forwards agree
+// with PROJ's, at random points and next to the meridians +-180.
+TEST(InverseSweep, AgainstProjsSample) { SweepAgainstProj(LUM_TEST_DATA_DIR "/inverse-sample.csv"); }
 
 }  // namespace
