@@ -181,7 +181,7 @@ constexpr const char* kOutlineOpen[] = {
     "American polyconic", "rectangular polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
     // of the last 1e-9 or answers none.
-    "Gott equal-area elliptical", "Gott-Mugnolo equal-area elliptical", "Hufnagel IX", "Vessik-Snyder flat-pole",
+    "Hufnagel IX", "Vessik-Snyder flat-pole",
     // The pole's latitude from the interrupted lobes' sine, 1.7e-12 off.
     "Goode homolosine",
 };
@@ -476,7 +476,8 @@ TEST(CatalogueRoundTrips, CasesThatOnceMissed) {
 // Points on the outline that once came back as none or off: the side meridians' images, whose
 // quotients rounded a little beyond +-pi; poles whose images rounded a little beyond the pole's
 // line or whose parallel's sine vanished; a pole's neighbour at the seam, where y c rounded over
-// 1. Each map as a map is built, centred where the row says (degrees).
+// 1; the ends of Gott's equator, where the forward's loop stopped 4e-11 short and the numeric
+// inverse 1.6e-8. Each map as a map is built, centred where the row says (degrees).
 TEST(CatalogueRoundTrips, OutlineCasesThatOnceMissed) {
     const struct {
         const char* name;
@@ -488,7 +489,9 @@ TEST(CatalogueRoundTrips, OutlineCasesThatOnceMissed) {
         {"hyperelliptical", 0, -40, 180}, {"Bromley", 0, 90, 0},               {"Bromley", 0, 89.9999999, 180},
         {"Bottomley", 0, -90, 0},         {"Hammer", 0, 89.9999999, 10.35},   {"Eckert-Greifendorff", 0, 89.9999999, 180},
         {"Hammer", -150, 89.9999999, 30}, {"Eckert IV", -150, 0, 30},          {"pseudorthographic", 0, 90, 0},
-        {"Vessik 1995", 0, 0, 180},
+        {"Vessik 1995", 0, 0, 180},       {"Gott equal-area elliptical", 0, 17.2, 179.9999999},
+        {"Gott-Mugnolo equal-area elliptical", 0, 1e-7, 180}, {"Gott equal-area elliptical", 0, 0, -180},
+        {"lateral equidistant", 0, 17.2, 179.9999999},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.latitude) + ", " + std::to_string(row.longitude));
