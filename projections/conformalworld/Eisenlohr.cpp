@@ -103,9 +103,10 @@ Spherical EisenlohrFormulas::Inverse(const Vector2& p) const noexcept {
     const double phi = 2 * (lum::Atan(std::abs(z)).ToScalar() - kQuarterPi);
     const Spherical point{north ? -phi : phi, 2 * lum::Atan2(q.imag(), q.real()).ToScalar(), 0};
     // A plane point off the map (beyond the notches, where the first guess still lands on the
-    // globe) has no point whose image it is: the iteration ends elsewhere.
+    // globe, or beyond a tip) has no point whose image it is: the iteration ends elsewhere, or
+    // next to the tip its image stops short (by 1e-8 for a point 1e-8 beyond the north tip).
     const Vector2 image = Forward(point);
-    if (!(std::hypot(image.x - p.x, image.y - p.y) <= 1e-7)) return kit::kNoPoint;
+    if (!(std::hypot(image.x - p.x, image.y - p.y) <= 1e-10 * std::fmax(1.0, std::hypot(p.x, p.y)))) return kit::kNoPoint;
     return point;
 }
 

@@ -2,25 +2,11 @@
 
 #include "numerics/curves/LineCurve.h"
 
-#include <limits>
-
 namespace CylindricFamily {
 
-namespace {
+double PlateCarree::InverseLatitude(double y) noexcept { return GlobeEdges::OntoLatitudes(y); }
 
-// A coordinate on [-edge, edge], one less than the tolerance beyond an edge set onto it, one
-// further out NaN; NaN stays NaN.
-double OntoEdges(double value, double edge) noexcept {
-    if (value > edge) return value < edge + PlateCarree::kInverseTolerance ? edge : std::numeric_limits<double>::quiet_NaN();
-    if (value < -edge) return value > -edge - PlateCarree::kInverseTolerance ? -edge : std::numeric_limits<double>::quiet_NaN();
-    return value;
-}
-
-}  // namespace
-
-double PlateCarree::InverseLatitude(double y) noexcept { return OntoEdges(y, kHalfPi); }
-
-double PlateCarree::InverseLongitude(double x) noexcept { return OntoEdges(x, kPi); }
+double PlateCarree::InverseLongitude(double x) noexcept { return GlobeEdges::OntoLongitudes(x); }
 
 Spherical PlateCarree::Inverse(const Vector2& point) {
     const double phi = InverseLatitude(point.y), lambda = InverseLongitude(point.x);

@@ -13,14 +13,12 @@ namespace CylindricFamily {
 struct PlateCarree : Formulas {
     static constexpr auto kHooks = kit::Provides<PlateCarree>(kit::Hook::kInverse, kit::Hook::kInverseHalves, kit::Hook::kSearch,
                                                               kit::Hook::kInDomain, kit::Hook::kAnalyzer);
-    // How far beyond the edges of the map the inverse still answers (with the edge).
-    static constexpr double kInverseTolerance = 1e-12;
 
     // Each axis apart, so that a grid in this map is projected once per row and per column.
     static double Abscissa(double lambda) noexcept { return lambda; }
     static double Ordinate(double phi) noexcept { return phi; }
-    // (phi, lambda) = (y, x) on [-pi, pi] x [-pi/2, pi/2]; a coordinate less than 1e-12 beyond an
-    // edge is set onto it, one further out gives NaN.
+    // (phi, lambda) = (y, x) on [-pi, pi] x [-pi/2, pi/2]; a coordinate less than
+    // GlobeEdges::kTolerance beyond an edge is set onto it, one further out gives NaN.
     static Spherical Inverse(const Vector2& p);
     // Its two halves, each NaN where its coordinate is; Inverse gives a point where both are
     // numbers, else none.

@@ -94,6 +94,16 @@ inline double CircularMeridianOfQuotient(double a, double y, double gapOver, dou
 // |y| = pi/2), which every meridian passes.
 double CircularMeridianLongitude(double x, double y) noexcept;
 
+// An inverse's answer s for the plane point p, where every meridian meets at the poles' images
+// (0, +-pi/2): there the meridian found for p tells nothing of how far beside the image p lies,
+// so a pole stands only for a plane point at its image (within rounding); beside it, next to where
+// the rim and the pole's parallel touch, no point of the map has its image.
+inline Spherical PoleAtItsImage(const Spherical& s, const Vector2& p) noexcept {
+    if (std::fabs(s.latitude) != kHalfPi) return s;
+    constexpr double kTolerance = 8 * lum::kUnitRoundoff * kHalfPi;
+    return std::fabs(p.x) <= kTolerance && std::fabs(std::fabs(p.y) - kHalfPi) <= kTolerance ? s : kit::kNoPoint;
+}
+
 // A longitude found by an inverse of the plane point p, |lambda| <= pi/2: one beyond a bounding
 // meridian is that meridian while p lies within rounding of the disc of radius pi/2 (next to the
 // poles the rim's images leave the longitude few digits: 89.999 degrees on the rim came back

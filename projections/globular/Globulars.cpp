@@ -33,7 +33,7 @@ Spherical ApianGlobularI::Inverse(const Vector2& p) noexcept {
     if (p.x == 0) return {p.y, 0, 0};
     const double lambda = WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
-    return {p.y, lambda, 0};
+    return PoleAtItsImage({p.y, lambda, 0}, p);
 }
 
 Spherical ApianGlobularII::Inverse(const Vector2& p) noexcept { return EllipticMeridianPoint(p, p.y); }
@@ -86,7 +86,7 @@ Spherical BaconGlobular::Inverse(const Vector2& p) noexcept {
     if (p.x == 0) return {lum::Asin(t).ToScalar(), 0, 0};
     const double lambda = WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
-    return {lum::Asin(t).ToScalar(), lambda, 0};
+    return PoleAtItsImage({lum::Asin(t).ToScalar(), lambda, 0}, p);
 }
 
 // ---- Fournier ----
@@ -169,7 +169,7 @@ Spherical FournierGlobularI::Inverse(const Vector2& p) noexcept {
     if (meridian.longitude != meridian.longitude) return kit::kNoPoint;
     const double lambda = meridian.longitude;
     const double phi = kit::LatitudeAtOrdinate(p.y, [lambda](double v) { return Height(v, lambda); });
-    return phi == phi ? Spherical(phi, lambda, 0) : kit::kNoPoint;
+    return phi == phi ? PoleAtItsImage({phi, lambda, 0}, p) : kit::kNoPoint;
 }
 
 // ---- Nicolosi ----
@@ -227,7 +227,7 @@ Spherical NicolosiGlobular::Inverse(const Vector2& p) noexcept {
     const double lambda = p.x == 0 ? 0.0 : WithinHemisphere(CircularMeridianLongitude(p.x, p.y), p);
     if (lambda != lambda) return kit::kNoPoint;
     const double phi = kit::LatitudeAtOrdinate(p.y, [lambda](double v) { return NicolosiPoint(v, lambda).y; });
-    return phi == phi ? Spherical(phi, lambda, 0) : kit::kNoPoint;
+    return phi == phi ? PoleAtItsImage({phi, lambda, 0}, p) : kit::kNoPoint;
 }
 
 }  // namespace GlobularFamily

@@ -11,7 +11,9 @@ Spherical Hammer::Inverse(const Vector2& p) const noexcept {
     const double s = v * v + u * u;
     if (!(s <= 1)) return kNoPoint;
     const double c = lum::Sqrt(1 - s);
-    if (!(std::fabs(p.y * c) <= 1)) return kNoPoint;
+    // Beyond the poles y c exceeds 1; next to them the images' rounding leaves it a few units of
+    // the last place over.
+    if (!(std::fabs(p.y * c) <= 1 + 4 * lum::kUnitRoundoff)) return kNoPoint;
     // sin phi = y c, and cos phi the length of (cos phi sin(W lambda), cos phi cos(W lambda)) =
     // (c W x, 2 c^2 - 1): the latitude from both keeps its digits next to the poles, where
     // asin(y c) loses half of them.

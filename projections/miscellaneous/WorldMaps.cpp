@@ -61,13 +61,24 @@ double PseudorthographicSine(const Vector2& p) noexcept {
 Spherical Pseudorthographic::Inverse(const Vector2& p) const noexcept {
     if (!(std::fabs(p.y) <= 1)) return kit::kNoPoint;
     const double phi = lum::Asin(p.y).ToScalar();
+    if (std::fabs(phi) == kHalfPi) {
+        // y = sin phi rounds to +-1 on the parallels next to a pole too: x is on the first of them
+        // wide enough, or off the map.
+        const kit::ParallelOfPoint q = kit::ParallelReaching([this](double f, double l) { return Forward({f, l, 0}); }, p, phi);
+        if (q.latitude != q.latitude) return kit::kNoPoint;
+        const double width = std::fabs(q.edge.x - q.middle.x);
+        return {q.latitude, width == 0 ? 0 : 2 * lum::Asin(std::fmin(1.0, std::fabs(p.x) / width)).ToScalar() * (p.x < 0 ? -1 : 1), 0};
+    }
     const double q = PseudorthographicSine(p);
     const double lambda = std::fabs(q) <= 1 ? 2 * lum::Asin(q).ToScalar() : lum::kNaN;
     return {phi, lambda, 0};
 }
 
-bool Pseudorthographic::InEllipse(const Vector2& p) noexcept {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.y) <= 1 && std::fabs(PseudorthographicSine(p)) <= 1;
+bool Pseudorthographic::InEllipse(const Vector2& p) const noexcept {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return false;
+    // At y = +-1 the parallels next to the pole decide (Inverse).
+    if (std::fabs(p.y) == 1) return Inverse(p).longitude == Inverse(p).longitude;
+    return std::fabs(p.y) <= 1 && std::fabs(PseudorthographicSine(p)) <= 1;
 }
 
 // ---- armadillo ----

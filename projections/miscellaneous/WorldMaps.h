@@ -47,8 +47,10 @@ struct Pseudorthographic : Formulas {
     static constexpr auto kHooks = kit::Provides<Pseudorthographic>(kit::Hook::kInverse, kit::Hook::kInDomain);
     Vector2 Forward(const Spherical& p) const noexcept;
     // Latitude and longitude NaN for |y| > 1, the longitude NaN outside the ellipse x^2/4 + y^2 = 1.
+    // At y = +-1, where sin phi rounds to +-1 on the parallels next to the pole too, the point
+    // on the first of them that reaches x (the pole itself at x = 0), or none.
     Spherical Inverse(const Vector2& p) const noexcept;
-    static bool InEllipse(const Vector2& p) noexcept;
+    bool InEllipse(const Vector2& p) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlineLinePoles(projection); }
 };
 
@@ -104,7 +106,7 @@ public:
 class PseudorthographicEquatorial final : public kit::Aspect<PseudorthographicEquatorial, MiscellaneousFamily::Pseudorthographic> {
 public:
     using Aspect::Aspect;
-    bool IsInverseDefined(const Vector2& p) const override { return MiscellaneousFamily::Pseudorthographic::InEllipse(p); }
+    bool IsInverseDefined(const Vector2& p) const override { return GetFormulas().InEllipse(p); }
 };
 class ArmadilloOblique final : public kit::Aspect<ArmadilloOblique, MiscellaneousFamily::Armadillo> {
 public:

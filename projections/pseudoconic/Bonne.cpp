@@ -13,7 +13,8 @@ namespace {
 constexpr double kBonneSeriesBelow = 0.01;
 // Within sqrt of this of the standard parallel, cos phi / rho is taken as its limit.
 constexpr double kBonneNearParallel = 5e-11;
-// An inverse latitude this far beyond a pole is the pole; farther, no point.
+// An inverse latitude this far beyond a pole (or, where the forward's series serve, this close
+// to it) is the pole's for a plane point this close to the pole's image; farther, no point.
 constexpr double kBonnePoleSlack = 1e-9;
 
 // How far (radians of longitude) the series' forward may put the seam's images beyond the closed
@@ -95,10 +96,19 @@ Spherical Bonne::Inverse(const Vector2& p) const noexcept {
     const double rho = std::copysign(lum::Sqrt(d * d + p.x * p.x), sin1 < 0 ? -1.0 : 1.0);
     const double phi = apex - rho;
     if (!(std::fabs(phi) <= kHalfPi + kBonnePoleSlack)) return kit::kNoPoint;
-    if (std::fabs(std::fabs(phi) - kHalfPi) <= kBonnePoleSlack) return {std::fmax(-kHalfPi, std::fmin(kHalfPi, phi)), 0, 0};
+    const bool series = std::fabs(phi1) < kBonneSeriesBelow;
+    // Within the slack of a pole's distance from the apex (beyond it, or on either side where the
+    // series serve, whose images stray by as much): the pole, but only for a plane point that
+    // close to the pole's image, which is a point. Beyond the pole anywhere else: no point.
+    if (std::fabs(std::fabs(phi) - kHalfPi) <= kBonnePoleSlack && (series || std::fabs(phi) >= kHalfPi)) {
+        const double pole = phi < 0 ? -kHalfPi : kHalfPi;
+        const Vector2 image = Raw(pole, 0);
+        if (std::hypot(p.x - image.x, y - image.y) <= kBonnePoleSlack) return {pole, 0, 0};
+        if (!(std::fabs(phi) < kHalfPi)) return kit::kNoPoint;
+    }
     const double t = phi1 < 0 ? -1.0 : 1.0;
     const double E = lum::Atan2(t * p.x, t * d).ToScalar();
-    const double gap = std::fabs(phi1) < kBonneSeriesBelow ? kBonneSeriesGap : 0;
+    const double gap = series ? kBonneSeriesGap : 0;
     const double cosPhi = lum::Cos(phi);
     const double lambda = SeamLongitude(E * rho / cosPhi, cosPhi, std::fmax(std::fabs(apex), std::fabs(rho)), gap);
     if (lambda != lambda) return kit::kNoPoint;
@@ -139,7 +149,8 @@ Spherical Bottomley::Inverse(const Vector2& p) const noexcept {
             lambda = std::fmax(-kPi, std::fmin(kPi, (1 - f / 3 + f * f / 5) * w / g));
         }
     } else {
-        lambda = SeamLongitude(E / (g * s), g * rho, std::fmax(kHalfPi, rho), 0);
+        // At the far pole (rho = pi) sin rho vanishes: the pole is a point, its longitude 0.
+        lambda = g == 0 ? 0 : SeamLongitude(E / (g * s), g * rho, std::fmax(kHalfPi, rho), 0);
     }
     if (s < 0) phi = -phi;
     if (phi != phi || lambda != lambda) return kit::kNoPoint;

@@ -101,7 +101,7 @@ struct EckertIV : Formulas {
         const EckertIVRoot r = EckertIVAngleOf(phi);
         return {(r.cosine + 1) * (lambda * kEckertA), r.sine * kEckertB};
     }
-    // Off the map (beyond the pole lines or the side meridians): no point.
+    // Off the map (beyond the pole lines, or the side meridians by more than rounding): no point.
     static Spherical Inverse(const Vector2& p) {
         const double s = kR * p.y;
         if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
@@ -110,8 +110,7 @@ struct EckertIV : Formulas {
         const double c = lum::Sqrt(1 - s * s);
         const double theta = lum::Atan(s / c).ToScalar();
         const double lambda = p.x / ((c + 1) * kEckertA);
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
-        return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0};
+        return OnMap(lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -25,8 +25,7 @@ Spherical EqualEarth::Inverse(const Vector2& p, int* passes) const {
     lum::SinCos(theta, sine, cosine);
     const double latitude = lum::Asin(std::clamp(sine, -1.0, 1.0) * kW).ToScalar();
     const double lambda = p.x * slope * kM / cosine;
-    if (std::fabs(lambda) > kPi) return kit::kNoPoint;
-    return {latitude, lambda, 0};
+    return OnMap(latitude, lambda, 0);
 }
 
 }  // namespace PseudocylindricFamily

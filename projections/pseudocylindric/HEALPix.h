@@ -19,6 +19,8 @@ namespace PseudocylindricFamily {
 struct HEALPix : Formulas {
     static constexpr double kSqrt6 = 2.449489742783178;
     static constexpr auto kHooks = kit::Provides<HEALPix>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    // Its polar facets are triangles, each with an apex of its own: the inverse walks them.
+    static constexpr bool kWidthTimesLongitude = false;
     static constexpr const char* kPeaks = "Peaks: 1 \u2264 H \u2264 12";
 
     explicit HEALPix(const kit::Inputs& in)
@@ -50,10 +52,22 @@ struct HEALPix : Formulas {
         if (!(sigma >= 0)) return kit::kNoPoint;
         const double j = std::min(std::floor((x + kPi) * facetFactor), static_cast<double>(h - 1));
         const double centre = (2 * j + 1) * (oneOverH * kPi) - kPi;
-        double offset = sigma == 0 ? 0 : (x - centre) / sigma;
+        const double half = oneOverH * kPi;
+        // At the apex x tells nothing of the longitude: its facet's own image (longitudes from
+        // -pi to pi spread over the facet) is walked off the pole.
+        if (sigma == 0) {
+            const double spread = half * kOneOverPi;
+            const auto facet = [&](double phi, double lambda) {
+                const double g = kSqrt6 * lum::Sin((kHalfPi - std::fabs(phi)) * 0.5);
+                const double v = half * (2 - g);
+                return Vector2(c * (lambda * spread * g + centre), c * (phi < 0 ? -v : v));
+            };
+            const Spherical q = kit::AtParallelReaching(facet, p, y < 0 ? -kHalfPi : kHalfPi);
+            return {q.latitude, q.longitude * spread + centre, 0};
+        }
+        double offset = (x - centre) / sigma;
         // A facet's edge, give or take the rounding of the forward's lambda_c + (lambda - lambda_c)
         // sigma, which grows as sigma shrinks towards the apex.
-        const double half = oneOverH * kPi;
         if (!(std::fabs(offset) <= half + 8 * lum::kUnitRoundoff * kPi / sigma)) return kit::kNoPoint;
         offset = std::clamp(offset, -half, half);
         const double phi = kHalfPi - 2 * lum::Asin(sigma / kSqrt6).ToScalar();

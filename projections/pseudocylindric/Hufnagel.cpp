@@ -120,14 +120,10 @@ Spherical Hufnagel::Inverse(const Vector2& p) const {
     const double phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return PlaneFromAuxiliary(AuxiliaryFromLatitude(latitude), 0).y; });
     if (phi != phi) return kit::kNoPoint;
     const double psi = AuxiliaryFromLatitude(phi);
-    const double lambda = LongitudeOf(p.x * kPi, k * v * Radius(psi) * lum::Cos(psi));
     // Next to a pole y places the latitude, and with it the width of the parallel, only as well
     // as its rounding leaves its distance from the pole's y: a longitude beyond the side meridian
-    // by no more than that is on it.
-    const double top = PlaneFromAuxiliary(psiMax, 0).y;
-    const double uncertain = 4 * lum::kUnitRoundoff * (1 + top / std::fmax(top - std::fabs(p.y), 1e-300));
-    if (!(std::fabs(lambda) <= kPi * (1 + uncertain))) return kit::kNoPoint;
-    return {phi, std::clamp(lambda, -kPi, kPi), 0};
+    // there is taken on the widest parallel of that y (kit::AtParallelReaching).
+    return {phi, LongitudeOf(p.x * kPi, k * v * Radius(psi) * lum::Cos(psi)), 0};
 }
 
 }  // namespace PseudocylindricFamily

@@ -74,8 +74,7 @@ Spherical Hyperelliptical::Inverse(const Vector2& p) const {
     });
     if (phi != phi) return kit::kNoPoint;
     const double lambda = x / Width(y);
-    if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
-    return {p.y < 0 ? -phi : phi, lambda, 0};
+    return OnMap(p.y < 0 ? -phi : phi, lambda, 0);
 }
 
 }  // namespace PseudocylindricFamily

@@ -38,9 +38,7 @@ struct KavrayskiyVII : Formulas {
     // meridians.
     static Spherical Inverse(const Vector2& p) {
         if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
-        const double lambda = Longitude(p.x, p.y);
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
-        return {p.y, lambda, 0};
+        return OnMap(p.y, Longitude(p.x, p.y), 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

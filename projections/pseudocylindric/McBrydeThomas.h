@@ -66,10 +66,8 @@ struct McBrydeThomasII : Formulas {
         lum::SinCos(kMcBrydeM * b, sd, cd);
         const double e = (sd * 0.45503 + sb) * 0.7064841111723398;
         if (std::fabs(e) > 1) return kit::kNoPoint;
-        const double lambda = p.x / ((3 * cb / cd + 1) * 0.22248);
-        // The side meridian lambda = pi belongs to the next turn, which the map does not show.
-        if (!(lambda >= -kPi && lambda < kPi)) return kit::kNoPoint;
-        return {lum::Asin(e).ToScalar(), lambda, 0};
+        // The side meridians' images, within the rounding of the quotient, are on them.
+        return OnMap(lum::Asin(e).ToScalar(), p.x / ((3 * cb / cd + 1) * 0.22248), 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
@@ -101,8 +99,7 @@ struct McBrydeThomasFPS : Formulas {
         const double sine = (b + 2 * s) / (2 * 1.7853981633974483);
         if (!(std::fabs(sine) <= 1)) return kit::kNoPoint;
         const double lambda = LongitudeOf(p.x, kK * (c + 0.5) * 0.6666666666666666);
-        if (!(std::fabs(lambda) <= kPi)) return kit::kNoPoint;
-        return {lum::Asin(sine).ToScalar(), lambda, 0};
+        return OnMap(lum::Asin(sine).ToScalar(), lambda, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -42,12 +42,18 @@ struct Bromley : Formulas {
 
 struct Atlantis : Formulas {
     static constexpr auto kHooks = kit::Provides<Atlantis>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    // Its parallels are the Mollweide's turned upright: the Mollweide plane's poles are walked.
+    static constexpr bool kWidthTimesLongitude = false;
 
     static Vector2 Forward(double phi, double lambda) {
         const Vector2 m = Mollweide::Forward(phi, lambda);
         return {m.y, -m.x};
     }
-    static Spherical Inverse(const Vector2& p) { return MollweideInverse(-p.y, p.x); }
+    static Spherical Inverse(const Vector2& p) {
+        const Vector2 m(-p.y, p.x);
+        const Spherical s = MollweideInverse(m.x, m.y);
+        return std::fabs(s.latitude) == kHalfPi ? kit::AtParallelReaching(Mollweide::Forward, m, s.latitude) : s;
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 

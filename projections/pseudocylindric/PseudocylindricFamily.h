@@ -53,6 +53,10 @@ inline constexpr double kMollweideX = 0.9003163161571062;  // 2 sqrt 2 / pi
 struct Formulas {
     static constexpr std::int32_t kAspectKind = 1;
     static constexpr std::int32_t kBoundaryMode = 0;
+    // y of the latitude alone and x the longitude times a width: the kit takes an inverse's
+    // answers at and next to a pole on the parallel that reaches x (kit::AtParallelReaching).
+    // The maps whose parallels are not such lines say otherwise.
+    static constexpr bool kWidthTimesLongitude = true;
     static bool InDomain(const Spherical& p) noexcept { return InWorld(p); }
 };
 
@@ -146,9 +150,12 @@ inline void MollweideSinCos(double phi, double& sine, double& cosine) {
 }
 
 // A point at latitude phi and longitude lambda, none where lambda lies beyond the side meridians
-// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them.
+// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them. Next
+// to a pole (kit::kPoleReach) the angles as they are, beyond or not: there the parallels that
+// share y decide, which the kit walks (kit::AtParallelReaching).
 inline Spherical OnMap(double phi, double lambda, double uncertain) {
-    if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain))) return kit::kNoPoint;
+    if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain)))
+        return kHalfPi - std::fabs(phi) < kit::kPoleReach ? Spherical(phi, lambda, 0) : kit::kNoPoint;
     return {phi, std::clamp(lambda, -kPi, kPi), 0};
 }
 
@@ -156,8 +163,12 @@ inline Spherical OnMap(double phi, double lambda, double uncertain) {
 // sin theta), the latitude by the distances from the poles; none off the ellipse. The poles
 // themselves are points (longitude 0).
 inline Spherical MollweideInverse(double x, double y) {
-    const double s = y / kSqrt2;
-    if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
+    double s = y / kSqrt2;
+    // A pole's image scaled (Bromley) may come out a rounding beyond the pole's line.
+    if (!(std::fabs(s) <= 1)) {
+        if (!(std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff)) return kit::kNoPoint;
+        s = std::copysign(1.0, s);
+    }
     double c, phi;
     if (std::fabs(s) < 0.99) {
         // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =

@@ -62,9 +62,7 @@ struct GallBomford : Formulas {
     Spherical Inverse(const Vector2& p) const {
         if (-xMax > p.x || p.x > xMax || p.y > yMax || -yMax > p.y) return kit::kNoPoint;
         const double phi = 2 * lum::Atan(p.y * kOneOverHPlusOne).ToScalar();
-        const double lambda = p.x * kSqrt2 / Bend(phi);
-        if (lambda > kPi || -kPi > lambda) return kit::kNoPoint;
-        return {phi, lambda, 0};
+        return OnMap(phi, p.x * kSqrt2 / Bend(phi), 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 

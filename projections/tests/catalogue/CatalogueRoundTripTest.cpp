@@ -151,6 +151,47 @@ std::vector<Spherical> SweepPoints(std::uint64_t seed, int random) {
     return points;
 }
 
+// The outline itself: the poles, the seam, and a tenth of a millionth of a degree inside them,
+// where a parallel's width or a meridian's curve is rounded the most; the equator and the central
+// meridian a tenth of a millionth of a degree away.
+std::vector<Spherical> OutlinePoints() {
+    std::vector<Spherical> points;
+    constexpr double kTenthMicroDegree = 1e-7 * lum::kRadiansPerDegree;
+    const double latitudes[] = {0.0, kTenthMicroDegree, -kTenthMicroDegree, 0.6, -1.1, kHalfPi - kTenthMicroDegree, -kHalfPi + kTenthMicroDegree};
+    for (double phi : latitudes)
+        for (double seam : {kPi, -kPi, kPi - kTenthMicroDegree, -kPi + kTenthMicroDegree}) points.push_back({phi, seam, 0});
+    for (double pole : {kHalfPi, -kHalfPi})
+        for (double lambda : {0.0, 0.18064084, -1.0, 2.5, kPi - kTenthMicroDegree, kPi, -kPi}) points.push_back({pole, lambda, 0});
+    for (double phi : {kHalfPi - kTenthMicroDegree, -kHalfPi + kTenthMicroDegree})
+        for (double lambda : {0.18064084, -0.7, 1.6, -3.0}) points.push_back({phi, lambda, 0});
+    for (double lambda : {0.5, -2.0, 3.0}) points.push_back({kTenthMicroDegree, lambda, 0});
+    return points;
+}
+
+// Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
+// their outcomes there are reported and not counted; the rest of the sweep holds them.
+constexpr const char* kOutlineOpen[] = {
+    // The seam's side: the inverse takes the half-open [-pi, pi), by the map's definition.
+    "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
+    // Conformal, azimuthal, globular and perspective maps, outside these families: a point a
+    // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
+    "Eisenlohr", "masque", "Wiechel", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
+    "armadillo",
+    // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
+    "American polyconic", "rectangular polyconic",
+    // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
+    // of the last 1e-9 or answers none.
+    "Hufnagel IX", "Vessik-Snyder flat-pole",
+    // The pole's latitude from the interrupted lobes' sine, 1.7e-12 off.
+    "Goode homolosine",
+};
+
+bool OutlineOpen(const std::string& subject) {
+    for (const std::string name : kOutlineOpen)
+        if (subject.rfind(name, 0) == 0 && subject.size() > name.size() && subject[name.size()] == ' ') return true;
+    return false;
+}
+
 // Maps whose own formulas set a lower bar than 1e-12 somewhere, each with its reason: points
 // within `band` rad of a pole are not swept, and elsewhere `bar` replaces 1e-12.
 struct Allowance {
@@ -269,7 +310,8 @@ Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points,
         if (!full.IsForwardDefined(p)) continue;
         if (allowance && kHalfPi - std::fabs(p.latitude) < allowance->band) continue;
         const Vector2 v = full.Forward(p);
-        if (!v.IsValid()) {
+        // A pole at infinity has no image to invert.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
             ++out.unmapped;
             continue;
         }
@@ -308,7 +350,7 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
     const bool ellipsoid = GetParam() == 1;
     const auto subjects = ellipsoid ? Subjects(WGS84(), "WGS 84") : Subjects(Sphere(), "sphere");
     ASSERT_FALSE(subjects.empty());
-    const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000);
+    const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000), outline = OutlinePoints();
     for (const Subject& subject : subjects) {
         std::string first;
         const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
@@ -316,6 +358,10 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
                     out.checked, out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures,
                     out.otherPreimage);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
+        std::string firstOnOutline;
+        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        if (rim.failures) std::printf("outline: %-70s failures %d first %s\n", subject.name.c_str(), rim.failures, firstOnOutline.c_str());
+        if (!OutlineOpen(subject.name)) EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
     }
 }
 
@@ -424,6 +470,39 @@ TEST(CatalogueRoundTrips, CasesThatOnceMissed) {
         generic->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         const Spherical searched = generic->Inverse(generic->Forward(p));
         EXPECT_LE(Separation(searched, p), 1e-6) << searched.latitude << " " << searched.longitude;
+    }
+}
+
+// Points on the outline that once came back as none or off: the side meridians' images, whose
+// quotients rounded a little beyond +-pi; poles whose images rounded a little beyond the pole's
+// line or whose parallel's sine vanished; a pole's neighbour at the seam, where y c rounded over
+// 1; the ends of Gott's equator, where the forward's loop stopped 4e-11 short and the numeric
+// inverse 1.6e-8. Each map as a map is built, centred where the row says (degrees).
+TEST(CatalogueRoundTrips, OutlineCasesThatOnceMissed) {
+    const struct {
+        const char* name;
+        double centre;               // the central meridian
+        double latitude, longitude;  // degrees, on the globe (not from the centre)
+    } rows[] = {
+        {"Eckert IV", 0, 0, 180},         {"Eckert IV", 0, 0, -180},          {"Equal Earth", 0, 0, 180},
+        {"Kavrayskiy VII", 0, 0, -180},   {"McBryde-Thomas II", 0, 17, 180},  {"Gall-Bomford", 0, 0, 180},
+        {"hyperelliptical", 0, -40, 180}, {"Bromley", 0, 90, 0},               {"Bromley", 0, 89.9999999, 180},
+        {"Bottomley", 0, -90, 0},         {"Hammer", 0, 89.9999999, 10.35},   {"Eckert-Greifendorff", 0, 89.9999999, 180},
+        {"Hammer", -150, 89.9999999, 30}, {"Eckert IV", -150, 0, 30},          {"pseudorthographic", 0, 90, 0},
+        {"Vessik 1995", 0, 0, 180},       {"Gott equal-area elliptical", 0, 17.2, 179.9999999},
+        {"Gott-Mugnolo equal-area elliptical", 0, 1e-7, 180}, {"Gott equal-area elliptical", 0, 0, -180},
+        {"lateral equidistant", 0, 17.2, 179.9999999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.latitude) + ", " + std::to_string(row.longitude));
+        const auto full = MapOrNull(row.name, Sphere(), ProjectionCenter(0, row.centre * lum::kRadiansPerDegree, 0));
+        ASSERT_TRUE(full);
+        const Spherical p(row.latitude * lum::kRadiansPerDegree, row.longitude * lum::kRadiansPerDegree, 0);
+        const Vector2 v = full->Forward(p);
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        const Spherical back = full->Inverse(v);
+        ASSERT_FALSE(std::isnan(back.latitude) || std::isnan(back.longitude)) << v;
+        EXPECT_LE(Separation(back, p), kRoundTrip + 4 * Undetermined(*full, p)) << back.latitude << " " << back.longitude;
     }
 }
 

@@ -490,8 +490,8 @@ TEST(CylindricFormulas, NumericInversesRefuseWhatLiesBeyondThePoles) {
             const Spherical s = p->Inverse(beyond);
             EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << name << " " << beyond;
         }
-        // Longitudes are not limited: the domain test refuses them.
-        EXPECT_GT(p->Inverse({8.0, 0.1}).longitude, kPi) << name;
+        // Beyond the side meridians as beyond the poles: no point, as the numeric inverse gives.
+        EXPECT_TRUE(std::isnan(p->Inverse({8.0, 0.1}).longitude)) << name;
         EXPECT_FALSE(p->IsInverseDefined({8.0, 0.1})) << name;
     }
     const auto ea = Make("cylindric equal-area", 1, WGS84());

@@ -205,9 +205,10 @@ TEST(CylindricReference, GallMillerCentralAndPattersonAgainstPROJ) {
     };
     for (const auto& row : rows) {
         const auto p = Make(row.name);
-        // Miller's inverse refuses points beyond the map, as PROJ's unwrapped longitudes are.
+        // Every inverse but the Gall stereographic's closed form refuses points beyond the map, as
+        // PROJ's unwrapped longitudes are.
         const auto invertible = [&](const ReferenceRow& r) {
-            return row.invert && (row.name != std::string("Miller cylindric") || std::fabs(r.longitude) <= 180);
+            return row.invert && (row.name == std::string("Gall stereographic") || std::fabs(r.longitude) <= 180);
         };
         Compare(LoadTable(LUM_TEST_DATA_DIR, row.table), Always, [&](const Spherical& q) { return p->Forward(q); },
                 [](const ReferenceRow& r) { return Vector2(r.values[0], r.values[1]); }, [&](const Vector2& v) { return p->Inverse(v); },

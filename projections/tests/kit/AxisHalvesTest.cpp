@@ -1,7 +1,8 @@
 // Projections that map axis by axis (the normal cylindrics that say so) answer their forward and
-// inverse exactly, bit for bit, as their two halves put together, on their own and inside a full
-// projection; a full projection whose inverse is such a class and a turn answers exactly as the
-// turn of the halves' sines and cosines. A grid walker takes the halves once per row and column
+// inverse exactly, bit for bit, as their two halves put together (no point where a half is NaN),
+// on their own and inside a full projection, whose halves are the class's taken onto the globe's
+// edges; a full projection whose inverse is such a class and a turn answers exactly as the turn
+// of those halves' sines and cosines. A grid walker takes the halves once per row and column
 // on the strength of this, so nothing short of the same bits passes. Chains that add anything
 // else say they do not map by axes.
 
@@ -32,6 +33,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using lum::kPi;
 
 bool Bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, or both NaN (no point, whatever NaN says so).
+bool Same(double a, double b) { return Bits(a, b) || (a != a && b != b); }
 
 std::shared_ptr<IFullProjection> Full(const char* name, const Datum& datum = Datum::DefaultSphere()) {
     const auto shared = std::make_shared<const Datum>(datum);
@@ -115,8 +118,11 @@ TEST(AxisHalves, ByAxesClassesAnswerExactlyAsTheirHalvesPutTogether) {
                     for (const double x : planes) {
                         if (!std::isfinite(x) || !std::isfinite(y)) continue;
                         const Spherical point = p->Inverse(Vector2(x, y));
-                        wrong += !Bits(point.latitude, p->InverseLatitude(y)) || !Bits(point.longitude, p->InverseLongitude(x)) ||
-                                 !Bits(point.height, 0.0);
+                        const double latitude = p->InverseLatitude(y), longitude = p->InverseLongitude(x);
+                        if (latitude == latitude && longitude == longitude)
+                            wrong += !Bits(point.latitude, latitude) || !Bits(point.longitude, longitude) || !Bits(point.height, 0.0);
+                        else
+                            wrong += !(std::isnan(point.latitude) && std::isnan(point.longitude));
                         ++compared;
                     }
             std::uint32_t valid = 0;
@@ -148,7 +154,7 @@ TEST(AxisHalves, AByAxesClassTurnedAnswersAsTheTurnOfItsHalves) {
                 lum::SinCos(full->ClassInverseLongitude(x), sinLambda, cosLambda);
                 const Spherical want = turn->TurnSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
                 const Spherical got = full->Inverse(Vector2(x, y));
-                wrong += !Bits(got.latitude, want.latitude) || !Bits(got.longitude, want.longitude) || !Bits(got.height, want.height);
+                wrong += !Same(got.latitude, want.latitude) || !Same(got.longitude, want.longitude) || !Bits(got.height, want.height);
             }
         EXPECT_EQ(wrong, 0u);
     }

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Lenticular, Examples, testing::ValuesIn(std::vector<Exa
     {"Gott equal-area elliptical", {}, kQuarterPi, kQuarterPi, 0.5453949427, 0.8058009027, k10},
     {"Gott equal-area elliptical", {}, -kThird, -2, -0.8579930814, -1.1942521547, k10},
     {"Gott equal-area elliptical", {}, 0.3, 3, 2.2491049792, 0.6312091118, k10},
-    {"Gott equal-area elliptical", {}, 0, -kPi, -2.5464790894703255, 0, 4e-11},
+    {"Gott equal-area elliptical", {}, 0, -kPi, -2.5464790894703255, 0, 1e-15},
     {"Gott-Mugnolo equal-area elliptical", {}, kHalfPi, 0, 0, 1.8411492357, k10},
     {"Gott-Mugnolo equal-area elliptical", {}, kQuarterPi, kQuarterPi, 0.4653095773, 0.9444889136, k10},
     {"Hammer", {}, 0, kPi, 2.8284271247461903, 0},

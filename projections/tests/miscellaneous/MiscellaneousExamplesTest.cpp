@@ -170,10 +170,12 @@ TEST(MiscellaneousBehaviour, PseudorthographicInverse) {
         Vector2 plane;
         double latitude, longitude;
     };
+    // The poles are points of the map (their images invert to them).
     const Case cases[] = {{{2, 0}, 0, kPi},
                           {{2.0000001, 0}, 0, nan},
                           {{0, 1.5}, nan, nan},
-                          {{0, 1}, kHalfPi, nan},
+                          {{0, 1}, kHalfPi, 0},
+                          {{0, -1}, -kHalfPi, 0},
                           {{1, 0.5}, 0.5235987755982989, 1.230959417340775}};
     for (const Case& c : cases) {
         const Spherical got = map->Inverse(c.plane);
@@ -181,6 +183,23 @@ TEST(MiscellaneousBehaviour, PseudorthographicInverse) {
         if (std::isnan(c.longitude)) EXPECT_TRUE(std::isnan(got.longitude)); else EXPECT_NEAR(got.longitude, c.longitude, 1e-15);
         EXPECT_EQ(map->IsInverseDefined(c.plane), !std::isnan(c.latitude) && !std::isnan(c.longitude));
     }
+    // At y = +-1, where sin phi rounds to +-1 within 1.05e-8 rad of a pole, a point a little beside
+    // the pole lies on one of the parallels next to it (and comes back to itself); further out it
+    // lies off the map (it came back as the pole, 1e-6 away).
+    for (const double y : {1.0, -1.0})
+        for (const double x : {1e-8, -2e-8, 1e-6, -1e-3}) {
+            const Vector2 plane(x, y);
+            const Spherical got = map->Inverse(plane);
+            EXPECT_EQ(map->IsInverseDefined(plane), std::fabs(x) < 1e-7) << plane;
+            if (std::fabs(x) >= 1e-7) {
+                EXPECT_TRUE(std::isnan(got.latitude) && std::isnan(got.longitude)) << plane;
+                continue;
+            }
+            EXPECT_LT(kHalfPi - std::fabs(got.latitude), 1e-7) << plane;
+            const Vector2 back = map->Forward(got);
+            EXPECT_NEAR(back.x, x, 1e-22) << plane;
+            EXPECT_NEAR(back.y, y, 1e-15) << plane;
+        }
     // Away from the rim and the poles, where the latitude and longitude come from sines near 1.
     double worst = 0;
     for (double lat = -85.5; lat <= 86; lat += 3.5)

@@ -248,21 +248,25 @@ TEST(PseudocylindricExamples, NonFiniteInputHasNoImageAndTestedDomainsRefuseThei
 TEST(PseudocylindricExamples, InversesRefuseWhatLiesOffTheirMaps) {
     const auto eckert = Make("Eckert IV");
     EXPECT_TRUE(std::isnan(eckert->Inverse(Vector2(0, 1.33)).latitude));
-    EXPECT_TRUE(std::isnan(eckert->Inverse(Vector2(2.653000856354005, 0)).longitude));
     const Spherical origin = eckert->Inverse(Vector2(0, 0));
     EXPECT_EQ(origin.latitude, 0);
     EXPECT_EQ(origin.longitude, 0);
     const auto gall = Make("Gall-Bomford");
-    EXPECT_TRUE(std::isnan(gall->Inverse(Vector2(2.221441469079183, 0)).longitude));
     EXPECT_NEAR(gall->Inverse(Vector2(2.22144146907, 0)).longitude, kPi, 1e-10);
     const double yMax = dynamic_cast<const GallBomfordEquatorial&>(*gall).GetFormulas().yMax;
     EXPECT_NEAR(yMax, 1.7071067811865475, 3e-16);
     EXPECT_NEAR(gall->Inverse(Vector2(0, yMax)).latitude, kHalfPi, 1e-15);
-    const auto mbt = Make("McBryde-Thomas II");
-    const Vector2 west = mbt->Forward(Spherical(0.3, -kPi, 0));
-    EXPECT_NEAR(mbt->Inverse(west).longitude, -kPi, 1e-12);
-    const Vector2 east = mbt->Forward(Spherical(0.3, kPi, 0));
-    EXPECT_TRUE(std::isnan(mbt->Inverse(Vector2(std::nextafter(east.x, 9.0), east.y)).longitude));
+    // The side meridians' images, whose quotients round a little beyond +-pi, are on them (they
+    // were refused); 1e-12 further out, no point.
+    for (const char* name : {"Eckert IV", "Equal Earth", "Kavrayskiy VII", "Gall-Bomford", "McBryde-Thomas II", "hyperelliptical"})
+        for (const double phi : {0.0, 0.3, -1.1})
+            for (const double side : {kPi, -kPi}) {
+                const auto p = Make(name);
+                const Vector2 edge = p->Forward(Spherical(phi, side, 0));
+                EXPECT_EQ(p->Inverse(edge).longitude, side) << name << " " << phi;
+                EXPECT_NEAR(p->Inverse(edge).latitude, phi, 1e-15) << name << " " << phi;
+                EXPECT_TRUE(std::isnan(p->Inverse(Vector2(edge.x * (1 + 1e-12), edge.y)).longitude)) << name << " " << phi;
+            }
     const auto hufnagel = Make("Hufnagel");
     EXPECT_TRUE(std::isnan(hufnagel->Inverse(Vector2(0, 1.4)).latitude));
     EXPECT_TRUE(std::isnan(hufnagel->Inverse(Vector2(2.8, 0)).longitude));

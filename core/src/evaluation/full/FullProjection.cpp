@@ -6,6 +6,7 @@
 #include "projection/analyzer/ProjectionAnalyzer.h"
 #include "projection/inversion/TransformationInverter.h"
 #include "projection/object/Projection.h"
+#include "projectionbase/GlobeEdges.h"
 #include "runtime/errors/Assertion.h"
 
 #include <cmath>
@@ -188,15 +189,25 @@ inline Vector2 FullProjection::ClassForwardChecked(const Spherical& point, bool 
     return ClassForward(point);
 }
 
+namespace {
+
+// The class's answer for `point` as a point of the globe (GlobeEdges), or none.
+inline Spherical OnGlobe(const IProjection& projectionClass, const Vector2& point, const Spherical& answer) {
+    return GlobeEdges::OntoGlobeWhereImaged(answer, point, [&projectionClass](const Spherical& p) { return projectionClass.Forward(p); });
+}
+
+}  // namespace
+
 inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
-    if (fProjectionClass) return fProjectionClass->Inverse(point);
+    if (fProjectionClass) return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
     if (fNestedFull) return fNestedFull->NestedInverse(point);
-    return fClass->Inverse(point);
+    return OnGlobe(*fClass, point, fClass->Inverse(point));
 }
 
 // Likewise Inverse.
 inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
-    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point)) return fProjectionClass->Inverse(point);
+    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point))
+        return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
     return Inverse(point);
 }
 
@@ -316,7 +327,7 @@ Spherical FullProjection::InverseChain(const Vector2& point) const {
         return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(q)));
     }
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-    const Spherical s = fInverseInterceptor ? fInverseInterceptor->Inverse(q, *fClass) : ClassInverse(q);
+    const Spherical s = fInverseInterceptor ? OnGlobe(*fClass, q, fInverseInterceptor->Inverse(q, *fClass)) : ClassInverse(q);
     return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
 }
 
@@ -400,11 +411,11 @@ IFullProjection::ForwardSteps FullProjection::StepsOfForward(bool checked) const
 }
 
 double FullProjection::ClassInverseLatitude(double y) const {
-    return fProjectionClass ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
+    return fProjectionClass ? GlobeEdges::OntoLatitudes(fProjectionClass->InverseLatitude(y)) : IProjection::InverseLatitude(y);
 }
 
 double FullProjection::ClassInverseLongitude(double x) const {
-    return fProjectionClass ? fProjectionClass->InverseLongitude(x) : IProjection::InverseLongitude(x);
+    return fProjectionClass ? GlobeEdges::OntoLongitudes(fProjectionClass->InverseLongitude(x)) : IProjection::InverseLongitude(x);
 }
 
 bool FullProjection::InvertsByAxes() const {
@@ -420,13 +431,14 @@ bool FullProjection::InvertsValidByAxes() const {
 }
 
 double FullProjection::InverseLatitude(double y) const {
-    return InvertsValidByAxes() ? fProjectionClass->InverseLatitude(y) : IProjection::InverseLatitude(y);
+    return InvertsValidByAxes() ? GlobeEdges::OntoLatitudes(fProjectionClass->InverseLatitude(y)) : IProjection::InverseLatitude(y);
 }
 
 double FullProjection::InverseLongitude(double x) const {
     if (!InvertsValidByAxes()) return IProjection::InverseLongitude(x);
-    if (fInverseRoute == Route::kClass) return fProjectionClass->InverseLongitude(x);
-    Spherical point(0, fProjectionClass->InverseLongitude(x), 0);
+    const double lambda = GlobeEdges::OntoLongitudes(fProjectionClass->InverseLongitude(x));
+    if (fInverseRoute == Route::kClass) return lambda;
+    Spherical point(0, lambda, 0);
     fInverseRotation->ApplyInPlace(point);
     return point.longitude;
 }

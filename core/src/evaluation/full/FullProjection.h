@@ -37,7 +37,9 @@ public:
     // With a closed form: the inverse chain. The chain too when the class inverts directly (its own
     // search), no forward interceptor is set and each transform has its inverse. Otherwise the
     // numeric inverse of the whole forward chain with the range test off, its inverter built on
-    // the first call.
+    // the first call. The class's answers are taken on the globe (GlobeEdges::OntoGlobe) before
+    // anything turns them: an answer off it (a cylinder's longitude beyond the seam) is no point,
+    // where a turn would have wrapped it onto some other point.
     Spherical Inverse(const Vector2& point) const override;
     std::uint16_t GetVersion() const override { return fClass->GetVersion(); }
     std::shared_ptr<IProjection> Clone() const override;
@@ -70,7 +72,8 @@ public:
     Vector3 InverseUnitVector(const Vector2& point) const override;
     // The class's halves while each chain is the class alone: nothing transforms or intercepts
     // the point and no range test can refuse it (off, or none made); then Forward and Inverse are
-    // those of the class (GetProjectionClass), halves and all. InvertsValidByAxes also holds when
+    // those of the class (GetProjectionClass), halves and all, the inverse's halves taken onto
+    // the globe's edges as its answers are (GlobeEdges::Onto). InvertsValidByAxes also holds when
     // a turn about the polar axis follows the class's inverse; InverseLongitude is then turned.
     bool ForwardsByAxes() const override;
     double ForwardX(const Spherical& point) const override;
@@ -89,7 +92,7 @@ public:
     Spherical PrepareSphericalPoint(const Spherical& point) const override;
     // Inverse's chain is then the class's closed form and the inverse pre-transform, a turn by
     // its matrix: no inverse post-transform or interceptor, and a class that gives angles, not
-    // unit vectors.
+    // unit vectors. The class's halves are taken onto the globe's edges as its answers are.
     const RotationTransform* InverseTurnAfterAxes() const override;
     double ClassInverseLatitude(double y) const override;
     double ClassInverseLongitude(double x) const override;

@@ -32,7 +32,16 @@
 //             beside an Inverse of F's own, InverseServes() says whether that Inverse serves
 //             the parameters F was made from; where it does not, the generic inverse (polished
 //             by Refine where F has it) serves instead;
+//             the search answers no point off the globe (GlobeEdges::OntoGlobe); an Inverse of
+//             F's own answers as F's formulas say, and a full projection takes no point of it
+//             off the globe;
 //   domain    InDomain(const Spherical&) for IsForwardDefined (else both coordinates numbers);
+//   parallels kWidthTimesLongitude = true where y is a function of the latitude alone and x the
+//             longitude times a width of the latitude (the pseudocylindrics): F's own Inverse too
+//             then answers no point off the globe, and its answers at a pole stand only where
+//             their image is the plane point; elsewhere on a pole's line, beside its point and
+//             next to it beyond the side meridians they are taken on the parallel that reaches x
+//             among those that share y (kit::AtParallelReaching);
 //   outline   Outline(const ForwardTransformation&), required;
 //   analyzer  Analyzer(const Projection&) where F gives its distortion in closed form;
 //   version   Version() where the projection reports another version than 768;
@@ -57,6 +66,7 @@
 #include "projection/kit/LatitudeSearch.h"
 #include "projection/kit/ParameterReader.h"
 #include "projection/object/Projection.h"
+#include "projectionbase/GlobeEdges.h"
 #include "projectionbase/WrappedLongitude.h"
 #include "runtime/math/Constants.h"
 
@@ -100,6 +110,50 @@ inline constexpr Vector2 kNoImage = Vector2::NaN();
 inline bool InWorld(const Spherical& p) noexcept {
     return p.latitude >= -lum::kHalfPi && p.latitude <= lum::kHalfPi && p.longitude >= -lum::kPi && p.longitude <= lum::kPi &&
            p.height == p.height;
+}
+
+// How close to a pole an inverse's answer of a map whose y is a function of the latitude alone
+// may be for the parallels next to it to share its ordinate (ParallelReaching below), in radians.
+inline constexpr double kPoleReach = 1e-3;
+
+// Where an inverse's formulas put a plane point at or next to a pole, at latitude `phi`, on a map
+// whose y is a function of the latitude alone, `forward(phi, lambda)` its image: there a parallel
+// of no width (or the width's rounding) tells little of x, and the parallels around it may share
+// its ordinate. Those whose ordinates the rounding of y cannot tell from the point's are walked,
+// from `phi` towards the equator, for the first whose parallel reaches the point's x: its
+// latitude, with the images of the longitude 0 and of the edge (+-pi on the point's side) on it;
+// a pole with the longitude 0 where the pole's image is the point. Beyond the widest of them the
+// point lies off the map: a NaN latitude.
+struct ParallelOfPoint {
+    double latitude;
+    Vector2 middle, edge;
+    double edgeLongitude;
+};
+template <class Forward>
+ParallelOfPoint ParallelReaching(const Forward& forward, const Vector2& point, double phi) {
+    const double scale = std::fmax(1.0, std::fmax(std::fabs(point.x), std::fabs(point.y)));
+    const double tolerance = 8 * lum::kUnitRoundoff * scale;
+    const Vector2 centre = forward(phi, 0.0);
+    if (std::fabs(phi) == lum::kHalfPi && std::fabs(centre.x - point.x) <= tolerance && std::fabs(centre.y - point.y) <= tolerance)
+        return {phi, centre, centre, 0};
+    const double edge = point.x < centre.x ? -lum::kPi : lum::kPi;
+    for (double d = 0; d < kPoleReach; d = d == 0 ? lum::kUnitRoundoff : d + d) {
+        const double q = phi < 0 ? phi + d : phi - d;
+        const Vector2 middle = d == 0 ? centre : forward(q, 0.0), rim = forward(q, edge);
+        if (!(std::fabs(rim.y - point.y) <= tolerance)) break;
+        if (std::fabs(point.x - middle.x) <= std::fabs(rim.x - middle.x)) return {q, middle, rim, edge};
+    }
+    return {std::numeric_limits<double>::quiet_NaN(), {}, {}, 0};
+}
+
+// The point there of a map whose x is moreover the longitude times a width of the latitude: the
+// longitude that puts x on the parallel ParallelReaching finds; none beyond it.
+template <class Forward>
+Spherical AtParallelReaching(const Forward& forward, const Vector2& point, double phi) {
+    const ParallelOfPoint q = ParallelReaching(forward, point, phi);
+    if (q.latitude != q.latitude) return kNoPoint;
+    const double reach = q.edge.x - q.middle.x;
+    return {q.latitude, reach == 0 ? 0 : q.edgeLongitude * ((point.x - q.middle.x) / reach), 0};
 }
 
 // The optional hooks of a formula struct F, each with the exact signature it is found by (the
@@ -329,7 +383,8 @@ public:
                 return unit;
             }
         }
-        return UnitVectorOf(InverseImpl(point));
+        // A vector holds no angle off the globe: an answer there is no point (GlobeEdges).
+        return UnitVectorOf(GlobeEdges::OntoGlobeWhereImaged(InverseImpl(point), point, [this](const Spherical& p) { return ForwardImpl(p); }));
     }
 
 protected:
@@ -421,6 +476,28 @@ private:
     // inverse of its own.
     static constexpr bool kSearched = !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
 
+    // F's parallels are lines of widths (F::kWidthTimesLongitude).
+    static consteval bool PolesWalked() {
+        if constexpr (requires { F::kWidthTimesLongitude; })
+            return F::kWidthTimesLongitude;
+        else
+            return false;
+    }
+    static constexpr bool kPolesWalked = PolesWalked();
+
+    // A formula's answer for `point` on the globe (GlobeEdges::OntoGlobe). Where F's parallels are
+    // lines of widths, an answer at a pole, or next to one beyond the side meridians, is taken on
+    // the parallel that reaches x among those that share its ordinate (AtParallelReaching).
+    Spherical OnMap(const Vector2& point, const Spherical& answer) const {
+        if constexpr (kPolesWalked) {
+            const double gap = lum::kHalfPi - std::fabs(answer.latitude);
+            if (gap == 0 || (gap < kPoleReach && !(std::fabs(answer.longitude) <= lum::kPi + GlobeEdges::kTolerance)))
+                return AtParallelReaching([this](double phi, double lambda) { return ForwardImpl({phi, lambda, 0}); }, point,
+                                          answer.latitude);
+        }
+        return GlobeEdges::OntoGlobe(answer);
+    }
+
     // A coordinate at infinity is NaN; an image with one is NaN in both.
     static double Finite(double v) noexcept { return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v; }
     static Vector2 OnPlane(const Vector2& v) noexcept { return std::isinf(v.x) || std::isinf(v.y) ? kNoImage : v; }
@@ -437,12 +514,15 @@ private:
             if constexpr (hooks::InverseServes<F>) {
                 if (!f.InverseServes()) return NumericInverse(point);
             }
-            return f.Inverse(point);
+            if constexpr (kPolesWalked)
+                return OnMap(point, f.Inverse(point));
+            else
+                return f.Inverse(point);
         } else if constexpr (kRefined) {
             return NumericInverse(point);
         } else if constexpr (kSearched) {
             const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
-            return {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0};
+            return OnMap(point, {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0});
         } else {
             return Projection::InverseImpl(point);
         }

@@ -76,7 +76,8 @@ public:
     // says ForwardsByAxes answers Forward(p), for every p with finite angles and height, exactly
     // as {ForwardX(p), ForwardY(p.latitude)}, ForwardX reading nothing of p but its longitude and
     // wrap count. One that says InvertsByAxes answers Inverse(v), for every finite v, exactly as
-    // {InverseLatitude(v.y), InverseLongitude(v.x), height 0}. The answers hold for the object
+    // {InverseLatitude(v.y), InverseLongitude(v.x), height 0} where both halves are numbers, and
+    // as no point (both NaN) where either is NaN. The answers hold for the object
     // as it stands (a full projection's change with its chain). One that says
     // InvertsValidByAxes, the weaker claim for a caller that uses only valid inverses
     // (Spherical::IsValid), answers Inverse(v), for every finite v, with a valid point exactly

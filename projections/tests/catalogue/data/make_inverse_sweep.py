@@ -16,12 +16,20 @@ Subjects (the key of each row, and the map it stands for):
            authalic radius (the default sphere)
   gnom_o   +proj=gnom +R=1 +lat_0=40 +lon_0=20
   eqdc     +proj=eqdc +R=1 +lat_0=0 +lat_1=30 +lat_2=60
+and the pseudocylindric, lenticular and pseudoconic maps under their PROJ names (eck1 ... poly),
+each with PROJ's defaults on the unit sphere but hammer_150, Hammer centred on 150 W, and
+eckgr, Hammer with W = 1/4 (Eckert-Greifendorff).
 PROJ's conics put every point within 1e-10 rad of a pole on the pole (the apex of lcc), which is
 1.7e-8 off the image there: lcc rows that close to a pole are left out.
 Points: random over the sphere, then next to the poles, the meridians +-180 and (aeqd, nsper,
 gnom) the antipode or the horizon, at gaps from 1e-12 to 1e-2 degrees.
 
-Usage: make_inverse_sweep.py [--random N] [--seed S] OUTPUT
+With --sample, the committed sample the suite reads (inverse-sample.csv): for the maps whose
+forwards agree with PROJ's to 1e-9 away from the poles (wag4, wag5, times, putp3, putp5 and putp6
+use other constants or definitions; PROJ's iterations for moll, eck4 and collg stop 1e-5 short
+next to the poles), N random points and points next to the meridians +-180 only.
+
+Usage: make_inverse_sweep.py [--random N] [--seed S] [--sample] OUTPUT
 """
 import argparse
 import math
@@ -47,13 +55,30 @@ SUBJECTS = {
     'gnom_o': '+proj=gnom +R=1 +lat_0=40 +lon_0=20',
     'eqdc': '+proj=eqdc +R=1 +lat_0=0 +lat_1=30 +lat_2=60',
 }
+for name in ['eck1', 'eck2', 'eck3', 'eck4', 'eck5', 'eck6', 'wag1', 'wag2', 'putp1', 'putp2', 'putp3', 'putp5', 'putp6',
+             'times', 'collg', 'crast', 'kav7', 'eqearth', 'hammer', 'mbtfps', 'mbt_s', 'sinu', 'moll', 'nell', 'poly',
+             'aitoff', 'qua_aut', 'wag4', 'wag5']:
+    SUBJECTS[name] = '+proj=%s +R=1' % name
+SUBJECTS['hammer_150'] = '+proj=hammer +R=1 +lon_0=-150'
+SUBJECTS['eckgr'] = '+proj=hammer +R=1 +W=0.25'
+SUBJECTS_OF_FAMILIES = set(list(SUBJECTS)[6:])
+NOT_SAMPLED = {'wag4', 'wag5', 'times', 'putp3', 'putp5', 'putp6'}
+
+
+def sample_points(rng, count):
+    out = [(math.degrees(math.asin(rng.uniform(-1, 1))), rng.uniform(-180, 180)) for _ in range(count)]
+    for gap in [1e-9, 1e-7, 1e-3]:
+        for _ in range(4):
+            lat = rng.uniform(-80, 80)
+            out += [(lat, 180 - gap), (lat, -180 + gap)]
+    return out
 
 
 def points(key, rng, count):
     out = []
     for _ in range(count):
         out.append((math.degrees(math.asin(rng.uniform(-1, 1))), rng.uniform(-180, 180)))
-    gaps = [1e-12, 1e-9, 1e-6, 1e-3, 1e-2]
+    gaps = [1e-12, 1e-9, 1e-7, 1e-6, 1e-3, 1e-2]
     for gap in gaps:
         for i in range(73):
             lon = -180 + 5 * i
@@ -82,6 +107,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--random', type=int, default=5000)
     parser.add_argument('--seed', type=int, default=57)
+    parser.add_argument('--sample', action='store_true')
     parser.add_argument('output')
     args = parser.parse_args()
     rng = random.Random(args.seed)
@@ -89,8 +115,10 @@ def main():
     with open(args.output, 'w') as f:
         f.write('# subject, latitude, longitude (degrees), x, y from PROJ\n')
         for key, definition in SUBJECTS.items():
+            if args.sample and (key in NOT_SAMPLED or key not in SUBJECTS_OF_FAMILIES):
+                continue
             t = Transformer.from_crs('+proj=longlat +R=1', definition)
-            for lat, lon in points(key, rng, args.random):
+            for lat, lon in (sample_points(rng, args.random) if args.sample else points(key, rng, args.random)):
                 if key == 'lcc' and 90 - abs(lat) < 1e-8:
                     continue
                 x, y = t.transform(lon, lat, errcheck=False)
