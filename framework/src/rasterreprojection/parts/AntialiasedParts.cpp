@@ -55,8 +55,6 @@ void ContributionColor(std::uint32_t samples, std::uint16_t rgb[3]) noexcept {
 namespace Antialiased {
 
 namespace {
-
-
 // A part's destination columns and rows axis by axis, where the destination range map keeps its
 // cells' codes and its matrices keep the axes apart, so that an interior cell's point is had from
 // what its column and its row give once for the part:
@@ -249,282 +247,202 @@ const std::vector<std::pair<std::uint16_t, std::uint16_t>>* VisitOrder(std::uint
     return &kept;
 }
 
-// Where a part's averaged pixels go. RGB with alpha averaged into a 32-bit RGB destination with
-// alpha through the null converter: an interior pixel is the high bytes of its channels, stored
-// straight (a part reaching outside the image leaves that to the image's own checks). Any other
-// pixel goes through the converter, scaled by its coverage; while the contribution switch is on,
-// as the palette's colour of its count of samples. The tiles written are noted.
-template <std::uint32_t Count>
-class PixelStore {
-public:
-    PixelStore(Resources& r, const PartGeometry& g)
-        : fR(r),
-          fPalette(Color::MakeRGB(0, 0, 0, 65535)),
-          fPaletteConverter(Color::MakeConverter(fPalette->GetColorSpace(), r.destinationColor->GetColorSpace())),
-          fWritten(r.context.destination->GetTiledImage(), g),
-          fPacked(Packed(r, g)) {}
-
-    // Stores averaged channels as pixel (column, row) of a pixel made of `count` samples.
-    void Store(const double* channels, std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
+template <std::uint32_t Bits, std::uint32_t Count>
+void PaintAntialiased(Resources& r, const PartGeometry& g) {
+    const ContextImpl& c = r.context;
+    const IRangeMap::Class& destination = *c.destinationRangeMap;
+    const GraphicsMatrix toGrid = destination.GetMatrix(2, false);
+    // Destination projection plane to the range map's plane, where the destination centres lie.
+    const GraphicsMatrix toMap = destination.GetMatrix(0, false);
+    const std::int64_t gridWidth = destination.Width(), gridHeight = destination.Height();
+    const IColor::Ptr palette = Color::MakeRGB(0, 0, 0, 65535);
+    const IColorConverter::Ptr paletteConverter = Color::MakeConverter(palette->GetColorSpace(), r.destinationColor->GetColorSpace());
+    SampleList samples;
+    const SourceCells cells(r);
+    NearCells visited(r.visited);
+    SourceCarrier carrier(r, toMap);
+    Accumulator<Bits, Count> accumulator(r, cells);
+    const auto nx = static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep));
+    const auto ny = static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep));
+    WrittenTiles written(c.destination->GetTiledImage(), g);
+    const DestinationGrid grid(r);
+    std::optional<DestinationAxes> axes;
+    if (const auto mode = DestinationAxes::Applies(r, grid, toGrid)) axes.emplace(*mode, r, grid, toGrid, g, nx, ny, carrier);
+    if (axes && !axes->Both()) carrier.UseStartImages(grid.Inverse());
+    const double r2 = r.radiusSquared;
+    // RGB with alpha averaged into a 32-bit RGB destination with alpha through the null
+    // converter: an interior pixel is the high bytes of its channels, stored straight (a part
+    // reaching outside the image leaves that to the image's own checks).
+    const std::int64_t top = std::int64_t{g.bottomRow} - g.rows + 1;
+    PixelMap<32>* packed = Count == 4 && g.firstColumn >= 0 && top >= 0 &&
+                                   std::int64_t{g.firstColumn} + g.columns <= c.destination->GetWidth() &&
+                                   std::int64_t{g.bottomRow} < c.destination->GetHeight()
+                               ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
+                               : nullptr;
+    // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
+    // The way through the converter, out of line from `store`, which most pixels leave before it.
+    const auto convertAndStore = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
+        std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
+        for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(accumulator.Channels()[k]);
+        if (VisualizeContributions()) {
+            std::uint16_t* rgb = palette->GetColorBase().Channels();
+            ContributionColor(count, rgb);
+            paletteConverter->ConvertColorBase(palette->GetColorBase(), r.destinationColor->GetColorBase());
+        } else {
+            if (coverage < 1) r.sourceColor->Scale(coverage);
+            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
+        }
+        c.destination->StorePixel(*r.destinationColor, column, row);
+        written.Note(column, row);
+    };
+    const auto store = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
         // The switch read in place: nearly every pixel asks, and the call was not made inline.
-        if (fPacked != nullptr && coverage == 1 && !gVisualize.load(std::memory_order_relaxed)) {
+        if (packed != nullptr && coverage == 1 && !gVisualize.load(std::memory_order_relaxed)) {
             // A packed destination comes with four channels only.
-            fPacked->StorePixel(PackedPixel(channels), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
-            fWritten.Note(column, row);
+            packed->StorePixel(PackedPixel(accumulator.Channels()), static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+            written.Note(column, row);
             return;
         }
-        Convert(channels, count, coverage, column, row);
-    }
-
-private:
-    static PixelMap<32>* Packed(const Resources& r, const PartGeometry& g) {
-        const ContextImpl& c = r.context;
-        const std::int64_t top = std::int64_t{g.bottomRow} - g.rows + 1;
-        if (Count != 4 || g.firstColumn < 0 || top < 0 || std::int64_t{g.firstColumn} + g.columns > c.destination->GetWidth() ||
-            std::int64_t{g.bottomRow} >= c.destination->GetHeight())
-            return nullptr;
-        return PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor);
-    }
-
-    // The way through the converter, out of line from Store, which most pixels leave before it.
-    void Convert(const double* averaged, std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
-        const ContextImpl& c = fR.context;
-        std::uint16_t* channels = fR.sourceColor->GetColorBase().Channels();
-        for (std::uint32_t k = 0; k < Count; ++k) channels[k] = Channel16(averaged[k]);
-        if (VisualizeContributions()) {
-            std::uint16_t* rgb = fPalette->GetColorBase().Channels();
-            ContributionColor(count, rgb);
-            fPaletteConverter->ConvertColorBase(fPalette->GetColorBase(), fR.destinationColor->GetColorBase());
-        } else {
-            if (coverage < 1) fR.sourceColor->Scale(coverage);
-            c.converter->ConvertColorBase(fR.sourceColor->GetColorBase(), fR.destinationColor->GetColorBase());
-        }
-        c.destination->StorePixel(*fR.destinationColor, column, row);
-        fWritten.Note(column, row);
-    }
-
-    Resources& fR;
-    const IColor::Ptr fPalette;
-    const IColorConverter::Ptr fPaletteConverter;
-    WrittenTiles fWritten;
-    PixelMap<32>* const fPacked;
-};
-
-// Pixels of one sample alone at a sub-pixel offset wait in batches, whose kernels are weighed
-// together: a kernel's square roots and divisions follow each other, and one pixel's alone would
-// keep the processor waiting on them. A pixel is averaged and stored as it would be at once. Two
-// kinds wait, each in a batch of its own:
-//   - the common pixel of a normal cylindric from a coarser source, whose kernel cells and
-//     distances come with its column and row (AddAxes);
-//   - a pixel of a turned destination whose fill ended with the start's sample alone, taken
-//     without its distance (surely inside kSurelyWeighed of the disc, so weighed 1 whatever its
-//     weight), its kernel at the pixel's own fraction (AddAlone).
-template <std::uint32_t Bits, std::uint32_t Count>
-class LoneSamples {
-public:
-    LoneSamples(const Resources& r, Accumulator<Bits, Count>& accumulator, PixelStore<Count>& store)
-        : fInverseRadiusSquared(r.inverseRadiusSquared), fAccumulator(accumulator), fStore(store) {}
-
-    void AddAxes(const GridLocale::Cell& cell, std::int32_t column, std::int32_t row, const DestinationAxes::Axis& x,
-                 const DestinationAxes::Axis& y) {
-        fAxes[fAxesWaiting++] = {cell, column, row, &x, &y};
-        if (fAxesWaiting == kBatch) FlushAxes();
-    }
-
-    // Takes the pixel of `sample` (of a block of nine inner cells) where its kernel has at most
-    // two cells an axis; false, nothing taken, where it has more.
-    bool AddAlone(const Sample& sample, std::int32_t column, std::int32_t row) {
-        Alone& a = fAlone[fAloneWaiting];
-        a.x = MakeKernelAxis(sample.offsetX, fInverseRadiusSquared);
-        a.y = MakeKernelAxis(sample.offsetY, fInverseRadiusSquared);
-        if (a.x.cells - 1 >= 2 || a.y.cells - 1 >= 2) return false;
-        a.cell = sample.cell;
-        a.column = column;
-        a.row = row;
-        a.fractionX = sample.offsetX;
-        a.fractionY = sample.offsetY;
-        if (++fAloneWaiting == kBatch) FlushAlone();
-        return true;
-    }
-
-    // Averages and stores the pixels still waiting.
-    void Flush() {
-        FlushAxes();
-        FlushAlone();
-    }
-
-private:
-    static constexpr std::size_t kBatch = 32;
-
-    struct Axes {
+        convertAndStore(count, coverage, column, row);
+    };
+    // Pixels of one sample alone at a sub-pixel offset (the common pixel of a normal cylindric
+    // from a coarser source) wait in a batch, whose kernels are weighed together: a kernel's
+    // square roots and divisions follow each other, and one pixel's alone would keep the
+    // processor waiting on them. A pixel is averaged and stored as it would be at once.
+    struct Pending {
         GridLocale::Cell cell;
         std::int32_t column, row;
         const DestinationAxes::Axis *x, *y;
     };
+    constexpr std::size_t kBatch = 32;
+    const bool batchAxes = (Bits == 8 || Bits == 16) && axes && axes->Both();
+    std::array<Pending, kBatch> pending;
+    std::size_t waiting = 0;
+    // The batch's kernels: pixel b's slots and their weights are slots[m], weights[m] for m from
+    // ends[b - 1] (0 for b = 0) below ends[b] (WeighSlots').
+    alignas(16) std::array<double, 4 * kBatch + 2> weights;
+    std::array<std::uint8_t, 4 * kBatch> slots;
+    std::array<std::uint8_t, kBatch> ends;
+    const auto flush = [&] {
+        // The kernels of the pending pixels: the weights of the neighbours of a cell that its
+        // column's and its row's kernel cells give (at most 2 x 2, rows first).
+        std::array<const KernelAxis*, kBatch> columns, rows;
+        for (std::size_t b = 0; b < waiting; ++b) columns[b] = &pending[b].x->kernel, rows[b] = &pending[b].y->kernel;
+        WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
+        for (std::size_t b = 0; b < waiting; ++b) {
+            const Pending& e = pending[b];
+            const std::size_t first = b == 0 ? 0 : ends[b - 1];
+            if (!accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, weights.data() + first, slots.data() + first,
+                                      ends[b] - first)) {
+                Sample sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction};
+                if (!accumulator.Run({&sample, 1})) continue;
+            }
+            store(1, 1.0, e.column, e.row);
+        }
+        waiting = 0;
+    };
+    // Pixels of a turned destination whose fill ended with the start's sample alone, taken
+    // without its distance (surely inside kSurelyWeighed of the disc, so weighed 1 whatever its
+    // weight), wait in a batch of their own likewise: their kernels, at the pixel's own
+    // fraction, are weighed together.
     struct Alone {
         GridLocale::Cell cell;
         std::int32_t column, row;
         KernelAxis x, y;
         double fractionX, fractionY;
     };
-
-    void FlushAxes() {
-        Drain(fAxes, fAxesWaiting, [](const Axes& e) { return std::pair(&e.x->kernel, &e.y->kernel); },
-              [](const Axes& e) { return Sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction}; });
-    }
-    void FlushAlone() {
-        Drain(fAlone, fAloneWaiting, [](const Alone& e) { return std::pair(&e.x, &e.y); },
-              [](const Alone& e) { return Sample{e.cell, 0, e.fractionX, e.fractionY}; });
-    }
-
-    // The batch's kernels weighed together: the weights of the neighbours of a pixel's cell that
-    // its column's and its row's kernel cells give (at most 2 x 2, rows first). A pixel whose
-    // weights are all 0 is averaged from its sample as Run takes it.
-    template <class Entry, class Kernels, class Fallback>
-    void Drain(const std::array<Entry, kBatch>& entries, std::size_t& waiting, Kernels kernels, Fallback fallback) {
+    std::array<Alone, kBatch> alone;
+    std::size_t alones = 0;
+    const auto flushAlone = [&] {
         std::array<const KernelAxis*, kBatch> columns, rows;
-        for (std::size_t b = 0; b < waiting; ++b) std::tie(columns[b], rows[b]) = kernels(entries[b]);
-        WeighSlots(columns.data(), rows.data(), waiting, fInverseRadiusSquared, fWeights.data(), fSlots.data(), fEnds.data());
-        for (std::size_t b = 0; b < waiting; ++b) {
-            const Entry& e = entries[b];
-            const std::size_t first = b == 0 ? 0 : fEnds[b - 1];
-            if (!fAccumulator.RunSlots(e.cell, columns[b]->cell, rows[b]->cell, fWeights.data() + first, fSlots.data() + first,
-                                       fEnds[b] - first)) {
-                Sample sample = fallback(e);
-                if (!fAccumulator.Run({&sample, 1})) continue;
+        for (std::size_t b = 0; b < alones; ++b) columns[b] = &alone[b].x, rows[b] = &alone[b].y;
+        WeighSlots(columns.data(), rows.data(), alones, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
+        for (std::size_t b = 0; b < alones; ++b) {
+            const Alone& e = alone[b];
+            const std::size_t first = b == 0 ? 0 : ends[b - 1];
+            if (!accumulator.RunSlots(e.cell, e.x.cell, e.y.cell, weights.data() + first, slots.data() + first, ends[b] - first)) {
+                Sample sample{e.cell, 0, e.fractionX, e.fractionY};
+                if (!accumulator.Run({&sample, 1})) continue;
             }
-            fStore.Store(fAccumulator.Channels(), 1, 1.0, e.column, e.row);
+            store(1, 1.0, e.column, e.row);
         }
-        waiting = 0;
-    }
-
-    double fInverseRadiusSquared;
-    Accumulator<Bits, Count>& fAccumulator;
-    PixelStore<Count>& fStore;
-    std::array<Axes, kBatch> fAxes;
-    std::size_t fAxesWaiting = 0;
-    std::array<Alone, kBatch> fAlone;
-    std::size_t fAloneWaiting = 0;
-    // The kernels of the batch being drained: pixel b's slots and their weights are slots[m],
-    // weights[m] for m from ends[b - 1] (0 for b = 0) below ends[b] (WeighSlots').
-    alignas(16) std::array<double, 4 * kBatch + 2> fWeights;
-    std::array<std::uint8_t, 4 * kBatch> fSlots;
-    std::array<std::uint8_t, kBatch> fEnds;
-};
-
-// Paints one part: every destination pixel of it on the map, in the part's visiting order.
-template <std::uint32_t Bits, std::uint32_t Count>
-class Painter {
-public:
-    Painter(Resources& r, const PartGeometry& g)
-        : fR(r),
-          fG(g),
-          fToGrid(r.context.destinationRangeMap->GetMatrix(2, false)),
-          fGridWidth(r.context.destinationRangeMap->Width()),
-          fGridHeight(r.context.destinationRangeMap->Height()),
-          fCells(r),
-          fVisited(r.visited),
-          // Destination projection plane to the range map's plane, where the destination centres lie.
-          fCarrier(r, r.context.destinationRangeMap->GetMatrix(0, false)),
-          fAccumulator(r, fCells),
-          fNx(static_cast<std::uint32_t>(Math::RoundHalfEven(g.columns / g.xStep))),
-          fNy(static_cast<std::uint32_t>(Math::RoundHalfEven(g.rows / g.yStep))),
-          fStore(r, g),
-          fLone(r, fAccumulator, fStore),
-          fGrid(r) {
-        if (const auto mode = DestinationAxes::Applies(r, fGrid, fToGrid)) fAxes.emplace(*mode, r, fGrid, fToGrid, g, fNx, fNy, fCarrier);
-        if (fAxes && !fAxes->Both()) fCarrier.UseStartImages(fGrid.Inverse());
-        fBatchAxes = (Bits == 8 || Bits == 16) && fAxes && fAxes->Both();
-    }
-
-    void Paint() {
-        const auto* visits = VisitOrder(fNx, fNy);
-        TileTraversal order(visits != nullptr ? 0 : fNx, visits != nullptr ? 0 : fNy);
-        std::size_t visit = 0;
-        std::uint64_t paced = 0;  // cancellation is asked every 64 pixels
-        std::uint32_t i = 0, j = 0;
-        while (visits != nullptr ? visit < visits->size() : order.Next(i, j)) {
-            if (visits != nullptr) {
-                i = (*visits)[visit].first;
-                j = (*visits)[visit++].second;
+        alones = 0;
+    };
+    const auto* visits = VisitOrder(nx, ny);
+    TileTraversal order(visits != nullptr ? 0 : nx, visits != nullptr ? 0 : ny);
+    std::size_t visit = 0;
+    std::uint64_t paced = 0;  // cancellation is asked every 64 pixels
+    std::uint32_t i = 0, j = 0;
+    while (visits != nullptr ? visit < visits->size() : order.Next(i, j)) {
+        if (visits != nullptr) {
+            i = (*visits)[visit].first;
+            j = (*visits)[visit++].second;
+        }
+        const Vector2 p(g.xStart + i * g.xStep, g.yStart + j * g.yStep);
+        const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
+        const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
+        if ((paced++ & 63) == 0) CheckCancelled();
+        if (batchAxes) {
+            // The common pixel of a normal cylindric from a coarser source: an interior cell whose
+            // fill would end with its start's sample alone at a sub-pixel offset other than
+            // (0, 0) waits in the batch. Any other pixel takes the way below.
+            const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
+            if (ax.near && ay.near && ax.kernel.cells - 1 < 2 && ay.kernel.cells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
+                grid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior) {
+                const GridLocale::Cell start{ax.start, ay.start};
+                const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
+                bool elongated, tiny;
+                Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
+                if (cells.InnerBlock(start) && !tiny && !(r.mode == Filtering::kAntialiasedWide && elongated) && d2 < r2 &&
+                    d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r2)) {
+                    pending[waiting++] = {start, column, row, &ax, &ay};
+                    if (waiting == kBatch) flush();
+                    continue;
+                }
             }
-            if ((paced++ & 63) == 0) CheckCancelled();
-            const std::int32_t column = fG.firstColumn + static_cast<std::int32_t>(i);
-            const std::int32_t row = fG.bottomRow - static_cast<std::int32_t>(j);
-            if (fBatchAxes && Batched(i, j, column, row)) continue;
-            PaintPixel(i, j, column, row);
         }
-        fLone.Flush();
-    }
-
-private:
-    // The common pixel of a normal cylindric from a coarser source: an interior cell whose fill
-    // would end with its start's sample alone at a sub-pixel offset other than (0, 0) waits in
-    // the batch. False for any other pixel, which PaintPixel takes.
-    bool Batched(std::uint32_t i, std::uint32_t j, std::int32_t column, std::int32_t row) {
-        const Resources& r = fR;
-        const DestinationAxes::Axis &ax = fAxes->Column(i), &ay = fAxes->Row(j);
-        if (!(ax.near && ay.near && ax.kernel.cells - 1 < 2 && ay.kernel.cells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
-              fGrid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior))
-            return false;
-        const GridLocale::Cell start{ax.start, ay.start};
-        const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
-        bool elongated, tiny;
-        Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
-        if (!(fCells.InnerBlock(start) && !tiny && !(r.mode == Filtering::kAntialiasedWide && elongated) && d2 < r.radiusSquared &&
-              d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r.radiusSquared)))
-            return false;
-        fLone.AddAxes(start, column, row, ax, ay);
-        return true;
-    }
-
-    // A pixel's grid cell, its exact source position and coverage, its samples, their mean.
-    void PaintPixel(std::uint32_t i, std::uint32_t j, std::int32_t column, std::int32_t row) {
-        Resources& r = fR;
-        const double r2 = r.radiusSquared;
-        const Vector2 p(fG.xStart + i * fG.xStep, fG.yStart + j * fG.yStep);
         std::int64_t cx, cy;
-        if (fAxes) {
-            cx = fAxes->Column(i).cell;
-            cy = fAxes->Row(j).cell;
+        if (axes) {
+            cx = axes->Column(i).cell;
+            cy = axes->Row(j).cell;
         } else {
-            const Vector2 cell = p * fToGrid;
+            const Vector2 cell = p * toGrid;
             cx = Math::RoundHalfEven(cell.x);
             cy = Math::RoundHalfEven(cell.y);
         }
-        if (cx < 0 || cx >= fGridWidth || cy < 0 || cy >= fGridHeight) return;
+        if (cx < 0 || cx >= gridWidth || cy < 0 || cy >= gridHeight) continue;
         const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
         double coverage;
         Vector2 s;
-        const bool interior = fAxes && fGrid.Code(gx, gy) == IRangeMap::kInterior;
+        const bool interior = axes && grid.Code(gx, gy) == IRangeMap::kInterior;
         if (interior) {
             coverage = 1;
-            s = fAxes->InteriorSource(r, i, j);
+            s = axes->InteriorSource(r, i, j);
         } else {
             Spherical point;
-            if (!fGrid.CoverageAndPoint(gx, gy, true, coverage, point) || !Spherical::IsValid(point)) return;
-            s = r.sourceProjection->Forward(point) * r.context.sourcePlaneToPixel;
+            if (!grid.CoverageAndPoint(gx, gy, true, coverage, point) || !Spherical::IsValid(point)) continue;
+            s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
         }
         const std::int64_t sx = SourcePixelIndex(s.x, r.pixelsWide), sy = SourcePixelIndex(s.y, r.pixelsHigh);
-        if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) return;
+        if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
 
         const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
         // The pixel's samples: the start's single one where the fill ends early, else the fill's.
         Sample single;
         std::span<Sample> found;
-        if (interior && fAxes->Column(i).near && fAxes->Row(j).near && fCells.InnerBlock(start)) {
+        if (interior && axes->Column(i).near && axes->Row(j).near && cells.InnerBlock(start)) {
             // The fill's distances by axes (the same start and fraction: both come from s). A
             // fill whose footprint asks no more than the fraction positions, whose start hits
             // and whose eight neighbours miss ends with the start's sample; one whose start
             // misses ends with none; any other runs the fill below.
-            const DestinationAxes::Axis &ax = fAxes->Column(i), &ay = fAxes->Row(j);
+            const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
             const double* ex = ax.less;
             const double* ey = ay.less;
             bool elongated, tiny;
             Footprint({ex[1], ey[2]}, {ex[2], ey[1]}, elongated, tiny);
             if (!tiny && !(r.mode == Filtering::kAntialiasedWide && elongated)) {
                 const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
-                if (!(d2 < r2)) return;
+                if (!(d2 < r2)) continue;
                 if (DestinationAxes::MissAround(ax, ay, r2)) {
                     single = {start, d2, ax.fraction, ay.fraction};
                     found = {&single, 1};
@@ -532,49 +450,46 @@ private:
             }
         }
         if (found.empty()) {
-            fSamples.clear();
-            const bool turnedStart = interior && !fAxes->Both();
-            const Vector2 startImage = turnedStart ? fAxes->InteriorPlane(i, j) : Vector2(lum::kNaN, lum::kNaN);
-            ReprojectHitFilter filter(r, fCarrier, fSamples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s,
-                                      startImage, turnedStart ? fAxes->InteriorTurned(i, j) : Vector3());
-            filter.UseCells(fCells);
+            samples.clear();
+            const bool turnedStart = interior && !axes->Both();
+            const Vector2 startImage = turnedStart ? axes->InteriorPlane(i, j) : Vector2(lum::kNaN, lum::kNaN);
+            ReprojectHitFilter filter(r, carrier, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s,
+                                      startImage, turnedStart ? axes->InteriorTurned(i, j) : Vector3());
+            filter.UseCells(cells);
             if (!filter.FillsAlone(start)) {
-                fVisited.Reset(start);
-                GridLocaleMap::FloodFillWith(start, filter, r.cellStack, fVisited);
+                visited.Reset(start);
+                GridLocaleMap::FloodFillWith(start, filter, r.cellStack, visited);
             }
             filter.Settle();
-            if (fSamples.empty()) return;
-            found = fSamples.Span();
+            if (samples.empty()) continue;
+            found = samples.Span();
             if constexpr (Bits == 8 || Bits == 16) {
                 // Run's conditions for RunSlots: one sample, nearer than 0.9 radii, at an offset
                 // other than (0, 0), its block of nine inner; and at most two kernel cells an axis.
-                const Sample& e = fSamples[0];
-                if (filter.StartAlone() && (e.offsetX != 0 || e.offsetY != 0) && fCells.InnerBlock(e.cell) && coverage == 1 &&
-                    fLone.AddAlone(e, column, row))
-                    return;
+                const Sample& e = samples[0];
+                if (filter.StartAlone() && (e.offsetX != 0 || e.offsetY != 0) && cells.InnerBlock(e.cell) && coverage == 1) {
+                    Alone& a = alone[alones];
+                    a.x = MakeKernelAxis(e.offsetX, r.inverseRadiusSquared);
+                    a.y = MakeKernelAxis(e.offsetY, r.inverseRadiusSquared);
+                    if (a.x.cells - 1 < 2 && a.y.cells - 1 < 2) {
+                        a.cell = e.cell;
+                        a.column = column;
+                        a.row = row;
+                        a.fractionX = e.offsetX;
+                        a.fractionY = e.offsetY;
+                        if (++alones == kBatch) flushAlone();
+                        continue;
+                    }
+                }
             }
         }
 
-        if (!fAccumulator.Run(found)) return;
-        fStore.Store(fAccumulator.Channels(), static_cast<std::uint32_t>(found.size()), coverage, column, row);
+        if (!accumulator.Run(found)) continue;
+        store(static_cast<std::uint32_t>(found.size()), coverage, column, row);
     }
-
-    Resources& fR;
-    const PartGeometry& fG;
-    const GraphicsMatrix fToGrid;
-    const std::int64_t fGridWidth, fGridHeight;
-    SampleList fSamples;
-    const SourceCells fCells;
-    NearCells fVisited;
-    SourceCarrier fCarrier;
-    Accumulator<Bits, Count> fAccumulator;
-    const std::uint32_t fNx, fNy;
-    PixelStore<Count> fStore;
-    LoneSamples<Bits, Count> fLone;
-    const DestinationGrid fGrid;
-    std::optional<DestinationAxes> fAxes;
-    bool fBatchAxes = false;
-};
+    flush();
+    flushAlone();
+}
 
 }  // namespace
 
@@ -583,12 +498,12 @@ private:
 void AntialiasedParts::run() {
     WithResources([&](Resources& r) {
         // The pixel formats the accessor delivers; any other throws at the first pixel averaged.
-        using Antialiased::Painter;
-        if (r.bitsPerSample == 8 && r.samplesPerPixel == 4) return Painter<8, 4>(r, fGeometry).Paint();
-        if (r.bitsPerSample == 8 && r.samplesPerPixel == 2) return Painter<8, 2>(r, fGeometry).Paint();
-        if (r.bitsPerSample == 16 && r.samplesPerPixel == 4) return Painter<16, 4>(r, fGeometry).Paint();
-        if (r.bitsPerSample == 16 && r.samplesPerPixel == 2) return Painter<16, 2>(r, fGeometry).Paint();
-        Painter<0, 0>(r, fGeometry).Paint();
+        using Antialiased::PaintAntialiased;
+        if (r.bitsPerSample == 8 && r.samplesPerPixel == 4) return PaintAntialiased<8, 4>(r, fGeometry);
+        if (r.bitsPerSample == 8 && r.samplesPerPixel == 2) return PaintAntialiased<8, 2>(r, fGeometry);
+        if (r.bitsPerSample == 16 && r.samplesPerPixel == 4) return PaintAntialiased<16, 4>(r, fGeometry);
+        if (r.bitsPerSample == 16 && r.samplesPerPixel == 2) return PaintAntialiased<16, 2>(r, fGeometry);
+        PaintAntialiased<0, 0>(r, fGeometry);
     });
 }
 
