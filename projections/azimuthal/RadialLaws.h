@@ -91,12 +91,11 @@ struct Fisheye : Formulas {
 // The refusals of the extruded globe's radii, with their codes.
 class ExtrudedGlobeError : public lum::CodedError<ExtrudedGlobeError> {
 public:
-    static constexpr int kNotEnoughParameters = 0;
-    static constexpr int kRadiiNotIncreasing = 1;
+    enum : std::int32_t { kNotEnoughParameters = 0, kRadiiNotIncreasing = 1 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "ExtrudedGlobePolar::Error: Not enough parameters.",
-        "ExtrudedGlobePolar::Error: Each successive parallel must have a greater radius than the last",
+    static constexpr lum::CodeText kTexts[] = {
+        {kNotEnoughParameters, "ExtrudedGlobePolar::Error: Not enough parameters."},
+        {kRadiiNotIncreasing, "ExtrudedGlobePolar::Error: Each successive parallel must have a greater radius than the last"},
     };
     static constexpr const char* kUnknownText = "ExtrudedGlobePolar::Error: Unknown error.";
 };

@@ -50,9 +50,11 @@ class ContinuousMap {
 public:
     class Error : public lum::CodedError<Error> {
     public:
-        static constexpr std::int32_t kIncoherentTable = 0;
+        enum : std::int32_t { kIncoherentTable = 0 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {"Incoherent table"};
+        static constexpr lum::CodeText kTexts[] = {
+            {kIncoherentTable, "Incoherent table"},
+        };
         static constexpr const char* kUnknownText = "ContinuousMap: unknown error";
     };
 

@@ -50,10 +50,12 @@ public:
 
     class Error : public lum::CodedError<Error> {
     public:
-        static constexpr std::int32_t kRowIndex = 0;
-        static constexpr std::int32_t kColumnIndex = 1;
+        enum : std::int32_t { kRowIndex = 0, kColumnIndex = 1 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {"PartialsField: Row index error", "PartialsField: Column index error"};
+        static constexpr lum::CodeText kTexts[] = {
+            {kRowIndex, "PartialsField: Row index error"},
+            {kColumnIndex, "PartialsField: Column index error"},
+        };
         static constexpr const char* kUnknownText = "PartialsField: unknown error";
     };
 

@@ -8,20 +8,22 @@
 
 class DatumError : public lum::CodedError<DatumError> {
 public:
-    static constexpr std::int32_t kUninitialized = 0;           // a getter on a record that is not set
-    static constexpr std::int32_t kUnknownDatum = 1;            // a name or code the built-in table lacks
-    static constexpr std::int32_t kBadEllipsoid = 2;            // axes that make no ellipsoid
-    static constexpr std::int32_t kUnknownTransformCode = 3;
-    static constexpr std::int32_t kUnknownEllipsoidCode = 4;
-    static constexpr std::int32_t kUnknownDatumCode = 5;
+    enum : std::int32_t {
+        kUninitialized = 0,     // a getter on a record that is not set
+        kUnknownDatum,          // a name or code the built-in table lacks
+        kBadEllipsoid,          // axes that make no ellipsoid
+        kUnknownTransformCode,
+        kUnknownEllipsoidCode,
+        kUnknownDatumCode,
+    };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "DatumError: Uninitialized datum",
-        "DatumError: Unknown datum",
-        "DatumError: Ellipsoid definition is bad",
-        "DatumError: Unknown EPSG transform code",
-        "DatumError: Unknown EPSG ellipsoid code",
-        "DatumError: Unknown EPSG datum code",
+    static constexpr lum::CodeText kTexts[] = {
+        {kUninitialized, "DatumError: Uninitialized datum"},
+        {kUnknownDatum, "DatumError: Unknown datum"},
+        {kBadEllipsoid, "DatumError: Ellipsoid definition is bad"},
+        {kUnknownTransformCode, "DatumError: Unknown EPSG transform code"},
+        {kUnknownEllipsoidCode, "DatumError: Unknown EPSG ellipsoid code"},
+        {kUnknownDatumCode, "DatumError: Unknown EPSG datum code"},
     };
     static constexpr const char* kUnknownText = "DatumError: unknown error";
 };

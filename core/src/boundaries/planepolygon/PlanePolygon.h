@@ -24,12 +24,11 @@ class IPlanePolygon {
 public:
     class PlanePolygonError : public lum::CodedError<PlanePolygonError> {
     public:
-        static constexpr std::int32_t kPathNotContiguous = 0;
-        static constexpr std::int32_t kPathNeverFinished = 1;
+        enum : std::int32_t { kPathNotContiguous = 0, kPathNeverFinished = 1 };
         explicit PlanePolygonError(std::int32_t code = kPathNeverFinished) noexcept : CodedError(code) {}
-        static constexpr const char* kTexts[] = {
-            "PlanePolygonError: PathNotContiguous",
-            "PlanePolygonError: PathNeverFinished",
+        static constexpr lum::CodeText kTexts[] = {
+            {kPathNotContiguous, "PlanePolygonError: PathNotContiguous"},
+            {kPathNeverFinished, "PlanePolygonError: PathNeverFinished"},
         };
         static constexpr const char* kUnknownText = "PlanePolygonError: unknown error";
     };

@@ -17,9 +17,9 @@ class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kStartOutOfBounds = 0, kDereferenceEnd = 1 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "Ring: Start value supplied to constructor is out of bounds",
-        "Ring: Dereference of end() iterator",
+    static constexpr lum::CodeText kTexts[] = {
+        {kStartOutOfBounds, "Ring: Start value supplied to constructor is out of bounds"},
+        {kDereferenceEnd, "Ring: Dereference of end() iterator"},
     };
     static constexpr const char* kUnknownText = "Ring: unknown error";
 };

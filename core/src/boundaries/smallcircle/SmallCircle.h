@@ -27,10 +27,10 @@ public:
     public:
         enum : std::int32_t { kCoincidentPoints = 0, kUnorderedPoints = 1, kPointNotOnSphere = 2 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "SmallCircle::Error: coincident points",
-            "SmallCircle::Error: unordered points",
-            "SmallCircle::Error: point not on sphere",
+        static constexpr lum::CodeText kTexts[] = {
+            {kCoincidentPoints, "SmallCircle::Error: coincident points"},
+            {kUnorderedPoints, "SmallCircle::Error: unordered points"},
+            {kPointNotOnSphere, "SmallCircle::Error: point not on sphere"},
         };
         static constexpr const char* kUnknownText = "SmallCircle::Error: unknown error";
     };

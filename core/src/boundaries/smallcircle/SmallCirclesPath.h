@@ -23,11 +23,11 @@ public:
     public:
         enum : std::int32_t { kChangesDirection = 0, kNotContiguous = 1, kIncomplete = 2, kAppendToClosed = 3 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "SmallCirclePath::Error: segments change direction",
-            "SmallCirclePath::Error: segments are not contiguous",
-            "SmallCirclePath::Error: cannot close because the path is incomplete",
-            "SmallCirclePath::Error: trying to append to a closed path",
+        static constexpr lum::CodeText kTexts[] = {
+            {kChangesDirection, "SmallCirclePath::Error: segments change direction"},
+            {kNotContiguous, "SmallCirclePath::Error: segments are not contiguous"},
+            {kIncomplete, "SmallCirclePath::Error: cannot close because the path is incomplete"},
+            {kAppendToClosed, "SmallCirclePath::Error: trying to append to a closed path"},
         };
         static constexpr const char* kUnknownText = "SmallCirclePath::Error: unknown error";
     };

@@ -1,28 +1,28 @@
 #pragma once
-// The registry's error: a code and the message composed from it when the error is made.
-//   0  "ProjectionManagerError: Two projections claim the same name (^1)."
-//   1  "ProjectionManagerError: No projection by that name (^1)."
-//   2  "ProjectionManagerError: Somehow we've got reentrance."  (defined; never raised)
-//   any other code: "ProjectionManagerError: unknown error"
-// ^1 is the name's text.
+// The registry's error: a code and the message made from its sentence when the error is made,
+// with ^1 the name's text; "ProjectionManagerError: unknown error" for a code the table lacks.
+// kReentrance is defined but never raised.
 
 #include "runtime/encoding/UTFString.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <exception>
 #include <string>
 
-class ProjectionManagerError : public std::exception {
+class ProjectionManagerError : public lum::CodedError<ProjectionManagerError, int> {
 public:
-    static constexpr int kDuplicateName = 0;
-    static constexpr int kNoSuchName = 1;
-    static constexpr int kReentrance = 2;
+    enum : int { kDuplicateName = 0, kNoSuchName = 1, kReentrance = 2 };
+    static constexpr lum::CodeText kTexts[] = {
+        {kDuplicateName, "ProjectionManagerError: Two projections claim the same name (^1)."},
+        {kNoSuchName, "ProjectionManagerError: No projection by that name (^1)."},
+        {kReentrance, "ProjectionManagerError: Somehow we've got reentrance."},
+    };
+    static constexpr const char* kUnknownText = "ProjectionManagerError: unknown error";
 
     explicit ProjectionManagerError(int code, const UTF8String& name = kEmptyUTF8String);
 
-    int Code() const noexcept { return fCode; }
     const char* what() const noexcept override { return fMessage.c_str(); }
 
 private:
-    int fCode;
     std::string fMessage;
 };

@@ -12,26 +12,6 @@ namespace BlendedProjection {
 
 const char* const kRatioLabel = "Parent\u2019s ratio 0 \u2264 p \u2264 1: ";
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case 2: return "Blended projection: The two projections are incompatible.";
-    case 3: return "Blended projection: The boundaries of the two projections are incompatible.";
-    case 4: return "Blended projection: The auxiliary latitudes of the two projections differ.";
-    case 5: return "Blended projection: The databases of the two projections differ.";
-    case 6: return "Blended projection: The linestyles of the two projections differ.";
-    case 7: return "Blended projection: The interruption schemes of the two projections differ.";
-    case 8: return "Blended projection: The raster versus distortion schemes of the two projections differ.";
-    case 9: return "Blended projection: The render quality settings of the two projections differ.";
-    case 10: return "Blended projection: The Tissot settings of the two projections differ.";
-    case 11: return "Blended projection: The parameters of the two projections are incompatible in count, type, or value.";
-    case 12: return "Blended projection: The blend proportion results in non-integer values for integer parameters.";
-    case 13: return "Blended projection: The graticules of the two projections have incompatible settings.";
-    case 14: return "Blended projection: The distortion settings of the two projections are incompatible.";
-    case 15: return "Blended projection: The cropping settings of the two projections are incompatible.";
-    default: return "Blended projection: unknown error";
-    }
-}
-
 std::shared_ptr<const Datum> BlendDatums(const Datum& a, double wA, const Datum& b, double wB) {
     const GeodeticTransform& ra = a.GetTransformRecord();
     const GeodeticTransform& rb = b.GetTransformRecord();

@@ -11,6 +11,7 @@
 
 #include "evaluation/blend/BlendSourceBlock.h"
 #include "projection/object/Projection.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <cstdint>
 #include <exception>
@@ -26,30 +27,44 @@ namespace BlendedProjection {
 // Codes 2, 3, 11, 12, 13 and 15 are thrown by the blends; 4 to 10 and 14 are the reasons the
 // comparison of two maps gives for differences that block a blend; -1 a tracing that ran past
 // its last piece; any other code reads "unknown error".
-class Error : public std::exception {
+class Error : public lum::CodedError<Error> {
 public:
-    static constexpr std::int32_t kRanPastEnd = -1;
-    static constexpr std::int32_t kIncompatibleProjections = 2;
-    static constexpr std::int32_t kIncompatibleBoundaries = 3;
-    static constexpr std::int32_t kAuxiliaryLatitudesDiffer = 4;
-    static constexpr std::int32_t kDatabasesDiffer = 5;
-    static constexpr std::int32_t kLineStylesDiffer = 6;
-    static constexpr std::int32_t kInterruptionsDiffer = 7;
-    static constexpr std::int32_t kRasterVersusDistortionDiffer = 8;
-    static constexpr std::int32_t kRenderQualityDiffers = 9;
-    static constexpr std::int32_t kTissotDiffers = 10;
-    static constexpr std::int32_t kIncompatibleParameters = 11;
-    static constexpr std::int32_t kNonIntegerParameters = 12;
-    static constexpr std::int32_t kIncompatibleGraticules = 13;
-    static constexpr std::int32_t kIncompatibleDistortion = 14;
-    static constexpr std::int32_t kIncompatibleCropping = 15;
-
-    explicit Error(std::int32_t code) noexcept : fCode(code) {}
-    std::int32_t GetCode() const noexcept { return fCode; }
-    const char* what() const noexcept override;
-
-private:
-    std::int32_t fCode;
+    enum : std::int32_t {
+        kRanPastEnd = -1,               // no sentence of its own
+        kIncompatibleProjections = 2,
+        kIncompatibleBoundaries,
+        kAuxiliaryLatitudesDiffer,
+        kDatabasesDiffer,
+        kLineStylesDiffer,
+        kInterruptionsDiffer,
+        kRasterVersusDistortionDiffer,
+        kRenderQualityDiffers,
+        kTissotDiffers,
+        kIncompatibleParameters,
+        kNonIntegerParameters,
+        kIncompatibleGraticules,
+        kIncompatibleDistortion,
+        kIncompatibleCropping,
+    };
+    using CodedError::CodedError;
+    static constexpr lum::CodeText kTexts[] = {
+        {kIncompatibleProjections, "Blended projection: The two projections are incompatible."},
+        {kIncompatibleBoundaries, "Blended projection: The boundaries of the two projections are incompatible."},
+        {kAuxiliaryLatitudesDiffer, "Blended projection: The auxiliary latitudes of the two projections differ."},
+        {kDatabasesDiffer, "Blended projection: The databases of the two projections differ."},
+        {kLineStylesDiffer, "Blended projection: The linestyles of the two projections differ."},
+        {kInterruptionsDiffer, "Blended projection: The interruption schemes of the two projections differ."},
+        {kRasterVersusDistortionDiffer, "Blended projection: The raster versus distortion schemes of the two projections differ."},
+        {kRenderQualityDiffers, "Blended projection: The render quality settings of the two projections differ."},
+        {kTissotDiffers, "Blended projection: The Tissot settings of the two projections differ."},
+        {kIncompatibleParameters,
+         "Blended projection: The parameters of the two projections are incompatible in count, type, or value."},
+        {kNonIntegerParameters, "Blended projection: The blend proportion results in non-integer values for integer parameters."},
+        {kIncompatibleGraticules, "Blended projection: The graticules of the two projections have incompatible settings."},
+        {kIncompatibleDistortion, "Blended projection: The distortion settings of the two projections are incompatible."},
+        {kIncompatibleCropping, "Blended projection: The cropping settings of the two projections are incompatible."},
+    };
+    static constexpr const char* kUnknownText = "Blended projection: unknown error";
 };
 
 // The datum between two datums (weights wA, wB, normally 1 - p and p): an ellipsoid by semimajor

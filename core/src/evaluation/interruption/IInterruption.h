@@ -60,15 +60,17 @@ std::shared_ptr<Base> MakeNil();
 
 class Error : public lum::CodedError<Error> {
 public:
-    static constexpr std::int32_t kUnorderedLongitudePairs = 0;
-    static constexpr std::int32_t kGoreCount = 1;     // globe gores outside 3 to 45
-    static constexpr std::int32_t kRosetteCount = 2;  // rosette lobes outside 2 to 45
-    static constexpr std::int32_t kUnknownKind = 3;   // a kind code outside 0 to 10
+    enum : std::int32_t {
+        kUnorderedLongitudePairs = 0,
+        kGoreCount,                    // globe gores outside 3 to 45
+        kRosetteCount,                 // rosette lobes outside 2 to 45
+        kUnknownKind,                  // a kind code outside 0 to 10; it has no sentence of its own
+    };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "IInterruption: Longitude pairs are unordered",
-        "IInterruption: Gore count must be between 3 and 45",
-        "IInterruption: Gore count must be between 2 and 45",
+    static constexpr lum::CodeText kTexts[] = {
+        {kUnorderedLongitudePairs, "IInterruption: Longitude pairs are unordered"},
+        {kGoreCount, "IInterruption: Gore count must be between 3 and 45"},
+        {kRosetteCount, "IInterruption: Gore count must be between 2 and 45"},
     };
     static constexpr const char* kUnknownText = "IInterruption::Error: unknown error";
 };

@@ -19,8 +19,8 @@
 class ColorBaseError : public lum::CodedError<ColorBaseError> {
 public:
     explicit ColorBaseError(std::int32_t code = 0) noexcept : CodedError(code) {}
-    static constexpr const char* kTexts[] = {
-        "ColorBaseError: Trying to construct an unknown or no ColorBase.",
+    static constexpr lum::CodeText kTexts[] = {
+        {0, "ColorBaseError: Trying to construct an unknown or no ColorBase."},
     };
     static constexpr const char* kUnknownText = "ColorBaseError: unknown error";
 };

@@ -23,14 +23,12 @@ namespace ColorSpace {
 
 class Error : public lum::CodedError<Error> {
 public:
-    static constexpr std::int32_t kIncompatibleColor = 0;
-    static constexpr std::int32_t kNullConverter = 1;
-    static constexpr std::int32_t kUnimplementedSpace = 2;
+    enum : std::int32_t { kIncompatibleColor = 0, kNullConverter = 1, kUnimplementedSpace = 2 };
     explicit Error(std::int32_t code = kIncompatibleColor) noexcept : CodedError(code) {}
-    static constexpr const char* kTexts[] = {
-        "ColorSpace: The supplied color is incompatible with the color space.",
-        "ColorSpace: The converter is null.",
-        "ColorSpace: Conversion to or from an unimplemented color space.",
+    static constexpr lum::CodeText kTexts[] = {
+        {kIncompatibleColor, "ColorSpace: The supplied color is incompatible with the color space."},
+        {kNullConverter, "ColorSpace: The converter is null."},
+        {kUnimplementedSpace, "ColorSpace: Conversion to or from an unimplemented color space."},
     };
     static constexpr const char* kUnknownText = "ColorSpace: unknown error";
 };

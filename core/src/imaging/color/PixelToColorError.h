@@ -10,14 +10,12 @@
 
 class PixelToColorError : public lum::CodedError<PixelToColorError> {
 public:
-    static constexpr std::int32_t kSizeMismatch = 0;
-    static constexpr std::int32_t kChannelWidth = 1;
-    static constexpr std::int32_t kChannelLayout = 2;
+    enum : std::int32_t { kSizeMismatch = 0, kChannelWidth = 1, kChannelLayout = 2 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "PixelToColorError: trying to fill a color with a pixel whose size does not match",
-        "PixelToColorError: the color channel size must be 8 or 16 bits",
-        "PixelToColorError: the channel count/channel width combination is unsupported",
+    static constexpr lum::CodeText kTexts[] = {
+        {kSizeMismatch, "PixelToColorError: trying to fill a color with a pixel whose size does not match"},
+        {kChannelWidth, "PixelToColorError: the color channel size must be 8 or 16 bits"},
+        {kChannelLayout, "PixelToColorError: the channel count/channel width combination is unsupported"},
     };
     static constexpr const char* kUnknownText = "PixelToColorError: unknown error";
 };

@@ -34,12 +34,11 @@ class IImageModel : public virtual IGraphicsState {
 public:
     class ImageModelError : public lum::CodedError<ImageModelError> {
     public:
-        static constexpr std::int32_t kIllegalBitCount = 0;
-        static constexpr std::int32_t kIncoherentColorModel = 1;
+        enum : std::int32_t { kIllegalBitCount = 0, kIncoherentColorModel = 1 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "ImageModelError: illegalBitCount",
-            "ImageModelError: incoherentColorModel",
+        static constexpr lum::CodeText kTexts[] = {
+            {kIllegalBitCount, "ImageModelError: illegalBitCount"},
+            {kIncoherentColorModel, "ImageModelError: incoherentColorModel"},
         };
         static constexpr const char* kUnknownText = "ImageModelError: unknown error";
     };

@@ -43,22 +43,24 @@
 // What every pixel map error has in common; PixelMap<N>::PixelMapError is one class per N.
 class PixelMapErrorBase : public lum::CodedError<PixelMapErrorBase> {
 public:
-    static constexpr std::int32_t kIllegalPoint = 0;
-    static constexpr std::int32_t kCantAllocate = 1;
-    static constexpr std::int32_t kUninitializedIterator = 2;
-    static constexpr std::int32_t kIteratingBeforeStart = 3;
-    static constexpr std::int32_t kIteratingOffEnd = 4;
-    static constexpr std::int32_t kMismatchedIterators = 5;
-    static constexpr std::int32_t kComparingDifferentIteratorTypes = 6;
+    enum : std::int32_t {
+        kIllegalPoint = 0,
+        kCantAllocate,
+        kUninitializedIterator,
+        kIteratingBeforeStart,
+        kIteratingOffEnd,
+        kMismatchedIterators,
+        kComparingDifferentIteratorTypes,
+    };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "PixelMapError: IllegalPoint",
-        "PixelMapError: CantAllocate",
-        "PixelMapError: UninitializedIterator",
-        "PixelMapError: IteratingBeforeStart",
-        "PixelMapError: IteratingOffEnd",
-        "PixelMapError: MismatchedIterators",
-        "PixelMapError: ComparingDifferentIteratorTypes",
+    static constexpr lum::CodeText kTexts[] = {
+        {kIllegalPoint, "PixelMapError: IllegalPoint"},
+        {kCantAllocate, "PixelMapError: CantAllocate"},
+        {kUninitializedIterator, "PixelMapError: UninitializedIterator"},
+        {kIteratingBeforeStart, "PixelMapError: IteratingBeforeStart"},
+        {kIteratingOffEnd, "PixelMapError: IteratingOffEnd"},
+        {kMismatchedIterators, "PixelMapError: MismatchedIterators"},
+        {kComparingDifferentIteratorTypes, "PixelMapError: ComparingDifferentIteratorTypes"},
     };
     static constexpr const char* kUnknownText = "PixelMapError: unknown error";
 };

@@ -21,14 +21,12 @@ namespace ImageTiling {
 
 class Error : public lum::CodedError<Error> {
 public:
-    static constexpr std::int32_t kPointerNotAsClaimed = 0;
-    static constexpr std::int32_t kUnimplementedBitCount = 1;
-    static constexpr std::int32_t kEightBitPixelsWithAlpha = 2;
+    enum : std::int32_t { kPointerNotAsClaimed = 0, kUnimplementedBitCount = 1, kEightBitPixelsWithAlpha = 2 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "ImageTiling::Error: pointerNotAsClaimed",
-        "ImageTiling::Error: unimplementedBitCount",
-        "ImageTiling::Error: eightBitPixelsWithAlpha",
+    static constexpr lum::CodeText kTexts[] = {
+        {kPointerNotAsClaimed, "ImageTiling::Error: pointerNotAsClaimed"},
+        {kUnimplementedBitCount, "ImageTiling::Error: unimplementedBitCount"},
+        {kEightBitPixelsWithAlpha, "ImageTiling::Error: eightBitPixelsWithAlpha"},
     };
     static constexpr const char* kUnknownText = "ImageTiling::Error: unknown error";
 };

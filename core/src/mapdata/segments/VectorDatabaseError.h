@@ -17,13 +17,14 @@ public:
     };
     using CodedError::Code;
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        ("VectorDatabaseReader: Polygon preface must contain two names separated by a tab, and then the count of "
-         "points"),
-        "VectorDatabaseReader: Cannot parse geographic coordinate",
-        "VectorDatabaseReader: The number of coordinates does not match the count in the preface",
-        "VectorDatabaseReader: A coverage code is not recognized",
-        "VectorDatabaseReader: The text begins with a UTF-16 byte-order mark but is not valid UTF-16",
+    static constexpr lum::CodeText kTexts[] = {
+        {kBadPreface,
+         "VectorDatabaseReader: Polygon preface must contain two names separated by a tab, and then the count of "
+         "points"},
+        {kBadCoordinate, "VectorDatabaseReader: Cannot parse geographic coordinate"},
+        {kTooFewCoordinates, "VectorDatabaseReader: The number of coordinates does not match the count in the preface"},
+        {kUnknownCoverageCode, "VectorDatabaseReader: A coverage code is not recognized"},
+        {kBadUnicodeText, "VectorDatabaseReader: The text begins with a UTF-16 byte-order mark but is not valid UTF-16"},
     };
     static constexpr const char* kUnknownText = "VectorDatabaseReader: unknown error";
 };

@@ -2,6 +2,8 @@
 // What the shapefile reader and its .prj side-car share: the error through which both report
 // every problem of a shapefile, and the mapping from a point's X and Y to latitude and longitude.
 
+#include "runtime/exceptions/CodedError.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -31,11 +33,31 @@ public:
     };
 
     explicit Error(std::int32_t code) noexcept : code(code) {}
-    // "Shapefile::Error: " and the code's sentence; "Shapefile::Error: unknown error" for a code
-    // outside the table.
-    const char* what() const noexcept override;
+    const char* what() const noexcept override { return lum::TextOfCode<Error>(code); }
 
     std::int32_t code;
+
+    static constexpr lum::CodeText kTexts[] = {
+        {kBadSignature, "Shapefile::Error: Shapefile's header signature is not \"9994\""},
+        {kNegativeLength, "Shapefile::Error: Shapefile's declared length is negative"},
+        {kBadVersion, "Shapefile::Error: Shapefile's version is not \"1000\", so is unknown"},
+        {kUnknownShape, "Shapefile::Error: Shapefile contains an unknown shape definition"},
+        {kBadIndexLength, "Shapefile::Error: Index file's length is incoherent"},
+        {kProjectionTooLarge, "Shapefile::Error: Projection (.prj) side-car file's length is unrealistically large"},
+        {kNotGeographic, "Shapefile::Error: Only \"geographic projection\" is supported"},
+        {kUnexpectedAxis, "Shapefile::Error: A declared WKT axis is unexpected (e.g., UP instead of NORTH)"},
+        {kUnitAuthorityNotEPSG, "Shapefile::Error: Angular unit authority must be EPSG"},
+        {kUnsupportedUnitCode, "Shapefile::Error: The given EPSG angular unit code is unsupported"},
+        {kUnitFactorMismatch, "Shapefile::Error: The unit conversion factor does not seem to match the EPSG authority's declaration"},
+        {kUnsupportedShapeType, "Shapefile::Error: Lumora only supports Point, Multipoint, Polyline, and Polygon Shapefiles"},
+        {kMixedShapeTypes, "Shapefile::Error: The Shapefile mixes shape types; this is not allowed"},
+        {kIncoherentData, "Shapefile::Error: The Shapefile's data appears to be incoherent"},
+        {kPolygonNotClosed, "Shapefile::Error: A polygon in the shapefile is not closed"},
+        {kMalformedProjection, "Shapefile::Error: The .prj file is malformed"},
+        {kNonStandardDegrees, "Shapefile::Error: The .prj file uses a non-standard definition for degrees; Lumora cannot honor it."},
+        {kPointOutOfRange, "Shapefile::Error: A point in the shapefile is not a valid latitude and longitude"},
+    };
+    static constexpr const char* kUnknownText = "Shapefile::Error: unknown error";
 };
 
 // How a point's X and Y become latitude and longitude: (lonSrc, latSrc) = swapAxes ? (Y, X) :

@@ -31,24 +31,24 @@ enum Errors : std::int32_t {
 class Error : public lum::CodedError<Error> {
 public:
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "Typeset::Error: The file is not a typeset database or not a recognized version of one",
-        "Typeset::Error: The requested typesetting stylesheet isn't in the database",
-        "Typeset::Error: The typeset database appears to be malformed",
-        "Typeset::Error: The typeset database cannot be opened",
-        "Typeset::Error: The typeset stylesheet ID must be an unsigned integer < 65536",
-        "Typeset::Error: A typeset style seems to be missing a field",
-        "Typeset::Error: A typeset style seems to be garbled",
-        "Typeset::Error: Font name in a typeset style must appear between quotation marks",
-        "Typeset::Error: Toponyms in a typeset database must appear between quotation marks",
-        "Typeset::Error: Typeset style fields must not be empty",
-        "Typeset::Error: A number in a typeset style field is too large",
-        "Typeset::Error: No whitespace was found in an expected place in typeset database",
-        "Typeset::Error: An integer expected in the style field is missing",
-        "Typeset::Error: A decimal number expected in the style field is missing",
-        "Typeset::Error: A value in the style field is negative but must be positive",
-        "Typeset::Error: The font style bitfield in a typeset style is not recognized",
-        "Typeset::Error: A single digit for toponym placement was expected but not found",
+    static constexpr lum::CodeText kTexts[] = {
+        {kNotTypesetDatabase, "Typeset::Error: The file is not a typeset database or not a recognized version of one"},
+        {kNoSuchStylesheet, "Typeset::Error: The requested typesetting stylesheet isn't in the database"},
+        {kMalformed, "Typeset::Error: The typeset database appears to be malformed"},
+        {kCannotOpen, "Typeset::Error: The typeset database cannot be opened"},
+        {kStylesheetIDTooLarge, "Typeset::Error: The typeset stylesheet ID must be an unsigned integer < 65536"},
+        {kMissingField, "Typeset::Error: A typeset style seems to be missing a field"},
+        {kGarbledStyle, "Typeset::Error: A typeset style seems to be garbled"},
+        {kFontNameNotQuoted, "Typeset::Error: Font name in a typeset style must appear between quotation marks"},
+        {kToponymNotQuoted, "Typeset::Error: Toponyms in a typeset database must appear between quotation marks"},
+        {kEmptyField, "Typeset::Error: Typeset style fields must not be empty"},
+        {kNumberTooLarge, "Typeset::Error: A number in a typeset style field is too large"},
+        {kMissingWhitespace, "Typeset::Error: No whitespace was found in an expected place in typeset database"},
+        {kMissingInteger, "Typeset::Error: An integer expected in the style field is missing"},
+        {kMissingDecimal, "Typeset::Error: A decimal number expected in the style field is missing"},
+        {kNegativeValue, "Typeset::Error: A value in the style field is negative but must be positive"},
+        {kBadFontStyle, "Typeset::Error: The font style bitfield in a typeset style is not recognized"},
+        {kBadPlacement, "Typeset::Error: A single digit for toponym placement was expected but not found"},
     };
     static constexpr const char* kUnknownText = "Typeset::Error: unknown error";
 };

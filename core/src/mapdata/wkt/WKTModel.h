@@ -6,6 +6,7 @@
 // its children through shared pointers. Nothing changes a tree after the parser has built it.
 
 #include "runtime/encoding/UTFString.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <array>
 #include <cstdint>
@@ -207,14 +208,14 @@ public:
     std::shared_ptr<WKTMathTransform> transform;
 };
 
-// The error of the WKT parser. Code 0: "WKTError: WKT name string is not quoted"; any other code
-// "WKTError: unknown error".
+// The error of the WKT parser; code 0 is the only one it raises.
 class WKTError : public std::exception {
 public:
     explicit WKTError(std::int32_t code = 0) noexcept : code(code) {}
     ~WKTError() override = default;
-    const char* what() const noexcept override {
-        return code == 0 ? "WKTError: WKT name string is not quoted" : "WKTError: unknown error";
-    }
+    const char* what() const noexcept override { return lum::TextOfCode<WKTError>(code); }
     std::int32_t code;
+
+    static constexpr lum::CodeText kTexts[] = {{0, "WKTError: WKT name string is not quoted"}};
+    static constexpr const char* kUnknownText = "WKTError: unknown error";
 };

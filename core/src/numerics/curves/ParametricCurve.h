@@ -15,10 +15,10 @@ public:
     // Raised by the curve constructors for an argument out of range (code 0).
     class ParametricCurveError : public lum::CodedError<ParametricCurveError, std::uint32_t> {
     public:
-        static constexpr std::uint32_t kConstructionParameterOutOfRange = 0;
+        enum : std::uint32_t { kConstructionParameterOutOfRange = 0 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "ParametricCurveError: ConstructionParameterOutOfRange",
+        static constexpr lum::CodeText kTexts[] = {
+            {kConstructionParameterOutOfRange, "ParametricCurveError: ConstructionParameterOutOfRange"},
         };
         static constexpr const char* kUnknownText = "ParametricCurveError: unknown error";
     };

@@ -13,9 +13,9 @@ public:
     class Error : public lum::CodedError<Error> {
     public:
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "Moduli: The modulus or its complement is not between 0 and 1",
-            "Moduli: Incoherent modulus and complement",
+        static constexpr lum::CodeText kTexts[] = {
+            {0, "Moduli: The modulus or its complement is not between 0 and 1"},
+            {1, "Moduli: Incoherent modulus and complement"},
         };
         static constexpr const char* kUnknownText = "Moduli: unknown error";
     };

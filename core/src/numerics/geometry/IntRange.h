@@ -14,14 +14,16 @@
 
 class IntRangeError : public lum::CodedError<IntRangeError> {
 public:
-    static constexpr std::int32_t kUnderflow = 0;  // below the lower bound
-    static constexpr std::int32_t kOverflow = 1;   // above the upper bound
-    static constexpr std::int32_t kMismatch = 2;
+    enum : std::int32_t {
+        kUnderflow = 0,  // below the lower bound
+        kOverflow,       // above the upper bound
+        kMismatch,
+    };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "RangeError: rangeUnderflow",
-        "RangeError: rangeOverflow",
-        "RangeError: rangeMismatch",
+    static constexpr lum::CodeText kTexts[] = {
+        {kUnderflow, "RangeError: rangeUnderflow"},
+        {kOverflow, "RangeError: rangeOverflow"},
+        {kMismatch, "RangeError: rangeMismatch"},
     };
     static constexpr const char* kUnknownText = "RangeError: unknown error";
 };

@@ -15,8 +15,8 @@ public:
     class Error : public lum::CodedError<Error, std::uint32_t> {
     public:
         explicit Error(std::uint32_t code = 0) noexcept : CodedError(code) {}
-        static constexpr const char* kTexts[] = {
-            "Matrix33: The matrix is singular and cannot be inverted",
+        static constexpr lum::CodeText kTexts[] = {
+            {0, "Matrix33: The matrix is singular and cannot be inverted"},
         };
         static constexpr const char* kUnknownText = "Matrix33: unknown error";
     };

@@ -11,11 +11,11 @@ public:
     enum Code : std::int32_t { kUnknownFormat = 0, kSizeMismatch = 1, kEmpty = 2, kIllFormed = 3 };
     using CodedError::Code;
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "NumericalError: unknown format",
-        "NumericalError: array sizes don't match",
-        "NumericalError: array must have elements",
-        "NumericalError: array is ill-formed",
+    static constexpr lum::CodeText kTexts[] = {
+        {kUnknownFormat, "NumericalError: unknown format"},
+        {kSizeMismatch, "NumericalError: array sizes don't match"},
+        {kEmpty, "NumericalError: array must have elements"},
+        {kIllFormed, "NumericalError: array is ill-formed"},
     };
     static constexpr const char* kUnknownText = "NumericalError: unknown error";
 };

@@ -25,14 +25,12 @@ inline constexpr double kClosenessSquared = 1e-13;
 
 class Error : public lum::CodedError<Error, std::uint32_t> {
 public:
-    static constexpr std::uint32_t kPathNotContiguous = 0;
-    static constexpr std::uint32_t kPathNeverFinished = 1;
-    static constexpr std::uint32_t kPathIteratorConstructedWithBadBaseType = 2;
+    enum : std::uint32_t { kPathNotContiguous = 0, kPathNeverFinished = 1, kPathIteratorConstructedWithBadBaseType = 2 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "IPlanePath::Error: PathNotContiguous",
-        "IPlanePath::Error: PathNeverFinished",
-        "IPlanePath::Error: PathIteratorConstructedWithBadBaseType",
+    static constexpr lum::CodeText kTexts[] = {
+        {kPathNotContiguous, "IPlanePath::Error: PathNotContiguous"},
+        {kPathNeverFinished, "IPlanePath::Error: PathNeverFinished"},
+        {kPathIteratorConstructedWithBadBaseType, "IPlanePath::Error: PathIteratorConstructedWithBadBaseType"},
     };
     static constexpr const char* kUnknownText = "IPlanePath::Error: unknown error";
 };

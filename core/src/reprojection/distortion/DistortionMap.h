@@ -41,9 +41,9 @@ class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kCannotAllocate = 0, kBadParameter = 1 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "DistortionMap::Error: Cannot allocate; map is probably too large",
-        "DistortionMap::Error: Bad parameter for distortion transfer function",
+    static constexpr lum::CodeText kTexts[] = {
+        {kCannotAllocate, "DistortionMap::Error: Cannot allocate; map is probably too large"},
+        {kBadParameter, "DistortionMap::Error: Bad parameter for distortion transfer function"},
     };
     static constexpr const char* kUnknownText = "DistortionMap::Error: unknown error";
 };

@@ -66,8 +66,8 @@ public:
     public:
         enum : std::int32_t { kCannotAllocate = 0 };
         using CodedError::CodedError;
-        static constexpr const char* kTexts[] = {
-            "PartialsMapError: cannotAllocate",
+        static constexpr lum::CodeText kTexts[] = {
+            {kCannotAllocate, "PartialsMapError: cannotAllocate"},
         };
         static constexpr const char* kUnknownText = "PartialsMapError: unknown error";
     };

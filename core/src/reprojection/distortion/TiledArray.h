@@ -20,26 +20,20 @@
 #include <type_traits>
 #include <vector>
 
+// The array's error. Its codes are a pixel map's (PixelMap.h); the array raises kCantAllocate
+// alone.
 class TiledArrayError : public lum::CodedError<TiledArrayError> {
 public:
-    enum : std::int32_t {
-        kIllegalPoint = 0,
-        kCantAllocate = 1,
-        kUninitializedIterator = 2,
-        kIteratingBeforeStart = 3,
-        kIteratingOffEnd = 4,
-        kMismatchedIterators = 5,
-        kComparingDifferentIteratorTypes = 6,
-    };
+    enum : std::int32_t { kCantAllocate = 1 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "TiledArrayError: IllegalPoint",
-        "TiledArrayError: CantAllocate",
-        "TiledArrayError: UninitializedIterator",
-        "TiledArrayError: IteratingBeforeStart",
-        "TiledArrayError: IteratingOffEnd",
-        "TiledArrayError: MismatchedIterators",
-        "TiledArrayError: ComparingDifferentIteratorTypes",
+    static constexpr lum::CodeText kTexts[] = {
+        {0, "TiledArrayError: IllegalPoint"},
+        {kCantAllocate, "TiledArrayError: CantAllocate"},
+        {2, "TiledArrayError: UninitializedIterator"},
+        {3, "TiledArrayError: IteratingBeforeStart"},
+        {4, "TiledArrayError: IteratingOffEnd"},
+        {5, "TiledArrayError: MismatchedIterators"},
+        {6, "TiledArrayError: ComparingDifferentIteratorTypes"},
     };
     static constexpr const char* kUnknownText = "TiledArrayError: unknown error";
 };

@@ -47,22 +47,22 @@ class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t {
         kUnknownTerior = 0,
-        kIllegalPoint = 1,
-        kCantAllocate = 2,
-        kCantFindInterior = 3,
-        kMapTooBig = 4,
-        kSizeMismatch = 5,
-        kIncoherentBoundary = 6,
+        kIllegalPoint,
+        kCantAllocate,
+        kCantFindInterior,
+        kMapTooBig,
+        kSizeMismatch,
+        kIncoherentBoundary,
     };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "IRangeMapError: UnknownTerior",
-        "IRangeMapError: Illegal point encountered",
-        "IRangeMapError: Can't allocate memory for the map",
-        "IRangeMapError: Can't find map interior",
-        "IRangeMapError: The map is too big",
-        "IRangeMapError: The constructed FreeRangeMap doesn't match requested size",
-        "IRangeMapError: The supplied boundary is incoherent",
+    static constexpr lum::CodeText kTexts[] = {
+        {kUnknownTerior, "IRangeMapError: UnknownTerior"},
+        {kIllegalPoint, "IRangeMapError: Illegal point encountered"},
+        {kCantAllocate, "IRangeMapError: Can't allocate memory for the map"},
+        {kCantFindInterior, "IRangeMapError: Can't find map interior"},
+        {kMapTooBig, "IRangeMapError: The map is too big"},
+        {kSizeMismatch, "IRangeMapError: The constructed FreeRangeMap doesn't match requested size"},
+        {kIncoherentBoundary, "IRangeMapError: The supplied boundary is incoherent"},
     };
     static constexpr const char* kUnknownText = "IRangeMapError: unknown error";
 };

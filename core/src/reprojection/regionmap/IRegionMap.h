@@ -21,14 +21,20 @@ namespace IRegionMap {
 
 class Error : public lum::CodedError<Error> {
 public:
-    enum : std::int32_t { kIllegalPoint = 0, kCantAllocate = 1, kUnknownTerior = 2, kCantFindInterior = 3, kQueryOutOfBounds = 4 };
+    enum : std::int32_t {
+        kIllegalPoint = 0,
+        kCantAllocate,
+        kUnknownTerior,
+        kCantFindInterior,
+        kQueryOutOfBounds,
+    };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "IRegionMap::Error: IllegalPoint",
-        "IRegionMap::Error: CantAllocate",
-        "IRegionMap::Error: UnknownTerior",
-        "IRegionMap::Error: CantFindInterior",
-        "IRegionMap::Error: QueryOutOfBounds",
+    static constexpr lum::CodeText kTexts[] = {
+        {kIllegalPoint, "IRegionMap::Error: IllegalPoint"},
+        {kCantAllocate, "IRegionMap::Error: CantAllocate"},
+        {kUnknownTerior, "IRegionMap::Error: UnknownTerior"},
+        {kCantFindInterior, "IRegionMap::Error: CantFindInterior"},
+        {kQueryOutOfBounds, "IRegionMap::Error: QueryOutOfBounds"},
     };
     static constexpr const char* kUnknownText = "IRegionMap::Error: unknown error";
 };

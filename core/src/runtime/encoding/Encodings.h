@@ -42,8 +42,8 @@ bool IsLegalUTF8(const unsigned char* sequence, int length) noexcept;
 class Error : public lum::CodedError<Error> {
 public:
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "EncodingsError: Unknown or unsupported encoding",
+    static constexpr lum::CodeText kTexts[] = {
+        {0, "EncodingsError: Unknown or unsupported encoding"},
     };
     static constexpr const char* kUnknownText = "EncodingsError: unknown error";
 };

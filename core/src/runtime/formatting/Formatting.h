@@ -68,9 +68,9 @@ public:
     enum Code : std::int32_t { notPowerOfTwoError = 0, arraySizeMismatch = 1 };
     using CodedError::Code;
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "FFTError: notPowerOfTwoError",
-        "FFTError: arraySizeMismatch",
+    static constexpr lum::CodeText kTexts[] = {
+        {notPowerOfTwoError, "FFTError: notPowerOfTwoError"},
+        {arraySizeMismatch, "FFTError: arraySizeMismatch"},
     };
     static constexpr const char* kUnknownText = "FFTError: unknown error";
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -12,14 +13,14 @@ class SignedError : public lum::CodedError<SignedError> {
 public:
     enum : std::int32_t { kFirst = 0, kSecond = 1 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {"S: first", "S: second"};
+    static constexpr lum::CodeText kTexts[] = {{kFirst, "S: first"}, {kSecond, "S: second"}};
     static constexpr const char* kUnknownText = "S: unknown error";
 };
 
 class UnsignedError : public lum::CodedError<UnsignedError, std::uint32_t> {
 public:
     explicit UnsignedError(std::uint32_t code = 1) noexcept : CodedError(code) {}
-    static constexpr const char* kTexts[] = {"U: only"};
+    static constexpr lum::CodeText kTexts[] = {{0, "U: only"}};
     static constexpr const char* kUnknownText = "U: unknown error";
 };
 
@@ -29,7 +30,7 @@ public:
     enum Code : std::int32_t { kOnly = 0 };
     using CodedError::Code;
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {"E: only"};
+    static constexpr lum::CodeText kTexts[] = {{kOnly, "E: only"}};
     static constexpr const char* kUnknownText = "E: unknown error";
 };
 
@@ -48,6 +49,21 @@ TEST(CodedError, WhatIsTheCodesTextAndAnyCodeOutsideTheTableIsUnknown) {
         EXPECT_EQ(e.Code(), c.code);
         EXPECT_EQ(e.GetCode(), c.code);
     }
+}
+
+// Listed out of order, with a gap and a negative code, as a module's codes may be.
+class SparseError : public lum::CodedError<SparseError> {
+public:
+    enum : std::int32_t { kBelow = -2, kHigh = 7, kLow = 2 };
+    using CodedError::CodedError;
+    static constexpr lum::CodeText kTexts[] = {{kHigh, "P: high"}, {kBelow, "P: below"}, {kLow, "P: low"}};
+    static constexpr const char* kUnknownText = "P: unknown error";
+};
+
+TEST(CodedError, ACodeFindsItsOwnTextWhereverTheTableListsIt) {
+    const std::pair<std::int32_t, const char*> cases[] = {{-2, "P: below"}, {2, "P: low"},          {7, "P: high"},
+                                                          {-1, "P: unknown error"}, {0, "P: unknown error"}, {3, "P: unknown error"}};
+    for (const auto& [code, text] : cases) EXPECT_STREQ(SparseError(code).what(), text) << code;
 }
 
 TEST(CodedError, UnsignedCodesAndADefaultCodeOfTheModulesOwn) {

@@ -30,10 +30,12 @@
 
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/PathIndex.h"
-#include "graphics/port/IGraphicsPort.h"
+#include "graphics/port/ForwardingGraphicsPort.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -41,34 +43,15 @@
 // call on `target`. Every argument is read before the call is made.
 using DisplayListPlayer = void (*)(PersistIStream& in, const std::shared_ptr<IGraphicsPort>& target);
 
-class GraphicsPortRecorder : public IGraphicsPort {
+class GraphicsPortRecorder final : public ForwardingGraphicsPort<GraphicsPortRecorder> {
 public:
     // Holds the list's write stream from now on; a list that refuses it (another writer, or
     // readers) throws its refusal and no recorder exists.
     explicit GraphicsPortRecorder(std::shared_ptr<DisplayList> list);
     // Gives the write stream back, its bytes written into the list.
-    ~GraphicsPortRecorder() override;
+    ~GraphicsPortRecorder() override = default;
     GraphicsPortRecorder(const GraphicsPortRecorder&) = delete;
     GraphicsPortRecorder& operator=(const GraphicsPortRecorder&) = delete;
-
-    // Each writes its record and nothing else; no argument is checked or changed.
-    void set_source_rgba(float red, float green, float blue, float alpha) override;
-    void set_line_width(float width) override;
-    void move_to(double x, double y) override;
-    void line_to(double x, double y) override;
-    void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
-    void stroke() override;
-    void transform(const GraphicsMatrix& matrix) override;
-    void save() override;
-    void restore() override;
-    void begin_transparency_group(float alpha) override;
-    void end_transparency_group() override;
-    void show_text(double x, double y, const UTF8String& text) override;
-    void set_font_face(const UTF8String& face) override;
-    void set_font_size(float size) override;
-    void set_tracking(float tracking) override;
-    void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
-    void fill() override;
 
     // The process-wide player table, filled by static registration before main and only read
     // afterwards. A later registration of an opcode replaces the earlier one.
@@ -113,7 +96,32 @@ public:
         kCIsZero = 0x08, kDIsZero = 0x04, kTxIsZero = 0x02, kTyIsZero = 0x01,
     };
 
+    // The opcodes by operation.
+    static constexpr Opcode kOpcodes[] = {
+        kSetSourceRGBA, kSetLineWidth, kMoveTo, kLineTo, kCurveTo, kStroke, kTransform, kSave, kRestore,
+        kBeginTransparencyGroup, kEndTransparencyGroup, kShowText, kSetFontFace, kSetFontSize, kSetTracking,
+        kSetDashes, kFill,
+    };
+    static_assert(std::size(kOpcodes) == kGraphicsOperationCount);
+
 private:
+    friend class ForwardingGraphicsPort<GraphicsPortRecorder>;
+
+    // Every call writes its record and nothing else: the opcode, then the arguments in order; no
+    // argument is checked or changed.
+    // Each write goes on to the stream the one before returned.
+    template <GraphicsOperation op, class... Arguments>
+    void Forward(const Arguments&... arguments) {
+        [[maybe_unused]] PersistOStream* out = &fStream->WriteUInt16(kOpcodes[static_cast<std::size_t>(op)]);
+        ((out = &Write(*out, arguments)), ...);
+    }
+    static PersistOStream& Write(PersistOStream& out, float value) { return out.WriteFloat(value); }
+    static PersistOStream& Write(PersistOStream& out, double value) { return out.WriteDouble(value); }
+    static PersistOStream& Write(PersistOStream& out, const UTF8String& text) { return out.WriteUTF8String(text); }
+    static PersistOStream& Write(PersistOStream& out, const std::vector<float>& dashes) { return out.WriteVector(dashes); }
+    // The flags, then the elements they do not imply.
+    static PersistOStream& Write(PersistOStream& out, const GraphicsMatrix& matrix);
+
     // Indexed by opcode; empty entries have no player. Constant-initialised, so registrations
     // from any translation unit's static initialisers find it ready.
     static inline std::vector<DisplayListPlayer> sPlayers;

@@ -4,11 +4,14 @@
 // without escaping: "move_to (1.000000, 2.000000)", "stroke()", "transform(a, b, c, d, tx, ty)",
 // "show_text (x, y, \"text\")", "set_dashes ({1, 2.5}, 0.000000)".
 
-#include "graphics/port/IGraphicsPort.h"
+#include "graphics/port/ForwardingGraphicsPort.h"
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
+#include <vector>
 
-class LoggingGraphicsPort : public IGraphicsPort {
+class LoggingGraphicsPort : public ForwardingGraphicsPort<LoggingGraphicsPort> {
 public:
     using LineCallback = std::function<void(const UTF8String&)>;
 
@@ -22,28 +25,37 @@ public:
                                    const std::function<UTF8String(double)>& formatter,
                                    const UTF8String& separator);
 
-    void set_source_rgba(float red, float green, float blue, float alpha) override;
-    void set_line_width(float width) override;
-    void move_to(double x, double y) override;
-    void line_to(double x, double y) override;
-    void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
-    void stroke() override;
-    void transform(const GraphicsMatrix& matrix) override;
-    void save() override;
-    void restore() override;
-    void begin_transparency_group(float alpha) override;
-    void end_transparency_group() override;
-    void show_text(double x, double y, const UTF8String& text) override;
-    void set_font_face(const UTF8String& face) override;
-    void set_font_size(float size) override;
-    void set_tracking(float tracking) override;
-    void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
-    void fill() override;
-
 protected:
     void Line(const UTF8String& line) { fCallback(line); }
 
 private:
+    friend class ForwardingGraphicsPort<LoggingGraphicsPort>;
+
+    // How each operation's line begins, by operation.
+    static constexpr const char* kLineStarts[] = {
+        "set_source_rgba (", "set_line_width (", "move_to (", "line_to (", "curve_to (", "stroke(", "transform(",
+        "save(", "restore(", "begin_transparency_group (", "end_transparency_group(", "show_text (",
+        "set_font_face (", "set_font_size (", "set_tracking (", "set_dashes (", "fill(",
+    };
+    static_assert(std::size(kLineStarts) == kGraphicsOperationCount);
+
+    // The line: its start, the arguments in order separated by ", ", and ")".
+    template <GraphicsOperation op, class... Arguments>
+    void Forward(const Arguments&... arguments) {
+        UTF8String line(kLineStarts[static_cast<std::size_t>(op)]);
+        [[maybe_unused]] const char* separator = "";
+        ((line.s += separator, Append(line, arguments), separator = ", "), ...);
+        line.s += ')';
+        Line(line);
+    }
+
+    // An argument as the line shows it: a number with "%f", a text in double quotes, the dashes
+    // in braces, a matrix as its six numbers.
+    static void Append(UTF8String& line, double value);
+    static void Append(UTF8String& line, const UTF8String& text);
+    static void Append(UTF8String& line, const std::vector<float>& dashes);
+    static void Append(UTF8String& line, const GraphicsMatrix& matrix);
+
     LineCallback fCallback;
 };
 

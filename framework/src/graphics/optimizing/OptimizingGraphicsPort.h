@@ -28,23 +28,34 @@ public:
     OptimizingGraphicsPortImpl(const OptimizingGraphicsPortImpl&) = delete;
     OptimizingGraphicsPortImpl& operator=(const OptimizingGraphicsPortImpl&) = delete;
 
-    void set_source_rgba(float red, float green, float blue, float alpha) override;
-    void set_line_width(float width) override;
+    // What each kind of call changes. Every call but the group calls first passes on the groups
+    // held back.
+    //
+    // The path: coordinates go on translated; a move is held until a segment follows it, and a
+    // segment that ends where it starts is dropped.
     void move_to(double x, double y) override;
     void line_to(double x, double y) override;
     void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
+    // Painting goes on only after a path that reached the target.
     void stroke() override;
-    void transform(const GraphicsMatrix& matrix) override;
+    void fill() override;
+    // Empty text is dropped; the point goes on translated.
+    void show_text(double x, double y, const UTF8String& text) override;
+    // Save and restore carry the folded translation with the state; a transform passes on its
+    // linear part only, its translation folded into the coordinates.
     void save() override;
     void restore() override;
+    void transform(const GraphicsMatrix& matrix) override;
+    // A group is held back until something is drawn into it; one nothing was drawn into vanishes.
     void begin_transparency_group(float alpha) override;
     void end_transparency_group() override;
-    void show_text(double x, double y, const UTF8String& text) override;
+    // A setting equal to the state in force is dropped.
+    void set_source_rgba(float red, float green, float blue, float alpha) override;
+    void set_line_width(float width) override;
     void set_font_face(const UTF8String& face) override;
     void set_font_size(float size) override;
     void set_tracking(float tracking) override;
     void set_dashes(const std::vector<float>& dashes_points, float offset_points) override;
-    void fill() override;
 
 private:
     enum PathState { kNoPath = 0, kMoveHeld = 1, kPathPassed = 2 };

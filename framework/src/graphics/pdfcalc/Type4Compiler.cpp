@@ -2,6 +2,7 @@
 
 #include "graphics/pdfcalc/Type4Evaluator.h"
 #include "graphics/pdfcalc/Type4Operations.h"
+#include "graphics/pdfcalc/Type4Rules.h"
 #include "graphics/pdfcalc/Type4Tokenizer.h"
 
 #include <algorithm>
@@ -320,172 +321,151 @@ private:
         return true;
     }
 
+    // The operator of `operatorCode` by the kind of its rule (Type4Rule).
     void Operator(int operatorCode, int depth, State& state, Code& code) {
+        const Type4Rule& rule = kType4Rules[operatorCode];
+        switch (rule.kind) {
+        case Type4Rule::kUnary: return Unary(state, code, rule.step, rule.unary);
+        case Type4Rule::kConvert: return Convert(state, code);
+        case Type4Rule::kBinary:
+        case Type4Rule::kDivide: return Binary(state, code, rule.step, OperandKind::Real, OperandKind::Real, rule.binary);
+        case Type4Rule::kCompare: return Binary(state, code, rule.step, OperandKind::Real, OperandKind::Bool, rule.binary);
+        case Type4Rule::kBitwise: return Bitwise(state, code, rule);
+        case Type4Rule::kEquality: return Equality(state, code, rule);
+        case Type4Rule::kNot: return Not(state, code);
+        case Type4Rule::kBoolean: Push(state, code, BoolPlace(Constant(rule.value ? 1 : 0), Computed())); return;
+        case Type4Rule::kIf: return RunIf(depth, state, code);
+        case Type4Rule::kIfElse: return RunIfElse(depth, state, code);
+        case Type4Rule::kCopy: return Copy(state, code);
+        case Type4Rule::kDup: return Dup(state, code);
+        case Type4Rule::kExch: return Exch(state, code);
+        case Type4Rule::kIndex: return Index(state, code);
+        case Type4Rule::kPop: return Pop(state, code);
+        case Type4Rule::kRoll: return Roll(state, code);
+        }
+    }
+
+    // The same number as a new operand.
+    void Convert(State& state, Code& code) {
         std::vector<Place>& stack = state.stack;
-        switch (operatorCode) {
-        case kOpAbs: return Unary(state, code, Op::kAbs, M::Abs);
-        case kOpCeiling: return Unary(state, code, Op::kCeiling, M::Ceiling);
-        case kOpCos: return Unary(state, code, Op::kCos, M::Cos);
-        case kOpFloor: return Unary(state, code, Op::kFloor, M::Floor);
-        case kOpLn: return Unary(state, code, Op::kLn, M::Ln);
-        case kOpLog: return Unary(state, code, Op::kLog, M::Log);
-        case kOpNeg: return Unary(state, code, Op::kNeg, M::Neg);
-        case kOpRound: return Unary(state, code, Op::kRound, M::Round);
-        case kOpSin: return Unary(state, code, Op::kSin, M::Sin);
-        case kOpSqrt: return Unary(state, code, Op::kSqrt, M::Sqrt);
-        case kOpTruncate: return Unary(state, code, Op::kTruncate, M::Truncate);
-        case kOpCvi:
-        case kOpCvr:
-            // The same number as a new operand.
-            if (stack.empty() || stack.back().kind != OperandKind::Real) return Bail(state, code);
-            stack.back().origin = Computed();
-            return;
-
-        case kOpAdd: return Binary(state, code, Op::kAdd, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a + b; });
-        case kOpAtan: return Binary(state, code, Op::kAtan, OperandKind::Real, OperandKind::Real, M::Atan);
-        case kOpDiv: return Binary(state, code, Op::kDiv, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a / b; });
-        case kOpExp: return Binary(state, code, Op::kExp, OperandKind::Real, OperandKind::Real, M::Exp);
-        case kOpMul: return Binary(state, code, Op::kMul, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a * b; });
-        case kOpSub: return Binary(state, code, Op::kSub, OperandKind::Real, OperandKind::Real, [](double a, double b) { return a - b; });
-        case kOpBitshift: return Binary(state, code, Op::kBitshift, OperandKind::Real, OperandKind::Real, M::Bitshift);
-        case kOpIdiv: return Binary(state, code, Op::kIdiv, OperandKind::Real, OperandKind::Real, M::Idiv);
-        case kOpMod: return Binary(state, code, Op::kMod, OperandKind::Real, OperandKind::Real, M::Mod);
-        case kOpGe: return Binary(state, code, Op::kGe, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a >= b ? 1.0 : 0.0; });
-        case kOpGt: return Binary(state, code, Op::kGt, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a > b ? 1.0 : 0.0; });
-        case kOpLe: return Binary(state, code, Op::kLe, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a <= b ? 1.0 : 0.0; });
-        case kOpLt: return Binary(state, code, Op::kLt, OperandKind::Real, OperandKind::Bool, [](double a, double b) { return a < b ? 1.0 : 0.0; });
-
-        case kOpAnd:
-        case kOpOr:
-        case kOpXor: {
-            if (stack.size() < 2) return Bail(state, code);
-            const OperandKind kind = stack.back().kind;
-            const bool real = kind == OperandKind::Real;
-            if (!real && kind != OperandKind::Bool) return Bail(state, code);
-            if (operatorCode == kOpAnd) {
-                return real ? Binary(state, code, Op::kAnd, kind, kind, M::And)
-                            : Binary(state, code, Op::kAndBool, kind, kind, [](double a, double b) { return (a != 0 && b != 0) ? 1.0 : 0.0; });
-            }
-            if (operatorCode == kOpOr) {
-                return real ? Binary(state, code, Op::kOr, kind, kind, M::Or)
-                            : Binary(state, code, Op::kOrBool, kind, kind, [](double a, double b) { return (a != 0 || b != 0) ? 1.0 : 0.0; });
-            }
-            return real ? Binary(state, code, Op::kXor, kind, kind, M::Xor)
-                        : Binary(state, code, Op::kXorBool, kind, kind, [](double a, double b) { return (a != 0) != (b != 0) ? 1.0 : 0.0; });
-        }
-        case kOpEq:
-        case kOpNe: {
-            if (stack.size() < 2) return Bail(state, code);
-            const OperandKind kind = stack.back().kind;
-            if (stack[stack.size() - 2].kind != kind) return Bail(state, code);
-            const bool eq = operatorCode == kOpEq;
-            if (kind == OperandKind::Expression) {
-                // The same elements, object for object: known here.
-                const OperandSequence& x = (*stack[stack.size() - 2].procedure)->Expression();
-                const OperandSequence& y = (*stack.back().procedure)->Expression();
-                const bool equal = x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
-                    [](const OperandPtr& p, const OperandPtr& q) { return p.get() == q.get(); });
-                stack.pop_back();
-                stack.back() = BoolPlace(Constant(equal == eq ? 1 : 0), Computed());
-                return;
-            }
-            return eq ? Binary(state, code, Op::kEq, kind, OperandKind::Bool, [](double a, double b) { return a == b ? 1.0 : 0.0; })
-                      : Binary(state, code, Op::kNe, kind, OperandKind::Bool, [](double a, double b) { return a == b ? 0.0 : 1.0; });
-        }
-        case kOpNot: {
-            if (stack.empty()) return Bail(state, code);
-            if (stack.back().kind == OperandKind::Real) return Unary(state, code, Op::kNot, M::Not);
-            if (stack.back().kind != OperandKind::Bool) return Bail(state, code);
-            Place& place = stack.back();
-            if (IsConstant(place.value)) {
-                place = BoolPlace(Constant(ValueOf(place.value) == 0 ? 1 : 0), Computed());
-                return;
-            }
-            const Reg to = Fresh();
-            Emit(code, Op::kNotBool, to, place.value);
-            place = BoolPlace(to, Computed());
-            return;
-        }
-        case kOpTrue:
-        case kOpFalse:
-            Push(state, code, BoolPlace(Constant(operatorCode == kOpTrue ? 1 : 0), Computed()));
-            return;
-
-        case kOpIf: {
-            if (stack.size() < 2 || stack.back().kind != OperandKind::Expression || stack[stack.size() - 2].kind != OperandKind::Bool) {
-                return Bail(state, code);
-            }
-            const TExpression& then = Procedure(stack.back());
-            const Reg condition = stack[stack.size() - 2].value;
-            stack.resize(stack.size() - 2);
-            if (IsConstant(condition)) {
-                if (ValueOf(condition) != 0) RunProcedure(then, depth, state, code);
-                return;
-            }
-            return If(condition, then, depth, state, code);
-        }
-        case kOpIfelse: {
-            if (stack.size() < 3 || stack.back().kind != OperandKind::Expression ||
-                stack[stack.size() - 2].kind != OperandKind::Expression || stack[stack.size() - 3].kind != OperandKind::Bool) {
-                return Bail(state, code);
-            }
-            const TExpression& otherwise = Procedure(stack.back());
-            const TExpression& then = Procedure(stack[stack.size() - 2]);
-            const Reg condition = stack[stack.size() - 3].value;
-            stack.resize(stack.size() - 3);
-            if (IsConstant(condition)) return RunProcedure(ValueOf(condition) != 0 ? then : otherwise, depth, state, code);
-            return IfElse(condition, then, otherwise, depth, state, code);
-        }
-
-        case kOpCopy: {
-            if (stack.empty()) return Bail(state, code);
-            std::uint64_t n = 0;
-            if (!Count(state, code, n) || n == 0) return;
-            if (n > stack.size() || stack.size() + n > kType4StackLimit) return Bail(state, code);
-            if (!AddWork(state, code, n)) return;
-            const std::vector<Place> group(stack.end() - static_cast<std::ptrdiff_t>(n), stack.end());
-            stack.insert(stack.end(), group.begin(), group.end());
-            return;
-        }
-        case kOpDup:
-            if (stack.empty()) return Bail(state, code);
-            Push(state, code, Place(stack.back()));
-            return;
-        case kOpExch:
-            if (stack.size() < 2) return Bail(state, code);
-            std::swap(stack.back(), stack[stack.size() - 2]);
-            return;
-        case kOpIndex: {
-            if (stack.empty()) return Bail(state, code);
-            std::uint64_t n = 0;
-            if (!Count(state, code, n)) return;
-            if (n >= stack.size()) return Bail(state, code);
-            Push(state, code, Place(stack[stack.size() - 1 - n]));
-            return;
-        }
-        case kOpPop:
-            if (stack.empty()) return Bail(state, code);
+        if (stack.empty() || stack.back().kind != OperandKind::Real) return Bail(state, code);
+        stack.back().origin = Computed();
+    }
+    // Two reals bitwise or two booleans logically, by the kind of the top one.
+    void Bitwise(State& state, Code& code, const Type4Rule& rule) {
+        const std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2) return Bail(state, code);
+        const OperandKind kind = stack.back().kind;
+        if (kind == OperandKind::Real) return Binary(state, code, rule.step, kind, kind, rule.binary);
+        if (kind == OperandKind::Bool) return Binary(state, code, rule.boolStep, kind, kind, rule.logic);
+        return Bail(state, code);
+    }
+    void Equality(State& state, Code& code, const Type4Rule& rule) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2) return Bail(state, code);
+        const OperandKind kind = stack.back().kind;
+        if (stack[stack.size() - 2].kind != kind) return Bail(state, code);
+        if (kind == OperandKind::Expression) {
+            // The same elements, object for object: known here.
+            const OperandSequence& x = (*stack[stack.size() - 2].procedure)->Expression();
+            const OperandSequence& y = (*stack.back().procedure)->Expression();
+            const bool equal = x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
+                [](const OperandPtr& p, const OperandPtr& q) { return p.get() == q.get(); });
             stack.pop_back();
-            return;
-        case kOpRoll: {
-            if (stack.size() < 2) return Bail(state, code);
-            const Place shift = stack.back();
-            stack.pop_back();
-            if (shift.kind != OperandKind::Real || !IsConstant(shift.value)) return Bail(state, code);
-            const std::int32_t j = M::Trunc32(ValueOf(shift.value));
-            std::uint64_t n = 0;
-            if (!Count(state, code, n)) return;
-            if (n > stack.size()) return Bail(state, code);
-            if (n == 0 || !AddWork(state, code, n)) return;
-            std::int64_t right = j % static_cast<std::int64_t>(n);
-            if (right < 0) right += static_cast<std::int64_t>(n);
-            const auto first = stack.end() - static_cast<std::ptrdiff_t>(n);
-            std::rotate(first, stack.end() - right, stack.end());
+            stack.back() = BoolPlace(Constant(equal == rule.value ? 1 : 0), Computed());
             return;
         }
-        default:
+        return Binary(state, code, rule.step, kind, OperandKind::Bool, rule.binary);
+    }
+    void Not(State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.empty()) return Bail(state, code);
+        if (stack.back().kind == OperandKind::Real) return Unary(state, code, Op::kNot, M::Not);
+        if (stack.back().kind != OperandKind::Bool) return Bail(state, code);
+        Place& place = stack.back();
+        if (IsConstant(place.value)) {
+            place = BoolPlace(Constant(ValueOf(place.value) == 0 ? 1 : 0), Computed());
+            return;
+        }
+        const Reg to = Fresh();
+        Emit(code, Op::kNotBool, to, place.value);
+        place = BoolPlace(to, Computed());
+    }
+    // A known condition runs its procedure or none here; another becomes a branch.
+    void RunIf(int depth, State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2 || stack.back().kind != OperandKind::Expression || stack[stack.size() - 2].kind != OperandKind::Bool) {
             return Bail(state, code);
         }
+        const TExpression& then = Procedure(stack.back());
+        const Reg condition = stack[stack.size() - 2].value;
+        stack.resize(stack.size() - 2);
+        if (IsConstant(condition)) {
+            if (ValueOf(condition) != 0) RunProcedure(then, depth, state, code);
+            return;
+        }
+        return If(condition, then, depth, state, code);
+    }
+    void RunIfElse(int depth, State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 3 || stack.back().kind != OperandKind::Expression ||
+            stack[stack.size() - 2].kind != OperandKind::Expression || stack[stack.size() - 3].kind != OperandKind::Bool) {
+            return Bail(state, code);
+        }
+        const TExpression& otherwise = Procedure(stack.back());
+        const TExpression& then = Procedure(stack[stack.size() - 2]);
+        const Reg condition = stack[stack.size() - 3].value;
+        stack.resize(stack.size() - 3);
+        if (IsConstant(condition)) return RunProcedure(ValueOf(condition) != 0 ? then : otherwise, depth, state, code);
+        return IfElse(condition, then, otherwise, depth, state, code);
+    }
+    // The stack operators move places: no code, once their counts are known.
+    void Copy(State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.empty()) return Bail(state, code);
+        std::uint64_t n = 0;
+        if (!Count(state, code, n) || n == 0) return;
+        if (n > stack.size() || stack.size() + n > kType4StackLimit) return Bail(state, code);
+        if (!AddWork(state, code, n)) return;
+        const std::vector<Place> group(stack.end() - static_cast<std::ptrdiff_t>(n), stack.end());
+        stack.insert(stack.end(), group.begin(), group.end());
+    }
+    void Dup(State& state, Code& code) {
+        if (state.stack.empty()) return Bail(state, code);
+        Push(state, code, Place(state.stack.back()));
+    }
+    void Exch(State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2) return Bail(state, code);
+        std::swap(stack.back(), stack[stack.size() - 2]);
+    }
+    void Index(State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.empty()) return Bail(state, code);
+        std::uint64_t n = 0;
+        if (!Count(state, code, n)) return;
+        if (n >= stack.size()) return Bail(state, code);
+        Push(state, code, Place(stack[stack.size() - 1 - n]));
+    }
+    void Pop(State& state, Code& code) {
+        if (state.stack.empty()) return Bail(state, code);
+        state.stack.pop_back();
+    }
+    void Roll(State& state, Code& code) {
+        std::vector<Place>& stack = state.stack;
+        if (stack.size() < 2) return Bail(state, code);
+        const Place shift = stack.back();
+        stack.pop_back();
+        if (shift.kind != OperandKind::Real || !IsConstant(shift.value)) return Bail(state, code);
+        const std::int32_t j = M::Trunc32(ValueOf(shift.value));
+        std::uint64_t n = 0;
+        if (!Count(state, code, n)) return;
+        if (n > stack.size()) return Bail(state, code);
+        if (n == 0 || !AddWork(state, code, n)) return;
+        std::int64_t right = j % static_cast<std::int64_t>(n);
+        if (right < 0) right += static_cast<std::int64_t>(n);
+        const auto first = stack.end() - static_cast<std::ptrdiff_t>(n);
+        std::rotate(first, stack.end() - right, stack.end());
     }
 
     static const TExpression& Procedure(const Place& place) { return static_cast<const TExpression&>(**place.procedure); }

@@ -3,6 +3,7 @@
 #include "graphics/pdfcalc/Type4Compiler.h"
 #include "graphics/pdfcalc/Type4Operations.h"
 #include "graphics/pdfcalc/Type4Program.h"
+#include "graphics/pdfcalc/Type4Rules.h"
 #include "graphics/pdfcalc/Type4Tokenizer.h"
 
 #include <algorithm>
@@ -169,6 +170,84 @@ public:
     void WriteBack();
 
 private:
+    // The working stack as a procedure's run holds it: its places, its depth and the work done so
+    // far, kept in locals while the run goes on and stored in fTop and fWork around nested runs
+    // and throws. Each operator's handler takes it on and leaves it for the next.
+    struct Stack {
+        double* const value;
+        Tag* const tag;
+        std::size_t top;
+        std::size_t work;
+    };
+
+    // Every way out stores the depth first, so that an error leaves the stack as far as the
+    // program got.
+    template <class Error>
+    [[noreturn]] void Fail(const Stack& s, const Error& error) {
+        fTop = s.top;
+        fWork = s.work;
+        throw error;
+    }
+    [[gnu::always_inline]] void Need(const Stack& s, std::size_t count, int code) {
+        if (s.top < count) Fail(s, StackViolation(std::string(Type4OperatorName(code))));
+    }
+    [[gnu::always_inline]] void Push(Stack& s, double v, Tag t) {
+        if (s.top >= kType4StackLimit) Fail(s, StackViolation("operand stack overflow"));
+        s.value[s.top] = v;
+        s.tag[s.top] = t;
+        ++s.top;
+    }
+    [[gnu::always_inline]] void AddWork(Stack& s, std::size_t units) {
+        s.work += units;
+        if (s.work > kType4WorkLimit) Fail(s, std::logic_error("PDF FunctionType 4 evaluation exceeds its work limit"));
+    }
+    // A count of "copy", "index" or "roll", popped: a real, neither negative nor NaN.
+    std::uint64_t Count(Stack& s, const char* kindError, const char* signError) {
+        --s.top;
+        std::uint64_t n = 0;
+        const CountFault fault = ReadCount(s.tag[s.top], s.value[s.top], n);
+        if (fault == CountFault::kKind) Fail(s, WrongOpTypeProvided(kindError));
+        if (fault == CountFault::kSign) Fail(s, std::invalid_argument(signError));
+        return n;
+    }
+
+    // A literal pushed, or an element no operator stands for refused.
+    [[gnu::always_inline]] inline void Element(Stack& s, const Type4Instruction& instruction);
+
+    // The handlers by kind of operator (Type4Rule), each from the rule of the operator `code`.
+    // Operands are read as reals the top first, each popped once read. All inline in the run,
+    // where the stack's place and depth stay in registers: out of line, a general run took 12%
+    // more instructions.
+    [[gnu::always_inline]] void Unary(Stack& s, int code, double (*f)(double)) {
+        Need(s, 1, code);
+        if (KindOf(s.tag[s.top - 1]) != kRealTag) Fail(s, WrongOpTypeRequested("real"));
+        s.value[s.top - 1] = f(s.value[s.top - 1]);
+        s.tag[s.top - 1] = kRealTag;
+    }
+    [[gnu::always_inline]] void Binary(Stack& s, int code, double (*f)(double, double), Tag result) {
+        Need(s, 2, code);
+        if (KindOf(s.tag[s.top - 1]) != kRealTag) Fail(s, WrongOpTypeRequested("real"));
+        --s.top;
+        if (KindOf(s.tag[s.top - 1]) != kRealTag) Fail(s, WrongOpTypeRequested("real"));
+        s.value[s.top - 1] = f(s.value[s.top - 1], s.value[s.top]);
+        s.tag[s.top - 1] = result;
+    }
+    [[gnu::always_inline]] inline void Divide(Stack& s, int code, double (*f)(double, double));
+    // "and", "or", "xor": both operands popped, then judged.
+    [[gnu::always_inline]] inline void Bitwise(Stack& s, int code, const Type4Rule& rule);
+    [[gnu::always_inline]] inline void Equality(Stack& s, int code, bool equalValue);
+    [[gnu::always_inline]] inline void Not(Stack& s, int code);
+    [[gnu::always_inline]] inline void If(Stack& s, int depth);
+    [[gnu::always_inline]] inline void IfElse(Stack& s, int depth);
+    // Runs the procedure of place `procedure` one level deeper than `depth`.
+    [[gnu::always_inline]] inline void Nested(Stack& s, Tag procedure, int depth);
+    [[gnu::always_inline]] inline void Copy(Stack& s);
+    [[gnu::always_inline]] inline void Dup(Stack& s);
+    [[gnu::always_inline]] inline void Exch(Stack& s);
+    [[gnu::always_inline]] inline void Index(Stack& s);
+    [[gnu::always_inline]] inline void Pop(Stack& s);
+    [[gnu::always_inline]] inline void Roll(Stack& s);
+
     // Whether the operands at `at` and `at + 1`, of one kind, are equal; none for kinds that
     // cannot be compared.
     std::optional<bool> Equal(std::size_t at) const;
@@ -177,7 +256,7 @@ private:
     Scratch& fScratch;
     double* fValues = nullptr;
     Tag* fTags = nullptr;
-    std::size_t fTop = 0;   // kept in Run's locals while it runs, stored here around calls and throws
+    std::size_t fTop = 0;   // kept in the run's Stack while it runs, stored here around calls and throws
     std::size_t fWork = 0;
 };
 
@@ -202,257 +281,189 @@ std::optional<bool> Machine::Equal(std::size_t at) const {
 }
 
 void Machine::Run(const TExpression& procedure, int depth) {
-    double* const value = fValues;
-    Tag* const tag = fTags;
-    std::size_t top = fTop;
-    std::size_t work = fWork;
-
-    // Every way out stores the depth first, so that an error leaves the stack as far as the
-    // program got.
-    const auto fail = [&](const auto& error) {
-        fTop = top;
-        fWork = work;
-        throw error;
-    };
-    const auto need = [&](std::size_t count, int code) {
-        if (top < count) fail(StackViolation(std::string(Type4OperatorName(code))));
-    };
-    const auto push = [&](double v, Tag t) {
-        if (top >= kType4StackLimit) fail(StackViolation("operand stack overflow"));
-        value[top] = v;
-        tag[top] = t;
-        ++top;
-    };
-    const auto addWork = [&](std::size_t units) {
-        work += units;
-        if (work > kType4WorkLimit) fail(std::logic_error("PDF FunctionType 4 evaluation exceeds its work limit"));
-    };
-    // Operands read as reals, the top first and popped once read.
-    const auto unary = [&](int code, auto f) {
-        need(1, code);
-        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-        value[top - 1] = f(value[top - 1]);
-        tag[top - 1] = kRealTag;
-    };
-    const auto binary = [&](int code, auto f) {
-        need(2, code);
-        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-        --top;
-        if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-        const auto result = f(value[top - 1], value[top]);
-        value[top - 1] = result;
-        tag[top - 1] = std::is_same_v<decltype(result), const bool> ? kBoolTag : kRealTag;
-    };
-    // "and", "or", "xor": both operands popped, then judged.
-    const auto bitwise = [&](int code, auto bits, auto logic) {
-        need(2, code);
-        top -= 2;
-        const Tag a = KindOf(tag[top]), b = KindOf(tag[top + 1]);
-        if (a != b) fail(WrongOpTypeProvided("logical bitwise has mismatched operands"));
-        if (a == kRealTag) {
-            value[top] = bits(value[top], value[top + 1]);
-        } else if (a == kBoolTag) {
-            value[top] = logic(value[top] != 0, value[top + 1] != 0);
-        } else {
-            fail(WrongOpTypeProvided("logical bitwise must be number or boolean"));
-        }
-        tag[top] = a;
-        ++top;
-    };
-    const auto nested = [&](Tag procedure, int depthNow) {
-        if (depthNow >= kType4NestingLimit) fail(StackViolation("procedure nesting"));
-        fTop = top;
-        fWork = work;
-        Run(static_cast<const TExpression&>(**HandleOf(procedure)), depthNow + 1);
-        top = fTop;
-        work = fWork;
-    };
-
+    Stack s{fValues, fTags, fTop, fWork};
     // A run counts its elements as work at the start, so that the loop carries no count.
     const std::vector<Type4Instruction>& instructions = ProgramOf(procedure).instructions;
-    addWork(instructions.size());
+    AddWork(s, instructions.size());
     for (const Type4Instruction& instruction : instructions) {
         const int code = instruction.op;
-        switch (code) {
-        case Type4Instruction::kPushReal:
-        case Type4Instruction::kPushBool:
-        case Type4Instruction::kPushProcedure:
-            push(instruction.value, instruction.tag);
-            break;
-        case Type4Instruction::kRefuseGeneral:
-            fail(WrongOpTypeProvided("no general operators, strings, or collections allowed in FunctionType 4"));
-            break;
-        case Type4Instruction::kRefuseUnknown:
-            fail(WrongOpTypeRequested("unknown operator in FunctionType 4"));
-            break;
-        case kOpAbs: unary(code, Type4Math::Abs); break;
-        case kOpAdd: binary(code, [](double a, double b) { return a + b; }); break;
-        case kOpAtan: binary(code, Type4Math::Atan); break;
-        case kOpCeiling: unary(code, Type4Math::Ceiling); break;
-        case kOpCos: unary(code, Type4Math::Cos); break;
-        case kOpCvi:
-        case kOpCvr: unary(code, [](double a) { return a; }); break;
-        case kOpDiv: binary(code, [](double a, double b) { return a / b; }); break;
-        case kOpExp: binary(code, Type4Math::Exp); break;
-        case kOpFloor: unary(code, Type4Math::Floor); break;
-        case kOpIdiv:
-        case kOpMod: {
-            need(2, code);
-            if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-            --top;
-            if (KindOf(tag[top - 1]) != kRealTag) fail(WrongOpTypeRequested("real"));
-            if (Type4Math::DividesByZero(value[top])) {
-                fail(std::invalid_argument(code == kOpIdiv ? "PDF idiv operator’s divisor must be nonzero"
-                                                           : "PDF mod operator’s divisor must be nonzero"));
-            }
-            if (code == kOpIdiv && Type4Math::QuotientOverflows(value[top - 1], value[top]))
-                fail(std::invalid_argument("PDF idiv operator’s quotient must fit in 32 bits"));
-            value[top - 1] = code == kOpIdiv ? Type4Math::Idiv(value[top - 1], value[top]) : Type4Math::Mod(value[top - 1], value[top]);
-            tag[top - 1] = kRealTag;
-            break;
+        if (static_cast<unsigned>(code) >= static_cast<unsigned>(kType4OperatorCount)) {
+            Element(s, instruction);
+            continue;
         }
-        case kOpLn: unary(code, Type4Math::Ln); break;
-        case kOpLog: unary(code, Type4Math::Log); break;
-        case kOpMul: binary(code, [](double a, double b) { return a * b; }); break;
-        case kOpNeg: unary(code, Type4Math::Neg); break;
-        case kOpRound: unary(code, Type4Math::Round); break;
-        case kOpSin: unary(code, Type4Math::Sin); break;
-        case kOpSqrt: unary(code, Type4Math::Sqrt); break;
-        case kOpSub: binary(code, [](double a, double b) { return a - b; }); break;
-        case kOpTruncate: unary(code, Type4Math::Truncate); break;
-
-        case kOpAnd:
-            bitwise(code, Type4Math::And, [](bool a, bool b) { return a && b; });
-            break;
-        case kOpOr:
-            bitwise(code, Type4Math::Or, [](bool a, bool b) { return a || b; });
-            break;
-        case kOpXor:
-            bitwise(code, Type4Math::Xor, [](bool a, bool b) { return a != b; });
-            break;
-        case kOpBitshift: binary(code, Type4Math::Bitshift); break;
-        case kOpEq:
-        case kOpNe: {
-            need(2, code);
-            top -= 2;
-            if (KindOf(tag[top]) != KindOf(tag[top + 1])) fail(WrongOpTypeProvided("== has mismatched operands"));
-            const std::optional<bool> equal = Equal(top);
-            if (!equal) fail(std::logic_error("Illegal operand found in PDF FunctionType 4 evaluation"));
-            value[top] = code == kOpEq ? *equal : !*equal;
-            tag[top] = kBoolTag;
-            ++top;
-            break;
-        }
-        case kOpFalse: push(0, kBoolTag); break;
-        case kOpTrue: push(1, kBoolTag); break;
-        case kOpGe: binary(code, [](double a, double b) { return a >= b; }); break;
-        case kOpGt: binary(code, [](double a, double b) { return a > b; }); break;
-        case kOpLe: binary(code, [](double a, double b) { return a <= b; }); break;
-        case kOpLt: binary(code, [](double a, double b) { return a < b; }); break;
-        case kOpNot:
-            need(1, code);
-            if (KindOf(tag[top - 1]) == kRealTag) {
-                value[top - 1] = Type4Math::Not(value[top - 1]);
-                tag[top - 1] = kRealTag;
-            } else if (KindOf(tag[top - 1]) == kBoolTag) {
-                value[top - 1] = value[top - 1] == 0;
-                tag[top - 1] = kBoolTag;
-            } else {
-                --top;
-                fail(WrongOpTypeProvided("logical not must be number or boolean"));
-            }
-            break;
-
-        case kOpIf: {
-            need(2, code);
-            top -= 2;
-            if (KindOf(tag[top + 1]) != kProcTag || KindOf(tag[top]) != kBoolTag) {
-                fail(WrongOpTypeProvided("if then requires bool and expression"));
-            }
-            if (value[top] != 0) nested(tag[top + 1], depth);
-            break;
-        }
-        case kOpIfelse: {
-            need(3, code);
-            top -= 3;
-            if (KindOf(tag[top + 2]) != kProcTag || KindOf(tag[top + 1]) != kProcTag || KindOf(tag[top]) != kBoolTag) {
-                fail(WrongOpTypeProvided("if then else requires boolean, expression, expression"));
-            }
-            nested(value[top] != 0 ? tag[top + 1] : tag[top + 2], depth);
-            break;
-        }
-
-        case kOpCopy: {
-            if (top == 0) fail(StackViolation("copy count"));
-            --top;
-            std::uint64_t n = 0;
-            const CountFault fault = ReadCount(tag[top], value[top], n);
-            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("copy count"));
-            if (fault == CountFault::kSign) fail(std::invalid_argument("PDF copy operator’s count must be nonnegative"));
-            if (n == 0) break;
-            if (n > top) fail(StackViolation("copy count"));
-            if (top + n > kType4StackLimit) fail(StackViolation("operand stack overflow"));
-            addWork(n);
-            for (std::size_t from = top - n, end = top; from < end; ++from, ++top) {
-                value[top] = value[from];
-                tag[top] = tag[from];
-            }
-            break;
-        }
-        case kOpDup:
-            if (top == 0) fail(StackViolation("dup"));
-            push(value[top - 1], tag[top - 1]);
-            break;
-        case kOpExch:
-            if (top < 2) fail(StackViolation("exch"));
-            std::swap(value[top - 1], value[top - 2]);
-            std::swap(tag[top - 1], tag[top - 2]);
-            break;
-        case kOpIndex: {
-            if (top == 0) fail(StackViolation("index"));
-            --top;
-            std::uint64_t n = 0;
-            const CountFault fault = ReadCount(tag[top], value[top], n);
-            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("index count"));
-            if (fault == CountFault::kSign) fail(std::invalid_argument("PDF index operator’s count must be nonnegative"));
-            if (n >= top) fail(StackViolation("index count"));
-            push(value[top - 1 - n], tag[top - 1 - n]);
-            break;
-        }
-        case kOpPop:
-            if (top == 0) fail(StackViolation("pop"));
-            --top;
-            break;
-        case kOpRoll: {
-            if (top < 2) fail(StackViolation("roll"));
-            --top;
-            if (KindOf(tag[top]) != kRealTag) fail(WrongOpTypeProvided("roll count"));
-            const std::int32_t j = Trunc32(value[top]);
-            --top;
-            std::uint64_t n = 0;
-            const CountFault fault = ReadCount(tag[top], value[top], n);
-            if (fault == CountFault::kKind) fail(WrongOpTypeProvided("roll element count"));
-            if (fault == CountFault::kSign) {
-                fail(std::invalid_argument("PDF roll operator’s element count must be nonnegative"));
-            }
-            if (n > top) fail(StackViolation("roll"));
-            if (n == 0) break;
-            addWork(n);
-            // A positive shift moves the group toward the top, the top wrapping round to the
-            // bottom: the group turns `right` places. The group fits the stack, so 32-bit
-            // division serves whenever the stack does.
-            std::int64_t right = n <= 0x7FFFFFFF ? j % static_cast<std::int32_t>(n) : j % static_cast<std::int64_t>(n);
-            if (right < 0) right += static_cast<std::int64_t>(n);
-            if (right == 0) break;
-            Turn(value + top - n, tag + top - n, n, static_cast<std::size_t>(right));
-            break;
-        }
-        default:
-            fail(WrongOpTypeRequested("unknown operator in FunctionType 4"));
+        const Type4Rule& rule = kType4Rules[code];
+        switch (rule.kind) {
+        case Type4Rule::kUnary:
+        case Type4Rule::kConvert: Unary(s, code, rule.unary); break;
+        case Type4Rule::kBinary: Binary(s, code, rule.binary, kRealTag); break;
+        case Type4Rule::kCompare: Binary(s, code, rule.binary, kBoolTag); break;
+        case Type4Rule::kDivide: Divide(s, code, rule.binary); break;
+        case Type4Rule::kBitwise: Bitwise(s, code, rule); break;
+        case Type4Rule::kEquality: Equality(s, code, rule.value); break;
+        case Type4Rule::kNot: Not(s, code); break;
+        case Type4Rule::kBoolean: Push(s, rule.value ? 1 : 0, kBoolTag); break;
+        case Type4Rule::kIf: If(s, depth); break;
+        case Type4Rule::kIfElse: IfElse(s, depth); break;
+        case Type4Rule::kCopy: Copy(s); break;
+        case Type4Rule::kDup: Dup(s); break;
+        case Type4Rule::kExch: Exch(s); break;
+        case Type4Rule::kIndex: Index(s); break;
+        case Type4Rule::kPop: Pop(s); break;
+        case Type4Rule::kRoll: Roll(s); break;
         }
     }
-    fTop = top;
-    fWork = work;
+    fTop = s.top;
+    fWork = s.work;
+}
+
+void Machine::Element(Stack& s, const Type4Instruction& instruction) {
+    switch (instruction.op) {
+    case Type4Instruction::kPushReal:
+    case Type4Instruction::kPushBool:
+    case Type4Instruction::kPushProcedure:
+        return Push(s, instruction.value, instruction.tag);
+    case Type4Instruction::kRefuseGeneral:
+        Fail(s, WrongOpTypeProvided("no general operators, strings, or collections allowed in FunctionType 4"));
+    default:
+        Fail(s, WrongOpTypeRequested("unknown operator in FunctionType 4"));
+    }
+}
+
+void Machine::Divide(Stack& s, int code, double (*f)(double, double)) {
+    Need(s, 2, code);
+    if (KindOf(s.tag[s.top - 1]) != kRealTag) Fail(s, WrongOpTypeRequested("real"));
+    --s.top;
+    if (KindOf(s.tag[s.top - 1]) != kRealTag) Fail(s, WrongOpTypeRequested("real"));
+    if (Type4Math::DividesByZero(s.value[s.top])) {
+        Fail(s, std::invalid_argument(code == kOpIdiv ? "PDF idiv operator’s divisor must be nonzero"
+                                                      : "PDF mod operator’s divisor must be nonzero"));
+    }
+    if (code == kOpIdiv && Type4Math::QuotientOverflows(s.value[s.top - 1], s.value[s.top]))
+        Fail(s, std::invalid_argument("PDF idiv operator’s quotient must fit in 32 bits"));
+    s.value[s.top - 1] = f(s.value[s.top - 1], s.value[s.top]);
+    s.tag[s.top - 1] = kRealTag;
+}
+
+void Machine::Bitwise(Stack& s, int code, const Type4Rule& rule) {
+    Need(s, 2, code);
+    s.top -= 2;
+    const Tag a = KindOf(s.tag[s.top]), b = KindOf(s.tag[s.top + 1]);
+    if (a != b) Fail(s, WrongOpTypeProvided("logical bitwise has mismatched operands"));
+    if (a == kRealTag) {
+        s.value[s.top] = rule.binary(s.value[s.top], s.value[s.top + 1]);
+    } else if (a == kBoolTag) {
+        s.value[s.top] = rule.logic(s.value[s.top], s.value[s.top + 1]);
+    } else {
+        Fail(s, WrongOpTypeProvided("logical bitwise must be number or boolean"));
+    }
+    s.tag[s.top] = a;
+    ++s.top;
+}
+
+void Machine::Equality(Stack& s, int code, bool equalValue) {
+    Need(s, 2, code);
+    s.top -= 2;
+    if (KindOf(s.tag[s.top]) != KindOf(s.tag[s.top + 1])) Fail(s, WrongOpTypeProvided("== has mismatched operands"));
+    const std::optional<bool> equal = Equal(s.top);
+    if (!equal) Fail(s, std::logic_error("Illegal operand found in PDF FunctionType 4 evaluation"));
+    s.value[s.top] = *equal == equalValue;
+    s.tag[s.top] = kBoolTag;
+    ++s.top;
+}
+
+void Machine::Not(Stack& s, int code) {
+    Need(s, 1, code);
+    if (KindOf(s.tag[s.top - 1]) == kRealTag) {
+        s.value[s.top - 1] = Type4Math::Not(s.value[s.top - 1]);
+        s.tag[s.top - 1] = kRealTag;
+    } else if (KindOf(s.tag[s.top - 1]) == kBoolTag) {
+        s.value[s.top - 1] = s.value[s.top - 1] == 0;
+        s.tag[s.top - 1] = kBoolTag;
+    } else {
+        --s.top;
+        Fail(s, WrongOpTypeProvided("logical not must be number or boolean"));
+    }
+}
+
+void Machine::If(Stack& s, int depth) {
+    Need(s, 2, kOpIf);
+    s.top -= 2;
+    if (KindOf(s.tag[s.top + 1]) != kProcTag || KindOf(s.tag[s.top]) != kBoolTag) {
+        Fail(s, WrongOpTypeProvided("if then requires bool and expression"));
+    }
+    if (s.value[s.top] != 0) Nested(s, s.tag[s.top + 1], depth);
+}
+
+void Machine::IfElse(Stack& s, int depth) {
+    Need(s, 3, kOpIfelse);
+    s.top -= 3;
+    if (KindOf(s.tag[s.top + 2]) != kProcTag || KindOf(s.tag[s.top + 1]) != kProcTag || KindOf(s.tag[s.top]) != kBoolTag) {
+        Fail(s, WrongOpTypeProvided("if then else requires boolean, expression, expression"));
+    }
+    Nested(s, s.value[s.top] != 0 ? s.tag[s.top + 1] : s.tag[s.top + 2], depth);
+}
+
+void Machine::Nested(Stack& s, Tag procedure, int depth) {
+    if (depth >= kType4NestingLimit) Fail(s, StackViolation("procedure nesting"));
+    fTop = s.top;
+    fWork = s.work;
+    Run(static_cast<const TExpression&>(**HandleOf(procedure)), depth + 1);
+    s.top = fTop;
+    s.work = fWork;
+}
+
+void Machine::Copy(Stack& s) {
+    if (s.top == 0) Fail(s, StackViolation("copy count"));
+    const std::uint64_t n = Count(s, "copy count", "PDF copy operator’s count must be nonnegative");
+    if (n == 0) return;
+    if (n > s.top) Fail(s, StackViolation("copy count"));
+    if (s.top + n > kType4StackLimit) Fail(s, StackViolation("operand stack overflow"));
+    AddWork(s, n);
+    for (std::size_t from = s.top - n, end = s.top; from < end; ++from, ++s.top) {
+        s.value[s.top] = s.value[from];
+        s.tag[s.top] = s.tag[from];
+    }
+}
+
+void Machine::Dup(Stack& s) {
+    if (s.top == 0) Fail(s, StackViolation("dup"));
+    Push(s, s.value[s.top - 1], s.tag[s.top - 1]);
+}
+
+void Machine::Exch(Stack& s) {
+    if (s.top < 2) Fail(s, StackViolation("exch"));
+    std::swap(s.value[s.top - 1], s.value[s.top - 2]);
+    std::swap(s.tag[s.top - 1], s.tag[s.top - 2]);
+}
+
+void Machine::Index(Stack& s) {
+    if (s.top == 0) Fail(s, StackViolation("index"));
+    const std::uint64_t n = Count(s, "index count", "PDF index operator’s count must be nonnegative");
+    if (n >= s.top) Fail(s, StackViolation("index count"));
+    Push(s, s.value[s.top - 1 - n], s.tag[s.top - 1 - n]);
+}
+
+void Machine::Pop(Stack& s) {
+    if (s.top == 0) Fail(s, StackViolation("pop"));
+    --s.top;
+}
+
+void Machine::Roll(Stack& s) {
+    if (s.top < 2) Fail(s, StackViolation("roll"));
+    --s.top;
+    if (KindOf(s.tag[s.top]) != kRealTag) Fail(s, WrongOpTypeProvided("roll count"));
+    const std::int32_t j = Trunc32(s.value[s.top]);
+    const std::uint64_t n = Count(s, "roll element count", "PDF roll operator’s element count must be nonnegative");
+    if (n > s.top) Fail(s, StackViolation("roll"));
+    if (n == 0) return;
+    AddWork(s, n);
+    // A positive shift moves the group toward the top, the top wrapping round to the bottom: the
+    // group turns `right` places. The group fits the stack, so 32-bit division serves whenever
+    // the stack does.
+    std::int64_t right = n <= 0x7FFFFFFF ? j % static_cast<std::int32_t>(n) : j % static_cast<std::int64_t>(n);
+    if (right < 0) right += static_cast<std::int64_t>(n);
+    if (right == 0) return;
+    Turn(s.value + s.top - n, s.tag + s.top - n, n, static_cast<std::size_t>(right));
 }
 
 void Machine::WriteBack() {

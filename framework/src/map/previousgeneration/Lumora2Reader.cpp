@@ -32,20 +32,6 @@ constexpr std::uint64_t kQuietNaNBits = 0x7fffffffffffffffULL;
 
 }  // namespace
 
-const char* Error::what() const noexcept {
-    switch (fCode) {
-    case kCorrupt: return "Lumora2: The file appears to be corrupt";
-    case kEndOfFile: return "Lumora2: The file ended unexpectedly";
-    case kTooManyMaps: return "Lumora2: The document claims to contain a suspiciously high number of maps";
-    case kCurrentMapOutOfRange: return "Lumora2: Corrupt document? The current map is greater than the map count";
-    case kTooManyDatabases: return "Lumora2: Corrupt document? The database count is too high";
-    case kUnknownVersion: return "Lumora2: Corrupt document? Unknown version (must be 2)";
-    case kUnknownProjection: return "Lumora2: Document contains an unknown projection";
-    case kUnknownInterruption: return "Lumora2: Document contains an unknown interruption scheme";
-    default: return "Lumora2: unknown error";
-    }
-}
-
 double ExtendedToDouble(const Extended& value) noexcept {
     const bool negative = (value[0] & 0x8000) != 0;
     const int exponent = value[0] & kMaxExponent;

@@ -19,6 +19,7 @@
 
 #include "numerics/geometry/Spherical.h"
 #include "runtime/encoding/UTFString.h"
+#include "runtime/exceptions/CodedError.h"
 
 #include <array>
 #include <cstdint>
@@ -38,33 +39,31 @@ class Base;
 
 namespace Lumora2 {
 
-// The failures of the old format, by code:
-//   0 "Lumora2: The file appears to be corrupt"
-//   1 "Lumora2: The file ended unexpectedly"
-//   2 "Lumora2: The document claims to contain a suspiciously high number of maps"
-//   3 "Lumora2: Corrupt document? The current map is greater than the map count"
-//   4 "Lumora2: Corrupt document? The database count is too high"
-//   5 "Lumora2: Corrupt document? Unknown version (must be 2)"
-//   6 "Lumora2: Document contains an unknown projection"
-//   7 "Lumora2: Document contains an unknown interruption scheme"
-// and "Lumora2: unknown error" for any other code.
-class Error : public std::exception {
+// The failures of the old format, by code; "Lumora2: unknown error" for any other code.
+class Error : public lum::CodedError<Error, int> {
 public:
-    static constexpr int kCorrupt = 0;
-    static constexpr int kEndOfFile = 1;
-    static constexpr int kTooManyMaps = 2;
-    static constexpr int kCurrentMapOutOfRange = 3;
-    static constexpr int kTooManyDatabases = 4;
-    static constexpr int kUnknownVersion = 5;
-    static constexpr int kUnknownProjection = 6;
-    static constexpr int kUnknownInterruption = 7;
-
-    explicit Error(int code) noexcept : fCode(code) {}
-    int Code() const noexcept { return fCode; }
-    const char* what() const noexcept override;
-
-private:
-    int fCode;
+    enum : int {
+        kCorrupt = 0,
+        kEndOfFile,
+        kTooManyMaps,
+        kCurrentMapOutOfRange,
+        kTooManyDatabases,
+        kUnknownVersion,
+        kUnknownProjection,
+        kUnknownInterruption,
+    };
+    using CodedError::CodedError;
+    static constexpr lum::CodeText kTexts[] = {
+        {kCorrupt, "Lumora2: The file appears to be corrupt"},
+        {kEndOfFile, "Lumora2: The file ended unexpectedly"},
+        {kTooManyMaps, "Lumora2: The document claims to contain a suspiciously high number of maps"},
+        {kCurrentMapOutOfRange, "Lumora2: Corrupt document? The current map is greater than the map count"},
+        {kTooManyDatabases, "Lumora2: Corrupt document? The database count is too high"},
+        {kUnknownVersion, "Lumora2: Corrupt document? Unknown version (must be 2)"},
+        {kUnknownProjection, "Lumora2: Document contains an unknown projection"},
+        {kUnknownInterruption, "Lumora2: Document contains an unknown interruption scheme"},
+    };
+    static constexpr const char* kUnknownText = "Lumora2: unknown error";
 };
 
 // Limits of the layout.

@@ -34,11 +34,11 @@ class Error : public lum::CodedError<Error> {
 public:
     enum : std::int32_t { kCannotAllocate = 0, kNegativeRadius = 1, kChannelCount = 2, kChannelBits = 3 };
     using CodedError::CodedError;
-    static constexpr const char* kTexts[] = {
-        "Reprojection::Error: cannotAllocate",
-        "Reprojection::Error: negative radius",
-        "Reprojection::Error: Color channel count is incoherent",
-        "Reprojection::Error: Color channel bit count is neither 8 nor 16",
+    static constexpr lum::CodeText kTexts[] = {
+        {kCannotAllocate, "Reprojection::Error: cannotAllocate"},
+        {kNegativeRadius, "Reprojection::Error: negative radius"},
+        {kChannelCount, "Reprojection::Error: Color channel count is incoherent"},
+        {kChannelBits, "Reprojection::Error: Color channel bit count is neither 8 nor 16"},
     };
     static constexpr const char* kUnknownText = "Reprojection::Error: unknown error";
 };

@@ -89,18 +89,6 @@ protected:
     void run() override;
 };
 
-// The kernel weight of a source sample at squared distance d2 from the destination pixel's
-// centre, for a footprint of squared radius 1 / inverseRadiusSquared: the tabulated radial
-// profile (0.98408 at the centre), 0 from the radius on.
-double Weight(double d2, double inverseRadiusSquared) noexcept;
-// weights[e] = Weight(d2[e], inverseRadiusSquared) for e below n, bit for bit, the n weighed side
-// by side.
-void Weights(const double* d2, double* weights, std::size_t n, double inverseRadiusSquared) noexcept;
-// The 3 x 3 kernel around a sub-pixel offset, rows first: kernel[3 (dr + 1) + dc + 1] =
-// Weight((dr - offsetY)² + (dc - offsetX)², inverseRadiusSquared) for dr, dc in -1 .. 1, bit for
-// bit; the neighbours whose offset along either axis alone reaches the radius are not weighed.
-void KernelWeights(double offsetX, double offsetY, double inverseRadiusSquared, double kernel[9]) noexcept;
-
 // The contribution switch: while on, antialiased parts paint how many samples made each pixel
 // (the contribution palette) instead of its colour. Off at start.
 void SetVisualizeContributions(bool on) noexcept;

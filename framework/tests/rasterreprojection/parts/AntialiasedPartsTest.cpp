@@ -4,6 +4,7 @@
 
 #include "../ReprojectionTestSupport.h"
 
+#include "rasterreprojection/parts/AntialiasedKernel.h"
 #include "rasterreprojection/parts/ReprojectionParts.h"
 
 #include "TestRoot.h"

@@ -11,6 +11,8 @@
 #include "../ReprojectionTestSupport.h"
 
 #include "rasterreprojection/context/ReprojectionContext.h"
+#include "rasterreprojection/parts/AntialiasedCellFilter.h"
+#include "rasterreprojection/parts/AntialiasedKernel.h"
 #include "rasterreprojection/parts/ReprojectionParts.h"
 
 #include "TestRoot.h"
@@ -19,10 +21,7 @@
 #include "imaging/color/Color.h"
 #include "imaging/color/ColorConverter.h"
 #include "imaging/model/ImageModelRaster.h"
-#include "numerics/elliptic/Moduli.h"
-#include "numerics/geodesy/Geodesics.h"
 #include "numerics/gridmap/GridLocaleMap.h"
-#include "runtime/angles/Angle.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/math/Constants.h"
 
@@ -41,11 +40,11 @@ namespace {
 using namespace ReprojectionTests;
 
 // ---- The reference: the antialiased algorithm pixel by pixel, every question asked. ----
+// It asks its questions through the parts' own single-cell answers (a cell's coverage by cell and
+// by point, the step across the source's edge, a footprint's flags, the wide mode's offsets):
+// what it holds the parts to is the way they take what many pixels share.
 
-constexpr float kOffsets[][2] = {
-    {0.15f, 0.15f}, {0.15f, -0.15f}, {-0.15f, -0.15f}, {-0.15f, 0.15f}, {0, 0.3f},      {0.3f, 0},      {0, -0.3f},
-    {-0.3f, 0},     {0.3f, 0.3f},    {0.3f, -0.3f},    {-0.3f, -0.3f},  {-0.3f, 0.3f},  {0, 0.45f},     {0.45f, 0},
-    {0, -0.45f},    {-0.45f, 0},     {0.45f, 0.45f},   {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.45f, 0.45f}};
+namespace Cells = Reprojection::Antialiased;
 
 struct Sample {
     GridLocale::Cell cell;
@@ -53,36 +52,16 @@ struct Sample {
     double offsetX, offsetY;
 };
 
-bool IsNaN(Vector2 p) { return std::isnan(p.x) || std::isnan(p.y); }
-
-Spherical Beyond(const Spherical& centre, const Spherical& mirror) {
-    if (!Spherical::IsValid(centre) || !Spherical::IsValid(mirror)) return Spherical();
-    double distance = 0, azimuth = 0;
-    const Moduli sphere;
-    Geodesics::Inverse(centre, mirror, distance, azimuth, sphere);
-    return Geodesics::Destination(centre, distance, Angle::NormalizedRadians(azimuth + lum::kPi), sphere);
-}
-
 class Filter final : public GridLocale::HitFilter {
 public:
     Filter(Reprojection::Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
            Vector2 destination, Vector2 exact)
-        : fR(r), fC(r.context), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
-        const Vector2 d1 = Carry({exact.x, exact.y + 1}) - fDestination;
-        const Vector2 d2 = Carry({exact.x + 1, exact.y}) - fDestination;
-        if (IsNaN(d1) || IsNaN(d2)) {
-            fElongated = true;
-            fTiny = false;
-        } else {
-            const double x = d2.x * d2.x + d2.y * d2.y, y = d1.x * d1.x + d1.y * d1.y;
-            const double f = std::abs(d1.x * d2.y - d1.y * d2.x);
-            fElongated = x + y - 2 * f > 0.5 * (x + y + 2 * f);
-            fTiny = std::abs(x * y * f) < 0.01;
-        }
+        : fR(r), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
+        Cells::Footprint(Carry({exact.x, exact.y + 1}) - fDestination, Carry({exact.x + 1, exact.y}) - fDestination, fElongated, fTiny);
     }
 
     GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
-        if (SourceCoverage(cell) == 0) return GridLocale::kEdge;
+        if (Cells::MapCellCoverage(fR, cell) == 0) return GridLocale::kEdge;
         const double r2 = fR.radiusSquared;
         double best = std::numeric_limits<double>::infinity(), d2 = 0;
         bool found = false;
@@ -99,17 +78,8 @@ public:
                     offset = fFraction;
                 }
             }
-            if (fR.mode == Reprojection::Filtering::kAntialiasedWide && fElongated && best > r2) {
-                for (const auto& o : kOffsets) {
-                    if (!Distance2(cell, o[0], o[1], d2)) continue;
-                    found = true;
-                    if (d2 < r2 && d2 < best) {
-                        best = d2;
-                        offset = Vector2(o[0], o[1]);
-                        break;
-                    }
-                }
-            }
+            if (fR.mode == Reprojection::Filtering::kAntialiasedWide && fElongated && best > r2)
+                found |= Cells::SearchOffsets([&](double ox, double oy, double& d) { return Distance2(cell, ox, oy, d); }, r2, best, offset);
         }
         if (best < r2) {
             fSamples.push_back({cell, Reprojection::Weight(best, fR.inverseRadiusSquared), offset.x, offset.y});
@@ -119,35 +89,20 @@ public:
     }
 
     int Jump(const GridLocale::Cell& from, const GridLocale::Cell& through, GridLocale::Cell& out) override {
-        const Spherical n = Beyond(Invert(through.x, through.y), Invert(from.x, from.y));
-        if (!Spherical::IsValid(n)) return 2;
-        const Vector2 s = fR.sourceProjection->Forward(n) * fC.sourcePlaneToPixel;
-        if (IsNaN(s)) return 2;
-        out = {static_cast<std::int32_t>(Math::RoundHalfEven(s.x)), static_cast<std::int32_t>(Math::RoundHalfEven(s.y))};
-        return 0;
-    }
-
-    double SourceCoverage(const GridLocale::Cell& cell) const {
-        if (cell.x < 0 || cell.y < 0) return 0;
-        return fC.sourceRangeMap->Coverage(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y));
-    }
-
-    Spherical Invert(double column, double row) const {
-        return fR.sourceProjection->Inverse(Vector2(column, row) * fC.sourcePixelToPlane);
+        return Cells::JumpAcross(fR, from, through, out);
     }
 
 private:
-    Vector2 Carry(Vector2 sourcePixel) { return fR.transform(sourcePixel * fC.sourcePixelToPlane) * fToMap; }
+    Vector2 Carry(Vector2 sourcePixel) { return fR.transform(sourcePixel * fR.context.sourcePixelToPlane) * fToMap; }
 
     bool Distance2(const GridLocale::Cell& cell, double ox, double oy, double& d2) {
         const Vector2 d = Carry({cell.x + ox, cell.y + oy}) - fDestination;
-        if (IsNaN(d)) return false;
+        if (Cells::IsNaN(d)) return false;
         d2 = d.x * d.x + d.y * d.y;
         return true;
     }
 
     Reprojection::Resources& fR;
-    const Reprojection::ContextImpl& fC;
     const GraphicsMatrix& fToMap;
     std::vector<Sample>& fSamples;
     Vector2 fFraction;
@@ -158,7 +113,7 @@ private:
 
 class Accumulator {
 public:
-    Accumulator(Reprojection::Resources& r, Filter& filter) : fR(r), fFilter(filter) {
+    explicit Accumulator(Reprojection::Resources& r) : fR(r) {
         fCount = r.samplesPerPixel;
         fScale = r.bitsPerSample == 8 ? 1.0 / 255 : 1.0 / 65535;
     }
@@ -173,7 +128,7 @@ public:
             double values[4] = {};
             double e = 1;
             if (s.offsetX == 0 && s.offsetY == 0) {
-                if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                if (!Cells::InsideSource(fR, s.cell) || Cells::PointCoverage(fR, s.cell) == 0) continue;
                 Add(s.cell, 1, values);
             } else {
                 double sum = 0;
@@ -183,13 +138,15 @@ public:
                                                               fR.inverseRadiusSquared);
                         if (v == 0) continue;
                         GridLocale::Cell cell{s.cell.x + dc, s.cell.y + dr};
-                        if (MapCoverage(cell) == 0 && !AcrossTheEdge(s, cell)) continue;
-                        if (!Inside(cell)) continue;
+                        if (Cells::PointCoverage(fR, cell) == 0 &&
+                            !Cells::AcrossTheEdge(fR, nullptr, s.cell, s.offsetX, s.offsetY, cell))
+                            continue;
+                        if (!Cells::InsideSource(fR, cell)) continue;
                         Add(cell, v, values);
                         sum += v;
                     }
                 if (sum == 0) {
-                    if (!Inside(s.cell) || MapCoverage(s.cell) == 0) continue;
+                    if (!Cells::InsideSource(fR, s.cell) || Cells::PointCoverage(fR, s.cell) == 0) continue;
                     Add(s.cell, 1, values);
                     sum = 1;
                 }
@@ -205,34 +162,6 @@ public:
     }
 
 private:
-    bool Inside(const GridLocale::Cell& c) const {
-        return c.x >= 0 && c.y >= 0 && static_cast<std::uint32_t>(c.x) < fR.pixelsWide &&
-               static_cast<std::uint32_t>(c.y) < fR.pixelsHigh;
-    }
-
-    double MapCoverage(const GridLocale::Cell& c) const {
-        if (c.x < 0 || c.y < 0) return 0;
-        Vector2 point;
-        if (!fR.context.sourceRangeMap->PixelToPoint(*fR.sourceRangeContext, static_cast<std::uint32_t>(c.x),
-                                                     static_cast<std::uint32_t>(c.y), point))
-            return 0;
-        return fR.context.sourceRangeMap->Coverage(point);
-    }
-
-    bool AcrossTheEdge(const Sample& s, GridLocale::Cell& neighbour) const {
-        const double mirrorX = 2 * s.cell.x - neighbour.x, mirrorY = 2 * s.cell.y - neighbour.y;
-        const Spherical n = Beyond(fFilter.Invert(s.cell.x + s.offsetX, s.cell.y + s.offsetY),
-                                   fFilter.Invert(mirrorX + s.offsetX, mirrorY + s.offsetY));
-        if (!Spherical::IsValid(n)) return false;
-        const Vector2 p = fR.sourceProjection->Forward(n) * fR.context.sourcePlaneToPixel;
-        if (IsNaN(p)) return false;
-        const GridLocale::Cell cell{static_cast<std::int32_t>(Math::RoundHalfEven(p.x)),
-                                    static_cast<std::int32_t>(Math::RoundHalfEven(p.y))};
-        if (fFilter.SourceCoverage(cell) == 0) return false;
-        neighbour = cell;
-        return true;
-    }
-
     void Add(const GridLocale::Cell& c, double weight, double* values) const {
         std::uint64_t pixel = 0;
         fR.context.pixels->GetPixel(static_cast<std::uint32_t>(c.x), static_cast<std::uint32_t>(c.y), &pixel);
@@ -242,7 +171,6 @@ private:
     }
 
     Reprojection::Resources& fR;
-    Filter& fFilter;
     std::uint32_t fCount;
     double fScale;
     double fChannels[4] = {};
@@ -288,13 +216,13 @@ void PaintReference(const Reprojection::ContextImpl& c, IImageModel& image) {
             if (!map.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point)) continue;
             const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
             const std::int64_t sx = Reprojection::SourcePixelIndex(s.x, r.pixelsWide), sy = Reprojection::SourcePixelIndex(s.y, r.pixelsHigh);
-            if (IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
+            if (Cells::IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
             samples.clear();
             const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
             Filter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
             GridLocaleMap::FloodFill(start, filter, &r.cellStack, &visited);
             if (samples.empty()) continue;
-            Accumulator accumulator(r, filter);
+            Accumulator accumulator(r);
             if (!accumulator.Run(samples)) continue;
             std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
             for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
