@@ -10,12 +10,15 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 UTF8String Formatting::UnsignedToString(std::uint32_t value) {
@@ -201,8 +204,7 @@ void ExportDocument::ExportAsRasterThread::run() {
 ExportDocument::RowCompositor::RowCompositor(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerChannel,
                                              std::uint32_t channels, LumRasterFormat::IImageWriter* writer,
                                              std::uint16_t red, std::uint16_t green, std::uint16_t blue, std::uint16_t alpha)
-    : fWidth(width), fHeight(height), fBits(bitsPerChannel), fChannels(channels),
-      fBackground(std::size_t(width) * 4), fWork(std::size_t(width) * 4), fScratch(std::size_t(width) * 4),
+    : fWidth(width), fHeight(height), fBits(bitsPerChannel), fChannels(channels), fBackground(std::size_t(width) * 4),
       fWriter(writer) {
     for (std::size_t i = 0; i < fBackground.size(); i += 4) {
         fBackground[i] = red;
@@ -216,32 +218,107 @@ void ExportDocument::RowCompositor::AddLayer(std::int32_t x, std::int32_t y, std
     fLayers.push_back(Layer{x, y, std::move(image)});
 }
 
+namespace {
+
+// Rows composed by one task: a few rows read from each layer in one transfer, so that each tile
+// row is locked once per task rather than once per output row.
+constexpr std::uint32_t kTaskRows = 16;
+// A band's output, which the workers fill while the previous band goes to the writer.
+constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+
+}  // namespace
+
+void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out,
+                                                std::uint16_t* work, std::uint16_t* scratch) const {
+    const std::size_t rowSamples = std::size_t(fWidth) * 4;
+    for (std::uint32_t r = 0; r < count; ++r) std::copy(fBackground.begin(), fBackground.end(), work + r * rowSamples);
+    for (const Layer& layer : fLayers) {
+        const std::int64_t top = layer.y, bottom = top + std::int64_t(layer.image->Height());
+        const std::int64_t from = std::max<std::int64_t>(first, top), to = std::min<std::int64_t>(first + count, bottom);
+        const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
+        const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layer.image->Width());
+        if (from >= to || a >= b) continue;
+        const auto columns = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
+        TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
+                                          static_cast<std::uint32_t>(from - top), columns, rows, scratch,
+                                          static_cast<std::int32_t>(columns * 8));
+        // Layer by layer over each pixel, in the layers' order, as a single row would compose.
+        for (std::uint32_t r = 0; r < rows; ++r)
+            PixelFormat::CompositeOver16(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
+                                         scratch + std::size_t(r) * columns * 4, columns);
+    }
+    const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
+    for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);
+}
+
 void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     if ((fBits != 8 && fBits != 16) || fChannels < 1 || fChannels > 4)
         throw Formatting::Exception("Unsupported image attributes");
-    std::vector<unsigned char> out(std::size_t(fWidth) * fChannels * (fBits / 8));
+    const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
+    // Bands of whole tasks, about kBandBytes of output each: the workers compose the next band
+    // while this thread hands the last one's rows to the writer, which may compress them.
+    const std::uint32_t bandTasks =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kBandBytes / (outBytes * kTaskRows), 1, 4096));
+    const std::uint32_t bandRows = bandTasks * kTaskRows;
+    const std::uint32_t heldRows = std::min(bandRows, fHeight);
+    std::vector<unsigned char> bands[2];
+    for (auto& band : bands) band.resize(outBytes * heldRows);
+    // The composing band's 16-bit rows and its layers' rows, a task's slice each; every sample
+    // of a slice is written before it is read.
+    const std::size_t rowSamples = std::size_t(fWidth) * 4;
+    const auto work = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
+    const auto scratch = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
     std::unique_ptr<Progress::Level> rows;
     if (reportProgress) rows = std::make_unique<Progress::Level>(0, fHeight, UTF8String());
-    for (std::uint32_t i = 0; i < fHeight; ++i) {
-        CheckCancelled();
-        if (reportProgress) Progress::SetCurrent(i, i + 1.0);
-        std::copy(fBackground.begin(), fBackground.end(), fWork.begin());
-        for (const Layer& layer : fLayers) {
-            const std::int64_t top = layer.y, layerWidth = layer.image->Width();
-            if (i < top || i >= top + std::int64_t(layer.image->Height())) continue;
-            const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
-            const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layerWidth);
-            if (a >= b) continue;
-            const auto count = static_cast<std::uint32_t>(b - a);
-            TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
-                                              static_cast<std::uint32_t>(i - top), count, 1, fScratch.data(), 0);
-            PixelFormat::CompositeOver16(fWork.data() + a * 4, fScratch.data(), count);
-        }
-        ConvertRow(fWork.data(), fWidth, fBits, fChannels, out.data());
-        if (!fWriter->WriteRow(out.data())) {
-            // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+
+    // The band from row `first` into bands[which]; the job reports nothing into this thread's
+    // progress fraction, which counts rows written.
+    std::mutex lock;
+    std::exception_ptr error;
+    auto startBand = [&](std::uint32_t first, int which) {
+        ProgressFraction* const fraction = CurrentProgress();
+        SetCurrentProgress(nullptr);
+        auto job = std::make_unique<parallel_job>(thread_pool::Instance());
+        SetCurrentProgress(fraction);
+        const std::uint32_t count = std::min(bandRows, fHeight - first);
+        unsigned char* const out = bands[which].data();
+        job->AddTasks((count + kTaskRows - 1) / kTaskRows, [&, first, count, out](std::size_t i) {
+            const auto start = static_cast<std::uint32_t>(i) * kTaskRows;
+            try {
+                ComposeRows(first + start, std::min(kTaskRows, count - start), out + start * outBytes,
+                            work.get() + start * rowSamples, scratch.get() + start * rowSamples);
+            } catch (const cancel_exception&) {
+                throw;
+            } catch (...) {
+                // The first error goes to the caller, as from one thread.
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!error) error = std::current_exception();
+            }
+        });
+        job->Start();
+        return job;
+    };
+    auto finishBand = [&](parallel_job& job) {
+        job.Wait();
+        if (error) std::rethrow_exception(error);
+        if (job.GetState() != parallel_job::kDone) ThrowCancelled();
+    };
+
+    std::unique_ptr<parallel_job> next = startBand(0, 0);
+    for (std::uint64_t first = 0, band = 0; first < fHeight; first += bandRows, band ^= 1) {
+        finishBand(*next);
+        next.reset();
+        if (first + bandRows < fHeight) next = startBand(static_cast<std::uint32_t>(first + bandRows), int(band ^ 1));
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bandRows, fHeight - first));
+        for (std::uint32_t r = 0; r < count; ++r) {
+            const std::uint64_t i = first + r;
             CheckCancelled();
-            throw Formatting::Exception("Error writing image");
+            if (reportProgress) Progress::SetCurrent(double(i), double(i) + 1.0);
+            if (!fWriter->WriteRow(bands[band].data() + r * outBytes)) {
+                // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+                CheckCancelled();
+                throw Formatting::Exception("Error writing image");
+            }
         }
     }
 }
