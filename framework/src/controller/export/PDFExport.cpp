@@ -197,7 +197,9 @@ void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries,
         PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfRect(0, 0, w, h));
         painter->SetPage(page);
 
-        Progress::Level exporting(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
+        std::unique_ptr<Progress::Level> exporting;
+        if (reportProgress)
+            exporting = std::make_unique<Progress::Level>(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const DocumentOutput::Entry& entry = entries[i];
             if (entry.displayList)
@@ -207,7 +209,7 @@ void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries,
                 DrawImageToPDF(&document, *painter, entry.image, entry.rect, pageTransform);
             else
                 continue;
-            Progress::SetCurrent(double(i), double(i));
+            if (exporting) Progress::SetCurrent(double(i), double(i));
             // A full disk ends the export here rather than after the last entry.
             file.ThrowIfWriteFailed();
         }

@@ -38,7 +38,8 @@ UTF8String CreatorText();
 void ExportAsPDF(const PDFExportSettings& settings);
 // ExportAsPDF after the collection: the entries drawn on a page of the export area into the file
 // at `outputPath`, with the errors of ExportAsPDF ("The export area is empty" for an area
-// without width or height).
+// without width or height). Progress ("Exporting", a step an entry) only with `reportProgress`,
+// so that a PDF written beside other files touches no progress range.
 void WritePDF(const std::vector<DocumentOutput::Entry>& entries, const Rect2& area, const UTF8String& outputPath,
               bool reportProgress);
 
