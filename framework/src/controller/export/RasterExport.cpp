@@ -255,14 +255,21 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     if ((fBits != 8 && fBits != 16) || fChannels < 1 || fChannels > 4)
         throw Formatting::Exception("Unsupported image attributes");
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
+    // A writer whose strips are compressed independently has each task compress the strip it
+    // composed; otherwise rows go to the writer one by one.
+    const std::uint32_t stripRows = fWriter->StripRows();
+    const std::uint32_t taskRows = stripRows != 0 ? stripRows : kTaskRows;
     // Bands of whole tasks, about kBandBytes of output each: the workers compose the next band
-    // while this thread hands the last one's rows to the writer, which may compress them.
+    // while this thread hands the last one to the writer.
     const std::uint32_t bandTasks =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(kBandBytes / (outBytes * kTaskRows), 1, 4096));
-    const std::uint32_t bandRows = bandTasks * kTaskRows;
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kBandBytes / (outBytes * taskRows), 1, 4096));
+    const std::uint32_t bandRows = bandTasks * taskRows;
     const std::uint32_t heldRows = std::min(bandRows, fHeight);
     std::vector<unsigned char> bands[2];
     for (auto& band : bands) band.resize(outBytes * heldRows);
+    std::vector<std::vector<std::uint8_t>> strips[2];
+    if (stripRows != 0)
+        for (auto& band : strips) band.resize(bandTasks);
     // The composing band's 16-bit rows and its layers' rows, a task's slice each; every sample
     // of a slice is written before it is read.
     const std::size_t rowSamples = std::size_t(fWidth) * 4;
@@ -271,8 +278,8 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     std::unique_ptr<Progress::Level> rows;
     if (reportProgress) rows = std::make_unique<Progress::Level>(0, fHeight, UTF8String());
 
-    // The band from row `first` into bands[which]; the job reports nothing into this thread's
-    // progress fraction, which counts rows written.
+    // The band from row `first` into bands[which] (and its strips into strips[which]); the job
+    // reports nothing into this thread's progress fraction, which counts rows written.
     std::mutex lock;
     std::exception_ptr error;
     auto startBand = [&](std::uint32_t first, int which) {
@@ -282,11 +289,15 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
         SetCurrentProgress(fraction);
         const std::uint32_t count = std::min(bandRows, fHeight - first);
         unsigned char* const out = bands[which].data();
-        job->AddTasks((count + kTaskRows - 1) / kTaskRows, [&, first, count, out](std::size_t i) {
-            const auto start = static_cast<std::uint32_t>(i) * kTaskRows;
+        std::vector<std::uint8_t>* const encoded = strips[which].data();
+        job->AddTasks((count + taskRows - 1) / taskRows, [&, first, count, out, encoded](std::size_t i) {
+            const auto start = static_cast<std::uint32_t>(i) * taskRows;
+            const std::uint32_t n = std::min(taskRows, count - start);
             try {
-                ComposeRows(first + start, std::min(kTaskRows, count - start), out + start * outBytes,
-                            work.get() + start * rowSamples, scratch.get() + start * rowSamples);
+                ComposeRows(first + start, n, out + start * outBytes, work.get() + start * rowSamples,
+                            scratch.get() + start * rowSamples);
+                if (stripRows != 0 && !fWriter->EncodeStrip(out + start * outBytes, n, encoded[i]))
+                    throw Formatting::Exception("Error writing image");
             } catch (const cancel_exception&) {
                 throw;
             } catch (...) {
@@ -303,6 +314,11 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
         if (error) std::rethrow_exception(error);
         if (job.GetState() != parallel_job::kDone) ThrowCancelled();
     };
+    // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+    auto refused = [] {
+        CheckCancelled();
+        throw Formatting::Exception("Error writing image");
+    };
 
     std::unique_ptr<parallel_job> next = startBand(0, 0);
     for (std::uint64_t first = 0, band = 0; first < fHeight; first += bandRows, band ^= 1) {
@@ -310,14 +326,18 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
         next.reset();
         if (first + bandRows < fHeight) next = startBand(static_cast<std::uint32_t>(first + bandRows), int(band ^ 1));
         const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bandRows, fHeight - first));
-        for (std::uint32_t r = 0; r < count; ++r) {
-            const std::uint64_t i = first + r;
-            CheckCancelled();
-            if (reportProgress) Progress::SetCurrent(double(i), double(i) + 1.0);
-            if (!fWriter->WriteRow(bands[band].data() + r * outBytes)) {
-                // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+        if (stripRows != 0) {
+            for (std::uint32_t r = 0; r < count; r += stripRows) {
+                const std::uint32_t n = std::min(stripRows, count - r);
                 CheckCancelled();
-                throw Formatting::Exception("Error writing image");
+                if (reportProgress) Progress::SetCurrent(double(first + r), double(first + r + n));
+                if (!fWriter->WriteEncodedStrip(strips[band][r / stripRows], n)) refused();
+            }
+        } else {
+            for (std::uint32_t r = 0; r < count; ++r) {
+                CheckCancelled();
+                if (reportProgress) Progress::SetCurrent(double(first + r), double(first + r) + 1.0);
+                if (!fWriter->WriteRow(bands[band].data() + r * outBytes)) refused();
             }
         }
     }

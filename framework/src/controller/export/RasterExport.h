@@ -89,9 +89,10 @@ public:
     // A layer whose top-left pixel lies at (x, y) of the output (may be outside it); later
     // layers lie over earlier ones.
     void AddLayer(std::int32_t x, std::int32_t y, std::shared_ptr<ITiledImage> image);
-    // Writes every row, top down, from the calling thread; one progress step a row when
+    // Writes every row, top down, from the calling thread; one progress step a row (a strip) when
     // `reportProgress`. The rows are composed in bands on the worker pool, the next band while
-    // the last one is written; the layers are only read meanwhile. Errors: cancel_exception
+    // the last one is written; the layers are only read meanwhile. A writer with independent
+    // strips (StripRows) gets them compressed on the pool and written in order. Errors: cancel_exception
     // between rows, "Unsupported image attributes" for a bit depth or channel count without a
     // conversion, "Error writing image" when the writer refuses a row; the layers' errors pass.
     void WriteRows(bool reportProgress);
