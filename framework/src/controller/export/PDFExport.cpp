@@ -10,18 +10,14 @@
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
-#include "runtime/threads/Cancellation.h"
-#include "runtime/threads/parallel_job.h"
-#include "runtime/threads/thread_pool.h"
+#include "runtime/threads/IndexedTasks.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -105,31 +101,6 @@ std::vector<char> Deflated(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-// Runs function(i) for i in 0 .. count - 1 on the worker pool and waits; the job reports nothing
-// into this thread's progress fraction. The first error of a task is the caller's.
-void OnWorkers(std::size_t count, const std::function<void(std::size_t)>& function) {
-    ProgressFraction* const fraction = CurrentProgress();
-    SetCurrentProgress(nullptr);
-    parallel_job job(thread_pool::Instance());
-    SetCurrentProgress(fraction);
-    std::mutex lock;
-    std::exception_ptr error;
-    job.AddTasks(count, [&](std::size_t i) {
-        try {
-            function(i);
-        } catch (const cancel_exception&) {
-            throw;
-        } catch (...) {
-            const std::lock_guard<std::mutex> guard(lock);
-            if (!error) error = std::current_exception();
-        }
-    });
-    job.Start();
-    job.Wait();
-    if (error) std::rethrow_exception(error);
-    if (job.GetState() != parallel_job::kDone) ThrowCancelled();
-}
-
 }  // namespace
 
 void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
@@ -144,7 +115,7 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
     // Bands of rows on the workers, each through a row buffer of its own.
     constexpr std::uint32_t kBandRows = 32;
-    OnWorkers((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
+    RunIndexedTasks((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
         const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
         const auto first = static_cast<std::uint32_t>(band * kBandRows);
         for (std::uint32_t y = first; y < std::min(h, first + kBandRows); ++y) {
@@ -160,7 +131,7 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     });
     // The mask and the picture compressed at once, each as the library's filter would.
     std::vector<char> streams[2];
-    OnWorkers(2, [&](std::size_t i) {
+    RunIndexedTasks(2, [&](std::size_t i) {
         streams[i] = i == 0 ? Deflated(colour.get(), pixels * 3) : Deflated(alpha.get(), pixels);
     });
     const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
