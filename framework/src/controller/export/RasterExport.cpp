@@ -220,9 +220,9 @@ void ExportDocument::RowCompositor::AddLayer(std::int32_t x, std::int32_t y, std
 
 namespace {
 
-// Rows composed by one task: a few rows read from each layer in one transfer, so that each tile
-// row is locked once per task rather than once per output row.
-constexpr std::uint32_t kTaskRows = 16;
+// Rows composed by one task: a tile row's height of rows (32 at 8-bit RGBA) read from each layer
+// in one transfer, so that each tile is locked about once rather than once per output row.
+constexpr std::uint32_t kTaskRows = 32;
 // A band's output, which the workers fill while the previous band goes to the writer.
 constexpr std::size_t kBandBytes = std::size_t{8} << 20;
 
@@ -255,10 +255,11 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     if ((fBits != 8 && fBits != 16) || fChannels < 1 || fChannels > 4)
         throw Formatting::Exception("Unsupported image attributes");
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
-    // A writer whose strips are compressed independently has each task compress the strip it
-    // composed; otherwise rows go to the writer one by one.
+    // A writer whose strips are compressed independently has each task compress the strips it
+    // composed (whole strips of at least kTaskRows rows); otherwise rows go to the writer one by
+    // one.
     const std::uint32_t stripRows = fWriter->StripRows();
-    const std::uint32_t taskRows = stripRows != 0 ? stripRows : kTaskRows;
+    const std::uint32_t taskRows = stripRows != 0 ? stripRows * ((kTaskRows + stripRows - 1) / stripRows) : kTaskRows;
     // Bands of whole tasks, about kBandBytes of output each: the workers compose the next band
     // while this thread hands the last one to the writer.
     const std::uint32_t bandTasks =
@@ -269,7 +270,7 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     for (auto& band : bands) band.resize(outBytes * heldRows);
     std::vector<std::vector<std::uint8_t>> strips[2];
     if (stripRows != 0)
-        for (auto& band : strips) band.resize(bandTasks);
+        for (auto& band : strips) band.resize(bandRows / stripRows);
     // The composing band's 16-bit rows and its layers' rows, a task's slice each; every sample
     // of a slice is written before it is read.
     const std::size_t rowSamples = std::size_t(fWidth) * 4;
@@ -296,8 +297,10 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
             try {
                 ComposeRows(first + start, n, out + start * outBytes, work.get() + start * rowSamples,
                             scratch.get() + start * rowSamples);
-                if (stripRows != 0 && !fWriter->EncodeStrip(out + start * outBytes, n, encoded[i]))
-                    throw Formatting::Exception("Error writing image");
+                for (std::uint32_t r = 0; stripRows != 0 && r < n; r += stripRows)
+                    if (!fWriter->EncodeStrip(out + (start + r) * outBytes, std::min(stripRows, n - r),
+                                              encoded[(start + r) / stripRows]))
+                        throw Formatting::Exception("Error writing image");
             } catch (const cancel_exception&) {
                 throw;
             } catch (...) {
