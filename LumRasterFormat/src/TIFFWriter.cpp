@@ -1,6 +1,8 @@
 #include "TIFFWriter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "LumRasterFormat/LumRasterFormat.h"
 #include "RowMath.h"
@@ -62,23 +64,9 @@ bool TIFFWriter::SetFormat(ColorSpace space, std::uint32_t width, std::uint32_t 
   fChannels = static_cast<std::uint16_t>(channels);
   fAlpha = alpha;
 
-  TIFF* const tif = fHandle;
-  if (!TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) ||
-      !TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) ||
-      !TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) ||
-      !TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, fBitsPerChannel) ||
-      !TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, fChannels) ||
-      !TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)) {
-    return false;
-  }
-  // Rows come with full chroma; without the tag a YCbCr file would claim 2x2 subsampling.
-  if (space == kYCrCbSpace && !TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 1)) return false;
-  if (alpha) {
-    const std::uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
-    if (!TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &associated)) return false;
-  }
+  fPhotometric = photometric;
   fRowsPerStrip = RowsPerStripFor(RowBytes());
-  if (!TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t{fRowsPerStrip})) return false;
+  if (!SetLayoutTags(fHandle, height)) return false;
   try {
     fStrip.assign(std::size_t{fRowsPerStrip} * RowBytes(), 0);
   } catch (const std::bad_alloc&) {
@@ -86,6 +74,32 @@ bool TIFFWriter::SetFormat(ColorSpace space, std::uint32_t width, std::uint32_t 
   }
   fState = State::kFormatSet;
   return true;
+}
+
+bool TIFFWriter::SetLayoutTags(TIFF* tif, std::uint32_t height) const {
+  if (!TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, fWidth) ||
+      !TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) ||
+      !TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, fPhotometric) ||
+      !TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, fBitsPerChannel) ||
+      !TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, fChannels) ||
+      !TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)) {
+    return false;
+  }
+  // Rows come with full chroma; without the tag a YCbCr file would claim 2x2 subsampling.
+  if (fColorSpace == kYCrCbSpace && !TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 1, 1)) return false;
+  if (fAlpha) {
+    const std::uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+    if (!TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &associated)) return false;
+  }
+  return TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t{fRowsPerStrip}) != 0;
+}
+
+bool TIFFWriter::SetCompressionTags(TIFF* tif) const {
+  if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, fCompression)) return false;
+  // Differencing pays off on single-channel images; bilevel data has nothing to difference.
+  const bool predictor =
+      fCompression != COMPRESSION_NONE && fBitsPerChannel != 1 && fChannels == 1;
+  return !predictor || TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
 }
 
 bool TIFFWriter::SetResolution(double x, double y, std::int32_t unit) {
@@ -114,13 +128,17 @@ bool TIFFWriter::SetCompression(std::int32_t kind) {
 }
 
 bool TIFFWriter::BeginWriting() {
-  if (!TIFFSetField(fHandle, TIFFTAG_COMPRESSION, fCompression)) return false;
-  // Differencing pays off on single-channel images; bilevel data has nothing to difference.
-  const bool predictor =
-      fCompression != COMPRESSION_NONE && fBitsPerChannel != 1 && fChannels == 1;
-  if (predictor && !TIFFSetField(fHandle, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) return false;
+  if (!SetCompressionTags(fHandle)) return false;
   fState = State::kWriting;
   fRowsWritten = 0;
+  return true;
+}
+
+bool TIFFWriter::Finish(std::uint32_t lastRow) {
+  if (lastRow < fHeight - 1) return true;
+  TIFFClose(fHandle);
+  fHandle = nullptr;
+  fState = State::kFinished;
   return true;
 }
 
@@ -138,11 +156,95 @@ bool TIFFWriter::WriteRow(const void* row) {
     const tmsize_t bytes = static_cast<tmsize_t>(inStrip + 1) * rowBytes;
     ok = TIFFWriteEncodedStrip(fHandle, n / fRowsPerStrip, fStrip.data(), bytes) == bytes;
   }
-  if (n >= fHeight - 1) {
-    TIFFClose(fHandle);
-    fHandle = nullptr;
-    fState = State::kFinished;
+  Finish(n);
+  return ok;
+}
+
+std::uint32_t TIFFWriter::StripRows() {
+  return fState == State::kFormatSet || fState == State::kWriting ? fRowsPerStrip : 0;
+}
+
+namespace {
+
+// A growing file in memory for libtiff.
+struct MemoryFile {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t position = 0;
+};
+
+MemoryFile& FileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+
+tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
+  MemoryFile& f = FileOf(handle);
+  if (size <= 0 || f.position >= f.bytes.size()) return 0;
+  const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), f.bytes.size() - f.position);
+  std::memcpy(buffer, f.bytes.data() + f.position, n);
+  f.position += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t MemoryWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  MemoryFile& f = FileOf(handle);
+  if (size <= 0) return 0;
+  try {
+    if (f.position + static_cast<std::uint64_t>(size) > f.bytes.size()) f.bytes.resize(f.position + size);
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
+  std::memcpy(f.bytes.data() + f.position, buffer, static_cast<std::size_t>(size));
+  f.position += static_cast<std::uint64_t>(size);
+  return size;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
+  MemoryFile& f = FileOf(handle);
+  const std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.position : f.bytes.size();
+  f.position = base + offset;
+  return f.position;
+}
+
+int MemoryClose(thandle_t) { return 0; }
+toff_t MemorySize(thandle_t handle) { return FileOf(handle).bytes.size(); }
+int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
+void MemoryUnmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+bool TIFFWriter::EncodeStrip(const void* rows, std::uint32_t rowCount, std::vector<std::uint8_t>& strip) {
+  strip.clear();
+  if (StripRows() == 0 || rowCount == 0 || rowCount > fRowsPerStrip) return false;
+  MemoryFile file;
+  TIFF* const tif = TIFFClientOpen("strip", "wm", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
+                                   MemorySize, MemoryMap, MemoryUnmap);
+  if (tif == nullptr) return false;
+  const tmsize_t bytes = static_cast<tmsize_t>(rowCount) * RowBytes();
+  // Strip 0 of a file of its own rows: compression starts afresh at every strip.
+  bool ok = SetLayoutTags(tif, rowCount) && SetCompressionTags(tif) &&
+            TIFFWriteEncodedStrip(tif, 0, const_cast<void*>(rows), bytes) == bytes;
+  if (ok) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, 0), count = TIFFGetStrileByteCount(tif, 0);
+    ok = offset + count <= file.bytes.size();
+    if (ok) strip.assign(file.bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                         file.bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
+  }
+  // Nothing more is written: the strip is all that was wanted of it.
+  TIFFCleanup(tif);
+  if (!ok) strip.clear();
+  return ok;
+}
+
+bool TIFFWriter::WriteEncodedStrip(const std::vector<std::uint8_t>& strip, std::uint32_t rowCount) {
+  if (fState == State::kFormatSet && !BeginWriting()) return false;
+  if (fState != State::kWriting || rowCount == 0 || rowCount > fRowsPerStrip ||
+      fRowsWritten % fRowsPerStrip != 0 || rowCount > fHeight - fRowsWritten ||
+      (rowCount != fRowsPerStrip && rowCount != fHeight - fRowsWritten)) {
+    return false;
+  }
+  const std::uint32_t first = fRowsWritten;
+  fRowsWritten += rowCount;
+  const auto bytes = static_cast<tmsize_t>(strip.size());
+  const bool ok = TIFFWriteRawStrip(fHandle, first / fRowsPerStrip, const_cast<std::uint8_t*>(strip.data()), bytes) == bytes;
+  Finish(fRowsWritten - 1);
   return ok;
 }
 

@@ -29,6 +29,11 @@ class TIFFWriter final : public ITIFFWriter {
   bool WriteRow(const void* row) override;
   std::uint32_t RowBytes() override;
   bool SetCompression(std::int32_t kind) override;
+  // Each strip compressed alone, through a TIFF of its own in memory with the file's tags, so
+  // that its bytes are the ones WriteRow would have stored.
+  std::uint32_t StripRows() override;
+  bool EncodeStrip(const void* rows, std::uint32_t rowCount, std::vector<std::uint8_t>& strip) override;
+  bool WriteEncodedStrip(const std::vector<std::uint8_t>& strip, std::uint32_t rowCount) override;
 
   // Rows gathered per strip for rows of the given size: 256 KiB of rows, at least one.
   static std::uint16_t RowsPerStripFor(std::uint32_t rowBytes);
@@ -37,6 +42,12 @@ class TIFFWriter final : public ITIFFWriter {
   enum class State { kFailed, kOpened, kFormatSet, kWriting, kFinished };
 
   bool BeginWriting();
+  // The tags that decide how a strip is stored, on `tif`, for an image `height` rows high.
+  bool SetLayoutTags(TIFF* tif, std::uint32_t height) const;
+  // The compression and predictor tags.
+  bool SetCompressionTags(TIFF* tif) const;
+  // Past the last row: the file is closed (its directory written).
+  bool Finish(std::uint32_t lastRow);
 
   State fState = State::kFailed;
   TIFF* fHandle = nullptr;
@@ -44,6 +55,7 @@ class TIFFWriter final : public ITIFFWriter {
   std::uint32_t fWidth = 0;
   std::uint32_t fHeight = 0;
   ColorSpace fColorSpace = kGrayscaleSpace;
+  std::uint16_t fPhotometric = 0;
   std::uint16_t fBitsPerChannel = 0;
   std::uint16_t fChannels = 0;
   bool fAlpha = false;

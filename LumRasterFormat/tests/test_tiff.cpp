@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "TestImages.h"
@@ -117,6 +119,87 @@ TEST(TIFF, WriterCompletesTheFileAtTheLastRowOfTheLastStrip) {
   ASSERT_TRUE(view.Get(TIFFTAG_STRIPBYTECOUNTS, counts));
   EXPECT_EQ(counts[0], 262144u);
   EXPECT_EQ(counts[2], 131072u);
+}
+
+// Strips compressed by the caller, several at once, and written in order make the file that
+// row-by-row writing makes, byte for byte: every compression, with and without the predictor,
+// 1-bit rows, random and smooth pixels, a last strip shorter than the others.
+TEST(TIFF, StripsCompressedApartMakeTheFileThatRowsMake) {
+  struct Case {
+    Format format;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{{kRGBSpace, 8, false}, 20000, 11},   // 4 rows a strip: 4, 4, 3
+                        {{kRGBSpace, 16, true}, 9000, 9},     // 3 rows a strip
+                        {{kGrayscaleSpace, 8, false}, 100000, 7},  // predictor, 2 rows a strip
+                        {{kGrayscaleSpace, 16, false}, 50000, 5},
+                        {{kGrayscaleSpace, 1, false}, 700000, 6},
+                        {{kCMYKSpace, 8, true}, 37, 11}};     // one strip
+  for (const Case& c : cases) {
+    for (std::int32_t compression : {0, 1, 2}) {
+      for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(testing::Message() << ColorSpaceName(c.format.space) << " " << c.format.bits << " bits, "
+                                        << c.width << " x " << c.height << ", compression " << compression
+                                        << (smooth ? ", smooth" : ", random"));
+        MemoryStream rowsOut, stripsOut;
+        auto byRows = Own(TIFFWriterFactory(&rowsOut));
+        auto byStrips = Own(TIFFWriterFactory(&stripsOut));
+        for (auto* w : {byRows.get(), byStrips.get()}) {
+          ASSERT_TRUE(w->SetCompression(compression));
+          ASSERT_TRUE(w->SetFormat(c.format.space, c.width, c.height, c.format.bits, c.format.channels(), c.format.alpha));
+        }
+        const std::size_t rowBytes = byRows->RowBytes();
+        Bytes image = Pattern(rowBytes * c.height, 7);
+        if (smooth)
+          for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i % rowBytes) / 97 + i / rowBytes);
+        ASSERT_TRUE(WriteAllRows(*byRows, image, c.height));
+
+        const std::uint32_t stripRows = byStrips->StripRows();
+        ASSERT_GT(stripRows, 0u);
+        const std::uint32_t strips = (c.height + stripRows - 1) / stripRows;
+        std::vector<std::vector<std::uint8_t>> encoded(strips);
+        std::vector<std::thread> threads;
+        std::atomic<int> failed{0};
+        for (std::uint32_t k = 0; k < strips; ++k)
+          threads.emplace_back([&, k] {
+            const std::uint32_t rows = std::min(stripRows, c.height - k * stripRows);
+            if (!byStrips->EncodeStrip(image.data() + std::size_t{k} * stripRows * rowBytes, rows, encoded[k])) ++failed;
+          });
+        for (auto& t : threads) t.join();
+        ASSERT_EQ(failed.load(), 0);
+        for (std::uint32_t k = 0; k < strips; ++k)
+          ASSERT_TRUE(byStrips->WriteEncodedStrip(encoded[k], std::min(stripRows, c.height - k * stripRows)));
+        EXPECT_EQ(byStrips->StripRows(), 0u);  // complete
+        EXPECT_TRUE(stripsOut.bytes() == rowsOut.bytes());
+      }
+    }
+  }
+}
+
+TEST(TIFF, StripsAreTakenWholeAndInOrder) {
+  // 131,072-byte rows: two a strip, five rows in strips of 2, 2 and 1.
+  MemoryStream out;
+  auto writer = Own(TIFFWriterFactory(&out));
+  EXPECT_EQ(writer->StripRows(), 0u);  // no format yet
+  std::vector<std::uint8_t> strip;
+  EXPECT_FALSE(writer->EncodeStrip(nullptr, 1, strip));
+  ASSERT_TRUE(writer->SetFormat(kGrayscaleSpace, 131072, 5, 8, 1, false));
+  ASSERT_EQ(writer->StripRows(), 2u);
+  const Bytes image = Pattern(131072 * 5, 4);
+  EXPECT_FALSE(writer->EncodeStrip(image.data(), 3, strip));  // more rows than a strip
+  EXPECT_TRUE(strip.empty());
+  ASSERT_TRUE(writer->EncodeStrip(image.data(), 2, strip));
+  EXPECT_FALSE(writer->WriteEncodedStrip(strip, 1));  // a strip short of its rows, not the last
+  ASSERT_TRUE(writer->WriteEncodedStrip(strip, 2));
+  ASSERT_TRUE(writer->WriteEncodedStrip(strip, 2));
+  EXPECT_FALSE(writer->WriteEncodedStrip(strip, 2));  // only one row is left
+  ASSERT_TRUE(writer->EncodeStrip(image.data(), 1, strip));
+  ASSERT_TRUE(writer->WriteEncodedStrip(strip, 1));
+  EXPECT_FALSE(writer->WriteEncodedStrip(strip, 1));  // complete
+  EXPECT_FALSE(writer->WriteRow(image.data()));
+  TiffView view(out.bytes());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(TIFFNumberOfStrips(view.get()), 3u);
 }
 
 TEST(TIFF, CompressionSettingRules) {

@@ -52,6 +52,10 @@ FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, Shar
     MakeCoverageTable();
 }
 
+FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, SharedUserPath userPath)
+    : ProjectedRangeMap(std::move(base), std::move(bounded), std::move(userPath)), fTopLeft(kNaN, kNaN),
+      fBottomRight(kNaN, kNaN) {}
+
 FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, SharedUserPath userPath,
                            const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 bottomRight)
     : ProjectedRangeMap(std::move(base), std::move(bounded), std::move(userPath)), fTopLeft(kNaN, kNaN),
@@ -100,9 +104,24 @@ FreeRangeMap::FreeRangeMap(SharedProjection base, SharedProjection bounded, Shar
 }
 
 void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 bottomRight) {
+    const RangeTestsOff rangeTests(*this);
+    const SharedWorkMap work = LayOut(toMap, topLeft, bottomRight, true);
+    SettleGridLinePixels(*work, true, fUserPath, CropRectangle(Base()));
+    SetFinal(ToTeriorMap(*work));
+}
+
+void FreeRangeMap::MeasureGrid(SharedProjection base, SharedProjection bounded, SharedUserPath userPath,
+                               const GraphicsMatrix& toMap, Vector2& topLeft, Vector2& bottomRight,
+                               Vector2& planeCorner, std::uint32_t& width, std::uint32_t& height) {
+    FreeRangeMap map(std::move(base), std::move(bounded), std::move(userPath));
+    const RangeTestsOff rangeTests(map);
+    map.LayOut(toMap, topLeft, bottomRight, false);
+    map.GetGrid(topLeft, bottomRight, planeCorner, width, height);
+}
+
+SharedWorkMap FreeRangeMap::LayOut(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 bottomRight, bool decide) {
     fInsetTop = fInsetLeft = fInsetBottom = fInsetRight = 0;
     CheckDiagonal(topLeft, bottomRight);
-    const RangeTestsOff rangeTests(*this);
     const double margin = Margin(topLeft, bottomRight);
     const GraphicsMatrix fromMap = !toMap;
     Vector2 w1 = topLeft, w2 = bottomRight;
@@ -115,6 +134,8 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
         SetFrame(toMap, planeCorner);
         fTopLeft = w1;
         fBottomRight = w2;
+        // The second pass's grid is laid out from the first pass's range alone.
+        if (pass == 1 && !decide) return nullptr;
         Boxes boxes;
         work = TraceRange(boxes);
         if (!IsFiniteBox(boxes.allTopLeft, boxes.allBottomRight)) throw Error(Error::kCantFindInterior);
@@ -126,8 +147,7 @@ void FreeRangeMap::Build(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 b
             fAccumulator = IBoundingPixels::NewAccumulator();
         }
     }
-    SettleGridLinePixels(*work, true, fUserPath, CropRectangle(Base()));
-    SetFinal(ToTeriorMap(*work));
+    return work;
 }
 
 double FreeRangeMap::Margin(Vector2 topLeft, Vector2 bottomRight) noexcept {

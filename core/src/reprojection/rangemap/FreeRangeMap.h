@@ -34,6 +34,13 @@ public:
     // corner and its size.
     virtual void GetGrid(Vector2& topLeft, Vector2& bottomRight, Vector2& planeCorner, std::uint32_t& width,
                          std::uint32_t& height) const;
+    // The grid the box's two-pass map would have (GetGrid after Build), laid out without
+    // deciding the map: only the first pass is traced, since the second pass's grid follows from
+    // its range. topLeft and bottomRight are the box in, the snapped corners out. The errors of
+    // Build, except that a second pass without boundary pixels is not looked for.
+    static void MeasureGrid(SharedProjection base, SharedProjection bounded, SharedUserPath userPath,
+                            const GraphicsMatrix& toMap, Vector2& topLeft, Vector2& bottomRight, Vector2& planeCorner,
+                            std::uint32_t& width, std::uint32_t& height);
 
     Vector2 PlaneToPixel(Vector2 plane) const override { return plane * Matrix(1, false); }
     Vector2 PixelToPlane(Vector2 pixel) const override { return pixel * Matrix(1, true); }
@@ -51,6 +58,9 @@ public:
     static Vector2 SnapShift(Vector2 origin) noexcept;
 
 protected:
+    // A map not yet laid out, for MeasureGrid.
+    FreeRangeMap(SharedProjection base, SharedProjection bounded, SharedUserPath userPath);
+
     // The grid over the map-plane box g1 (top-left) to g2 (bottom-right) moved so that the
     // projection plane's origin lies on a pixel edge of the current frame.
     void SnapGrid(Vector2 g1, Vector2 g2, Vector2& topLeft, Vector2& bottomRight, Vector2& planeCorner,
@@ -58,6 +68,10 @@ protected:
     // Traces and decides the range on a new work map of the current size, and measures the box
     // of its boundary pixels (infinite when there is none).
     SharedWorkMap TraceRange(Boxes& boxes);
+    // Build's two passes with the range tests off as the caller set them: the grid of each pass
+    // and its traced work map (the last one's returned), or, without `decide`, the second
+    // pass's grid alone (null returned).
+    SharedWorkMap LayOut(const GraphicsMatrix& toMap, Vector2 topLeft, Vector2 bottomRight, bool decide);
 
     Vector2 fTopLeft;
     Vector2 fBottomRight;

@@ -93,7 +93,8 @@ public:
                                                     SharedUserPath userPath, const Matrix22& scale,
                                                     Vector2& topLeft, Vector2& bottomRight,
                                                     const Measurements& more = Measurements());
-    // Only the measurements of MakeForProjection.
+    // The measurements of MakeForProjection, the same to the bit, without deciding the map: the
+    // range is traced once, on the first pass's grid, and not settled.
     static void MeasureForProjection(SharedProjection base, SharedProjection bounded, SharedUserPath userPath,
                                      const Matrix22& scale, Vector2& topLeft, Vector2& bottomRight,
                                      const Measurements& more = Measurements());

@@ -46,21 +46,19 @@ std::shared_ptr<Class> RangeMap::MakeForRangeState(SharedProjection base, Shared
     return std::make_shared<FreeRangeCropMap>(std::move(base), std::move(bounded), std::move(userPath), n, toMap, p1, p2);
 }
 
-std::shared_ptr<Class> RangeMap::MakeForProjection(SharedProjection base, SharedProjection bounded,
-                                                   SharedUserPath userPath, const Matrix22& scale, Vector2& topLeft,
-                                                   Vector2& bottomRight, const Measurements& more) {
-    const GraphicsMatrix toMap = GraphicsMatrix::FromMatrix22(scale, {0, 0});
-    {
-        const FinitizedRangeMap survey(base, bounded, userPath, kSurveySize);
-        topLeft = survey.RangeTopLeft() * scale;
-        bottomRight = survey.RangeBottomRight() * scale;
-    }
+namespace {
+
+// The survey's range box under `scale`, checked against the diagonal limit.
+void SurveyRange(const SharedProjection& base, const SharedProjection& bounded, const SharedUserPath& userPath,
+                 const Matrix22& scale, Vector2& topLeft, Vector2& bottomRight) {
+    const FinitizedRangeMap survey(base, bounded, userPath, kSurveySize);
+    topLeft = survey.RangeTopLeft() * scale;
+    bottomRight = survey.RangeBottomRight() * scale;
     CheckDiagonal(topLeft, bottomRight);
-    auto map = std::make_shared<FreeRangeMap>(std::move(base), std::move(bounded), std::move(userPath), toMap, topLeft,
-                                              bottomRight);
-    Vector2 planeCorner;
-    std::uint32_t width = 0, height = 0;
-    map->GetGrid(topLeft, bottomRight, planeCorner, width, height);
+}
+
+void Report(const GraphicsMatrix& toMap, Vector2 planeCorner, std::uint32_t width, std::uint32_t height,
+            const Measurements& more) {
     if (more.planeCorner) *more.planeCorner = planeCorner;
     if (more.width) *more.width = static_cast<std::int32_t>(width);
     if (more.height) *more.height = static_cast<std::int32_t>(height);
@@ -68,13 +66,35 @@ std::shared_ptr<Class> RangeMap::MakeForProjection(SharedProjection base, Shared
         const double sx = std::fabs(toMap.GetScaleX()), sy = std::fabs(toMap.GetScaleY());
         *more.pixelsPerDegree = (sx == sy ? sx : std::sqrt(sx * sy)) * kPi / 180;
     }
+}
+
+}  // namespace
+
+std::shared_ptr<Class> RangeMap::MakeForProjection(SharedProjection base, SharedProjection bounded,
+                                                   SharedUserPath userPath, const Matrix22& scale, Vector2& topLeft,
+                                                   Vector2& bottomRight, const Measurements& more) {
+    const GraphicsMatrix toMap = GraphicsMatrix::FromMatrix22(scale, {0, 0});
+    SurveyRange(base, bounded, userPath, scale, topLeft, bottomRight);
+    auto map = std::make_shared<FreeRangeMap>(std::move(base), std::move(bounded), std::move(userPath), toMap, topLeft,
+                                              bottomRight);
+    Vector2 planeCorner;
+    std::uint32_t width = 0, height = 0;
+    map->GetGrid(topLeft, bottomRight, planeCorner, width, height);
+    Report(toMap, planeCorner, width, height, more);
     return map;
 }
 
 void RangeMap::MeasureForProjection(SharedProjection base, SharedProjection bounded, SharedUserPath userPath,
                                     const Matrix22& scale, Vector2& topLeft, Vector2& bottomRight,
                                     const Measurements& more) {
-    MakeForProjection(std::move(base), std::move(bounded), std::move(userPath), scale, topLeft, bottomRight, more);
+    // The grid alone: the map is decided by whoever makes it on the measured box.
+    const GraphicsMatrix toMap = GraphicsMatrix::FromMatrix22(scale, {0, 0});
+    SurveyRange(base, bounded, userPath, scale, topLeft, bottomRight);
+    Vector2 planeCorner;
+    std::uint32_t width = 0, height = 0;
+    FreeRangeMap::MeasureGrid(std::move(base), std::move(bounded), std::move(userPath), toMap, topLeft, bottomRight,
+                              planeCorner, width, height);
+    Report(toMap, planeCorner, width, height, more);
 }
 
 std::shared_ptr<Class> RangeMap::MakeFreeRangeMapAtScale(SharedProjection base, SharedProjection bounded,

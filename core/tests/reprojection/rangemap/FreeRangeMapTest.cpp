@@ -129,6 +129,42 @@ TEST(FreeRangeMap, MakeForProjectionReportsTheGrid) {
     EXPECT_NEAR(pixelsPerDegree, 3 * kPi / 180, 1e-15);
 }
 
+TEST(FreeRangeMap, MeasuringLaysTheGridOutAsMakingDoes) {
+    // Measuring traces only the first pass; every output must be the made map's to the bit, for
+    // every subject, plain and oblique, whole and cut by a boundary, at scales whose origin lands
+    // on and off pixel edges.
+    const Matrix22 scales[] = {Matrix22(20, 0, 0, 20), Matrix22(37.3, 0, 0, 37.3), Matrix22(12.5, 0, 0, 31)};
+    auto same = [](Vector2 a, Vector2 b) { return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+                                                  std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y); };
+    int cases = 0;
+    for (const Subject& subject : Subjects())
+        for (const bool oblique : {false, true})
+            for (const bool cut : {false, true})
+                for (const Matrix22& scale : scales) {
+                    const auto projection = Make(subject, true, oblique);
+                    const std::shared_ptr<UserPath> path = cut ? Circle(30, 10, 50) : nullptr;
+                    Vector2 madeTopLeft, madeBottomRight, madeCorner, topLeft, bottomRight, corner;
+                    std::int32_t madeWidth = 0, madeHeight = 0, width = -1, height = -1;
+                    double madeDegree = 0, degree = 0;
+                    const Measurements madeMore{&madeDegree, &madeWidth, &madeHeight, &madeCorner};
+                    const Measurements more{&degree, &width, &height, &corner};
+                    IRangeMap::RangeMap::MakeForProjection(projection, projection, path, scale, madeTopLeft,
+                                                           madeBottomRight, madeMore);
+                    IRangeMap::RangeMap::MeasureForProjection(projection, projection, path, scale, topLeft, bottomRight,
+                                                              more);
+                    SCOPED_TRACE(std::string(subject.label) + (oblique ? " oblique" : "") + (cut ? " cut" : "") +
+                                 " at " + std::to_string(scale[0].x));
+                    EXPECT_TRUE(same(topLeft, madeTopLeft));
+                    EXPECT_TRUE(same(bottomRight, madeBottomRight));
+                    EXPECT_TRUE(same(corner, madeCorner));
+                    EXPECT_EQ(width, madeWidth);
+                    EXPECT_EQ(height, madeHeight);
+                    EXPECT_EQ(degree, madeDegree);
+                    ++cases;
+                }
+    EXPECT_EQ(cases, 60);
+}
+
 TEST(FreeRangeMap, TheLinearLimitRefusesRangesTooBig) {
     const auto projection = Make(Subjects()[0], true, false);
     Vector2 topLeft, bottomRight;

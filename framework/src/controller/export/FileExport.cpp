@@ -11,6 +11,8 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <map>
 
@@ -95,19 +97,16 @@ std::vector<std::exception_ptr> ExportDocument::ExportToFiles(const std::shared_
     if (targets.empty()) return failures;
     const DocumentOutput::Collected collected = DocumentOutput::Collect(model, pageItems);
     const Rect2 area = DocumentOutput::ExportArea(model, pageItems, collected.extent);
-    // By resolution; a page is made when a target first needs it.
+    // By resolution; a page is made when a target first needs it, and only raster targets do.
     std::map<double, RasterPage> pages;
-    std::unique_ptr<Progress::Level> outer;
-    if (reportProgress && targets.size() > 1) outer = std::make_unique<Progress::Level>(0, targets.size(), UTF8String());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (outer) Progress::SetCurrent(double(i), double(i + 1));
+    const auto write = [&](std::size_t i) {
         const ExportTarget& target = targets[i];
         const ExportOptions& options = target.request.options;
         CheckCancelled();
         try {
             if (target.request.format == ExportFormat::kPDF) {
                 WritePDF(collected.entries, area, target.path, reportProgress);
-                continue;
+                return;
             }
             if (!IsRasterFile(target.request.format)) throw Formatting::Exception("Unsupported export type");
             auto page = pages.find(options.resolution);
@@ -119,7 +118,35 @@ std::vector<std::exception_ptr> ExportDocument::ExportToFiles(const std::shared_
         } catch (...) {
             failures[i] = std::current_exception();
         }
+    };
+    std::vector<std::size_t> pdfs, others;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        (targets[i].request.format == ExportFormat::kPDF ? pdfs : others).push_back(i);
+
+    if (reportProgress || pdfs.empty() || others.empty()) {
+        std::unique_ptr<Progress::Level> outer;
+        if (reportProgress && targets.size() > 1)
+            outer = std::make_unique<Progress::Level>(0, targets.size(), UTF8String());
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (outer) Progress::SetCurrent(double(i), double(i + 1));
+            write(i);
+        }
+        return failures;
     }
+    // Without progress to report (whose ranges belong to one thread), the PDF files are written
+    // beside the raster files, on two tasks of the worker pool: they share only the collected
+    // entries, which both read. The PDF's compression and the raster writer's are then no
+    // longer one after the other.
+    ProgressFraction* const fraction = CurrentProgress();
+    SetCurrentProgress(nullptr);
+    parallel_job job(thread_pool::Instance());
+    SetCurrentProgress(fraction);
+    job.AddTasks(2, [&](std::size_t k) {
+        for (const std::size_t i : k == 0 ? pdfs : others) write(i);
+    });
+    job.Start();
+    job.Wait();
+    if (job.GetState() != parallel_job::kDone) ThrowCancelled();
     return failures;
 }
 

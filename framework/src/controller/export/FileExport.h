@@ -44,7 +44,7 @@ struct ExportTarget {
 };
 
 // Exports the page items of `model` (the whole page when `pageItems` is empty) into each target's
-// file as its request says, on the calling thread, from one collection of what the page items
+// file as its request says, from one collection of what the page items
 // rendered: the raster targets of one resolution share their layers, each drawn again or
 // resampled once. Each file is made beside its path and replaces what is there only once it is
 // complete (ExportFile.h). Returns, per target in order, null when its file was written or the
@@ -52,7 +52,9 @@ struct ExportTarget {
 // create image writer", "Unsupported image compression type", "Unsupported image quality",
 // "Unsupported export type", and a file that cannot be made or written. Errors of the collection
 // (the page items' own, "The document has no page") and a cancellation (cancel_exception) end the
-// whole call; the files written before it stay written.
+// whole call; the files written before it stay written. With `reportProgress` every file is
+// written on the calling thread in turn; without, PDF files are written on the worker pool beside
+// the others.
 std::vector<std::exception_ptr> ExportToFiles(const std::shared_ptr<Model>& model,
                                               const std::vector<std::shared_ptr<ModelObject>>& pageItems,
                                               const std::vector<ExportTarget>& targets, bool reportProgress);

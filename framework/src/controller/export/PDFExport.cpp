@@ -10,11 +10,15 @@
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
+#include "runtime/threads/IndexedTasks.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -59,35 +63,88 @@ void ExportDocument::DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const s
     port->restore();
 }
 
+namespace {
+
+// What the PDF library's Flate filter makes of `size` bytes: one zlib stream at the default level
+// and window, finished at the end. Made here so that the image and its mask, two streams, are
+// compressed at once; the bytes are the filter's own.
+std::vector<char> Deflated(const std::uint8_t* data, std::size_t size) {
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
+    std::vector<char> out;
+    try {
+        out.resize(std::max<std::size_t>(deflateBound(&z, static_cast<uLong>(size)), 64));
+        std::size_t done = 0;
+        for (;;) {
+            // zlib counts in 32 bits: the input goes in pieces, the output grows when full.
+            const std::size_t piece = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+            z.next_in = const_cast<Bytef*>(data + done);
+            z.avail_in = static_cast<uInt>(piece);
+            const bool last = done + piece == size;
+            int result = Z_OK;
+            do {
+                if (z.total_out == out.size()) out.resize(out.size() * 2);
+                const std::size_t room = std::min<std::size_t>(out.size() - z.total_out, std::size_t{1} << 30);
+                z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
+                z.avail_out = static_cast<uInt>(room);
+                result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            } while (last ? result != Z_STREAM_END : z.avail_in != 0);
+            done += piece;
+            if (last) break;
+        }
+        out.resize(z.total_out);
+    } catch (...) {
+        deflateEnd(&z);
+        throw;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
 void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect,
                                     const GraphicsMatrix& pageTransform) {
     const std::uint32_t w = image->Width(), h = image->Height();
     if (w == 0 || h == 0) return;
-    // Every byte of the three buffers is written below before it is read: none is cleared first
+    // Every byte of the two buffers is written below before it is read: none is cleared first
     // (a page-sized image's colour and mask are hundreds of megabytes).
     const std::size_t pixels = std::size_t(w) * h;
-    const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
     const auto colour = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
     const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.get(), 0);
-        std::uint8_t* c = colour.get() + std::size_t(y) * w * 3;
-        std::uint8_t* a = alpha.get() + std::size_t(y) * w;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* p = row.get() + std::size_t(x) * 4;
-            a[x] = p[3];
-            for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
+    // Bands of rows on the workers, each through a row buffer of its own.
+    constexpr std::uint32_t kBandRows = 32;
+    RunIndexedTasks((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
+        const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
+        const auto first = static_cast<std::uint32_t>(band * kBandRows);
+        for (std::uint32_t y = first; y < std::min(h, first + kBandRows); ++y) {
+            TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.get(), 0);
+            std::uint8_t* c = colour.get() + std::size_t(y) * w * 3;
+            std::uint8_t* a = alpha.get() + std::size_t(y) * w;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint8_t* p = row.get() + std::size_t(x) * 4;
+                a[x] = p[3];
+                for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
+            }
         }
-    }
-    PdfMemoryInputStream alphaStream(alpha.get(), pixels);
-    PdfMemoryInputStream colourStream(colour.get(), pixels * 3);
+    });
+    // The mask and the picture compressed at once, each as the library's filter would.
+    std::vector<char> streams[2];
+    RunIndexedTasks(2, [&](std::size_t i) {
+        streams[i] = i == 0 ? Deflated(colour.get(), pixels * 3) : Deflated(alpha.get(), pixels);
+    });
+    const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
+    PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
+    PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
     PoDoFo::PdfImage mask(document);
     mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
-    mask.SetImageData(w, h, 8, &alphaStream);
+    mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+    mask.SetImageDataRaw(w, h, 8, &alphaStream);
     PoDoFo::PdfImage picture(document);
     picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
-    picture.SetImageData(w, h, 8, &colourStream);
+    picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+    picture.SetImageDataRaw(w, h, 8, &colourStream);
     picture.SetImageSoftmask(&mask);
     const Vector2 topLeft = GraphicsMatrix::Transform(Vector2(rect.x0, rect.y0), pageTransform);
     const Vector2 bottomRight = GraphicsMatrix::Transform(Vector2(rect.x1, rect.y1), pageTransform);
@@ -197,7 +254,9 @@ void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries,
         PoDoFo::PdfPage* page = document.CreatePage(PoDoFo::PdfRect(0, 0, w, h));
         painter->SetPage(page);
 
-        Progress::Level exporting(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
+        std::unique_ptr<Progress::Level> exporting;
+        if (reportProgress)
+            exporting = std::make_unique<Progress::Level>(0, std::max<std::size_t>(entries.size(), 1), UTF8String("Exporting"));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const DocumentOutput::Entry& entry = entries[i];
             if (entry.displayList)
@@ -207,7 +266,7 @@ void ExportDocument::WritePDF(const std::vector<DocumentOutput::Entry>& entries,
                 DrawImageToPDF(&document, *painter, entry.image, entry.rect, pageTransform);
             else
                 continue;
-            Progress::SetCurrent(double(i), double(i));
+            if (exporting) Progress::SetCurrent(double(i), double(i));
             // A full disk ends the export here rather than after the last entry.
             file.ThrowIfWriteFailed();
         }

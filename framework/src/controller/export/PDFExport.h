@@ -38,7 +38,8 @@ UTF8String CreatorText();
 void ExportAsPDF(const PDFExportSettings& settings);
 // ExportAsPDF after the collection: the entries drawn on a page of the export area into the file
 // at `outputPath`, with the errors of ExportAsPDF ("The export area is empty" for an area
-// without width or height).
+// without width or height). Progress ("Exporting", a step an entry) only with `reportProgress`,
+// so that a PDF written beside other files touches no progress range.
 void WritePDF(const std::vector<DocumentOutput::Entry>& entries, const Rect2& area, const UTF8String& outputPath,
               bool reportProgress);
 
@@ -64,7 +65,9 @@ void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<P
                           const Rect2& rect, const GraphicsMatrix& pageTransform);
 
 // Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
-// white), alpha as the soft mask.
+// white), alpha as the soft mask. The rows are read in bands on the worker pool and the two
+// streams compressed there at once, each byte for byte as the PDF library's Flate filter would;
+// cancel_exception when the calling thread is cancelled meanwhile.
 void DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect, const GraphicsMatrix& pageTransform);
 

@@ -10,12 +10,15 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 UTF8String Formatting::UnsignedToString(std::uint32_t value) {
@@ -201,8 +204,7 @@ void ExportDocument::ExportAsRasterThread::run() {
 ExportDocument::RowCompositor::RowCompositor(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerChannel,
                                              std::uint32_t channels, LumRasterFormat::IImageWriter* writer,
                                              std::uint16_t red, std::uint16_t green, std::uint16_t blue, std::uint16_t alpha)
-    : fWidth(width), fHeight(height), fBits(bitsPerChannel), fChannels(channels),
-      fBackground(std::size_t(width) * 4), fWork(std::size_t(width) * 4), fScratch(std::size_t(width) * 4),
+    : fWidth(width), fHeight(height), fBits(bitsPerChannel), fChannels(channels), fBackground(std::size_t(width) * 4),
       fWriter(writer) {
     for (std::size_t i = 0; i < fBackground.size(); i += 4) {
         fBackground[i] = red;
@@ -216,32 +218,130 @@ void ExportDocument::RowCompositor::AddLayer(std::int32_t x, std::int32_t y, std
     fLayers.push_back(Layer{x, y, std::move(image)});
 }
 
+namespace {
+
+// Rows composed by one task: a tile row's height of rows (32 at 8-bit RGBA) read from each layer
+// in one transfer, so that each tile is locked about once rather than once per output row.
+constexpr std::uint32_t kTaskRows = 32;
+// A band's output, which the workers fill while the previous band goes to the writer.
+constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+
+}  // namespace
+
+void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out,
+                                                std::uint16_t* work, std::uint16_t* scratch) const {
+    const std::size_t rowSamples = std::size_t(fWidth) * 4;
+    for (std::uint32_t r = 0; r < count; ++r) std::copy(fBackground.begin(), fBackground.end(), work + r * rowSamples);
+    for (const Layer& layer : fLayers) {
+        const std::int64_t top = layer.y, bottom = top + std::int64_t(layer.image->Height());
+        const std::int64_t from = std::max<std::int64_t>(first, top), to = std::min<std::int64_t>(first + count, bottom);
+        const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
+        const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layer.image->Width());
+        if (from >= to || a >= b) continue;
+        const auto columns = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
+        TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
+                                          static_cast<std::uint32_t>(from - top), columns, rows, scratch,
+                                          static_cast<std::int32_t>(columns * 8));
+        // Layer by layer over each pixel, in the layers' order, as a single row would compose.
+        for (std::uint32_t r = 0; r < rows; ++r)
+            PixelFormat::CompositeOver16(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
+                                         scratch + std::size_t(r) * columns * 4, columns);
+    }
+    const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
+    for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);
+}
+
 void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     if ((fBits != 8 && fBits != 16) || fChannels < 1 || fChannels > 4)
         throw Formatting::Exception("Unsupported image attributes");
-    std::vector<unsigned char> out(std::size_t(fWidth) * fChannels * (fBits / 8));
+    const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
+    // A writer whose strips are compressed independently has each task compress the strips it
+    // composed (whole strips of at least kTaskRows rows); otherwise rows go to the writer one by
+    // one.
+    const std::uint32_t stripRows = fWriter->StripRows();
+    const std::uint32_t taskRows = stripRows != 0 ? stripRows * ((kTaskRows + stripRows - 1) / stripRows) : kTaskRows;
+    // Bands of whole tasks, about kBandBytes of output each: the workers compose the next band
+    // while this thread hands the last one to the writer.
+    const std::uint32_t bandTasks =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kBandBytes / (outBytes * taskRows), 1, 4096));
+    const std::uint32_t bandRows = bandTasks * taskRows;
+    const std::uint32_t heldRows = std::min(bandRows, fHeight);
+    std::vector<unsigned char> bands[2];
+    for (auto& band : bands) band.resize(outBytes * heldRows);
+    std::vector<std::vector<std::uint8_t>> strips[2];
+    if (stripRows != 0)
+        for (auto& band : strips) band.resize(bandRows / stripRows);
+    // The composing band's 16-bit rows and its layers' rows, a task's slice each; every sample
+    // of a slice is written before it is read.
+    const std::size_t rowSamples = std::size_t(fWidth) * 4;
+    const auto work = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
+    const auto scratch = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
     std::unique_ptr<Progress::Level> rows;
     if (reportProgress) rows = std::make_unique<Progress::Level>(0, fHeight, UTF8String());
-    for (std::uint32_t i = 0; i < fHeight; ++i) {
+
+    // The band from row `first` into bands[which] (and its strips into strips[which]); the job
+    // reports nothing into this thread's progress fraction, which counts rows written.
+    std::mutex lock;
+    std::exception_ptr error;
+    auto startBand = [&](std::uint32_t first, int which) {
+        ProgressFraction* const fraction = CurrentProgress();
+        SetCurrentProgress(nullptr);
+        auto job = std::make_unique<parallel_job>(thread_pool::Instance());
+        SetCurrentProgress(fraction);
+        const std::uint32_t count = std::min(bandRows, fHeight - first);
+        unsigned char* const out = bands[which].data();
+        std::vector<std::uint8_t>* const encoded = strips[which].data();
+        job->AddTasks((count + taskRows - 1) / taskRows, [&, first, count, out, encoded](std::size_t i) {
+            const auto start = static_cast<std::uint32_t>(i) * taskRows;
+            const std::uint32_t n = std::min(taskRows, count - start);
+            try {
+                ComposeRows(first + start, n, out + start * outBytes, work.get() + start * rowSamples,
+                            scratch.get() + start * rowSamples);
+                for (std::uint32_t r = 0; stripRows != 0 && r < n; r += stripRows)
+                    if (!fWriter->EncodeStrip(out + (start + r) * outBytes, std::min(stripRows, n - r),
+                                              encoded[(start + r) / stripRows]))
+                        throw Formatting::Exception("Error writing image");
+            } catch (const cancel_exception&) {
+                throw;
+            } catch (...) {
+                // The first error goes to the caller, as from one thread.
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!error) error = std::current_exception();
+            }
+        });
+        job->Start();
+        return job;
+    };
+    auto finishBand = [&](parallel_job& job) {
+        job.Wait();
+        if (error) std::rethrow_exception(error);
+        if (job.GetState() != parallel_job::kDone) ThrowCancelled();
+    };
+    // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
+    auto refused = [] {
         CheckCancelled();
-        if (reportProgress) Progress::SetCurrent(i, i + 1.0);
-        std::copy(fBackground.begin(), fBackground.end(), fWork.begin());
-        for (const Layer& layer : fLayers) {
-            const std::int64_t top = layer.y, layerWidth = layer.image->Width();
-            if (i < top || i >= top + std::int64_t(layer.image->Height())) continue;
-            const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
-            const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layerWidth);
-            if (a >= b) continue;
-            const auto count = static_cast<std::uint32_t>(b - a);
-            TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
-                                              static_cast<std::uint32_t>(i - top), count, 1, fScratch.data(), 0);
-            PixelFormat::CompositeOver16(fWork.data() + a * 4, fScratch.data(), count);
-        }
-        ConvertRow(fWork.data(), fWidth, fBits, fChannels, out.data());
-        if (!fWriter->WriteRow(out.data())) {
-            // A cancelled thread's file refuses writes: that is the cancellation, not a failure.
-            CheckCancelled();
-            throw Formatting::Exception("Error writing image");
+        throw Formatting::Exception("Error writing image");
+    };
+
+    std::unique_ptr<parallel_job> next = startBand(0, 0);
+    for (std::uint64_t first = 0, band = 0; first < fHeight; first += bandRows, band ^= 1) {
+        finishBand(*next);
+        next.reset();
+        if (first + bandRows < fHeight) next = startBand(static_cast<std::uint32_t>(first + bandRows), int(band ^ 1));
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bandRows, fHeight - first));
+        if (stripRows != 0) {
+            for (std::uint32_t r = 0; r < count; r += stripRows) {
+                const std::uint32_t n = std::min(stripRows, count - r);
+                CheckCancelled();
+                if (reportProgress) Progress::SetCurrent(double(first + r), double(first + r + n));
+                if (!fWriter->WriteEncodedStrip(strips[band][r / stripRows], n)) refused();
+            }
+        } else {
+            for (std::uint32_t r = 0; r < count; ++r) {
+                CheckCancelled();
+                if (reportProgress) Progress::SetCurrent(double(first + r), double(first + r) + 1.0);
+                if (!fWriter->WriteRow(bands[band].data() + r * outBytes)) refused();
+            }
         }
     }
 }

@@ -89,9 +89,12 @@ public:
     // A layer whose top-left pixel lies at (x, y) of the output (may be outside it); later
     // layers lie over earlier ones.
     void AddLayer(std::int32_t x, std::int32_t y, std::shared_ptr<ITiledImage> image);
-    // Writes every row, top down; one progress step a row when `reportProgress`. Errors:
-    // cancel_exception between rows, "Unsupported image attributes" for a bit depth or channel
-    // count without a conversion, "Error writing image" when the writer refuses a row.
+    // Writes every row, top down, from the calling thread; one progress step a row (a strip) when
+    // `reportProgress`. The rows are composed in bands on the worker pool, the next band while
+    // the last one is written; the layers are only read meanwhile. A writer with independent
+    // strips (StripRows) gets them compressed on the pool and written in order. Errors: cancel_exception
+    // between rows, "Unsupported image attributes" for a bit depth or channel count without a
+    // conversion, "Error writing image" when the writer refuses a row; the layers' errors pass.
     void WriteRows(bool reportProgress);
 
     // One composed row of 16-bit premultiplied RGBA converted to the output layout
@@ -105,8 +108,13 @@ private:
         std::shared_ptr<ITiledImage> image;
     };
 
+    // Rows first .. first + count - 1 composed and converted into `out`, a converted row after
+    // another; `work` and `scratch` hold count rows of 16-bit RGBA each, the caller's alone.
+    void ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out, std::uint16_t* work,
+                     std::uint16_t* scratch) const;
+
     std::uint32_t fWidth, fHeight, fBits, fChannels;
-    std::vector<std::uint16_t> fBackground, fWork, fScratch;
+    std::vector<std::uint16_t> fBackground;
     std::vector<Layer> fLayers;
     LumRasterFormat::IImageWriter* fWriter;
 };

@@ -6,6 +6,7 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/Cores.h"
+#include "runtime/threads/IndexedTasks.h"
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/thread_pool.h"
 
@@ -270,30 +271,13 @@ void PlaceBand(ITiledImage& destination, std::uint32_t w, std::uint32_t x0, std:
     const std::uint32_t chunks = (columns + chunkColumns - 1) / chunkColumns;
     if (chunks == 1) return transfer(0, columns);
 
-    // The job reports nothing into this thread's progress fraction, which counts rows.
-    ProgressFraction* const fraction = CurrentProgress();
-    SetCurrentProgress(nullptr);
-    parallel_job job(thread_pool::Instance());
-    SetCurrentProgress(fraction);
-    std::mutex lock;
-    std::exception_ptr error;
-    job.AddTasks(chunks, [&](std::size_t i) {
+    // The transfers' errors go to the caller, as from one thread; this thread's progress fraction
+    // counts rows.
+    RunIndexedTasks(chunks, [&](std::size_t i) {
         const auto from = static_cast<std::uint32_t>(std::min<std::uint64_t>(i * std::uint64_t{chunkColumns}, columns));
         const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>((i + 1) * std::uint64_t{chunkColumns}, columns));
-        try {
-            transfer(from, to);
-        } catch (const cancel_exception&) {
-            throw;
-        } catch (...) {
-            // The transfer's error goes to the caller, as from one thread.
-            const std::lock_guard<std::mutex> guard(lock);
-            if (!error) error = std::current_exception();
-        }
+        transfer(from, to);
     });
-    job.Start();
-    job.Wait();
-    if (error) std::rethrow_exception(error);
-    if (job.GetState() != parallel_job::kDone) ThrowCancelled();
     CheckCancelled();
 }
 

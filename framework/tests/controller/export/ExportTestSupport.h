@@ -128,6 +128,26 @@ inline std::shared_ptr<ITiledImage> Filled(std::uint32_t width, std::uint32_t he
     return image;
 }
 
+// An 8-bit premultiplied RGBA image whose every pixel differs from its neighbours, so that a row
+// or column read from the wrong place shows.
+inline std::shared_ptr<ITiledImage> Patterned(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    auto image = factory(1, 4, width, height);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ (seed * 83492791u);
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+            const auto alpha = static_cast<std::uint8_t>(h >> 24);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(((h >> (8 * c)) & 255) * alpha / 255);
+            p[3] = alpha;
+        }
+    TiledImageUtils::CopyTile(image, 0, 0, width, height, pixels.data(), std::int32_t(width * 4));
+    return image;
+}
+
 // A recording that fills its whole `width` x `height` rectangle with one opaque colour, anchored
 // on that rectangle.
 inline std::shared_ptr<AnchoredDisplayList> FilledDrawing(double width, double height, float r, float g, float b) {

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -168,6 +170,68 @@ TEST_F(PDFExportTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) {
             wrong += std::uint8_t(picture[i * 3 + k]) != ExportDocument::Unpremultiply(p[k], p[3]);
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+// The image and its mask are compressed by the export, beside each other, rather than by the PDF
+// library's filter: the file must be the one the filter makes. The reference document places the
+// same pixels through the library's own filter; both are written the same way otherwise. The
+// image is many row bands high, and part noise, part flat, part transparent.
+TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
+    constexpr std::uint32_t kWidth = 517, kHeight = 203;
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    std::shared_ptr<ITiledImage> image = factory(1, 4, kWidth, kHeight);
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    std::uint32_t state = 12345;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
+            state = state * 1664525u + 1013904223u;
+            const auto alpha = x < 200 ? static_cast<std::uint8_t>(state >> 24) : x < 400 ? std::uint8_t{255} : std::uint8_t{0};
+            for (int c = 0; c < 3; ++c)
+                p[c] = x < 200 ? static_cast<std::uint8_t>(((state >> (8 * c)) & 255) * alpha / 255)
+                               : x < 400 ? static_cast<std::uint8_t>(40 * c + y / 20) : std::uint8_t{0};
+            p[3] = alpha;
+        }
+    TiledImageUtils::CopyTile(image, 0, 0, kWidth, kHeight, pixels.data(), std::int32_t(kWidth * 4));
+
+    const auto write = [&](const std::function<void(PoDoFo::PdfDocument&, PoDoFo::PdfPainter&)>& draw) {
+        std::ostringstream bytes;
+        {
+            PoDoFo::PdfOutputDevice device(&bytes);
+            PoDoFo::PdfStreamedDocument document(&device, PoDoFo::ePdfVersion_1_4, nullptr, PoDoFo::ePdfWriteMode_Clean);
+            PoDoFo::PdfPainter painter;
+            painter.SetPage(document.CreatePage(PoDoFo::PdfRect(0, 0, kWidth, kHeight)));
+            draw(document, painter);
+            painter.FinishPage();
+            document.Close();
+        }
+        std::string pdf = bytes.str();
+        pdf = std::regex_replace(pdf, std::regex(R"(/CreationDate \(D:[^)]*\))"), "/CreationDate ()");
+        return std::regex_replace(pdf, std::regex(R"(/ID \[ <[0-9A-F]+> <[0-9A-F]+> \])"), "/ID []");
+    };
+    const GraphicsMatrix pageTransform = GraphicsMatrix::FromRects(Rect2(0, 0, kWidth, kHeight), Rect2(0, kHeight, kWidth, 0));
+    const std::string exported = write([&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        ExportDocument::DrawImageToPDF(&document, painter, image, Rect2(0, 0, kWidth, kHeight), pageTransform);
+    });
+    const std::string reference = write([&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        std::vector<std::uint8_t> colour, alpha;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            alpha.push_back(pixels[i + 3]);
+            for (int k = 0; k < 3; ++k) colour.push_back(ExportDocument::Unpremultiply(pixels[i + k], pixels[i + 3]));
+        }
+        ExportDocument::PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
+        ExportDocument::PdfMemoryInputStream colourStream(colour.data(), colour.size());
+        PoDoFo::PdfImage mask(&document);
+        mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
+        mask.SetImageData(kWidth, kHeight, 8, &alphaStream);
+        PoDoFo::PdfImage picture(&document);
+        picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
+        picture.SetImageData(kWidth, kHeight, 8, &colourStream);
+        picture.SetImageSoftmask(&mask);
+        painter.DrawImage(0, 0, &picture, 1, 1);
+    });
+    EXPECT_GT(reference.size(), std::size_t(kWidth) * 150);
+    EXPECT_TRUE(exported == reference);
 }
 
 TEST_F(PDFExportTest, ALayerWithARecordingIsDrawnAsVectorsOnly) {

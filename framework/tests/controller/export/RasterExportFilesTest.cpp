@@ -6,6 +6,8 @@
 
 #include "controller/export/RasterExport.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -74,6 +76,42 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::uint16_t>& samples) {
 
 std::string Field(const std::string& text, const std::string& line) {
     return text.find(line) != std::string::npos ? line : text;
+}
+
+std::string WholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A page of many strips in several bands goes to the TIFF writer strip by strip, each strip
+// composed and compressed by a task of the worker pool: the file is the one that the same rows
+// make when a TIFF writer set up as the export sets it takes them one by one.
+TEST_F(RasterExportFilesTest, TIFFStripsCompressedOnThePoolMakeTheFileThatRowsMake) {
+    constexpr std::uint32_t kWidth = 4096, kHeight = 700;  // 21 rows a strip, 2 bands
+    SetPageSize(kWidth, kHeight);
+    auto item = Add<LayerItem>();
+    item->layers = {{Rect2(-100, 30, 3900, 690), Patterned(4000, 660, 1), nullptr},
+                    {Rect2(1000, -20, 2500, 500), Patterned(1500, 520, 2), nullptr}};
+    const RasterExportSettings settings = Settings(ExportDocument::ExportFormat::kTIFF, 8, 3, false);
+    const std::vector<std::uint8_t> rows = KeptRows(settings);
+    ASSERT_EQ(rows.size(), std::size_t(kWidth) * 3 * kHeight);
+    for (const std::int32_t compression : {1, 2}) {
+        const std::string strips = TempPath("strips.tif"), byRows = TempPath("rows.tif");
+        WriteRasterFile(strips, settings, compression);
+        {
+            auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(byRows), File::kCreate));
+            LumRasterFormat::ITIFFWriter* tiff = LumRasterFormat::TIFFWriterFactory(adapter.get());
+            ASSERT_TRUE(tiff->SetCompression(compression));
+            const double perCentimetre = 1.0 * 72 / 2.54;
+            ASSERT_TRUE(tiff->SetResolution(perCentimetre, perCentimetre, LumRasterFormat::kPixelsPerCentimetre));
+            ASSERT_TRUE(tiff->SetFormat(LumRasterFormat::kRGBSpace, kWidth, kHeight, 8, 3, false));
+            for (std::uint32_t y = 0; y < kHeight; ++y) ASSERT_TRUE(tiff->WriteRow(rows.data() + std::size_t(y) * kWidth * 3));
+            LumRasterFormat::DisposeReaderWriter(tiff);
+        }
+        const std::string a = WholeFile(strips), b = WholeFile(byRows);
+        EXPECT_GT(a.size(), 100000u);
+        EXPECT_TRUE(a == b) << "compression " << compression;
+    }
 }
 
 TEST_F(RasterExportFilesTest, TIFFJPEGAndPSBAreReadBackByTheToolsAsTheyWereComposed) {

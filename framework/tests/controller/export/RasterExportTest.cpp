@@ -279,6 +279,35 @@ TEST_F(RasterExportTest, RandomLayersComposeAsTheRuleSays) {
     RecordProperty("samplesCompared", std::to_string(compared));
 }
 
+// A page tall and wide enough to be composed in several bands of several tasks each (the last
+// ones short), with layers that start and end inside bands and tasks and reach past the page:
+// every sample as the rule says, the rows handed over in order.
+TEST_F(RasterExportTest, ATallPageComposesBandByBandAsTheRuleSays) {
+    const std::uint32_t width = 4096, height = 1100;
+    SetPageSize(width, height);
+    auto item = Add<LayerItem>();
+    const struct {
+        int x, y;
+        std::uint32_t w, h;
+    } layers[] = {{-200, 150, 3000, 901}, {2000, -37, 1500, 1200}, {0, 241, 4096, 303}, {4000, 1090, 300, 40}};
+    std::uint32_t seed = 1;
+    for (const auto& l : layers)
+        item->layers.push_back({Rect2(l.x, l.y, l.x + double(l.w), l.y + double(l.h)), Patterned(l.w, l.h, seed++), nullptr});
+    std::uint32_t nextRow = 0;
+    bool inOrder = true;
+    writer.onRow = [&](std::uint32_t row) { inOrder = inOrder && row == nextRow++; };
+    ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 16, 4, true));
+    const std::vector<std::uint16_t> expected = ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, 0);
+    ASSERT_EQ(writer.rows.size(), height);
+    EXPECT_TRUE(inOrder);
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(RowCompositor, LayersAreClippedToTheOutputAndLaterOnesLieOver) {
     KeepingWriter writer;
     ASSERT_TRUE(writer.SetFormat(LumRasterFormat::kRGBSpace, 6, 4, 8, 4, true));
