@@ -79,7 +79,11 @@ struct LagrangeFormulas : Formulas {
         const double lnW = 0.5 * (std::fabs(q) < 0.5 ? lum::Log1p(q) : lum::Ln(((1 + zr) * (1 + zr) + zi * zi) / den));
         double lambda = lum::Atan2(wi, wr).ToScalar() / n;
         // The seam's own images come back a few units of roundoff beyond +-pi: they are the seam.
-        if (!(std::fabs(lambda) <= kPi * (1 + 0x1p-50))) return kit::kNoPoint;
+        // Next to a pole's image (0, +-2s) the longitude is the angle about it, which the plane
+        // point's rounding turns by up to its unit over the distance to that image.
+        const double poleGap = std::hypot(p.x, std::fabs(p.y) - 2 * s);
+        const double slack = kPi * 0x1p-50 + 8 * lum::kUnitRoundoff * std::fmax(std::fabs(p.x), std::fabs(p.y)) / poleGap;
+        if (!(std::fabs(lambda) <= kPi + slack)) return kit::kNoPoint;
         lambda = std::fmax(-kPi, std::fmin(kPi, lambda));
         // psi = (ln |W| - ln C) / n, and phi = gd(psi).
         return {Mercator::SphericalLatitude((lnW - lnC) / n), lambda, 0};

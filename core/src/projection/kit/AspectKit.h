@@ -509,7 +509,10 @@ private:
     LUM_KIT_FLATTEN Spherical Preimage(const Vector2& point) const {
         const F& f = GetFormulas();
         if constexpr (kAxesInverse) {
-            return {Finite(f.InverseLatitude(point.y)), Finite(f.InverseLongitude(point.x)), 0.0};
+            // No point where either half has none.
+            const double latitude = Finite(f.InverseLatitude(point.y)), longitude = Finite(f.InverseLongitude(point.x));
+            if (latitude != latitude || longitude != longitude) return kNoPoint;
+            return {latitude, longitude, 0.0};
         } else if constexpr (hooks::Inverse<F>) {
             if constexpr (hooks::InverseServes<F>) {
                 if (!f.InverseServes()) return NumericInverse(point);
