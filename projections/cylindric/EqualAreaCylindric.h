@@ -19,11 +19,15 @@
 namespace CylindricFamily {
 
 struct EqualArea : Formulas {
-    static constexpr auto kHooks = kit::Provides<EqualArea>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<EqualArea>(kit::Hook::kInverseHalves, kit::Hook::kSearch, kit::Hook::kInDomain);
     explicit EqualArea(const kit::Inputs& in) : c0(lum::Cos(StandardParallel(in.parameters))), oneOverC0(1 / c0) {}
 
-    Vector2 Forward(double phi, double lambda) const { return {lambda * c0, lum::Sin(phi) * oneOverC0}; }
-    Spherical Inverse(const Vector2& p) const { return {lum::Asin(c0 * p.y).ToScalar(), oneOverC0 * p.x, 0}; }
+    // Each axis apart, both ways, so that a grid in this map is projected and inverted once per
+    // row and per column.
+    double Abscissa(double lambda) const { return lambda * c0; }
+    double Ordinate(double phi) const { return lum::Sin(phi) * oneOverC0; }
+    double InverseLatitude(double y) const { return lum::Asin(c0 * y).ToScalar(); }
+    double InverseLongitude(double x) const { return oneOverC0 * x; }
     double GetCosParallel() const noexcept { return c0; }
 
     double c0, oneOverC0;

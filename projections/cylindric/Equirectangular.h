@@ -19,11 +19,14 @@
 namespace CylindricFamily {
 
 struct Equirectangular : Formulas {
-    static constexpr auto kHooks = kit::Provides<Equirectangular>(kit::Hook::kInverse, kit::Hook::kSearch, kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Equirectangular>(kit::Hook::kInverseHalves, kit::Hook::kSearch, kit::Hook::kInDomain);
     explicit Equirectangular(const kit::Inputs& in) : c0(lum::Cos(StandardParallel(in.parameters))), oneOverC0(1 / c0) {}
 
-    Vector2 Forward(double phi, double lambda) const { return {lambda * c0, phi}; }
-    Spherical Inverse(const Vector2& p) const { return {p.y, oneOverC0 * p.x, 0}; }
+    // Each axis apart, both ways (as the equal-area cylindric).
+    double Abscissa(double lambda) const { return lambda * c0; }
+    static double Ordinate(double phi) { return phi; }
+    static double InverseLatitude(double y) { return y; }
+    double InverseLongitude(double x) const { return oneOverC0 * x; }
 
     double c0, oneOverC0;
 };

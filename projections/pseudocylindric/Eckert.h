@@ -93,7 +93,7 @@ struct EckertIII : Formulas {
 };
 
 struct EckertIV : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertIV>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<EckertIV>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kR = 0.7538633073600217;  // 1 / B
     static constexpr double kK = 0.2800495767557787;  // 1 / (2 + pi/2)
 
@@ -102,15 +102,17 @@ struct EckertIV : Formulas {
         return {(r.cosine + 1) * (lambda * kEckertA), r.sine * kEckertB};
     }
     // Off the map (beyond the pole lines, or the side meridians by more than rounding): no point.
-    static Spherical Inverse(const Vector2& p) {
-        const double s = kR * p.y;
-        if (!(std::fabs(s) <= 1)) return kit::kNoPoint;
+    static IProjection::InverseRow RowAt(double y) {
+        const double s = kR * y;
+        if (!(std::fabs(s) <= 1)) return {};
         // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the arc
         // tangent of tan theta = s / c (at the pole lines s / 0, an infinity, gives pi/2).
         const double c = lum::Sqrt(1 - s * s);
         const double theta = lum::Atan(s / c).ToScalar();
-        const double lambda = p.x / ((c + 1) * kEckertA);
-        return OnMap(lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), lambda, 0);
+        return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), (c + 1) * kEckertA, 0};
+    }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) {
+        return OnMapLongitude(row.latitude, x / row.width, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -5,7 +5,8 @@
 //   y = sqrt 2 sin theta. Theta by MollweideSinCos: Newton from 0.999 phi, and next to a pole
 //   (where the equation has a triple root and the iteration in theta crawls) solved in theta's
 //   distance from the pole, so the poles are points and images keep their digits there. Inverse
-//   in closed form, the latitude by the distances from the poles; none off the ellipse.
+//   in closed form row by row, the latitude by the distances from the poles; none off the
+//   ellipse.
 // Bromley: Mollweide rescaled to x = lambda cos theta, y = (4 / pi) sin theta.
 // Atlantis: the Mollweide plane turned a quarter turn clockwise, (x, y) = (yM, -xM); its
 //   catalogue entry fixes its oblique centre.
@@ -16,19 +17,20 @@
 namespace PseudocylindricFamily {
 
 struct Mollweide : Formulas {
-    static constexpr auto kHooks = kit::Provides<Mollweide>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<Mollweide>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     static Vector2 Forward(double phi, double lambda) {
         double s, c;
         MollweideSinCos(phi, s, c);
         return {lambda * kMollweideX * c, kSqrt2 * s};
     }
-    static Spherical Inverse(const Vector2& p) { return MollweideInverse(p.x, p.y); }
+    static IProjection::InverseRow RowAt(double y) { return MollweideRow(y); }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return MollweideLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
 struct Bromley : Formulas {
-    static constexpr auto kHooks = kit::Provides<Bromley>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<Bromley>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kX = 1.1107207345395915;  // pi / (2 sqrt 2)
     static constexpr double kY = 0.9003163161571062;  // 2 sqrt 2 / pi
 
@@ -36,7 +38,8 @@ struct Bromley : Formulas {
         const Vector2 m = Mollweide::Forward(phi, lambda);
         return {m.x * kX, m.y * kY};
     }
-    static Spherical Inverse(const Vector2& p) { return MollweideInverse(p.x * kY, p.y * kX); }
+    static IProjection::InverseRow RowAt(double y) { return MollweideRow(y * kX); }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return MollweideLongitude(x * kY, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 

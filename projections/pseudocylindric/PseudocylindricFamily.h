@@ -149,24 +149,33 @@ inline void MollweideSinCos(double phi, double& sine, double& cosine) {
     cosine = s;
 }
 
-// A point at latitude phi and longitude lambda, none where lambda lies beyond the side meridians
-// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them. Next
-// to a pole (kit::kPoleReach) the angles as they are, beyond or not: there the parallels that
+// The longitude lambda on the parallel of latitude phi, NaN where it lies beyond the side
+// meridians by more than `uncertain` (relative) and the rounding of a quotient: within that, on
+// them. Next to a pole (kit::kPoleReach) lambda as it is, beyond or not: there the parallels that
 // share y decide, which the kit walks (kit::AtParallelReaching).
-inline Spherical OnMap(double phi, double lambda, double uncertain) {
+inline double OnMapLongitude(double phi, double lambda, double uncertain) {
     if (!(std::fabs(lambda) <= kPi * (1 + 4 * lum::kUnitRoundoff + uncertain)))
-        return kHalfPi - std::fabs(phi) < kit::kPoleReach ? Spherical(phi, lambda, 0) : kit::kNoPoint;
-    return {phi, std::clamp(lambda, -kPi, kPi), 0};
+        return kHalfPi - std::fabs(phi) < kit::kPoleReach ? lambda : std::numeric_limits<double>::quiet_NaN();
+    return std::clamp(lambda, -kPi, kPi);
 }
 
-// The point of the Mollweide map at (x, y) (x = (2 sqrt 2 / pi) lambda cos theta, y = sqrt 2
-// sin theta), the latitude by the distances from the poles; none off the ellipse. The poles
-// themselves are points (longitude 0).
-inline Spherical MollweideInverse(double x, double y) {
+// A point at latitude phi and longitude lambda, none where lambda lies beyond the side meridians
+// by more than `uncertain` (relative) and the rounding of a quotient: within that, on them. Next
+// to a pole the angles as they are (OnMapLongitude).
+inline Spherical OnMap(double phi, double lambda, double uncertain) {
+    const double longitude = OnMapLongitude(phi, lambda, uncertain);
+    if (longitude != longitude && !(kHalfPi - std::fabs(phi) < kit::kPoleReach)) return kit::kNoPoint;
+    return {phi, longitude, 0};
+}
+
+// The row of the Mollweide map at y (y = sqrt 2 sin theta): its latitude by the distances from
+// the poles, the half-width factor (2 sqrt 2 / pi) cos theta of its parallel, and how uncertain a
+// longitude's quotient is there; none off the ellipse.
+inline IProjection::InverseRow MollweideRow(double y) {
     double s = y / kSqrt2;
     // A pole's image scaled (Bromley) may come out a rounding beyond the pole's line.
     if (!(std::fabs(s) <= 1)) {
-        if (!(std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff)) return kit::kNoPoint;
+        if (!(std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff)) return {};
         s = std::copysign(1.0, s);
     }
     double c, phi;
@@ -181,7 +190,25 @@ inline Spherical MollweideInverse(double x, double y) {
     }
     // Next to a pole the width cos theta = sqrt(2 (1 - |s|)) roughly is known only as well as
     // 1 - |s|, which the rounding of y leaves uncertain by some 2^-53 / (1 - |s|).
-    return OnMap(phi, LongitudeOf(x, kMollweideX * c), lum::kUnitRoundoff / (1 - std::fabs(s)));
+    return {phi, kMollweideX * c, lum::kUnitRoundoff / (1 - std::fabs(s))};
+}
+
+// The longitude at x on a row whose parallel's half-width factor is row.width: LongitudeOf,
+// NaN beyond the side meridians by more than row.slack, save next to a pole (OnMapLongitude).
+// Most of the family's rows are this one's.
+inline double RowLongitude(double x, const IProjection::InverseRow& row) {
+    return OnMapLongitude(row.latitude, LongitudeOf(x, row.width), row.slack);
+}
+
+// The longitude at x (x = (2 sqrt 2 / pi) lambda cos theta) on a row of MollweideRow; NaN off
+// the ellipse. The poles themselves are points (longitude 0).
+inline double MollweideLongitude(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
+
+// The point of the Mollweide map at (x, y), its row's latitude and its longitude there (beyond
+// the side meridians next to a pole, as OnMap).
+inline Spherical MollweideInverse(double x, double y) {
+    const IProjection::InverseRow row = MollweideRow(y);
+    return IProjection::PointInRow(row, MollweideLongitude(x, row));
 }
 
 // A new descriptor of the pseudocylindric projection class, with its aspects.

@@ -81,7 +81,7 @@ struct PutninsP5P : ByWidth<PutninsP5P> {
 };
 
 struct PutninsP2 : Formulas {
-    static constexpr auto kHooks = kit::Provides<PutninsP2>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<PutninsP2>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kC = 1.2283696986087567;  // (4 pi - 3 sqrt 3) / 6
 
     // theta; `passes`, when given, receives the number of Newton corrections.
@@ -102,24 +102,25 @@ struct PutninsP2 : Formulas {
         return {lambda * 1.8949 * (c - 0.5), s * 1.71848};
     }
     // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
-    static Spherical Inverse(const Vector2& p) {
-        const double u = p.y / 1.71848;
-        if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
+    static IProjection::InverseRow RowAt(double y) {
+        const double u = y / 1.71848;
+        if (!(std::fabs(u) <= 1)) return {};
         // Beyond the pole lines' theta = pi/3 the equation's left side falls again: off the map.
         double theta = lum::Asin(u).ToScalar();
-        if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return kit::kNoPoint;
+        if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return {};
         theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
         const double c = lum::Cos(theta);
         double sine = (theta + lum::Sin(theta) * (c - 1)) / (kC * 0.5);
-        if (!(std::fabs(sine) <= 1 + 1e-8)) return kit::kNoPoint;
+        if (!(std::fabs(sine) <= 1 + 1e-8)) return {};
         sine = std::clamp(sine, -1.0, 1.0);
-        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, 1.8949 * (c - 0.5)), 0);
+        return {lum::Asin(sine).ToScalar(), 1.8949 * (c - 0.5), 0};
     }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
 struct PutninsP4P : Formulas {
-    static constexpr auto kHooks = kit::Provides<PutninsP4P>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<PutninsP4P>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kC = 0.8838834764831844;   // 5 sqrt 2 / 8
     static constexpr double kX = 0.8740387444736633;   // 2 sqrt(0.6 / pi)
     static constexpr double kY = 3.8832518251113983;   // 2 sqrt(1.2 pi)
@@ -142,16 +143,17 @@ struct PutninsP4P : Formulas {
     }
     // sin(theta / 3) from y, sin theta and cos theta by the triple angle, sin phi = sin theta / c;
     // none beyond the pole lines (where sin theta would fall again) or the side meridians.
-    static Spherical Inverse(const Vector2& p) {
+    static IProjection::InverseRow RowAt(double y) {
         constexpr double kPoleSine = 0.3535533905932738;   // sin(asin(5 sqrt 2 / 8) / 3) = sqrt 2 / 4
-        double u = p.y / kY;
-        if (!(std::fabs(u) <= kPoleSine * (1 + 1e-12))) return kit::kNoPoint;
+        double u = y / kY;
+        if (!(std::fabs(u) <= kPoleSine * (1 + 1e-12))) return {};
         u = std::clamp(u, -kPoleSine, kPoleSine);
         const double c3 = lum::Sqrt(1 - u * u);
         const double s = u * (3 - 4 * u * u), c = c3 * (4 * c3 * c3 - 3);
         const double sine = std::clamp(s / kC, -1.0, 1.0);
-        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, c * kX / c3), 0);
+        return {lum::Asin(sine).ToScalar(), c * kX / c3, 0};
     }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
@@ -167,7 +169,7 @@ double PutninsP6Value(const PutninsP6Constants& k, double phi);
 
 template <const PutninsP6Constants& K, bool kPointed>
 struct PutninsP6Form : Formulas {
-    static constexpr auto kHooks = kit::Provides<PutninsP6Form>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<PutninsP6Form>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kRoot3 = 1.7320508075688772;
 
     static Vector2 Forward(const Spherical& point) {
@@ -179,15 +181,15 @@ struct PutninsP6Form : Formulas {
     }
     // p from y, sin phi from p; none beyond the poles or the side meridians. Points of P6´ on its
     // pole line come back at the latitude where its equation reaches sqrt 3 (89.926 degrees).
-    static Spherical Inverse(const Vector2& point) {
-        double p = std::fabs(point.y) / K.yScale;
-        if (!(p <= kRoot3 * (1 + 1e-12))) return kit::kNoPoint;
+    static IProjection::InverseRow RowAt(double y) {
+        double p = std::fabs(y) / K.yScale;
+        if (!(p <= kRoot3 * (1 + 1e-12))) return {};
         p = std::fmin(p, kRoot3);
         const double h = lum::Sqrt(p * p + 1);
         const double sine = std::fmin(((K.a - h) * p - lum::Asinh(p)) / K.b, 1.0);
-        const double phi = std::copysign(lum::Asin(sine).ToScalar(), point.y);
-        return OnMap(phi, LongitudeOf(point.x, (K.x0 - h) * K.xScale), 0);
+        return {std::copysign(lum::Asin(sine).ToScalar(), y), (K.x0 - h) * K.xScale, 0};
     }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return kPointed ? PointedPoles(p) : FlatPoles(p); }
 };
 

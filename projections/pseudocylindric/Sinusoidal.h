@@ -25,15 +25,18 @@
 namespace PseudocylindricFamily {
 
 struct Sinusoidal : Formulas {
-    static constexpr auto kHooks = kit::Provides<Sinusoidal>(kit::Hook::kInDomain, kit::Hook::kInverse, kit::Hook::kAnalyzer);
+    static constexpr auto kHooks = kit::Provides<Sinusoidal>(kit::Hook::kInDomain, kit::Hook::kInverseRows, kit::Hook::kAnalyzer);
 
     static Vector2 Forward(double phi, double lambda) { return {lum::Cos(phi) * lambda, phi}; }
-    static Spherical Inverse(const Vector2& p) {
-        if (!(std::fabs(p.y) <= kHalfPi)) return kit::kNoPoint;
-        const double c = lum::Cos(p.y);
+    // The row of latitude y, its width cos y; none beyond the poles.
+    static IProjection::InverseRow RowAt(double y) {
+        if (!(std::fabs(y) <= kHalfPi)) return {};
+        return {y, lum::Cos(y), 0};
+    }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) {
         // The poles are points: beside them nothing is on the map.
-        if (c == 0) return p.x == 0 ? Spherical{p.y, 0, 0} : kit::kNoPoint;
-        return OnMap(p.y, p.x / c, 0);
+        if (row.width == 0) return x == 0 ? 0 : std::numeric_limits<double>::quiet_NaN();
+        return OnMapLongitude(row.latitude, x / row.width, 0);
     }
     static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }

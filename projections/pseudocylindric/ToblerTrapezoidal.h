@@ -20,7 +20,7 @@
 namespace PseudocylindricFamily {
 
 struct ToblerMercator : Formulas {
-    static constexpr auto kHooks = kit::Provides<ToblerMercator>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<ToblerMercator>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     // The world but the poles.
     static bool InDomain(const Spherical& p) noexcept { return InWorld(p) && std::fabs(p.latitude) < kHalfPi; }
@@ -29,14 +29,15 @@ struct ToblerMercator : Formulas {
         const double c = Mercator::SphericalCosine(p.latitude);
         return {WrappedLongitude::Value(p) * (c * c), Mercator::SphericalOrdinate(p.latitude)};
     }
-    static Spherical Inverse(const Vector2& p) {
-        const double phi = Mercator::SphericalLatitude(p.y);
-        if (!(std::fabs(phi) < kHalfPi)) return kit::kNoPoint;
+    static IProjection::InverseRow RowAt(double y) {
+        const double phi = Mercator::SphericalLatitude(y);
+        if (!(std::fabs(phi) < kHalfPi)) return {};
         // cos phi = sech y = 2 t / (1 + t^2), t = e^-|y|; the rounding of y moves cos^2 phi by up
         // to 2 |y| units of 2^-53, which the seam's slack takes.
-        const double t = lum::Exp(-std::fabs(p.y)), c = 2 * t / (1 + t * t);
-        return OnMap(phi, LongitudeOf(p.x, c * c), 4 * lum::kUnitRoundoff * std::fabs(p.y));
+        const double t = lum::Exp(-std::fabs(y)), c = 2 * t / (1 + t * t);
+        return {phi, c * c, 4 * lum::kUnitRoundoff * std::fabs(y)};
     }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p);
 };
 

@@ -70,7 +70,7 @@ inline double WagnerAngle(double target, double start, int* passes = nullptr) {
 }
 
 struct WagnerIV : Formulas {
-    static constexpr auto kHooks = kit::Provides<WagnerIV>(kit::Hook::kInDomain, kit::Hook::kInverse);
+    static constexpr auto kHooks = kit::Provides<WagnerIV>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kD = 2.960420506177634;   // (3 sqrt 3 + 4 pi) / 6
     static constexpr double kA = 0.8630959205683145;  // 4 / (d 1.56548)
     static constexpr double kB = 1.56548;
@@ -85,16 +85,17 @@ struct WagnerIV : Formulas {
         return {c * (lambda * kA), s * kB};
     }
     // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
-    static Spherical Inverse(const Vector2& p) {
-        const double u = p.y / kB;
-        if (!(std::fabs(u) <= 1)) return kit::kNoPoint;
+    static IProjection::InverseRow RowAt(double y) {
+        const double u = y / kB;
+        if (!(std::fabs(u) <= 1)) return {};
         const double theta = lum::Asin(u).ToScalar();
         const double c = lum::Sqrt(1 - u * u);
         double sine = (2 * theta + 2 * u * c) / kD;
-        if (!(std::fabs(sine) <= 1 + 1e-12)) return kit::kNoPoint;
+        if (!(std::fabs(sine) <= 1 + 1e-12)) return {};
         sine = std::clamp(sine, -1.0, 1.0);
-        return OnMap(lum::Asin(sine).ToScalar(), LongitudeOf(p.x, c * kA), 0);
+        return {lum::Asin(sine).ToScalar(), c * kA, 0};
     }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -443,6 +443,18 @@ double FullProjection::InverseLongitude(double x) const {
     return point.longitude;
 }
 
+bool FullProjection::InvertsByRows() const {
+    return fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && fProjectionClass->InvertsByRows();
+}
+
+IProjection::InverseRow FullProjection::InverseRowAt(double y) const {
+    return InvertsByRows() ? fProjectionClass->InverseRowAt(y) : IProjection::InverseRowAt(y);
+}
+
+double FullProjection::InverseLongitudeInRow(double x, const InverseRow& row) const {
+    return InvertsByRows() ? fProjectionClass->InverseLongitudeInRow(x, row) : IProjection::InverseLongitudeInRow(x, row);
+}
+
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the
 // inverter's set-up.
 Spherical FullProjection::InverseNumerically(const Vector2& point) const {

@@ -82,6 +82,10 @@ public:
     bool InvertsValidByAxes() const override;
     double InverseLatitude(double y) const override;
     double InverseLongitude(double x) const override;
+    // Likewise the class's rows while the inverse chain is the class alone.
+    bool InvertsByRows() const override;
+    InverseRow InverseRowAt(double y) const override;
+    double InverseLongitudeInRow(double x, const InverseRow& row) const override;
     // The class's analyzer while the chain is the class alone; otherwise a generic analyzer over
     // this full projection. Made once under the object's lock; the setters of interceptors and
     // transforms drop it.

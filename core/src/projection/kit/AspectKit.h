@@ -27,21 +27,26 @@
 //             halves are valid angles, and then the halves (InvertsValidByAxes);
 //             without it, Ordinate(phi) with Longitude(x, phi): the one-dimensional search
 //             (kit::LatitudeAtOrdinate), exact to the last bits;
+//             or RowAt(y) with LongitudeInRow(x, row): a closed form whose latitude reads y
+//             alone and whose longitude x and the row's data (IProjection::InverseRow), composed
+//             by IProjection::PointInRow (InvertsByRows; the search above inverts by rows too,
+//             and so gives no point where its longitude is NaN, save in a pointwise row);
 //             with neither: the generic numeric inverse of Projection, or, where F has
 //             Refine(const Vector2&, const Spherical& guess), that inverse polished by F;
 //             beside an Inverse of F's own, InverseServes() says whether that Inverse serves
 //             the parameters F was made from; where it does not, the generic inverse (polished
 //             by Refine where F has it) serves instead;
-//             the search answers no point off the globe (GlobeEdges::OntoGlobe); an Inverse of
-//             F's own answers as F's formulas say, and a full projection takes no point of it
-//             off the globe;
+//             the search and the rows answer no point off the globe (GlobeEdges::OntoGlobe); an
+//             Inverse of F's own answers as F's formulas say, and a full projection takes no
+//             point of it off the globe;
 //   domain    InDomain(const Spherical&) for IsForwardDefined (else both coordinates numbers);
 //   parallels kWidthTimesLongitude = true where y is a function of the latitude alone and x the
 //             longitude times a width of the latitude (the pseudocylindrics): F's own Inverse too
 //             then answers no point off the globe, and its answers at a pole stand only where
 //             their image is the plane point; elsewhere on a pole's line, beside its point and
 //             next to it beyond the side meridians they are taken on the parallel that reaches x
-//             among those that share y (kit::AtParallelReaching);
+//             among those that share y (kit::AtParallelReaching); rows next to a pole
+//             (kPoleReach) are then pointwise (IProjection::InverseRow), as that walk reads x;
 //   outline   Outline(const ForwardTransformation&), required;
 //   analyzer  Analyzer(const Projection&) where F gives its distortion in closed form;
 //   version   Version() where the projection reports another version than 768;
@@ -170,7 +175,8 @@ enum class Hook : std::uint16_t {
     kForwardUnit = 1u << 8,      // bool ForwardUnit(const Vector3&, Vector2&) const
     kInverseUnit = 1u << 9,      // bool InverseUnit(const Vector2&, Vector3&) const
     kInvertsDirectly = 1u << 10, // static constexpr bool kInvertsDirectly
-    kInverseServes = 1u << 11    // bool InverseServes() const
+    kInverseServes = 1u << 11,   // bool InverseServes() const
+    kInverseRows = 1u << 12      // IProjection::InverseRow RowAt(double) const, double LongitudeInRow(double, const IProjection::InverseRow&) const
 };
 
 // The hooks formula struct F declares, as F::kHooks; of F's own type, so that a struct that
@@ -198,6 +204,11 @@ template <class F>
 concept InverseHalves = requires(const F& f, double v) {
     { f.InverseLatitude(v) } -> std::same_as<double>;
     { f.InverseLongitude(v) } -> std::same_as<double>;
+};
+template <class F>
+concept InverseRows = requires(const F& f, double v, const IProjection::InverseRow& row) {
+    { f.RowAt(v) } -> std::same_as<IProjection::InverseRow>;
+    { f.LongitudeInRow(v, row) } -> std::same_as<double>;
 };
 template <class F>
 concept Search = requires(const F& f, double x, double phi) {
@@ -255,6 +266,8 @@ struct ForwardUnitName { int ForwardUnit; };
 struct InverseUnitName { int InverseUnit; };
 struct InvertsDirectlyName { int kInvertsDirectly; };
 struct InverseServesName { int InverseServes; };
+struct RowAtName { int RowAt; };
+struct LongitudeInRowName { int LongitudeInRow; };
 template <class F> concept NamesInverse = !requires { &Both<F, InverseName>::Inverse; };
 template <class F> concept NamesInverseHalves =
     !requires { &Both<F, InverseLatitudeName>::InverseLatitude; } || !requires { &Both<F, InverseLongitudeName>::InverseLongitude; };
@@ -268,6 +281,8 @@ template <class F> concept NamesForwardUnit = !requires { &Both<F, ForwardUnitNa
 template <class F> concept NamesInverseUnit = !requires { &Both<F, InverseUnitName>::InverseUnit; };
 template <class F> concept NamesInvertsDirectly = !requires { &Both<F, InvertsDirectlyName>::kInvertsDirectly; };
 template <class F> concept NamesInverseServes = !requires { &Both<F, InverseServesName>::InverseServes; };
+template <class F> concept NamesInverseRows =
+    !requires { &Both<F, RowAtName>::RowAt; } || !requires { &Both<F, LongitudeInRowName>::LongitudeInRow; };
 
 // The list agrees with F on `hook`: listed exactly when found, and its name on nothing else.
 template <class F>
@@ -309,6 +324,10 @@ class Aspect : public Projection, public F {
     static_assert(hooks::Agrees<F>(Hook::kInverseServes, hooks::InverseServes<F>, hooks::NamesInverseServes<F>),
                   "kHooks and the formulas disagree on bool InverseServes() const");
     static_assert(!hooks::InverseServes<F> || hooks::Inverse<F>, "InverseServes() says when F's own Inverse serves: F has one");
+    static_assert(hooks::Agrees<F>(Hook::kInverseRows, hooks::InverseRows<F>, hooks::NamesInverseRows<F>),
+                  "kHooks and the formulas disagree on IProjection::InverseRow RowAt(double) const and double LongitudeInRow(double, const IProjection::InverseRow&) const");
+    static_assert(!hooks::InverseRows<F> || !(hooks::Inverse<F> || hooks::InverseHalves<F>),
+                  "the rows are the formulas' inverse: no Inverse or halves beside them");
 
 public:
     static constexpr std::int32_t kAspectKind = F::kAspectKind;
@@ -447,6 +466,25 @@ public:
             return Projection::InverseLongitude(x);
     }
 
+    // The row and longitude of Preimage's by-rows routes, by the same expressions.
+    bool InvertsByRows() const final { return kByRows; }
+    LUM_KIT_FLATTEN InverseRow InverseRowAt(double y) const final {
+        if constexpr (kByRows) {
+            if (!std::isfinite(y)) return {};
+            return RowAtY(y);
+        } else {
+            return Projection::InverseRowAt(y);
+        }
+    }
+    LUM_KIT_FLATTEN double InverseLongitudeInRow(double x, const InverseRow& row) const final {
+        if constexpr (kByRows) {
+            if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+            return LongitudeOnRow(x, row);
+        } else {
+            return Projection::InverseLongitudeInRow(x, row);
+        }
+    }
+
 protected:
 
     std::shared_ptr<IProjectionAnalyzer> CreateAnalyzer() const final {
@@ -469,12 +507,15 @@ private:
     static constexpr bool kInverseHalves = hooks::InverseHalves<F>;
     // Halves beside an Inverse of F's own only vouch for its valid answers: F's Inverse serves.
     static constexpr bool kAxesInverse = kInverseHalves && !hooks::Inverse<F>;
-    static constexpr bool kOwnInverse = kInverseHalves || hooks::Inverse<F>;
+    static constexpr bool kOwnInverse = kInverseHalves || hooks::Inverse<F> || hooks::InverseRows<F>;
     // The generic inverse serves as the start of a method of F's own.
     static constexpr bool kRefined = !kOwnInverse && hooks::Refine<F>;
     // Inverted by the one-dimensional search: y depends on the latitude alone and F has no
     // inverse of its own.
-    static constexpr bool kSearched = !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
+    static constexpr bool kSearched =
+        !kOwnInverse && !kRefined && hooks::Search<F> && requires(const F& f) { f.Ordinate(0.0); };
+    // Inverted row by row: by F's rows, or by the search, whose latitude reads y alone.
+    static constexpr bool kByRows = hooks::InverseRows<F> || kSearched;
 
     // F's parallels are lines of widths (F::kWidthTimesLongitude).
     static consteval bool PolesWalked() {
@@ -513,6 +554,16 @@ private:
             const double latitude = Finite(f.InverseLatitude(point.y)), longitude = Finite(f.InverseLongitude(point.x));
             if (latitude != latitude || longitude != longitude) return kNoPoint;
             return {latitude, longitude, 0.0};
+        } else if constexpr (kByRows) {
+            const InverseRow row = RowAtY(point.y);
+            if constexpr (kPolesWalked) {
+                if (row.pointwise) {
+                    // The formulas' answer, its longitude beyond the side meridians as they give it.
+                    const double lambda = FormulasLongitude(point.x, row);
+                    return OnMap(point, hooks::InverseRows<F> ? PointInRow(row, lambda) : Spherical(row.latitude, lambda, 0));
+                }
+            }
+            return PointInRow(row, LongitudeOnRow(point.x, row));
         } else if constexpr (hooks::Inverse<F>) {
             if constexpr (hooks::InverseServes<F>) {
                 if (!f.InverseServes()) return NumericInverse(point);
@@ -523,12 +574,42 @@ private:
                 return f.Inverse(point);
         } else if constexpr (kRefined) {
             return NumericInverse(point);
-        } else if constexpr (kSearched) {
-            const double phi = LatitudeAtOrdinate(point.y, [&f](double latitude) { return f.Ordinate(latitude); });
-            return OnMap(point, {phi, phi == phi ? f.Longitude(point.x, phi) : phi, 0});
         } else {
             return Projection::InverseImpl(point);
         }
+    }
+
+    // The row of a finite y and the longitude of a finite x on it, each NaN at infinity, both on
+    // the globe (OnMap): the row's latitude set onto a pole it rounds beyond, the longitude onto a
+    // side meridian. Where F's parallels are lines of widths, a row whose latitude is next to a
+    // pole (kPoleReach) is pointwise: OnMap may walk its points to the parallels around it, so
+    // its latitude stays as the formulas give it.
+    LUM_KIT_FLATTEN InverseRow RowAtY(double y) const {
+        const F& f = GetFormulas();
+        InverseRow row;
+        if constexpr (hooks::InverseRows<F>) {
+            row = f.RowAt(y);
+            row.latitude = Finite(row.latitude);
+        } else {
+            row.latitude = LatitudeAtOrdinate(y, [&f](double latitude) { return f.Ordinate(latitude); });
+        }
+        if constexpr (kPolesWalked) {
+            if (lum::kHalfPi - std::fabs(row.latitude) < kPoleReach) {
+                row.pointwise = true;
+                return row;
+            }
+        }
+        row.latitude = GlobeEdges::OntoLatitudes(row.latitude);
+        return row;
+    }
+    LUM_KIT_FLATTEN double LongitudeOnRow(double x, const InverseRow& row) const {
+        return GlobeEdges::OntoLongitudes(FormulasLongitude(x, row));
+    }
+    LUM_KIT_FLATTEN double FormulasLongitude(double x, const InverseRow& row) const {
+        if constexpr (hooks::InverseRows<F>)
+            return Finite(GetFormulas().LongitudeInRow(x, row));
+        else
+            return row.latitude == row.latitude ? Finite(GetFormulas().Longitude(x, row.latitude)) : row.latitude;
     }
 
     // The generic numeric inverse, polished by F where F has Refine.

@@ -103,6 +103,34 @@ public:
     enum class AxesForm { kNone, kAngles, kSphericalMercator };
     virtual AxesForm FormOfAxes() const { return AxesForm::kNone; }
 
+    // Maps whose every plane row has one latitude (the normal pseudocylindrics, and cylindrics
+    // whose inverse is a latitude search), for a caller walking a grid that takes the row's part
+    // of the inverse once per row: InverseRowAt(y) holds the row's latitude and what the map's
+    // longitude needs of the row (the parallel's width, say), InverseLongitudeInRow the longitude
+    // of x on that row, NaN where x lies off the map. One that says InvertsByRows answers
+    // Inverse(v), for every finite v, exactly as PointInRow(row, InverseLongitudeInRow(v.x, row))
+    // with row = InverseRowAt(v.y), save where that row says `pointwise`: a row next to a pole
+    // whose neighbouring parallels share its y, where a point beyond the row's own parallel is
+    // taken on the one of them that reaches it; there the caller asks Inverse for each point.
+    // Rows are NaN where it is not said.
+    struct InverseRow {
+        double latitude = std::numeric_limits<double>::quiet_NaN();
+        double width = std::numeric_limits<double>::quiet_NaN();  // the map's own, as it needs them
+        double slack = std::numeric_limits<double>::quiet_NaN();
+        bool pointwise = false;
+    };
+    virtual bool InvertsByRows() const { return false; }
+    virtual InverseRow InverseRowAt(double /*y*/) const { return {}; }
+    virtual double InverseLongitudeInRow(double /*x*/, const InverseRow& /*row*/) const {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // The point of a row at a longitude: none (both angles NaN, height 0) where either angle is NaN.
+    static constexpr Spherical PointInRow(const InverseRow& row, double longitude) noexcept {
+        if (row.latitude != row.latitude || longitude != longitude)
+            return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+        return {row.latitude, longitude, 0};
+    }
+
     // The distortion analyzer of this object, made on the first call and kept; copies make
     // their own. The analyzer refers to this object and must not outlive it.
     virtual std::shared_ptr<IProjectionAnalyzer> GetAnalyzer() const = 0;

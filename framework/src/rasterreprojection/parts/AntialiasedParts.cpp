@@ -102,7 +102,7 @@ public:
     // Whether a part of these resources is walked by axes, and how.
     static std::optional<Mode> Applies(const Resources& r, const DestinationGrid& grid, const GraphicsMatrix& toGrid) {
         if (!grid.HasCodes() || !AxisAligned(toGrid) || !AxisAligned(grid.GridToPlane())) return std::nullopt;
-        if (grid.Inverse().InvertsByAxes() && r.sourceProjection->ForwardsByAxes() && AxisAligned(r.context.sourcePlaneToPixel))
+        if (grid.Inverse().InvertsValidByAxes() && r.sourceProjection->ForwardsByAxes() && AxisAligned(r.context.sourcePlaneToPixel))
             return kBoth;
         if (grid.Inverse().InverseTurnAfterAxes() != nullptr) return kTurned;
         return std::nullopt;

@@ -101,7 +101,8 @@ namespace {
 //     colour path would give it back bit for bit (DirectDestination);
 //   - where the part's matrices are axis-aligned, a destination column's grid column and a
 //     row's grid row are taken once; and where the destination's class inverts axis by axis
-//     (the normal cylindrics, IProjection), so are its longitude and latitude: with a source
+//     (the normal cylindrics, IProjection; for the valid points, which alone are painted, is
+//     enough: InvertsValidByAxes), so are its longitude and latitude: with a source
 //     that projects axis by axis too, the source column and row themselves; with a turn of the
 //     sphere after the class (a transverse or oblique aspect), their sines and cosines, whose
 //     turn gives the cell's point (PaintByAxes).
@@ -130,7 +131,7 @@ public:
 
     void Paint() {
         if (fGrid.HasCodes() && AxisAligned(fToGrid) && AxisAligned(fGridToPlane)) {
-            if (fInverse.InvertsByAxes() && fR.sourceProjection->ForwardsByAxes() && AxisAligned(fC.sourcePlaneToPixel))
+            if (fInverse.InvertsValidByAxes() && fR.sourceProjection->ForwardsByAxes() && AxisAligned(fC.sourcePlaneToPixel))
                 return PaintByAxes<kBothByAxes>(nullptr);
             if (const RotationTransform* turn = fInverse.InverseTurnAfterAxes()) return PaintByAxes<kTurnedAfterAxes>(turn);
         }

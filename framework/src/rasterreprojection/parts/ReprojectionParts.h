@@ -5,6 +5,7 @@
 // fall near it.
 
 #include "rasterreprojection/context/WorkerResources.h"
+#include "rasterreprojection/parts/InteriorRows.h"
 
 #include "imaging/pixelmap/PixelMap.h"
 #include "imaging/tiling/TiledImage.h"
@@ -130,7 +131,8 @@ public:
           fContext(*r.destinationRangeContext),
           fCodes(fMap.CellCodes()),
           fGridToPlane(fMap.GetMatrix(1, true)),
-          fInverse(r.destinationRangeContext->Projection(true)) {}
+          fInverse(r.destinationRangeContext->Projection(true)),
+          fRows(fInverse, fGridToPlane) {}
 
     bool HasCodes() const noexcept { return fCodes != nullptr; }
     // The code of a cell inside the grid; only with codes.
@@ -138,7 +140,7 @@ public:
         return static_cast<IRangeMap::Terior>(fCodes->GetPixel(gx, gy) & 3);
     }
     // The point of an interior cell.
-    Spherical InteriorPoint(std::uint32_t gx, std::uint32_t gy) const { return fInverse.Inverse(Vector2(gx, gy) * fGridToPlane); }
+    Spherical InteriorPoint(std::uint32_t gx, std::uint32_t gy) const { return fRows.Point(gx, gy); }
     // A cell inside the grid: its coverage and point as Coverage and PixelToSpherical (with
     // `checkRanges`) give them; false where the pixel is skipped (coverage 0 or no point).
     bool CoverageAndPoint(std::uint32_t gx, std::uint32_t gy, bool checkRanges, double& coverage, Spherical& point) const {
@@ -161,6 +163,7 @@ private:
     const PixelMap<2>* fCodes;
     GraphicsMatrix fGridToPlane;
     IFullProjection& fInverse;
+    mutable InteriorRows fRows;  // the part's own
 };
 
 // Stores a raw source pixel (2 or 4 samples of 8 or 16 bits, memory order) into `color`, a

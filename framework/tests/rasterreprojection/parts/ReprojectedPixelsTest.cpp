@@ -8,8 +8,11 @@
 // The maps cover the paths that matter: a world Mercator (the source's edges at the
 // antimeridian), a transverse Mercator (the fill across the poles and the antimeridian in the
 // middle of the image), a polar orthographic disc (the map's own edge, coverage below 1, the
-// fill over the pole) and an oblique azimuthal map across the antimeridian. When a projection's
-// arithmetic changes on purpose the hashes change with it: the failure prints the new table.
+// fill over the pole), an oblique azimuthal map across the antimeridian, and the maps whose
+// inverse goes by rows or axes: Mollweide (its own rows), Wagner VI (the latitude search's), the
+// equal-area cylindric (its halves) and the plate carrée, whose halves vouch for its valid points
+// only, also turned about the axis. When a projection's arithmetic changes on purpose the hashes
+// change with it: the failure prints the new table.
 
 #include "../ReprojectionTestSupport.h"
 
@@ -78,6 +81,11 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
         {"transverse Mercator", Transverse(), 200, 3, 3},
         {"polar orthographic", Centred("orthographic", 90, 0), 160, 1.05, 1.05},
         {"oblique azimuthal", Centred("Lambert azimuthal equal-area", 35, 170, 20), 180, 1.6, 1.2},
+        {"Mollweide", Full("Mollweide"), 240, 2.9, 1.45},
+        {"Wagner VI", Full("Wagner VI"), 220, 3.2, 1.65},
+        {"equal-area cylindric", Full("Lambert equal-area cylindric"), 240, lum::kPi, 1.05},
+        {"plate carrée", Full("plate carrée"), 240, lum::kPi, 1.6},
+        {"plate carrée centred on 30 E", Centred("plate carrée", 0, 30), 240, lum::kPi, 1.6},
     };
     // Hashes per target, modes 0, 1 and 2.
     const std::uint64_t expected[][3] = {
@@ -85,6 +93,11 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
         {0xe0531f2137f047e1u, 0xa9671aa56e7edf85u, 0x3535f50286c90b49u},
         {0x341245279bdbc92du, 0x77512e7f196c9f29u, 0x3199ee301473945cu},
         {0x7e1ef79699d825dfu, 0xbc68c9000014eae5u, 0x70f4ed1af9d5adc7u},
+        {0x6b70353e32b451f4u, 0xbf66a7336d202b12u, 0x58123eb5e0067b3cu},
+        {0x2d45162fcc31867eu, 0xaf8c6b2e5da3911cu, 0x8ccab929f6a15ba9u},
+        {0x0bf6dfbd4bce4612u, 0x8674e536042b0785u, 0x91a2c65d28165127u},
+        {0x88a492134a212e95u, 0xf2cf255d2f807bd4u, 0xe6c555201776f8efu},
+        {0xde5ddb3536c9f675u, 0x03c3a2315e14dc0fu, 0x3d61d5aeb278e851u},
     };
     std::string table;
     bool same = true;
