@@ -188,10 +188,11 @@ TEST(CylindricFormulas, EqualAreaOnTheSphere) {
     const double c45 = std::cos(kPi / 4);
     EXPECT_NEAR(gall->Forward({0.5, 2.0, 0}).x, 2.0 * c45, 1e-15);
     EXPECT_NEAR(gall->Forward({0.5, 2.0, 0}).y, std::sin(0.5) / c45, 1e-15);
-    // Beyond a pole line: no latitude, the longitude as usual.
+    // Beyond a pole line: no point (the map inverts by axes, and a half without an answer
+    // leaves none), while the longitude's own half still reads x.
     const Spherical beyond = gall->Inverse({1.0, 1 / c45 + 1e-9});
-    EXPECT_TRUE(std::isnan(beyond.latitude));
-    EXPECT_NEAR(beyond.longitude, 1.0 / c45, 1e-15);
+    EXPECT_TRUE(std::isnan(beyond.latitude) && std::isnan(beyond.longitude));
+    EXPECT_NEAR(gall->InverseLongitude(1.0), 1.0 / c45, 1e-15);
     EXPECT_EQ(gall->Inverse({1.0, 1 / c45}).latitude, kHalfPi);
     // The spherical inverse does not limit the longitude.
     EXPECT_NEAR(gall->Inverse({4 * c45, 0}).longitude, 4.0, 1e-15);
