@@ -53,6 +53,25 @@ void ForEachCatalogueFactory(Visit&& visit) {
     });
 }
 
+// The full projection a map of the entry builds at `center` with the factory's own defaults, as a
+// document builds it; null where the build refuses.
+inline std::shared_ptr<IFullProjection> MapWithFactoryDefaults(const std::string& name, const IProjectionFactory& factory,
+                                                               const std::shared_ptr<const Datum>& datum,
+                                                               const ProjectionCenter& center) {
+    ProjectionSpec spec;
+    spec.fProjectionName = UTF8String(name);
+    spec.fDatum = datum;
+    spec.fParameters = factory.GetDefaultValues()->Clone();
+    spec.fCenter = center;
+    spec.fInterruption = IInterruption::MakeNil();
+    try {
+        spec.BuildFullProjection();
+    } catch (...) {
+        return nullptr;
+    }
+    return spec.fFullProjection;
+}
+
 // The full projection a map of `name` (as registered) builds as the program builds it, centred on `center`, with
 // the defaults of the aspect the centre picks and no interruption: the aspect's class with the
 // turn to the centre (and, for a sphere-only aspect on an ellipsoid, the auxiliary latitude)

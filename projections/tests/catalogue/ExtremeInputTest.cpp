@@ -155,23 +155,13 @@ struct Subject {
     std::shared_ptr<IFullProjection> full;
 };
 
-// The full projection a map of the entry builds at `center` with the factory's defaults; null
-// where the build refuses.
+// The full projection a map of the entry builds at `center` with the factory's defaults, its range
+// test on; null where the build refuses.
 std::shared_ptr<IFullProjection> MapOf(const std::string& name, const IProjectionFactory& factory, const std::shared_ptr<const Datum>& datum,
                                        const ProjectionCenter& center) {
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(name);
-    spec.fDatum = datum;
-    spec.fParameters = factory.GetDefaultValues()->Clone();
-    spec.fCenter = center;
-    spec.fInterruption = IInterruption::MakeNil();
-    try {
-        spec.BuildFullProjection();
-    } catch (...) {
-        return nullptr;
-    }
-    if (spec.fFullProjection) spec.fFullProjection->SetRangeTest(true);
-    return spec.fFullProjection;
+    auto map = MapWithFactoryDefaults(name, factory, datum, center);
+    if (map) map->SetRangeTest(true);
+    return map;
 }
 
 std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {

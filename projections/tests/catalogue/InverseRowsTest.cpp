@@ -40,24 +40,6 @@ using Limits = std::numeric_limits<double>;
 
 bool Bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The map of the entry at `center` with the factory's defaults, as a document builds it; null
-// where the build refuses.
-std::shared_ptr<IFullProjection> MapOf(const std::string& name, const IProjectionFactory& factory, const std::shared_ptr<const Datum>& datum,
-                                       const ProjectionCenter& center) {
-    ProjectionSpec spec;
-    spec.fProjectionName = UTF8String(name);
-    spec.fDatum = datum;
-    spec.fParameters = factory.GetDefaultValues()->Clone();
-    spec.fCenter = center;
-    spec.fInterruption = IInterruption::MakeNil();
-    try {
-        spec.BuildFullProjection();
-    } catch (...) {
-        return nullptr;
-    }
-    return spec.fFullProjection;
-}
-
 // Plane coordinates for one axis of a map whose images lie within `extent` of the origin along
 // it: random ones out to 1.5 extent, the images `edges` of the map's rim along it with the
 // doubles beside them, and the specials of the double format.
@@ -146,8 +128,8 @@ TEST(InverseRows, EveryMapThatSaysItInvertsByRowsAnswersAsItsRows) {
                 std::shared_ptr<const IProjection> object;
                 std::string what;
             } objects[] = {{bare, "class"},
-                           {MapOf(name, *factory, d.datum, center), "map"},
-                           {MapOf(name, *factory, d.datum, ProjectionCenter(0.7, 0.4, 0.3)), "map at (0.7, 0.4, 0.3)"}};
+                           {MapWithFactoryDefaults(name, *factory, d.datum, center), "map"},
+                           {MapWithFactoryDefaults(name, *factory, d.datum, ProjectionCenter(0.7, 0.4, 0.3)), "map at (0.7, 0.4, 0.3)"}};
             for (const auto& o : objects) {
                 if (!o.object || !o.object->InvertsByRows()) continue;
                 if (i == 0 && std::strcmp(d.name, "sphere") == 0) byRows.insert(name + " / " + o.what);
