@@ -18,6 +18,8 @@ WindowBase* gWindowBeingCreated = nullptr;
 DialogBase* gDialogBeingCreated = nullptr;
 DialogBase* gModelessDialogBeingCreated = nullptr;
 std::map<HWND, DialogBase*> gModalDialogs;
+// The modal dialogs now open, in the order they opened: the last is the innermost.
+std::vector<HWND> gModalOrder;
 std::map<HWND, DialogBase*> gModelessDialogs;
 HWND gFrameWindow = nullptr;
 HWND gMDIClientWindow = nullptr;
@@ -224,6 +226,7 @@ INT_PTR CALLBACK ModalDialogBase::DialogProcedure(HWND dialog, UINT message, WPA
         if (!gDialogBeingCreated) return FALSE;
         found = gModalDialogs.emplace(dialog, gDialogBeingCreated).first;
         found->second->hwnd = dialog;
+        gModalOrder.push_back(dialog);
     }
     DialogBase* const object = found->second;
     INT_PTR result = 0;
@@ -234,9 +237,14 @@ INT_PTR CALLBACK ModalDialogBase::DialogProcedure(HWND dialog, UINT message, WPA
     } catch (...) {
         ReportCurrentException();
     }
-    if (message == WM_NCDESTROY) gModalDialogs.erase(dialog);
+    if (message == WM_NCDESTROY) {
+        gModalDialogs.erase(dialog);
+        gModalOrder.erase(std::remove(gModalOrder.begin(), gModalOrder.end(), dialog), gModalOrder.end());
+    }
     return result;
 }
+
+HWND ModalDialogBase::Owner() { return gModalOrder.empty() ? gMainWindow : gModalOrder.back(); }
 
 ModelessDialogBase* ModelessDialogBase::Create(ModelessDialogBase* object, const wchar_t* dialogTemplate, HWND owner) {
     return CreatePublished(gModelessDialogBeingCreated, object,

@@ -124,6 +124,10 @@ class ModalDialogBase : public DialogBase {
 public:
     INT_PTR DoModal(const wchar_t* dialogTemplate, HWND owner);
     static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // The owner of a modal dialog opened now: the innermost modal dialog open (a dialog opened
+    // from a dialog belongs to it, so that closing it gives that dialog back, still modal over
+    // the frame), else the frame window (gMainWindow).
+    static HWND Owner();
 };
 
 // A heap object, deleted when its dialog window is destroyed.

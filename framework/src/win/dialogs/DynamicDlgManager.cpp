@@ -40,7 +40,7 @@ void DynamicUI::UnitizedValueBinding::OnSelectionChanged(DynamicDlgManager& mana
 
 bool DynamicUI::DynamicDlgManager::Run(ShownDialog& dialog) {
     DynamicDlgManager manager(dialog);
-    const INT_PTR code = manager.DoModal(MAKEINTRESOURCEW(IDD_DYNAMIC), gMainWindow);
+    const INT_PTR code = manager.DoModal(MAKEINTRESOURCEW(IDD_DYNAMIC), ModalDialogBase::Owner());
     ShellAssert(code != -1, "the run-time dialogs' template could be shown");
     return code == IDOK;
 }

@@ -72,7 +72,7 @@ class DynamicDlgManager final : public ModalDialogBase {
 public:
     explicit DynamicDlgManager(ShownDialog& dialog) : fDialog(dialog) {}
 
-    // Shows the dialog modally over the frame window; true when it ended with OK.
+    // Shows the dialog modally over its owner (ModalDialogBase::Owner); true when it ended with OK.
     static bool Run(ShownDialog& dialog);
     // Makes Run the way every run-time dialog of the core is shown; Uninstall puts the headless
     // presenter back.

@@ -52,7 +52,7 @@ FormDialog::~FormDialog() {
 
 int FormDialog::Run(WinForms::IForm& form) {
     FormDialog dialog(form);
-    const INT_PTR code = dialog.DoModal(MAKEINTRESOURCEW(form.Template()), gMainWindow);
+    const INT_PTR code = dialog.DoModal(MAKEINTRESOURCEW(form.Template()), ModalDialogBase::Owner());
     if (code == -1) {
         ShellAssertFailed("a form's dialog template could not be shown");
         return 0;

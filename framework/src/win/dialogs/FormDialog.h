@@ -1,6 +1,7 @@
 #pragma once
 // The one modal dialog in which every form runs (win/core/dialogs/FormDialogs.h): the form's
-// template, owned by the frame and centred over it. The form reads and writes the controls
+// template, owned by the frame or by the dialog it was opened from (ModalDialogBase::Owner) and
+// centred over its owner. The form reads and writes the controls
 // through this object, whose writes raise the dialog's update counter so that the notifications
 // they cause never reach the form; WM_COMMAND goes to the form, and so do the notifications of
 // tree views and tab controls (WM_NOTIFY, by their codes); owner-drawn picture buttons show the
@@ -17,8 +18,8 @@ public:
     explicit FormDialog(WinForms::IForm& form) : fForm(form) {}
     ~FormDialog() override;
 
-    // The form's dialog, modal over the frame window; the code it ended with (0 when its template
-    // is missing, which is reported).
+    // The form's dialog, modal over its owner (ModalDialogBase::Owner); the code it ended with (0
+    // when its template is missing, which is reported).
     static int Run(WinForms::IForm& form);
     // Makes Run the runner of every form (WinForms::InstallRunner); Uninstall puts none back.
     static void Install();

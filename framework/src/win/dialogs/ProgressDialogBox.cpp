@@ -12,7 +12,7 @@ constexpr UINT_PTR kTickTimer = 1;
 void ProgressDialogBox::Show(WinProgress::ProgressRun& run) {
     BusySection busy;
     ProgressDialogBox dialog(run);
-    dialog.DoModal(MAKEINTRESOURCEW(IDD_PROGRESS), gMainWindow);
+    dialog.DoModal(MAKEINTRESOURCEW(IDD_PROGRESS), ModalDialogBase::Owner());
 }
 
 void ProgressDialogBox::Apply(const WinProgress::Display& display) {

@@ -13,8 +13,8 @@ class ProgressDialogBox final : public ModalDialogBase {
 public:
     explicit ProgressDialogBox(WinProgress::ProgressRun& run) : fRun(run) {}
     // What the core calls for a worker that outlasted its first second (installed at start-up
-    // with ShellFacade::InstallProgressDialog): the dialog, owned by the frame, inside a busy
-    // section.
+    // with ShellFacade::InstallProgressDialog): the dialog, owned by the frame or the dialog
+    // open over it (ModalDialogBase::Owner), inside a busy section.
     static void Show(WinProgress::ProgressRun& run);
     INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

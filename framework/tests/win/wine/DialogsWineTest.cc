@@ -358,6 +358,32 @@ void SteerNested(HWND outer, const std::function<void(HWND)>& act, const std::fu
     gNestedAct = nullptr;
 }
 
+// A modal dialog as the user must see it: visible, active, its owner disabled, the top window at
+// its centre, and the screen showing it (a good part of its pixels in its face colour, about half
+// for Databases, where a dialog hidden behind its frame showed none).
+void CheckStandsOnTop(HWND dialog, const std::string& what) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const HWND atCentre = WindowFromPoint(centre);
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    Check(IsWindowVisible(dialog) && GetActiveWindow() == dialog && owner && !IsWindowEnabled(owner) && atCentre &&
+              GetAncestor(atCentre, GA_ROOT) == dialog,
+          what + ": the dialog stands active on top of its disabled owner");
+    const WineChecks::Screen screen = WineChecks::CaptureScreen();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const DWORD faceRGB = (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
+    std::size_t total = 0, shown = 0;
+    for (LONG y = std::max(r.top, LONG(0)); y < std::min(r.bottom, LONG(screen.height)); ++y)
+        for (LONG x = std::max(r.left, LONG(0)); x < std::min(r.right, LONG(screen.width)); ++x) {
+            ++total;
+            shown += (screen.At(int(x), int(y)) & 0xFFFFFF) == faceRGB;
+        }
+    Check(total > 0 && shown * 4 > total, what + ": the screen shows the dialog (" + std::to_string(shown) + " of " +
+                                              std::to_string(total) + " pixels in its face colour)");
+}
+
 void Datum() {
     OkAndCancel("Datum", 40148, [](HWND d) {
         Check(Text(d, 1114) == Text(d, 1115) && !IsWindowEnabled(GetDlgItem(d, 1031)),
@@ -405,7 +431,9 @@ void Databases(ShellPrompts::ScriptedPrompts& prompts) {
         Check(IsWindowEnabled(GetDlgItem(d, 1044)) && !IsWindowEnabled(GetDlgItem(d, 1045)),
               "a shapefile keeping its mapped coverage can be given another, not reverted");
         std::string offered;
+        HWND nestedOwner = nullptr;
         SteerNested(d, [&](HWND assign) {
+            nestedOwner = GetWindow(assign, GW_OWNER);
             const HWND tree = GetDlgItem(assign, 1153);
             offered = TreeItemText(tree, HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
             ClickTreeItem(assign, 1153, {"Coverage"});
@@ -414,6 +442,8 @@ void Databases(ShellPrompts::ScriptedPrompts& prompts) {
         }, [&] { Click(d, 1044); });
         Check(!offered.empty() && IsWindowEnabled(GetDlgItem(d, 1045)),
               "Assign Coverage opens on the shapefile's coverage (" + offered + ") and OK assigns the one chosen, which can be reverted");
+        Check(nestedOwner == d, "Assign Coverage is owned by the Databases dialog that opened it");
+        CheckStandsOnTop(d, "Databases, after Assign Coverage closed");
         Capture(d, "databases");
     }, [&] { return DialogsTestSupport::Databases(0) == expected; });
     prompts.openAnswers.clear();
@@ -433,6 +463,7 @@ void PickColorInWell(HWND dialog) {
         Press(chooser, IDOK);
     }, [&] { SendMessageW(GetDlgItem(dialog, 1139), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); });
     ShellPrompts::Install(scripted);
+    CheckStandsOnTop(dialog, "Line Styles, after the colour chooser closed");
     Check(Text(dialog, 1137) == "12" && Text(dialog, 1138) == "34" && Text(dialog, 1108) == "56" && Text(dialog, 1140) == "12",
           "the colour picked in the colour chooser fills the definition and the final style: " + Text(dialog, 1137) + ", " +
               Text(dialog, 1138) + ", " + Text(dialog, 1108));
