@@ -65,6 +65,29 @@ TEST(WinPlacement, ConstrainShiftsWithoutRounding) {
     EXPECT_DOUBLE_EQ(cut.bottom, 21);
 }
 
+// A dialog stands over its owner and wholly on the screen's work area: a dialog wider than its
+// owner at the screen's left edge (the Line Styles dialog over a 900-pixel frame) is moved right,
+// not left hanging off the screen.
+TEST(WinPlacement, ADialogIsCentredOverItsOwnerAndMovedOntoTheWorkArea) {
+    const std::vector<RectI> monitors{{0, 30, 1280, 900}, {1280, 0, 2560, 1024}};
+    struct Case {
+        const char* what;
+        int width, height;
+        RectI owner;
+        RectI placed;
+    } cases[] = {
+        {"fits over its owner: centred", 101, 51, {100, 100, 300, 200}, {149, 124, 250, 175}},
+        {"wider than its owner at the left edge", 980, 668, {0, 30, 900, 730}, {0, 46, 980, 714}},
+        {"above the work area's top (a bar there)", 300, 400, {100, 0, 500, 200}, {150, 30, 450, 430}},
+        {"past the right and bottom edges", 600, 300, {1000, 700, 1400, 1000}, {680, 600, 1280, 900}},
+        {"larger than the work area: its top-left corner on it", 1400, 1000, {0, 30, 900, 730}, {0, 30, 1400, 1030}},
+        {"over an owner on the second monitor: kept there", 600, 300, {2200, 100, 2700, 400}, {1960, 100, 2560, 400}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WinPlacement::CenterOverOnWorkArea(c.width, c.height, c.owner, monitors), c.placed) << c.what;
+    EXPECT_EQ(WinPlacement::CenterOverOnWorkArea(201, 10, {0, 0, 100, 10}, {}), (RectI{-50, 0, 151, 10}));
+}
+
 TEST(WinPlacement, CentringTruncatesTowardZeroAndTheSplashSitsAtFortyPercent) {
     EXPECT_EQ(WinPlacement::CenterOver(101, 51, {0, 0, 200, 100}), (RectI{49, 24, 150, 75}));
     // A window wider than its owner: (100 - 201) / 2 truncates to -50, not -51.

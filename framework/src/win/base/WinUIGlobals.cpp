@@ -129,9 +129,18 @@ void ApplyWindowPlacement(HWND window, const WinPlacement::RectD& rect, bool max
 void CenterWindowOver(HWND window, const RECT& over) {
     RECT r;
     GetWindowRect(window, &r);
-    const WinPlacement::RectI placed = WinPlacement::CenterOver(r.right - r.left, r.bottom - r.top, FromRECT(over));
+    const WinPlacement::RectI placed =
+        WinPlacement::CenterOverOnWorkArea(r.right - r.left, r.bottom - r.top, FromRECT(over), MonitorWorkAreas());
     SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void CenterWindowOverOwner(HWND window) {
+    const HWND owner = GetWindow(window, GW_OWNER);
+    if (!owner) return;
+    RECT over;
+    GetWindowRect(owner, &over);
+    CenterWindowOver(window, over);
 }
 
 RECT GetWindowRectInParent(HWND window) {

@@ -41,7 +41,11 @@ void RestoreWindowPlacement(HWND window, const std::string& keyName, const RECT&
 void RestoreWindowPosition(HWND window, int width, int height, const std::string& keyName, const RECT& defaultRect);
 void ApplyWindowPlacement(HWND window, const WinPlacement::RectD& rect, bool maximized, bool visible);
 
+// Moves the window, without resizing, activating or reordering it, centred over `over` (a screen
+// rectangle) and onto the work area it meets best (WinPlacement::CenterOverOnWorkArea).
 void CenterWindowOver(HWND window, const RECT& over);
+// The same over the window's owner; nothing when it has none.
+void CenterWindowOverOwner(HWND window);
 RECT GetWindowRectInParent(HWND window);
 WideText GetWindowTextUTF16(HWND window);
 

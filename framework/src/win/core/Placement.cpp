@@ -80,6 +80,20 @@ RectI CenterOver(int width, int height, const RectI& over) {
     return {left, top, left + width, top + height};
 }
 
+RectI CenterOverOnWorkArea(int width, int height, const RectI& over, const std::vector<RectI>& workAreas) {
+    const RectI centred = CenterOver(width, height, over);
+    const int best = BestMonitor(centred, workAreas);
+    if (best < 0) return centred;
+    const RectI& area = workAreas[std::size_t(best)];
+    // The far edge in first, then the near one, which wins for a window larger than the area.
+    const auto onArea = [](int low, int size, int areaLow, int areaHigh) {
+        return std::max(std::min(low, areaHigh - size), areaLow);
+    };
+    const int left = onArea(centred.left, width, area.left, area.right);
+    const int top = onArea(centred.top, height, area.top, area.bottom);
+    return {left, top, left + width, top + height};
+}
+
 RectI SplashRect(const RectI& workArea) {
     const int left = (workArea.left + workArea.right) / 2 - kSplashWidth / 2;
     const int top = workArea.top + int(std::nearbyint(0.4 * (workArea.bottom - workArea.top))) - kSplashHeight / 2;

@@ -42,6 +42,12 @@ RectI FitRectToMonitors(const RectI& r, const std::vector<RectI>& workAreas, Rec
 // A window of the given size centred over `over`; the halves are truncated toward zero.
 RectI CenterOver(int width, int height, const RectI& over);
 
+// A dialog of the given size centred over `over` (CenterOver), then moved, never resized, onto the
+// work area that rectangle meets best (BestMonitor): wholly on it when it fits; when it is wider
+// or taller, its left or top edge on the area's, so that its caption stays in reach. Centred
+// only when there is no monitor.
+RectI CenterOverOnWorkArea(int width, int height, const RectI& over, const std::vector<RectI>& workAreas);
+
 // The splash window (640 x 410): horizontally centred on the work area, its centre at 40 % of the
 // work area's height (0.4 x height rounded half to even).
 constexpr int kSplashWidth = 640;

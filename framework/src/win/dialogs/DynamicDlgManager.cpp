@@ -128,11 +128,7 @@ void DynamicUI::DynamicDlgManager::BuildControls() {
     const int frame = int(window.bottom - window.top) - int(client.bottom - client.top);
     SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left, FittedClientHeight(buttonsTop, buttonHeight) + frame,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (const HWND owner = GetWindow(hwnd, GW_OWNER)) {
-        RECT over;
-        GetWindowRect(owner, &over);
-        WinUIGlobals::CenterWindowOver(hwnd, over);
-    }
+    WinUIGlobals::CenterWindowOverOwner(hwnd);
 }
 
 void DynamicUI::DynamicDlgManager::OnOK() {

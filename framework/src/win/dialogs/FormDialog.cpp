@@ -67,11 +67,7 @@ void FormDialog::Uninstall() { WinForms::InstallRunner({}); }
 INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        if (const HWND owner = GetWindow(hwnd, GW_OWNER)) {
-            RECT over;
-            GetWindowRect(owner, &over);
-            WinUIGlobals::CenterWindowOver(hwnd, over);
-        }
+        WinUIGlobals::CenterWindowOverOwner(hwnd);
         fForm.Open(*this);
         return TRUE;
     case WM_COMMAND: Notify(LOWORD(wParam), HIWORD(wParam)); return 0;

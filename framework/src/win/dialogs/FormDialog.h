@@ -1,7 +1,7 @@
 #pragma once
 // The one modal dialog in which every form runs (win/core/dialogs/FormDialogs.h): the form's
 // template, owned by the frame or by the dialog it was opened from (ModalDialogBase::Owner) and
-// centred over its owner. The form reads and writes the controls
+// centred over its owner on the work area. The form reads and writes the controls
 // through this object, whose writes raise the dialog's update counter so that the notifications
 // they cause never reach the form; WM_COMMAND goes to the form, and so do the notifications of
 // tree views and tab controls (WM_NOTIFY, by their codes); owner-drawn picture buttons show the

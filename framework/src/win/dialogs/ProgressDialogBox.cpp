@@ -24,11 +24,7 @@ void ProgressDialogBox::Apply(const WinProgress::Display& display) {
 INT_PTR ProgressDialogBox::DlgProc(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        if (const HWND owner = GetWindow(hwnd, GW_OWNER)) {
-            RECT over;
-            GetWindowRect(owner, &over);
-            WinUIGlobals::CenterWindowOver(hwnd, over);
-        }
+        WinUIGlobals::CenterWindowOverOwner(hwnd);
         const HWND bar = GetItem(IDC_PROGRESS_BAR);
         if (fRun.Determinate()) {
             SendMessageW(bar, PBM_SETRANGE32, 0, WinProgress::ProgressRun::kBarRange);

@@ -45,6 +45,25 @@ namespace {
 
 // ---- steering a modal dialog --------------------------------------------------------------------
 
+// Whether the window lies wholly on the work area of the monitor it is on.
+bool OnWorkArea(HWND window, RECT& rect, RECT& area) {
+    GetWindowRect(window, &rect);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    area = info.rcWork;
+    return rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom;
+}
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+// A dialog opened over the test's 900 x 700 frame stands wholly on the screen's work area.
+void CheckOnWorkArea(HWND dialog, const std::string& what) {
+    RECT rect{}, area{};
+    const bool on = OnWorkArea(dialog, rect, area);
+    Check(on, what + ": the dialog lies on the work area (" + Describe(rect) + " in " + Describe(area) + ")");
+}
+
 // Runs `open` (which shows a dialog modally) with `act` steering the dialog once it stands and
 // is painted, as the user sees it.
 template <class Open>
@@ -53,6 +72,7 @@ auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open
     const bool steered = WineChecks::SteerDialog(
         [&](HWND dialog) {
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            CheckOnWorkArea(dialog, what);
             act(dialog);
         },
         [&] { result = open(); });
@@ -345,7 +365,11 @@ void CALLBACK SteerNestedDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), FindNestedDialog, LPARAM(&nested));
     if (!nested && ++gNestedTicks < 100) return;
     KillTimer(nullptr, timer);
-    if (nested) gNestedAct(nested);
+    if (!nested) return;
+    wchar_t title[64] = {};
+    GetWindowTextW(nested, title, 64);
+    CheckOnWorkArea(nested, WinUIGlobals::ToUTF8(title) + " (opened from a dialog)");
+    gNestedAct(nested);
 }
 // Runs `open` (which shows a dialog over `outer` modally) with `act` steering that dialog.
 void SteerNested(HWND outer, const std::function<void(HWND)>& act, const std::function<void()>& open) {
@@ -791,6 +815,8 @@ void CALLBACK ConfirmEachDialog(HWND, UINT, UINT_PTR, DWORD) {
         }
     }
     if (okTop < rowsBottom + 8 || client.bottom != okBottom + 8) gSweep->failures += title + ": the buttons are not under the rows\n";
+    RECT rect{}, area{};
+    if (!OnWorkArea(dialog, rect, area)) gSweep->failures += title + ": off the work area (" + Describe(rect) + ")\n";
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
