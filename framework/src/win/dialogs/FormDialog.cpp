@@ -311,7 +311,10 @@ void FormDialog::SetRichText(int id, const std::string& colored, const std::stri
         format.crTextColor = COLORREF(color);
         SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
     }
-    SendMessageW(edit, EM_SETSEL, WPARAM(-1), -1);
+    // No selection, the caret at the start and the first line in view: under Wine, collapsing
+    // the selection with (-1, -1) put the caret at the end and scrolled the pane there.
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {

@@ -427,6 +427,25 @@ void Datum() {
     }, [] { return DialogsTestSupport::DatumName(0) == "North American Datum 1927" && !DialogsTestSupport::DatumIsSphere(0); });
 }
 
+// A rich edit holding more text than it shows stands at the start of its text: its first line
+// in view and wholly so (the control scrolls by pixels), its text taller than the pane.
+void CheckShowsStart(HWND dialog, int id, const std::string& what) {
+    const HWND edit = GetDlgItem(dialog, id);
+    RECT client{};
+    GetClientRect(edit, &client);
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    GetScrollInfo(edit, SB_VERT, &scroll);
+    POINTL start{};
+    SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&start), 0);
+    const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    Check(scroll.nMax - scroll.nMin + 1 > int(scroll.nPage) && first == 0 && start.y >= 0 && scroll.nPos == 0,
+          what + ": the pane shows the start of its text (first visible line " + std::to_string(first) + ", its top at y " +
+              std::to_string(start.y) + ", scrolled " + std::to_string(scroll.nPos) + " of " +
+              std::to_string(scroll.nMax - scroll.nMin + 1) + " pixels in a page of " + std::to_string(scroll.nPage) + ")");
+}
+
 // Two files added at once through the Open prompt (scripted: the real one is driven in the
 // prompt tests), the first moved down and deactivated; the details pane describes the selection.
 void Databases(ShellPrompts::ScriptedPrompts& prompts) {
@@ -444,6 +463,7 @@ void Databases(ShellPrompts::ScriptedPrompts& prompts) {
         SendMessageW(list, LB_SETSEL, TRUE, 0);
         SendMessageW(d, WM_COMMAND, MAKEWPARAM(1105, LBN_SELCHANGE), LPARAM(list));
         Check(Text(d, 1110).find("earth.jpg") != std::string::npos, "the details pane describes the selected image");
+        CheckShowsStart(d, 1110, "the image's details");
         Click(d, 1113);
         Click(d, 1115);
         Check(IsWindowEnabled(GetDlgItem(d, 1114)) && !IsWindowEnabled(GetDlgItem(d, 1115)),
@@ -468,6 +488,7 @@ void Databases(ShellPrompts::ScriptedPrompts& prompts) {
               "Assign Coverage opens on the shapefile's coverage (" + offered + ") and OK assigns the one chosen, which can be reverted");
         Check(nestedOwner == d, "Assign Coverage is owned by the Databases dialog that opened it");
         CheckStandsOnTop(d, "Databases, after Assign Coverage closed");
+        CheckShowsStart(d, 1110, "the shapefile's details");
         Capture(d, "databases");
     }, [&] { return DialogsTestSupport::Databases(0) == expected; });
     prompts.openAnswers.clear();

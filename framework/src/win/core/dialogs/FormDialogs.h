@@ -107,7 +107,8 @@ public:
     virtual TreeItem SelectedTreeItem(int id) const = 0;
 
     // Rich edits: the text `colored` + `plain`, the colored part in `color` (0x00BBGGRR) but for
-    // its last character (the line end that ends it); line feeds shown as line ends.
+    // its last character (the line end that ends it); line feeds shown as line ends; shown from
+    // its first line, nothing selected.
     virtual void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) = 0;
 
     // Puts a custom window in the place of the placeholder `id`, under the same id.
