@@ -247,6 +247,109 @@ const std::vector<std::pair<std::uint16_t, std::uint16_t>>* VisitOrder(std::uint
     return &kept;
 }
 
+// Pixels of one sample alone at a sub-pixel offset wait in a batch whose kernels are weighed
+// together: a kernel's square roots and divisions follow each other, and one pixel's alone would
+// keep the processor waiting on them. A pixel is averaged and stored as it would be at once.
+// An entry gives its source cell, its destination column and row, its column's and row's
+// kernels (KernelX, KernelY) and the sample Run takes where RunSlots declines (Fallback).
+template <class Entry>
+class KernelBatch {
+public:
+    static constexpr std::size_t kSize = 32;
+
+    // The next entry to fill; Add keeps it, and says whether the batch is now full.
+    Entry& Next() noexcept { return fEntries[fCount]; }
+    bool Add() noexcept { return ++fCount == kSize; }
+
+    // Averages and stores every waiting pixel, and empties the batch.
+    template <class Accumulator, class Store>
+    void Flush(double inverseRadiusSquared, Accumulator& accumulator, const Store& store) {
+        std::array<const KernelAxis*, kSize> columns, rows;
+        for (std::size_t b = 0; b < fCount; ++b) columns[b] = &fEntries[b].KernelX(), rows[b] = &fEntries[b].KernelY();
+        WeighSlots(columns.data(), rows.data(), fCount, inverseRadiusSquared, fWeights.data(), fSlots.data(), fEnds.data());
+        for (std::size_t b = 0; b < fCount; ++b) {
+            const Entry& e = fEntries[b];
+            const std::size_t first = b == 0 ? 0 : fEnds[b - 1];
+            if (!accumulator.RunSlots(e.cell, e.KernelX().cell, e.KernelY().cell, fWeights.data() + first, fSlots.data() + first,
+                                      fEnds[b] - first)) {
+                Sample sample = e.Fallback();
+                if (!accumulator.Run({&sample, 1})) continue;
+            }
+            store(1, 1.0, e.column, e.row);
+        }
+        fCount = 0;
+    }
+
+private:
+    std::array<Entry, kSize> fEntries;
+    std::size_t fCount = 0;
+    // Pixel b's slots and their weights are fSlots[m], fWeights[m] for m from fEnds[b - 1] (0 for
+    // b = 0) below fEnds[b] (WeighSlots').
+    alignas(16) std::array<double, 4 * kSize + 2> fWeights;
+    std::array<std::uint8_t, 4 * kSize> fSlots;
+    std::array<std::uint8_t, kSize> fEnds;
+};
+
+// The common pixel of a normal cylindric from a coarser source, waiting with its column's and
+// row's axes: the kernels and distances are theirs.
+struct AxesPixel {
+    GridLocale::Cell cell;
+    std::int32_t column, row;
+    const DestinationAxes::Axis *x, *y;
+
+    const KernelAxis& KernelX() const noexcept { return x->kernel; }
+    const KernelAxis& KernelY() const noexcept { return y->kernel; }
+    Sample Fallback() const noexcept { return {cell, x->lessSquared[1] + y->lessSquared[1], x->fraction, y->fraction}; }
+};
+
+// A pixel of a turned destination whose fill ended with the start's sample alone, taken without
+// its distance (surely inside kSurelyWeighed of the disc, so weighed 1 whatever its weight): its
+// kernels are made at the pixel's own fraction.
+struct LonePixel {
+    GridLocale::Cell cell;
+    std::int32_t column, row;
+    KernelAxis x, y;
+    double fractionX, fractionY;
+
+    const KernelAxis& KernelX() const noexcept { return x; }
+    const KernelAxis& KernelY() const noexcept { return y; }
+    Sample Fallback() const noexcept { return {cell, 0, fractionX, fractionY}; }
+};
+
+// Whether a fill whose distances the axes give (the same start and fraction as the fill's)
+// would end with the start's sample alone: its footprint asks no more than the fraction
+// positions, and its eight neighbours miss. `d2` is the start's distance squared.
+[[gnu::always_inline]] inline bool EndsWithStart(const Resources& r, const DestinationAxes::Axis& ax, const DestinationAxes::Axis& ay, double& d2) noexcept {
+    bool elongated, tiny;
+    Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
+    d2 = ax.lessSquared[1] + ay.lessSquared[1];
+    return !tiny && !(r.mode == Filtering::kAntialiasedWide && elongated);
+}
+
+// Whether the pixel of an interior cell waits in the axes batch: its fill would end with its
+// start's sample alone, nearer than kSurelyWeighed, at a sub-pixel offset other than (0, 0),
+// its block of nine inner and at most two kernel cells an axis.
+[[gnu::always_inline]] inline bool JoinsAxesBatch(const Resources& r, const SourceCells& cells, const DestinationGrid& grid, const DestinationAxes::Axis& ax,
+                           const DestinationAxes::Axis& ay) noexcept {
+    if (!(ax.near && ay.near && ax.kernel.cells - 1 < 2 && ay.kernel.cells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
+          grid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior))
+        return false;
+    double d2;
+    return cells.InnerBlock({ax.start, ay.start}) && EndsWithStart(r, ax, ay, d2) && d2 < r.radiusSquared &&
+           d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r.radiusSquared);
+}
+
+// The packed destination of a part wholly inside the image whose pixels are four channels, or
+// null (PackedDestination's conditions aside).
+template <std::uint32_t Count>
+PixelMap<32>* PackedInside(const Resources& r, const PartGeometry& g) {
+    const ContextImpl& c = r.context;
+    const std::int64_t top = std::int64_t{g.bottomRow} - g.rows + 1;
+    const bool inside = Count == 4 && g.firstColumn >= 0 && top >= 0 && std::int64_t{g.firstColumn} + g.columns <= c.destination->GetWidth() &&
+                        std::int64_t{g.bottomRow} < c.destination->GetHeight();
+    return inside ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor) : nullptr;
+}
+
 template <std::uint32_t Bits, std::uint32_t Count>
 void PaintAntialiased(Resources& r, const PartGeometry& g) {
     const ContextImpl& c = r.context;
@@ -273,12 +376,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
     // RGB with alpha averaged into a 32-bit RGB destination with alpha through the null
     // converter: an interior pixel is the high bytes of its channels, stored straight (a part
     // reaching outside the image leaves that to the image's own checks).
-    const std::int64_t top = std::int64_t{g.bottomRow} - g.rows + 1;
-    PixelMap<32>* packed = Count == 4 && g.firstColumn >= 0 && top >= 0 &&
-                                   std::int64_t{g.firstColumn} + g.columns <= c.destination->GetWidth() &&
-                                   std::int64_t{g.bottomRow} < c.destination->GetHeight()
-                               ? PackedDestination(c.destination, *c.converter, *r.sourceColor, *r.destinationColor)
-                               : nullptr;
+    PixelMap<32>* packed = PackedInside<Count>(r, g);
     // Stores the accumulator's channels as pixel (column, row) of a pixel made of `count` samples.
     // The way through the converter, out of line from `store`, which most pixels leave before it.
     const auto convertAndStore = [&](std::uint32_t count, double coverage, std::int32_t column, std::int32_t row) {
@@ -305,69 +403,10 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         }
         convertAndStore(count, coverage, column, row);
     };
-    // Pixels of one sample alone at a sub-pixel offset (the common pixel of a normal cylindric
-    // from a coarser source) wait in a batch, whose kernels are weighed together: a kernel's
-    // square roots and divisions follow each other, and one pixel's alone would keep the
-    // processor waiting on them. A pixel is averaged and stored as it would be at once.
-    struct Pending {
-        GridLocale::Cell cell;
-        std::int32_t column, row;
-        const DestinationAxes::Axis *x, *y;
-    };
-    constexpr std::size_t kBatch = 32;
-    const bool batchAxes = (Bits == 8 || Bits == 16) && axes && axes->Both();
-    std::array<Pending, kBatch> pending;
-    std::size_t waiting = 0;
-    // The batch's kernels: pixel b's slots and their weights are slots[m], weights[m] for m from
-    // ends[b - 1] (0 for b = 0) below ends[b] (WeighSlots').
-    alignas(16) std::array<double, 4 * kBatch + 2> weights;
-    std::array<std::uint8_t, 4 * kBatch> slots;
-    std::array<std::uint8_t, kBatch> ends;
-    const auto flush = [&] {
-        // The kernels of the pending pixels: the weights of the neighbours of a cell that its
-        // column's and its row's kernel cells give (at most 2 x 2, rows first).
-        std::array<const KernelAxis*, kBatch> columns, rows;
-        for (std::size_t b = 0; b < waiting; ++b) columns[b] = &pending[b].x->kernel, rows[b] = &pending[b].y->kernel;
-        WeighSlots(columns.data(), rows.data(), waiting, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
-        for (std::size_t b = 0; b < waiting; ++b) {
-            const Pending& e = pending[b];
-            const std::size_t first = b == 0 ? 0 : ends[b - 1];
-            if (!accumulator.RunSlots(e.cell, e.x->kernel.cell, e.y->kernel.cell, weights.data() + first, slots.data() + first,
-                                      ends[b] - first)) {
-                Sample sample{e.cell, e.x->lessSquared[1] + e.y->lessSquared[1], e.x->fraction, e.y->fraction};
-                if (!accumulator.Run({&sample, 1})) continue;
-            }
-            store(1, 1.0, e.column, e.row);
-        }
-        waiting = 0;
-    };
-    // Pixels of a turned destination whose fill ended with the start's sample alone, taken
-    // without its distance (surely inside kSurelyWeighed of the disc, so weighed 1 whatever its
-    // weight), wait in a batch of their own likewise: their kernels, at the pixel's own
-    // fraction, are weighed together.
-    struct Alone {
-        GridLocale::Cell cell;
-        std::int32_t column, row;
-        KernelAxis x, y;
-        double fractionX, fractionY;
-    };
-    std::array<Alone, kBatch> alone;
-    std::size_t alones = 0;
-    const auto flushAlone = [&] {
-        std::array<const KernelAxis*, kBatch> columns, rows;
-        for (std::size_t b = 0; b < alones; ++b) columns[b] = &alone[b].x, rows[b] = &alone[b].y;
-        WeighSlots(columns.data(), rows.data(), alones, r.inverseRadiusSquared, weights.data(), slots.data(), ends.data());
-        for (std::size_t b = 0; b < alones; ++b) {
-            const Alone& e = alone[b];
-            const std::size_t first = b == 0 ? 0 : ends[b - 1];
-            if (!accumulator.RunSlots(e.cell, e.x.cell, e.y.cell, weights.data() + first, slots.data() + first, ends[b] - first)) {
-                Sample sample{e.cell, 0, e.fractionX, e.fractionY};
-                if (!accumulator.Run({&sample, 1})) continue;
-            }
-            store(1, 1.0, e.column, e.row);
-        }
-        alones = 0;
-    };
+    constexpr bool kBatches = Bits == 8 || Bits == 16;  // RunSlots' formats
+    const bool batchAxes = kBatches && axes && axes->Both();
+    KernelBatch<AxesPixel> axesBatch;
+    KernelBatch<LonePixel> loneBatch;
     const auto* visits = VisitOrder(nx, ny);
     TileTraversal order(visits != nullptr ? 0 : nx, visits != nullptr ? 0 : ny);
     std::size_t visit = 0;
@@ -382,24 +421,11 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         const std::int32_t column = g.firstColumn + static_cast<std::int32_t>(i);
         const std::int32_t row = g.bottomRow - static_cast<std::int32_t>(j);
         if ((paced++ & 63) == 0) CheckCancelled();
-        if (batchAxes) {
-            // The common pixel of a normal cylindric from a coarser source: an interior cell whose
-            // fill would end with its start's sample alone at a sub-pixel offset other than
-            // (0, 0) waits in the batch. Any other pixel takes the way below.
+        if (batchAxes && JoinsAxesBatch(r, cells, grid, axes->Column(i), axes->Row(j))) {
             const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
-            if (ax.near && ay.near && ax.kernel.cells - 1 < 2 && ay.kernel.cells - 1 < 2 && (ax.fraction != 0 || ay.fraction != 0) &&
-                grid.Code(static_cast<std::uint32_t>(ax.cell), static_cast<std::uint32_t>(ay.cell)) == IRangeMap::kInterior) {
-                const GridLocale::Cell start{ax.start, ay.start};
-                const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
-                bool elongated, tiny;
-                Footprint({ax.less[1], ay.less[2]}, {ax.less[2], ay.less[1]}, elongated, tiny);
-                if (cells.InnerBlock(start) && !tiny && !(r.mode == Filtering::kAntialiasedWide && elongated) && d2 < r2 &&
-                    d2 * r.inverseRadiusSquared < kSurelyWeighed && DestinationAxes::MissAround(ax, ay, r2)) {
-                    pending[waiting++] = {start, column, row, &ax, &ay};
-                    if (waiting == kBatch) flush();
-                    continue;
-                }
-            }
+            axesBatch.Next() = {{ax.start, ay.start}, column, row, &ax, &ay};
+            if (axesBatch.Add()) axesBatch.Flush(r.inverseRadiusSquared, accumulator, store);
+            continue;
         }
         std::int64_t cx, cy;
         if (axes) {
@@ -431,17 +457,11 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         Sample single;
         std::span<Sample> found;
         if (interior && axes->Column(i).near && axes->Row(j).near && cells.InnerBlock(start)) {
-            // The fill's distances by axes (the same start and fraction: both come from s). A
-            // fill whose footprint asks no more than the fraction positions, whose start hits
-            // and whose eight neighbours miss ends with the start's sample; one whose start
-            // misses ends with none; any other runs the fill below.
+            // The fill's distances by axes (the same start and fraction: both come from s): a
+            // fill whose start misses ends with no sample.
             const DestinationAxes::Axis &ax = axes->Column(i), &ay = axes->Row(j);
-            const double* ex = ax.less;
-            const double* ey = ay.less;
-            bool elongated, tiny;
-            Footprint({ex[1], ey[2]}, {ex[2], ey[1]}, elongated, tiny);
-            if (!tiny && !(r.mode == Filtering::kAntialiasedWide && elongated)) {
-                const double d2 = ax.lessSquared[1] + ay.lessSquared[1];
+            double d2;
+            if (EndsWithStart(r, ax, ay, d2)) {
                 if (!(d2 < r2)) continue;
                 if (DestinationAxes::MissAround(ax, ay, r2)) {
                     single = {start, d2, ax.fraction, ay.fraction};
@@ -463,12 +483,12 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
             filter.Settle();
             if (samples.empty()) continue;
             found = samples.Span();
-            if constexpr (Bits == 8 || Bits == 16) {
+            if constexpr (kBatches) {
                 // Run's conditions for RunSlots: one sample, nearer than 0.9 radii, at an offset
                 // other than (0, 0), its block of nine inner; and at most two kernel cells an axis.
                 const Sample& e = samples[0];
                 if (filter.StartAlone() && (e.offsetX != 0 || e.offsetY != 0) && cells.InnerBlock(e.cell) && coverage == 1) {
-                    Alone& a = alone[alones];
+                    LonePixel& a = loneBatch.Next();
                     a.x = MakeKernelAxis(e.offsetX, r.inverseRadiusSquared);
                     a.y = MakeKernelAxis(e.offsetY, r.inverseRadiusSquared);
                     if (a.x.cells - 1 < 2 && a.y.cells - 1 < 2) {
@@ -477,7 +497,7 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
                         a.row = row;
                         a.fractionX = e.offsetX;
                         a.fractionY = e.offsetY;
-                        if (++alones == kBatch) flushAlone();
+                        if (loneBatch.Add()) loneBatch.Flush(r.inverseRadiusSquared, accumulator, store);
                         continue;
                     }
                 }
@@ -487,8 +507,8 @@ void PaintAntialiased(Resources& r, const PartGeometry& g) {
         if (!accumulator.Run(found)) continue;
         store(static_cast<std::uint32_t>(found.size()), coverage, column, row);
     }
-    flush();
-    flushAlone();
+    axesBatch.Flush(r.inverseRadiusSquared, accumulator, store);
+    loneBatch.Flush(r.inverseRadiusSquared, accumulator, store);
 }
 
 }  // namespace
