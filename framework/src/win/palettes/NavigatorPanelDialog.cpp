@@ -23,10 +23,7 @@ void Place(HWND control, const RECT& r) { MoveWindow(control, r.left, r.top, r.r
 NavigatorPanelDialog* NavigatorPanelDialog::Get() {
     if (gNavigatorPanel) return gNavigatorPanel;
     auto* palette = new NavigatorPanelDialog;
-    // The window system moves and sizes the dialog while it builds it: not the user's placement.
-    ++palette->fSuppressPlacementSaving;
     if (!FloatingPaletteDialogBase::Create(palette, MAKEINTRESOURCEW(IDD_NAVIGATOR_PALETTE))) return nullptr;
-    --palette->fSuppressPlacementSaving;
     gNavigatorPanel = palette;
     DocumentViewWindow::SetFollower(palette);
     return palette;

@@ -23,10 +23,7 @@ ToolPanelDialog::ToolPanelDialog() : fShownTool(ToolPaletteModel::CurrentTool())
 ToolPanelDialog* ToolPanelDialog::Get() {
     if (gToolPanel) return gToolPanel;
     auto* palette = new ToolPanelDialog;
-    // The window system moves and sizes the dialog while it builds it: not the user's placement.
-    ++palette->fSuppressPlacementSaving;
     if (!FloatingPaletteDialogBase::Create(palette, MAKEINTRESOURCEW(IDD_TOOL_PALETTE))) return nullptr;
-    --palette->fSuppressPlacementSaving;
     gToolPanel = palette;
     return palette;
 }

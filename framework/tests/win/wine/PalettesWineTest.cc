@@ -10,6 +10,7 @@
 #include "WineChecks.h"
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
+#include "win/base/WindowBase.h"
 #include "win/core/DocumentViewTools.h"
 #include "win/core/NavigatorModel.h"
 #include "win/core/ShellFacade.h"
@@ -218,6 +219,20 @@ void TestTools(DocumentViewWindow& view, HWND documentChild) {
     Check(ToolPanelDialog::GetCurrentTool() == kZoomTool && zoomFace == 0xE0CDB9 && handFace == 0xECECEC,
           "the Z key chooses the zoom for the application and its button shows it pressed, got " +
               WineChecks::Hex(zoomFace) + " and " + WineChecks::Hex(handFace));
+
+    // A tool chosen while the space bar holds the hand is the one the release gives back. The
+    // window's own cursor is what it sets over its client area (the class's is every view's).
+    const auto cursorIs = [&](int id) {
+        SendMessageW(view.hwnd, WM_SETCURSOR, WPARAM(view.hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor() == LoadCursorW(gInstance, MAKEINTRESOURCEW(id));
+    };
+    ToolPanelDialog::SetCurrentTool(kSelectionTool);
+    SendMessageW(view.hwnd, WM_KEYDOWN, VK_SPACE, 0);
+    Click(palette->hwnd, IDC_TOOL_ZOOM);
+    const bool handHeld = cursorIs(125);
+    SendMessageW(view.hwnd, WM_KEYUP, VK_SPACE, 0);
+    Check(handHeld && cursorIs(126) && view.ToolIndex() == kZoomTool,
+          "the zoom chosen while the space bar holds the hand takes over when the bar is released");
 
     InfoPanelDialog* information = InfoPanelDialog::Get();
     if (information) ShowWindow(information->hwnd, SW_HIDE);
