@@ -226,8 +226,12 @@ void DocumentViewWindow::SetCursor(DocumentViewTools::Cursor cursor) {
     HCURSOR handle = id >= 100 ? LoadCursorW(gInstance, MAKEINTRESOURCEW(id)) : nullptr;
     if (!handle) handle = LoadCursorW(nullptr, SystemCursor(cursor));
     fCursor = handle;
-    if (hwnd) SetClassLongPtrW(hwnd, GCLP_HCURSOR, LONG_PTR(handle));
-    ::SetCursor(handle);
+    if (!hwnd) return;
+    SetClassLongPtrW(hwnd, GCLP_HCURSOR, LONG_PTR(handle));
+    // Every view takes a tool chosen in the palette: only the one under the mouse (or holding it)
+    // shows its cursor at once; the others show theirs when the mouse comes (WM_SETCURSOR).
+    POINT at{};
+    if (GetCapture() == hwnd || (GetCursorPos(&at) && WindowFromPoint(at) == hwnd)) ::SetCursor(handle);
 }
 
 void DocumentViewWindow::SetScrollPositions(WinViews::PointI positions) { fViewport.SetScrollPositions(positions); }
