@@ -4,8 +4,10 @@
 // page items with their busy and selection marks (ShellFacade::PaintDocumentView), hands mouse
 // input to its current tool (DocumentViewTools.h), and answers the keys: the space bar holds the
 // hand tool, the arrows nudge the selection (10 pixels with Shift), Shift hides the selection's
-// wash, Alt turns the zoom tool about, and H, M, S and Z choose a tool. The wheel scrolls (with
-// Shift across) and zooms with Ctrl. UI thread only.
+// wash, Alt turns the zoom tool about, and H, M, S and Z choose the application's tool, which
+// every document view window takes (ToolPaletteModel.h). The wheel scrolls (with Shift across)
+// and zooms with Ctrl. The navigator palette follows the window that last had the focus
+// (DocumentViewFollower). UI thread only.
 
 #include "win/core/DocumentViewTools.h"
 #include "win/core/DocumentViewport.h"

@@ -220,6 +220,14 @@ void TestTools(DocumentViewWindow& view, HWND documentChild) {
           "the Z key chooses the zoom for the application and its button shows it pressed, got " +
               WineChecks::Hex(zoomFace) + " and " + WineChecks::Hex(handFace));
 
+    // A button held down shows its first picture, also when its tool is not current.
+    const HWND handButton = palette->GetItem(IDC_TOOL_HAND);
+    SendMessageW(handButton, BM_SETSTATE, TRUE, 0);
+    const COLORREF held = PixelOf(handButton, 2, 2);
+    SendMessageW(handButton, BM_SETSTATE, FALSE, 0);
+    Check(held == 0xE0CDB9 && PixelOf(handButton, 2, 2) == 0xECECEC,
+          "the Hand button held down shows its pressed picture, and its normal one once let go");
+
     // A tool chosen while the space bar holds the hand is the one the release gives back. The
     // window's own cursor is what it sets over its client area (the class's is every view's).
     const auto cursorIs = [&](int id) {
