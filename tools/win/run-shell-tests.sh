@@ -56,6 +56,7 @@ wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp
 [ -f "$work/progress.bmp" ] && convert "$work/progress.bmp" "${shot%.png}-progress.png"
 [ -f "$work/progress-view.bmp" ] && convert "$work/progress-view.bmp" "${shot%.png}-view.png"
 [ -f "$work/progress-document.bmp" ] && convert "$work/progress-document.bmp" "${shot%.png}-document.png"
+[ -f "$work/progress-palettes.bmp" ] && convert "$work/progress-palettes.bmp" "${shot%.png}-palettes.png"
 echo "== the form dialogs and the run-time dialogs, opened from a document view's commands on real"
 echo "   maps (twelve are captured into ${shot%.png}-dialog-NAME.png)"
 dialogs_status=0

@@ -51,3 +51,22 @@
 #define IDC_DYNAMIC_POPUP 1053
 #define IDC_DYNAMIC_EDIT 1054
 #define IDC_DYNAMIC_LABEL 1055
+
+// The navigator palette's zoom controls; the tool palette's buttons and their pictures, pushed or
+// current and otherwise (the numbers of ToolPaletteModel's table).
+#define IDC_NAVIGATOR_ZOOM_OUT 1001
+#define IDC_NAVIGATOR_SLIDER 1002
+#define IDC_NAVIGATOR_ZOOM_IN 1003
+#define IDC_NAVIGATOR_ZOOM_TEXT 1005
+#define IDC_TOOL_SELECTION 1002
+#define IDC_TOOL_HAND 1003
+#define IDC_TOOL_ZOOM 1004
+#define IDC_TOOL_MEASURE 1005
+#define IDB_TOOL_HAND 130
+#define IDB_TOOL_HAND_PRESSED 131
+#define IDB_TOOL_SELECTION 132
+#define IDB_TOOL_SELECTION_PRESSED 133
+#define IDB_TOOL_ZOOM 134
+#define IDB_TOOL_ZOOM_PRESSED 135
+#define IDB_TOOL_MEASURE_PRESSED 153
+#define IDB_TOOL_MEASURE 154

@@ -283,8 +283,14 @@ INT_PTR CALLBACK ModelessDialogBase::DialogProcedure(HWND dialog, UINT message, 
 
 FloatingPaletteDialogBase* FloatingPaletteDialogBase::Create(FloatingPaletteDialogBase* object,
                                                              const wchar_t* dialogTemplate) {
-    return CreatePublished(gModelessDialogBeingCreated, object,
-                           [&] { return CreateDialogParamW(gInstance, dialogTemplate, gMainWindow, DialogProcedure, 0); });
+    // The window system moves and sizes the dialog while it builds it: not the user's placement.
+    ++object->fSuppressPlacementSaving;
+    auto* created = static_cast<FloatingPaletteDialogBase*>(CreatePublished(
+        gModelessDialogBeingCreated, object,
+        [&] { return CreateDialogParamW(gInstance, dialogTemplate, gMainWindow, DialogProcedure, 0); }));
+    // Without a window the object is gone.
+    if (created) --created->fSuppressPlacementSaving;
+    return created;
 }
 
 INT_PTR CALLBACK FloatingPaletteDialogBase::DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -142,6 +142,8 @@ public:
 
 class FloatingPaletteDialogBase : public ModelessDialogBase {
 public:
+    // Creates the palette's window, owned by the main window; its placement is not stored while
+    // the window system builds it. Null (the object deleted) when no window results.
     static FloatingPaletteDialogBase* Create(FloatingPaletteDialogBase* object, const wchar_t* dialogTemplate);
     static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     int fSuppressPlacementSaving = 0;

@@ -17,10 +17,7 @@ constexpr const char* kPlacementKey = "infoPanel";
 InfoPanelDialog* InfoPanelDialog::Get() {
     if (gInfoPanel) return gInfoPanel;
     auto* palette = new InfoPanelDialog;
-    // The window system moves and sizes the dialog while it builds it: not the user's placement.
-    ++palette->fSuppressPlacementSaving;
     if (!FloatingPaletteDialogBase::Create(palette, MAKEINTRESOURCEW(IDD_INFORMATION_PALETTE))) return nullptr;
-    --palette->fSuppressPlacementSaving;
     gInfoPanel = palette;
     return palette;
 }

@@ -74,7 +74,9 @@ bool AnswersEnabled(int command, LRESULT& enabled) {
 bool Run(int command) {
     IServices& services = *CurrentServices();
     switch (command) {
-    case kCmdShowNavigator: Palettes::ShowAndStore(Palettes::Navigator()); return true;
+    case kCmdShowNavigator:
+        if (NavigatorPanelDialog* navigator = Palettes::Navigator()) navigator->Show();
+        return true;
     case kCmdShowInformation:
         if (InfoPanelDialog* information = InfoPanelDialog::Get()) information->Show();
         return true;

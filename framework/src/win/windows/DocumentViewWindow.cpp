@@ -12,6 +12,8 @@ constexpr UINT_PTR kSpinTimer = 2;   // the busy items' spinners
 constexpr UINT kMouseTimerMs = 100;
 constexpr UINT kSpinTimerMs = 83;
 
+DocumentViewFollower* gFollower = nullptr;
+
 RECT ToRECT(const WinViews::RectI& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The tools draw into the painting pass's device context, in view pixels.
@@ -78,6 +80,7 @@ DocumentViewWindow* DocumentViewWindow::Create(HWND parent, ShellFacade::Documen
         delete window;
         return nullptr;
     }
+    window->fToolIndex = ToolPaletteModel::CurrentTool();
     window->fCurrentTool = DocumentViewTools::MakeTool(window->fToolIndex, *window);
     return static_cast<DocumentViewWindow*>(WindowBase::Create(window, 0, L"DocumentViewWindow", L"",
                                                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
@@ -88,10 +91,29 @@ void DocumentViewWindow::RegisterWindowClass() {
     WindowBase::RegisterClass(L"DocumentViewWindow", LoadIconW(nullptr, IDI_APPLICATION), nullptr, nullptr);
 }
 
+void DocumentViewWindow::SetFollower(DocumentViewFollower* follower) { gFollower = follower; }
+
+void DocumentViewWindow::TellFollower() {
+    if (gFollower && gFollower->FollowedView() == this) gFollower->FollowedViewChanged();
+}
+
 void DocumentViewWindow::SetTool(int paletteIndex) {
     fToolIndex = paletteIndex;
-    fCurrentTool = DocumentViewTools::MakeTool(paletteIndex, *this);
+    auto tool = DocumentViewTools::MakeTool(paletteIndex, *this);
+    if (fTemporaryTool) {
+        fSavedTool = std::move(tool);
+        return;
+    }
+    fCurrentTool = std::move(tool);
     fCurrentTool->SetCursor();
+}
+
+void DocumentViewWindow::CurrentToolChanged() {
+    try {
+        SetTool(ToolPaletteModel::CurrentTool());
+    } catch (...) {
+        ReportCurrentException();
+    }
 }
 
 // ---- commands ----
@@ -189,10 +211,12 @@ void DocumentViewWindow::LaidOut(const WinViews::PageLayout& layout) {
 void DocumentViewWindow::Scrolled() {
     fScrollPosition = fViewport.ScrollPosition();
     UpdateRulers();
+    TellFollower();
 }
 
 void DocumentViewWindow::ZoomChanged() {
     if (fZoomChanged) fZoomChanged();
+    TellFollower();
 }
 
 // ---- the tools' window ----
@@ -202,8 +226,12 @@ void DocumentViewWindow::SetCursor(DocumentViewTools::Cursor cursor) {
     HCURSOR handle = id >= 100 ? LoadCursorW(gInstance, MAKEINTRESOURCEW(id)) : nullptr;
     if (!handle) handle = LoadCursorW(nullptr, SystemCursor(cursor));
     fCursor = handle;
-    if (hwnd) SetClassLongPtrW(hwnd, GCLP_HCURSOR, LONG_PTR(handle));
-    ::SetCursor(handle);
+    if (!hwnd) return;
+    SetClassLongPtrW(hwnd, GCLP_HCURSOR, LONG_PTR(handle));
+    // Every view takes a tool chosen in the palette: only the one under the mouse (or holding it)
+    // shows its cursor at once; the others show theirs when the mouse comes (WM_SETCURSOR).
+    POINT at{};
+    if (GetCapture() == hwnd || (GetCursorPos(&at) && WindowFromPoint(at) == hwnd)) ::SetCursor(handle);
 }
 
 void DocumentViewWindow::SetScrollPositions(WinViews::PointI positions) { fViewport.SetScrollPositions(positions); }
@@ -318,9 +346,18 @@ LRESULT DocumentViewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             fCurrentTool->SetCursor();
             UpdateLayout();
             return 0;
-        case WM_SIZE: fViewport.UpdateScrollBars(); break;
+        case WM_SIZE:
+            fViewport.UpdateScrollBars();
+            TellFollower();
+            break;
         case WM_SETFOCUS:
+            if (gFollower) gFollower->FollowView(this);
+            UpdateSelectionHighlight(false);
+            break;
         case WM_KILLFOCUS: UpdateSelectionHighlight(false); break;
+        case WM_DESTROY:
+            if (gFollower && gFollower->FollowedView() == this) gFollower->FollowView(nullptr);
+            break;
         case WM_PAINT: Paint(); return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT && fCursor) {
@@ -376,13 +413,13 @@ LRESULT DocumentViewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         case WM_CHAR:
             switch (wParam) {
             case 'H':
-            case 'h': SetTool(DocumentViewTools::kHandTool); break;
+            case 'h': ToolPaletteModel::SetCurrentTool(DocumentViewTools::kHandTool); break;
             case 'M':
-            case 'm': SetTool(DocumentViewTools::kMeasureTool); break;
+            case 'm': ToolPaletteModel::SetCurrentTool(DocumentViewTools::kMeasureTool); break;
             case 'S':
-            case 's': SetTool(DocumentViewTools::kSelectionTool); break;
+            case 's': ToolPaletteModel::SetCurrentTool(DocumentViewTools::kSelectionTool); break;
             case 'Z':
-            case 'z': SetTool(DocumentViewTools::kZoomTool); break;
+            case 'z': ToolPaletteModel::SetCurrentTool(DocumentViewTools::kZoomTool); break;
             default: break;
             }
             return 0;

@@ -4,20 +4,37 @@
 // page items with their busy and selection marks (ShellFacade::PaintDocumentView), hands mouse
 // input to its current tool (DocumentViewTools.h), and answers the keys: the space bar holds the
 // hand tool, the arrows nudge the selection (10 pixels with Shift), Shift hides the selection's
-// wash, Alt turns the zoom tool about, and H, M, S and Z choose a tool. The wheel scrolls (with
-// Shift across) and zooms with Ctrl. UI thread only.
+// wash, Alt turns the zoom tool about, and H, M, S and Z choose the application's tool, which
+// every document view window takes (ToolPaletteModel.h). The wheel scrolls (with Shift across)
+// and zooms with Ctrl. The navigator palette follows the window that last had the focus
+// (DocumentViewFollower). UI thread only.
 
 #include "win/core/DocumentViewTools.h"
 #include "win/core/DocumentViewport.h"
+#include "win/core/ToolPaletteModel.h"
 #include "win/windows/ViewBaseWindow.h"
 
 class RulerWindow;
+class DocumentViewWindow;
+
+// What follows the document view window that last had the keyboard focus (the navigator
+// palette): told when a window gains the focus, when the followed one goes, and when it scrolls,
+// zooms or changes size.
+class DocumentViewFollower {
+public:
+    virtual ~DocumentViewFollower() = default;
+    // A window gained the focus; null when the followed window is being destroyed.
+    virtual void FollowView(DocumentViewWindow* window) = 0;
+    virtual DocumentViewWindow* FollowedView() const = 0;
+    virtual void FollowedViewChanged() = 0;
+};
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class DocumentViewWindow final : public ViewBaseWindow,
+                                 private SetCurrentToolObserver,
                                  private WinViews::IViewportWindow,
                                  private DocumentViewTools::IDVWWindow {
 public:
@@ -26,8 +43,14 @@ public:
     // every change of the zoom (the child's title shows it).
     static DocumentViewWindow* Create(HWND parent, ShellFacade::DocumentId document, std::function<void()> zoomChanged);
     static void RegisterWindowClass();
+    // The one follower of the focused window (null for none); the follower unsets itself before
+    // it goes.
+    static void SetFollower(DocumentViewFollower* follower);
 
     double Zoom() const { return fViewport.Zoom(); }
+    // Makes the zoom current and centres the window on the document point (the navigator's
+    // recentring keeps the zoom).
+    void ZoomTo(double zoom, WinViews::PointD document) { fViewport.ZoomTo(zoom, document); }
     // The rulers that follow the view's origin, zoom and cursor (not owned; null for none).
     void SetRulers(RulerWindow* horizontal, RulerWindow* vertical);
     // The rulers take the document point at the client's top-left corner and the zoom.
@@ -35,9 +58,9 @@ public:
     // Where the read-out of the page item under the cursor goes (the information palette): its
     // description, "" over paper; not asked while Shift, Ctrl or Alt is down.
     void SetReadOut(std::function<void(const std::string&)> readOut) { fReadOut = std::move(readOut); }
+    // The window's mouse tool: the application's current tool (ToolPaletteModel.h), which the
+    // keys H, M, S and Z choose for every window.
     int ToolIndex() const { return fToolIndex; }
-    // Makes the tool of a palette index current (DocumentViewTools::kSelectionTool ...).
-    void SetTool(int paletteIndex);
 
     // The view commands of the window.
     void ZoomInCommand();
@@ -57,6 +80,14 @@ public:
 
 private:
     explicit DocumentViewWindow(std::function<void()> zoomChanged);
+    // Takes the tool of a palette index (DocumentViewTools::kSelectionTool ...); while the space
+    // bar holds the hand, the tool comes back when it is released.
+    void SetTool(int paletteIndex);
+    // The follower, when it follows this window, learns of a scroll, zoom or resize.
+    void TellFollower();
+
+    // SetCurrentToolObserver
+    void CurrentToolChanged() override;
 
     WinViews::PointI ViewPointOf(LPARAM lParam) const;
     bool OnKey(UINT message, WPARAM key);

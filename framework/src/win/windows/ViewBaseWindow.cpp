@@ -86,6 +86,12 @@ bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document, bool documentVie
     return fView != 0;
 }
 
+void ViewBaseWindow::CloseView() {
+    if (fView) ShellFacade::CloseView(fView);
+    fView = 0;
+    fDocument = 0;
+}
+
 WinViews::ViewSpaces ViewBaseWindow::Spaces() const {
     WinViews::ViewSpaces spaces;
     ShellFacade::ViewMatrices(fView, spaces.documentToView, spaces.viewToDocument);

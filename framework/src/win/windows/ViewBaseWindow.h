@@ -88,6 +88,8 @@ protected:
     // document view that edits the document (ShellFacade::OpenDocumentView); false when the shell
     // does not hold the document.
     bool OpenView(ShellFacade::DocumentId document, bool documentView = false);
+    // Lets the view and its document go; the window shows no page until it opens another.
+    void CloseView();
     // Blends area-sized top-down premultiplied pixels over the context at the view rectangle.
     static void BlendPixels(const WinViews::RectI& area, const ViewDrawContext& context, const std::uint32_t* pixels);
 

@@ -71,9 +71,9 @@ void PutClipboardText(const std::string& text) {
 
 void TestPalettePlacement(HWND frame) {
     // A first start: nothing stored; each palette at its template's place.
-    PaletteDialog* navigator = Palettes::Navigator();
+    NavigatorPanelDialog* navigator = Palettes::Navigator();
     InfoPanelDialog* information = InfoPanelDialog::Get();
-    PaletteDialog* tools = Palettes::Tools();
+    ToolPanelDialog* tools = Palettes::Tools();
     Check(navigator && information && tools, "the three palettes are created from their templates");
     if (!navigator || !information || !tools) return;
     Check(GetWindow(navigator->hwnd, GW_OWNER) == frame && WindowBase::FloatingWindows().size() == 3,

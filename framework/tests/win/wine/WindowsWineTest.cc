@@ -5,6 +5,7 @@
 
 #include "DocumentViewWindowWineTest.h"
 #include "InfoPaletteWineTest.h"
+#include "PalettesWineTest.h"
 #include "PrintingWineTest.h"
 #include "ProgressDialogWineTest.h"
 #include "ViewBaseWindowWineTest.h"
@@ -100,6 +101,9 @@ int Run(HINSTANCE instance, const std::string& documentPath, const std::string& 
         const std::string documentShot =
             screenshot.empty() ? std::string() : screenshot.substr(0, screenshot.rfind('.')) + "-document.bmp";
         DocumentViewWindowWineTest::Run("Page.lum3", documentShot);
+        const std::string palettesShot =
+            screenshot.empty() ? std::string() : screenshot.substr(0, screenshot.rfind('.')) + "-palettes.bmp";
+        PalettesWineTest::Run("Page.lum3", palettesShot);
     }
     return Summary();
 }
