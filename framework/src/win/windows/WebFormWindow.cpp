@@ -392,6 +392,10 @@ private:
 
     // The page's text in a read-only rich edit over the whole control, or the browser again.
     void ShowText(bool show) {
+        // The browser's own windows (children of the control beside the text) would paint over
+        // the text: they are hidden while it shows.
+        for (HWND child = GetWindow(fWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (child != fText) ShowWindow(child, show ? SW_HIDE : SW_SHOWNA);
         if (!show) {
             if (fText) ShowWindow(fText, SW_HIDE);
             return;
@@ -404,8 +408,7 @@ private:
                                     client.right, client.bottom, fWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
             if (!fText) return;
             SendMessageW(fText, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
-            const RECT margins{8, 6, client.right - 8, client.bottom - 6};
-            SendMessageW(fText, EM_SETRECT, 0, LPARAM(&margins));
+            SendMessageW(fText, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(8, 8));
         }
         std::string html;
         if (!fSession.ShownHTML().empty()) {
