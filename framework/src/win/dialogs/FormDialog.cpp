@@ -328,16 +328,20 @@ void FormDialog::SetTreeStateImages(int id, const std::vector<int>& pictures, in
     SendMessageW(tree, TVM_SETITEMHEIGHT, WPARAM(rowHeight), 0);
 }
 
-void FormDialog::SetTreeItemStateImage(int id, WinForms::TreeItem item, int image) {
+void FormDialog::SetTreeItemState(int id, WinForms::TreeItem item, UINT state, UINT mask) {
     const HWND tree = Item(id);
     if (!tree || !item) return;
     UpdatingControls updating(*this);
-    TVITEMW state{};
-    state.mask = TVIF_STATE;
-    state.hItem = reinterpret_cast<HTREEITEM>(item);
-    state.state = INDEXTOSTATEIMAGEMASK(image);
-    state.stateMask = TVIS_STATEIMAGEMASK;
-    SendMessageW(tree, TVM_SETITEMW, 0, LPARAM(&state));
+    TVITEMW data{};
+    data.mask = TVIF_STATE;
+    data.hItem = reinterpret_cast<HTREEITEM>(item);
+    data.state = state;
+    data.stateMask = mask;
+    SendMessageW(tree, TVM_SETITEMW, 0, LPARAM(&data));
+}
+
+void FormDialog::SetTreeItemStateImage(int id, WinForms::TreeItem item, int image) {
+    SetTreeItemState(id, item, INDEXTOSTATEIMAGEMASK(image), TVIS_STATEIMAGEMASK);
 }
 
 bool FormDialog::IsTreeItemExpanded(int id, WinForms::TreeItem item) const {
@@ -346,15 +350,7 @@ bool FormDialog::IsTreeItemExpanded(int id, WinForms::TreeItem item) const {
 }
 
 void FormDialog::HighlightTreeItem(int id, WinForms::TreeItem item, bool highlighted) {
-    const HWND tree = Item(id);
-    if (!tree || !item) return;
-    UpdatingControls updating(*this);
-    TVITEMW state{};
-    state.mask = TVIF_STATE;
-    state.hItem = reinterpret_cast<HTREEITEM>(item);
-    state.state = highlighted ? TVIS_SELECTED : 0;
-    state.stateMask = TVIS_SELECTED;
-    SendMessageW(tree, TVM_SETITEMW, 0, LPARAM(&state));
+    SetTreeItemState(id, item, highlighted ? TVIS_SELECTED : 0, TVIS_SELECTED);
 }
 
 void FormDialog::SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) {

@@ -72,6 +72,8 @@ public:
 private:
     void DrawPictureButton(const DRAWITEMSTRUCT& item, const WinForms::PictureButton& button);
     bool IsComboBox(HWND control) const;
+    // Sets the state bits `mask` of a tree's item to `state`.
+    void SetTreeItemState(int id, WinForms::TreeItem item, UINT state, UINT mask);
     // The control `id` of the dialog, else of its pane; null when neither has one.
     HWND Item(int id) const;
 

@@ -866,6 +866,10 @@ void ChangeProjection() {
                   (NextItem(tree, nullptr, TVGN_CARET) ? TreeItemText(tree, NextItem(tree, nullptr, TVGN_CARET)) : "none") +
                   ", class " + std::to_string(ItemState(tree, projectionClass, TVIS_SELECTED)) + ")");
 
+        // Captured with the class's icon and the marked projection in view.
+        SetWindowPos(d, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Capture(d, "change-projection");
+
         const HTREEITEM mercator = FindLeaf(tree, NextItem(tree, nullptr, TVGN_ROOT), "Mercator");
         Check(mercator != nullptr, "the tree offers the Mercator projection");
         if (mercator) {
@@ -876,8 +880,6 @@ void ChangeProjection() {
                       !(ItemState(tree, chosen, TVIS_SELECTED) & TVIS_SELECTED),
                   "a click on another projection moves the mark there");
         }
-        SetWindowPos(d, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        Capture(d, "change-projection");
         Press(d, IDOK);
     }, [] { return DialogsTestSupport::Command(40154); });
     const std::string after0 = DialogsTestSupport::ProjectionName(0);
