@@ -6,6 +6,8 @@
 #include "FormTestSupport.h"
 #include "TestRoot.h"
 
+#include "win/core/ShellFacade.h"
+
 #include "platform/FileSystem.h"
 #include "runtime/files/FileAccess.h"
 #include "uimodel/reports/HTMLReports.h"
@@ -91,6 +93,32 @@ TEST_F(HTMLPageDialog, AReportIsShownInTheDialogAndDeletedWhenItCloses) {
     EXPECT_EQ(fCaption, "Available Fonts");
     EXPECT_TRUE(fPageExisted) << fPage;
     EXPECT_FALSE(std::filesystem::exists(fPage)) << fPage;
+}
+
+// The started shell shows Credits and the reports in the dialog, and puts the desktop's viewer
+// back when it stops.
+TEST_F(HTMLPageDialog, TheStartedShellShowsCreditsAndReportsInTheDialog) {
+    TestRoot root;
+    platform::SetExecutablePath("/opt/lumora/lumora.exe.so");
+    ShellFacade::Start({});
+    RecordAndClose();
+    ShellFacade::ShowCredits();
+    EXPECT_EQ(fCaption, "Credits");
+    EXPECT_EQ(fPage, "/opt/lumora/credits.html");
+    RecordAndClose();
+    ShellFacade::ShowFontList();
+    EXPECT_EQ(fCaption, "Available Fonts");
+    EXPECT_TRUE(fPageExisted);
+    EXPECT_FALSE(std::filesystem::exists(fPage));
+    ShellFacade::Stop();
+    EXPECT_EQ(fForms.Shown().size(), 2u);
+
+    const auto shell = std::make_shared<CoreUI::RecordingShell>();
+    const auto previousShell = CoreUI::SetShell(shell);
+    ShellFacade::ShowFontList();
+    CoreUI::SetShell(previousShell);
+    EXPECT_EQ(fForms.Shown().size(), 2u);
+    EXPECT_EQ(shell->Opened().size(), 1u);
 }
 
 }  // namespace
