@@ -904,6 +904,16 @@ void Credits() {
         const std::string shown = text ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(text)) : "";
         Check(shown.find("Built on free software") != std::string::npos && shown.find("<") == std::string::npos,
               "the page's text shows where no HTML engine answers");
+        // Ctrl+C as a dialog's modal loop offers it to the message filters: the web form that
+        // holds the focus copies its selection.
+        if (text) {
+            SetFocus(text);
+            SendMessageW(text, EM_SETSEL, 0, -1);
+            MSG control{text, WM_CHAR, 3, 0, GetTickCount(), {}};
+            CallMsgFilterW(&control, MSGF_DIALOGBOX);
+        }
+        Check(WineChecks::ClipboardText().find("Built on free software") != std::string::npos,
+              "Ctrl+C in the dialog copies the page's selected text");
         Press(d, IDCANCEL);
         WineChecks::Pump(100);
         Check(IsWindowVisible(d), "Escape leaves the dialog open");
