@@ -286,7 +286,7 @@ TEST_F(Commands, NewBlendedOffersTheLeftMapAsTheStart) {
     EXPECT_THROW(f.view->NewBlended(), std::range_error);
 }
 
-TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
+TEST_F(Commands, ChangeProjectionAndGraticuleAreEachOneStepForAllMaps) {
     Fixture f;
     const auto a = AddMap(f.model, Rect2(10, 10, 20, 20), "sinusoidal");
     const auto b = AddMap(f.model, Rect2(30, 10, 40, 20), "Mercator");
@@ -295,7 +295,7 @@ TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
     f.ui->newProjection = "Robinson";
     f.view->SelectedMapCommands().ChangeProjection();
     EXPECT_EQ(f.ui->offeredProjection, "Mercator");  // first in byte order
-    EXPECT_EQ(UndoSteps(f.model), 3u);
+    EXPECT_EQ(UndoSteps(f.model), 1u);
     for (const auto& map : {a, b, c})
         EXPECT_EQ(std::any_cast<ChangeProjectionDialogOutput>(map->attributes.at(MapAttribute::kChangeProjection))
                       .fProjectionName.s,
@@ -304,7 +304,7 @@ TEST_F(Commands, ChangeProjectionIsOneStepPerMapAndGraticuleOneForAll) {
     const std::shared_ptr<const Graticule::Class> thirty = Graticule::Create(30, 30);
     for (const auto& map : {a, b, c}) map->attributes[MapAttribute::kGraticule] = thirty;
     f.view->SelectedMapCommands().EditGraticule();
-    EXPECT_EQ(UndoSteps(f.model), 4u);
+    EXPECT_EQ(UndoSteps(f.model), 2u);
     for (const auto& map : {a, b, c})
         EXPECT_EQ(std::any_cast<std::shared_ptr<const Graticule::Class>>(map->attributes.at(MapAttribute::kGraticule)),
                   f.ui->graticuleAnswer);

@@ -9,6 +9,7 @@
 #include "win/core/dialogs/BlendDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
+#include "win/core/dialogs/ChangeProjectionDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
 #include "win/core/dialogs/FormDialogs.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
@@ -102,6 +103,42 @@ private:
     WinForms::Runner fPreviousRunner;
     std::shared_ptr<CoreUI::IMessageBoxes> fPreviousBoxes;
 };
+
+// Change Projection on two selected maps: the dialog opens on the first map's projection, and OK
+// gives both maps the projection chosen in the tree in one undo step; undo gives both back theirs.
+TEST_F(ShellMapCommands, ChangeProjectionChangesEverySelectedMapAsOneUndoStep) {
+    const auto second = AddMap("Robinson");
+    fView->SelectAll();
+    const auto projectionOf = [this](const std::shared_ptr<ModelObject>& map) {
+        return Attribute<UTF8String>(MapAttribute::kProjectionName, map).s;
+    };
+    const std::string firstBefore = projectionOf(fMap), secondBefore = projectionOf(second);
+    const std::size_t undoBefore = UndoCount();
+    std::string opened;
+    ASSERT_TRUE(Command(40154, [&](IForm& form, HeadlessControls& c) {
+        using Dlg = WinForms::ChangeProjectionDlgManager;
+        const auto& dialog = dynamic_cast<const Dlg&>(form);
+        opened = dialog.Tree()->Chosen().s;
+        const auto chosen =
+            ProjectionHierarchy::FindProjection(dialog.Tree()->Root(), UTF8String("Mercator"), nullptr, nullptr);
+        ASSERT_TRUE(chosen);
+        c.ClickTreeItem(form, Dlg::kTree, dialog.Tree()->ItemOf(*chosen));
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(fForms.Shown().back(), WinForms::ChangeProjectionDlgManager::kTemplate);
+    EXPECT_TRUE(opened == firstBefore || opened == secondBefore) << opened;
+    EXPECT_EQ(projectionOf(fMap), "Mercator");
+    EXPECT_EQ(projectionOf(second), "Mercator");
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    Undo();
+    EXPECT_EQ(projectionOf(fMap), firstBefore);
+    EXPECT_EQ(projectionOf(second), secondBefore);
+
+    // Cancel changes nothing.
+    ASSERT_TRUE(Command(40154, [](IForm& form, HeadlessControls& c) { c.Click(form, WinForms::kCancel); }));
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(projectionOf(fMap), firstBefore);
+}
 
 // Each command's dialog opened from the menu, its fields typed and OK pressed: one undo step that
 // changes the map as the dialog says, and undo puts the map back.

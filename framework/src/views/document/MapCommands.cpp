@@ -175,7 +175,8 @@ void MapCommands::ChangeProjection() {
     ChangeProjectionDialogOutput output;
     if (!names.empty()) output.fProjectionName = UTF8String(*names.begin());
     if (!fUI.RunChangeProjection(output)) return;
-    for (const auto& map : maps) fController.ChangeMapSettings(map, {{MapAttribute::kChangeProjection, output}});
+    // Every selected map takes the new projection in one step, undone as one.
+    MapSelection::Apply(fController, maps, {{MapAttribute::kChangeProjection, output}});
 }
 
 void MapCommands::VisualizeDistortion() {

@@ -42,6 +42,15 @@
 #define IDD_PREFERENCES_DISPLAY 112
 #define IDD_PREFERENCES_GENERAL 113
 #define IDD_PREFERENCES_ADVANCED 114
+#define IDD_CHANGE_PROJECTION 136
+#define IDD_CREDITS 141
+// The projection-class icons of the Change Projection tree, one per class in class order.
+#define IDP_TREE_CLASS_0 144
+#define IDP_TREE_CLASS_1 145
+#define IDP_TREE_CLASS_2 146
+#define IDP_TREE_CLASS_3 147
+#define IDP_TREE_CLASS_4 148
+#define IDP_TREE_CLASS_5 149
 // The colour schemes' ramps of the Distortion Visualization dialog.
 #define IDP_SCHEME_A 151
 #define IDP_SCHEME_B 152

@@ -6,6 +6,7 @@
 #include "win/core/ShellNewMapDialogs.h"
 #include "win/core/ProgressRun.h"
 #include "win/core/ShellPrompts.h"
+#include "win/core/dialogs/CreditsDlgManager.h"
 #include "win/core/dialogs/PreferencesDlgManager.h"
 
 #include "controller/documents/DocumentController.h"
@@ -69,6 +70,7 @@ struct FacadeState {
     std::shared_ptr<DocumentUI::IFileDialogs> previousFileDialogs;
     std::shared_ptr<NewMapDialogs::IDialogs> previousNewMapDialogs;
     std::shared_ptr<MapSizeCheck::IAsker> previousSizeAsker;
+    std::shared_ptr<CoreUI::IPageViewer> previousPageViewer;
 };
 
 FacadeState& Facade() {
@@ -225,6 +227,7 @@ void Start(const WindowCallbacks& windows) noexcept {
         state.previousFileDialogs = DocumentUI::SetFileDialogs(std::make_shared<PromptedFileDialogs>());
         state.previousNewMapDialogs = NewMapDialogs::SetDialogs(std::make_shared<ShellNewMapDialogs>());
         state.previousSizeAsker = MapPageItem::InstallSizeAsker(std::make_shared<AskingSizeQuestions>());
+        state.previousPageViewer = CoreUI::SetPageViewer(std::make_shared<WinForms::DialogPageViewer>());
         AutoTest::InstallNameSource(CatalogueInMenuOrder);
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
@@ -255,6 +258,7 @@ void Stop() noexcept {
         DocumentUI::SetFileDialogs(state.previousFileDialogs);
         NewMapDialogs::SetDialogs(state.previousNewMapDialogs);
         MapPageItem::InstallSizeAsker(state.previousSizeAsker);
+        CoreUI::SetPageViewer(state.previousPageViewer);
         AutoTest::Stop();
         AutoTest::InstallNameSource({});
     });
@@ -816,6 +820,12 @@ void OpenUsersManual() noexcept {
 }
 
 void ShowFontList() noexcept { ReportingErrors([] { ShowFontListPage(); }); }
+
+void ShowCredits() noexcept {
+    ReportingErrors([] {
+        WinForms::CreditsDlgManager::ShowProgramFolderPage(UTF8String("credits.html"), UTF8String("Credits"));
+    });
+}
 
 void ShowPreferences() noexcept {
     ReportingErrors([] { WinForms::PreferencesDlgManager::Run(); });

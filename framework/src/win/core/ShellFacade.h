@@ -355,10 +355,13 @@ void OpenWebPage(int page) noexcept;
 void OpenSampleDocuments() noexcept;
 // Opens the user's manual with the desktop's opener when the program can name its place.
 void OpenUsersManual() noexcept;
-// The HTML reports, each shown through the core's page viewer (CoreUI::ShowHTML): the fonts a
-// typeset database may name, and the persist history of a document.
+// The HTML reports, each shown through the core's page viewer (CoreUI::ShowHTML), which the
+// facade makes the HTML page dialog: the fonts a typeset database may name, and the persist
+// history of a document.
 void ShowFontList() noexcept;
 void ShowPersistHistory(DocumentId document) noexcept;
+// The Credits page ("credits.html" beside the program) in the HTML page dialog.
+void ShowCredits() noexcept;
 // The Preferences dialog (File > Preferences > General...); the preferences file is written as it
 // closes when anything in the store changed.
 void ShowPreferences() noexcept;

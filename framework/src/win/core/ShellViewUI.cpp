@@ -1,6 +1,7 @@
 #include "win/core/ShellViewUI.h"
 
 #include "win/core/dialogs/BlendDlgManager.h"
+#include "win/core/dialogs/ChangeProjectionDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
@@ -236,6 +237,13 @@ bool ShellViewUI::RunDistortion(ViewDialogs::Distortion& record) {
     if (!WinForms::DistortionVisualizationDlgManager::Run(input, output)) return false;
     record.mode = output.mode;
     record.spec = output.spec;
+    return true;
+}
+
+bool ShellViewUI::RunChangeProjection(ChangeProjectionDialogOutput& output) {
+    ChangeProjectionDialogOutput chosen;
+    if (!WinForms::ChangeProjectionDlgManager::Run(output, chosen)) return false;
+    output = chosen;
     return true;
 }
 

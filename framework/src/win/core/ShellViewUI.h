@@ -31,6 +31,7 @@ public:
     bool HasParameters(const std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunParameters(std::shared_ptr<const ProjectionParameterArray>& parameters) override;
     bool RunDistortion(ViewDialogs::Distortion& record) override;
+    bool RunChangeProjection(ChangeProjectionDialogOutput& output) override;
     bool RunLineStyles(std::shared_ptr<const LineStyles>& styles, const std::set<Path>& names) override;
     bool RunDatabases(std::vector<DatabaseAttr::Class>& databases, std::shared_ptr<const Datum> datum) override;
     bool RunDatum(std::shared_ptr<const Datum>& datum, ProjectionSpec::AuxiliaryLatitude& latitude,

@@ -2,6 +2,7 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/dialogs/FormWindows.h"
+#include "win/windows/WebFormWindow.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -48,6 +49,7 @@ WinUIGlobals::WideText FormLineEnds(const std::string& text) {
 FormDialog::~FormDialog() {
     for (auto& [resource, picture] : fPictures)
         if (picture.bitmap) DeleteObject(picture.bitmap);
+    for (HIMAGELIST images : fStateImages) ImageList_Destroy(images);
 }
 
 int FormDialog::Run(WinForms::IForm& form) {
@@ -76,6 +78,12 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Notify(int(header.idFrom), int(header.code));
         return 0;
     }
+    case WM_CLOSE:
+        // The close box stands for Cancel (the dialog's default processing) unless the form names
+        // another button.
+        if (fForm.CloseBoxCommand() == WinForms::kCancel) return 0;
+        Notify(fForm.CloseBoxCommand(), WinForms::kClicked);
+        return TRUE;
     case WM_DESTROY:
         // The pane goes with the dialog; its object is deleted with its window.
         fPane = nullptr;
@@ -129,6 +137,7 @@ void FormDialog::Notify(int id, int code) {
 }
 
 HWND FormDialog::Item(int id) const {
+    if (id == 0) return hwnd;
     if (const HWND control = GetDlgItem(hwnd, id)) return control;
     return fPane ? GetDlgItem(fPane, id) : nullptr;
 }
@@ -146,7 +155,13 @@ std::string FormDialog::Text(int id) const {
 
 void FormDialog::SetText(int id, const std::string& text) {
     UpdatingControls updating(*this);
-    if (const HWND control = Item(id)) SetWindowTextW(control, Wide(FromUTF8(text)));
+    const HWND control = Item(id);
+    if (!control) return;
+    // A web form is given the core's POSIX paths in the window system's form.
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    const bool page = lstrcmpW(name, WebFormWindow::kClassName) == 0 && !text.empty() && text[0] == '/';
+    SetWindowTextW(control, Wide(page ? WinUIGlobals::FromPosixPath(text) : FromUTF8(text)));
 }
 
 bool FormDialog::IsChecked(int id) const {
@@ -291,6 +306,49 @@ WinForms::TreeItem FormDialog::SelectedTreeItem(int id) const {
     return tree ? WinForms::TreeItem(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : 0;
 }
 
+void FormDialog::SetTreeStateImages(int id, const std::vector<int>& pictures, int rowHeight) {
+    const HWND tree = Item(id);
+    if (!tree || pictures.empty()) return;
+    UpdatingControls updating(*this);
+    WinUIGlobals::PictureInfo info;
+    std::vector<HBITMAP> bitmaps;
+    for (int picture : pictures) bitmaps.push_back(WinUIGlobals::LoadPNGResource(MAKEINTRESOURCEW(picture), &info));
+    const HIMAGELIST images = ImageList_Create(info.width, info.height, ILC_COLOR32, int(pictures.size()), 7);
+    for (HBITMAP bitmap : bitmaps) {
+        if (images) ImageList_Add(images, bitmap, nullptr);
+        if (bitmap) DeleteObject(bitmap);
+    }
+    if (!images) return;
+    fStateImages.push_back(images);
+    SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_STATE, LPARAM(images));
+    SendMessageW(tree, TVM_SETITEMHEIGHT, WPARAM(rowHeight), 0);
+}
+
+void FormDialog::SetTreeItemState(int id, WinForms::TreeItem item, UINT state, UINT mask) {
+    const HWND tree = Item(id);
+    if (!tree || !item) return;
+    UpdatingControls updating(*this);
+    TVITEMW data{};
+    data.mask = TVIF_STATE;
+    data.hItem = reinterpret_cast<HTREEITEM>(item);
+    data.state = state;
+    data.stateMask = mask;
+    SendMessageW(tree, TVM_SETITEMW, 0, LPARAM(&data));
+}
+
+void FormDialog::SetTreeItemStateImage(int id, WinForms::TreeItem item, int image) {
+    SetTreeItemState(id, item, INDEXTOSTATEIMAGEMASK(image), TVIS_STATEIMAGEMASK);
+}
+
+bool FormDialog::IsTreeItemExpanded(int id, WinForms::TreeItem item) const {
+    const HWND tree = Item(id);
+    return tree && item && (SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+void FormDialog::HighlightTreeItem(int id, WinForms::TreeItem item, bool highlighted) {
+    SetTreeItemState(id, item, highlighted ? TVIS_SELECTED : 0, TVIS_SELECTED);
+}
+
 void FormDialog::SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) {
     const HWND edit = Item(id);
     if (!edit) return;
@@ -323,6 +381,11 @@ void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
     const HWND parent = GetParent(placeholder);
     const RECT r = WinUIGlobals::GetWindowRectInParent(placeholder);
     DestroyWindow(placeholder);
+    if (kind == WinForms::CustomWindow::kWebForm) {
+        if (const HWND page = WebFormWindow::Create(parent, id))
+            MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        return;
+    }
     WindowBase* window = kind == WinForms::CustomWindow::kColorWell
                              ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
                              : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));

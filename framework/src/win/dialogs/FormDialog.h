@@ -11,7 +11,10 @@
 #include "win/base/WindowBase.h"
 #include "win/core/dialogs/FormDialogs.h"
 
+#include <commctrl.h>
+
 #include <map>
+#include <vector>
 
 class FormDialog final : public ModalDialogBase, public WinForms::IControls {
 public:
@@ -52,6 +55,10 @@ public:
     void ExpandTreeItem(int id, WinForms::TreeItem item) override;
     void SelectTreeItem(int id, WinForms::TreeItem item) override;
     WinForms::TreeItem SelectedTreeItem(int id) const override;
+    void SetTreeStateImages(int id, const std::vector<int>& pictures, int rowHeight) override;
+    void SetTreeItemStateImage(int id, WinForms::TreeItem item, int image) override;
+    bool IsTreeItemExpanded(int id, WinForms::TreeItem item) const override;
+    void HighlightTreeItem(int id, WinForms::TreeItem item, bool highlighted) override;
     void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) override;
     void ReplacePlaceholder(int id, WinForms::CustomWindow kind) override;
     void SetColorWell(int id, const WinForms::ColorWell& well) override;
@@ -66,6 +73,8 @@ public:
 private:
     void DrawPictureButton(const DRAWITEMSTRUCT& item, const WinForms::PictureButton& button);
     bool IsComboBox(HWND control) const;
+    // Sets the state bits `mask` of a tree's item to `state`.
+    void SetTreeItemState(int id, WinForms::TreeItem item, UINT state, UINT mask);
     // The control `id` of the dialog, else of its pane; null when neither has one.
     HWND Item(int id) const;
 
@@ -77,4 +86,6 @@ private:
         int width = 0, height = 0;
     };
     std::map<int, Picture> fPictures;
+    // The tree views' state images, destroyed with the dialog object (after its windows).
+    std::vector<HIMAGELIST> fStateImages;
 };

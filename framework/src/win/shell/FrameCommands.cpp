@@ -32,7 +32,7 @@ enum ApplicationCommand : int {
 class InstalledServices final : public FrameCommands::IServices {
 public:
     void ShowPreferences() override { ShellFacade::ShowPreferences(); }
-    void ShowCredits() override {}
+    void ShowCredits() override { ShellFacade::ShowCredits(); }
     void ShowFontList() override { ShellFacade::ShowFontList(); }
     void ShowUsersManual() override { ShellFacade::OpenUsersManual(); }
 };

@@ -25,6 +25,7 @@
 #include "win/shell/MDIFrameWindow.h"
 #include "win/shell/ShellStartup.h"
 #include "win/windows/SplashWindow.h"
+#include "win/windows/WebFormWindow.h"
 
 #include <commctrl.h>
 
@@ -858,6 +859,151 @@ void ParametersDialogs() {
               " ms" + (failures.empty() && sweep.failures.empty() ? "" : ":\n" + failures + sweep.failures));
 }
 
+// ---- Change Projection and the HTML page dialog ---------------------------------------------------
+
+// A click at a point of a tree: the tree runs its own tracking loop on the button-down, so the
+// button-up is posted first.
+void ClickTreeAt(HWND tree, POINT at) {
+    PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    WineChecks::Pump(50);
+}
+
+UINT ItemState(HWND tree, HTREEITEM item, UINT mask) {
+    return UINT(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), LPARAM(mask)));
+}
+
+HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
+    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, relation, LPARAM(item)));
+}
+
+// The item's label rectangle in the tree's client coordinates.
+RECT ItemLabel(HWND tree, HTREEITEM item) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));
+    return r;
+}
+
+// The first leaf (a projection) labelled `text`, depth first; null when there is none.
+HTREEITEM FindLeaf(HWND tree, HTREEITEM first, const std::string& text) {
+    for (HTREEITEM item = first; item; item = NextItem(tree, item, TVGN_NEXT)) {
+        const HTREEITEM child = NextItem(tree, item, TVGN_CHILD);
+        if (!child && TreeItemText(tree, item) == text) return item;
+        if (child)
+            if (const HTREEITEM found = FindLeaf(tree, child, text)) return found;
+    }
+    return nullptr;
+}
+
+// Opened on the two selected maps: the classes with their icons on 22-pixel rows, the first
+// map's projection chosen; a click on its class's icon leaves the mark on it; a click on another
+// projection moves the mark there, and OK gives both maps that projection in one undo step.
+void ChangeProjection() {
+    DialogsTestSupport::SelectBothMaps();
+    const std::string before0 = DialogsTestSupport::ProjectionName(0), before1 = DialogsTestSupport::ProjectionName(1);
+    const int undoBefore = DialogsTestSupport::UndoCount();
+    Steered("Change Projection (OK)", [&](HWND d) {
+        const HWND tree = GetDlgItem(d, 1124);
+        Check(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0) == 22, "the projection tree's rows are 22 pixels high");
+        const auto images = HIMAGELIST(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0));
+        Check(images && ImageList_GetImageCount(images) == 7, "the tree's state images are the six class icons after an unused one");
+        int k = 0;
+        bool icons = true;
+        for (HTREEITEM item = NextItem(tree, nullptr, TVGN_ROOT); item; item = NextItem(tree, item, TVGN_NEXT))
+            icons = icons && (ItemState(tree, item, TVIS_STATEIMAGEMASK) >> 12) == UINT(++k);
+        Check(icons && k == 6, "class k shows state image k, for the six classes");
+
+        const HTREEITEM chosen = NextItem(tree, nullptr, TVGN_CARET);
+        Check(chosen && (ItemState(tree, chosen, TVIS_SELECTED) & TVIS_SELECTED),
+              "the first map's projection is selected on opening (" + (chosen ? TreeItemText(tree, chosen) : "none") + ")");
+        HTREEITEM projectionClass = chosen;
+        while (projectionClass && NextItem(tree, projectionClass, TVGN_PARENT))
+            projectionClass = NextItem(tree, projectionClass, TVGN_PARENT);
+        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, LPARAM(projectionClass));
+        const RECT label = ItemLabel(tree, projectionClass);
+        const POINT icon{label.left - 16, (label.top + label.bottom) / 2};
+        TVHITTESTINFO hit{};
+        hit.pt = icon;
+        SendMessageW(tree, TVM_HITTEST, 0, LPARAM(&hit));
+        Check(hit.hItem == projectionClass && (hit.flags & TVHT_ONITEMSTATEICON),
+              "the class icon lies left of the class's label (hit flags " + std::to_string(hit.flags) + ")");
+        // Wine's tree takes a click on a state icon (without check boxes) as a click on the tree,
+        // not on the item: the class stays unselected.
+        ClickTreeAt(tree, icon);
+        Check(chosen && (ItemState(tree, chosen, TVIS_SELECTED) & TVIS_SELECTED) &&
+                  !(ItemState(tree, projectionClass, TVIS_SELECTED) & TVIS_SELECTED),
+              "a click on the class's icon leaves the mark on the chosen projection");
+        // A click on the class's label selects it; the chosen projection keeps the mark, and the
+        // class is left without it and without the caret.
+        ClickTreeAt(tree, {(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+        Check(chosen && (ItemState(tree, chosen, TVIS_SELECTED) & TVIS_SELECTED) && !NextItem(tree, nullptr, TVGN_CARET) &&
+                  !(ItemState(tree, projectionClass, TVIS_SELECTED) & TVIS_SELECTED),
+              "a click on the class leaves the mark on the chosen projection and none on the class (chosen " +
+                  std::to_string(ItemState(tree, chosen, TVIS_SELECTED)) + ", caret " +
+                  (NextItem(tree, nullptr, TVGN_CARET) ? TreeItemText(tree, NextItem(tree, nullptr, TVGN_CARET)) : "none") +
+                  ", class " + std::to_string(ItemState(tree, projectionClass, TVIS_SELECTED)) + ")");
+
+        // Captured with the class's icon and the marked projection in view.
+        SetWindowPos(d, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Capture(d, "change-projection");
+
+        const HTREEITEM mercator = FindLeaf(tree, NextItem(tree, nullptr, TVGN_ROOT), "Mercator");
+        Check(mercator != nullptr, "the tree offers the Mercator projection");
+        if (mercator) {
+            SendMessageW(tree, TVM_ENSUREVISIBLE, 0, LPARAM(mercator));
+            const RECT r = ItemLabel(tree, mercator);
+            ClickTreeAt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            Check((ItemState(tree, mercator, TVIS_SELECTED) & TVIS_SELECTED) &&
+                      !(ItemState(tree, chosen, TVIS_SELECTED) & TVIS_SELECTED),
+                  "a click on another projection moves the mark there");
+        }
+        Press(d, IDOK);
+    }, [] { return DialogsTestSupport::Command(40154); });
+    const std::string after0 = DialogsTestSupport::ProjectionName(0);
+    Check(after0.find("Mercator") != std::string::npos && DialogsTestSupport::ProjectionName(1) == after0 &&
+              DialogsTestSupport::UndoCount() == undoBefore + 1,
+          "OK gives both selected maps the chosen projection (" + after0 + ") in one undo step");
+    DialogsTestSupport::Undo();
+    Check(DialogsTestSupport::ProjectionName(0) == before0 && DialogsTestSupport::ProjectionName(1) == before1,
+          "undo gives both maps their projections back");
+    DialogsTestSupport::SelectMap(0);
+}
+
+// Credits shows the page beside the program; without an HTML engine its text shows after a
+// second. Escape leaves the dialog open; the close box closes it.
+void Credits() {
+    Steered("Credits", [&](HWND d) {
+        Check(WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(d)) == "Credits", "the dialog is captioned Credits");
+        const HWND page = FindWindowExW(d, nullptr, WebFormWindow::kClassName, nullptr);
+        Check(page != nullptr, "a web form stands in the placeholder's place");
+        WineChecks::Pump(1300);
+        const HWND text = page ? WebFormWindow::TextView(page) : nullptr;
+        const std::string shown = text ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(text)) : "";
+        Check(shown.find("Built on free software") != std::string::npos && shown.find("<") == std::string::npos,
+              "the page's text shows where no HTML engine answers");
+        // Ctrl+C as a dialog's modal loop offers it to the message filters: the web form that
+        // holds the focus copies its selection.
+        if (text) {
+            SetFocus(text);
+            SendMessageW(text, EM_SETSEL, 0, -1);
+            MSG control{text, WM_CHAR, 3, 0, GetTickCount(), {}};
+            CallMsgFilterW(&control, MSGF_DIALOGBOX);
+        }
+        Check(WineChecks::ClipboardText().find("Built on free software") != std::string::npos,
+              "Ctrl+C in the dialog copies the page's selected text");
+        Press(d, IDCANCEL);
+        WineChecks::Pump(100);
+        Check(IsWindowVisible(d), "Escape leaves the dialog open");
+        SetWindowPos(d, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Capture(d, "credits");
+        PostMessageW(d, WM_CLOSE, 0, 0);
+    }, [] {
+        ShellFacade::ShowCredits();
+        return 0;
+    });
+}
+
 int Summary() {
     std::printf("%d checks, %d failed\n", WineChecks::ChecksRun(), WineChecks::ChecksFailed());
     return WineChecks::ChecksFailed();
@@ -884,6 +1030,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     // The tree views and rich edits of the templates, as the program loads them.
     InitCommonControls();
     LoadLibraryW(L"Riched20.dll");
+    OleInitialize(nullptr);
     FormDialog::Install();
     DynamicUI::DynamicDlgManager::Install();
 
@@ -906,6 +1053,8 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     GeneralizationLevel(*prompts);
     SizeToContent(*prompts);
     Gores();
+    ChangeProjection();
+    Credits();
     ParametersDialogs();
     AutoTestGallery();
     DialogsTestSupport::CloseMapDocument();
@@ -915,6 +1064,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     DestroyWindow(frame->hwnd);
     WineChecks::Pump(100);
     ShellFacade::Stop();
+    OleUninitialize();
     return Summary();
 }
 

@@ -120,7 +120,33 @@ void WinForms::HeadlessControls::ExpandTreeItem(int id, TreeItem item) {
 
 void WinForms::HeadlessControls::SelectTreeItem(int id, TreeItem item) {
     Control& tree = Make(id);
+    if (tree.selectedItem) tree.nodes[tree.selectedItem - 1].highlighted = false;
     tree.selectedItem = item <= tree.nodes.size() ? item : 0;
+    if (!tree.selectedItem) return;
+    tree.nodes[tree.selectedItem - 1].highlighted = true;
+    for (TreeItem parent = tree.nodes[tree.selectedItem - 1].parent; parent; parent = tree.nodes[parent - 1].parent)
+        tree.nodes[parent - 1].expanded = true;
+}
+
+void WinForms::HeadlessControls::SetTreeStateImages(int id, const std::vector<int>& pictures, int rowHeight) {
+    Control& tree = Make(id);
+    tree.stateImages = pictures;
+    tree.rowHeight = rowHeight;
+}
+
+void WinForms::HeadlessControls::SetTreeItemStateImage(int id, TreeItem item, int image) {
+    Control& tree = Make(id);
+    if (item > 0 && item <= tree.nodes.size()) tree.nodes[item - 1].stateImage = image;
+}
+
+bool WinForms::HeadlessControls::IsTreeItemExpanded(int id, TreeItem item) const {
+    const Control& tree = At(id);
+    return item > 0 && item <= tree.nodes.size() && tree.nodes[item - 1].expanded;
+}
+
+void WinForms::HeadlessControls::HighlightTreeItem(int id, TreeItem item, bool highlighted) {
+    Control& tree = Make(id);
+    if (item > 0 && item <= tree.nodes.size()) tree.nodes[item - 1].highlighted = highlighted;
 }
 
 WinForms::TreeItem WinForms::HeadlessControls::SelectedTreeItem(int id) const { return At(id).selectedItem; }
@@ -193,6 +219,24 @@ void WinForms::HeadlessControls::ClickTreeItem(IForm& form, int id, TreeItem ite
     const TreeItem before = SelectedTreeItem(id);
     SelectTreeItem(id, item);
     if (SelectedTreeItem(id) != before) form.Command(*this, id, kTreeSelectionChanged);
+}
+
+void WinForms::HeadlessControls::ToggleTreeItem(IForm& form, int id, TreeItem item) {
+    Control& tree = Make(id);
+    if (item == 0 || item > tree.nodes.size()) return;
+    TreeNode& node = tree.nodes[item - 1];
+    if (node.expanded) {
+        TreeItem above = tree.selectedItem ? tree.nodes[tree.selectedItem - 1].parent : 0;
+        while (above && above != item) above = tree.nodes[above - 1].parent;
+        if (above == item) ClickTreeItem(form, id, item);
+    }
+    tree.nodes[item - 1].expanded = !tree.nodes[item - 1].expanded;
+    form.Command(*this, id, kTreeItemExpanded);
+}
+
+void WinForms::HeadlessControls::FocusTree(IForm& form, int id) {
+    Focus(id);
+    form.Command(*this, id, kTreeFocused);
 }
 
 void WinForms::HeadlessControls::ChooseTab(IForm& form, int id, int position) {

@@ -27,6 +27,10 @@ constexpr int kCancel = 2;
 // codes: a tree view's new selection (TVN_SELCHANGEDW) and a tab control's (TCN_SELCHANGE).
 constexpr int kTreeSelectionChanged = -451;
 constexpr int kTabChanged = -551;
+// A tree view's item expanded or collapsed by the user (TVN_ITEMEXPANDEDW), and the tree taking
+// the keyboard focus (NM_SETFOCUS).
+constexpr int kTreeItemExpanded = -455;
+constexpr int kTreeFocused = -7;
 
 // The controls of one open dialog, by id. A write made here never comes back to the form as a
 // notification (the shell raises the dialog's update counter around it). An id the dialog lacks
@@ -42,8 +46,10 @@ using TreeItem = std::uintptr_t;
 
 // The custom windows a form puts in the place of a placeholder control (taking its id and
 // rectangle): a colour well, which shows a colour and tells the form of a click (kClicked) while
-// enabled; a picture, which shows pixels the form made over the dialog's face colour.
-enum class CustomWindow : int { kColorWell, kPicture };
+// enabled; a picture, which shows pixels the form made over the dialog's face colour; a web form,
+// which shows the HTML page whose address or POSIX path the form sets as its text (the page's
+// own links and forms do nothing).
+enum class CustomWindow : int { kColorWell, kPicture, kWebForm };
 
 // What a colour well shows. Components 0..1; without a colour the well shows a red diagonal, with
 // an alpha below 1 the colour over white and black halves.
@@ -65,6 +71,7 @@ struct Picture {
 class IControls {
 public:
     virtual ~IControls() = default;
+    // Id 0 is the dialog itself: its text is its caption.
     virtual std::string Text(int id) const = 0;
     virtual void SetText(int id, const std::string& text) = 0;
     virtual bool IsChecked(int id) const = 0;
@@ -102,9 +109,17 @@ public:
     // text only; 0 when the tree is missing.
     virtual TreeItem InsertTreeItem(int id, TreeItem parent, const std::string& text) = 0;
     virtual void ExpandTreeItem(int id, TreeItem item) = 0;
-    // Makes the item the selected (caret) item; 0 selects none.
+    // Makes the item the selected (caret) item, expanding its ancestors; 0 selects none.
     virtual void SelectTreeItem(int id, TreeItem item) = 0;
     virtual TreeItem SelectedTreeItem(int id) const = 0;
+    // The tree's state images: image n (from 1) is the PNG resource pictures[n] (pictures[0] is
+    // never shown); rows become `rowHeight` pixels high.
+    virtual void SetTreeStateImages(int id, const std::vector<int>& pictures, int rowHeight) = 0;
+    // Shows state image `image` (0: none) before the item.
+    virtual void SetTreeItemStateImage(int id, TreeItem item, int image) = 0;
+    virtual bool IsTreeItemExpanded(int id, TreeItem item) const = 0;
+    // Draws the item as selected, or not, without moving the caret.
+    virtual void HighlightTreeItem(int id, TreeItem item, bool highlighted) = 0;
 
     // Rich edits: the text `colored` + `plain`, the colored part in `color` (0x00BBGGRR) but for
     // its last character (the line end that ends it); line feeds shown as line ends; shown from
@@ -156,6 +171,8 @@ public:
     void Command(IControls& controls, int id, int notification) noexcept;
     // Whether `id` is an owner-drawn picture button, and how to draw it now.
     virtual bool Picture(int /*id*/, PictureButton& /*button*/) const { return false; }
+    // The button the close box stands for (Cancel unless the form says otherwise).
+    virtual int CloseBoxCommand() const { return kCancel; }
 
 protected:
     virtual void OnOpen(IControls& controls) = 0;
@@ -177,6 +194,8 @@ public:
         TreeItem parent = 0;
         std::string text;
         bool expanded = false;
+        int stateImage = 0;
+        bool highlighted = false;  // drawn as selected: the caret item, or highlighted by the form
     };
     struct Control {
         std::string text;
@@ -191,6 +210,8 @@ public:
         // A tree's items (item n is nodes[n - 1]) and its selected item.
         std::vector<TreeNode> nodes;
         TreeItem selectedItem = 0;
+        std::vector<int> stateImages;
+        int rowHeight = 0;
         // A rich edit's coloured part (text holds the whole text) and its colour.
         std::string colored;
         std::uint32_t color = 0;
@@ -227,6 +248,10 @@ public:
     void ExpandTreeItem(int id, TreeItem item) override;
     void SelectTreeItem(int id, TreeItem item) override;
     TreeItem SelectedTreeItem(int id) const override;
+    void SetTreeStateImages(int id, const std::vector<int>& pictures, int rowHeight) override;
+    void SetTreeItemStateImage(int id, TreeItem item, int image) override;
+    bool IsTreeItemExpanded(int id, TreeItem item) const override;
+    void HighlightTreeItem(int id, TreeItem item, bool highlighted) override;
     void SetRichText(int id, const std::string& colored, const std::string& plain, std::uint32_t color) override;
     void ReplacePlaceholder(int id, CustomWindow kind) override;
     void SetColorWell(int id, const ColorWell& well) override;
@@ -248,6 +273,11 @@ public:
     void SelectItems(IForm& form, int id, const std::vector<int>& positions);
     // Clicks an item of a tree view (it becomes the selection).
     void ClickTreeItem(IForm& form, int id, TreeItem item);
+    // Clicks an item's button: expands or collapses it; collapsing an ancestor of the selection
+    // selects the item first, as the window system does.
+    void ToggleTreeItem(IForm& form, int id, TreeItem item);
+    // Gives a tree the keyboard focus.
+    void FocusTree(IForm& form, int id);
     // Clicks a tab.
     void ChooseTab(IForm& form, int id, int position);
 
