@@ -83,6 +83,8 @@ public:
     const EarthGLCore::Globe* FrontGlobe() const { return fFrontGlobe ? &*fFrontGlobe : nullptr; }
     const EarthGLCore::Globe* BackGlobe() const { return fBackGlobe ? &*fBackGlobe : nullptr; }
     const EarthGLCore::Style* CurrentStyle() const { return fStyle.get(); }
+    const std::shared_ptr<EarthGLCore::IInRegion>& FirstRegion() const { return fFirstRegion; }
+    const std::shared_ptr<EarthGLCore::IInRegion>& SecondRegion() const { return fSecondRegion; }
     // The composed overlay (RGBA, the base picture's size), empty until a paint built it.
     const std::vector<std::uint8_t>& OverlayPixels() const { return fOverlayPixels; }
     bool Repeating() const { return fRepeating; }

@@ -38,6 +38,8 @@ public:
     // Projects through the map's full projection as it was built when the command ran, each
     // longitude taken within one turn of Greenwich.
     void RunProjectPoint(const std::shared_ptr<ModelObject>& map) override;
+    // The Projection Center dialog over the map's boundary (11), centre (8) and policy (15).
+    bool RunProjectionCenter(ViewDialogs::ProjectionCenterRecord& record) override;
 
     void CopyAttributes(const MapAttribute::Values& values) override;
     bool HasCopiedAttributes() override;
