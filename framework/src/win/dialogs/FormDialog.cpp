@@ -2,6 +2,7 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/dialogs/FormWindows.h"
+#include "win/windows/EarthGLWindow.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -324,9 +325,9 @@ void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
     const HWND parent = GetParent(placeholder);
     const RECT r = WinUIGlobals::GetWindowRectInParent(placeholder);
     DestroyWindow(placeholder);
-    WindowBase* window = kind == WinForms::CustomWindow::kColorWell
-                             ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
-                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
+    WindowBase* window = kind == WinForms::CustomWindow::kColorWell ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
+                         : kind == WinForms::CustomWindow::kGlobe ? static_cast<WindowBase*>(EarthGLWindow::Create(parent, id))
+                                                                  : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
     if (!window) {
         ShellAssertFailed("a dialog's custom window could not be created");
         return;
@@ -341,6 +342,11 @@ void FormDialog::SetColorWell(int id, const WinForms::ColorWell& well) {
 
 void FormDialog::SetPicture(int id, const WinForms::Picture& picture) {
     if (auto* window = dynamic_cast<PageItemPreviewWindow*>(WindowBase::FromHandle(Item(id)))) window->SetPicture(picture);
+}
+
+EarthGLWindowLogic* FormDialog::Globe(int id) {
+    auto* window = dynamic_cast<EarthGLWindow*>(WindowBase::FromHandle(Item(id)));
+    return window ? &window->Logic() : nullptr;
 }
 
 void FormDialog::AddTab(int id, const std::string& text) {

@@ -17,6 +17,7 @@
 #include "document/undo/ModelTransactionManager.h"
 #include "evaluation/interruption/Presets.h"
 #include "map/settings/MapAttributes.h"
+#include "map/settings/MapParameters.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
@@ -310,6 +311,18 @@ int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept {
         failures += std::string("error: ") + error.what() + "\n";
     }
     return dialogs;
+}
+
+std::vector<double> ProjectionCenterDegrees(int map) noexcept {
+    ProjectionCenter center;
+    if (!MapValue(map, MapAttribute::kCenter, center)) return {};
+    return {center.GetLatitude() * lum::kDegreesPerRadian, center.GetLongitude() * lum::kDegreesPerRadian,
+            center.GetRotation() * lum::kDegreesPerRadian};
+}
+
+int BoundaryPolicy(int map) noexcept {
+    MapParameters::BoundaryPolicy policy{};
+    return MapValue(map, MapAttribute::kBoundaryPolicy, policy) ? int(policy) : -1;
 }
 
 }  // namespace DialogsTestSupport

@@ -64,4 +64,9 @@ bool DocumentLayout(double& width, double& height, double pageWidth, double page
 // presenter: the number run, the number of aspects whose dialog is laid out as one of them, and
 // in `failures` a line for each that did not end confirmed with its values unchanged.
 int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
+
+// The map's projection centre in degrees (latitude, longitude, rotation; empty without it) and
+// its boundary policy (0 on the graticule, 1 moving with the centre; -1 without it).
+std::vector<double> ProjectionCenterDegrees(int map) noexcept;
+int BoundaryPolicy(int map) noexcept;
 }  // namespace DialogsTestSupport
