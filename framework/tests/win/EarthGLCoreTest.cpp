@@ -2,6 +2,8 @@
 
 #include "win/core/RegionPredicates.h"
 
+#include "OrthoReference.h"
+
 #include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
@@ -56,38 +58,16 @@ public:
     std::vector<Strip> strips;
 };
 
-struct GlobeOrthoRow {
-    double centerLat, centerLon, rotation, lat, lon, x, y;
-};
-
-std::vector<GlobeOrthoRow> ReadGlobeOrthoReference() {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/ortho-reference.csv");
-    std::vector<GlobeOrthoRow> rows;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        GlobeOrthoRow r{};
-        std::replace(line.begin(), line.end(), ',', ' ');
-        std::istringstream fields(line);
-        std::string x, y;
-        fields >> r.centerLat >> r.centerLon >> r.rotation >> r.lat >> r.lon >> x >> y;
-        r.x = x == "nan" ? std::nan("") : std::stod(x);
-        r.y = y == "nan" ? std::nan("") : std::stod(y);
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 // Against PROJ's orthographic projection about each centre (data/make_ortho_reference.py, which
 // leaves the view unturned): the globe's view is PROJ's plane turned counter-clockwise by the
 // rotation, its far side exactly PROJ's points without an answer, and the view reads back to the
 // same point.
 TEST(EarthGLGlobe, ViewIsTheOrthographicProjectionTurnedByTheRotation) {
-    const auto rows = ReadGlobeOrthoReference();
+    const auto rows = ReadOrthoReference();
     ASSERT_EQ(rows.size(), 2400u) << LUM_TEST_DATA_DIR;
     double worstView = 0, worstBack = 0;
     int visible = 0;
-    for (const GlobeOrthoRow& r : rows) {
+    for (const OrthoReferenceRow& r : rows) {
         Globe globe;
         globe.SetOrientation(r.centerLat * kGlobeDegree, r.centerLon * kGlobeDegree, r.rotation * kGlobeDegree);
         const ViewVector v = globe.ToView(r.lat * kGlobeDegree, r.lon * kGlobeDegree);
