@@ -344,3 +344,39 @@ TEST(EarthGLPictures, JPEGDecodesAsOpaqueRGBAAndAnythingElseIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EarthGLContext, UnacceleratedFormatPrefersDoubleBufferingThenFewerBits) {
+    using F = EarthGLCore::PixelFormatInfo;
+    const auto format = [](bool generic, bool doubled, int colour, int depth, int stencil = 0, bool rgba = true) {
+        F f;
+        f.openGL = f.drawToWindow = true;
+        f.generic = generic;
+        f.doubleBuffered = doubled;
+        f.rgba = rgba;
+        f.colorBits = colour;
+        f.depthBits = depth;
+        f.stencilBits = stencil;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<F> formats;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"double-buffered wins over fewer depth bits", {format(true, false, 24, 16), format(true, true, 24, 32)}, 2},
+        {"then the fewest depth bits", {format(true, true, 24, 32), format(true, true, 24, 24)}, 2},
+        {"stencil bits count against", {format(true, true, 24, 24, 8), format(true, true, 24, 24, 0)}, 2},
+        {"the first on ties", {format(true, true, 24, 24), format(true, true, 24, 24)}, 1},
+        {"accelerated, other depths, colour indices and shallow depth buffers never",
+         {format(false, true, 24, 16), format(true, true, 32, 16), format(true, true, 24, 16, 0, false),
+          format(true, true, 24, 8)},
+         0},
+        {"none", {}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EarthGLCore::BestUnacceleratedFormat(c.formats, 24), c.chosen) << c.what;
+}
+
+}  // namespace

@@ -264,6 +264,21 @@ void ComposeOverlay(std::uint8_t* destination, const std::uint8_t* source, int w
     }
 }
 
+int BestUnacceleratedFormat(const std::vector<PixelFormatInfo>& formats, int screenBits) {
+    int chosen = 0, best = 0;
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        const PixelFormatInfo& f = formats[k];
+        if (!f.openGL || !f.generic || !f.drawToWindow || !f.rgba || f.colorBits != screenBits || f.depthBits < 16)
+            continue;
+        const int score = (f.doubleBuffered ? 2048 : 0) + 2 * (768 - f.depthBits) - f.stencilBits - f.accumulationBits;
+        if (score > best) {
+            best = score;
+            chosen = int(k) + 1;
+        }
+    }
+    return chosen;
+}
+
 int PadButtonAt(int x, int y) {
     struct Button {
         int x0, x1, y0, y1;

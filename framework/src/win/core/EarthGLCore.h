@@ -135,6 +135,19 @@ void DrawFlatMap(IRenderer& renderer, const Style& style);
 void ComposeOverlay(std::uint8_t* destination, const std::uint8_t* source, int width, int height, int rowBytes,
                     const Style& style, const IInRegion& first, const IInRegion& second);
 
+// ---- the window's context ----
+
+// What the window system tells of a pixel format.
+struct PixelFormatInfo {
+    bool openGL = false, generic = false, drawToWindow = false, rgba = false, doubleBuffered = false;
+    int colorBits = 0, depthBits = 0, stencilBits = 0, accumulationBits = 0;
+};
+// The unaccelerated format to ask for when acceleration is off: among the generic OpenGL window
+// formats of RGBA pixels with the screen's colour depth and 16 depth bits or more, the highest
+// score (2048 when double-buffered, plus twice 768 less the depth bits, less the stencil and
+// accumulation bits) above 0, the first on ties; its number counts from 1, 0 for none.
+int BestUnacceleratedFormat(const std::vector<PixelFormatInfo>& formats, int screenBits);
+
 // ---- the window's geometry, in client pixels (x right, y down) ----
 
 // The pad button under a press, 0 for none, 1 .. 6 (latitude up, down, longitude down, up,

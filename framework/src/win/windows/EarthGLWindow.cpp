@@ -149,22 +149,22 @@ int ChooseGlobePixelFormat(HDC dc, PIXELFORMATDESCRIPTOR& descriptor) {
     int chosen = 0;
     if (!ShellFacade::PreferenceBool("openGLHardwareAcceleration", true)) {
         const int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
-        const int screenBits = GetDeviceCaps(dc, BITSPIXEL);
-        int best = 0;
+        std::vector<EarthGLCore::PixelFormatInfo> formats(std::size_t(count > 0 ? count : 0));
         for (int format = 1; format <= count; ++format) {
             PIXELFORMATDESCRIPTOR p{};
             if (!DescribePixelFormat(dc, format, sizeof p, &p)) continue;
-            const DWORD needed = PFD_SUPPORT_OPENGL | PFD_GENERIC_FORMAT | PFD_DRAW_TO_WINDOW;
-            if ((p.dwFlags & needed) != needed || p.iPixelType != PFD_TYPE_RGBA || p.cColorBits != screenBits ||
-                p.cDepthBits < 16)
-                continue;
-            const int score = ((p.dwFlags & PFD_DOUBLEBUFFER) ? 2048 : 0) + 2 * (768 - p.cDepthBits) - p.cStencilBits -
-                              p.cAccumBits;
-            if (score > best) {
-                best = score;
-                chosen = format;
-            }
+            EarthGLCore::PixelFormatInfo& f = formats[std::size_t(format - 1)];
+            f.openGL = p.dwFlags & PFD_SUPPORT_OPENGL;
+            f.generic = p.dwFlags & PFD_GENERIC_FORMAT;
+            f.drawToWindow = p.dwFlags & PFD_DRAW_TO_WINDOW;
+            f.doubleBuffered = p.dwFlags & PFD_DOUBLEBUFFER;
+            f.rgba = p.iPixelType == PFD_TYPE_RGBA;
+            f.colorBits = p.cColorBits;
+            f.depthBits = p.cDepthBits;
+            f.stencilBits = p.cStencilBits;
+            f.accumulationBits = p.cAccumBits;
         }
+        chosen = EarthGLCore::BestUnacceleratedFormat(formats, GetDeviceCaps(dc, BITSPIXEL));
         if (!chosen) ShellAssertFailed("Cannot find unaccelerated pixel format");
     }
     descriptor = PIXELFORMATDESCRIPTOR{};

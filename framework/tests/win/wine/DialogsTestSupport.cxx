@@ -325,4 +325,11 @@ int BoundaryPolicy(int map) noexcept {
     return MapValue(map, MapAttribute::kBoundaryPolicy, policy) ? int(policy) : -1;
 }
 
+void SetPreferenceBool(const std::string& key, bool value) noexcept {
+    try {
+        PreferenceStore::SetBool(UTF8String(key), value);
+    } catch (...) {
+    }
+}
+
 }  // namespace DialogsTestSupport

@@ -69,4 +69,6 @@ int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
 // its boundary policy (0 on the graticule, 1 moving with the centre; -1 without it).
 std::vector<double> ProjectionCenterDegrees(int map) noexcept;
 int BoundaryPolicy(int map) noexcept;
+// Stores a true-or-false preference.
+void SetPreferenceBool(const std::string& key, bool value) noexcept;
 }  // namespace DialogsTestSupport

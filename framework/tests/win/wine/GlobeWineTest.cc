@@ -193,6 +193,21 @@ void GlobeFrames() {
     Capture("globe");
 }
 
+// With acceleration turned off the globe asks for the best generic format and draws the same.
+void UnacceleratedGlobe() {
+    DialogsTestSupport::SetPreferenceBool("openGLHardwareAcceleration", false);
+    {
+        Host host;
+        const bool drawn = host.globe && host.globe->HasContext() && host.globe->FrameWidth() == kSide;
+        int compared = 0, differing = 0;
+        if (drawn) CompareFrame(host, compared, differing);
+        Check(drawn && compared > 400 && differing == 0,
+              "without acceleration the globe draws the same (" + std::to_string(differing) + " of " +
+                  std::to_string(compared) + " certain pixels differ)");
+    }
+    DialogsTestSupport::SetPreferenceBool("openGLHardwareAcceleration", true);
+}
+
 void GlobeMouse() {
     Host host;
     if (!host.globe) return;
@@ -295,6 +310,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     FormDialog::Install();
 
     GlobeFrames();
+    UnacceleratedGlobe();
     GlobeMouse();
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
     ProjectionCenterDialog();
