@@ -245,6 +245,7 @@ void ProjectionCenterDialog() {
     const int undoBefore = DialogsTestSupport::UndoCount();
     const std::vector<double> before = DialogsTestSupport::ProjectionCenterDegrees(0);
     Check(before.size() == 3 && DialogsTestSupport::BoundaryPolicy(0) == 0, "the Mollweide map has a centre, its boundary on the graticule");
+    bool politicalSeen = false;
     const auto fill = [&](HWND dialog) {
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
         const HWND globeWindow = GetDlgItem(dialog, 1034);
@@ -268,7 +269,26 @@ void ProjectionCenterDialog() {
         Check(middle != 0, "the globe shows the Earth (" + WineChecks::Hex(middle) + ")");
         const DWORD pad = frame.empty() ? 0 : frame[std::size_t(40) * r.right + 20];
         Check(pad != 0, "the navigation pad shows in the top-left corner (" + WineChecks::Hex(pad) + ")");
-        Capture("projection-center");
+        // The view type: the political style clears to light grey; the choice is kept at once.
+        const auto corner = [&] {
+            RedrawWindow(globeWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const std::vector<DWORD>& f = globe->Frame();
+            return f.empty() ? DWORD(1) : f[std::size_t(r.bottom - 3) * r.right + r.right - 3];
+        };
+        if (!politicalSeen) {
+            Check(corner() == 0, "the physiographic globe stands on black");
+            Capture("projection-center");
+            SendMessageW(GetDlgItem(dialog, 1105), BM_CLICK, 0, 0);
+            Check(NearColour(corner(), 0xB3B3B3) && DialogsTestSupport::PreferenceInt("earthGLStyle", -1) == 1,
+                  "Political turns the globe's background light grey and is stored at once (" + WineChecks::Hex(corner()) + ")");
+            Capture("projection-center-political");
+            politicalSeen = true;
+        } else {
+            Check(NearColour(corner(), 0xB3B3B3) && SendMessageW(GetDlgItem(dialog, 1105), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                  "the next dialog opens on the political view, though the first was cancelled");
+            SendMessageW(GetDlgItem(dialog, 1104), BM_CLICK, 0, 0);
+            Check(corner() == 0, "Physiographic turns it black again");
+        }
     };
     const auto steer = [&](int button) {
         return WineChecks::SteerDialog(
