@@ -18,6 +18,7 @@
 #include "evaluation/interruption/Presets.h"
 #include "map/settings/MapAttributes.h"
 #include "map/settings/MapParameters.h"
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
@@ -329,6 +330,20 @@ void SetPreferenceBool(const std::string& key, bool value) noexcept {
     try {
         PreferenceStore::SetBool(UTF8String(key), value);
     } catch (...) {
+    }
+}
+
+bool SetSmallCircleBoundary(int map, double latitude, double longitude, double radius) noexcept {
+    try {
+        MapDocument& d = Document();
+        if (map < 0 || std::size_t(map) >= d.maps.size()) return false;
+        const SharedUserPathSpec circle =
+            std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(latitude, longitude, 0), radius);
+        return d.controller->ChangeMapSettings(
+            d.maps[std::size_t(map)], {{MapAttribute::kBoundary, circle},
+                                       {MapAttribute::kBoundaryPolicy, MapParameters::kRelativeToGraticule}});
+    } catch (...) {
+        return false;
     }
 }
 

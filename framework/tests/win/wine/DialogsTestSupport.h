@@ -69,6 +69,9 @@ int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
 // its boundary policy (0 on the graticule, 1 moving with the centre; -1 without it).
 std::vector<double> ProjectionCenterDegrees(int map) noexcept;
 int BoundaryPolicy(int map) noexcept;
+// Gives the map a small-circle boundary (degrees) fixed to the graticule, as one undo step; false
+// when the map refuses it.
+bool SetSmallCircleBoundary(int map, double latitude, double longitude, double radius) noexcept;
 // Stores a true-or-false preference.
 void SetPreferenceBool(const std::string& key, bool value) noexcept;
 }  // namespace DialogsTestSupport

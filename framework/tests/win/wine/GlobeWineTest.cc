@@ -240,6 +240,50 @@ void GlobeMouse() {
           "a click half a radius east of the centre centres the point 30 degrees east");
 }
 
+
+// A map whose boundary is a circle of 20 degrees about (0, 0): on the globe the circle's inside
+// shows the picture as it is, the outside darkened to 77/256 (alpha 0.7 of black).
+void ShadedBoundary() {
+    Check(DialogsTestSupport::SetSmallCircleBoundary(0, 0, 0, 20), "the Mollweide map takes a circle as its boundary");
+    EarthGLWindow::SetPictures(BlockPictures());
+    const bool steered = WineChecks::SteerDialog(
+        [&](HWND dialog) {
+            SetDlgItemTextW(dialog, 1102, L"0");
+            SetDlgItemTextW(dialog, 1103, L"0");
+            SetDlgItemTextW(dialog, 1059, L"0");
+            const HWND globeWindow = GetDlgItem(dialog, 1034);
+            auto* globe = dynamic_cast<EarthGLWindow*>(WindowBase::FromHandle(globeWindow));
+            if (globe) {
+                RedrawWindow(globeWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                const int side = globe->FrameWidth();
+                const EarthGLCore::Globe& g = *globe->Logic().FrontGlobe();
+                const auto at = [&](double lat, double lon) {
+                    const EarthGLCore::ViewVector v = g.ToView(lat * kGlobeDegree, lon * kGlobeDegree);
+                    const int x = int(std::floor(side / 2.0 + v.x * 0.8 * side / 2));
+                    const int y = int(std::floor(side / 2.0 - v.y * 0.8 * side / 2));
+                    return globe->Frame()[std::size_t(y) * side + x];
+                };
+                const auto darkened = [](DWORD c) {
+                    DWORD d = 0;
+                    for (int shift : {0, 8, 16}) d |= ((((c >> shift) & 0xFF) * 77) >> 8) << shift;
+                    return d;
+                };
+                const DWORD inside = at(5, 5), outside = at(35, 35), south = at(-25, -45);
+                Check(NearColour(inside, BlockColour(5, 5)), "inside the circle the picture shows as it is (" +
+                                                                 WineChecks::Hex(inside) + ")");
+                Check(NearColour(outside, darkened(BlockColour(35, 35))) && NearColour(south, darkened(BlockColour(-25, -45))),
+                      "outside it the picture is darkened to 30 % (" + WineChecks::Hex(outside) + ", " +
+                          WineChecks::Hex(south) + ")");
+                Capture("projection-center-boundary");
+            }
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+        },
+        [] { DialogsTestSupport::Command(40145); });
+    Check(steered, "Projection Center opens over the circled map and closes with Cancel");
+    DialogsTestSupport::Undo();
+    EarthGLWindow::SetPictures({});
+}
+
 void ProjectionCenterDialog() {
     EarthGLWindow::SetPictures({});  // the program's own pictures again
     const int undoBefore = DialogsTestSupport::UndoCount();
@@ -309,6 +353,7 @@ void ProjectionCenterDialog() {
           "OK writes the centre (31 degrees north) and the moving boundary as one undo step");
     DialogsTestSupport::Undo();
     Check(DialogsTestSupport::ProjectionCenterDegrees(0) == before, "undo restores the centre");
+    ShadedBoundary();
 }
 
 }  // namespace
