@@ -205,6 +205,7 @@ EarthGLWindow::EarthGLWindow() : fLogic([this] {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }) {
     fLogic.SetNavRequest(this);
+    LoadMissingPictures();
 }
 
 EarthGLWindow* EarthGLWindow::Create(HWND parent, int id) {
@@ -235,15 +236,13 @@ EarthGLWindow::~EarthGLWindow() {
     }
 }
 
-const EarthGLCore::Pictures& EarthGLWindow::Pictures() {
+const EarthGLCore::Pictures& EarthGLWindow::Pictures() { return PictureSlot(); }
+
+void EarthGLWindow::LoadMissingPictures() {
     EarthGLCore::Pictures& slot = PictureSlot();
-    // A picture that failed is tried again by the next call.
-    if (!slot.physiographic || !slot.political || !slot.pad) {
-        if (!slot.physiographic) slot.physiographic = LoadJPEGResource(IDP_EARTH_PHYSIOGRAPHIC);
-        if (!slot.political) slot.political = LoadJPEGResource(IDP_EARTH_POLITICAL);
-        if (!slot.pad) slot.pad = LoadJPEGResource(IDP_GLOBE_PAD);
-    }
-    return slot;
+    if (!slot.physiographic) slot.physiographic = LoadJPEGResource(IDP_EARTH_PHYSIOGRAPHIC);
+    if (!slot.political) slot.political = LoadJPEGResource(IDP_EARTH_POLITICAL);
+    if (!slot.pad) slot.pad = LoadJPEGResource(IDP_GLOBE_PAD);
 }
 
 void EarthGLWindow::SetPictures(const EarthGLCore::Pictures& pictures) { PictureSlot() = pictures; }

@@ -42,8 +42,9 @@ public:
     int FrameHeight() const { return fFrameHeight; }
     bool HasContext() const { return fContext != nullptr; }
 
-    // The pictures every globe shows, decoded from the resources at the first call; a test may
-    // give its own before its globes paint.
+    // The pictures every globe shows, decoded from the resources when a globe window is made and
+    // a picture is still missing (one that fails is tried again by the next window); a test may
+    // give its own before it makes its globes.
     static const EarthGLCore::Pictures& Pictures();
     static void SetPictures(const EarthGLCore::Pictures& pictures);
 
@@ -52,6 +53,7 @@ public:
 
 private:
     EarthGLWindow();
+    static void LoadMissingPictures();
     void CreateContext();
     void Paint();
     bool PrepareFrameBuffer(int width, int height);
