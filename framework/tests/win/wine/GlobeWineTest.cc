@@ -191,6 +191,29 @@ void GlobeFrames() {
     Check(agreeing == rows, "where PROJ's orthographic projection puts a point, the frame shows its block (" +
                                 std::to_string(agreeing) + " of " + std::to_string(rows) + ")");
     Capture("globe");
+
+    // Two globes: the view on the left, its antipodal view on the right.
+    host.globe->SetViewMode(EarthGLWindowLogic::kTwoGlobes);
+    host.globe->OrientationChanged(25 * kGlobeDegree, 45 * kGlobeDegree, 0);
+    host.Repaint();
+    Check(NearColour(host.At(kSide / 4, kSide / 2 - 1), BlockColour(25, 45)) &&
+              NearColour(host.At(3 * kSide / 4, kSide / 2 - 1), BlockColour(-25, -135)),
+          "two globes show the centre on the left and its antipode on the right");
+    // The flat map: the picture stretched over the window, north up, -180 degrees at the left.
+    host.globe->SetViewMode(EarthGLWindowLogic::kFlatMap);
+    host.Repaint();
+    int flatCompared = 0, flatDiffering = 0;
+    for (int y = 1; y < kSide; y += 4)
+        for (int x = 1; x < kSide; x += 4) {
+            const double lat = 90 - (y + 0.5) * 180 / kSide, lon = -180 + (x + 0.5) * 360 / kSide;
+            if (std::fabs(std::remainder(lat, 30.0)) < 1.5 || std::fabs(std::remainder(lon, 30.0)) < 2) continue;
+            ++flatCompared;
+            flatDiffering += !NearColour(host.At(x, y), BlockColour(lat, lon));
+        }
+    Check(flatCompared > 4000 && flatDiffering == 0, "the flat map shows each block where it lies (" +
+                                                         std::to_string(flatDiffering) + " of " +
+                                                         std::to_string(flatCompared) + " pixels differ)");
+    host.globe->SetViewMode(EarthGLWindowLogic::kOneGlobe);
 }
 
 // With acceleration turned off the globe asks for the best generic format and draws the same.
