@@ -145,6 +145,26 @@ TEST(EarthGLWindowLogic, DragAroundTheDiscAddsAQuarterTurn) {
     EXPECT_EQ(window.FrontGlobe()->Rotation() / kLogicDegree, r);
 }
 
+TEST(EarthGLWindowLogic, ADragTurnsAboutTheGlobeItStartedOnWhereverItGoes) {
+    EarthGLWindowLogic window;
+    window.SetViewMode(EarthGLWindowLogic::kTwoGlobes);
+    // 600 x 300: above the left globe (off its disc), then across into the right half, level with
+    // the left globe's centre: a quarter turn clockwise about the left globe.
+    window.ButtonDown(150, 10, 600, 300, 0);
+    ASSERT_TRUE(window.Rotating());
+    window.MouseMove(450, 149, 600, 300);
+    ExpectOrientation(window.FrontGlobe(), 0, 0, -90);
+    window.ButtonUp();
+    // Begun on the right globe, whose view is the antipodal one: its rotation turns the other way
+    // on the front globe.
+    window.OrientationChanged(0, 0, 0);
+    window.ButtonDown(450, 10, 600, 300, 0);
+    window.MouseMove(150, 149, 600, 300);
+    window.ButtonUp();
+    EXPECT_NEAR(window.BackGlobe()->Rotation() / kLogicDegree, 90, 1e-9);
+    EXPECT_NEAR(window.FrontGlobe()->Rotation() / kLogicDegree, -90, 1e-9);
+}
+
 TEST(EarthGLWindowLogic, FlatMapSelectsFromTheTopLeftPixel) {
     EarthGLWindowLogic window;
     Selections selections;

@@ -115,8 +115,10 @@ void EarthGLWindowLogic::MouseMove(int x, int y, int width, int height) {
     if (fRotating && fFrontGlobe) {
         DiscPoint p = DiscPointAt(x, y, width, height, fViewMode == kTwoGlobes);
         if (p.globe != fActiveGlobe) {
-            // The drag keeps to the globe it started on.
-            p = DiscPointAt(x + (fActiveGlobe - p.globe) * width / 2, y, width, height, true);
+            // The drag turns about the globe it started on: u measured from that globe's centre,
+            // half the window (a cell of 0.8 x W / 4 per unit) away.
+            p.u += (p.globe - fActiveGlobe) * (width / 2.0) / (kSphereRadius * width / 4.0);
+            p.globe = fActiveGlobe;
         }
         if (p.u != 0 || p.v != 0) {
             const Globe& globe = ActiveGlobe();
