@@ -162,7 +162,11 @@ void EarthGLWindowLogic::TimerTick() {
 void EarthGLWindowLogic::PrepareOverlay(IRenderer& renderer, const Pictures& pictures) {
     const auto& base = fViewType == kPolitical ? pictures.political : pictures.physiographic;
     fOverlayTexture.reset();
-    if (base && base->width > 0 && base->height > 0) {
+    const auto whole = [](const std::shared_ptr<const LoadedTexture>& picture) {
+        return picture && picture->width > 0 && picture->height > 0 &&
+               picture->pixels.size() >= std::size_t(picture->width) * std::size_t(picture->height) * 4;
+    };
+    if (whole(base)) {
         static const auto everything = std::make_shared<InEverything>();
         const IInRegion& first = fFirstRegion ? *fFirstRegion : *everything;
         const IInRegion& second = fSecondRegion ? *fSecondRegion : *everything;
@@ -176,7 +180,7 @@ void EarthGLWindowLogic::PrepareOverlay(IRenderer& renderer, const Pictures& pic
     } else {
         fStyle = fViewType == kPolitical ? MakePoliticalStyle(nullptr) : MakePhysiographicStyle(nullptr);
     }
-    if (!fPadTexture && pictures.pad && pictures.pad->width > 0 && pictures.pad->height > 0)
+    if (!fPadTexture && whole(pictures.pad))
         fPadTexture = renderer.CreateTexture(pictures.pad->width, pictures.pad->height, pictures.pad->pixels.data());
 }
 
