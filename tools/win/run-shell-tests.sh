@@ -65,6 +65,14 @@ wine "$shell_dir/test_win_shell.exe.so" /dialogs "$work/dialog" || dialogs_statu
 for capture in "$work"/dialog-*.bmp; do
   [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}").png"
 done
+echo "== the globe window and the Projection Center dialog (captured into ${shot%.png}-globe.png and"
+echo "   ${shot%.png}-projection-center.png)"
+globe_status=0
+wine "$shell_dir/test_win_shell.exe.so" /globe "$work/globe" || globe_status=$?
+[ "$globe_status" -eq 0 ] || { echo "test_win_shell /globe: $globe_status failed checks"; status=1; }
+for capture in "$work"/globe-*.bmp; do
+  [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}" | sed 's/^globe-//').png"
+done
 echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
 if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   print_status=0

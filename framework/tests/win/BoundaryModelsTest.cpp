@@ -1,5 +1,7 @@
 #include "win/core/BoundaryModels.h"
 
+#include "OrthoReference.h"
+
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "runtime/numbertext/AngleText.h"
 #include "runtime/math/Constants.h"
@@ -166,31 +168,14 @@ namespace {
 // small circle of the boundary moving with the centre, placed at the default centre (0, 0), must
 // shade exactly the points within its radius of the projection centre, whatever the rotation.
 TEST(ProjectionCenterModel, RelativeCirclesAgreeWithOrthographicDistancesFromTheCentre) {
-    std::ifstream in(std::string(LUM_TEST_DATA_DIR) + "/ortho-reference.csv");
-    ASSERT_TRUE(in) << LUM_TEST_DATA_DIR;
-    std::string line;
-    std::getline(in, line);
-    struct Row {
-        double centerLat, centerLon, rotation, lat, lon, x, y;
-    };
-    std::vector<Row> rows;
-    while (std::getline(in, line)) {
-        Row r{};
-        std::replace(line.begin(), line.end(), ',', ' ');
-        std::istringstream fields(line);
-        std::string x, y;
-        fields >> r.centerLat >> r.centerLon >> r.rotation >> r.lat >> r.lon >> x >> y;
-        r.x = x == "nan" ? std::nan("") : std::stod(x);
-        r.y = y == "nan" ? std::nan("") : std::stod(y);
-        rows.push_back(r);
-    }
-    ASSERT_EQ(rows.size(), 2400u);
+    const std::vector<OrthoReferenceRow> rows = ReadOrthoReference();
+    ASSERT_EQ(rows.size(), 2400u) << LUM_TEST_DATA_DIR;
     int compared = 0, inside = 0, mismatches = 0;
     for (double radius : {10.0, 25.0, 60.0}) {
         const auto circle = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(0, 0, 0), radius);
         std::unique_ptr<ProjectionCenterModel> model;
         double lastLat = std::nan(""), lastLon = std::nan("");
-        for (const Row& r : rows) {
+        for (const OrthoReferenceRow& r : rows) {
             if (r.centerLat != lastLat || r.centerLon != lastLon) {
                 model = std::make_unique<ProjectionCenterModel>(
                     circle, ProjectionCenter::FromDegrees(r.centerLat, r.centerLon, r.rotation), 1);

@@ -18,6 +18,8 @@
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
+#include "win/core/dialogs/ProjectionCenterDlgManager.h"
+#include "win/core/EarthGLWindowLogic.h"
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
@@ -26,6 +28,7 @@
 #include "document/model/Model.h"
 #include "document/undo/ModelTransactionManager.h"
 #include "map/settings/MapAttributes.h"
+#include "map/settings/MapParameters.h"
 #include "uimodel/coreui/Headless.h"
 #include "views/document/LumDocumentView.h"
 
@@ -541,6 +544,51 @@ TEST_F(ShellMapCommands, ProjectPointRefusesAnInvalidLatitudeUntilItIsCorrected)
     ASSERT_TRUE(fView->DoCommand(40102));
     ASSERT_EQ(fBoxes->Shown().size(), 1u);
     EXPECT_EQ(fBoxes->Shown()[0].text.s, "Please provide a valid latitude and longitude or clear the settings.");
+}
+
+}  // namespace
+
+namespace {
+
+// Projection Center on the Mollweide map: typed fields and a step of the globe's pad make the
+// centre, with the boundary moving with it, as one undo step; Cancel after the same edits leaves
+// the map alone.
+TEST_F(ShellMapCommands, ProjectionCenterWritesTheCentreAndPolicyAsOneStep) {
+    using CenterDlg = WinForms::ProjectionCenterDlgManager;
+    const auto centerBefore = Attribute<ProjectionCenter>(MapAttribute::kCenter);
+    const auto policyBefore = Attribute<MapParameters::BoundaryPolicy>(MapAttribute::kBoundaryPolicy);
+    ASSERT_EQ(policyBefore, MapParameters::kRelativeToGraticule);
+    const auto edit = [](IForm& form, HeadlessControls& c) {
+        c.Type(form, CenterDlg::kLatitude, "30N");
+        c.Type(form, CenterDlg::kLongitude, "20\xC2\xB0W");
+        c.Type(form, CenterDlg::kTransversal, "15");
+        c.Check(form, CenterDlg::kMovesWithCenter, true);
+        // One step of the pad's latitude button, as a user's click on the globe.
+        EarthGLWindowLogic* globe = c.Globe(CenterDlg::kGlobe);
+        ASSERT_NE(globe, nullptr);
+        globe->ButtonDown(30, 20, 301, 301, 0);
+        globe->ButtonUp();
+    };
+    const std::size_t undoBefore = UndoCount();
+    ASSERT_TRUE(Command(40145, [&](IForm& form, HeadlessControls& c) {
+        edit(form, c);
+        c.Click(form, WinForms::kCancel);
+    }));
+    EXPECT_EQ(fForms.Shown().back(), CenterDlg::kTemplate);
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_TRUE(Attribute<ProjectionCenter>(MapAttribute::kCenter).Equals(centerBefore));
+
+    ASSERT_TRUE(Command(40145, [&](IForm& form, HeadlessControls& c) {
+        edit(form, c);
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_TRUE(fBoxes->Shown().empty());
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    EXPECT_TRUE(Attribute<ProjectionCenter>(MapAttribute::kCenter).Equals(ProjectionCenter::FromDegrees(31, -20, 15)));
+    EXPECT_EQ(Attribute<MapParameters::BoundaryPolicy>(MapAttribute::kBoundaryPolicy), MapParameters::kMovesWithCenter);
+    Undo();
+    EXPECT_TRUE(Attribute<ProjectionCenter>(MapAttribute::kCenter).Equals(centerBefore));
+    EXPECT_EQ(Attribute<MapParameters::BoundaryPolicy>(MapAttribute::kBoundaryPolicy), policyBefore);
 }
 
 }  // namespace

@@ -55,6 +55,13 @@
 #define IDP_SCHEME_A 151
 #define IDP_SCHEME_B 152
 
+// The Projection Center dialog, and the globe's pictures (JPEG): the physiographic and the
+// political Earth (1024 x 512, equirectangular) and the navigation pad (64 x 64).
+#define IDD_PROJECTION_CENTER 132
+#define IDP_EARTH_PHYSIOGRAPHIC 142
+#define IDP_EARTH_POLITICAL 143
+#define IDP_GLOBE_PAD 150
+
 // The dialog the run-time dialogs are built in: its three template controls.
 #define IDD_DYNAMIC 129
 #define IDC_DYNAMIC_POPUP 1053

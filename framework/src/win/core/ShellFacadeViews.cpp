@@ -7,6 +7,7 @@
 #include "win/core/FacadeViews.h"
 #include "win/core/SurfacePainting.h"
 
+#include "controller/documents/DocumentFileHandler.h"
 #include "document/file/LumDocument.h"
 #include "document/model/Model.h"
 #include "document/pageitems/LumPageItem.h"

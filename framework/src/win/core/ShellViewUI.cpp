@@ -11,6 +11,7 @@
 #include "win/core/dialogs/MapSizeDlgManager.h"
 #include "win/core/dialogs/PasteAttributesDlgManager.h"
 #include "win/core/dialogs/ProjectPointDlgManager.h"
+#include "win/core/dialogs/ProjectionCenterDlgManager.h"
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
@@ -18,6 +19,7 @@
 #include "document/model/Model.h"
 #include "map/blend/MapBlend.h"
 #include "map/pageitem/MapPageItem.h"
+#include "map/settings/MapParameters.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/dialogs/DialogPresenter.h"
 #include "uimodel/dialogs/DynamicUI.h"
@@ -325,4 +327,20 @@ void ShellViewUI::PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, cons
     const auto model = left ? left->GetModel() : nullptr;
     if (!a || !b || !model || !a->GetDescriptor() || !b->GetDescriptor()) return;
     DocumentController(model).AddMapWithSettings(BlendedProjection::BlendMaps(*a->GetDescriptor(), *b->GetDescriptor(), fraction));
+}
+
+bool ShellViewUI::RunProjectionCenter(ViewDialogs::ProjectionCenterRecord& record) {
+    WinForms::ProjectionCenterDlgManager::Input input;
+    const auto take = [&](int key) { return record.in.count(key) ? record.in.at(key) : std::any(); };
+    if (const std::any boundary = take(MapAttribute::kBoundary); boundary.has_value())
+        input.boundary = std::any_cast<std::shared_ptr<const UserPathSpec>>(boundary);
+    if (const std::any center = take(MapAttribute::kCenter); center.has_value())
+        input.center = std::any_cast<ProjectionCenter>(center);
+    if (const std::any policy = take(MapAttribute::kBoundaryPolicy); policy.has_value())
+        input.policy = std::any_cast<MapParameters::BoundaryPolicy>(policy);
+    WinForms::ProjectionCenterDlgManager::Result result;
+    if (!WinForms::ProjectionCenterDlgManager::Run(input, result)) return false;
+    record.out[MapAttribute::kCenter] = result.center;
+    record.out[MapAttribute::kBoundaryPolicy] = static_cast<MapParameters::BoundaryPolicy>(result.policy);
+    return true;
 }

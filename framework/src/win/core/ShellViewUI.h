@@ -2,7 +2,8 @@
 // The document view's questions as the window shell answers them (views/document/ViewUI.h): the
 // map-setting dialogs whose behaviour lives in the shell's forms (Nominal Scale, Map Size and
 // Resolution, Stretch and Rotation, Undistorted Location, Graticule, Line Styles, Databases,
-// Datum, Distortion Visualization, Project Point, Paste Attributes with the attribute clipboard),
+// Datum, Distortion Visualization, Project Point, Projection Center, Paste Attributes with the
+// attribute clipboard),
 // New Blended with the Blend dialog, the dialogs the view describes at run time (Placed Image
 // Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, AutoTest,
 // Projection Parameters), and the error box. Every other question keeps the interface's answer,
@@ -39,6 +40,8 @@ public:
     // Projects through the map's full projection as it was built when the command ran, each
     // longitude taken within one turn of Greenwich.
     void RunProjectPoint(const std::shared_ptr<ModelObject>& map) override;
+    // The Projection Center dialog over the map's boundary (11), centre (8) and policy (15).
+    bool RunProjectionCenter(ViewDialogs::ProjectionCenterRecord& record) override;
 
     void CopyAttributes(const MapAttribute::Values& values) override;
     bool HasCopiedAttributes() override;

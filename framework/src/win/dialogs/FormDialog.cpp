@@ -3,6 +3,7 @@
 #include "win/base/WinUIGlobals.h"
 #include "win/dialogs/FormWindows.h"
 #include "win/windows/WebFormWindow.h"
+#include "win/windows/EarthGLWindow.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -386,9 +387,9 @@ void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
             MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         return;
     }
-    WindowBase* window = kind == WinForms::CustomWindow::kColorWell
-                             ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
-                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
+    WindowBase* window = kind == WinForms::CustomWindow::kColorWell ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
+                         : kind == WinForms::CustomWindow::kGlobe ? static_cast<WindowBase*>(EarthGLWindow::Create(parent, id))
+                                                                  : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
     if (!window) {
         ShellAssertFailed("a dialog's custom window could not be created");
         return;
@@ -403,6 +404,11 @@ void FormDialog::SetColorWell(int id, const WinForms::ColorWell& well) {
 
 void FormDialog::SetPicture(int id, const WinForms::Picture& picture) {
     if (auto* window = dynamic_cast<PageItemPreviewWindow*>(WindowBase::FromHandle(Item(id)))) window->SetPicture(picture);
+}
+
+EarthGLWindowLogic* FormDialog::Globe(int id) {
+    auto* window = dynamic_cast<EarthGLWindow*>(WindowBase::FromHandle(Item(id)));
+    return window ? &window->Logic() : nullptr;
 }
 
 void FormDialog::AddTab(int id, const std::string& text) {

@@ -63,6 +63,7 @@ public:
     void ReplacePlaceholder(int id, WinForms::CustomWindow kind) override;
     void SetColorWell(int id, const WinForms::ColorWell& well) override;
     void SetPicture(int id, const WinForms::Picture& picture) override;
+    EarthGLWindowLogic* Globe(int id) override;
     void AddTab(int id, const std::string& text) override;
     int SelectedTab(int id) const override;
     void ShowPane(int tabId, int pane) override;

@@ -17,6 +17,8 @@
 #include "document/undo/ModelTransactionManager.h"
 #include "evaluation/interruption/Presets.h"
 #include "map/settings/MapAttributes.h"
+#include "map/settings/MapParameters.h"
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
@@ -310,6 +312,39 @@ int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept {
         failures += std::string("error: ") + error.what() + "\n";
     }
     return dialogs;
+}
+
+std::vector<double> ProjectionCenterDegrees(int map) noexcept {
+    ProjectionCenter center;
+    if (!MapValue(map, MapAttribute::kCenter, center)) return {};
+    return {center.GetLatitude() * lum::kDegreesPerRadian, center.GetLongitude() * lum::kDegreesPerRadian,
+            center.GetRotation() * lum::kDegreesPerRadian};
+}
+
+int BoundaryPolicy(int map) noexcept {
+    MapParameters::BoundaryPolicy policy{};
+    return MapValue(map, MapAttribute::kBoundaryPolicy, policy) ? int(policy) : -1;
+}
+
+void SetPreferenceBool(const std::string& key, bool value) noexcept {
+    try {
+        PreferenceStore::SetBool(UTF8String(key), value);
+    } catch (...) {
+    }
+}
+
+bool SetSmallCircleBoundary(int map, double latitude, double longitude, double radius) noexcept {
+    try {
+        MapDocument& d = Document();
+        if (map < 0 || std::size_t(map) >= d.maps.size()) return false;
+        const SharedUserPathSpec circle =
+            std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(latitude, longitude, 0), radius);
+        return d.controller->ChangeMapSettings(
+            d.maps[std::size_t(map)], {{MapAttribute::kBoundary, circle},
+                                       {MapAttribute::kBoundaryPolicy, MapParameters::kRelativeToGraticule}});
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace DialogsTestSupport

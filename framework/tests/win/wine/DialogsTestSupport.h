@@ -64,4 +64,14 @@ bool DocumentLayout(double& width, double& height, double pageWidth, double page
 // presenter: the number run, the number of aspects whose dialog is laid out as one of them, and
 // in `failures` a line for each that did not end confirmed with its values unchanged.
 int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
+
+// The map's projection centre in degrees (latitude, longitude, rotation; empty without it) and
+// its boundary policy (0 on the graticule, 1 moving with the centre; -1 without it).
+std::vector<double> ProjectionCenterDegrees(int map) noexcept;
+int BoundaryPolicy(int map) noexcept;
+// Gives the map a small-circle boundary (degrees) fixed to the graticule, as one undo step; false
+// when the map refuses it.
+bool SetSmallCircleBoundary(int map, double latitude, double longitude, double radius) noexcept;
+// Stores a true-or-false preference.
+void SetPreferenceBool(const std::string& key, bool value) noexcept;
 }  // namespace DialogsTestSupport

@@ -5,6 +5,7 @@
 // the number of failed checks.
 
 #include "DialogsWineTest.h"
+#include "GlobeWineTest.h"
 #include "FrameCommandsWineTest.h"
 #include "FrameMenusWineTest.h"
 #include "PrintingWineTest.h"
@@ -485,6 +486,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                                     arguments.size() > 2 ? arguments[2] : std::string());
     // The form dialogs and the run-time dialogs: a process of their own.
     if (documentPath == "/dialogs") return DialogsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    // The globe window and the Projection Center dialog: a process of their own.
+    if (documentPath == "/globe") return GlobeWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),

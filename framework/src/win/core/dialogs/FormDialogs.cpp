@@ -1,5 +1,7 @@
 #include "win/core/dialogs/FormDialogs.h"
 
+#include "win/core/EarthGLWindowLogic.h"
+
 #include "win/core/FacadeSupport.h"
 
 #include <algorithm>
@@ -164,6 +166,12 @@ void WinForms::HeadlessControls::ReplacePlaceholder(int id, CustomWindow kind) {
     control.custom = true;
     control.kind = kind;
     control.text.clear();
+    if (kind == CustomWindow::kGlobe) control.globe = std::make_shared<EarthGLWindowLogic>();
+}
+
+EarthGLWindowLogic* WinForms::HeadlessControls::Globe(int id) {
+    const auto found = fControls.find(id);
+    return found == fControls.end() ? nullptr : found->second.globe.get();
 }
 
 void WinForms::HeadlessControls::SetColorWell(int id, const ColorWell& well) {

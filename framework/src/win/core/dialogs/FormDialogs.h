@@ -13,7 +13,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <memory>
 #include <vector>
+
+class EarthGLWindowLogic;
 
 namespace WinForms {
 
@@ -48,8 +51,9 @@ using TreeItem = std::uintptr_t;
 // rectangle): a colour well, which shows a colour and tells the form of a click (kClicked) while
 // enabled; a picture, which shows pixels the form made over the dialog's face colour; a web form,
 // which shows the HTML page whose address or POSIX path the form sets as its text (the page's
-// own links and forms do nothing).
-enum class CustomWindow : int { kColorWell, kPicture, kWebForm };
+// own links and forms do nothing); the globe, which the form steers through its logic
+// (IControls::Globe).
+enum class CustomWindow : int { kColorWell, kPicture, kWebForm, kGlobe };
 
 // What a colour well shows. Components 0..1; without a colour the well shows a red diagonal, with
 // an alpha below 1 the colour over white and black halves.
@@ -130,6 +134,9 @@ public:
     virtual void ReplacePlaceholder(int id, CustomWindow kind) = 0;
     virtual void SetColorWell(int id, const ColorWell& well) = 0;
     virtual void SetPicture(int id, const Picture& picture) = 0;
+    // The globe put in the place of placeholder `id`, null for any other control. It lives as
+    // long as its window (the dialog).
+    virtual EarthGLWindowLogic* Globe(int /*id*/) { return nullptr; }
 
     // Tab controls: a tab appended with its text; the selected tab's position, -1 for none.
     virtual void AddTab(int id, const std::string& text) = 0;
@@ -220,6 +227,7 @@ public:
         CustomWindow kind = CustomWindow::kColorWell;
         ColorWell well;
         Picture picture;
+        std::shared_ptr<EarthGLWindowLogic> globe;
         int pane = 0;  // the pane the control belongs to (0: the dialog itself)
     };
 
@@ -256,6 +264,7 @@ public:
     void ReplacePlaceholder(int id, CustomWindow kind) override;
     void SetColorWell(int id, const ColorWell& well) override;
     void SetPicture(int id, const Picture& picture) override;
+    EarthGLWindowLogic* Globe(int id) override;
     void AddTab(int id, const std::string& text) override { AddItem(id, text); }
     int SelectedTab(int id) const override { return Selection(id); }
     void ShowPane(int tabId, int pane) override;
