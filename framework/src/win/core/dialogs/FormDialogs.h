@@ -42,8 +42,13 @@ using TreeItem = std::uintptr_t;
 
 // The custom windows a form puts in the place of a placeholder control (taking its id and
 // rectangle): a colour well, which shows a colour and tells the form of a click (kClicked) while
-// enabled; a picture, which shows pixels the form made over the dialog's face colour.
-enum class CustomWindow : int { kColorWell, kPicture };
+// enabled; a picture, which shows pixels the form made over the dialog's face colour; a tracking
+// picture, a picture that also tells the form of the mouse pressed, dragged and released on it.
+enum class CustomWindow : int { kColorWell, kPicture, kTrackingPicture };
+
+// What the mouse did on a tracking picture: the left button pressed, the mouse moved while it is
+// held (to a position other than the last one told), the button released.
+enum class MouseAction : int { kPress, kDrag, kRelease };
 
 // What a colour well shows. Components 0..1; without a colour the well shows a red diagonal, with
 // an alpha below 1 the colour over white and black halves.
@@ -56,10 +61,12 @@ struct ColorWell {
 
 // A picture's pixels, `width` x `height`, top-down rows of blue, green, red and alpha
 // premultiplied (as the core's surfaces hold them), drawn with their top-left corner at (x, y)
-// of the window over its face colour; what no pixel covers shows the face colour.
+// of the window over its face colour; what no pixel covers shows the face colour. Without pixels
+// the caption, if any, is written on one line centred both ways.
 struct Picture {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    std::string caption;
 };
 
 class IControls {
@@ -155,10 +162,18 @@ public:
     void Command(IControls& controls, int id, int notification) noexcept;
     // Whether `id` is an owner-drawn picture button, and how to draw it now.
     virtual bool Picture(int /*id*/, PictureButton& /*button*/) const { return false; }
+    // The period in milliseconds of the timer that ticks the form while its dialog is open; 0: none.
+    virtual int TimerPeriod() const { return 0; }
+    // The timer's tick.
+    void Tick(IControls& controls) noexcept;
+    // The mouse on the tracking picture `id`, at (x, y) in its client pixels.
+    void Mouse(IControls& controls, int id, MouseAction action, int x, int y) noexcept;
 
 protected:
     virtual void OnOpen(IControls& controls) = 0;
     virtual void OnCommand(IControls& controls, int id, int notification) = 0;
+    virtual void OnTick(IControls& /*controls*/) {}
+    virtual void OnMouse(IControls& /*controls*/, int /*id*/, MouseAction /*action*/, int /*x*/, int /*y*/) {}
 };
 
 // Runs a form's dialog modally until it ends and returns its code.
@@ -249,6 +264,10 @@ public:
     void ClickTreeItem(IForm& form, int id, TreeItem item);
     // Clicks a tab.
     void ChooseTab(IForm& form, int id, int position);
+    // The mouse on a tracking picture; a drag to the position last told is not told again.
+    void Mouse(IForm& form, int id, MouseAction action, int x, int y);
+    // One tick of the form's timer.
+    void Tick(IForm& form) { form.Tick(*this); }
 
     // The tree's item reached from the top through these texts, 0 when there is none.
     TreeItem FindTreeItem(int id, const std::vector<std::string>& texts) const;
@@ -272,6 +291,7 @@ private:
     std::map<int, std::map<int, Control>> fPaneTemplates;
     int fPane = 0;
     int fFocus = 0;
+    int fLastMouseX = -1, fLastMouseY = -1;
     bool fEnded = false;
     int fCode = 0;
 };
