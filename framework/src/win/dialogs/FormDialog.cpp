@@ -4,12 +4,37 @@
 #include "win/dialogs/FormWindows.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
 #include <richedit.h>
 
 namespace {
 
 using WinUIGlobals::FromUTF8;
 using WinUIGlobals::Wide;
+
+// The timer that ticks a form that asks for one.
+constexpr UINT_PTR kFormTimer = 1;
+
+// Moves a dialog centred over a smaller owner back into its monitor's work area, its top-left
+// corner first when it is larger than the area.
+void KeepOnScreen(HWND dialog) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& area = monitor.rcWork;
+    RECT r;
+    GetWindowRect(dialog, &r);
+    const LONG left = std::max(area.left, std::min(r.left, area.right - (r.right - r.left)));
+    const LONG top = std::max(area.top, std::min(r.top, area.bottom - (r.bottom - r.top)));
+    if (left != r.left || top != r.top)
+        SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+// The forms' dialogs standing, innermost last.
+std::vector<HWND> gOpenFormDialogs;
 
 // A pane of a form's dialog: a child dialog on a tab control whose controls' commands go to the
 // form through the dialog that shows it.
@@ -52,7 +77,10 @@ FormDialog::~FormDialog() {
 
 int FormDialog::Run(WinForms::IForm& form) {
     FormDialog dialog(form);
-    const INT_PTR code = dialog.DoModal(MAKEINTRESOURCEW(form.Template()), gMainWindow);
+    // A form opened from a form's dialog (Custom Boundaries from Boundaries) is owned by that
+    // dialog, which it keeps disabled while it stands.
+    const HWND owner = gOpenFormDialogs.empty() ? gMainWindow : gOpenFormDialogs.back();
+    const INT_PTR code = dialog.DoModal(MAKEINTRESOURCEW(form.Template()), owner);
     if (code == -1) {
         ShellAssertFailed("a form's dialog template could not be shown");
         return 0;
@@ -71,9 +99,21 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
             RECT over;
             GetWindowRect(owner, &over);
             WinUIGlobals::CenterWindowOver(hwnd, over);
+            KeepOnScreen(hwnd);
         }
+        gOpenFormDialogs.push_back(hwnd);
+        fOpening = true;
         fForm.Open(*this);
-        return TRUE;
+        fOpening = false;
+        if (fForm.TimerPeriod() > 0) SetTimer(hwnd, kFormTimer, UINT(fForm.TimerPeriod()), nullptr);
+        // The focus a form gave stays (the default focus would select an edit's whole text).
+        return fFocusGiven ? FALSE : TRUE;
+    case WM_TIMER:
+        if (wParam == kFormTimer) fForm.Tick(*this);
+        return 0;
+    case kFormMouseMessage:
+        fForm.Mouse(*this, LOWORD(wParam), WinForms::MouseAction(HIWORD(wParam)), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
     case WM_COMMAND: Notify(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_NOTIFY: {
         const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
@@ -81,6 +121,8 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DESTROY:
+        KillTimer(hwnd, kFormTimer);
+        std::erase(gOpenFormDialogs, hwnd);
         // The pane goes with the dialog; its object is deleted with its window.
         fPane = nullptr;
         return 0;
@@ -258,7 +300,10 @@ void FormDialog::SetVisible(int id, bool visible) {
 }
 
 void FormDialog::Focus(int id) {
-    if (const HWND control = Item(id)) SetFocus(control);
+    if (const HWND control = Item(id)) {
+        SetFocus(control);
+        fFocusGiven = fFocusGiven || fOpening;
+    }
 }
 
 std::uintptr_t FormDialog::Handle(int id) const { return std::uintptr_t(id == 0 ? hwnd : Item(id)); }
@@ -326,7 +371,8 @@ void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
     DestroyWindow(placeholder);
     WindowBase* window = kind == WinForms::CustomWindow::kColorWell
                              ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
-                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
+                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(
+                                   parent, id, kind == WinForms::CustomWindow::kTrackingPicture));
     if (!window) {
         ShellAssertFailed("a dialog's custom window could not be created");
         return;

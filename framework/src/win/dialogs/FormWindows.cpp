@@ -93,11 +93,12 @@ LRESULT ColorWellWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-PageItemPreviewWindow* PageItemPreviewWindow::Create(HWND parent, int id) {
+PageItemPreviewWindow* PageItemPreviewWindow::Create(HWND parent, int id, bool tracking) {
     (void)kFormWindowsRegistered;
-    return static_cast<PageItemPreviewWindow*>(WindowBase::Create(new PageItemPreviewWindow, 0, kPreviewClass, L"", WS_CHILD,
-                                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                                                  CW_USEDEFAULT, parent,
+    auto* window = new PageItemPreviewWindow;
+    window->fTracking = tracking;
+    return static_cast<PageItemPreviewWindow*>(WindowBase::Create(window, 0, kPreviewClass, L"", WS_CHILD, CW_USEDEFAULT,
+                                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
                                                                   reinterpret_cast<HMENU>(INT_PTR(id))));
 }
 
@@ -106,12 +107,48 @@ void PageItemPreviewWindow::SetPicture(const WinForms::Picture& picture) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void PageItemPreviewWindow::TellMouse(WinForms::MouseAction action, LPARAM position) const {
+    SendMessageW(GetParent(hwnd), kFormMouseMessage, MAKEWPARAM(GetDlgCtrlID(hwnd), WORD(action)), position);
+}
+
 LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(hwnd, &paint);
-    RECT client;
-    GetClientRect(hwnd, &client);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(hwnd, &paint);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        Paint(dc, client);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (!fTracking) break;
+        fDragging = true;
+        fLastPosition = -1;
+        SetCapture(hwnd);
+        TellMouse(WinForms::MouseAction::kPress, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (!fDragging || lParam == fLastPosition) break;
+        fLastPosition = lParam;
+        TellMouse(WinForms::MouseAction::kDrag, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!fDragging) break;
+        fDragging = false;
+        ReleaseCapture();
+        TellMouse(WinForms::MouseAction::kRelease, lParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        fDragging = false;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PageItemPreviewWindow::Paint(HDC dc, const RECT& client) const {
     const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &client, face);
     DeleteObject(face);
@@ -128,7 +165,14 @@ LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             DeleteDC(memory);
             DeleteObject(bitmap);
         }
+    } else if (!p.caption.empty()) {
+        // In the dialog's font, as the controls around it.
+        const HGDIOBJ font = SelectObject(dc, HFONT(SendMessageW(GetParent(hwnd), WM_GETFONT, 0, 0)));
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        RECT r = client;
+        const WinUIGlobals::WideText caption = WinUIGlobals::FromUTF8(p.caption);
+        DrawTextW(dc, WinUIGlobals::Wide(caption), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SetBkMode(dc, mode);
+        SelectObject(dc, font);
     }
-    EndPaint(hwnd, &paint);
-    return 0;
 }

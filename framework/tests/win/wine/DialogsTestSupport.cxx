@@ -20,6 +20,7 @@
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
@@ -310,6 +311,18 @@ int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept {
         failures += std::string("error: ") + error.what() + "\n";
     }
     return dialogs;
+}
+
+std::string BoundaryXML(int map) noexcept {
+    std::shared_ptr<const UserPathSpec> spec;
+    if (!MapValue(map, MapAttribute::kBoundary, spec)) return std::string();
+    const auto* xml = dynamic_cast<const XMLUserPathSpec*>(spec.get());
+    return xml ? xml->XML().s : std::string();
+}
+
+bool HasCropping(int map) noexcept {
+    std::shared_ptr<const PostProjectionCropping> cropping;
+    return MapValue(map, MapAttribute::kCropping, cropping) && cropping;
 }
 
 }  // namespace DialogsTestSupport

@@ -64,4 +64,8 @@ bool DocumentLayout(double& width, double& height, double pageWidth, double page
 // presenter: the number run, the number of aspects whose dialog is laid out as one of them, and
 // in `failures` a line for each that did not end confirmed with its values unchanged.
 int ParametersDialogOfEachLayout(int& aspects, std::string& failures) noexcept;
+
+// The map's boundary XML ("" when its boundary is of another kind), whether it is cropped.
+std::string BoundaryXML(int map) noexcept;
+bool HasCropping(int map) noexcept;
 }  // namespace DialogsTestSupport
