@@ -27,6 +27,17 @@ void FormWindowOutline(HDC dc, int left, int top, int right, int bottom, COLORRE
     DeleteObject(pen);
 }
 
+// WM_PAINT of a form window: its Paint over the whole client area.
+template <class Window>
+void PaintFormWindow(HWND hwnd, const Window& window) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    window.Paint(dc, client);
+    EndPaint(hwnd, &paint);
+}
+
 }  // namespace
 
 ColorWellWindow* ColorWellWindow::Create(HWND parent, int id) {
@@ -75,15 +86,7 @@ void ColorWellWindow::Paint(HDC dc, const RECT& client) const {
 
 LRESULT ColorWellWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        const HDC dc = BeginPaint(hwnd, &paint);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        Paint(dc, client);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: PaintFormWindow(hwnd, *this); return 0;
     case WM_LBUTTONDOWN:
         // The dialog's form opens the colour chooser.
         if (fWell.enabled)
@@ -113,15 +116,7 @@ void PageItemPreviewWindow::TellMouse(WinForms::MouseAction action, LPARAM posit
 
 LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        const HDC dc = BeginPaint(hwnd, &paint);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        Paint(dc, client);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: PaintFormWindow(hwnd, *this); return 0;
     case WM_LBUTTONDOWN:
         if (!fTracking) break;
         fDragging = true;

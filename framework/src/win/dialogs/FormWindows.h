@@ -19,9 +19,9 @@ public:
     void SetWell(const WinForms::ColorWell& well);
     const WinForms::ColorWell& Well() const { return fWell; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& client) const;
 
 private:
-    void Paint(HDC dc, const RECT& client) const;
     WinForms::ColorWell fWell;
 };
 
@@ -34,9 +34,10 @@ public:
     static PageItemPreviewWindow* Create(HWND parent, int id, bool tracking = false);
     void SetPicture(const WinForms::Picture& picture);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Draws the window's face on `dc` (WM_PAINT).
+    void Paint(HDC dc, const RECT& client) const;
 
 private:
-    void Paint(HDC dc, const RECT& client) const;
     void TellMouse(WinForms::MouseAction action, LPARAM position) const;
 
     WinForms::Picture fPicture;

@@ -1,6 +1,7 @@
 #include "win/core/dialogs/BoundariesDlgManager.h"
 
 #include "win/core/dialogs/CustomBoundariesDlgManager.h"
+#include "win/core/FacadeSupport.h"
 #include "win/core/dialogs/FormControls.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
@@ -308,20 +309,25 @@ void WinForms::BoundariesDlgManager::OnOK(IControls& controls) {
     controls.End(kOK);
 }
 
+// The globe calls from its window procedure: an error is reported, as a command's is.
 void WinForms::BoundariesDlgManager::SelectionStart(double latitude, double longitude) {
     if (!fControls) return;
-    if (fBoundary->GetKind() == CustomBoundariesDialogHelper::kUnconstrained)
-        ChooseKind(*fControls, CustomBoundariesDialogHelper::kCorners);
-    fBoundary->StartSelection(Spherical(latitude, longitude, 0));
-    ShowBoundaryTexts(*fControls);
-    ApplyBoundaryChange(*fControls);
+    ShellFacade::ReportingErrors([&] {
+        if (fBoundary->GetKind() == CustomBoundariesDialogHelper::kUnconstrained)
+            ChooseKind(*fControls, CustomBoundariesDialogHelper::kCorners);
+        fBoundary->StartSelection(Spherical(latitude, longitude, 0));
+        ShowBoundaryTexts(*fControls);
+        ApplyBoundaryChange(*fControls);
+    });
 }
 
 void WinForms::BoundariesDlgManager::SelectionDrag(double latitude, double longitude) {
     if (!fControls) return;
-    fBoundary->DragSelection(Spherical(latitude, longitude, 0));
-    ShowBoundaryTexts(*fControls);
-    ApplyBoundaryChange(*fControls);
+    ShellFacade::ReportingErrors([&] {
+        fBoundary->DragSelection(Spherical(latitude, longitude, 0));
+        ShowBoundaryTexts(*fControls);
+        ApplyBoundaryChange(*fControls);
+    });
 }
 
 void WinForms::BoundariesDlgManager::OnMouse(IControls& controls, int id, MouseAction action, int x, int y) {

@@ -103,7 +103,8 @@ public:
     const CustomBoundariesDialogHelper& Boundary() const { return *fBoundary; }
     const PostProjectionCroppingHelper& Cropping() const { return fCropping; }
 
-    // The globe's drags, as the globe sends them (also public for tests, which drive it so).
+    // The globe's drags, as the globe sends them (also public for tests, which drive it so); they
+    // never throw.
     void SelectionStart(double latitude, double longitude) override;
     void SelectionDrag(double latitude, double longitude) override;
     void SelectionEnd() override {}
