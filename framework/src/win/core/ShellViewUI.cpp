@@ -331,8 +331,10 @@ bool ShellViewUI::RunBoundaries(const std::shared_ptr<ModelObject>& map, MapAttr
     input.spec = descriptor->fUserPathSpec;
     input.center = descriptor->fCenter;
     input.policy = descriptor->fBoundaryPolicy;
-    input.rangeStates = std::make_shared<RangeStateFactory>(*descriptor->fBaseProjection, *descriptor->fFullProjection,
-                                                            descriptor->fCenterRotation);
+    // A map whose projection did not build has no range to sample: the diagram says so.
+    if (descriptor->fBaseProjection && descriptor->fFullProjection)
+        input.rangeStates = std::make_shared<RangeStateFactory>(*descriptor->fBaseProjection,
+                                                                *descriptor->fFullProjection, descriptor->fCenterRotation);
     input.cropping = descriptor->fCropping;
     WinForms::BoundariesDlgManager::Result result;
     if (!WinForms::BoundariesDlgManager::Run(input, result)) return false;

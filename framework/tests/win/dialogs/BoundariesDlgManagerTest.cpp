@@ -10,6 +10,7 @@
 #include "FormTestSupport.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
+#include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/math/Constants.h"
 
 #include <chrono>
@@ -53,6 +54,8 @@ public:
         std::unique_lock<std::mutex> hold(fLock);
         fOpened.wait(hold, [&] { return fOpen; });
         ++creates;
+        // What the range map says of a boundary that leaves no map area.
+        if (first > last) throw IRangeMap::Error(IRangeMap::Error::kCantFindInterior);
         std::vector<std::uint8_t> states(std::size_t(n) * n, 0);
         for (std::uint32_t row = 0; row < n; ++row)
             for (std::uint32_t column = 0; column < n; ++column)
@@ -421,10 +424,22 @@ TEST_F(BoundariesDialog, OKRefusesACroppingThatMissesTheMap) {
     Click(WinForms::kOK);
     EXPECT_FALSE(fControls.Ended());
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Your post-projection cropping area doesn't intersect the map."});
+    // Without cropping, a boundary that leaves no map area is refused too.
     Click(Dlg::kCropNone);
+    fCells->first = 14;
+    fCells->last = 13;
+    Click(Dlg::kFixedToGraticule);
+    EXPECT_EQ(fControls.At(Dlg::kDiagram).picture.caption, "Out of bounds");
+    EXPECT_TRUE(fControls.At(Dlg::kDiagram).picture.pixels.empty());
+    Click(WinForms::kOK);
+    EXPECT_FALSE(fControls.Ended());
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Your post-projection cropping area doesn't intersect the map."});
+    fCells->first = 2;
+    Click(Dlg::kMovesWithCenter);
     Click(WinForms::kOK);
     EXPECT_TRUE(fControls.Ended());
     EXPECT_EQ(fResult.cropping, nullptr);
+    EXPECT_EQ(fResult.policy, 1);
 }
 
 TEST_F(BoundariesDialog, TheGlobesViewIsKeptInThePreferencesAlsoOnCancel) {
