@@ -4,11 +4,11 @@
 #include "win/dialogs/FormWindows.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <vector>
-#include <richedit.h>
 
 namespace {
 
@@ -371,8 +371,7 @@ void FormDialog::ReplacePlaceholder(int id, WinForms::CustomWindow kind) {
     DestroyWindow(placeholder);
     WindowBase* window = kind == WinForms::CustomWindow::kColorWell
                              ? static_cast<WindowBase*>(ColorWellWindow::Create(parent, id))
-                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(
-                                   parent, id, kind == WinForms::CustomWindow::kTrackingPicture));
+                             : static_cast<WindowBase*>(PageItemPreviewWindow::Create(parent, id));
     if (!window) {
         ShellAssertFailed("a dialog's custom window could not be created");
         return;

@@ -96,12 +96,11 @@ LRESULT ColorWellWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-PageItemPreviewWindow* PageItemPreviewWindow::Create(HWND parent, int id, bool tracking) {
+PageItemPreviewWindow* PageItemPreviewWindow::Create(HWND parent, int id) {
     (void)kFormWindowsRegistered;
-    auto* window = new PageItemPreviewWindow;
-    window->fTracking = tracking;
-    return static_cast<PageItemPreviewWindow*>(WindowBase::Create(window, 0, kPreviewClass, L"", WS_CHILD, CW_USEDEFAULT,
-                                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
+    return static_cast<PageItemPreviewWindow*>(WindowBase::Create(new PageItemPreviewWindow, 0, kPreviewClass, L"", WS_CHILD,
+                                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                                  CW_USEDEFAULT, parent,
                                                                   reinterpret_cast<HMENU>(INT_PTR(id))));
 }
 
@@ -118,7 +117,6 @@ LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_PAINT: PaintFormWindow(hwnd, *this); return 0;
     case WM_LBUTTONDOWN:
-        if (!fTracking) break;
         fDragging = true;
         fLastPosition = -1;
         SetCapture(hwnd);

@@ -3,8 +3,8 @@
 // (FormDialogs.h, CustomWindow): the colour well ("ColorWellWindow"), which shows a colour and
 // tells its dialog of a click while enabled, and the picture ("PageItemPreviewWindow"), which
 // shows the pixels a form made (a page item's preview) over the dialog's face colour, or its
-// caption when it has none; a tracking picture also tells its dialog of the left button pressed,
-// the mouse dragged while it is held (captured) and the button released, by kFormMouseMessage.
+// caption when it has none, and which tells its dialog of the left button pressed, the mouse
+// dragged while it is held (captured) and the button released, by kFormMouseMessage.
 // Both classes are registered at start-up. UI thread only.
 
 #include "win/base/WindowBase.h"
@@ -25,13 +25,13 @@ private:
     WinForms::ColorWell fWell;
 };
 
-// What a tracking picture sends its parent: wParam the control's id (low word) and the
+// What a picture sends its parent: wParam the control's id (low word) and the
 // WinForms::MouseAction (high word), lParam the client position as two signed 16-bit halves.
 constexpr UINT kFormMouseMessage = WM_APP + 0x40;
 
 class PageItemPreviewWindow final : public WindowBase {
 public:
-    static PageItemPreviewWindow* Create(HWND parent, int id, bool tracking = false);
+    static PageItemPreviewWindow* Create(HWND parent, int id);
     void SetPicture(const WinForms::Picture& picture);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Draws the window's face on `dc` (WM_PAINT).
@@ -41,7 +41,6 @@ private:
     void TellMouse(WinForms::MouseAction action, LPARAM position) const;
 
     WinForms::Picture fPicture;
-    bool fTracking = false;
     bool fDragging = false;
     // The last position told during a drag; -1 for none.
     LPARAM fLastPosition = -1;

@@ -215,7 +215,7 @@ TEST_F(BoundariesDialog, AMapWithoutBoundaryOpensUnconstrainedAndOKGivesTheWhole
     // The diagram shows the sampled cells, one per pixel, in the square of its placeholder.
     const auto& diagram = fControls.At(Dlg::kDiagram);
     EXPECT_TRUE(diagram.custom);
-    EXPECT_EQ(diagram.kind, WinForms::CustomWindow::kTrackingPicture);
+    EXPECT_EQ(diagram.kind, WinForms::CustomWindow::kPicture);
     EXPECT_EQ(diagram.bounds, (WinForms::Rect{402, 300, 418, 316}));
     ASSERT_EQ(diagram.picture.pixels.size(), std::size_t(kCells * kCells));
     EXPECT_EQ(diagram.picture.pixels[5 + 5 * kCells], PostProjectionCroppingHelper::ColorTable()[2 + 128]);

@@ -114,7 +114,7 @@ void WinForms::BoundariesDlgManager::OnOpen(IControls& controls) {
         diagram = {diagram.left, diagram.top, diagram.left + kBoundariesDiagramTemplateSide,
                    diagram.top + kBoundariesDiagramTemplateSide};
     diagram = DiagramBounds(diagram);
-    controls.ReplacePlaceholder(kDiagram, CustomWindow::kTrackingPicture);
+    controls.ReplacePlaceholder(kDiagram, CustomWindow::kPicture);
     controls.SetBounds(kDiagram, diagram);
     fGridSize = std::uint32_t(diagram.right - diagram.left);
     if (fInput.cropping) fCropping.SetCropping(fInput.cropping);

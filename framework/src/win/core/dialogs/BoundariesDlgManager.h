@@ -6,7 +6,7 @@
 // "earthGLStyle" and "boundaries3D", kept at once, also on Cancel). It reads the caller's input
 // and writes the result only on OK; it never touches the document. Core side only; UI thread.
 //
-// The diagram is a tracking picture over the cropping model, whose sampling runs on a thread of
+// The diagram is a picture over the cropping model, whose sampling runs on a thread of
 // its own: the dialog's 20 ms timer polls it and redraws. The globe sits behind BoundariesGlobe.
 
 #include "win/core/BoundaryModels.h"

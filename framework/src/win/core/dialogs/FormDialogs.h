@@ -42,13 +42,8 @@ using TreeItem = std::uintptr_t;
 
 // The custom windows a form puts in the place of a placeholder control (taking its id and
 // rectangle): a colour well, which shows a colour and tells the form of a click (kClicked) while
-// enabled; a picture, which shows pixels the form made over the dialog's face colour; a tracking
-// picture, a picture that also tells the form of the mouse pressed, dragged and released on it.
-enum class CustomWindow : int { kColorWell, kPicture, kTrackingPicture };
-
-// What the mouse did on a tracking picture: the left button pressed, the mouse moved while it is
-// held (to a position other than the last one told), the button released.
-enum class MouseAction : int { kPress, kDrag, kRelease };
+// enabled; a picture, which shows pixels the form made over the dialog's face colour.
+enum class CustomWindow : int { kColorWell, kPicture };
 
 // What a colour well shows. Components 0..1; without a colour the well shows a red diagonal, with
 // an alpha below 1 the colour over white and black halves.
@@ -62,7 +57,8 @@ struct ColorWell {
 // A picture's pixels, `width` x `height`, top-down rows of blue, green, red and alpha
 // premultiplied (as the core's surfaces hold them), drawn with their top-left corner at (x, y)
 // of the window over its face colour; what no pixel covers shows the face colour. Without pixels
-// the caption, if any, is written on one line centred both ways.
+// the caption, if any, is written on one line centred both ways. A picture tells its form of the
+// mouse on it (IForm::Mouse).
 struct Picture {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
@@ -149,6 +145,10 @@ struct PictureButtonParts {
 };
 PictureButtonParts LayOutPictureButton(const Rect& item);
 
+// What the mouse did on a picture: the left button pressed, the mouse moved while it is held (to
+// a position other than the last one told; it stays captured), the button released.
+enum class MouseAction : int { kPress, kDrag, kRelease };
+
 // One dialog's behaviour. Open and Command never throw: a cancellation is dropped, any other
 // error reported through the error queue, and the dialog stays open.
 class IForm {
@@ -166,7 +166,7 @@ public:
     virtual int TimerPeriod() const { return 0; }
     // The timer's tick.
     void Tick(IControls& controls) noexcept;
-    // The mouse on the tracking picture `id`, at (x, y) in its client pixels.
+    // The mouse on the picture `id`, at (x, y) in its client pixels.
     void Mouse(IControls& controls, int id, MouseAction action, int x, int y) noexcept;
 
 protected:
@@ -264,7 +264,7 @@ public:
     void ClickTreeItem(IForm& form, int id, TreeItem item);
     // Clicks a tab.
     void ChooseTab(IForm& form, int id, int position);
-    // The mouse on a tracking picture; a drag to the position last told is not told again.
+    // The mouse on a picture; a drag to the position last told is not told again.
     void Mouse(IForm& form, int id, MouseAction action, int x, int y);
     // One tick of the form's timer.
     void Tick(IForm& form) { form.Tick(*this); }
