@@ -331,6 +331,13 @@ TEST_F(BoundariesDialog, DraggingOnTheDiagramCropsFreelyOrToTheTypedRatio) {
     EXPECT_EQ(CheckedCropMode(), Dlg::kCropArbitrary);
     const Rect2 arbitrary = fDialog->Cropping().CropRectangle();
     EXPECT_EQ(arbitrary, Rect2(3, -4, 9, -6));
+    // Dragged beyond the diagram (the mouse stays captured), the rectangle keeps its last cells.
+    fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kPress, 3, 4);
+    fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kDrag, 9, 6);
+    for (const auto& [x, y] : {std::pair{-5, 6}, {9, -1}, {int(kCells) + 3, 6}, {9, 40000}})
+        fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kDrag, x, y);
+    fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kRelease, -5, -5);
+    EXPECT_EQ(fDialog->Cropping().CropRectangle(), arbitrary);
     // The diagram marks the rectangle's cells.
     EXPECT_EQ(fControls.At(Dlg::kDiagram).picture.pixels[5 + 5 * kCells], PostProjectionCroppingHelper::ColorTable()[2 + 128]);
     EXPECT_EQ(fControls.At(Dlg::kDiagram).picture.pixels[12 + 12 * kCells], PostProjectionCroppingHelper::ColorTable()[2]);
