@@ -7,6 +7,7 @@
 
 #include "win/core/ShellPrompts.h"
 #include "win/core/dialogs/BlendDlgManager.h"
+#include "win/core/dialogs/BoundariesDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/ChangeProjectionDlgManager.h"
@@ -34,6 +35,7 @@
 
 #include "TestRoot.h"
 
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
 #include "mapdata/record/DatabaseAttr.h"
 #include "graphics/linestyles/LineStyles.h"
@@ -45,10 +47,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -281,6 +285,58 @@ TEST_F(ShellMapCommands, CancelInAnyDialogLeavesTheDocumentAlone) {
         EXPECT_EQ(UndoCount(), undoBefore) << command;
     }
     EXPECT_EQ(fForms.Shown().size(), 9u);
+}
+
+// The Boundaries dialog on the map: corners typed and a cropping dragged on the diagram that the
+// map's own projection sampled, one step that undo takes back; Cancel after the same edits
+// changes nothing.
+TEST_F(ShellMapCommands, BoundariesSetsTheBoundaryAndTheCroppingAsOneStep) {
+    using Dlg = WinForms::BoundariesDlgManager;
+    const auto edit = [](IForm& form, HeadlessControls& c) {
+        auto& dialog = dynamic_cast<Dlg&>(form);
+        const auto settle = [&] {
+            for (int i = 0; i < 20000 && (c.Tick(form), dialog.Cropping().IsSampling()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        for (const auto& [id, text] : {std::pair{Dlg::kNorth, "60N"}, {Dlg::kSouth, "30S"}, {Dlg::kWest, "90W"}, {Dlg::kEast, "45E"}})
+            c.Type(form, id, text);
+        settle();
+        // The diagram is 139 cells across with the map in its middle.
+        c.Mouse(form, Dlg::kDiagram, WinForms::MouseAction::kPress, 50, 60);
+        c.Mouse(form, Dlg::kDiagram, WinForms::MouseAction::kDrag, 80, 75);
+        c.Mouse(form, Dlg::kDiagram, WinForms::MouseAction::kRelease, 80, 75);
+        EXPECT_TRUE(c.IsChecked(Dlg::kCropArbitrary));
+    };
+    const std::size_t undoBefore = UndoCount();
+    ASSERT_TRUE(Command(40155, [&](IForm& form, HeadlessControls& c) {
+        edit(form, c);
+        c.Click(form, WinForms::kCancel);
+    }));
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(Attribute<std::shared_ptr<const PostProjectionCropping>>(MapAttribute::kCropping), nullptr);
+
+    ASSERT_TRUE(Command(40155, [&](IForm& form, HeadlessControls& c) {
+        edit(form, c);
+        c.Click(form, WinForms::kOK);
+    }));
+    EXPECT_EQ(fForms.Shown(), (std::vector<int>{Dlg::kTemplate, Dlg::kTemplate}));
+    EXPECT_TRUE(fBoxes->Shown().empty());
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    const auto boundary = Attribute<std::shared_ptr<const UserPathSpec>>(MapAttribute::kBoundary);
+    const auto* corners = dynamic_cast<const CornersUserPathSpec*>(boundary.get());
+    ASSERT_TRUE(corners);
+    EXPECT_EQ(corners->North(), 60);
+    EXPECT_EQ(corners->West(), -90);
+    const auto cropping = Attribute<std::shared_ptr<const PostProjectionCropping>>(MapAttribute::kCropping);
+    ASSERT_TRUE(cropping);
+    EXPECT_FALSE(cropping->fConstrained);
+    EXPECT_LT(cropping->fCropRectangle.x0, cropping->fCropRectangle.x1);
+    EXPECT_GT(cropping->fCropRectangle.y0, cropping->fCropRectangle.y1);
+    Undo();
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(Attribute<std::shared_ptr<const PostProjectionCropping>>(MapAttribute::kCropping), nullptr);
+    EXPECT_FALSE(dynamic_cast<const CornersUserPathSpec*>(
+        Attribute<std::shared_ptr<const UserPathSpec>>(MapAttribute::kBoundary).get()));
 }
 
 TEST_F(ShellMapCommands, PasteAttributesCopiesTheChosenGroupsOntoTheSelectedMapsAsOneStep) {

@@ -2,6 +2,7 @@
 
 #include "win/core/dialogs/BlendDlgManager.h"
 #include "win/core/dialogs/ChangeProjectionDlgManager.h"
+#include "win/core/dialogs/BoundariesDlgManager.h"
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
@@ -19,6 +20,7 @@
 #include "document/model/Model.h"
 #include "map/blend/MapBlend.h"
 #include "map/pageitem/MapPageItem.h"
+#include "map/rangestate/RangeState.h"
 #include "map/settings/MapParameters.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/dialogs/DialogPresenter.h"
@@ -313,6 +315,42 @@ bool ShellViewUI::RunPasteAttributes(MapAttribute::Values& values) {
                                           gathered = true;
                                       });
     return gathered;
+}
+
+namespace {
+
+// Where the map's projection is defined, asked of the map each time (on the UI thread).
+class InMapNaturalBoundary final : public EarthGLCore::IInRegion {
+public:
+    explicit InMapNaturalBoundary(std::shared_ptr<const MapPageItem> map) : fMap(std::move(map)) {}
+    bool Contains(const Spherical& point) const override { return fMap->InNaturalBoundary(point); }
+
+private:
+    std::shared_ptr<const MapPageItem> fMap;
+};
+
+}  // namespace
+
+bool ShellViewUI::RunBoundaries(const std::shared_ptr<ModelObject>& map, MapAttribute::Values& values) {
+    const auto item = std::dynamic_pointer_cast<MapPageItem>(map);
+    if (!item) return false;
+    const auto descriptor = item->GetDescriptor();
+    WinForms::BoundariesDlgManager::Input input;
+    input.naturalRegion = std::make_shared<InMapNaturalBoundary>(item);
+    input.spec = descriptor->fUserPathSpec;
+    input.center = descriptor->fCenter;
+    input.policy = descriptor->fBoundaryPolicy;
+    // A map whose projection did not build has no range to sample: the diagram says so.
+    if (descriptor->fBaseProjection && descriptor->fFullProjection)
+        input.rangeStates = std::make_shared<RangeStateFactory>(*descriptor->fBaseProjection,
+                                                                *descriptor->fFullProjection, descriptor->fCenterRotation);
+    input.cropping = descriptor->fCropping;
+    WinForms::BoundariesDlgManager::Result result;
+    if (!WinForms::BoundariesDlgManager::Run(input, result)) return false;
+    values[MapAttribute::kBoundary] = result.spec;
+    values[MapAttribute::kBoundaryPolicy] = MapParameters::BoundaryPolicy(result.policy);
+    values[MapAttribute::kCropping] = result.cropping;
+    return true;
 }
 
 bool ShellViewUI::RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,

@@ -3,7 +3,7 @@
 // map-setting dialogs whose behaviour lives in the shell's forms (Nominal Scale, Map Size and
 // Resolution, Stretch and Rotation, Undistorted Location, Graticule, Line Styles, Databases,
 // Datum, Distortion Visualization, Project Point, Projection Center, Paste Attributes with the
-// attribute clipboard),
+// attribute clipboard, Boundaries),
 // New Blended with the Blend dialog, the dialogs the view describes at run time (Placed Image
 // Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, AutoTest,
 // Projection Parameters), and the error box. Every other question keeps the interface's answer,
@@ -46,6 +46,9 @@ public:
     void CopyAttributes(const MapAttribute::Values& values) override;
     bool HasCopiedAttributes() override;
     bool RunPasteAttributes(MapAttribute::Values& values) override;
+
+    // Boundaries and cropping of the map, with the diagram sampled from its own projections.
+    bool RunBoundaries(const std::shared_ptr<ModelObject>& map, MapAttribute::Values& values) override;
 
     bool RunBlend(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
                   double& fraction) override;

@@ -7,11 +7,18 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 using WinUIGlobals::FromUTF8;
 using WinUIGlobals::Wide;
+
+// The timer that ticks a form that asks for one.
+constexpr UINT_PTR kFormTimer = 1;
 
 // A pane of a form's dialog: a child dialog on a tab control whose controls' commands go to the
 // form through the dialog that shows it.
@@ -71,8 +78,18 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         WinUIGlobals::CenterWindowOverOwner(hwnd);
+        fOpening = true;
         fForm.Open(*this);
-        return TRUE;
+        fOpening = false;
+        if (fForm.TimerPeriod() > 0) SetTimer(hwnd, kFormTimer, UINT(fForm.TimerPeriod()), nullptr);
+        // The focus a form gave stays (the default focus would select an edit's whole text).
+        return fFocusGiven ? FALSE : TRUE;
+    case WM_TIMER:
+        if (wParam == kFormTimer) fForm.Tick(*this);
+        return 0;
+    case kFormMouseMessage:
+        fForm.Mouse(*this, LOWORD(wParam), WinForms::MouseAction(HIWORD(wParam)), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
     case WM_COMMAND: Notify(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_NOTIFY: {
         const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
@@ -86,6 +103,7 @@ INT_PTR FormDialog::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Notify(fForm.CloseBoxCommand(), WinForms::kClicked);
         return TRUE;
     case WM_DESTROY:
+        KillTimer(hwnd, kFormTimer);
         // The pane goes with the dialog; its object is deleted with its window.
         fPane = nullptr;
         return 0;
@@ -270,7 +288,10 @@ void FormDialog::SetVisible(int id, bool visible) {
 }
 
 void FormDialog::Focus(int id) {
-    if (const HWND control = Item(id)) SetFocus(control);
+    if (const HWND control = Item(id)) {
+        SetFocus(control);
+        fFocusGiven = fFocusGiven || fOpening;
+    }
 }
 
 std::uintptr_t FormDialog::Handle(int id) const { return std::uintptr_t(id == 0 ? hwnd : Item(id)); }

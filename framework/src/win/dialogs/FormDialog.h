@@ -81,6 +81,9 @@ private:
 
     WinForms::IForm& fForm;
     HWND fPane = nullptr;
+    // Whether the form is opening, and whether it gave a control the focus meanwhile.
+    bool fOpening = false;
+    bool fFocusGiven = false;
     // The pictures drawn so far, by resource, with their sizes.
     struct Picture {
         HBITMAP bitmap = nullptr;

@@ -27,6 +27,17 @@ void FormWindowOutline(HDC dc, int left, int top, int right, int bottom, COLORRE
     DeleteObject(pen);
 }
 
+// WM_PAINT of a form window: its Paint over the whole client area.
+template <class Window>
+void PaintFormWindow(HWND hwnd, const Window& window) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    window.Paint(dc, client);
+    EndPaint(hwnd, &paint);
+}
+
 }  // namespace
 
 ColorWellWindow* ColorWellWindow::Create(HWND parent, int id) {
@@ -75,15 +86,7 @@ void ColorWellWindow::Paint(HDC dc, const RECT& client) const {
 
 LRESULT ColorWellWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        const HDC dc = BeginPaint(hwnd, &paint);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        Paint(dc, client);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
+    case WM_PAINT: PaintFormWindow(hwnd, *this); return 0;
     case WM_LBUTTONDOWN:
         // The dialog's form opens the colour chooser.
         if (fWell.enabled)
@@ -106,12 +109,39 @@ void PageItemPreviewWindow::SetPicture(const WinForms::Picture& picture) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void PageItemPreviewWindow::TellMouse(WinForms::MouseAction action, LPARAM position) const {
+    SendMessageW(GetParent(hwnd), kFormMouseMessage, MAKEWPARAM(GetDlgCtrlID(hwnd), WORD(action)), position);
+}
+
 LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(hwnd, &paint);
-    RECT client;
-    GetClientRect(hwnd, &client);
+    switch (message) {
+    case WM_PAINT: PaintFormWindow(hwnd, *this); return 0;
+    case WM_LBUTTONDOWN:
+        fDragging = true;
+        fLastPosition = -1;
+        SetCapture(hwnd);
+        TellMouse(WinForms::MouseAction::kPress, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (!fDragging || lParam == fLastPosition) break;
+        fLastPosition = lParam;
+        TellMouse(WinForms::MouseAction::kDrag, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!fDragging) break;
+        fDragging = false;
+        ReleaseCapture();
+        TellMouse(WinForms::MouseAction::kRelease, lParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        fDragging = false;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PageItemPreviewWindow::Paint(HDC dc, const RECT& client) const {
     const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &client, face);
     DeleteObject(face);
@@ -128,7 +158,14 @@ LRESULT PageItemPreviewWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             DeleteDC(memory);
             DeleteObject(bitmap);
         }
+    } else if (!p.caption.empty()) {
+        // In the dialog's font, as the controls around it.
+        const HGDIOBJ font = SelectObject(dc, HFONT(SendMessageW(GetParent(hwnd), WM_GETFONT, 0, 0)));
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        RECT r = client;
+        const WinUIGlobals::WideText caption = WinUIGlobals::FromUTF8(p.caption);
+        DrawTextW(dc, WinUIGlobals::Wide(caption), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SetBkMode(dc, mode);
+        SelectObject(dc, font);
     }
-    EndPaint(hwnd, &paint);
-    return 0;
 }

@@ -22,6 +22,7 @@
 #include "uimodel/projectionparametersui/ParametersDialog.h"
 #include "views/document/LumDocumentView.h"
 
+#include "boundaries/boundaryutils/UserPathSpec.h"
 #include "earth/Datum.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "mapdata/record/DatabaseAttr.h"
@@ -345,6 +346,18 @@ bool SetSmallCircleBoundary(int map, double latitude, double longitude, double r
     } catch (...) {
         return false;
     }
+}
+
+std::string BoundaryXML(int map) noexcept {
+    std::shared_ptr<const UserPathSpec> spec;
+    if (!MapValue(map, MapAttribute::kBoundary, spec)) return std::string();
+    const auto* xml = dynamic_cast<const XMLUserPathSpec*>(spec.get());
+    return xml ? xml->XML().s : std::string();
+}
+
+bool HasCropping(int map) noexcept {
+    std::shared_ptr<const PostProjectionCropping> cropping;
+    return MapValue(map, MapAttribute::kCropping, cropping) && cropping;
 }
 
 }  // namespace DialogsTestSupport

@@ -74,4 +74,7 @@ int BoundaryPolicy(int map) noexcept;
 bool SetSmallCircleBoundary(int map, double latitude, double longitude, double radius) noexcept;
 // Stores a true-or-false preference.
 void SetPreferenceBool(const std::string& key, bool value) noexcept;
+// The map's boundary XML ("" when its boundary is of another kind), whether it is cropped.
+std::string BoundaryXML(int map) noexcept;
+bool HasCropping(int map) noexcept;
 }  // namespace DialogsTestSupport

@@ -593,6 +593,71 @@ void Blend() {
     DialogsTestSupport::SelectMap(0);
 }
 
+// Boundaries on the Mollweide map: the globe's placeholder stays until the globe is wired; typing
+// a corner checks Corners:; Custom... shows the boundary XML with CR LF line ends and takes a
+// boundary typed with non-Latin characters; the diagram stands in its placeholder's place, shows
+// the sampled map, and a drag on it with the mouse crops the map.
+void Boundaries() {
+    const std::string comment = "<!-- \xE2\x88\x82 \xE5\xA2\x83\xE7\x95\x8C -->";
+    OkAndCancel("Boundaries", 40155, [&](HWND d) {
+        Check(IsDlgButtonChecked(d, 1131) == BST_CHECKED && Text(d, 1117).empty(),
+              "a map without boundary opens with Unconstrained checked and empty corners");
+        Check(Text(d, 1034) == "EarthGLWindow goes here", "the globe's placeholder stands until the globe is wired");
+        Type(d, 1117, "60N");
+        Check(IsDlgButtonChecked(d, 1132) == BST_CHECKED && IsDlgButtonChecked(d, 1131) == BST_UNCHECKED,
+              "typing a latitude into North: checks Corners: alone");
+        std::string shown;
+        SteerNested(d, [&](HWND custom) {
+            shown = Text(custom, 1135);
+            Type(custom, 1135, comment + "\r\n<boundary inside='0,0'><path>\r\n"
+                               "<segment start='50,0' middle='50,90' end='50,180' />\r\n"
+                               "<segment start='50,180' middle='50,-90' end='50,0' /></path></boundary>");
+            Check(!IsWindowEnabled(d), "Custom Boundaries keeps the Boundaries dialog disabled while it stands");
+            Capture(custom, "custom-boundaries");
+            Press(custom, IDOK);
+        }, [&] { Click(d, 1134); });
+        Check(shown.find("\r\n<boundary inside='90,0'>\r\n") != std::string::npos,
+              "Custom... shows the example boundary with CR LF line ends");
+        Check(IsDlgButtonChecked(d, 1134) == BST_CHECKED && IsDlgButtonChecked(d, 1132) == BST_UNCHECKED,
+              "Custom... is checked alone");
+
+        const HWND diagram = GetDlgItem(d, 1036);
+        RECT client{};
+        GetClientRect(diagram, &client);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD faceRGB = (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
+        const auto drawn = [&] {
+            const HDC dc = GetDC(diagram);
+            const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));
+            ReleaseDC(diagram, dc);
+            return std::size_t(std::count_if(pixels.begin(), pixels.end(), [&](DWORD p) { return p != faceRGB; }));
+        };
+        const std::size_t cells = std::size_t(client.right) * std::size_t(client.bottom);
+        const bool sampled = WineChecks::PumpUntil(10000, [&] { return drawn() > cells / 2; });
+        Check(sampled && client.right == client.bottom && client.right > 100,
+              "the diagram, " + std::to_string(client.right) + " pixels square, shows the sampled map (" +
+                  std::to_string(drawn()) + " of " + std::to_string(cells) + " pixels drawn)");
+        const int w = int(client.right), h = int(client.bottom);
+        SendMessageW(diagram, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w / 2 - w / 8, h / 2 - h / 10));
+        SendMessageW(diagram, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w / 2, h / 2));
+        SendMessageW(diagram, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w / 2 + w / 8, h / 2 + h / 10));
+        SendMessageW(diagram, WM_LBUTTONUP, 0, MAKELPARAM(w / 2 + w / 8, h / 2 + h / 10));
+        Check(IsDlgButtonChecked(d, 1115) == BST_CHECKED && IsDlgButtonChecked(d, 1114) == BST_UNCHECKED,
+              "pressing on the map in the diagram checks Arbitrary Rectangle");
+        RECT placed{};
+        GetWindowRect(d, &placed);
+        Check(placed.left >= 0 && placed.top >= 0 && placed.right <= GetSystemMetrics(SM_CXSCREEN),
+              "the dialog, wider than the frame it is centred over, stays on the screen");
+        // Captured as the screen stands after the paint (see Blend).
+        WineChecks::Pump(500);
+        if (!gScreenshots.empty()) WineChecks::SaveBMP(WineChecks::CaptureScreen(), gScreenshots + "-boundaries.bmp");
+    }, [&] {
+        const std::string xml = DialogsTestSupport::BoundaryXML(0);
+        return xml.rfind(comment + "\n<boundary inside='0,0'><path>\n", 0) == 0 && xml.find('\r') == std::string::npos &&
+               DialogsTestSupport::HasCropping(0);
+    });
+}
+
 // File > Preferences > General... on the frame: the three panes on their tabs, the measuring bar
 // drawn, the folder chosen through the folder prompt (scripted: the real browser cannot be
 // steered), and OK storing what was typed on each pane.
@@ -1048,6 +1113,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     Databases(*prompts);
     LineStyles();
     Blend();
+    Boundaries();
     Preferences(frame->hwnd, *prompts);
     DocumentLayout(*prompts);
     GeneralizationLevel(*prompts);

@@ -32,6 +32,14 @@ void WinForms::IForm::Command(IControls& controls, int id, int notification) noe
     ShellFacade::ReportingErrors([&] { OnCommand(controls, id, notification); });
 }
 
+void WinForms::IForm::Tick(IControls& controls) noexcept {
+    ShellFacade::ReportingErrors([&] { OnTick(controls); });
+}
+
+void WinForms::IForm::Mouse(IControls& controls, int id, MouseAction action, int x, int y) noexcept {
+    ShellFacade::ReportingErrors([&] { OnMouse(controls, id, action, x, y); });
+}
+
 WinForms::PictureButtonParts WinForms::LayOutPictureButton(const Rect& item) {
     const Rect frame{item.left, item.top, item.right - 1, item.bottom - 1};
     const Rect inner{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
@@ -245,6 +253,13 @@ void WinForms::HeadlessControls::ToggleTreeItem(IForm& form, int id, TreeItem it
 void WinForms::HeadlessControls::FocusTree(IForm& form, int id) {
     Focus(id);
     form.Command(*this, id, kTreeFocused);
+}
+
+void WinForms::HeadlessControls::Mouse(IForm& form, int id, MouseAction action, int x, int y) {
+    if (action == MouseAction::kDrag && x == fLastMouseX && y == fLastMouseY) return;
+    fLastMouseX = action == MouseAction::kPress ? -1 : x;
+    fLastMouseY = action == MouseAction::kPress ? -1 : y;
+    form.Mouse(*this, id, action, x, y);
 }
 
 void WinForms::HeadlessControls::ChooseTab(IForm& form, int id, int position) {

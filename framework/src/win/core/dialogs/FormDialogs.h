@@ -66,10 +66,13 @@ struct ColorWell {
 
 // A picture's pixels, `width` x `height`, top-down rows of blue, green, red and alpha
 // premultiplied (as the core's surfaces hold them), drawn with their top-left corner at (x, y)
-// of the window over its face colour; what no pixel covers shows the face colour.
+// of the window over its face colour; what no pixel covers shows the face colour. Without pixels
+// the caption, if any, is written on one line centred both ways. A picture tells its form of the
+// mouse on it (IForm::Mouse).
 struct Picture {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    std::string caption;
 };
 
 class IControls {
@@ -165,6 +168,10 @@ struct PictureButtonParts {
 };
 PictureButtonParts LayOutPictureButton(const Rect& item);
 
+// What the mouse did on a picture: the left button pressed, the mouse moved while it is held (to
+// a position other than the last one told; it stays captured), the button released.
+enum class MouseAction : int { kPress, kDrag, kRelease };
+
 // One dialog's behaviour. Open and Command never throw: a cancellation is dropped, any other
 // error reported through the error queue, and the dialog stays open.
 class IForm {
@@ -180,10 +187,18 @@ public:
     virtual bool Picture(int /*id*/, PictureButton& /*button*/) const { return false; }
     // The button the close box stands for (Cancel unless the form says otherwise).
     virtual int CloseBoxCommand() const { return kCancel; }
+    // The period in milliseconds of the timer that ticks the form while its dialog is open; 0: none.
+    virtual int TimerPeriod() const { return 0; }
+    // The timer's tick.
+    void Tick(IControls& controls) noexcept;
+    // The mouse on the picture `id`, at (x, y) in its client pixels.
+    void Mouse(IControls& controls, int id, MouseAction action, int x, int y) noexcept;
 
 protected:
     virtual void OnOpen(IControls& controls) = 0;
     virtual void OnCommand(IControls& controls, int id, int notification) = 0;
+    virtual void OnTick(IControls& /*controls*/) {}
+    virtual void OnMouse(IControls& /*controls*/, int /*id*/, MouseAction /*action*/, int /*x*/, int /*y*/) {}
 };
 
 // Runs a form's dialog modally until it ends and returns its code.
@@ -289,6 +304,10 @@ public:
     void FocusTree(IForm& form, int id);
     // Clicks a tab.
     void ChooseTab(IForm& form, int id, int position);
+    // The mouse on a picture; a drag to the position last told is not told again.
+    void Mouse(IForm& form, int id, MouseAction action, int x, int y);
+    // One tick of the form's timer.
+    void Tick(IForm& form) { form.Tick(*this); }
 
     // The tree's item reached from the top through these texts, 0 when there is none.
     TreeItem FindTreeItem(int id, const std::vector<std::string>& texts) const;
@@ -312,6 +331,7 @@ private:
     std::map<int, std::map<int, Control>> fPaneTemplates;
     int fPane = 0;
     int fFocus = 0;
+    int fLastMouseX = -1, fLastMouseY = -1;
     bool fEnded = false;
     int fCode = 0;
 };
