@@ -18,7 +18,7 @@ namespace {
 using WinForms::ChangeProjectionDlgManager;
 using WinForms::HeadlessControls;
 using WinForms::TreeItem;
-using Dlg = ChangeProjectionDlgManager;
+using ChangeDlg = ChangeProjectionDlgManager;
 namespace PH = ProjectionHierarchy;
 
 // Every projection node of the catalogue with its class and family (none for a projection
@@ -47,26 +47,26 @@ protected:
         fInput = ChangeProjectionDialogOutput{flags, flags, flags, flags, flags, UTF8String(name)};
         fOutput = fInput;
         fControls = HeadlessControls();
-        fDialog = std::make_unique<Dlg>(fOutput);
+        fDialog = std::make_unique<ChangeDlg>(fOutput);
         Open(*fDialog, fControls);
         ASSERT_NE(fDialog->Tree(), nullptr);
     }
     const WinForms::ChangeProjectionTree& Tree() const { return *fDialog->Tree(); }
-    const HeadlessControls::TreeNode& Node(TreeItem item) const { return fControls.At(Dlg::kTree).nodes.at(item - 1); }
+    const HeadlessControls::TreeNode& Node(TreeItem item) const { return fControls.At(ChangeDlg::kTree).nodes.at(item - 1); }
     // The items drawn as selected.
     std::vector<TreeItem> Highlighted() const {
         std::vector<TreeItem> items;
-        const auto& nodes = fControls.At(Dlg::kTree).nodes;
+        const auto& nodes = fControls.At(ChangeDlg::kTree).nodes;
         for (std::size_t n = 0; n < nodes.size(); ++n)
             if (nodes[n].highlighted) items.push_back(n + 1);
         return items;
     }
     TreeItem Item(const std::vector<std::string>& texts) const {
-        const TreeItem item = fControls.FindTreeItem(Dlg::kTree, texts);
+        const TreeItem item = fControls.FindTreeItem(ChangeDlg::kTree, texts);
         EXPECT_NE(item, 0u) << texts.back();
         return item;
     }
-    std::string Page() const { return fControls.Text(Dlg::kPage); }
+    std::string Page() const { return fControls.Text(ChangeDlg::kPage); }
     // The first place the open dialog's catalogue files `name` under.
     Placed Find(const UTF8String& name) const {
         Placed placed;
@@ -85,17 +85,17 @@ protected:
     TestRoot fRoot;
     ChangeProjectionDialogOutput fInput, fOutput;
     HeadlessControls fControls;
-    std::unique_ptr<Dlg> fDialog;
+    std::unique_ptr<ChangeDlg> fDialog;
 };
 
 TEST_F(ChangeProjectionDialog, TheTreeHoldsTheCatalogueWithOneIconPerClass) {
     OpenOn("");
-    const auto& tree = fControls.At(Dlg::kTree);
+    const auto& tree = fControls.At(ChangeDlg::kTree);
     EXPECT_EQ(tree.stateImages, (std::vector<int>{144, 144, 145, 146, 147, 148, 149}));
     EXPECT_EQ(tree.rowHeight, 22);
-    EXPECT_EQ(fControls.FocusedControl(), Dlg::kTree);
-    EXPECT_TRUE(fControls.At(Dlg::kPage).custom);
-    EXPECT_EQ(fControls.At(Dlg::kPage).kind, WinForms::CustomWindow::kWebForm);
+    EXPECT_EQ(fControls.FocusedControl(), ChangeDlg::kTree);
+    EXPECT_TRUE(fControls.At(ChangeDlg::kPage).custom);
+    EXPECT_EQ(fControls.At(ChangeDlg::kPage).kind, WinForms::CustomWindow::kWebForm);
 
     const auto& classes = Tree().Root()->GetChildren();
     ASSERT_EQ(classes.size(), 6u);
@@ -136,11 +136,11 @@ TEST_F(ChangeProjectionDialog, EveryProjectionIsChosenAndMarkedAloneOpenedOnOrCl
         const std::string canonical = placed.projection->GetCanonicalName().s;
         if (placed.projection->GetLocalizedName().s != canonical) ++renamed;
         const TreeItem item = Tree().ItemOf(*placed.projection);
-        fControls.ClickTreeItem(*fDialog, Dlg::kTree, item);
+        fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, item);
         ASSERT_EQ(Tree().Chosen().s, canonical);
         EXPECT_EQ(Tree().Marked(), item) << canonical;
         EXPECT_EQ(Highlighted(), std::vector<TreeItem>{item}) << canonical;
-        EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), 0u) << canonical;
+        EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), 0u) << canonical;
         EXPECT_EQ(Page(), "about:blank");
         opened.insert(canonical);
     }
@@ -155,11 +155,11 @@ TEST_F(ChangeProjectionDialog, EveryProjectionIsChosenAndMarkedAloneOpenedOnOrCl
         const TreeItem item = Tree().ItemOf(*first);
         EXPECT_EQ(Tree().Chosen().s, name);
         EXPECT_EQ(Tree().Marked(), item) << name;
-        EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), item) << name;
+        EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), item) << name;
         EXPECT_EQ(Highlighted(), std::vector<TreeItem>{item}) << name;
-        EXPECT_TRUE(fControls.IsTreeItemExpanded(Dlg::kTree, Tree().ItemOf(*projectionClass))) << name;
+        EXPECT_TRUE(fControls.IsTreeItemExpanded(ChangeDlg::kTree, Tree().ItemOf(*projectionClass))) << name;
         if (family) {
-            EXPECT_TRUE(fControls.IsTreeItemExpanded(Dlg::kTree, Tree().ItemOf(*family))) << name;
+            EXPECT_TRUE(fControls.IsTreeItemExpanded(ChangeDlg::kTree, Tree().ItemOf(*family))) << name;
         }
     }
 }
@@ -178,11 +178,11 @@ TEST_F(ChangeProjectionDialog, TheChosenProjectionsPageShowsWhenItExists) {
     // Another projection without a page shows the blank page; back to the first shows its page.
     for (const Placed& other : EveryProjection(Tree().Root()))
         if (other.projection->GetCanonicalName() != name) {
-            fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*other.projection));
+            fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*other.projection));
             break;
         }
     EXPECT_EQ(Page(), "about:blank");
-    fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*again.projection));
+    fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*again.projection));
     EXPECT_EQ(Page(), page.s);
 }
 
@@ -194,14 +194,14 @@ TEST_F(ChangeProjectionDialog, ClassesAndFamiliesNeverTakeTheMarkOrThePage) {
     const TreeItem chosen = Tree().ItemOf(*placed.projection);
     for (const auto& node : {std::static_pointer_cast<PH::Object>(placed.family),
                              std::static_pointer_cast<PH::Object>(placed.projectionClass)}) {
-        fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*node));
+        fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*node));
         EXPECT_EQ(Highlighted(), std::vector<TreeItem>{chosen}) << node->GetLocalizedName().s;
-        EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), 0u);
+        EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), 0u);
         EXPECT_EQ(Tree().Chosen(), placed.projection->GetCanonicalName());
     }
     // The caret never rests on a class or family: another click on the same family is a new
     // selection again.
-    fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*placed.family));
+    fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*placed.family));
     EXPECT_EQ(Highlighted(), std::vector<TreeItem>{chosen});
 }
 
@@ -215,21 +215,21 @@ TEST_F(ChangeProjectionDialog, CollapsingTheChosenBranchTakesTheMarkAndOpeningIt
     const TreeItem projectionClass = Tree().ItemOf(*placed.projectionClass);
 
     for (const TreeItem branch : {family, projectionClass}) {
-        fControls.ToggleTreeItem(*fDialog, Dlg::kTree, branch);  // collapse
+        fControls.ToggleTreeItem(*fDialog, ChangeDlg::kTree, branch);  // collapse
         EXPECT_EQ(Tree().Marked(), 0u);
         EXPECT_TRUE(Highlighted().empty()) << branch;
-        EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), 0u);
-        fControls.ToggleTreeItem(*fDialog, Dlg::kTree, branch);  // expand
+        EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), 0u);
+        fControls.ToggleTreeItem(*fDialog, ChangeDlg::kTree, branch);  // expand
         EXPECT_EQ(Tree().Marked(), chosen);
         EXPECT_EQ(Highlighted(), std::vector<TreeItem>{chosen});
     }
     // With the family closed inside an open class the projection is still hidden.
-    fControls.ToggleTreeItem(*fDialog, Dlg::kTree, family);
+    fControls.ToggleTreeItem(*fDialog, ChangeDlg::kTree, family);
     EXPECT_EQ(Tree().Marked(), 0u);
     // Opening another class changes nothing.
     for (const auto& other : Tree().Root()->GetChildren())
         if (other != placed.projectionClass) {
-            fControls.ToggleTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*other));
+            fControls.ToggleTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*other));
             break;
         }
     EXPECT_TRUE(Highlighted().empty());
@@ -240,26 +240,26 @@ TEST_F(ChangeProjectionDialog, TheTreeTakingTheFocusPutsTheCaretBackOnTheChosenP
     const UTF8String name = InFamily().projection->GetCanonicalName();
     OpenOn(name.s.c_str());
     const Placed placed = Find(name);
-    fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*placed.family));
-    ASSERT_EQ(fControls.SelectedTreeItem(Dlg::kTree), 0u);
-    fControls.Focus(Dlg::kRetainDatum);
-    fControls.FocusTree(*fDialog, Dlg::kTree);
-    EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), Tree().ItemOf(*placed.projection));
+    fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*placed.family));
+    ASSERT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), 0u);
+    fControls.Focus(ChangeDlg::kRetainDatum);
+    fControls.FocusTree(*fDialog, ChangeDlg::kTree);
+    EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), Tree().ItemOf(*placed.projection));
 
     // Nothing chosen: the focus moves no caret.
     OpenOn("");
-    fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*placed.family));
-    fControls.FocusTree(*fDialog, Dlg::kTree);
+    fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*placed.family));
+    fControls.FocusTree(*fDialog, ChangeDlg::kTree);
     EXPECT_EQ(Tree().Chosen().s, "");
 }
 
 TEST_F(ChangeProjectionDialog, WithoutAChoiceOkAsksForOneAndCancelHandsBackTheInput) {
     for (const char* name : {"", "No such projection"}) {
         OpenOn(name, false);
-        EXPECT_EQ(fControls.SelectedTreeItem(Dlg::kTree), 0u) << name;
+        EXPECT_EQ(fControls.SelectedTreeItem(ChangeDlg::kTree), 0u) << name;
         EXPECT_TRUE(Highlighted().empty());
         EXPECT_EQ(Page(), "about:blank");
-        fControls.Click(*fDialog, Dlg::kAll);
+        fControls.Click(*fDialog, ChangeDlg::kAll);
         fControls.Click(*fDialog, WinForms::kOK);
         EXPECT_FALSE(fControls.Ended());
         EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Please select a projection"});
@@ -278,17 +278,17 @@ TEST_F(ChangeProjectionDialog, TheFlagsFollowTheBoxesAndAreHandedBackOnOk) {
         int close;
         std::array<bool, 5> flags;
     } cases[] = {
-        {{Dlg::kNone}, WinForms::kOK, {false, false, false, false, false}},
-        {{Dlg::kNone, Dlg::kRetainCenter}, WinForms::kOK, {false, false, false, true, false}},
-        {{Dlg::kAll, Dlg::kRetainBoundaries}, WinForms::kOK, {false, true, true, true, true}},
-        {{Dlg::kNone}, WinForms::kCancel, {true, true, true, true, true}},
+        {{ChangeDlg::kNone}, WinForms::kOK, {false, false, false, false, false}},
+        {{ChangeDlg::kNone, ChangeDlg::kRetainCenter}, WinForms::kOK, {false, false, false, true, false}},
+        {{ChangeDlg::kAll, ChangeDlg::kRetainBoundaries}, WinForms::kOK, {false, true, true, true, true}},
+        {{ChangeDlg::kNone}, WinForms::kCancel, {true, true, true, true, true}},
         {{}, WinForms::kOK, {true, true, true, true, true}},
     };
     for (const auto& c : cases) {
         OpenOn(name);
         ASSERT_EQ(Tree().Chosen().s, name);
         for (int id : c.clicks) {
-            if (id == Dlg::kAll || id == Dlg::kNone) fControls.Click(*fDialog, id);
+            if (id == ChangeDlg::kAll || id == ChangeDlg::kNone) fControls.Click(*fDialog, id);
             else fControls.Check(*fDialog, id, !fControls.IsChecked(id));
         }
         fControls.Click(*fDialog, c.close);
@@ -300,8 +300,8 @@ TEST_F(ChangeProjectionDialog, TheFlagsFollowTheBoxesAndAreHandedBackOnOk) {
     }
     // The boxes open with the record's flags.
     OpenOn(name, false);
-    for (int box : {Dlg::kRetainBoundaries, Dlg::kRetainDatum, Dlg::kRetainInterruptions, Dlg::kRetainCenter,
-                    Dlg::kRetainParameters})
+    for (int box : {ChangeDlg::kRetainBoundaries, ChangeDlg::kRetainDatum, ChangeDlg::kRetainInterruptions, ChangeDlg::kRetainCenter,
+                    ChangeDlg::kRetainParameters})
         EXPECT_FALSE(fControls.IsChecked(box)) << box;
 }
 
@@ -309,7 +309,7 @@ TEST_F(ChangeProjectionDialog, OkHandsBackTheCanonicalNameOfTheClickedProjection
     OpenOn("Mercator");
     for (const Placed& placed : EveryProjection(Tree().Root()))
         if (placed.projection->GetLocalizedName() != placed.projection->GetCanonicalName()) {
-            fControls.ClickTreeItem(*fDialog, Dlg::kTree, Tree().ItemOf(*placed.projection));
+            fControls.ClickTreeItem(*fDialog, ChangeDlg::kTree, Tree().ItemOf(*placed.projection));
             fControls.Click(*fDialog, WinForms::kOK);
             EXPECT_EQ(fControls.Code(), WinForms::kOK);
             EXPECT_EQ(fOutput.fProjectionName, placed.projection->GetCanonicalName());
@@ -322,16 +322,16 @@ TEST_F(ChangeProjectionDialog, RunStartsFromTheInputAndReturnsTrueOnOkOnly) {
     WinForms::ScriptedForms forms;
     const auto previous = WinForms::InstallRunner([&](WinForms::IForm& form) { return forms.Run(form); });
     const ChangeProjectionDialogOutput input{true, false, true, false, true, UTF8String("Mercator")};
-    forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, Dlg::kAll); });
+    forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, ChangeDlg::kAll); });
     forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, WinForms::kCancel); });
     ChangeProjectionDialogOutput output;
-    EXPECT_FALSE(Dlg::Run(input, output));
+    EXPECT_FALSE(ChangeDlg::Run(input, output));
     EXPECT_FALSE(output.fRetainDatum);
     EXPECT_EQ(output.fProjectionName.s, "Mercator");
 
-    forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, Dlg::kAll); });
+    forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, ChangeDlg::kAll); });
     forms.Queue([](WinForms::IForm& form, HeadlessControls& controls) { controls.Click(form, WinForms::kOK); });
-    EXPECT_TRUE(Dlg::Run(input, output));
+    EXPECT_TRUE(ChangeDlg::Run(input, output));
     EXPECT_TRUE(output.fRetainDatum && output.fRetainCenter);
     EXPECT_EQ(forms.Shown(), (std::vector<int>{136, 136}));
     WinForms::InstallRunner(previous);
