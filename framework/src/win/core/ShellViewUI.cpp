@@ -4,6 +4,7 @@
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
+#include "win/core/dialogs/ExportAnimationFramesDlgManager.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
 #include "win/core/dialogs/LineStylesDlgManager.h"
@@ -13,6 +14,7 @@
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
+#include "controller/animation/AnimationExport.h"
 #include "controller/documents/DocumentController.h"
 #include "document/model/Model.h"
 #include "map/blend/MapBlend.h"
@@ -317,4 +319,13 @@ void ShellViewUI::PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, cons
     const auto model = left ? left->GetModel() : nullptr;
     if (!a || !b || !model || !a->GetDescriptor() || !b->GetDescriptor()) return;
     DocumentController(model).AddMapWithSettings(BlendedProjection::BlendMaps(*a->GetDescriptor(), *b->GetDescriptor(), fraction));
+}
+
+void ShellViewUI::ExportAnimationFrames(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right) {
+    const auto first = std::dynamic_pointer_cast<MapPageItem>(left);
+    const auto second = std::dynamic_pointer_cast<MapPageItem>(right);
+    if (!first || !second) return;
+    AnimationSettings settings;
+    if (WinForms::ExportAnimationFramesDlgManager::Run(DefaultAnimationSettings(first, second), settings))
+        AnimationExport::ExportFrames(settings);
 }
