@@ -129,7 +129,10 @@ void ApplyWindowPlacement(HWND window, const WinPlacement::RectD& rect, bool max
 void CenterWindowOver(HWND window, const RECT& over) {
     RECT r;
     GetWindowRect(window, &r);
-    const WinPlacement::RectI placed = WinPlacement::CenterOver(r.right - r.left, r.bottom - r.top, FromRECT(over));
+    // Kept on the screen: a dialog larger than the window it is centred over would otherwise
+    // begin left of or above the screen.
+    const WinPlacement::RectI placed = WinPlacement::FitRectToMonitors(
+        WinPlacement::CenterOver(r.right - r.left, r.bottom - r.top, FromRECT(over)), MonitorWorkAreas());
     SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }

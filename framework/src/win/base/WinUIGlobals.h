@@ -41,6 +41,7 @@ void RestoreWindowPlacement(HWND window, const std::string& keyName, const RECT&
 void RestoreWindowPosition(HWND window, int width, int height, const std::string& keyName, const RECT& defaultRect);
 void ApplyWindowPlacement(HWND window, const WinPlacement::RectD& rect, bool maximized, bool visible);
 
+// Centres the window over `over`, then moves it onto the work area of the best monitor.
 void CenterWindowOver(HWND window, const RECT& over);
 RECT GetWindowRectInParent(HWND window);
 WideText GetWindowTextUTF16(HWND window);

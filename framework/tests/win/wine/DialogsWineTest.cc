@@ -10,6 +10,7 @@
 
 #include "DialogsWineTest.h"
 
+#include "DialogSteering.h"
 #include "DialogsTestSupport.h"
 #include "WineChecks.h"
 #include "win/base/ShellResources.h"
@@ -60,23 +61,11 @@ auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open
     return result;
 }
 
-std::string Text(HWND dialog, int id) {
-    const HWND control = GetDlgItem(dialog, id);
-    return control ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(control)) : std::string("<no control>");
-}
-
-// What a user does: typing replaces the field's text (the edit control tells the dialog), a
-// click goes through the button, a list choice tells the dialog as the list would.
-void Type(HWND dialog, int id, const std::string& text) {
-    SetDlgItemTextW(dialog, id, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
-}
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-void Choose(HWND dialog, int id, int position) {
-    const HWND list = GetDlgItem(dialog, id);
-    SendMessageW(list, CB_SETCURSEL, WPARAM(position), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
-}
-void Press(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
+using DialogSteering::Choose;
+using DialogSteering::Click;
+using DialogSteering::Press;
+using DialogSteering::Text;
+using DialogSteering::Type;
 
 std::string gScreenshots;
 // The screen with the dialog as it stands now, every change painted.

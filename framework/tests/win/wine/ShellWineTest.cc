@@ -4,6 +4,7 @@
 // boxes are scripted through the shell's prompts. Prints one line per check and exits with
 // the number of failed checks.
 
+#include "AnimationWineTest.h"
 #include "DialogsWineTest.h"
 #include "FrameCommandsWineTest.h"
 #include "FrameMenusWineTest.h"
@@ -485,6 +486,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                                     arguments.size() > 2 ? arguments[2] : std::string());
     // The form dialogs and the run-time dialogs: a process of their own.
     if (documentPath == "/dialogs") return DialogsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    // The animation dialogs over a real export: a process of their own.
+    if (documentPath == "/animation") return AnimationWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
