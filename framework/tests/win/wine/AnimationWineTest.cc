@@ -19,14 +19,7 @@
 #include "win/core/ShellFacade.h"
 #include "win/core/ShellPrompts.h"
 #include "win/dialogs/AnimationProgressDlgManager.h"
-#include "win/dialogs/FormDialog.h"
-#include "win/shell/DocumentWindows.h"
-#include "win/shell/MDIFrameWindow.h"
-#include "win/shell/ShellStartup.h"
 #include "win/windows/AnimationPreviewWindow.h"
-#include "win/windows/SplashWindow.h"
-
-#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -314,23 +307,9 @@ int Summary() {
 
 int Run(HINSTANCE instance, const std::string& screenshots) {
     gScreenshots = screenshots;
-    ShellStartup::NameProgramLocation();
     auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
-    ShellPrompts::Install(prompts);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
-    gInstance = instance;
-    StartupCallbacks::RunAll();
-    ShellStartup::LoadMenus(false, false);
-    SplashWindow::SetTimeLimitMilliseconds(200);
-    MDIFrameWindow* frame = MDIFrameWindow::Create();
-    Check(frame != nullptr, "the frame is created");
+    MDIFrameWindow* frame = DialogSteering::StartFrame(instance, prompts);
     if (!frame) return Summary();
-    MDIFrameWindow::RestorePlacement();
-    SetWindowPos(frame->hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
-    WineChecks::Pump(600);
-    InitCommonControls();
-    LoadLibraryW(L"Riched20.dll");
-    FormDialog::Install();
     WinAnimation::InstallDialog(AnimationProgressDlgManager::Show);
 
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
@@ -341,10 +320,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     DialogsTestSupport::CloseMapDocument();
 
     WinAnimation::InstallDialog(nullptr);
-    FormDialog::Uninstall();
-    DestroyWindow(frame->hwnd);
-    WineChecks::Pump(100);
-    ShellFacade::Stop();
+    DialogSteering::StopFrame(frame);
     return Summary();
 }
 

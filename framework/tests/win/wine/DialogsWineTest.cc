@@ -778,24 +778,9 @@ int Summary() {
 
 int Run(HINSTANCE instance, const std::string& screenshots) {
     gScreenshots = screenshots;
-    ShellStartup::NameProgramLocation();
     auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
-    ShellPrompts::Install(prompts);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
-    gInstance = instance;
-    StartupCallbacks::RunAll();
-    ShellStartup::LoadMenus(false, false);
-    SplashWindow::SetTimeLimitMilliseconds(200);
-    MDIFrameWindow* frame = MDIFrameWindow::Create();
-    Check(frame != nullptr, "the frame is created");
+    MDIFrameWindow* frame = DialogSteering::StartFrame(instance, prompts);
     if (!frame) return Summary();
-    MDIFrameWindow::RestorePlacement();
-    SetWindowPos(frame->hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
-    WineChecks::Pump(600);
-    // The tree views and rich edits of the templates, as the program loads them.
-    InitCommonControls();
-    LoadLibraryW(L"Riched20.dll");
-    FormDialog::Install();
     DynamicUI::DynamicDlgManager::Install();
 
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
@@ -822,10 +807,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     DialogsTestSupport::CloseMapDocument();
 
     DynamicUI::DynamicDlgManager::Uninstall();
-    FormDialog::Uninstall();
-    DestroyWindow(frame->hwnd);
-    WineChecks::Pump(100);
-    ShellFacade::Stop();
+    DialogSteering::StopFrame(frame);
     return Summary();
 }
 
