@@ -230,6 +230,9 @@ void CancelHalfWay(ShellPrompts::ScriptedPrompts& prompts) {
         wchar_t name[64] = {};
         GetClassNameW(GetDlgItem(d, WinAnimation::kPreview), name, 64);
         Check(WinUIGlobals::ToUTF8(name) == "AnimationPreviewWindow", "the preview replaces its placeholder");
+        // The Return key's command while OK is disabled.
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Check(IsWindowVisible(d) && WineChecks::StandingDialog() == d, "a disabled OK does not end the export");
         return true;
     });
     steps.push_back([](HWND d) {
