@@ -73,6 +73,15 @@ wine "$shell_dir/test_win_shell.exe.so" /globe "$work/globe" || globe_status=$?
 for capture in "$work"/globe-*.bmp; do
   [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}" | sed 's/^globe-//').png"
 done
+echo "== the animation dialogs over a real export from a document view's command (the settings and"
+echo "   the progress dialog are captured into ${shot%.png}-dialog-export-animation-frames.png and"
+echo "   ${shot%.png}-dialog-animation-progress.png)"
+animation_status=0
+wine "$shell_dir/test_win_shell.exe.so" /animation "$work/dialog" || animation_status=$?
+[ "$animation_status" -eq 0 ] || { echo "test_win_shell /animation: $animation_status failed checks"; status=1; }
+for capture in "$work"/dialog-*animation*.bmp; do
+  [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}").png"
+done
 echo "== printing: Wine's PostScript printer on a port mapped to a file, no CUPS"
 if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   print_status=0

@@ -40,6 +40,9 @@
 #define IDD_BLEND 146
 #define IDD_BOUNDARIES 137
 #define IDD_CUSTOM_BOUNDARIES 138
+#define IDD_EXPORT_ANIMATION_FRAMES 145
+// The animation progress dialog (its control ids are in win/core/AnimationProgressRun.h).
+#define IDD_ANIMATION_PROGRESS 144
 #define IDD_PREFERENCES 110
 #define IDD_PREFERENCES_DISPLAY 112
 #define IDD_PREFERENCES_GENERAL 113

@@ -6,6 +6,7 @@
 #include "win/core/dialogs/DatabasesDlgManager.h"
 #include "win/core/dialogs/DatumDlgManager.h"
 #include "win/core/dialogs/DistortionVisualizationDlgManager.h"
+#include "win/core/dialogs/ExportAnimationFramesDlgManager.h"
 #include "win/core/dialogs/GlobalMapScaleDlgManager.h"
 #include "win/core/dialogs/GraticuleDlgManager.h"
 #include "win/core/dialogs/LineStylesDlgManager.h"
@@ -16,6 +17,7 @@
 #include "win/core/dialogs/StretchFactorDlgManager.h"
 #include "win/core/dialogs/UndistortedLocationDlgManager.h"
 
+#include "controller/animation/AnimationExport.h"
 #include "controller/documents/DocumentController.h"
 #include "document/model/Model.h"
 #include "map/blend/MapBlend.h"
@@ -381,4 +383,13 @@ bool ShellViewUI::RunProjectionCenter(ViewDialogs::ProjectionCenterRecord& recor
     record.out[MapAttribute::kCenter] = result.center;
     record.out[MapAttribute::kBoundaryPolicy] = static_cast<MapParameters::BoundaryPolicy>(result.policy);
     return true;
+}
+
+void ShellViewUI::ExportAnimationFrames(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right) {
+    const auto first = std::dynamic_pointer_cast<MapPageItem>(left);
+    const auto second = std::dynamic_pointer_cast<MapPageItem>(right);
+    if (!first || !second) return;
+    AnimationSettings settings;
+    if (WinForms::ExportAnimationFramesDlgManager::Run(DefaultAnimationSettings(first, second), settings))
+        AnimationExport::ExportFrames(settings);
 }

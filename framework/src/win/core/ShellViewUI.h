@@ -55,4 +55,7 @@ public:
     // The blend of the two maps' settings at P placed as a new map of their document, one step.
     void PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
                          double fraction) override;
+    // The Export Animation Frames dialog on the two maps (the left one first), then on OK the
+    // export under the animation progress dialog.
+    void ExportAnimationFrames(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right) override;
 };

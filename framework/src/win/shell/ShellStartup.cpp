@@ -5,8 +5,10 @@
 #include "win/base/SystemPrompts.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
+#include "win/core/AnimationProgressRun.h"
 #include "win/core/ShellFacade.h"
 #include "win/core/ShellPrompts.h"
+#include "win/dialogs/AnimationProgressDlgManager.h"
 #include "win/dialogs/DynamicDlgManager.h"
 #include "win/dialogs/FormDialog.h"
 #include "win/dialogs/ProgressDialogBox.h"
@@ -119,6 +121,7 @@ int Run(HINSTANCE instance, const Options& options) {
     ShellPrompts::Install(std::make_shared<SystemPrompts>());
     ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
     ShellFacade::InstallProgressDialog(ProgressDialogBox::Show);
+    WinAnimation::InstallDialog(AnimationProgressDlgManager::Show);
     FormDialog::Install();
     DynamicUI::DynamicDlgManager::Install();
     SetDpiAwareness(ShellFacade::PreferenceBool("experimentalHighDPI", false));
@@ -156,6 +159,7 @@ int Run(HINSTANCE instance, const Options& options) {
     MessageLoop(client, frame->hwnd, accelerators);
     DynamicUI::DynamicDlgManager::Uninstall();
     FormDialog::Uninstall();
+    WinAnimation::InstallDialog(nullptr);
     ShellFacade::Stop();
     OleUninitialize();
     return kExitNormal;

@@ -74,6 +74,22 @@ ViewBaseWindow::~ViewBaseWindow() {
 }
 
 bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document, bool documentView) {
+    struct Request {
+        ShellFacade::DocumentId document;
+        bool documentView;
+    } request{document, documentView};
+    const bool opened = OpenViewWith(
+        [](const ShellFacade::ViewHost& host, void* context) {
+            const auto& r = *static_cast<const Request*>(context);
+            return r.documentView ? ShellFacade::OpenDocumentView(r.document, host) : ShellFacade::OpenView(r.document, host);
+        },
+        &request);
+    fDocument = opened ? document : 0;
+    return opened;
+}
+
+bool ViewBaseWindow::OpenViewWith(ShellFacade::ViewId (*open)(const ShellFacade::ViewHost& host, void* context),
+                                  void* context) {
     if (fView) ShellFacade::CloseView(fView);
     ShellFacade::ViewHost host;
     host.window = this;
@@ -81,8 +97,8 @@ bool ViewBaseWindow::OpenView(ShellFacade::DocumentId document, bool documentVie
     host.scrollPosition = HostScrollPosition;
     host.updateLayout = HostUpdateLayout;
     host.objectChanged = HostObjectChanged;
-    fView = documentView ? ShellFacade::OpenDocumentView(document, host) : ShellFacade::OpenView(document, host);
-    fDocument = fView ? document : 0;
+    fView = open(host, context);
+    fDocument = 0;
     return fView != 0;
 }
 

@@ -90,6 +90,9 @@ protected:
     bool OpenView(ShellFacade::DocumentId document, bool documentView = false);
     // Lets the view and its document go; the window shows no page until it opens another.
     void CloseView();
+    // Shows a page through a view that `open` makes for this window's requests (the previous view
+    // goes), for pages that are no document of the shell's; false when `open` gave none.
+    bool OpenViewWith(ShellFacade::ViewId (*open)(const ShellFacade::ViewHost& host, void* context), void* context);
     // Blends area-sized top-down premultiplied pixels over the context at the view rectangle.
     static void BlendPixels(const WinViews::RectI& area, const ViewDrawContext& context, const std::uint32_t* pixels);
 

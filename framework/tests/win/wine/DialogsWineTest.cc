@@ -10,6 +10,7 @@
 
 #include "DialogsWineTest.h"
 
+#include "DialogSteering.h"
 #include "DialogsTestSupport.h"
 #include "WineChecks.h"
 #include "win/base/ShellResources.h"
@@ -81,23 +82,11 @@ auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open
     return result;
 }
 
-std::string Text(HWND dialog, int id) {
-    const HWND control = GetDlgItem(dialog, id);
-    return control ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(control)) : std::string("<no control>");
-}
-
-// What a user does: typing replaces the field's text (the edit control tells the dialog), a
-// click goes through the button, a list choice tells the dialog as the list would.
-void Type(HWND dialog, int id, const std::string& text) {
-    SetDlgItemTextW(dialog, id, WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
-}
-void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-void Choose(HWND dialog, int id, int position) {
-    const HWND list = GetDlgItem(dialog, id);
-    SendMessageW(list, CB_SETCURSEL, WPARAM(position), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
-}
-void Press(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
+using DialogSteering::Choose;
+using DialogSteering::Click;
+using DialogSteering::Press;
+using DialogSteering::Text;
+using DialogSteering::Type;
 
 std::string gScreenshots;
 // The screen with the dialog as it stands now, every change painted.
@@ -1078,25 +1067,9 @@ int Summary() {
 
 int Run(HINSTANCE instance, const std::string& screenshots) {
     gScreenshots = screenshots;
-    ShellStartup::NameProgramLocation();
     auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
-    ShellPrompts::Install(prompts);
-    ShellFacade::Start(DocumentWindowManagerWin::Callbacks());
-    gInstance = instance;
-    StartupCallbacks::RunAll();
-    ShellStartup::LoadMenus(false, false);
-    SplashWindow::SetTimeLimitMilliseconds(200);
-    MDIFrameWindow* frame = MDIFrameWindow::Create();
-    Check(frame != nullptr, "the frame is created");
+    MDIFrameWindow* frame = DialogSteering::StartFrame(instance, prompts);
     if (!frame) return Summary();
-    MDIFrameWindow::RestorePlacement();
-    SetWindowPos(frame->hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
-    WineChecks::Pump(600);
-    // The tree views and rich edits of the templates, as the program loads them.
-    InitCommonControls();
-    LoadLibraryW(L"Riched20.dll");
-    OleInitialize(nullptr);
-    FormDialog::Install();
     DynamicUI::DynamicDlgManager::Install();
 
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
@@ -1126,11 +1099,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     DialogsTestSupport::CloseMapDocument();
 
     DynamicUI::DynamicDlgManager::Uninstall();
-    FormDialog::Uninstall();
-    DestroyWindow(frame->hwnd);
-    WineChecks::Pump(100);
-    ShellFacade::Stop();
-    OleUninitialize();
+    DialogSteering::StopFrame(frame);
     return Summary();
 }
 

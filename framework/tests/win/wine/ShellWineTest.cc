@@ -4,6 +4,7 @@
 // boxes are scripted through the shell's prompts. Prints one line per check and exits with
 // the number of failed checks.
 
+#include "AnimationWineTest.h"
 #include "DialogsWineTest.h"
 #include "GlobeWineTest.h"
 #include "FrameCommandsWineTest.h"
@@ -488,6 +489,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath == "/dialogs") return DialogsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The globe window and the Projection Center dialog: a process of their own.
     if (documentPath == "/globe") return GlobeWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    // The animation dialogs over a real export: a process of their own.
+    if (documentPath == "/animation") return AnimationWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),

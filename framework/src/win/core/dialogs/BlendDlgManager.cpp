@@ -45,19 +45,23 @@ bool WinForms::BlendDlgManager::Run(const Maps& maps, double& p) {
     return true;
 }
 
-void WinForms::BlendDlgManager::OnOpen(IControls& controls) {
+void WinForms::BlendDlgBaseManager::InitPreviews(IControls& controls) const {
     for (const auto& [id, map] : {std::pair{kLeftPreview, fMaps.left}, std::pair{kRightPreview, fMaps.right}}) {
         const Rect place = controls.Bounds(id);
         controls.ReplacePlaceholder(id, CustomWindow::kPicture);
         if (map)
             controls.SetPicture(id, RenderPreview(map, place.right - place.left, place.bottom - place.top, kPreviewPatience));
     }
+}
+
+void WinForms::BlendDlgManager::OnOpen(IControls& controls) {
+    InitPreviews(controls);
     FormField field(controls, kProportion);
     CoreUI::SetControlDouble(field, fP, 4);
     ShowDifferences(controls, fP);
 }
 
-void WinForms::BlendDlgManager::ShowDifferences(IControls& controls, double p) const {
+void WinForms::BlendDlgBaseManager::ShowDifferences(IControls& controls, double p) const {
     if (p < 0) throw IntRangeError(IntRangeError::kUnderflow);
     if (p > 1) throw IntRangeError(IntRangeError::kOverflow);
     // The right map is the comparison's first: its texts come in the first two lists.
