@@ -12,8 +12,8 @@
 // dialog holds it only while open, as the globe's window goes with the dialog's.
 
 #include "win/core/BoundaryModels.h"
-#include "win/core/EarthGLWindowLogic.h"
 #include "win/core/CroppingModel.h"
+#include "win/core/EarthGLWindowLogic.h"
 #include "win/core/dialogs/FormDialogs.h"
 
 #include <functional>
