@@ -58,7 +58,7 @@ wine "$shell_dir/test_win_shell.exe.so" /windows "$document" "$work/progress.bmp
 [ -f "$work/progress-document.bmp" ] && convert "$work/progress-document.bmp" "${shot%.png}-document.png"
 [ -f "$work/progress-palettes.bmp" ] && convert "$work/progress-palettes.bmp" "${shot%.png}-palettes.png"
 echo "== the form dialogs and the run-time dialogs, opened from a document view's commands on real"
-echo "   maps (fourteen are captured into ${shot%.png}-dialog-NAME.png)"
+echo "   maps (sixteen are captured into ${shot%.png}-dialog-NAME.png)"
 dialogs_status=0
 wine "$shell_dir/test_win_shell.exe.so" /dialogs "$work/dialog" || dialogs_status=$?
 [ "$dialogs_status" -eq 0 ] || { echo "test_win_shell /dialogs: $dialogs_status failed checks"; status=1; }

@@ -131,6 +131,25 @@ TEST(CustomBoundaries, DragsMakeCornersAndTruncatedRadii) {
     ASSERT_TRUE(helper->GetSpec());
 }
 
+// The globe picks whole degrees: a drag that far from the centre is that radius, though the
+// distance computed falls a hair short of it.
+TEST(CustomBoundaries, ADragAWholeNumberOfDegreesAwayIsThatRadius) {
+    const struct {
+        double latitude0, longitude0, latitude, longitude, radius;
+    } cases[] = {
+        {0, 0, 0, 30, 30}, {0, 0, 30, 0, 30}, {0, 0, -45, 0, 45}, {10, 20, 40, 20, 30},
+        {0, 0, 0, 1, 1}, {0, 0, 0, 179, 179}, {-60, 100, -60, -80, 60}, {0, 0, 0, 10.9, 10},
+    };
+    const auto helper = MakeBoundaryHelper(nullptr);
+    helper->SetKind(CustomBoundariesDialogHelper::kSmallCircle);
+    for (const auto& c : cases) {
+        helper->StartSelection(BoundaryDegrees(c.latitude0, c.longitude0));
+        helper->DragSelection(BoundaryDegrees(c.latitude, c.longitude));
+        EXPECT_EQ(helper->Radius().s, Formatting::DMSText(c.radius, true, 0, 0).s)
+            << c.latitude0 << " " << c.longitude0 << " to " << c.latitude << " " << c.longitude;
+    }
+}
+
 TEST(ProjectionCenterModel, OnlyARelativeBoundaryMovesWithTheCentre) {
     const auto circle = std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(0, 0, 0), 5);
     ProjectionCenterModel fixed(circle, ProjectionCenter(0, 0, 0), 0);

@@ -17,6 +17,9 @@ namespace {
 UTF8String BoundaryLatitudeText(double degrees) { return Formatting::DMSText(degrees, false, 'N', 'S'); }
 UTF8String BoundaryLongitudeText(double degrees) { return Formatting::DMSText(degrees, false, 'E', 'W'); }
 UTF8String BoundaryRadiusText(double degrees) { return Formatting::DMSText(degrees, true, 0, 0); }
+// A dragged radius is truncated to whole degrees, but the globe picks whole degrees too: a
+// distance this close below a whole degree (rounding in the geodesic) counts as that degree.
+constexpr double kBoundaryRadiusSlackDegrees = 1e-9;
 
 void SquelchBoundaryException() {
     std::fputs("CustomBoundariesDialogHelper squelched exception\n", stderr);
@@ -212,7 +215,7 @@ void CustomBoundariesDialogHelper::DragSelection(const Spherical& point) {
     } else if (fKind == kSmallCircle) {
         const auto geodesics = IGeodesicsFromOrigin::Create(fDragAnchor, Moduli());
         const double degrees = geodesics->Distance(p) * lum::kDegreesPerRadian;
-        fRadius = BoundaryRadiusText(std::trunc(degrees));
+        fRadius = BoundaryRadiusText(std::trunc(degrees + kBoundaryRadiusSlackDegrees));
         BuildSmallCircle();
     }
     fDragLast = p;

@@ -25,7 +25,6 @@ using Dlg = WinForms::BoundariesDlgManager;
 using WinForms::HeadlessControls;
 using WinForms::MouseAction;
 
-constexpr double kDegree = lum::kRadiansPerDegree;
 // The diagram's placeholder is 20 x 16 pixels: a 16-cell grid.
 constexpr std::uint32_t kCells = 16;
 
@@ -79,47 +78,16 @@ private:
     bool fOpen = true;
 };
 
-// What the dialog asked of the globe.
-struct GlobeCalls {
-    std::vector<int> viewTypes, viewModes;
-    int regions = 0;
-    EarthGLCore::SharedInRegion boundary;
-    WinForms::BoundariesGlobe::Selection* selection = nullptr;
-    WinForms::Rect bounds;
-};
-
-class RecordingGlobe final : public WinForms::BoundariesGlobe {
-public:
-    explicit RecordingGlobe(GlobeCalls& calls) : fCalls(calls) {}
-    void SetRegions(EarthGLCore::SharedInRegion boundary, EarthGLCore::SharedInRegion) override {
-        ++fCalls.regions;
-        fCalls.boundary = std::move(boundary);
-    }
-    void SetViewType(int type) override { fCalls.viewTypes.push_back(type); }
-    void SetViewMode(int mode) override { fCalls.viewModes.push_back(mode); }
-
-private:
-    GlobeCalls& fCalls;
-};
-
 class BoundariesDialog : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
         fPreviousRunner = WinForms::InstallRunner([this](WinForms::IForm& form) { return fForms.Run(form); });
-        fPreviousGlobe = WinForms::BoundariesGlobe::Install(
-            [this](WinForms::IControls&, int id, const WinForms::Rect& bounds, WinForms::BoundariesGlobe::Selection& s) {
-                EXPECT_EQ(id, Dlg::kGlobe);
-                fGlobe.selection = &s;
-                fGlobe.bounds = bounds;
-                return std::make_unique<RecordingGlobe>(fGlobe);
-            });
         fInput.rangeStates = fCells;
     }
     void TearDown() override {
         fCells->SetOpen(true);
         fDialog.reset();
-        WinForms::BoundariesGlobe::Install(fPreviousGlobe);
         WinForms::InstallRunner(fPreviousRunner);
         FormTest::TearDown();
     }
@@ -153,6 +121,27 @@ protected:
         fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kDrag, toX, toY);
         fControls.Mouse(*fDialog, Dlg::kDiagram, MouseAction::kRelease, toX, toY);
     }
+    // The open dialog's globe, as its window holds it.
+    EarthGLWindowLogic& Globe() {
+        EarthGLWindowLogic* globe = fControls.Globe(Dlg::kGlobe);
+        EXPECT_TRUE(globe);
+        return *globe;
+    }
+    // A press at `points[0]`, moves through the rest and a release, on a globe of `width` x
+    // `height` pixels, as the window hands them on; then the sampling the drag began ends.
+    void DragOnGlobe(std::initializer_list<std::pair<int, int>> points, int width, int height) {
+        EarthGLWindowLogic& globe = Globe();
+        const auto& [x, y] = *points.begin();
+        globe.ButtonDown(x, y, width, height, 0);
+        for (auto p = points.begin() + 1; p != points.end(); ++p) globe.MouseMove(p->first, p->second, width, height);
+        globe.ButtonUp();
+        Settle();
+    }
+    // The globe shades the boundary model's region and its memoised range.
+    bool GlobeShadesTheBoundary() {
+        return Globe().FirstRegion() == fDialog->Boundary().GetRegion() &&
+               Globe().SecondRegion() == fDialog->Boundary().GetRangeRegion() && Globe().FirstRegion();
+    }
     // The kind radio checked, 0 for none, -1 for more than one.
     int CheckedKind() const {
         int checked = 0;
@@ -172,12 +161,10 @@ protected:
     Dlg::Result fResult;
     std::unique_ptr<Dlg> fDialog;
     HeadlessControls fControls;
-    GlobeCalls fGlobe;
     WinForms::ScriptedForms fForms;
 
 private:
     WinForms::Runner fPreviousRunner;
-    WinForms::BoundariesGlobe::Maker fPreviousGlobe;
 };
 
 TEST(BoundariesDialogLayout, TheGlobeIsTwoSquaresAndTheDiagramOneCentredInTheirPlaceholders) {
@@ -205,13 +192,17 @@ TEST_F(BoundariesDialog, AMapWithoutBoundaryOpensUnconstrainedAndOKGivesTheWhole
         EXPECT_EQ(fControls.Text(id), "") << id;
     EXPECT_EQ(fControls.Text(Dlg::kCropWidth), "1");
     EXPECT_FALSE(fControls.IsChecked(Dlg::kZoomToCrop));
-    // The default view: physiographic and flat; the globe placed as two squares, shaded once.
+    // The default view: physiographic and flat; the globe in place of its placeholder as two
+    // squares, shading the boundary.
     EXPECT_TRUE(fControls.IsChecked(Dlg::kPhysiographic));
     EXPECT_TRUE(fControls.IsChecked(Dlg::kFlat));
-    EXPECT_EQ(fGlobe.viewTypes, std::vector<int>{0});
-    EXPECT_EQ(fGlobe.viewModes, std::vector<int>{2});
-    EXPECT_EQ(fGlobe.bounds, (WinForms::Rect{35, 10, 535, 260}));
-    EXPECT_EQ(fGlobe.regions, 1);
+    const auto& globe = fControls.At(Dlg::kGlobe);
+    EXPECT_TRUE(globe.custom);
+    EXPECT_EQ(globe.kind, WinForms::CustomWindow::kGlobe);
+    EXPECT_EQ(globe.bounds, (WinForms::Rect{35, 10, 535, 260}));
+    EXPECT_EQ(Globe().ViewTypeValue(), EarthGLWindowLogic::kPhysiographic);
+    EXPECT_EQ(Globe().ViewModeValue(), EarthGLWindowLogic::kFlatMap);
+    EXPECT_TRUE(GlobeShadesTheBoundary());
     // The diagram shows the sampled cells, one per pixel, in the square of its placeholder.
     const auto& diagram = fControls.At(Dlg::kDiagram);
     EXPECT_TRUE(diagram.custom);
@@ -253,10 +244,11 @@ TEST_F(BoundariesDialog, TypingSwitchesTheKindAndOKRefusesTextsThatMakeNoBoundar
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.field) + " " + s.text);
-        const int regionsBefore = fGlobe.regions;
+        const auto regionBefore = Globe().FirstRegion();
         Type(s.field, s.text);
         EXPECT_EQ(CheckedKind(), s.kind);
-        EXPECT_EQ(fGlobe.regions, regionsBefore + 1);
+        EXPECT_NE(Globe().FirstRegion(), regionBefore);
+        EXPECT_TRUE(GlobeShadesTheBoundary());
         EXPECT_EQ(fDialog->Boundary().GetSpec() != nullptr, s.valid);
         // An invalid boundary leaves nothing to sample: the diagram says so.
         if (!s.valid) {
@@ -286,15 +278,15 @@ TEST_F(BoundariesDialog, TypingSwitchesTheKindAndOKRefusesTextsThatMakeNoBoundar
 
 TEST_F(BoundariesDialog, DragsOnTheGlobeFillTheCornersOrTheCircle) {
     OpenDialog();
-    ASSERT_TRUE(fGlobe.selection);
+    // On the flat map of 360 x 180 pixels a pixel is a degree: x = 180 + longitude, y = 89 - latitude.
     // A drag while Unconstrained is checked makes corners first.
-    fGlobe.selection->SelectionStart(50 * kDegree, -10 * kDegree);
+    Globe().ButtonDown(170, 39, 360, 180, 0);  // 50N 10W
     EXPECT_EQ(CheckedKind(), Dlg::kCorners);
     EXPECT_NE(fControls.Text(Dlg::kNorth), "");
     EXPECT_EQ(fControls.Text(Dlg::kSouth), "");
-    fGlobe.selection->SelectionDrag(20 * kDegree, 15 * kDegree);
-    fGlobe.selection->SelectionDrag(10 * kDegree, 25 * kDegree);
-    fGlobe.selection->SelectionEnd();
+    Globe().MouseMove(195, 69, 360, 180);
+    Globe().MouseMove(205, 79, 360, 180);  // 10N 25E
+    Globe().ButtonUp();
     Settle();
     const auto* corners = dynamic_cast<const CornersUserPathSpec*>(fDialog->Boundary().GetSpec().get());
     ASSERT_TRUE(corners);
@@ -303,21 +295,28 @@ TEST_F(BoundariesDialog, DragsOnTheGlobeFillTheCornersOrTheCircle) {
     EXPECT_NEAR(corners->West(), -10, 1e-9);
     EXPECT_NEAR(corners->East(), 25, 1e-9);
     EXPECT_EQ(fControls.Text(Dlg::kSouth), fDialog->Boundary().South().s);
+    EXPECT_TRUE(GlobeShadesTheBoundary());
+    // A move without the button held selects nothing.
+    Globe().MouseMove(250, 100, 360, 180);
+    EXPECT_NEAR(dynamic_cast<const CornersUserPathSpec*>(fDialog->Boundary().GetSpec().get())->East(), 25, 1e-9);
 
-    // With Small Circle checked the start is the centre, the drag the radius in whole degrees.
+    // In 3D (400 x 200: the front globe's disc has its centre at (100, 99) and a radius of 80
+    // pixels, facing 0N 0E), with Small Circle checked the press is the centre and the drag the
+    // radius: half a disc radius east is 30 degrees.
+    Click(Dlg::kThreeD);
     Click(Dlg::kSmallCircle);
-    fGlobe.selection->SelectionStart(0, 0);
-    fGlobe.selection->SelectionDrag(0, 30.7 * kDegree);
-    Settle();
+    DragOnGlobe({{100, 99}, {120, 99}, {140, 99}}, 400, 200);
     EXPECT_EQ(CheckedKind(), Dlg::kSmallCircle);
     const auto* circle = dynamic_cast<const SmallCircleUserPathSpec*>(fDialog->Boundary().GetSpec().get());
     ASSERT_TRUE(circle);
     EXPECT_NEAR(circle->Radius(), 30, 1e-9);
+    EXPECT_EQ(fControls.Text(Dlg::kRadius), fDialog->Boundary().Radius().s);
     Click(Dlg::kAntipodal);
     circle = dynamic_cast<const SmallCircleUserPathSpec*>(fDialog->Boundary().GetSpec().get());
     ASSERT_TRUE(circle);
     EXPECT_NEAR(circle->Radius(), 150, 1e-9);
     EXPECT_EQ(fControls.Text(Dlg::kRadius), fDialog->Boundary().Radius().s);
+    EXPECT_TRUE(GlobeShadesTheBoundary());
 }
 
 TEST_F(BoundariesDialog, DraggingOnTheDiagramCropsFreelyOrToTheTypedRatio) {
@@ -452,11 +451,28 @@ TEST_F(BoundariesDialog, OKRefusesACroppingThatMissesTheMap) {
 TEST_F(BoundariesDialog, TheGlobesViewIsKeptInThePreferencesAlsoOnCancel) {
     OpenDialog();
     Click(Dlg::kPolitical);
+    EXPECT_EQ(Globe().ViewTypeValue(), EarthGLWindowLogic::kPolitical);
     Click(Dlg::kThreeD);
     EXPECT_TRUE(fControls.IsChecked(Dlg::kPolitical) && !fControls.IsChecked(Dlg::kPhysiographic));
     EXPECT_TRUE(fControls.IsChecked(Dlg::kThreeD) && !fControls.IsChecked(Dlg::kFlat));
-    EXPECT_EQ(fGlobe.viewTypes, (std::vector<int>{0, 1}));
-    EXPECT_EQ(fGlobe.viewModes, (std::vector<int>{2, 1}));
+    EXPECT_EQ(Globe().ViewModeValue(), EarthGLWindowLogic::kTwoGlobes);
+    // Turned on its pad, the globe faces 0N 0E again whenever a view is chosen; its antipodal
+    // view beside it faces the other side.
+    Globe().ButtonDown(30, 20, 400, 200, 0);
+    Globe().ButtonUp();
+    ASSERT_TRUE(Globe().FrontGlobe() && Globe().BackGlobe());
+    EXPECT_NE(Globe().FrontGlobe()->Latitude(), 0);
+    for (const int view : {Dlg::kFlat, Dlg::kThreeD}) {
+        Globe().OrientationChanged(0.3, 0.2, 0.1);
+        Click(view);
+        EXPECT_EQ(Globe().ViewModeValue(),
+                  view == Dlg::kFlat ? EarthGLWindowLogic::kFlatMap : EarthGLWindowLogic::kTwoGlobes);
+    }
+    ASSERT_TRUE(Globe().FrontGlobe() && Globe().BackGlobe());
+    EXPECT_EQ(Globe().FrontGlobe()->Latitude(), 0);
+    EXPECT_EQ(Globe().FrontGlobe()->Longitude(), 0);
+    EXPECT_EQ(Globe().FrontGlobe()->Rotation(), 0);
+    EXPECT_NEAR(std::abs(Globe().BackGlobe()->Longitude()), lum::kPi, 1e-15);
     Click(WinForms::kCancel);
     EXPECT_EQ(fControls.Code(), WinForms::kCancel);
     EXPECT_EQ(fResult.spec, nullptr);
@@ -465,16 +481,16 @@ TEST_F(BoundariesDialog, TheGlobesViewIsKeptInThePreferencesAlsoOnCancel) {
 
     // The next dialog opens as they were left; a style never written checks neither radio.
     fControls = HeadlessControls();
-    fGlobe.viewTypes.clear();
     OpenDialog();
     EXPECT_TRUE(fControls.IsChecked(Dlg::kPolitical));
     EXPECT_TRUE(fControls.IsChecked(Dlg::kThreeD));
+    EXPECT_EQ(Globe().ViewTypeValue(), EarthGLWindowLogic::kPolitical);
+    EXPECT_EQ(Globe().ViewModeValue(), EarthGLWindowLogic::kTwoGlobes);
     PreferenceStore::SetInt32(UTF8String(Dlg::kStylePreference), 7);
     fControls = HeadlessControls();
-    fGlobe.viewTypes.clear();
     OpenDialog();
     EXPECT_FALSE(fControls.IsChecked(Dlg::kPolitical) || fControls.IsChecked(Dlg::kPhysiographic));
-    EXPECT_EQ(fGlobe.viewTypes, std::vector<int>{7});
+    EXPECT_EQ(Globe().ViewTypeValue(), 7);
 }
 
 TEST_F(BoundariesDialog, CustomOpensTheXMLEditorAndKeepsTheOldTextOnCancel) {

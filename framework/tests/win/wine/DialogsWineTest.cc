@@ -25,6 +25,7 @@
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/MDIFrameWindow.h"
 #include "win/shell/ShellStartup.h"
+#include "win/windows/EarthGLWindow.h"
 #include "win/windows/SplashWindow.h"
 #include "win/windows/WebFormWindow.h"
 
@@ -582,8 +583,9 @@ void Blend() {
     DialogsTestSupport::SelectMap(0);
 }
 
-// Boundaries on the Mollweide map: the globe's placeholder stays until the globe is wired; typing
-// a corner checks Corners:; Custom... shows the boundary XML with CR LF line ends and takes a
+// Boundaries on the Mollweide map: the globe stands in its placeholder's place and draws the
+// Earth; typing a corner checks Corners:; a drag on the globe with the mouse sets the corners;
+// Custom... shows the boundary XML with CR LF line ends and takes a
 // boundary typed with non-Latin characters; the diagram stands in its placeholder's place, shows
 // the sampled map, and a drag on it with the mouse crops the map.
 void Boundaries() {
@@ -591,10 +593,49 @@ void Boundaries() {
     OkAndCancel("Boundaries", 40155, [&](HWND d) {
         Check(IsDlgButtonChecked(d, 1131) == BST_CHECKED && Text(d, 1117).empty(),
               "a map without boundary opens with Unconstrained checked and empty corners");
-        Check(Text(d, 1034) == "EarthGLWindow goes here", "the globe's placeholder stands until the globe is wired");
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD faceRGB = (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
+        const HWND globeWindow = GetDlgItem(d, 1034);
+        auto* globe = dynamic_cast<EarthGLWindow*>(WindowBase::FromHandle(globeWindow));
+        Check(globe != nullptr, "the globe stands where the placeholder was");
+        RECT area{};
+        GetClientRect(globeWindow, &area);
+        const int gw = int(area.right), gh = int(area.bottom);
+        if (globe) {
+            RedrawWindow(globeWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            // The flat map (the default view) fills the window with the Earth: no pixel of the
+            // read-back frame is the dialog's face or black.
+            const std::vector<DWORD>& frame = globe->Frame();
+            const auto blank = std::count_if(frame.begin(), frame.end(), [&](DWORD p) { return p == faceRGB || p == 0; });
+            Check(gw == 2 * gh && gh > 200 && frame.size() == std::size_t(gw) * std::size_t(gh) && blank < long(frame.size() / 100),
+                  "the globe, " + std::to_string(gw) + " x " + std::to_string(gh) + ", draws the flat map (" +
+                      std::to_string(blank) + " blank pixels)");
+            // 3D shows the two globes on their background; 2D (kept for the next opening) the map again.
+            Click(d, 1113);
+            RedrawWindow(globeWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const auto background = std::count_if(globe->Frame().begin(), globe->Frame().end(), [&](DWORD p) { return p == 0; });
+            Check(globe->Logic().ViewModeValue() == EarthGLWindowLogic::kTwoGlobes && background > long(frame.size() / 5),
+                  "3D turns the globe into two globes (" + std::to_string(background) + " background pixels)");
+            Click(d, 1112);
+            Check(globe->Logic().ViewModeValue() == EarthGLWindowLogic::kFlatMap, "2D turns it back into the flat map");
+        }
         Type(d, 1117, "60N");
         Check(IsDlgButtonChecked(d, 1132) == BST_CHECKED && IsDlgButtonChecked(d, 1131) == BST_UNCHECKED,
               "typing a latitude into North: checks Corners: alone");
+        if (globe) {
+            // A drag with the mouse from 0N 0E to a quarter of the map east and a sixth south.
+            PostMessageW(globeWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gw / 2, gh / 2));
+            PostMessageW(globeWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gw / 2 + gw / 16, gh / 2 + gh / 12));
+            PostMessageW(globeWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gw / 2 + gw / 8, gh / 2 + gh / 6));
+            PostMessageW(globeWindow, WM_LBUTTONUP, 0, MAKELPARAM(gw / 2 + gw / 8, gh / 2 + gh / 6));
+            WineChecks::PumpUntil(2000, [&] { return !Text(d, 1118).empty(); });
+            Check(IsDlgButtonChecked(d, 1132) == BST_CHECKED && Text(d, 1117) == "0\xC2\xB0N" &&
+                      Text(d, 1118) == "30\xC2\xB0S" && Text(d, 1061) == "0\xC2\xB0" "E" && Text(d, 1062) == "45\xC2\xB0" "E",
+                  "a drag on the globe checks Corners: and writes them: " + Text(d, 1117) + ", " + Text(d, 1118) + ", " +
+                      Text(d, 1061) + ", " + Text(d, 1062));
+        }
+        // No boundary again ("Out of bounds"), so the diagram below waits for the custom one's sampling.
+        Type(d, 1118, "");
         std::string shown;
         SteerNested(d, [&](HWND custom) {
             shown = Text(custom, 1135);
@@ -613,8 +654,6 @@ void Boundaries() {
         const HWND diagram = GetDlgItem(d, 1036);
         RECT client{};
         GetClientRect(diagram, &client);
-        const COLORREF face = GetSysColor(COLOR_BTNFACE);
-        const DWORD faceRGB = (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
         const auto drawn = [&] {
             const HDC dc = GetDC(diagram);
             const std::vector<DWORD> pixels = WineChecks::ReadPixels(dc, int(client.right), int(client.bottom));

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -27,16 +26,6 @@ constexpr int kBoundariesDiagramTemplateSide = 139;
 // OK waits this many polls of a running sampling, this far apart, before it gives up.
 constexpr int kBoundariesSamplingPolls = 100;
 constexpr int kBoundariesSamplingPollMilliseconds = 50;
-
-struct BoundariesGlobeMakerSlot {
-    std::mutex lock;
-    WinForms::BoundariesGlobe::Maker maker;
-};
-
-BoundariesGlobeMakerSlot& BoundariesGlobeMaker() {
-    static BoundariesGlobeMakerSlot slot;
-    return slot;
-}
 
 void CheckOneOf(IControls& controls, std::initializer_list<int> group, int checked) {
     for (const int id : group) controls.SetChecked(id, id == checked);
@@ -55,24 +44,6 @@ int StoredGlobeStyle() {
 
 }  // namespace
 
-WinForms::BoundariesGlobe::Maker WinForms::BoundariesGlobe::Install(Maker maker) {
-    BoundariesGlobeMakerSlot& slot = BoundariesGlobeMaker();
-    const std::lock_guard<std::mutex> hold(slot.lock);
-    slot.maker.swap(maker);
-    return maker;
-}
-
-std::unique_ptr<WinForms::BoundariesGlobe> WinForms::BoundariesGlobe::Make(IControls& controls, int id, const Rect& bounds,
-                                                                           Selection& selection) {
-    Maker maker;
-    {
-        BoundariesGlobeMakerSlot& slot = BoundariesGlobeMaker();
-        const std::lock_guard<std::mutex> hold(slot.lock);
-        maker = slot.maker;
-    }
-    return maker ? maker(controls, id, bounds, selection) : nullptr;
-}
-
 bool WinForms::BoundariesDlgManager::Run(const Input& input, Result& result) {
     BoundariesDlgManager form(input, result);
     return WinForms::Run(form) == kOK;
@@ -81,9 +52,6 @@ bool WinForms::BoundariesDlgManager::Run(const Input& input, Result& result) {
 WinForms::BoundariesDlgManager::BoundariesDlgManager(const Input& input, Result& result)
     : fInput(input), fResult(result),
       fSleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }) {}
-
-// The globe goes first: its window may still call back while the models are torn down.
-WinForms::BoundariesDlgManager::~BoundariesDlgManager() { fGlobe.reset(); }
 
 WinForms::Rect WinForms::BoundariesDlgManager::GlobeBounds(const Rect& placeholder) {
     const int w = placeholder.right - placeholder.left, h = placeholder.bottom - placeholder.top;
@@ -107,7 +75,11 @@ void WinForms::BoundariesDlgManager::OnOpen(IControls& controls) {
         std::make_shared<CoordinateRotation>(fInput.center, zero),
         std::make_shared<InverseCoordinateRotation>(fInput.center, zero), fInput.policy);
 
-    fGlobe = BoundariesGlobe::Make(controls, kGlobe, GlobeBounds(controls.Bounds(kGlobe)), *this);
+    // The globe before the diagram; it learns of this dialog only once its view is set.
+    const Rect globe = GlobeBounds(controls.Bounds(kGlobe));
+    controls.ReplacePlaceholder(kGlobe, CustomWindow::kGlobe);
+    controls.SetBounds(kGlobe, globe);
+    fGlobe = controls.Globe(kGlobe);
 
     Rect diagram = controls.Bounds(kDiagram);
     if (diagram.right <= diagram.left || diagram.bottom <= diagram.top)
@@ -137,6 +109,7 @@ void WinForms::BoundariesDlgManager::OnOpen(IControls& controls) {
     controls.SetChecked(kPolitical, style == 1);
     if (fGlobe) fGlobe->SetViewType(style);
     ShowViewMode(controls, PreferenceStore::GetBool(UTF8String(kThreeDPreference), false));
+    if (fGlobe) fGlobe->SetSelectionRequest(this);
     RefreshDiagram(controls);
 }
 
@@ -177,7 +150,9 @@ void WinForms::BoundariesDlgManager::CheckCropMode(IControls& controls, int mode
 
 void WinForms::BoundariesDlgManager::ShowViewMode(IControls& controls, bool threeD) {
     CheckOneOf(controls, {kFlat, kThreeD}, threeD ? kThreeD : kFlat);
-    if (fGlobe) fGlobe->SetViewMode(threeD ? 1 : 2);
+    if (!fGlobe) return;
+    fGlobe->SetViewMode(threeD ? EarthGLWindowLogic::kTwoGlobes : EarthGLWindowLogic::kFlatMap);
+    fGlobe->OrientationChanged(0, 0, 0);
 }
 
 void WinForms::BoundariesDlgManager::OnCommand(IControls& controls, int id, int notification) {

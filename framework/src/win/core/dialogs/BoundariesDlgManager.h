@@ -7,10 +7,13 @@
 // and writes the result only on OK; it never touches the document. Core side only; UI thread.
 //
 // The diagram is a picture over the cropping model, whose sampling runs on a thread of
-// its own: the dialog's 20 ms timer polls it and redraws. The globe sits behind BoundariesGlobe.
+// its own: the dialog's 20 ms timer polls it and redraws. The globe (the forms' globe window, none
+// where the controls make none) shades the boundary and tells the dialog of drags on it; the
+// dialog holds it only while open, as the globe's window goes with the dialog's.
 
 #include "win/core/BoundaryModels.h"
 #include "win/core/CroppingModel.h"
+#include "win/core/EarthGLWindowLogic.h"
 #include "win/core/dialogs/FormDialogs.h"
 
 #include <functional>
@@ -18,40 +21,7 @@
 
 namespace WinForms {
 
-// The globe in the Boundaries dialog, made by the shell over the placeholder it replaces. It
-// shades the boundary's regions, shows one of two textures in one of two views, and tells the
-// dialog of drags on it. Without a maker installed the dialog keeps its placeholder and no globe
-// is drawn. The globe's window goes with the dialog's; the object outlives it briefly and must
-// not touch it from its destructor.
-class BoundariesGlobe {
-public:
-    // What the globe tells the dialog while the user drags on it (radians).
-    class Selection {
-    public:
-        virtual ~Selection() = default;
-        virtual void SelectionStart(double latitude, double longitude) = 0;
-        virtual void SelectionDrag(double latitude, double longitude) = 0;
-        virtual void SelectionEnd() = 0;
-    };
-    // Made in place of the placeholder `id` of the open dialog, within `bounds` (the dialog's
-    // client pixels), telling `selection` of drags; null: no globe.
-    using Maker = std::function<std::unique_ptr<BoundariesGlobe>(IControls& controls, int id, const Rect& bounds,
-                                                                   Selection& selection)>;
-    // Installs the process's maker and returns the one it replaces.
-    static Maker Install(Maker maker);
-    static std::unique_ptr<BoundariesGlobe> Make(IControls& controls, int id, const Rect& bounds, Selection& selection);
-
-    virtual ~BoundariesGlobe() = default;
-    // What lies outside `boundary`, and what lies inside it but outside `range`, shaded apart.
-    virtual void SetRegions(EarthGLCore::SharedInRegion boundary, EarthGLCore::SharedInRegion range) = 0;
-    // 0 physiographic, 1 political; any other value as it comes.
-    virtual void SetViewType(int type) = 0;
-    // 1 the globe from the front and from the antipodal side, 2 a flat map; the orientation back
-    // to latitude 0, longitude 0, rotation 0.
-    virtual void SetViewMode(int mode) = 0;
-};
-
-class BoundariesDlgManager final : public IForm, private BoundariesGlobe::Selection {
+class BoundariesDlgManager final : public IForm, private IEarthGLWindowSelectionRequest {
 public:
     static constexpr int kTemplate = 137;
     enum Control : int {
@@ -87,7 +57,6 @@ public:
     static bool Run(const Input& input, Result& result);
 
     BoundariesDlgManager(const Input& input, Result& result);
-    ~BoundariesDlgManager() override;
     int Template() const override { return kTemplate; }
     int TimerPeriod() const override { return kTimerPeriod; }
 
@@ -103,13 +72,12 @@ public:
     const CustomBoundariesDialogHelper& Boundary() const { return *fBoundary; }
     const PostProjectionCroppingHelper& Cropping() const { return fCropping; }
 
-    // The globe's drags, as the globe sends them (also public for tests, which drive it so); they
-    // never throw.
+private:
+    // The globe's drags, in radians, as the globe sends them; they never throw.
     void SelectionStart(double latitude, double longitude) override;
     void SelectionDrag(double latitude, double longitude) override;
     void SelectionEnd() override {}
 
-private:
     void OnOpen(IControls& controls) override;
     void OnCommand(IControls& controls, int id, int notification) override;
     void OnTick(IControls& controls) override { RefreshDiagram(controls); }
@@ -131,7 +99,8 @@ private:
     Result& fResult;
     std::unique_ptr<CustomBoundariesDialogHelper> fBoundary;
     PostProjectionCroppingHelper fCropping;
-    std::unique_ptr<BoundariesGlobe> fGlobe;
+    // The open dialog's globe; null before opening or where the controls make none.
+    EarthGLWindowLogic* fGlobe = nullptr;
     // The open dialog's controls, for the globe's calls; null before opening.
     IControls* fControls = nullptr;
     std::uint32_t fGridSize = 0;
