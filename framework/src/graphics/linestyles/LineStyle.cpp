@@ -51,7 +51,7 @@ bool LineStyle::Apply(IGraphicsPort& port) const {
 }
 
 bool LineStyle::ApplyOpaque(IGraphicsPort& port) const {
-    if (!fVisible || fWidth == 0) return false;
+    if (!DrawsOpaque()) return false;
     port.set_source_rgba(fRed, fGreen, fBlue, 1);
     port.set_line_width(fWidth);
     port.set_dashes(fDashes, 0);

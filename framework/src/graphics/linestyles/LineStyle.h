@@ -72,6 +72,8 @@ public:
     // As Apply with an opaque colour and no test of the alpha: for use inside a transparency
     // group the caller opened with the style's alpha.
     bool ApplyOpaque(IGraphicsPort& port) const;
+    // Whether ApplyOpaque would put the style on a port: visible and of a width other than 0.
+    bool DrawsOpaque() const { return fVisible && fWidth != 0; }
     // Opens a transparency group of the style's alpha (even alpha 1) and puts the style on the
     // port opaquely inside it; the group stays open while the result is held. Null, and no call,
     // when hidden or of width or alpha 0.
