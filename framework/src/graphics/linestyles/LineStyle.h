@@ -69,6 +69,9 @@ public:
     // Puts colour (with alpha), width and dashes (offset 0) on the port, in that order. False,
     // and no call, when the line is hidden or its width or alpha is 0: nothing is to be drawn.
     bool Apply(IGraphicsPort& port) const;
+    // Whether Apply (and ApplyScoped) would put the style on a port: visible, of width and alpha
+    // other than 0.
+    bool Draws() const { return fVisible && fWidth != 0 && fAlpha != 0; }
     // As Apply with an opaque colour and no test of the alpha: for use inside a transparency
     // group the caller opened with the style's alpha.
     bool ApplyOpaque(IGraphicsPort& port) const;

@@ -16,8 +16,11 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/IndexedTasks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace VectorLayer {
 
@@ -88,8 +91,8 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     if (reader.fFormat == VectorDatabaseReader::kUnrecognized) return;
     const std::shared_ptr<const IFullProjection> projection = DatabaseProjection(database, map);
     // Lines are drawn with the projection's range test (the user boundary) on, asked per point
-    // rather than switched on the shared projection; point features use the projection's flag.
-    const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
+    // rather than switched on the shared projection (see `make` below); point features use the
+    // projection's flag.
     const Render::Clipper pointClipper(*projection, *map.fRangeMap, map.fMatrix, false);
     NextSegment* source = reader.GetSegmentSource(database.fCoverage);
     if (!source) return;
@@ -127,15 +130,57 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     const std::int32_t kind = map.fGeneralizationKind;
     const double level = map.fGeneralizationLevel;
     const double fitTolerance = kind != kNoGeneralization ? 0.25 : level;
-    for (const auto& [coverage, line] : segments) {
-        if (style.Select(coverage)) {
-            const Render::Polylines polylines = Render::ProjectVectorSegment(*line, lineClipper, kind, level);
-            if (map.fConvertToBezier)
-                Render::DrawFittedPolylines(port, polylines, display, fitTolerance);
-            else
-                Render::DrawPolylines(port, polylines, display);
+    // The segments in drawing order, each marked with whether its coverage draws, as the style's
+    // selection below will find it (a coverage equal to the drawing one keeps its group).
+    std::vector<SegmentMap::const_iterator> ordered;
+    std::vector<char> draws;
+    ordered.reserve(segments.size());
+    draws.reserve(segments.size());
+    {
+        bool open = false;
+        Path openCoverage;
+        for (auto it = segments.cbegin(); it != segments.cend(); ++it) {
+            if (!(open && it->first == openCoverage)) {
+                open = map.fLineStyles->Resolve(it->first).Draws();
+                openCoverage = it->first;
+            }
+            ordered.push_back(it);
+            draws.push_back(open);
         }
-        CheckCancelled();
+    }
+    // Batches of segments are projected (and fitted) on the worker pool, then stroked here in
+    // their order: the recording is the one made segment by segment.
+    struct Drawn {
+        bool made = false;
+        Render::Polylines polylines;
+        std::vector<std::vector<Bezier::Segment>> chains;
+    };
+    // A clipper belongs to one thread: each segment is projected through one of its own.
+    const auto make = [&](const SegmentPoints& line, Drawn& drawn) {
+        const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
+        drawn.polylines = Render::ProjectVectorSegment(line, lineClipper, kind, level);
+        if (map.fConvertToBezier) drawn.chains = Render::FitPolylines(drawn.polylines, fitTolerance);
+        drawn.made = true;
+    };
+    constexpr std::size_t kBatch = 256;
+    std::vector<Drawn> batch;
+    for (std::size_t first = 0; first < ordered.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, ordered.size() - first);
+        batch.assign(count, Drawn{});
+        RunIndexedTasks(count, [&](std::size_t i) {
+            if (draws[first + i]) make(*ordered[first + i]->second, batch[i]);
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            if (style.Select(ordered[first + i]->first)) {
+                Drawn& drawn = batch[i];
+                if (!drawn.made) make(*ordered[first + i]->second, drawn);
+                if (map.fConvertToBezier)
+                    for (const std::vector<Bezier::Segment>& chain : drawn.chains) Render::StrokeBezierChain(port, chain, display);
+                else
+                    Render::DrawPolylines(port, drawn.polylines, display);
+            }
+            CheckCancelled();
+        }
     }
     for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {
