@@ -91,8 +91,9 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     if (reader.fFormat == VectorDatabaseReader::kUnrecognized) return;
     const std::shared_ptr<const IFullProjection> projection = DatabaseProjection(database, map);
     // Lines are drawn with the projection's range test (the user boundary) on, asked per point
-    // rather than switched on the shared projection (see `make` below); point features use the
-    // projection's flag.
+    // rather than switched on the shared projection (each worker's run has a clipper of its own);
+    // point features use the projection's flag.
+    const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
     const Render::Clipper pointClipper(*projection, *map.fRangeMap, map.fMatrix, false);
     NextSegment* source = reader.GetSegmentSource(database.fCoverage);
     if (!source) return;
@@ -148,39 +149,46 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             draws.push_back(open);
         }
     }
-    // Batches of segments are projected (and fitted) on the worker pool, then stroked here in
-    // their order: the recording is the one made segment by segment.
+    // The segments are projected (and fitted) on the worker pool in runs of consecutive segments of
+    // about kRunPoints points, then stroked here in their order: the recording is the one made
+    // segment by segment.
     struct Drawn {
         bool made = false;
         Render::Polylines polylines;
         std::vector<std::vector<Bezier::Segment>> chains;
     };
-    // A clipper belongs to one thread: each segment is projected through one of its own.
-    const auto make = [&](const SegmentPoints& line, Drawn& drawn) {
-        const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
-        drawn.polylines = Render::ProjectVectorSegment(line, lineClipper, kind, level);
+    const auto make = [&](const SegmentPoints& line, const Render::Clipper& clipper, Drawn& drawn) {
+        drawn.polylines = Render::ProjectVectorSegment(line, clipper, kind, level);
         if (map.fConvertToBezier) drawn.chains = Render::FitPolylines(drawn.polylines, fitTolerance);
         drawn.made = true;
     };
-    constexpr std::size_t kBatch = 256;
-    std::vector<Drawn> batch;
-    for (std::size_t first = 0; first < ordered.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, ordered.size() - first);
-        batch.assign(count, Drawn{});
-        RunIndexedTasks(count, [&](std::size_t i) {
-            if (draws[first + i]) make(*ordered[first + i]->second, batch[i]);
-        });
-        for (std::size_t i = 0; i < count; ++i) {
-            if (style.Select(ordered[first + i]->first)) {
-                Drawn& drawn = batch[i];
-                if (!drawn.made) make(*ordered[first + i]->second, drawn);
-                if (map.fConvertToBezier)
-                    for (const std::vector<Bezier::Segment>& chain : drawn.chains) Render::StrokeBezierChain(port, chain, display);
-                else
-                    Render::DrawPolylines(port, drawn.polylines, display);
-            }
-            CheckCancelled();
+    constexpr std::size_t kRunPoints = 4096;
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0, points = kRunPoints; i < ordered.size(); ++i) {
+        if (points >= kRunPoints) {
+            runStarts.push_back(i);
+            points = 0;
         }
+        if (draws[i]) points += ordered[i]->second->size();
+    }
+    runStarts.push_back(ordered.size());
+    std::vector<Drawn> drawn(ordered.size());
+    RunIndexedTasks(runStarts.size() - 1, [&](std::size_t run) {
+        // A clipper belongs to one thread: each run has its own.
+        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
+        for (std::size_t i = runStarts[run]; i < runStarts[run + 1]; ++i)
+            if (draws[i]) make(*ordered[i]->second, clipper, drawn[i]);
+    });
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (style.Select(ordered[i]->first)) {
+            if (!drawn[i].made) make(*ordered[i]->second, lineClipper, drawn[i]);
+            if (map.fConvertToBezier)
+                for (const std::vector<Bezier::Segment>& chain : drawn[i].chains) Render::StrokeBezierChain(port, chain, display);
+            else
+                Render::DrawPolylines(port, drawn[i].polylines, display);
+        }
+        drawn[i] = Drawn{};
+        CheckCancelled();
     }
     for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {
