@@ -32,6 +32,15 @@ protected:
         s.alpha = alpha;
         return s;
     }
+    // The samples of the written page that differ from `expected` (16-bit RGBA, row by row).
+    std::size_t DifferingSamples(const std::vector<std::uint16_t>& expected, std::uint32_t width, std::uint32_t height) const {
+        std::size_t differing = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c)
+                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
+        return differing;
+    }
 
     KeepingWriter writer;
 };
@@ -269,12 +278,8 @@ TEST_F(RasterExportTest, RandomLayersComposeAsTheRuleSays) {
         const std::vector<std::uint16_t> expected =
             ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
         ASSERT_EQ(writer.rows.size(), height);
-        std::size_t differing = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                for (std::uint32_t c = 0; c < 4; ++c, ++compared)
-                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
-        EXPECT_EQ(differing, 0u) << "page " << page;
+        EXPECT_EQ(DifferingSamples(expected, width, height), 0u) << "page " << page;
+        compared += std::size_t(width) * height * 4;
     }
     RecordProperty("samplesCompared", std::to_string(compared));
 }
@@ -300,12 +305,7 @@ TEST_F(RasterExportTest, ATallPageComposesBandByBandAsTheRuleSays) {
     const std::vector<std::uint16_t> expected = ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, 0);
     ASSERT_EQ(writer.rows.size(), height);
     EXPECT_TRUE(inOrder);
-    std::size_t differing = 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            for (std::uint32_t c = 0; c < 4; ++c)
-                differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(DifferingSamples(expected, width, height), 0u);
 }
 
 // A drawn layer is mostly wholly clear pixels, which composing passes over: runs of them of every
@@ -344,12 +344,7 @@ TEST_F(RasterExportTest, ClearRunsOfALayerLeaveWhatLiesUnderThemAsTheRuleSays) {
         const std::vector<std::uint16_t> expected =
             ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
         ASSERT_EQ(writer.rows.size(), height);
-        std::size_t differing = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                for (std::uint32_t c = 0; c < 4; ++c)
-                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
-        EXPECT_EQ(differing, 0u) << withAlpha;
+        EXPECT_EQ(DifferingSamples(expected, width, height), 0u) << withAlpha;
     }
 }
 
