@@ -1,4 +1,5 @@
-// The vector layer against PROJ, per source vertex, on one thread.
+// The vector layer against PROJ, per source vertex: PROJ on one thread, the layer by wall time
+// (it projects its segments on the worker pool).
 //
 // A real coastline: Natural Earth's 1:50m land outlines (about 60,000 vertices, written as a
 // shapefile by fetch-coastline.sh beside this file) drawn as a map's render draws its vector
@@ -255,7 +256,8 @@ void CoastlineProj(benchmark::State& state, const CoastlineMap* c) {
 const bool kCoastlineRows = [] {
     for (const CoastlineMap& c : kCoastlineMaps) {
         const std::string stem = std::string("VectorLayer/coastline 50m/") + c.label + "/";
-        benchmark::RegisterBenchmark((stem + "Lumora").c_str(), CoastlineLayer, &c)->Unit(benchmark::kMillisecond)->MinTime(1);
+        // Wall time: the layer projects its segments on the worker pool, beyond this thread's clock.
+        benchmark::RegisterBenchmark((stem + "Lumora").c_str(), CoastlineLayer, &c)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
         benchmark::RegisterBenchmark((stem + "Lumora projection alone").c_str(), CoastlineProjection, &c)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);

@@ -226,6 +226,27 @@ constexpr std::uint32_t kTaskRows = 32;
 // A band's output, which the workers fill while the previous band goes to the writer.
 constexpr std::size_t kBandBytes = std::size_t{8} << 20;
 
+// Whether a 16-bit RGBA pixel is wholly clear: all four samples 0.
+bool IsClear(const std::uint16_t* pixel) noexcept {
+    std::uint64_t samples;
+    std::memcpy(&samples, pixel, sizeof samples);
+    return samples == 0;
+}
+
+// CompositeOver16 of a layer's row, passing over its wholly clear pixels: under the rule a source
+// of four 0 samples leaves the destination exactly as it is (colour d x M / M + 0, alpha
+// 0 + da - 0), and the drawn layers above a map's image are mostly clear.
+void CompositeOverSkippingClear(std::uint16_t* destination, const std::uint16_t* source, std::uint32_t count) noexcept {
+    std::uint32_t i = 0;
+    while (i < count) {
+        while (i < count && IsClear(source + std::size_t(i) * 4)) ++i;
+        std::uint32_t j = i;
+        while (j < count && !IsClear(source + std::size_t(j) * 4)) ++j;
+        if (j > i) PixelFormat::CompositeOver16(destination + std::size_t(i) * 4, source + std::size_t(i) * 4, j - i);
+        i = j;
+    }
+}
+
 }  // namespace
 
 void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out,
@@ -244,8 +265,8 @@ void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32
                                           static_cast<std::int32_t>(columns * 8));
         // Layer by layer over each pixel, in the layers' order, as a single row would compose.
         for (std::uint32_t r = 0; r < rows; ++r)
-            PixelFormat::CompositeOver16(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
-                                         scratch + std::size_t(r) * columns * 4, columns);
+            CompositeOverSkippingClear(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
+                                       scratch + std::size_t(r) * columns * 4, columns);
     }
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
     for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);

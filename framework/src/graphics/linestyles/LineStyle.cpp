@@ -43,7 +43,7 @@ void LineStyle::Merge(const LineStyle& other) {
 }
 
 bool LineStyle::Apply(IGraphicsPort& port) const {
-    if (!fVisible || fWidth == 0 || fAlpha == 0) return false;
+    if (!Draws()) return false;
     port.set_source_rgba(fRed, fGreen, fBlue, fAlpha);
     port.set_line_width(fWidth);
     port.set_dashes(fDashes, 0);
@@ -51,7 +51,7 @@ bool LineStyle::Apply(IGraphicsPort& port) const {
 }
 
 bool LineStyle::ApplyOpaque(IGraphicsPort& port) const {
-    if (!fVisible || fWidth == 0) return false;
+    if (!DrawsOpaque()) return false;
     port.set_source_rgba(fRed, fGreen, fBlue, 1);
     port.set_line_width(fWidth);
     port.set_dashes(fDashes, 0);
@@ -59,7 +59,7 @@ bool LineStyle::ApplyOpaque(IGraphicsPort& port) const {
 }
 
 std::shared_ptr<ScopedTransparencyGroup> LineStyle::ApplyScoped(IGraphicsPort& port) const {
-    if (!fVisible || fAlpha == 0 || fWidth == 0) return nullptr;
+    if (!Draws()) return nullptr;
     auto group = std::make_shared<ScopedTransparencyGroup>(port, fAlpha);
     port.set_source_rgba(fRed, fGreen, fBlue, 1);
     port.set_line_width(fWidth);

@@ -69,9 +69,14 @@ public:
     // Puts colour (with alpha), width and dashes (offset 0) on the port, in that order. False,
     // and no call, when the line is hidden or its width or alpha is 0: nothing is to be drawn.
     bool Apply(IGraphicsPort& port) const;
+    // Whether Apply (and ApplyScoped) would put the style on a port: visible, of width and alpha
+    // other than 0.
+    bool Draws() const { return fVisible && fWidth != 0 && fAlpha != 0; }
     // As Apply with an opaque colour and no test of the alpha: for use inside a transparency
     // group the caller opened with the style's alpha.
     bool ApplyOpaque(IGraphicsPort& port) const;
+    // Whether ApplyOpaque would put the style on a port: visible and of a width other than 0.
+    bool DrawsOpaque() const { return fVisible && fWidth != 0; }
     // Opens a transparency group of the style's alpha (even alpha 1) and puts the style on the
     // port opaquely inside it; the group stays open while the result is held. Null, and no call,
     // when hidden or of width or alpha 0.

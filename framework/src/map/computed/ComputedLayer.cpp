@@ -17,6 +17,8 @@
 #include "reprojection/rangemap/RangeMap.h"
 #include "reprojection/regionmap/IRegionMap.h"
 #include "runtime/math/Constants.h"
+#include "runtime/threads/Cancellation.h"
+#include "runtime/threads/IndexedTasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +44,6 @@ std::pair<double, double> ClampSpan(const std::pair<double, double>& span, doubl
     const double lo = std::isnan(span.first) ? first : std::max(first, span.first);
     const double hi = std::isnan(span.second) ? last : std::min(last, span.second);
     return {lo, hi};
-}
-
-void DrawGraticuleCurve(const Descriptor& map, IGraphicsPort& port, const GraphicsMatrix& display,
-                        std::shared_ptr<const IParametricCurve> curve) {
-    DrawFittedPolylines(port, FlattenScaled(std::move(curve), map.fMatrix, map.fRangeMap), display,
-                        kGraticuleTolerance);
 }
 
 }  // namespace
@@ -139,24 +135,51 @@ void DrawGraticule(const Descriptor& map, IGraphicsPort& port, float alpha) {
     const GraphicsMatrix display = DisplayMatrix(*map.fRangeMap, map.fResolution);
     const LineStyles& styles = *map.fLineStyles;
 
-    port.begin_transparency_group(alpha);
+    // The lines drawn, each with its style and its curves, in the order they are drawn; the
+    // curves are flattened and fitted on the worker pool, each apart, and stroked here in order.
+    struct StyledLine {
+        LineStyle style;
+        std::size_t firstCurve, endCurve;
+    };
+    std::vector<StyledLine> drawn;
+    std::vector<std::shared_ptr<const IParametricCurve>> curves;
+    const auto add = [&](const LineStyle& style, std::vector<std::shared_ptr<const IParametricCurve>> spans) {
+        drawn.push_back({style, curves.size(), curves.size() + spans.size()});
+        for (auto& curve : spans) curves.push_back(std::move(curve));
+    };
     if (lines.meridians) {
         for (const Graticule::Meridian& meridian : *lines.meridians) {
-            if (!styles.Resolve(MeridianStylePath(meridian)).ApplyOpaque(port)) continue;
+            const LineStyle style = styles.Resolve(MeridianStylePath(meridian));
+            if (!style.DrawsOpaque()) continue;
+            std::vector<std::shared_ptr<const IParametricCurve>> spans;
             for (const GraticuleSpan& span : MeridianSpans(*region, meridian))
-                DrawGraticuleCurve(map, port, display,
-                                   BoundingPlaneCurves::MakeMeridian(*map.fFullProjection, span.coordinate, span.from,
-                                                                     span.to));
+                spans.push_back(BoundingPlaneCurves::MakeMeridian(*map.fFullProjection, span.coordinate, span.from, span.to));
+            add(style, std::move(spans));
         }
     }
     if (lines.parallels) {
         for (const Graticule::Parallel& parallel : *lines.parallels) {
-            if (!styles.Resolve(ParallelStylePath(parallel)).ApplyOpaque(port)) continue;
+            const LineStyle style = styles.Resolve(ParallelStylePath(parallel));
+            if (!style.DrawsOpaque()) continue;
+            std::vector<std::shared_ptr<const IParametricCurve>> spans;
             for (const GraticuleSpan& span : ParallelSpans(*region, parallel))
-                DrawGraticuleCurve(map, port, display,
-                                   BoundingPlaneCurves::MakeParallel(*map.fFullProjection, span.coordinate, span.from,
-                                                                     span.to, kEastward));
+                spans.push_back(BoundingPlaneCurves::MakeParallel(*map.fFullProjection, span.coordinate, span.from,
+                                                                  span.to, kEastward));
+            add(style, std::move(spans));
         }
+    }
+    std::vector<std::vector<std::vector<Bezier::Segment>>> chains(curves.size());
+    RunIndexedTasks(curves.size(), [&](std::size_t i) {
+        chains[i] = FitPolylines(FlattenScaled(curves[i], map.fMatrix, map.fRangeMap), kGraticuleTolerance);
+    });
+    // A fit cut short by a cancel leaves the flag raised: the cut lines are not drawn.
+    CheckCancelled();
+
+    port.begin_transparency_group(alpha);
+    for (const StyledLine& line : drawn) {
+        line.style.ApplyOpaque(port);
+        for (std::size_t i = line.firstCurve; i < line.endCurve; ++i)
+            for (const std::vector<Bezier::Segment>& chain : chains[i]) StrokeBezierChain(port, chain, display);
     }
     port.end_transparency_group();
 }

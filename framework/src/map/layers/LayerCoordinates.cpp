@@ -81,11 +81,24 @@ void StrokeBezierChain(IGraphicsPort& port, const std::vector<Bezier::Segment>& 
     }
 }
 
+namespace {
+// The fitter bounds the squared distance.
+std::vector<Bezier::Segment> FittedChain(const std::vector<Vector2>& points, double tolerance) {
+    return Bezier::FitPolyline(points, tolerance * tolerance).segments;
+}
+}  // namespace
+
 void DrawFittedPolyline(IGraphicsPort& port, const std::vector<Vector2>& points, const GraphicsMatrix& matrix,
                         double tolerance) {
-    // The fitter bounds the squared distance.
-    const Bezier::Fit fit = Bezier::FitPolyline(points, tolerance * tolerance);
-    StrokeBezierChain(port, fit.segments, matrix);
+    StrokeBezierChain(port, FittedChain(points, tolerance), matrix);
+}
+
+std::vector<std::vector<Bezier::Segment>> FitPolylines(const FlattenedCurve::Paths<Vector2>& pieces, double tolerance) {
+    std::vector<std::vector<Bezier::Segment>> chains;
+    if (!pieces) return chains;
+    for (const auto& piece : *pieces)
+        if (piece) chains.push_back(FittedChain(*piece, tolerance));
+    return chains;
 }
 
 void DrawFittedPolylines(IGraphicsPort& port, const FlattenedCurve::Paths<Vector2>& pieces,

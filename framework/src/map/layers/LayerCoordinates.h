@@ -84,6 +84,9 @@ void StrokeBezierChain(IGraphicsPort& port, const std::vector<Bezier::Segment>& 
 // during the fit, the part fitted so far is drawn and the flag left for the caller.
 void DrawFittedPolyline(IGraphicsPort& port, const std::vector<Vector2>& points, const GraphicsMatrix& matrix,
                         double tolerance);
+// The chains DrawFittedPolyline fits to each piece, in order (an empty chain where it would draw
+// nothing), for fitting on one thread and stroking on another.
+std::vector<std::vector<Bezier::Segment>> FitPolylines(const FlattenedCurve::Paths<Vector2>& pieces, double tolerance);
 // Each piece in order.
 void DrawFittedPolylines(IGraphicsPort& port, const FlattenedCurve::Paths<Vector2>& pieces,
                          const GraphicsMatrix& matrix, double tolerance);

@@ -16,8 +16,11 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/IndexedTasks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace VectorLayer {
 
@@ -88,7 +91,8 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     if (reader.fFormat == VectorDatabaseReader::kUnrecognized) return;
     const std::shared_ptr<const IFullProjection> projection = DatabaseProjection(database, map);
     // Lines are drawn with the projection's range test (the user boundary) on, asked per point
-    // rather than switched on the shared projection; point features use the projection's flag.
+    // rather than switched on the shared projection (each worker's run has a clipper of its own);
+    // point features use the projection's flag.
     const Render::Clipper lineClipper(*projection, *map.fRangeMap, map.fMatrix, true);
     const Render::Clipper pointClipper(*projection, *map.fRangeMap, map.fMatrix, false);
     NextSegment* source = reader.GetSegmentSource(database.fCoverage);
@@ -127,14 +131,63 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     const std::int32_t kind = map.fGeneralizationKind;
     const double level = map.fGeneralizationLevel;
     const double fitTolerance = kind != kNoGeneralization ? 0.25 : level;
-    for (const auto& [coverage, line] : segments) {
-        if (style.Select(coverage)) {
-            const Render::Polylines polylines = Render::ProjectVectorSegment(*line, lineClipper, kind, level);
-            if (map.fConvertToBezier)
-                Render::DrawFittedPolylines(port, polylines, display, fitTolerance);
-            else
-                Render::DrawPolylines(port, polylines, display);
+    // The segments in drawing order, each marked with whether its coverage draws, as the style's
+    // selection below will find it (a coverage equal to the drawing one keeps its group).
+    std::vector<SegmentMap::const_iterator> ordered;
+    std::vector<char> draws;
+    ordered.reserve(segments.size());
+    draws.reserve(segments.size());
+    {
+        bool open = false;
+        Path openCoverage;
+        for (auto it = segments.cbegin(); it != segments.cend(); ++it) {
+            if (!(open && it->first == openCoverage)) {
+                open = map.fLineStyles->Resolve(it->first).Draws();
+                openCoverage = it->first;
+            }
+            ordered.push_back(it);
+            draws.push_back(open);
         }
+    }
+    // The segments are projected (and fitted) on the worker pool in runs of consecutive segments of
+    // about kRunPoints points, then stroked here in their order: the recording is the one made
+    // segment by segment.
+    struct Drawn {
+        bool made = false;
+        Render::Polylines polylines;
+        std::vector<std::vector<Bezier::Segment>> chains;
+    };
+    const auto make = [&](const SegmentPoints& line, const Render::Clipper& clipper, Drawn& drawn) {
+        drawn.polylines = Render::ProjectVectorSegment(line, clipper, kind, level);
+        if (map.fConvertToBezier) drawn.chains = Render::FitPolylines(drawn.polylines, fitTolerance);
+        drawn.made = true;
+    };
+    constexpr std::size_t kRunPoints = 4096;
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0, points = kRunPoints; i < ordered.size(); ++i) {
+        if (points >= kRunPoints) {
+            runStarts.push_back(i);
+            points = 0;
+        }
+        if (draws[i]) points += ordered[i]->second->size();
+    }
+    runStarts.push_back(ordered.size());
+    std::vector<Drawn> drawn(ordered.size());
+    RunIndexedTasks(runStarts.size() - 1, [&](std::size_t run) {
+        // A clipper belongs to one thread: each run has its own.
+        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
+        for (std::size_t i = runStarts[run]; i < runStarts[run + 1]; ++i)
+            if (draws[i]) make(*ordered[i]->second, clipper, drawn[i]);
+    });
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (style.Select(ordered[i]->first)) {
+            if (!drawn[i].made) make(*ordered[i]->second, lineClipper, drawn[i]);
+            if (map.fConvertToBezier)
+                for (const std::vector<Bezier::Segment>& chain : drawn[i].chains) Render::StrokeBezierChain(port, chain, display);
+            else
+                Render::DrawPolylines(port, drawn[i].polylines, display);
+        }
+        drawn[i] = Drawn{};
         CheckCancelled();
     }
     for (const VectorPointFeature& feature : points) {

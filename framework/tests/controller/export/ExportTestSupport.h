@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -284,7 +285,8 @@ inline std::vector<std::uint16_t> ReferencePage(const std::vector<DocumentOutput
                 const std::uint16_t* p = uniform ? pixels.data() : &pixels[(std::size_t(y) * w + x) * 4];
                 const std::uint32_t a = p[3];
                 const std::uint32_t d = below[3];
-                for (int c = 0; c < 3; ++c) below[c] = std::uint16_t(below[c] * (65535u - a) / 65535u + p[c]);
+                // A colour above its alpha (not premultiplied) saturates rather than wraps.
+                for (int c = 0; c < 3; ++c) below[c] = std::uint16_t(std::min(below[c] * (65535u - a) / 65535u + p[c], 65535u));
                 below[3] = std::uint16_t(a + d - d * a / 65535u);
             }
     }

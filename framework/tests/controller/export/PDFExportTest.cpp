@@ -12,6 +12,7 @@
 #include "runtime/persist/Progress.h"
 
 #include <malloc.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -44,6 +45,40 @@ TEST(PDFExportPixels, TheMemoryStreamReadsToItsEndAndRefusesNegativeCounts) {
     EXPECT_EQ(left, 0);
     EXPECT_EQ(stream.Read(buffer, 10), 0);
     EXPECT_EQ(TextOf([&] { stream.Read(buffer, -1); }), "PdfMemoryInputStream received negative count of bytes to read");
+}
+
+// Input longer than one piece is compressed in pieces that join into one zlib stream: it must
+// inflate to the input (zlib checks the joined Adler-32), stay within a few bytes a piece of the
+// whole stream's size on repetitive input (each piece may refer back into the one before it), and
+// input of one piece must be the whole stream itself. Pieces of 4096 bytes; the input mixes noise,
+// a run and a period longer than a piece's reach but within the window.
+TEST(PDFExportImages, APiecedStreamInflatesToItsInputAndCompressesAsTheWholeDoes) {
+    constexpr std::size_t kPiece = 4096;
+    std::vector<std::uint8_t> input(40 * kPiece + 123);
+    std::uint32_t state = 99;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::size_t region = i / (8 * kPiece);
+        input[i] = region == 0 ? std::uint8_t(state >> 24) : region == 1 ? std::uint8_t{7} : std::uint8_t((i * 31 % 9973) * 7 >> 3);
+    }
+    const auto whole = [](const std::uint8_t* data, std::size_t size) {
+        std::vector<char> out(compressBound(uLong(size)));
+        uLongf length = uLongf(out.size());
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length, data, uLong(size), Z_DEFAULT_COMPRESSION), Z_OK);
+        out.resize(length);
+        return out;
+    };
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kPiece, kPiece + 1, 3 * kPiece - 1, input.size()}) {
+        const std::vector<char> pieced = ExportDocument::Deflated(input.data(), size, kPiece);
+        std::vector<std::uint8_t> back(size + 1);
+        uLongf length = uLongf(back.size());
+        ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(pieced.data()), uLong(pieced.size())), Z_OK) << size;
+        EXPECT_TRUE(length == size && std::equal(input.begin(), input.begin() + std::ptrdiff_t(size), back.begin())) << size;
+        const std::vector<char> one = whole(input.data(), size);
+        if (size <= kPiece) EXPECT_TRUE(pieced == one) << size;
+        else EXPECT_LE(pieced.size(), one.size() + one.size() / 100 + 8 * (size / kPiece + 1)) << size;
+    }
+    EXPECT_EQ(TextOf([&] { ExportDocument::Deflated(input.data(), 10, 0); }), "Deflated: piece size out of range");
 }
 
 // The text with every run of blanks made one blank (pdfinfo pads its fields to varying widths).
@@ -126,54 +161,64 @@ TEST_F(PDFExportTest, ASelectionBecomesAPageOfItsBoundingRectangle) {
 
 // The picture and its mask are built in memory that is not cleared first: every byte of both
 // must come from the image. The allocator fills what it hands out with garbage while the export
-// runs, so a byte the export left unwritten shows in the file as that garbage.
-TEST_F(PDFExportTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) {
-    constexpr std::uint32_t kWidth = 37, kHeight = 11;
-    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
-    std::shared_ptr<ITiledImage> image = factory(1, 4, kWidth, kHeight);
-    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
-    for (std::uint32_t y = 0; y < kHeight; ++y)
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
-            // Premultiplied: no colour above its alpha; transparent pixels among them.
-            const auto alpha = static_cast<std::uint8_t>((x * 29 + y * 71) % 256);
-            p[0] = static_cast<std::uint8_t>(alpha * x / kWidth);
-            p[1] = static_cast<std::uint8_t>(alpha * y / kHeight);
-            p[2] = static_cast<std::uint8_t>(alpha / 3);
-            p[3] = alpha;
+// runs, so a byte the export left unwritten shows in the file as that garbage. The larger image's
+// picture is compressed in two pieces.
+class PDFExportEveryByteTest : public PDFExportTest {
+protected:
+    void ExpectEveryByteFromTheImage(const std::uint32_t width, const std::uint32_t height) {
+        static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+        std::shared_ptr<ITiledImage> image = factory(1, 4, width, height);
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+                // Premultiplied: no colour above its alpha; transparent pixels among them.
+                const auto alpha = static_cast<std::uint8_t>((x * 29 + y * 71) % 256);
+                p[0] = static_cast<std::uint8_t>(alpha * x / width);
+                p[1] = static_cast<std::uint8_t>(alpha * y / height);
+                p[2] = static_cast<std::uint8_t>(alpha / 3);
+                p[3] = alpha;
+            }
+        TiledImageUtils::CopyTile(image, 0, 0, width, height, pixels.data(), std::int32_t(width * 4));
+        SetPageSize(width, height);
+        Add<LayerItem>()->layers = {{Rect2(0, 0, width, height), image, nullptr}};
+        const std::string path = TempPath("every-byte-" + std::to_string(width) + ".pdf");
+        {
+            // What the allocator hands out is filled with the complement of this, 0xA5, until the
+            // scope ends (a sanitizer's allocator may refuse: its memory holds its own pattern).
+            struct Garbage {
+                Garbage() { mallopt(M_PERTURB, 0x5A); }
+                ~Garbage() { mallopt(M_PERTURB, 0); }
+            } garbage;
+            Export(path);
         }
-    TiledImageUtils::CopyTile(image, 0, 0, kWidth, kHeight, pixels.data(), std::int32_t(kWidth * 4));
-    SetPageSize(kWidth, kHeight);
-    Add<LayerItem>()->layers = {{Rect2(0, 0, kWidth, kHeight), image, nullptr}};
-    const std::string path = TempPath("every-byte.pdf");
-    {
-        // What the allocator hands out is filled with the complement of this, 0xA5, until the
-        // scope ends (a sanitizer's allocator may refuse: its memory holds its own pattern).
-        struct Garbage {
-            Garbage() { mallopt(M_PERTURB, 0x5A); }
-            ~Garbage() { mallopt(M_PERTURB, 0); }
-        } garbage;
-        Export(path);
-    }
 
-    const std::string prefix = TempPath("every-byte");
-    ASSERT_EQ(RunTool("pdfimages '" + path + "' '" + prefix + "'").status, 0);
-    const std::string picture = RunTool("convert '" + prefix + "-000.ppm' -depth 8 rgb:-").output;
-    const std::string mask = RunTool("convert '" + prefix + "-001.ppm' -depth 8 gray:-").output;
-    ASSERT_EQ(picture.size(), pixels.size() / 4 * 3);
-    ASSERT_EQ(mask.size(), pixels.size() / 4);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < mask.size(); ++i) {
-        const std::uint8_t* p = &pixels[i * 4];
-        wrong += std::uint8_t(mask[i]) != p[3];
-        for (std::size_t k = 0; k < 3; ++k)
-            wrong += std::uint8_t(picture[i * 3 + k]) != ExportDocument::Unpremultiply(p[k], p[3]);
+        const std::string prefix = TempPath("every-byte-" + std::to_string(width));
+        ASSERT_EQ(RunTool("pdfimages '" + path + "' '" + prefix + "'").status, 0);
+        const std::string picture = RunTool("convert '" + prefix + "-000.ppm' -depth 8 rgb:-").output;
+        const std::string mask = RunTool("convert '" + prefix + "-001.ppm' -depth 8 gray:-").output;
+        ASSERT_EQ(picture.size(), pixels.size() / 4 * 3);
+        ASSERT_EQ(mask.size(), pixels.size() / 4);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::uint8_t* p = &pixels[i * 4];
+            wrong += std::uint8_t(mask[i]) != p[3];
+            for (std::size_t k = 0; k < 3; ++k)
+                wrong += std::uint8_t(picture[i * 3 + k]) != ExportDocument::Unpremultiply(p[k], p[3]);
+        }
+        EXPECT_EQ(wrong, 0u);
     }
-    EXPECT_EQ(wrong, 0u);
+};
+
+TEST_F(PDFExportEveryByteTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) { ExpectEveryByteFromTheImage(37, 11); }
+
+TEST_F(PDFExportEveryByteTest, EveryByteOfAPictureInTwoCompressedPiecesComesFromTheImage) {
+    ASSERT_EQ(std::size_t(700) * 520 * 3 / ExportDocument::kDeflatePieceBytes, 1u);
+    ExpectEveryByteFromTheImage(700, 520);
 }
 
-// The image and its mask are compressed by the export, beside each other, rather than by the PDF
-// library's filter: the file must be the one the filter makes. The reference document places the
+// The image and its mask are compressed by the export rather than by the PDF library's filter;
+// streams of one piece each, as here, must make the file the filter makes. The reference document places the
 // same pixels through the library's own filter; both are written the same way otherwise. The
 // image is many row bands high, and part noise, part flat, part transparent.
 TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {

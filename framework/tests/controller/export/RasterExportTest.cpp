@@ -32,6 +32,15 @@ protected:
         s.alpha = alpha;
         return s;
     }
+    // The samples of the written page that differ from `expected` (16-bit RGBA, row by row).
+    std::size_t DifferingSamples(const std::vector<std::uint16_t>& expected, std::uint32_t width, std::uint32_t height) const {
+        std::size_t differing = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c)
+                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
+        return differing;
+    }
 
     KeepingWriter writer;
 };
@@ -269,12 +278,8 @@ TEST_F(RasterExportTest, RandomLayersComposeAsTheRuleSays) {
         const std::vector<std::uint16_t> expected =
             ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
         ASSERT_EQ(writer.rows.size(), height);
-        std::size_t differing = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                for (std::uint32_t c = 0; c < 4; ++c, ++compared)
-                    differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
-        EXPECT_EQ(differing, 0u) << "page " << page;
+        EXPECT_EQ(DifferingSamples(expected, width, height), 0u) << "page " << page;
+        compared += std::size_t(width) * height * 4;
     }
     RecordProperty("samplesCompared", std::to_string(compared));
 }
@@ -300,12 +305,47 @@ TEST_F(RasterExportTest, ATallPageComposesBandByBandAsTheRuleSays) {
     const std::vector<std::uint16_t> expected = ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, 0);
     ASSERT_EQ(writer.rows.size(), height);
     EXPECT_TRUE(inOrder);
-    std::size_t differing = 0;
+    EXPECT_EQ(DifferingSamples(expected, width, height), 0u);
+}
+
+// A drawn layer is mostly wholly clear pixels, which composing passes over: runs of them of every
+// length, at a row's start, inside it and at its end, between single pixels and runs of others,
+// among them pixels of alpha 0 whose colour is not 0 (which the rule still adds), over a
+// patterned image: every sample as the rule says.
+TEST_F(RasterExportTest, ClearRunsOfALayerLeaveWhatLiesUnderThemAsTheRuleSays) {
+    const std::uint32_t width = 97, height = 40;
+    SetPageSize(width, height);
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> run(0, 9), kind(0, 2), byte(0, 255);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0);
     for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            for (std::uint32_t c = 0; c < 4; ++c)
-                differing += writer.Sample(x, y, c) != expected[(std::size_t(y) * width + x) * 4 + c];
-    EXPECT_EQ(differing, 0u);
+        for (std::uint32_t x = 0; x < width;) {
+            const int k = kind(random);
+            for (int n = k == 0 ? run(random) * (1 + int(y % 4) * 3) : run(random); n > 0 && x < width; --n, ++x) {
+                std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+                if (k == 1) {
+                    p[3] = static_cast<std::uint8_t>(byte(random));
+                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(byte(random) * p[3] / 255);
+                } else if (k == 2) {
+                    p[y % 3] = static_cast<std::uint8_t>(1 + byte(random) % 255);  // colour without alpha
+                }
+            }
+            if (k != 0) ++x;  // a clear pixel between runs of others
+        }
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    auto drawn = factory(1, 4, width, height);
+    TiledImageUtils::CopyTile(drawn, 0, 0, width, height, pixels.data(), std::int32_t(width * 4));
+    auto item = Add<LayerItem>();
+    item->layers = {{Rect2(0, 0, width, height), Patterned(width, height, 7), nullptr},
+                    {Rect2(0, 0, width, height), drawn, nullptr}};
+    for (const bool withAlpha : {true, false}) {
+        writer = KeepingWriter();
+        ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 16, 4, withAlpha));
+        const std::vector<std::uint16_t> expected =
+            ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, withAlpha ? 0 : 65535);
+        ASSERT_EQ(writer.rows.size(), height);
+        EXPECT_EQ(DifferingSamples(expected, width, height), 0u) << withAlpha;
+    }
 }
 
 TEST(RowCompositor, LayersAreClippedToTheOutputAndLaterOnesLieOver) {

@@ -317,6 +317,36 @@ TEST(VectorLayer, OneStyleGroupPerRunOfACoverage) {
     EXPECT_EQ(port->groups, 2);
 }
 
+// Segments are projected in batches on the worker pool and stroked in their order: 600 short
+// meridian pieces, half a degree apart from west to east, come out as 600 paths from west to
+// east, each where its own segment lies, lines and fitted curves alike.
+TEST(VectorLayer, ManySegmentsAreDrawnInTheirOrderEachWhereItLies) {
+    constexpr int kSegments = 600;
+    const fs::path folder = fs::temp_directory_path() / ("lum-vector-order-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "pieces.txt").string();
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < kSegments; ++i) out << "a\tb\t2\n" << -170 + 0.5 * i << "\t10\n" << -170 + 0.5 * i << "\t11\n";
+    }
+    for (const bool bezier : {false, true}) {
+        Descriptor map = LayerMap("Mercator", {VectorDatabase(path)});
+        map.fConvertToBezier = bezier;
+        VectorLayer::Warnings warnings;
+        const auto port = Played(VectorLayer::DrawVectorLayer(warnings, map));
+        ASSERT_EQ(port->paths.size(), std::size_t(kSegments)) << bezier;
+        const GraphicsMatrix display = Render::DisplayMatrix(*map.fRangeMap, map.fResolution);
+        int misplaced = 0;
+        for (int i = 0; i < kSegments; ++i) {
+            const Spherical start(10 * lum::kRadiansPerDegree, (-170 + 0.5 * i) * lum::kRadiansPerDegree);
+            const Vector2 expected = map.fFullProjection->Forward(start) * map.fMatrix * display;
+            misplaced += !((port->paths[i].points.front() - expected).Length() < 1e-6);
+        }
+        EXPECT_EQ(misplaced, 0) << bezier;
+    }
+    fs::remove_all(folder);
+}
+
 TEST(VectorLayer, FittedCurvesFollowTheGeneralisationLevelWhenNotThinning) {
     // Without thinning the fit's tolerance is the level: a looser level gives fewer curves.
     const auto curvesAt = [](double level) {
