@@ -2,7 +2,7 @@
 // The worker thread that draws the missing layers of one map. It waits for the process-wide
 // render mutex (cancellable: a cancel while waiting leaves the mutex untouched), then draws the
 // layers without an image in the order raster, vector, computed from its own copy of the map's
-// settings, through the installed layer routines (MapLayerRoutines.h). It holds the mutex only
+// settings (with projections of its own), through the installed layer routines (MapLayerRoutines.h). It holds the mutex only
 // while the raster routine runs (or, with the raster layer already drawn, not past the wait): the
 // vector and computed layers of one map are drawn while the next map's raster layer is, which is
 // what lets the maps of an animation's frames keep the worker pool busy. Each layer's image is
@@ -72,7 +72,9 @@ private:
     std::mutex fLock;
     std::vector<ChurnEntry> fPublished;
     std::vector<ChurnEntry> fWorking;
-    const MapPageItemChurnDescriptor::SharedConst fDescriptor;
+    // The churn's settings until the thread starts, then its own copy of them, whose projections
+    // no other record shares (drawing switches their range tests).
+    MapPageItemChurnDescriptor::SharedConst fDescriptor;
     std::unique_ptr<TiledMipMappedImageUtils::MakeChangesVisibleContext> fChangesContext;
     ProgressFraction* const fProgress;
     MapLayerRoutines::Warnings fWarnings;
