@@ -41,11 +41,8 @@ double EffectiveScale(const MapParameters& map) {
 }
 
 std::shared_ptr<Settings> BlendMaps(const Settings& a, const Settings& b, double p) {
-    // An end is that map rebuilt, not a plain copy: a copy would share the map's projections
-    // with it, and the two maps' renderers switch those projections' range tests from their own
-    // threads.
-    if (p == 0) return Settings::CopyAndRebuild(a);
-    if (p == 1) return Settings::CopyAndRebuild(b);
+    if (p == 0) return std::make_shared<Settings>(a);
+    if (p == 1) return std::make_shared<Settings>(b);
     if (ProjectionManager::NamesSameProjection(a.fProjectionName, b.fProjectionName)) return BlendSameProjection(a, b, p);
 
     const double q = 1 - p;

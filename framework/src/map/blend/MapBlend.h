@@ -1,7 +1,6 @@
 #pragma once
 // The blend of two maps into a third at a weight p in [0, 1] (the caller checks the range): p = 0
-// is a copy of the first map, p = 1 of the second, each rebuilt over that map's extent so that it
-// has projections of its own (the two maps may be drawn at once). Two maps of one projection keep it and blend
+// is a copy of the first map, p = 1 of the second. Two maps of one projection keep it and blend
 // its parameters; maps of different projections get a blended projection. The maps are only
 // read; the result is a new, rebuilt record. Every blend error (BlendedProjection::Error 2, 3,
 // 11, 12, 13, 15; IntRangeError and DatumError of the datum) reaches the caller, the first

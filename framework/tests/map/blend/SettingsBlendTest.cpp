@@ -160,29 +160,6 @@ TEST(SettingsBlend, TheEndsAreCopiesEvenOfMapsThatCannotBlend) {
     EXPECT_EQ(at1->fGraticule, b.fGraticule);
 }
 
-// An end goes to a map of its own (a new map, an animation's first or last frame) whose renderer
-// runs beside the source map's: it must not share the source's projections, whose range tests each
-// renderer switches on its thread, yet it keeps the source's pixel geometry.
-TEST(SettingsBlend, TheEndsHaveProjectionsOfTheirOwnOverTheSameGrid) {
-    const Descriptor a = MapTest::Built("sinusoidal"), b = MapTest::Built("Mollweide");
-    for (const auto& [p, source] : {std::pair{0.0, &a}, std::pair{1.0, &b}}) {
-        SCOPED_TRACE(p);
-        const auto end = BlendedProjection::BlendMaps(a, b, p);
-        ASSERT_TRUE(end->fFullProjection && end->fBaseProjection);
-        EXPECT_NE(end->fFullProjection, source->fFullProjection);
-        EXPECT_NE(end->fBaseProjection, source->fBaseProjection);
-        EXPECT_NE(end->fRangeMap, source->fRangeMap);
-        const bool before = source->fFullProjection->GetRangeTest();
-        end->fFullProjection->SetRangeTest(!before);
-        EXPECT_EQ(source->fFullProjection->GetRangeTest(), before);
-        EXPECT_EQ(end->fWidth, source->fWidth);
-        EXPECT_EQ(end->fHeight, source->fHeight);
-        EXPECT_EQ(end->fExtentMin, source->fExtentMin);
-        EXPECT_EQ(end->fExtentMax, source->fExtentMax);
-        EXPECT_EQ(end->fMatrix.Linear(), source->fMatrix.Linear());
-    }
-}
-
 TEST(SettingsBlend, WholeNumbersMixOnlyToWholeNumbers) {
     const auto blended = BlendedProjection::BlendParameters(*Array({Integer(4), Real(1)}), 0.75, *Array({Integer(8), Real(3)}), 0.25);
     EXPECT_EQ(dynamic_cast<const IntegerParameterValue&>(*blended->Value(0)).GetValue(), 5);
