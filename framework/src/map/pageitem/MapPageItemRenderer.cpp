@@ -109,6 +109,8 @@ void MapPageItemRenderer::RenderRecordedLayer(unsigned index, const std::shared_
 }
 
 void MapPageItemRenderer::run() {
+    // Made before the wait for the mutex, so that it overlaps another map's raster layer.
+    fDescriptor = MapPageItemChurnDescriptor::Class::CopyOwningProjections(*fDescriptor);
     RenderMutex::Lock renderLock;
     const ScopedProgress progress(fProgress);
     // The layer being drawn: withdrawn when the render ends early.

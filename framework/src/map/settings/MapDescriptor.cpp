@@ -12,6 +12,12 @@ std::shared_ptr<Class> Class::CopyAndRebuild(const Class& source) {
     return copy;
 }
 
+std::shared_ptr<Class> Class::CopyOwningProjections(const Class& source) {
+    auto copy = std::make_shared<Class>(source);
+    copy->OwnProjections();
+    return copy;
+}
+
 bool Class::RasterDatabaseDepth(std::uint32_t& colorSpace, std::uint32_t& bitsPerChannel) const {
     std::uint32_t deepest = 0;
     bool rgb = false;

@@ -66,6 +66,9 @@ public:
     // A copy of `source` rebuilt over the source's stored extent, so that its pixel geometry is
     // the source's. The rebuild's errors reach the caller; the copy is then discarded.
     static std::shared_ptr<Class> CopyAndRebuild(const Class& source);
+    // A copy with projections of its own (OwnProjections): what a renderer draws from, since
+    // drawing switches the projections' range tests.
+    static std::shared_ptr<Class> CopyOwningProjections(const Class& source);
 
     // ---- stored form ----
     // Into this record: the version word, then the body or the flat layout; then the record is

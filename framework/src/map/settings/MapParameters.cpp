@@ -105,6 +105,11 @@ void MapParameters::Rebuild() {
     fFitToRequestedSize = false;
 }
 
+void MapParameters::OwnProjections() {
+    if (fBaseProjection) fBaseProjection = fBaseProjection->CloneFull();
+    if (fFullProjection) fFullProjection = fFullProjection->CloneFull();
+}
+
 void MapParameters::RebuildKeepingExtent() {
     const RebuildingFlag flag(fRebuilding, true);
     Rebuild();

@@ -81,6 +81,11 @@ public:
     void Rebuild();
     // Rebuild with fRebuilding set for its duration (restored however it ends).
     void RebuildKeepingExtent();
+    // Gives this record clones of its base and full projections. A copy that a thread draws from
+    // takes them before it switches range tests, which would otherwise change the projections of
+    // every record sharing them (and of whoever projects through those meanwhile). The range map
+    // stays shared: it keeps the projections it was built with, which nobody switches.
+    void OwnProjections();
     // Whether both extent corners are free of NaN.
     bool HasExtent() const noexcept;
 

@@ -12,6 +12,9 @@
 
 #include "map/pageitem/MapPageItem.h"
 
+#include "map/computed/ComputedLayer.h"
+#include "evaluation/full/IFullProjection.h"
+
 #include "document/file/LumDocumentUtils.h"
 #include "document/model/Model.h"
 #include "document/model/ModelObjectFactory.h"
@@ -290,6 +293,71 @@ TEST_F(MapItem, TheRenderMutexIsFreeWhileTheDrawnLayersAreMadeSoAnotherMapsRaste
     EXPECT_EQ(Pixel(second->GetMapChurn()->Entries()[kRaster], 1, 1), (std::array<std::uint8_t, 4>{40, 90, 160, 255}));
     Commit([&] { second->SetOwner(nullptr); });
     EXPECT_TRUE(RenderMutexIsFree());
+}
+
+// The fakes, but the map's own computed layer, which switches the range test of the projection it
+// draws through; the projections it drew through are noted.
+class OwnComputedLayer final : public MapLayerRoutines::IRoutines {
+public:
+    explicit OwnComputedLayer(MapPageItemTest::FakeLayers& fakes) : fFakes(fakes) {}
+    void RenderRasterDatabases(unsigned index, const Descriptor& map, Render::SetRasterImageFunctor& setter) override {
+        fFakes.RenderRasterDatabases(index, map, setter);
+    }
+    void DrawDistortionLayer(unsigned index, const Descriptor& map, Render::SetRasterImageFunctor& setter) override {
+        fFakes.DrawDistortionLayer(index, map, setter);
+    }
+    std::shared_ptr<AnchoredDisplayList> DrawVectorLayer(MapLayerRoutines::Warnings& warnings, const Descriptor& map) override {
+        return fFakes.DrawVectorLayer(warnings, map);
+    }
+    std::shared_ptr<AnchoredDisplayList> DrawComputedLayer(const Descriptor& map) override {
+        {
+            const std::lock_guard<std::mutex> hold(fLock);
+            fSeen.push_back(map.fFullProjection.get());
+        }
+        return Render::DrawComputedLayer(map);
+    }
+    std::vector<const IFullProjection*> Seen() {
+        const std::lock_guard<std::mutex> hold(fLock);
+        return fSeen;
+    }
+
+private:
+    MapPageItemTest::FakeLayers& fFakes;
+    std::mutex fLock;
+    std::vector<const IFullProjection*> fSeen;
+};
+
+// Two maps over one record (a paste, a blend's end, an animation's frame) share its projections;
+// their renderers draw at once, each switching range tests on the thread it runs on, while the
+// UI thread projects through the record.
+TEST_F(MapItem, MapsSharingARecordDrawThroughProjectionsOfTheirOwn) {
+    const auto routines = std::make_shared<OwnComputedLayer>(*layers);
+    const auto previous = MapLayerRoutines::Install(routines);
+    const Descriptor shared = SmallMap();
+    AddMap(shared);
+    const auto second = NewItem();
+    Commit([&] {
+        second->SetOwner(top);
+        second->Initialize(shared);
+    });
+    const Spherical inside(0.3, 0.5, 0);
+    while (item->IsDrawing() || second->IsDrawing()) {
+        Vector2 page;
+        EXPECT_TRUE(item->GeographicToPage(inside, page));
+        EXPECT_TRUE(second->GeographicToPage(inside, page));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    WaitUntilDrawn(*item);
+    WaitUntilDrawn(*second);
+    EXPECT_EQ(Images(), "III");
+    const std::vector<const IFullProjection*> seen = routines->Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], seen[1]);
+    for (const IFullProjection* projection : seen) EXPECT_NE(projection, shared.fFullProjection.get());
+    EXPECT_FALSE(shared.fFullProjection->GetRangeTest()) << "the record's projection was left switched";
+    Commit([&] { second->SetOwner(nullptr); });
+    Commit([&] { item->SetOwner(nullptr); });
+    MapLayerRoutines::Install(previous);
 }
 
 TEST_F(MapItem, ARedrawOfTheVectorLayerAloneLeavesTheRenderMutexFree) {

@@ -95,6 +95,41 @@ TEST(MapRecord, ACopyRebuiltKeepsTheSourcesExtent) {
     EXPECT_GE(wide->fRangeWidth, source.fRangeWidth + 70);
 }
 
+// What a renderer draws from: switching its projections' range tests leaves the source's (and
+// its range map's) alone, and with the same switch they project as the source's.
+TEST(MapRecord, ACopyOwningItsProjectionsProjectsAsTheSourceWithoutSharingThem) {
+    const Descriptor maps[] = {Built("Lambert azimuthal equal-area", 3), Built("sinusoidal", 1.5),
+                               Built("Mercator", 2, 1, nullptr, std::make_shared<SmallCircleUserPathSpec>(SphericalDegrees(10, 20), 30))};
+    for (const Descriptor& source : maps) {
+        SCOPED_TRACE(source.fProjectionName.s);
+        const auto copy = Descriptor::CopyOwningProjections(source);
+        EXPECT_NE(copy->fFullProjection, source.fFullProjection);
+        EXPECT_NE(copy->fBaseProjection, source.fBaseProjection);
+
+        const bool before = source.fFullProjection->GetRangeTest();
+        copy->fFullProjection->SetRangeTest(!before);
+        copy->fBaseProjection->SetRangeTest(!before);
+        EXPECT_EQ(source.fFullProjection->GetRangeTest(), before);
+        EXPECT_EQ(source.fBaseProjection->GetRangeTest(), before);
+        // With the same switch the copy projects as the source, in both states (the capped map
+        // refuses what lies beyond its cap only with the test on).
+        for (const bool test : {false, true}) {
+            source.fFullProjection->SetRangeTest(test);
+            copy->fFullProjection->SetRangeTest(test);
+            for (int i = 0; i < 200; ++i) {
+                const Spherical point((i % 20 * 9 - 85) * lum::kRadiansPerDegree, (i / 20 * 36 - 178) * lum::kRadiansPerDegree, 0);
+                const Vector2 a = source.fFullProjection->Forward(point), b = copy->fFullProjection->Forward(point);
+                EXPECT_TRUE(a == b || (std::isnan(a.x) && std::isnan(b.x))) << test << " " << i;
+            }
+        }
+        source.fFullProjection->SetRangeTest(before);
+    }
+    // A record never built has nothing to copy.
+    Descriptor bare = Record("Mercator");
+    bare.OwnProjections();
+    EXPECT_EQ(bare.fFullProjection, nullptr);
+}
+
 TEST(MapRecord, AnExtentWithANaNIsMeasuredAnewEvenWhenKept) {
     const Descriptor source = Built("Lambert azimuthal equal-area", 3);
     Descriptor broken = source;
