@@ -75,8 +75,9 @@ endfunction()
 
 # Test code is compiled for a quick build rather than top speed: the code under test keeps its
 # own optimisation and the test bodies take -O1.
+# The fuzzing build compiles everything at -O0 (see the top CMakeLists), its tests included.
 function(lum_test_compile_options target)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT LUM_FUZZ)
     # At -O1 g++ 12 reports string concatenations as out of bounds or overflowing (-Warray-bounds,
     # -Wstringop-overflow: known false reports of that version's inliner), so those checks are
     # left to the optimised program code (clang has no -Wstringop-overflow).
