@@ -9,7 +9,6 @@
 #include <richedit.h>
 #include <windowsx.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
