@@ -23,6 +23,14 @@ constexpr double kSmallestSumSquared = 1e-20;
 
 bool IsVisiblePixel(const Vector2& p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 bool ArePixelsClose(const Vector2& a, const Vector2& b) { return (a - b).LengthSquared() <= kCloseSquared; }
+// Whether the visible `middle` of the arc from `start` to `end` lies so near their chord's middle
+// that the chord stands for the arc. A short chord keeps a curve that turns back on itself (an S
+// through the chord's middle) far below the tolerance; a jump inside the arc puts the middle near
+// one end, far from the chord's middle.
+bool IsFlatStep(const Vector2& start, const Vector2& middle, const Vector2& end) {
+    const Vector2 off = middle - (start + end) * 0.5;
+    return (end - start).LengthSquared() <= kLongestFlatChord * kLongestFlatChord && off.LengthSquared() <= kFlatness * kFlatness;
+}
 
 // A point as the subdivision carries it: on the globe as a unit vector with its longitude, and
 // in pixels.
@@ -83,6 +91,12 @@ public:
         if (!IsVisiblePixel(middle.pixel)) {
             Leaving(start, middle, t0, tm);
             Entering(middle, end, tm, t1);
+            return;
+        }
+        if (IsFlatStep(start.pixel, middle.pixel, end.pixel)) {
+            // The middle is projected anyway: keeping it halves what the chords leave out.
+            Append(middle.pixel);
+            Append(end.pixel);
             return;
         }
         Continue(start, middle, t0, tm);

@@ -30,6 +30,11 @@ using Polylines = FlattenedCurve::Paths<Vector2>;
 
 // Squared pixel distance up to which two projected points count as neighbours.
 inline constexpr double kCloseSquared = 1.01;
+// Two visible points farther apart than neighbours are joined by a straight step through their
+// arc's middle point when that point lies within kFlatness pixels of the middle of their chord
+// and the chord is at most kLongestFlatChord pixels long; else each half is taken in turn.
+inline constexpr double kFlatness = 0.1;
+inline constexpr double kLongestFlatChord = 8;
 // The arc parameter step below which the search for the map's edge, or for a jump, stops.
 inline constexpr double kSmallestStep = 1e-7;
 // Long polylines are stroked in pieces of kPolylineRun segments while kLongPolyline or more points
@@ -40,15 +45,17 @@ inline constexpr std::size_t kLongPolyline = 32000;
 // The polylines of a segment's points (radians after unpacking) through `clipper`, thinned by
 // GeneralizePath with `kind` (0 none, 1 Douglas-Peucker, 2 Visvalingam-Whyatt) and `level`
 // (pixels). Always at least one polyline; a segment wholly off the map gives one empty polyline.
-// Each drawn stretch follows the projected great circles to within about a pixel before
-// thinning; a stretch ends at its last visible point (repeated once, before thinning) within an
-// arc step of 1e-7 of the map's edge or of a jump, and the next begins at the first visible one
-// after it. Two consecutive points both off the map draw nothing between them. The points
-// between two database points are taken by halving the arc's parameter, each as the normalised
-// sum of the unit vectors at the ends of its interval: within about 1e-16 / (pi - angle) radians
-// of the great circle's own point at that parameter, a few units in the last place but for
-// arcs of nearly a half turn (within 1e-10 radians of one, the great circle's point is taken). A
-// point between two on the 180th meridian stays on their side of the map's seam.
+// Each drawn stretch follows the projected great circles before thinning: its points are the
+// database's and the arcs', each step between neighbours or flat as kFlatness says (within about
+// kFlatness pixels of the curve). A stretch ends at its last visible point (repeated once, before
+// thinning) within an arc step of 1e-7 of the map's edge or of a jump, and the next begins at the
+// first visible one after it. Two consecutive points both off the map draw nothing between them.
+// The points between two database points are taken by halving the arc's parameter, each as the
+// normalised sum of the unit vectors at the ends of its interval: within about
+// 1e-16 / (pi - angle) radians of the great circle's own point at that parameter, a few units in
+// the last place but for arcs of nearly a half turn (within 1e-10 radians of one, the great
+// circle's point is taken). A point between two on the 180th meridian stays on their side of the
+// map's seam.
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level);
 

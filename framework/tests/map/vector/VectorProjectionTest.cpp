@@ -189,6 +189,8 @@ TEST(VectorSegmentProjection, ALoneVisiblePointIsKeptTwice) {
 struct SweepFigures {
     int segments = 0, samples = 0;
     double worstDistance = 0, longestStep = 0;
+    // Over the segments drawn whole as one polyline, away from the map's edges and jumps.
+    double worstWhole = 0;
 };
 
 SweepFigures SweepShortSegments(const MapUnderTest& m, std::uint64_t seed, double maxDegrees, std::int32_t kind) {
@@ -209,12 +211,17 @@ SweepFigures SweepShortSegments(const MapUnderTest& m, std::uint64_t seed, doubl
                 f.longestStep = std::max(f.longestStep, ((*line)[i] - (*line)[i - 1]).Length() / width);
         const auto arc = IGeodesic::Between(PackedSpherical::Unpack(points[0]), PackedSpherical::Unpack(points[1]),
                                             Moduli(0.0, 1.0));
+        double worst = 0;
+        bool whole = NonEmpty(lines).size() == 1;
         for (int s = 0; s <= 100; ++s) {
             const Vector2 p = m.clipper.Forward(arc->PointAt(s / 100.0));
+            whole = whole && Visible(p);
             if (!Visible(p)) continue;
             ++f.samples;
-            f.worstDistance = std::max(f.worstDistance, DistanceToPolylines(p, lines));
+            worst = std::max(worst, DistanceToPolylines(p, lines));
         }
+        f.worstDistance = std::max(f.worstDistance, worst);
+        if (whole) f.worstWhole = std::max(f.worstWhole, worst);
     }
     return f;
 }
@@ -223,25 +230,29 @@ TEST(VectorSegmentProjection, PolylinesFollowTheProjectedCurveWithoutJumps) {
     struct Case {
         const char* projection;
         double maxDegrees;
+        double flatness;  // the worst distance where a line is drawn whole, in kFlatness
     };
-    // A conic, an azimuthal map of the whole sphere, an interrupted map and the seam of a
-    // cylinder.
+    // A conic, an azimuthal map of the whole sphere, an interrupted map, the seam of a cylinder,
+    // and the pseudocylinders of the world maps with steps of the length a coastline's are. Goode's
+    // lines bend sharply where its two parts meet (40 degrees 44 minutes): a corner off the middle
+    // of a flat step is farther from the chord than the middle is.
     const Case cases[] = {
-        {"Albers equal-area conic", 20},
-        {"Lambert azimuthal equal-area", 20},
-        {"Goode homolosine", 20},
-        {"Mercator", 20},
+        {"Albers equal-area conic", 20, 1.1}, {"Lambert azimuthal equal-area", 20, 1.1}, {"Goode homolosine", 20, 2},
+        {"Mercator", 20, 1.1},                {"Mollweide", 3, 1.1},                     {"Robinson", 3, 1.1},
     };
     for (const Case& c : cases) {
         const MapUnderTest m(c.projection);
         const SweepFigures f = SweepShortSegments(m, 61, c.maxDegrees, 0);
-        // Neighbouring subdivision points lie within sqrt(1.01) pixels, so the chord between them
-        // stays within a pixel of the curve.
+        // Each step is between neighbours (at most sqrt(1.01) pixels apart) or flat: within about
+        // the flatness of the curve where the line is drawn whole. Where a stretch ends at the
+        // map's edge or a jump, its last point is the last one found before it: within a pixel.
+        EXPECT_LE(f.worstWhole, c.flatness * Render::kFlatness) << c.projection;
         EXPECT_LE(f.worstDistance, 1.0) << c.projection;
         // 20 degrees is at most a sixth of any of these maps' width (far from a pole).
         EXPECT_LE(f.longestStep, 0.25) << c.projection;
         EXPECT_GT(f.samples, 50000) << c.projection;
-        RecordProperty(c.projection, std::to_string(f.worstDistance) + " px, step " + std::to_string(f.longestStep));
+        RecordProperty(c.projection, std::to_string(f.worstWhole) + " px whole, " + std::to_string(f.worstDistance) +
+                                         " px, step " + std::to_string(f.longestStep));
     }
 }
 
@@ -338,6 +349,11 @@ private:
         if (!Visible(m)) {
             Leaving(s, m, t0, tm);
             Entering(m, e, tm, t1);
+            return;
+        }
+        if ((e - s).Length() <= Render::kLongestFlatChord && (m - (s + e) * 0.5).Length() <= Render::kFlatness) {
+            fLines.back().push_back(m);
+            fLines.back().push_back(e);
             return;
         }
         Continue(s, m, t0, tm);
