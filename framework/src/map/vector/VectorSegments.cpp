@@ -86,8 +86,12 @@ public:
             Append(end.pixel);
             return;
         }
+        Through(start, Midpoint(start, end), end, t0, t1);
+    }
+
+    // Visible's work once the arc's `middle` is known (its point at the middle parameter).
+    void Through(const ArcPoint& start, const ArcPoint& middle, const ArcPoint& end, double t0, double t1) {
         const double tm = (t0 + t1) / 2;
-        const ArcPoint middle = Midpoint(start, end);
         if (!IsVisiblePixel(middle.pixel)) {
             Leaving(start, middle, t0, tm);
             Entering(middle, end, tm, t1);
@@ -138,19 +142,6 @@ public:
         Continue(middle, end, tm, t1);
     }
 
-private:
-    void Append(const Vector2& p) { fLines.points.push_back(p); }
-    void StartNewPolyline() { fLines.starts.push_back(fLines.points.size()); }
-
-    // From a visible `from` already appended to a visible `to`: `to` itself when it is close,
-    // else the subdivided arc between them.
-    void Continue(const ArcPoint& from, const ArcPoint& to, double t0, double t1) {
-        if (ArePixelsClose(from.pixel, to.pixel))
-            Append(to.pixel);
-        else
-            Visible(from, to, t0, t1);
-    }
-
     // The arc's point halfway between `a` and `b`, through the clipper.
     ArcPoint Midpoint(const ArcPoint& a, const ArcPoint& b) const {
         const Vector3 sum = a.unit + b.unit;
@@ -171,8 +162,27 @@ private:
         return {unit, angles.longitude, fClipper.Forward(angles)};
     }
 
+private:
+    void Append(const Vector2& p) { fLines.points.push_back(p); }
+    void StartNewPolyline() { fLines.starts.push_back(fLines.points.size()); }
+
+    // From a visible `from` already appended to a visible `to`: `to` itself when it is close,
+    // else the subdivided arc between them.
+    void Continue(const ArcPoint& from, const ArcPoint& to, double t0, double t1) {
+        if (ArePixelsClose(from.pixel, to.pixel))
+            Append(to.pixel);
+        else
+            Visible(from, to, t0, t1);
+    }
+
     const Clipper& fClipper;
     RawPolylines& fLines;
+};
+
+// The arc's middle point of the step that ends at point `step`.
+struct StepMiddle {
+    std::size_t step;
+    ArcPoint middle;
 };
 
 // Keeps the marked points; a closed input that lost an end is closed again.
@@ -245,9 +255,26 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
         thread_local std::vector<Vector2> pixels;
         pixels.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
-        if (IsVisiblePixel(pixels[0])) lines.points.push_back(pixels[0]);
+        // The middles of the steps that may be flat, in a loop of their own for the same reason:
+        // most long steps are a few pixels and flat, and their middle is all they need.
+        thread_local std::vector<StepMiddle> middles;
+        middles.clear();
         std::size_t lastUnitIndex = points.size();
         Vector3 lastUnit;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            // Both visible (a NaN fails the comparisons), neither neighbours nor too far apart.
+            const double length2 = (pixels[i] - pixels[i - 1]).LengthSquared();
+            if (!(length2 > kCloseSquared && length2 <= kLongestFlatChord * kLongestFlatChord)) continue;
+            const Spherical a = PackedSpherical::Unpack(points[i - 1]), b = PackedSpherical::Unpack(points[i]);
+            const ArcPoint previous{i - 1 == lastUnitIndex ? lastUnit : UnitVectorOf(a), a.longitude, pixels[i - 1]};
+            const ArcPoint next{UnitVectorOf(b), b.longitude, pixels[i]};
+            lastUnitIndex = i;
+            lastUnit = next.unit;
+            middles.push_back({i, arcs.Midpoint(previous, next)});
+        }
+        std::size_t nextMiddle = 0;
+        if (IsVisiblePixel(pixels[0])) lines.points.push_back(pixels[0]);
+        lastUnitIndex = points.size();
         for (std::size_t i = 1; i < points.size(); ++i) {
             // A run of points each close to the one before goes onto the line in one copy. Close
             // pixels are both visible: a NaN coordinate fails the comparison.
@@ -260,6 +287,13 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
                 if (i == points.size()) break;
             }
             const Vector2 from = pixels[i - 1], to = pixels[i];
+            while (nextMiddle < middles.size() && middles[nextMiddle].step < i) ++nextMiddle;
+            const ArcPoint* middle = nextMiddle < middles.size() && middles[nextMiddle].step == i ? &middles[nextMiddle].middle : nullptr;
+            if (middle != nullptr && IsVisiblePixel(middle->pixel) && IsFlatStep(from, middle->pixel, to)) {
+                lines.points.push_back(middle->pixel);
+                lines.points.push_back(to);
+                continue;
+            }
             const bool startVisible = IsVisiblePixel(from), endVisible = IsVisiblePixel(to);
             if (!startVisible && !endVisible) continue;
             // Steps to subdivide often follow each other: the end's unit vector is the next start's.
@@ -272,12 +306,18 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
                 arcs.Leaving(previous, next, 0, 1);
             else if (!startVisible)
                 arcs.Entering(previous, next, 0, 1);
+            else if (middle != nullptr)
+                arcs.Through(previous, *middle, next, 0, 1);
             else
                 arcs.Visible(previous, next, 0, 1);
         }
         if (pixels.capacity() > kKeptProjectedPoints) {
             pixels.clear();
             pixels.shrink_to_fit();
+        }
+        if (middles.capacity() > kKeptProjectedPoints / 2) {
+            middles.clear();
+            middles.shrink_to_fit();
         }
     }
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
