@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace VectorLayer {
@@ -149,20 +150,41 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             draws.push_back(open);
         }
     }
-    // The segments are projected (and fitted) on the worker pool in runs of consecutive segments of
-    // about kRunPoints points, then stroked here in their order: the recording is the one made
-    // segment by segment.
+    // The segments' points are projected on the worker pool, then the segments are subdivided,
+    // thinned (and fitted) there in runs of consecutive segments of about kRunPoints points, then
+    // stroked here in their order: the recording is the one made segment by segment.
     struct Drawn {
         bool made = false;
         Render::Polylines polylines;
         std::vector<std::vector<Bezier::Segment>> chains;
     };
-    const auto make = [&](const SegmentPoints& line, const Render::Clipper& clipper, Drawn& drawn) {
-        drawn.polylines = Render::ProjectVectorSegment(line, clipper, kind, level);
+    const auto fit = [&](Render::Polylines polylines, Drawn& drawn) {
+        drawn.polylines = std::move(polylines);
         if (map.fConvertToBezier) drawn.chains = Render::FitPolylines(drawn.polylines, fitTolerance);
         drawn.made = true;
     };
     constexpr std::size_t kRunPoints = 4096;
+    // Every drawn point's pixel is taken first, in pieces of kRunPoints points over the drawn
+    // segments one after another: a continent's coast is a sixth of a world coastline, and as one
+    // task it would keep the pool waiting for it alone.
+    std::vector<std::size_t> firstPixel(ordered.size() + 1, 0);
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        firstPixel[i + 1] = firstPixel[i] + (draws[i] ? ordered[i]->second->size() : 0);
+    std::vector<Vector2> pixels(firstPixel.back());
+    RunIndexedTasks((pixels.size() + kRunPoints - 1) / kRunPoints, [&](std::size_t piece) {
+        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
+        const std::size_t end = std::min(pixels.size(), (piece + 1) * kRunPoints);
+        std::size_t at = piece * kRunPoints;
+        // The segment that holds the piece's first point, then the ones after it.
+        auto i = static_cast<std::size_t>(std::upper_bound(firstPixel.begin(), firstPixel.end(), at) - firstPixel.begin()) - 1;
+        for (; at < end; ++i) {
+            const std::size_t stop = std::min(end, firstPixel[i + 1]);
+            if (stop > at)
+                Render::ProjectPoints(std::span(*ordered[i]->second).subspan(at - firstPixel[i], stop - at), clipper,
+                                      std::span(pixels).subspan(at, stop - at));
+            at = std::max(at, stop);
+        }
+    });
     std::vector<std::size_t> runStarts;
     for (std::size_t i = 0, points = kRunPoints; i < ordered.size(); ++i) {
         if (points >= kRunPoints) {
@@ -177,11 +199,15 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         // A clipper belongs to one thread: each run has its own.
         const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
         for (std::size_t i = runStarts[run]; i < runStarts[run + 1]; ++i)
-            if (draws[i]) make(*ordered[i]->second, clipper, drawn[i]);
+            if (draws[i]) {
+                const SegmentPoints& line = *ordered[i]->second;
+                fit(Render::ProjectVectorSegment(line, std::span(pixels).subspan(firstPixel[i], line.size()), clipper, kind, level),
+                    drawn[i]);
+            }
     });
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (style.Select(ordered[i]->first)) {
-            if (!drawn[i].made) make(*ordered[i]->second, lineClipper, drawn[i]);
+            if (!drawn[i].made) fit(Render::ProjectVectorSegment(*ordered[i]->second, lineClipper, kind, level), drawn[i]);
             if (map.fConvertToBezier)
                 for (const std::vector<Bezier::Segment>& chain : drawn[i].chains) Render::StrokeBezierChain(port, chain, display);
             else

@@ -243,18 +243,32 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
 
 }  // namespace
 
+void ProjectPoints(std::span<const PackedSpherical> points, const Clipper& clipper, std::span<Vector2> pixels) {
+    for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
+}
+
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level) {
+    // Every point is projected first, in a loop of its own: the points do not depend on each
+    // other, so the processor overlaps their projections, which the walk, branching on each
+    // result, would keep apart. The buffer is the thread's, kept from segment to segment.
+    thread_local std::vector<Vector2> pixels;
+    pixels.resize(points.size());
+    ProjectPoints(points, clipper, pixels);
+    Polylines out = ProjectVectorSegment(points, pixels, clipper, kind, level);
+    if (pixels.capacity() > kKeptProjectedPoints) {
+        pixels.clear();
+        pixels.shrink_to_fit();
+    }
+    return out;
+}
+
+Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, std::span<const Vector2> pixels, const Clipper& clipper,
+                               std::int32_t kind, double level) {
     thread_local RawPolylines lines;
     lines.Clear();
     ArcSubdivision arcs(clipper, lines);
     if (!points.empty()) {
-        // Every point is projected first, in a loop of its own: the points do not depend on each
-        // other, so the processor overlaps their projections, which the walk below, branching on
-        // each result, would keep apart. The buffer is the thread's, kept from segment to segment.
-        thread_local std::vector<Vector2> pixels;
-        pixels.resize(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
         // The middles of the steps that may be flat, in a loop of their own for the same reason:
         // most long steps are a few pixels and flat, and their middle is all they need.
         thread_local std::vector<StepMiddle> middles;
@@ -281,8 +295,7 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
             std::size_t end = i;
             while (end < points.size() && ArePixelsClose(pixels[end - 1], pixels[end])) ++end;
             if (end > i) {
-                lines.points.insert(lines.points.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                                    pixels.begin() + static_cast<std::ptrdiff_t>(end));
+                lines.points.insert(lines.points.end(), pixels.data() + i, pixels.data() + end);
                 i = end;
                 if (i == points.size()) break;
             }
@@ -310,10 +323,6 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Cl
                 arcs.Through(previous, *middle, next, 0, 1);
             else
                 arcs.Visible(previous, next, 0, 1);
-        }
-        if (pixels.capacity() > kKeptProjectedPoints) {
-            pixels.clear();
-            pixels.shrink_to_fit();
         }
         if (middles.capacity() > kKeptProjectedPoints / 2) {
             middles.clear();

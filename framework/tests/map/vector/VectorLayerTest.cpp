@@ -3,6 +3,7 @@
 
 #include "map/vector/VectorClipper.h"
 #include "map/vector/VectorLayer.h"
+#include "map/vector/VectorSegments.h"
 
 #include "VectorTestSupport.h"
 #include "framework/tests/support/map/MapTestSupport.h"
@@ -344,6 +345,54 @@ TEST(VectorLayer, ManySegmentsAreDrawnInTheirOrderEachWhereItLies) {
         }
         EXPECT_EQ(misplaced, 0) << bezier;
     }
+    fs::remove_all(folder);
+}
+
+// The points are projected in pieces of a few thousand over all segments one after another, a
+// piece ending inside a segment or holding several: segments of 9,000 and 5,000 points between
+// short ones are drawn as each is drawn alone.
+TEST(VectorLayer, LongSegmentsProjectedInPiecesDrawAsWhole) {
+    const fs::path folder = fs::temp_directory_path() / ("lum-vector-pieces-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "walks.txt").string();
+    std::vector<std::vector<PackedSpherical>> segments;
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        double start = -170;
+        for (const int count : {3, 9000, 5, 5000, 2}) {
+            out << "a\tb\t" << count << "\n";
+            std::vector<PackedSpherical> points;
+            for (int k = 0; k < count; ++k) {
+                // Steps of 0.06 pixels and a wave of a few pixels on a map of 3 px a
+                // degree; each segment starts where the last one's longitudes end.
+                const double lon = start + 0.02 * k, lat = 20 + 3 * std::sin(0.01 * k) + 2 * (start > 0);
+                out << lon << "\t" << lat << "\n";
+                points.push_back(PackedSpherical::Pack(lat * lum::kRadiansPerDegree, lon * lum::kRadiansPerDegree));
+            }
+            segments.push_back(std::move(points));
+            start += 0.02 * count + 1;
+        }
+    }
+    const Descriptor map = LayerMap("Mercator", {VectorDatabase(path)}, kDouglasPeucker);
+    VectorLayer::Warnings warnings;
+    const auto port = Played(VectorLayer::DrawVectorLayer(warnings, map));
+    const Render::Clipper clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, true);
+    const GraphicsMatrix display = Render::DisplayMatrix(*map.fRangeMap, map.fResolution);
+    std::vector<std::vector<Vector2>> expected;
+    for (const auto& segment : segments) {
+        const Render::Polylines lines = Render::ProjectVectorSegment(segment, clipper, kDouglasPeucker, 1);
+        for (const auto& line : *lines) {
+            expected.emplace_back();
+            for (const Vector2& p : *line) expected.back().push_back(p * display);
+        }
+    }
+    ASSERT_EQ(port->paths.size(), segments.size());
+    ASSERT_EQ(expected.size(), segments.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(port->paths[i].points, expected[i]) << i;
+    // The waves stay after thinning.
+    EXPECT_GT(expected[1].size(), 20u);
+    EXPECT_GT(expected[3].size(), 10u);
     fs::remove_all(folder);
 }
 
