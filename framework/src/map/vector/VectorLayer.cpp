@@ -185,20 +185,27 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             at = std::max(at, stop);
         }
     });
-    std::vector<std::size_t> runStarts;
-    for (std::size_t i = 0, points = kRunPoints; i < ordered.size(); ++i) {
-        if (points >= kRunPoints) {
-            runStarts.push_back(i);
-            points = 0;
-        }
-        if (draws[i]) points += ordered[i]->second->size();
+    // Runs of consecutive drawn segments of at most kRunPoints points (a longer segment is a run of
+    // its own), handed out longest first: the run of the longest segment decides when the pool is
+    // done, so it starts first and the short runs fill in around it.
+    struct Run {
+        std::size_t first, last, points;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (!draws[i]) continue;
+        const std::size_t points = ordered[i]->second->size();
+        if (runs.empty() || runs.back().points + points > kRunPoints)
+            runs.push_back({i, i + 1, points});
+        else
+            runs.back() = {runs.back().first, i + 1, runs.back().points + points};
     }
-    runStarts.push_back(ordered.size());
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.points > b.points; });
     std::vector<Drawn> drawn(ordered.size());
-    RunIndexedTasks(runStarts.size() - 1, [&](std::size_t run) {
+    RunIndexedTasks(runs.size(), [&](std::size_t k) {
         // A clipper belongs to one thread: each run has its own.
         const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
-        for (std::size_t i = runStarts[run]; i < runStarts[run + 1]; ++i)
+        for (std::size_t i = runs[k].first; i < runs[k].last; ++i)
             if (draws[i]) {
                 const SegmentPoints& line = *ordered[i]->second;
                 fit(Render::ProjectVectorSegment(line, std::span(pixels).subspan(firstPixel[i], line.size()), clipper, kind, level),
