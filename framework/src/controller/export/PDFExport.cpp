@@ -173,7 +173,13 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
             for (std::uint32_t x = 0; x < w; ++x) {
                 const std::uint8_t* p = row.get() + std::size_t(x) * 4;
                 a[x] = p[3];
-                for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
+                // A map's image is mostly opaque, whose colour is its own, and clear outside.
+                if (p[3] == 255)
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = p[k];
+                else if (p[3] == 0)
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = 255;
+                else
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
             }
         }
     });
