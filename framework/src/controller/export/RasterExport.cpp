@@ -294,23 +294,19 @@ void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32
         const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layer.image->Width());
         if (from >= to || a >= b) continue;
         const auto columns = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
-        if (layer.rgba8) {
-            auto* const narrow = reinterpret_cast<std::uint8_t*>(scratch);
-            TiledImageUtils::TransferRectSetB(layer.image, static_cast<std::uint32_t>(a - layer.x),
-                                              static_cast<std::uint32_t>(from - top), columns, rows, narrow,
-                                              static_cast<std::int32_t>(columns * 4));
-            for (std::uint32_t r = 0; r < rows; ++r)
-                CompositeOverFrom8(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
-                                   narrow + std::size_t(r) * columns * 4, columns);
-            continue;
-        }
-        TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
-                                          static_cast<std::uint32_t>(from - top), columns, rows, scratch,
-                                          static_cast<std::int32_t>(columns * 8));
+        // An 8-bit RGBA layer is read as it is and composed from its own samples; others widened.
+        const bool narrow = layer.rgba8;
+        const std::uint32_t pixelBytes = narrow ? 4 : 8;
+        (narrow ? TiledImageUtils::TransferRectSetB : TiledImageUtils::TransferRectSetC)(
+            layer.image, static_cast<std::uint32_t>(a - layer.x), static_cast<std::uint32_t>(from - top), columns, rows,
+            scratch, static_cast<std::int32_t>(columns * pixelBytes));
         // Layer by layer over each pixel, in the layers' order, as a single row would compose.
-        for (std::uint32_t r = 0; r < rows; ++r)
-            CompositeOverSkippingClear(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
-                                       scratch + std::size_t(r) * columns * 4, columns);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            std::uint16_t* const destination = work + (std::size_t(from - first) + r) * rowSamples + a * 4;
+            const auto* const source = reinterpret_cast<const std::uint8_t*>(scratch) + std::size_t(r) * columns * pixelBytes;
+            if (narrow) CompositeOverFrom8(destination, source, columns);
+            else CompositeOverSkippingClear(destination, reinterpret_cast<const std::uint16_t*>(source), columns);
+        }
     }
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
     for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);
