@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 
 UTF8String ExportDocument::CreatorText() {
     return UTF8String("Lumora 3 Version " + AppInfo::Version().s + " " + AppInfo::Platform().s);
@@ -65,9 +66,23 @@ void ExportDocument::DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const s
 
 namespace {
 
+// Bytes that a vector leaves unwritten when it grows. A deflater's room is made for the worst
+// case, about the size of its input, of which it writes a small part: cleared, the room cost as
+// much memory traffic as the input itself, and its pages were touched for nothing.
+struct UnclearedAllocator : std::allocator<char> {
+    template <class U>
+    struct rebind {
+        using other = std::conditional_t<std::is_same_v<U, char>, UnclearedAllocator, std::allocator<U>>;
+    };
+    UnclearedAllocator() noexcept = default;
+    void construct(char* p) const noexcept { ::new (static_cast<void*>(p)) char; }
+    void construct(char* p, char value) const noexcept { *p = value; }
+};
+using DeflatedBytes = std::vector<char, UnclearedAllocator>;
+
 // Runs `size` bytes through the deflater, ending with `flush`, appending to `out` from its
 // `used` bytes on. zlib counts in 32 bits: the input goes in pieces, the output grows when full.
-void DeflateInto(z_stream& z, const std::uint8_t* data, std::size_t size, int flush, std::vector<char>& out,
+void DeflateInto(z_stream& z, const std::uint8_t* data, std::size_t size, int flush, DeflatedBytes& out,
                  std::size_t used) {
     std::size_t done = 0;
     for (;;) {
@@ -108,9 +123,9 @@ struct Deflater {
 // and window, finished at the end.
 std::vector<char> DeflatedWhole(const std::uint8_t* data, std::size_t size) {
     Deflater deflater(MAX_WBITS);
-    std::vector<char> out(std::max<std::size_t>(deflateBound(&deflater.z, static_cast<uLong>(size)), 64));
+    DeflatedBytes out(std::max<std::size_t>(deflateBound(&deflater.z, static_cast<uLong>(size)), 64));
     DeflateInto(deflater.z, data, size, Z_FINISH, out, 0);
-    return out;
+    return std::vector<char>(out.begin(), out.end());
 }
 
 }  // namespace
@@ -122,7 +137,7 @@ std::vector<char> ExportDocument::Deflated(const std::uint8_t* data, std::size_t
     // Raw deflate pieces, each primed with the window of input before it so that it may refer
     // back as the whole stream would; every piece but the last ends on a byte boundary (a sync
     // flush) and the last carries the final block, so that they join into one deflate stream.
-    std::vector<std::vector<char>> parts(pieces);
+    std::vector<DeflatedBytes> parts(pieces);
     std::vector<uLong> sums(pieces);
     RunIndexedTasks(pieces, [&](std::size_t i) {
         const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
@@ -137,7 +152,7 @@ std::vector<char> ExportDocument::Deflated(const std::uint8_t* data, std::size_t
     // The zlib wrapper: a 32 KiB window and the default level's header, then the pieces, then
     // the Adler-32 of the whole input, most significant byte first.
     std::size_t total = 2 + 4;
-    for (const std::vector<char>& part : parts) total += part.size();
+    for (const DeflatedBytes& part : parts) total += part.size();
     std::vector<char> out;
     out.reserve(total);
     out.push_back(char(0x78));
@@ -173,7 +188,13 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
             for (std::uint32_t x = 0; x < w; ++x) {
                 const std::uint8_t* p = row.get() + std::size_t(x) * 4;
                 a[x] = p[3];
-                for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
+                // A map's image is mostly opaque, whose colour is its own, and clear outside.
+                if (p[3] == 255)
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = p[k];
+                else if (p[3] == 0)
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = 255;
+                else
+                    for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
             }
         }
     });

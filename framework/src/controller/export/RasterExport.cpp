@@ -215,7 +215,8 @@ ExportDocument::RowCompositor::RowCompositor(std::uint32_t width, std::uint32_t 
 }
 
 void ExportDocument::RowCompositor::AddLayer(std::int32_t x, std::int32_t y, std::shared_ptr<ITiledImage> image) {
-    fLayers.push_back(Layer{x, y, std::move(image)});
+    const bool rgba8 = image->SamplesPerPixel() == 4 && image->BitsPerSample() == 8;
+    fLayers.push_back(Layer{x, y, std::move(image), rgba8});
 }
 
 namespace {
@@ -247,6 +248,39 @@ void CompositeOverSkippingClear(std::uint16_t* destination, const std::uint16_t*
     }
 }
 
+// CompositeOver16 of a layer's row of 8-bit RGBA, taken from its own samples: wholly clear pixels
+// (a 0 word) leave the destination as it is, opaque ones (alpha 255) replace it with the source
+// widened (the rule gives d x 0 / M + s and alpha M + da - da), and only the others are widened
+// and composed. The samples are those of widening the whole row first and composing it, at half
+// the reading and none of the widening where a layer is clear, as drawn layers mostly are.
+void CompositeOverFrom8(std::uint16_t* destination, const std::uint8_t* source, std::uint32_t count) noexcept {
+    constexpr std::uint32_t kPiece = 256;
+    std::uint16_t widened[kPiece * 4];
+    const auto word = [source](std::uint32_t i) noexcept {
+        std::uint32_t w;
+        std::memcpy(&w, source + std::size_t(i) * 4, sizeof w);
+        return w;
+    };
+    const auto opaque = [source](std::uint32_t i) noexcept { return source[std::size_t(i) * 4 + 3] == 255; };
+    std::uint32_t i = 0;
+    while (i < count) {
+        if (word(i) == 0) {
+            ++i;
+            continue;
+        }
+        std::uint32_t j = i + 1;
+        if (opaque(i)) {
+            while (j < count && opaque(j)) ++j;
+            PixelFormat::RGBA8ToRGBA16(destination + std::size_t(i) * 4, source + std::size_t(i) * 4, j - i);
+        } else {
+            while (j < count && j - i < kPiece && word(j) != 0 && !opaque(j)) ++j;
+            PixelFormat::RGBA8ToRGBA16(widened, source + std::size_t(i) * 4, j - i);
+            PixelFormat::CompositeOver16(destination + std::size_t(i) * 4, widened, j - i);
+        }
+        i = j;
+    }
+}
+
 }  // namespace
 
 void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out,
@@ -260,13 +294,19 @@ void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32
         const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layer.image->Width());
         if (from >= to || a >= b) continue;
         const auto columns = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
-        TiledImageUtils::TransferRectSetC(layer.image, static_cast<std::uint32_t>(a - layer.x),
-                                          static_cast<std::uint32_t>(from - top), columns, rows, scratch,
-                                          static_cast<std::int32_t>(columns * 8));
+        // An 8-bit RGBA layer is read as it is and composed from its own samples; others widened.
+        const bool narrow = layer.rgba8;
+        const std::uint32_t pixelBytes = narrow ? 4 : 8;
+        (narrow ? TiledImageUtils::TransferRectSetB : TiledImageUtils::TransferRectSetC)(
+            layer.image, static_cast<std::uint32_t>(a - layer.x), static_cast<std::uint32_t>(from - top), columns, rows,
+            scratch, static_cast<std::int32_t>(columns * pixelBytes));
         // Layer by layer over each pixel, in the layers' order, as a single row would compose.
-        for (std::uint32_t r = 0; r < rows; ++r)
-            CompositeOverSkippingClear(work + (std::size_t(from - first) + r) * rowSamples + a * 4,
-                                       scratch + std::size_t(r) * columns * 4, columns);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            std::uint16_t* const destination = work + (std::size_t(from - first) + r) * rowSamples + a * 4;
+            const auto* const source = reinterpret_cast<const std::uint8_t*>(scratch) + std::size_t(r) * columns * pixelBytes;
+            if (narrow) CompositeOverFrom8(destination, source, columns);
+            else CompositeOverSkippingClear(destination, reinterpret_cast<const std::uint16_t*>(source), columns);
+        }
     }
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
     for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);

@@ -106,6 +106,7 @@ private:
     struct Layer {
         std::int32_t x, y;
         std::shared_ptr<ITiledImage> image;
+        bool rgba8;  // 8-bit RGBA, composed from its own samples
     };
 
     // Rows first .. first + count - 1 composed and converted into `out`, a converted row after

@@ -48,6 +48,9 @@ public:
         return IProjection::PointInRow(fRow, fClass->InverseLongitudeInRow(plane.x, fRow));
     }
 
+    // The class asked for the rows, null where the map is inverted point by point.
+    const IProjection* RowClass() const noexcept { return fByRows ? fClass.get() : nullptr; }
+
 private:
     const IFullProjection& fInverse;
     GraphicsMatrix fGridToPlane;

@@ -134,6 +134,8 @@ public:
             if (fInverse.InvertsValidByAxes() && fR.sourceProjection->ForwardsByAxes() && AxisAligned(fC.sourcePlaneToPixel))
                 return PaintByAxes<kBothByAxes>(nullptr);
             if (const RotationTransform* turn = fInverse.InverseTurnAfterAxes()) return PaintByAxes<kTurnedAfterAxes>(turn);
+            if (const IProjection* rows = fGrid.RowClass(); rows != nullptr && fSourceAxes && AxisAligned(fC.sourcePlaneToPixel))
+                return PaintByRows(*rows);
         }
         PaintByPoints();
     }
@@ -306,6 +308,59 @@ private:
                     PaintCell(gx, gy, column, row);
                 }
                 CheckCancelled();
+            }
+        }
+    }
+
+    // Where the destination inverts by rows (IProjection::InvertsByRows) and the source projects
+    // by axes: a destination row's grid row, its inverse row and its source row are taken once,
+    // and each interior cell adds its longitude and its source column, the very arithmetic of
+    // the cell's inverse (which the row answers bit for bit, InteriorRows) and of its source
+    // image, without the point in between. A row the inverse takes point by point (next to a
+    // pole), a plane coordinate that is not finite and every boundary cell go cell by cell.
+    void PaintByRows(const IProjection& rows) {
+        struct Column {
+            std::int64_t cell;  // -1 off the grid
+            double planeX;
+        };
+        std::vector<Column> columns;
+        columns.reserve(fG.columns);
+        for (double x = fG.xStart; x < fG.xStart + fG.columns; x += fG.xStep) {
+            const std::int64_t cx = Math::RoundHalfEven((Vector2(x, 0) * fToGrid).x);
+            if (cx < 0 || cx >= fGridWidth) columns.push_back({-1, 0});
+            else columns.push_back({cx, (Vector2(static_cast<double>(cx), 0) * fGridToPlane).x});
+        }
+        std::int32_t row = fG.bottomRow;
+        for (double y = fG.yStart; y < fG.yStart + fG.rows; y += fG.yStep, --row) {
+            CheckCancelled();
+            const std::int64_t cy = Math::RoundHalfEven((Vector2(0, y) * fToGrid).y);
+            if (cy < 0 || cy >= fGridHeight) continue;
+            const auto gy = static_cast<std::uint32_t>(cy);
+            const double planeY = (Vector2(0, static_cast<double>(cy)) * fGridToPlane).y;
+            IProjection::InverseRow line;
+            const bool byRow = std::isfinite(planeY) && !(line = rows.InverseRowAt(planeY)).pointwise;
+            // No source row: an invalid latitude (no point) or one whose row lies off the source.
+            const std::int64_t sourceRow =
+                byRow && Latitude::IsValid(line.latitude)
+                    ? SourceIndex(fSourceAxes->ForwardY(line.latitude), false, fC.sourcePlaneToPixel, fR.pixelsHigh)
+                    : -1;
+            std::int32_t column = fG.firstColumn;
+            for (std::size_t i = 0; i < columns.size(); ++i, ++column) {
+                const Column& c = columns[i];
+                if (c.cell < 0) continue;
+                const auto gx = static_cast<std::uint32_t>(c.cell);
+                const IRangeMap::Terior code = Code(gx, gy);
+                if (code == IRangeMap::kInterior && byRow && std::isfinite(c.planeX)) {
+                    if (sourceRow < 0) continue;
+                    const double longitude = rows.InverseLongitudeInRow(c.planeX, line);
+                    if (!Longitude::IsValid(longitude)) continue;
+                    const std::int64_t sourceColumn = SourceIndex(fSourceAxes->ForwardX(Spherical(line.latitude, longitude, 0)),
+                                                                  true, fC.sourcePlaneToPixel, fR.pixelsWide);
+                    if (sourceColumn >= 0)
+                        Plot(static_cast<std::uint32_t>(sourceColumn), static_cast<std::uint32_t>(sourceRow), 1, column, row);
+                } else if (code == IRangeMap::kInterior || code == IRangeMap::kBoundary) {
+                    PaintCell(gx, gy, column, row);
+                }
             }
         }
     }

@@ -155,6 +155,8 @@ public:
         return coverage != 0 && fMap.PixelToSpherical(fContext, gx, gy, &point, checkRanges);
     }
     const GraphicsMatrix& GridToPlane() const noexcept { return fGridToPlane; }
+    // The class whose rows answer the interior cells' points (InteriorRows), else null.
+    const IProjection* RowClass() const noexcept { return fRows.RowClass(); }
     IFullProjection& Inverse() const noexcept { return fInverse; }
 
 private:

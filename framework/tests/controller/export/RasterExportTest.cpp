@@ -308,15 +308,16 @@ TEST_F(RasterExportTest, ATallPageComposesBandByBandAsTheRuleSays) {
     EXPECT_EQ(DifferingSamples(expected, width, height), 0u);
 }
 
-// A drawn layer is mostly wholly clear pixels, which composing passes over: runs of them of every
-// length, at a row's start, inside it and at its end, between single pixels and runs of others,
-// among them pixels of alpha 0 whose colour is not 0 (which the rule still adds), over a
-// patterned image: every sample as the rule says.
+// A drawn layer is mostly wholly clear pixels, which composing passes over, and a map's image
+// mostly opaque ones, which replace what lies under them: runs of both of every length, at a
+// row's start, inside it and at its end, between single pixels and runs of others, among them
+// pixels of alpha 0 whose colour is not 0 (which the rule still adds), over a patterned image:
+// every sample as the rule says.
 TEST_F(RasterExportTest, ClearRunsOfALayerLeaveWhatLiesUnderThemAsTheRuleSays) {
     const std::uint32_t width = 97, height = 40;
     SetPageSize(width, height);
     std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> run(0, 9), kind(0, 2), byte(0, 255);
+    std::uniform_int_distribution<int> run(0, 9), kind(0, 3), byte(0, 255);
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0);
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width;) {
@@ -328,6 +329,9 @@ TEST_F(RasterExportTest, ClearRunsOfALayerLeaveWhatLiesUnderThemAsTheRuleSays) {
                     for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(byte(random) * p[3] / 255);
                 } else if (k == 2) {
                     p[y % 3] = static_cast<std::uint8_t>(1 + byte(random) % 255);  // colour without alpha
+                } else if (k == 3) {
+                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(byte(random));
+                    p[3] = 255;
                 }
             }
             if (k != 0) ++x;  // a clear pixel between runs of others

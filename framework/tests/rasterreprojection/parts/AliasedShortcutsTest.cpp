@@ -124,6 +124,8 @@ TEST(AliasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
         std::function<std::shared_ptr<IFullProjection>()> make;
         double xMax, yMax;
         bool planeByAxes;  // the job walks it by axes (shortcuts taken)
+        bool planeByRows = false;  // the job walks it row by row, a source row a row
+        double centreY = 0;        // the box's centre, radii up
     };
     constexpr double pi = lum::kPi;
     const Kind kinds[] = {
@@ -137,6 +139,14 @@ TEST(AliasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
         {"Mercator turned about the axis", [] { return Turned("Mercator", 0.7, 0, 0); }, pi, 2.6, false},
         {"orthographic", [&] { return Centred("orthographic", 90 * unit(random), 360 * unit(random) - 180); }, 1.05, 1.05, false},
         {"plate carrée", [] { return Full("plate carrée"); }, pi, pi / 2, false},
+        // Inverted by rows (near the poles point by point), the source by axes: each row's
+        // inverse row and source row once, each cell its longitude and source column.
+        {"Mollweide", [] { return Full("Mollweide"); }, 2 * std::sqrt(2.0), std::sqrt(2.0), false, true},
+        {"sinusoidal", [] { return Full("sinusoidal"); }, pi, pi / 2, false, true},
+        {"Eckert IV", [] { return Full("Eckert IV"); }, 2.66, 1.33, false, true},
+        // Rows a hundred-thousandth of a radius apart across the pole's line: the rows within
+        // about 8e-5 of it, which the map inverts point by point, go cell by cell.
+        {"Mollweide at its north pole", [] { return Full("Mollweide"); }, 1e-3, 5e-4, false, true, std::sqrt(2.0) - 2e-4},
     };
     int maps = 0;
     for (const Kind& kind : kinds)
@@ -148,7 +158,7 @@ TEST(AliasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
             const double grow = 0.9 + 0.3 * unit(random);
             const double pixel = 2 * kind.xMax * grow / width;
             const double fx = trial == 0 ? 0 : trial == 1 ? 0.5 : unit(random) - 0.5, fy = trial == 0 ? 0 : trial == 1 ? -0.5 : unit(random) - 0.5;
-            const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, pixel * fx, pixel * fy);
+            const auto map = RangeMapOf(projection, width, kind.xMax * grow, kind.yMax * grow, pixel * fx, kind.centreY + pixel * fy);
             ASSERT_TRUE(map) << kind.name;
             // Images a little larger than the map: their last rows and columns lie off its grid.
             const std::uint32_t imageWidth = map->Width() + trial % 3, imageHeight = map->Height() + trial % 2;
@@ -169,9 +179,10 @@ TEST(AliasedShortcuts, JobImagesEqualThePixelByPixelImagesOverRandomMaps) {
             const auto clone = projection->CloneFull();
             const bool byAxes = clone->InvertsByAxes() || clone->InverseTurnAfterAxes() != nullptr;
             EXPECT_EQ(byAxes, kind.planeByAxes) << kind.name;
+            EXPECT_EQ(clone->InvertsByRows(), kind.planeByRows) << kind.name;
             ++maps;
         }
-    EXPECT_EQ(maps, 36);
+    EXPECT_EQ(maps, 60);
 }
 
 TEST(AliasedDirectPixels, EveryRawRGBAPixelComesBackFromTheColourPathAsItself) {
