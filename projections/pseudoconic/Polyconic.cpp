@@ -167,13 +167,15 @@ RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
 Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
-    // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
-    // overflows (a subnormal latitude gave NaN): x = 2A, y = phi (1 + 2 A^2) - phi0.
-    if (std::fabs(phi) < 1e-150) return {2 * A, phi * (1 + 2 * A * A) - phi0};
-    const double c = PolyconicCotangent(phi);
-    double sE, cE;
-    lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);
-    return {sE * c, (1 - cE) * c + (phi - phi0)};
+    // With t = A sin phi = tan(E / 2): sin E = 2t / (1 + t^2) and 1 - cos E = 2t^2 / (1 + t^2),
+    // so sin E cot phi = 2A cos phi / (1 + t^2) and (1 - cos E) cot phi = 2A^2 sin phi cos phi /
+    // (1 + t^2): no cotangent, which is infinite on the equator and loses digits next to it, and
+    // no angle E.
+    double sPhi, cPhi;
+    lum::SinCos(phi, sPhi, cPhi);
+    const double t = A * sPhi;
+    const double scale = 2 * A * cPhi / (1 + t * t);
+    return {scale, scale * t + (phi - phi0)};
 }
 
 GlobeGores::GlobeGores(const kit::Inputs& in)
