@@ -4,7 +4,8 @@
 // the map (latitudes -80 to 85, longitudes -179 to 179); the inverses start from the forward
 // images of the same points. Compare items_per_second of the Lumora and PROJ rows of a case; each
 // Lumora inverse row is labelled "closed" or "numeric" by how the full projection inverts (PROJ
-// inverts Aitoff and Winkel tripel numerically too).
+// inverts Aitoff and Winkel tripel by Newton's method; ours the Winkel tripel alone, the Aitoff
+// in closed form).
 //
 //   Aitoff               aitoff                 Hammer     hammer (W = 1/2)
 //   Eckert-Greifendorff  hammer +W=0.25

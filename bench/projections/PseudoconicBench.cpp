@@ -11,8 +11,8 @@
 //   American polyconic      poly +lat_0=0                                       sphere and WGS 84
 //   rectangular polyconic   rpoly +lat_ts=45, forward only                      sphere
 //   van der Grinten I       vandg (closed inverse)                              sphere
-//   van der Grinten II-IV   vandg2, vandg3, vandg4, forward only; PROJ's van der   sphere
-//                           Grinten II agrees with ours to 1e-8, not 1e-9
+//   van der Grinten II-IV   vandg2, vandg3, vandg4, forward only (PROJ's van    sphere
+//                           der Grinten II agrees with ours to 1e-8, not 1e-9)
 //   Natural Earth           natearth (our default polynomial style)             sphere
 //   Larrivee                larr, forward only                                  sphere
 //   Ginzburg VIII           gins8, forward only                                 sphere
