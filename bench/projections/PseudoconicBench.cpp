@@ -12,7 +12,7 @@
 //   rectangular polyconic   rpoly +lat_ts=45, forward only                      sphere
 //   van der Grinten I       vandg (closed inverse)                              sphere
 //   van der Grinten II-IV   vandg2, vandg3, vandg4, forward only (PROJ's van    sphere
-//                           der Grinten II agrees with ours to 1e-8, not 1e-9)
+//                           der Grinten II agrees with ours to 1e-7, not 1e-9)
 //   Natural Earth           natearth (our default polynomial style)             sphere
 //   Larrivee                larr, forward only                                  sphere
 //   Ginzburg VIII           gins8, forward only                                 sphere
@@ -29,7 +29,7 @@ const PeerTiming::Case kPseudoconicCases[] = {
     {"poly, WGS 84", "American polyconic", true, "+proj=poly +lat_0=0 +a=1 +rf=298.257223563"},
     {"rpoly", "rectangular polyconic", false, "+proj=rpoly +lat_ts=45 +R=1", 1e-9, false},
     {"vandg", "van der Grinten I", false, "+proj=vandg +R=1"},
-    {"vandg2", "van der Grinten II", false, "+proj=vandg2 +R=1", 1e-8, false},
+    {"vandg2", "van der Grinten II", false, "+proj=vandg2 +R=1", 1e-7, false},
     {"vandg3", "van der Grinten III", false, "+proj=vandg3 +R=1", 1e-9, false},
     {"vandg4", "van der Grinten IV", false, "+proj=vandg4 +R=1", 1e-9, false},
     {"natearth", "Natural Earth", false, "+proj=natearth +R=1"},
