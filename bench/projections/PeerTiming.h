@@ -111,6 +111,7 @@ struct Case {
     bool ellipsoid;
     const char* proj;
     double match = 1e-9;
+    bool inverse = true;  // false where PROJ's operation has no inverse: forward rows only
 };
 
 // Our map and PROJ's operation of a case over the benchmarks' grid of points.
@@ -120,8 +121,8 @@ inline void ProjCase(benchmark::State& state, const Case& c, PJ_DIRECTION direct
     Proj(state, c.proj, points, direction, [&](PJ* operation) { return SameMap(operation, *full, points, c.match); });
 }
 
-// Registers "<family>/forward|inverse/<label>/Lumora|PROJ" for each case; returns true, for a
-// file's registration constant.
+// Registers "<family>/forward|inverse/<label>/Lumora|PROJ" for each case (forward only where PROJ
+// cannot invert); returns true, for a file's registration constant.
 template <std::size_t N>
 bool RegisterCases(const std::string& family, const Case (&cases)[N]) {
     for (const Case& c : cases) {
@@ -130,6 +131,7 @@ bool RegisterCases(const std::string& family, const Case (&cases)[N]) {
             Forward(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
         }, &c);
         benchmark::RegisterBenchmark((stem + "forward" + label + "PROJ").c_str(), [](benchmark::State& s, const Case* k) { ProjCase(s, *k, PJ_FWD); }, &c);
+        if (!c.inverse) continue;
         benchmark::RegisterBenchmark((stem + "inverse" + label + "Lumora").c_str(), [](benchmark::State& s, const Case* k) {
             Inverse(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
         }, &c);

@@ -17,14 +17,16 @@ AitoffPartials AitoffWithPartials(double phi, double lambda) noexcept {
     const double s = lum::Sqrt(sPhi * sPhi + across * across);  // sin alpha
     if (s == 0) return {{0, 0}, {0, 1}, {1, 0}};
     const double alpha = lum::Atan2(s, cPhi * cMu).ToScalar();
-    const double ratio = alpha / s;
+    // One quotient serves the four below.
+    const double invS = 1 / s;
+    const double ratio = alpha * invS;
     // d(alpha / sin alpha)/d alpha = (sin alpha - alpha cos alpha) / sin^2 alpha, by its series
     // where the difference cancels.
     const double a2 = alpha * alpha;
     const double numerator = alpha < 0.01 ? alpha * a2 * (1.0 / 3 - a2 * (1.0 / 30 - a2 / 840)) : s - alpha * cPhi * cMu;
-    const double dRatio = numerator / (s * s);
+    const double dRatio = numerator * invS * invS;
     // cos alpha = cos phi cos(lambda/2): the derivatives of alpha.
-    const double alphaPhi = sPhi * cMu / s, alphaLambda = 0.5 * across / s * 1;
+    const double alphaPhi = sPhi * cMu * invS, alphaLambda = 0.5 * across * invS;
     const double rPhi = dRatio * alphaPhi, rLambda = dRatio * alphaLambda;
     return {{2 * ratio * across, ratio * sPhi},
             {2 * sMu * (rPhi * cPhi - ratio * sPhi), rPhi * sPhi + ratio * cPhi},
@@ -42,12 +44,18 @@ Spherical WinkelTripel::Inverse(const Vector2& p) const noexcept {
         const double fx = (cosPhi1 * lambda + a.image.x) * 0.5 - p.x, fy = (a.image.y + phi) * 0.5 - p.y;
         const double xPhi = a.phi.x * 0.5, xLambda = (cosPhi1 + a.lambda.x) * 0.5;
         const double yPhi = (a.phi.y + 1) * 0.5, yLambda = a.lambda.y * 0.5;
-        const double det = xPhi * yLambda - xLambda * yPhi;
-        const double dPhi = (fx * yLambda - fy * xLambda) / det, dLambda = (fy * xPhi - fx * yPhi) / det;
-        phi = Math::Clamp(-kHalfPi, phi - dPhi, kHalfPi);
-        lambda = Math::Clamp(-kPi, lambda - dLambda, kPi);
+        const double invDet = 1 / (xPhi * yLambda - xLambda * yPhi);
+        const double dPhi = (fx * yLambda - fy * xLambda) * invDet, dLambda = (fy * xPhi - fx * yPhi) * invDet;
+        const double nextPhi = phi - dPhi, nextLambda = lambda - dLambda;
+        phi = Math::Clamp(-kHalfPi, nextPhi, kHalfPi);
+        lambda = Math::Clamp(-kPi, nextLambda, kPi);
         // Newton's steps shrink quadratically: after one below 1e-8 the error is of its square.
-        if (!(std::fabs(dPhi) > 1e-8 || std::fabs(dLambda) > 1e-8)) break;
+        // Such a step inside the globe can only close on a root, so the point is the image's;
+        // one the globe's edges cut short may have stopped against them, off the map.
+        if (!(std::fabs(dPhi) > 1e-8 || std::fabs(dLambda) > 1e-8)) {
+            if (phi == nextPhi && lambda == nextLambda) return {phi, lambda, 0};
+            break;
+        }
     }
     // A point of the map comes back onto its image; one off the map does not.
     const Vector2 back = Forward({phi, lambda, 0});

@@ -17,9 +17,14 @@
 // x = (lambda cos phi1 + xA) / 2, y = (phi + yA) / 2, with Winkel's cos phi1 = 2/pi or
 // Bartholomew's phi1 = 40 degrees (parameter "Usage"). The poles are lines.
 //
-// None has a closed-form inverse: the Winkel tripel inverts by Newton's method on its own partial
-// derivatives, the others through the framework's numeric inverse polished by Newton's method.
-// lambda = -0 gives x = -0.
+// The Aitoff inverts in closed form, as the azimuthal equidistant map's inverse of (x/2, y) with
+// the longitude doubled: alpha = hypot(x/2, y) (no point beyond alpha = pi; beyond pi/2 the
+// longitude comes out beyond +-pi, off the map), and the point at distance alpha from the centre
+// in the direction of (x/2, y), (cos alpha, sin alpha x/2 / alpha, sin alpha y / alpha), each
+// component taken times alpha so that the centre needs no quotient. Neither of the others has a
+// closed form: the Winkel tripel inverts by Newton's method on its own partial derivatives, the
+// Aitoff-Wagner through the framework's numeric inverse polished by Newton's method.
+// lambda = -0 gives x = -0, and back.
 
 #include "projections/lenticular/LenticularFamily.h"
 
@@ -40,11 +45,24 @@ inline Vector2 AitoffImage(double phi, double lambda) noexcept {
     return {2 * ratio * across, ratio * sPhi};
 }
 
+// The point whose Aitoff image is (x, y) (header); the centre's own zeros keep their signs.
+inline Spherical AitoffPoint(double x, double y) noexcept {
+    const double u = x * 0.5;
+    const double alpha = lum::Sqrt(u * u + y * y);
+    if (!(alpha <= kPi)) return kNoPoint;
+    if (alpha == 0) return {y, x, 0};
+    double s, c;
+    lum::SinCos(alpha, s, c);
+    const double toward = alpha * c, east = s * u;
+    double phi, halfLambda;
+    lum::Atan2Pair(s * y, lum::Sqrt(toward * toward + east * east), east, toward, phi, halfLambda);
+    return {phi, 2 * halfLambda, 0};
+}
+
 struct Aitoff : Formulas {
-    static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInDomain, kit::Hook::kRefine);
-    // The generic numeric inverse, polished by Newton's method on the forward.
-    Spherical Refine(const Vector2& p, const Spherical& guess) const { return PolishInverse(*this, p, guess); }
+    static constexpr auto kHooks = kit::Provides<Aitoff>(kit::Hook::kInverse, kit::Hook::kInDomain);
     static Vector2 Forward(const Spherical& p) noexcept { return AitoffImage(p.latitude, p.longitude); }
+    static Spherical Inverse(const Vector2& p) noexcept { return AitoffPoint(p.x, p.y); }
     static IProjection::Boundary Outline(const ForwardTransformation& projection) { return PointedPoles(projection); }
 };
 

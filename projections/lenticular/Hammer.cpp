@@ -16,11 +16,12 @@ Spherical Hammer::Inverse(const Vector2& p) const noexcept {
     if (!(std::fabs(p.y * c) <= 1 + 4 * lum::kUnitRoundoff)) return kNoPoint;
     // sin phi = y c, and cos phi the length of (cos phi sin(W lambda), cos phi cos(W lambda)) =
     // (c W x, 2 c^2 - 1): the latitude from both keeps its digits next to the poles, where
-    // asin(y c) loses half of them.
+    // asin(y c) loses half of them. Both lengths are at most 2, so the square root of the sum of
+    // squares neither overflows nor underflows, and the two angles share one paired arc tangent.
     const double across = (c + c) * c - 1, along = c * w * p.x;
-    const double phi = lum::Atan2(p.y * c, std::hypot(along, across)).ToScalar();
-    const double lambda = w == 0 ? p.x * c / across : lum::Atan2(along, across).ToScalar() * invW;
-    return {phi, lambda, 0};
+    double phi, lambda;
+    lum::Atan2Pair(p.y * c, lum::Sqrt(along * along + across * across), along, across, phi, lambda);
+    return {phi, w == 0 ? p.x * c / across : lambda * invW, 0};
 }
 
 Hamusoidal::Hamusoidal(const kit::Inputs& in)

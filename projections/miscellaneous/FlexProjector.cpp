@@ -110,7 +110,12 @@ Spherical NaturalEarth::Inverse(const Vector2& p) const noexcept {
             const double slope = 1.007226 + b * (3 * 0.015085 + b * b * (7 * -0.044475 + b * (9 * 0.028874 + b * 11 * -0.005916)));
             const double step = (phi * NaturalEarthHeight(b) - p.y) / slope;
             phi -= step;
-            if (std::fabs(step) <= 1e-16) break;
+            // The steps shrink quadratically: below 80 degrees, after one below 1e-9 what is left
+            // is of its square, below the rounding of y over the slope. Nearer the poles the slope
+            // falls to 0.14 and the longitude, x over a width that changes fast, takes every digit
+            // of the latitude: there the steps go on to 1e-16, or to the 20th (the rounding can
+            // make them swing by 3e-15).
+            if (std::fabs(step) <= (b < 1.96 ? 1e-9 : 1e-16)) break;
         }
         phi = std::fmax(-kHalfPi, std::fmin(kHalfPi, phi));
     }

@@ -9,7 +9,8 @@ double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfP
 
 // The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
 // header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
-// where it lies beyond +-pi, or the iteration's latitude is NaN).
+// where it lies beyond +-pi, or the iteration's latitude is NaN). `arc` gives the meridian arc m, its
+// derivative, w = sqrt(1 - e^2 sin^2 phi) and e^2 sin phi cos phi from phi and its sine and cosine.
 template <class Arc>
 struct PolyconicEquation {
     double x, Y;
@@ -17,8 +18,8 @@ struct PolyconicEquation {
 
     void At(double phi, double& g, double& dg) const noexcept {
         double m, dm, w, e2sc, s, c;
-        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
+        arc(phi, s, c, m, dm, w, e2sc);
         const double t = s / c, d = Y - m, q = x * x + d * d;
         g = t * q - 2 * d / w;
         dg = q / (c * c) - 2 * t * d * dm + 2 * dm / w - 2 * d * e2sc / (w * w * w);
@@ -27,8 +28,8 @@ struct PolyconicEquation {
         if (phi == 0) return x;
         if (std::fabs(phi) == kHalfPi) return 0;
         double m, dm, w, e2sc, s, c;
-        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
+        arc(phi, s, c, m, dm, w, e2sc);
         const double sw = s * w;
         const double lambda = lum::Atan2(x * sw, c - (Y - m) * sw).ToScalar() / s;
         if (std::fabs(lambda) <= kPi) return lambda;
@@ -51,7 +52,11 @@ struct PolyconicEquation {
             double next = phi - g / dg;
             // Outside the bracket (or a NaN step): bisect what is left of it.
             if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
-            if (std::fabs(next - phi) <= 1e-15 * std::fmax(1.0, std::fabs(phi))) return next;
+            // Newton's steps shrink quadratically: away from the poles, after one below 1e-9 what
+            // is left is of its square, below the latitude's rounding (a bisection's step is that
+            // small only in a bracket as narrow). Next to a pole g's curvature grows as tan phi,
+            // and the steps are taken down to the rounding.
+            if (std::fabs(next - phi) <= (std::fabs(phi) < 1.5 ? 1e-9 : 1e-15 * std::fabs(phi))) return next;
             phi = next;
         }
         return lum::kNaN;
@@ -120,7 +125,7 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [](double phi, double& m, double& dm, double& w, double& e2sc) {
+    const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
         w = 1;
@@ -136,9 +141,7 @@ EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
 }
 
 Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [this](double phi, double& m, double& dm, double& w, double& e2sc) {
-        double s, c;
-        lum::SinCos(phi, s, c);
+    const auto arc = [this](double phi, double s, double c, double& m, double& dm, double& w, double& e2sc) {
         w = lum::Sqrt((e * c) * (e * c) + ba * ba);
         m = Arc(phi);
         dm = ba * ba / (w * w * w);
@@ -167,13 +170,15 @@ RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
 Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
-    // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
-    // overflows (a subnormal latitude gave NaN): x = 2A, y = phi (1 + 2 A^2) - phi0.
-    if (std::fabs(phi) < 1e-150) return {2 * A, phi * (1 + 2 * A * A) - phi0};
-    const double c = PolyconicCotangent(phi);
-    double sE, cE;
-    lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);
-    return {sE * c, (1 - cE) * c + (phi - phi0)};
+    // With t = A sin phi = tan(E / 2): sin E = 2t / (1 + t^2) and 1 - cos E = 2t^2 / (1 + t^2),
+    // so sin E cot phi = 2A cos phi / (1 + t^2) and (1 - cos E) cot phi = 2A^2 sin phi cos phi /
+    // (1 + t^2): no cotangent, which is infinite on the equator and loses digits next to it, and
+    // no angle E.
+    double sPhi, cPhi;
+    lum::SinCos(phi, sPhi, cPhi);
+    const double t = A * sPhi;
+    const double scale = 2 * A * cPhi / (1 + t * t);
+    return {scale, scale * t + (phi - phi0)};
 }
 
 GlobeGores::GlobeGores(const kit::Inputs& in)

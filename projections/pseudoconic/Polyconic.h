@@ -8,7 +8,8 @@
 //                       on the ellipsoid); the equator x = lambda, y = -M(phi0).
 //   rectangular         the longitude along each parallel compressed so that meridians cross the
 //                       parallels at right angles: A = tan(lambda s / 2) / s (lambda / 2 for
-//                       s = 0), s = sin phi1; E = 2 atan(A sin phi), the rest as above.
+//                       s = 0), s = sin phi1; E = 2 atan(A sin phi), the rest as above, which
+//                       is x = 2A cos phi / (1 + t^2), y = x t + phi - phi0 with t = A sin phi.
 //   globe gores         R = k cot phi and E = lambda sin phi / k: arcs k times flatter, each
 //                       parallel true to length; near the equator and the poles the third-order
 //                       expansions about them (the quotient by tan phi loses its digits there).

@@ -268,6 +268,30 @@ TEST(LenticularFormulas, HammerInverseTakesItsWholeEllipseAndNothingBeyond) {
     EXPECT_NEAR(hammer->Inverse({0, kRoot2}).latitude, kHalfPi, 1e-15);
 }
 
+TEST(LenticularFormulas, AitoffInverseIsExactOnItsEllipseAndRefusesWhatLiesBeyond) {
+    const auto aitoff = Map("Aitoff");
+    struct Case {
+        Vector2 plane;
+        double latitude, longitude;
+    };
+    // The seam's ends of the equator, the poles and the centre come back exactly.
+    for (const Case& c : {Case{{kPi, 0}, 0, kPi}, Case{{-kPi, 0}, 0, -kPi}, Case{{0, kHalfPi}, kHalfPi, 0}, Case{{0, -kHalfPi}, -kHalfPi, 0},
+                          Case{{0, 0}, 0, 0}}) {
+        const Spherical p = aitoff->Inverse(c.plane);
+        EXPECT_EQ(p.latitude, c.latitude) << c.plane.x << ", " << c.plane.y;
+        EXPECT_EQ(p.longitude, c.longitude) << c.plane.x << ", " << c.plane.y;
+    }
+    EXPECT_TRUE(std::signbit(aitoff->Inverse({-0.0, 0}).longitude));
+    // Next to the centre the inverse keeps its digits.
+    EXPECT_NEAR(aitoff->Inverse({2e-10, 0}).longitude, 2e-10, 1e-25);
+    EXPECT_NEAR(aitoff->Inverse({0, 1e-10}).latitude, 1e-10, 1e-25);
+    // Outside the ellipse but within alpha = pi: a longitude past pi, which no map point has;
+    // beyond alpha = pi, and for NaN, no point.
+    EXPECT_GT(std::fabs(aitoff->Inverse({3.2, 0.1}).longitude), kPi);
+    for (const Vector2& off : {Vector2(2 * kPi + 1e-9, 0), Vector2(0, kPi + 1e-9), Vector2(lum::kNaN, 0)})
+        EXPECT_TRUE(std::isnan(aitoff->Inverse(off).latitude));
+}
+
 TEST(LenticularFormulas, HammerOfCurvatureZeroIsItsLimit) {
     // The filter admits W = 0: the limits of x and of the inverse's longitude, not NaN.
     const auto flat = Map("Hammer", {{"Parallel curvature 0 << W \u2264 1.0", 0}});

@@ -170,8 +170,8 @@ TEST(LenticularReference, RoundTripsThroughTheInverses) {
         double tolerance;
     };
     const std::vector<Case> cases = {
-        {"Hammer", {}, 1e-12}, {"Hammer", {{kCurvature, 0.25}}, 1e-12}, {"Briesemeister", {}, 1e-12},
-        {"Aitoff", {}, 1e-9}, {"Aitoff-Wagner", {}, 1e-9}, {"Winkel tripel", {}, 1e-9}, {"Ginzburg BSE", {}, 1e-9},
+        {"Hammer", {}, 1e-12}, {"Hammer", {{kCurvature, 0.25}}, 1e-12}, {"Briesemeister", {}, 1e-12}, {"Aitoff", {}, 1e-12},
+        {"Aitoff-Wagner", {}, 1e-9}, {"Winkel tripel", {}, 1e-9}, {"Ginzburg BSE", {}, 1e-9},
         {"Ginzburg IV", {}, 1e-9}, {"Ginzburg V", {}, 1e-9}, {"Ginzburg 1966", {}, 1e-9}, {"Dietrich-Kitada", {}, 1e-9},
         {"Gott equal-area elliptical", {}, 1e-9}, {"Gott-Mugnolo equal-area elliptical", {}, 1e-9}, {"hamusoidal", {}, 1e-9},
         {"kiss", {}, 1e-9}, {"generalized Wagner", {}, 1e-9}, {"Wagner VII", {}, 1e-9}, {"Wagner VIII", {}, 1e-9},

@@ -195,6 +195,21 @@ TEST(PseudoconicBehaviour, BonneSeamPointsComeBack) {
     }
 }
 
+// Next to the equator the rectangular polyconic's parallels are arcs of huge radius whose rise,
+// (1 - cos E) cot phi = 2 A^2 phi to first order, is no rounding's remainder: y = phi (1 + 2 A^2),
+// and x = 2 A.
+TEST(PseudoconicBehaviour, RectangularPolyconicKeepsItsRiseNextToTheEquator) {
+    const auto map = Make("rectangular polyconic");
+    const double s = std::sin(kQuarter);
+    for (const double phi : {1e-12, -1e-9, 3e-7})
+        for (const double lon : {-180.0, 37.0, 120.0}) {
+            const double A = std::tan(lon * kDegree * 0.5 * s) / s;
+            const Vector2 v = map->Forward({phi, lon * kDegree, 0});
+            EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-9) << phi << " " << lon;
+            EXPECT_NEAR(v.x, 2 * A, 1e-10) << phi << " " << lon;  // to first order
+        }
+}
+
 TEST(PseudoconicBehaviour, ShieldJoinsItsHemispheresAtTheEquator) {
     const auto made = Make("shield");
     const auto& shield = dynamic_cast<const ShieldEquatorial&>(*made).GetFormulas();

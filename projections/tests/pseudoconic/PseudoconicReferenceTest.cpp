@@ -99,7 +99,9 @@ TEST(PseudoconicReference, RectangularPolyconicAgainstPROJ) {
     RunSweep({"rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[1]}});
          },
-         false});
+         // PROJ forms 1 - cos E, which rounds to a few units of 2^-53 next to the equator: up to
+         // 2.4e-9 off at 1e-7 degrees (ours keeps the rise there, PseudoconicBehaviour).
+         false, 3e-9});
 }
 
 TEST(PseudoconicReference, AgainstD3) {
@@ -112,7 +114,9 @@ TEST(PseudoconicReference, AgainstD3) {
     RunSweep({"d3_rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[0]}});
          },
-         false});
+         // d3 forms 1 - cos E, which rounds to 0 next to the equator: 1.1e-9 off at 1e-7 degrees
+         // (the 50-digit table above holds those rows to the last digits).
+         false, 2e-9});
 }
 
 }  // namespace
