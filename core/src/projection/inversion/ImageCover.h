@@ -9,12 +9,17 @@
 // the image of no point of the sphere (to the inverters' closing tolerance of 1e-10, far inside
 // the growth).
 //
+// A cell whose box is more than four times that median (an interruption, the seam of a map
+// centred elsewhere, a pole drawn as a line) is cut into four, down to cells of 1/8 degree; one
+// of those that a cut still crosses is covered by its corners' boxes grown by four medians or
+// twice a sibling's size. The seam's corners are taken 1e-9 rad on their cells' side, and the
+// seam's own images get boxes where they are not its sides' edges.
+//
 // The growth holds wherever a map bends less across a cell than its images are apart: everywhere
 // but within about 1/200 rad of a point where the map is singular, whose cells' boxes a
 // neighbouring cell's growth or the median still covers. A map that has no image at some corner
 // inside the sphere (its domain is a part of the sphere) gets no cover: then every point counts
-// as covered. A corner on a pole or on the seam without an image is taken 1e-9 rad inside the
-// sphere instead.
+// as covered. A corner on a pole without an image is taken 1e-9 rad inside the sphere instead.
 
 #include "numerics/geometry/Vector2.h"
 #include "projectionbase/ForwardTransformation.h"
@@ -24,8 +29,8 @@
 
 class ImageCover {
 public:
-    // The cover of `forward`'s image: 16,471 forward evaluations. Exceptions of the mapping pass
-    // through.
+    // The cover of `forward`'s image: 16,562 forward evaluations, and five more for each cell
+    // cut. Exceptions of the mapping pass through.
     explicit ImageCover(const ForwardTransformation& forward);
 
     // False when `target` is surely the image of no point of the sphere; true when it may be one

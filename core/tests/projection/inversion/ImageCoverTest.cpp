@@ -45,8 +45,8 @@ std::vector<Spherical> SpherePoints() {
     return points;
 }
 
-// Maps with pointed poles, poles drawn as lines, a cut along the central meridian, a point sent
-// to infinity, a fold, a vertex where the image goes as the square root of the distance, and
+// Maps with pointed poles, poles drawn as lines, a cut along the central meridian, the seam drawn
+// on one edge or apart from both, a point sent to infinity, a fold, a vertex where the image goes as the square root of the distance, and
 // poles without an image: every image of the sphere is covered, and the plane points named
 // beyond the map are not.
 TEST(ImageCover, CoversEveryImageAndNothingFarOff) {
@@ -60,13 +60,17 @@ TEST(ImageCover, CoversEveryImageAndNothingFarOff) {
         {"plate carree", [](double phi, double lambda) { return Vector2(lambda, phi); }, {{3.3, 0}, {0, 1.7}, {-3.3, -1.7}}},
         {"split along the central meridian",
          [](double phi, double lambda) { return Vector2(lambda + std::copysign(0.5, lambda), phi); },
-         {{3.8, 0}, {0, 2.8}}},
+         {{3.8, 0}, {0, 2.8}, {0, 0}, {0.2, 1.0}, {-0.2, -1.4}}},
         {"stereographic of the north pole",
          [](double phi, double lambda) {
              const double rho = 2 * std::tan((kHalfPi - phi) / 2);
              return Vector2(rho * std::sin(lambda), -rho * std::cos(lambda));
          },
          {}},
+        {"seam drawn on the west edge", [](double phi, double lambda) { return Vector2(lambda == kPi ? -kPi : lambda, phi); },
+         {{3.5, 0}, {0, 1.8}}},
+        {"seam drawn apart, below the map", [](double phi, double lambda) { return std::fabs(lambda) == kPi ? Vector2(phi, -3) : Vector2(lambda, phi); },
+         {{3.5, 0}, {0, 1.8}, {0, -2.2}}},
         {"folded along the equator", [](double phi, double lambda) { return Vector2(lambda, phi * phi); }, {{0, -0.2}, {1, 2.9}}},
         {"vertex at the origin", [](double phi, double lambda) { return Vector2(std::sqrt(std::fabs(lambda)), std::cbrt(phi)); },
          {{-0.8, 0}, {2.5, 0}}},
