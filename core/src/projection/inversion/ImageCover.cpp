@@ -11,16 +11,12 @@ namespace {
 constexpr int kRows = 91;      // latitudes -90 .. 90 by 2 degrees
 constexpr int kColumns = 181;  // longitudes -180 .. 180 by 2 degrees
 constexpr double kStep = 2 * lum::kRadiansPerDegree;
-// How far inside the sphere a pole or seam corner without an image is taken instead.
+// How far a seam corner, or a pole corner without an image, is taken inside the sphere.
 constexpr double kInside = 1e-9;
 
 struct Box {
     double left, right, bottom, top;
 };
-
-}  // namespace
-
-namespace {
 
 // A cell of the sphere with its corners' images: c[0] at (latitude, longitude), c[1] east of it,
 // c[2] north of it, c[3] north-east.
