@@ -6,7 +6,8 @@
 // never angles off the globe (which a turn wraps onto some other point). The plane points are
 // random ones over a box half as large again as the map's image, and the images of points next
 // to the map's rim (the poles, the seam, the horizon) pushed outwards from the map's centre by
-// factors from 1e-9 to 1.
+// factors from 1e-9 to 1. A numeric inverse refuses a point outside its map's coarse cover without
+// a search, so the cover of every such map is checked to hold the images of all the points swept.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
@@ -18,6 +19,7 @@
 #include "catalogue/registry/ProjectionRegistry.h"
 #include "earth/Datum.h"
 #include "evaluation/full/FullProjection.h"
+#include "projection/inversion/TransformationInverter.h"
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "runtime/math/Constants.h"
@@ -92,6 +94,8 @@ struct Outcome {
     int planes = 0, accepted = 0, failures = 0;
     double worst = 0;
     std::string first;
+    int uncovered = 0;  // images of sphere points outside the numeric inverse's cover
+    std::string firstUncovered;
 };
 
 // The plane points of one subject: random ones over the map's box grown by half, images of
@@ -166,6 +170,20 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int s
             }
         }
     }
+    // The cover the numeric inverse refuses by: it must hold the image of every point swept.
+    const auto* concrete = dynamic_cast<const FullProjection*>(&full);
+    if (concrete && concrete->GetInverter()) {
+        const ImageCover cover{FullProxy(full)};
+        for (std::size_t i = 0; i < rim.size(); ++i) {
+            const Vector2 v = full.ForwardChecked(rim[i], false);
+            if (!v.IsValid() || cover.MayContain(v)) continue;
+            if (out.uncovered++ == 0) {
+                char line[160];
+                std::snprintf(line, sizeof line, "(%.17g, %.17g) -> (%.17g, %.17g)", rim[i].latitude, rim[i].longitude, v.x, v.y);
+                out.firstUncovered = line;
+            }
+        }
+    }
     return out;
 }
 
@@ -215,6 +233,7 @@ void SweepCatalogue(bool ellipsoid, int shard, int random) {
             std::printf("%-90s planes %5d accepted %5d failures %5d worst %.3g first %s\n", subject.name.c_str(), out.planes,
                         out.accepted, out.failures, out.worst, out.first.c_str());
         }
+        EXPECT_EQ(out.uncovered, 0) << subject.name << ": first image outside the cover " << out.firstUncovered;
         if (SetAside(subject.name)) continue;
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << out.first;
     }

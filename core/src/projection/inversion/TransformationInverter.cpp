@@ -341,6 +341,18 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     Spherical result = NaNPoint();
     const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
 
+    if (fCover && !fCover->MayContain(target)) {
+        // Off the map: recorded as a search's refusal would be, so that the next query neither
+        // predicts from it nor starts where this target's attempts would have left the tree.
+        fSearch.ForgetOtherTarget(target);
+        fPrevious = fLast;
+        fLast = OrderedPair(result, target);
+        fPreviousConverged = fLastConverged;
+        fPreviousConvergedValid = fLastConvergedValid;
+        fLastConvergedValid = false;
+        return result;
+    }
+
     // Along a line of queries (a raster row), one Newton step from the last answer toward the new
     // target predicts the start, taken in the chart of the last answer's hemisphere. Its Jacobian
     // is the one the last answer's own final Newton step used (the answer lies within that step
@@ -509,6 +521,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     fPreviousConvergedValid = fLastConvergedValid;
     fLastConverged = answer;
     fLastConvergedValid = converged;
+    if (tree && !fCover && !Spherical::IsValid(result)) fCover = std::make_unique<const ImageCover>(*fProxy);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "numerics/geometry/Spherical.h"
 #include "numerics/geometry/Vector2.h"
 #include "projection/inversion/DensityTree.h"
+#include "projection/inversion/ImageCover.h"
 #include "projection/inversion/OrderedPair.h"
 #include "projectionbase/ForwardTransformation.h"
 
@@ -146,6 +147,10 @@ public:
     // or next to the equator or the meridian of longitude 0 where the chart's Jacobian degenerates
     // is also searched for along that line, where maps fold or draw the line apart from its sides.
     //
+    // After its first refusal the inverter covers the map's image coarsely (ImageCover, as many
+    // evaluations as a few refusals), and from then on refuses a target outside the cover at once:
+    // a search there ends in NaN all the same, after hundreds or thousands of evaluations.
+    //
     // Calls on one inverter are serialised by its lock (they share the history and the search
     // state); copies of a projection have their own inverters and never wait for each other.
     Spherical Inverse(const Vector2& target) const override;
@@ -199,6 +204,8 @@ private:
     mutable Converged fLastConverged{}, fPreviousConverged{};
     mutable bool fLastConvergedValid = false, fPreviousConvergedValid = false;
     mutable StartSearchState fSearch;
+    // Made after the first refusal; null before.
+    mutable std::unique_ptr<const ImageCover> fCover;
     std::shared_ptr<const DensityTreeFactory> fFactory;
 };
 

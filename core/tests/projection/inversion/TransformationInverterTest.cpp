@@ -203,6 +203,37 @@ TEST(TransformationInverter, PointsOffTheMap) {
     }
 }
 
+// After its first refusal an inverter refuses targets far off the map without evaluating the map,
+// and leaves its history as a search's refusal does: a row of answers interleaved with such
+// targets is the same, to the bit, whether they were searched for or refused at once.
+TEST(TransformationInverter, AfterARefusalFarTargetsCostNoSearch) {
+    const Sinusoidal projection;
+    auto factory = TreeOf(projection);
+    const auto covered = TransformationInverter::Create(projection, factory);
+    EXPECT_TRUE(std::isnan(covered->Inverse({3.5, 0}).latitude));  // a search, then the cover
+    for (const Vector2 t : {Vector2(3.0, 1.2), Vector2(0, 1.9), Vector2(-3.5, -0.4), Vector2(1e9, 1e9)}) {
+        projection.evaluations = 0;
+        const Spherical s = covered->Inverse(t);
+        EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << t;
+        EXPECT_EQ(projection.evaluations, 0) << t;
+    }
+    const auto searching = TransformationInverter::Create(projection, factory);
+    const Vector2 off(2.9, 1.25);
+    std::vector<Vector2> row;
+    for (int i = 0; i < 8; ++i) row.push_back(projection.Map(0.5, -1.0 + 0.01 * i));
+    for (const auto& inverter : {covered, searching}) inverter->Inverse(row[0]);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        if (i % 3 == 0) {
+            // The first of these is searched for by `searching` and refused at once by `covered`.
+            for (const auto& inverter : {covered, searching}) EXPECT_TRUE(std::isnan(inverter->Inverse(off).latitude));
+        }
+        const Spherical a = covered->Inverse(row[i]), b = searching->Inverse(row[i]);
+        EXPECT_EQ(a.latitude, b.latitude) << i;
+        EXPECT_EQ(a.longitude, b.longitude) << i;
+        EXPECT_NEAR(a.latitude, 0.5, 1e-12) << i;
+    }
+}
+
 // Targets some 1e8 out next to the point a map sends to infinity: the nearest sample's image is a
 // million times shorter, and a plain Newton step from it overshoots far past the answer.
 TEST(TransformationInverter, TargetsFarOutNextToAPointAtInfinity) {
