@@ -175,7 +175,7 @@ constexpr const char* kOutlineOpen[] = {
     "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
     // Conformal, azimuthal, globular and perspective maps, outside these families: a point a
     // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
-    "Eisenlohr", "masque", "Wiechel", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
+    "Eisenlohr", "masque", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
     "armadillo",
     // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
     "American polyconic", "rectangular polyconic",
