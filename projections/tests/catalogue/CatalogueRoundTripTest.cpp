@@ -182,8 +182,6 @@ constexpr const char* kOutlineOpen[] = {
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
     // of the last 1e-9 or answers none.
     "Hufnagel IX", "Vessik-Snyder flat-pole",
-    // The pole's latitude from the interrupted lobes' sine, 1.7e-12 off.
-    "Goode homolosine",
 };
 
 bool OutlineOpen(const std::string& subject) {

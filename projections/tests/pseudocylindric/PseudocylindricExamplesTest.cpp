@@ -123,6 +123,13 @@ TEST(PseudocylindricExamples, GoodesJunctionTakesTwoCorrectionsFromItsStart) {
     const double beyond = std::nextafter(j.latitude, 1.0);
     EXPECT_NEAR(goode->Forward(Spherical(beyond, 1, 0)).y, j.latitude, 1e-15);
     EXPECT_GT(goode->Forward(Spherical(beyond, 1, 0)).y, goode->Forward(Spherical(j.latitude, 1, 0)).y - 1e-16);
+    // The poles' images invert to the poles exactly: y + d rounded a unit below sqrt 2 put them
+    // 1.7e-12 rad away; a tenth of a millionth of a degree from them keeps its 1e-12.
+    for (const double pole : {kHalfPi, -kHalfPi}) {
+        EXPECT_EQ(goode->Inverse(goode->Forward(Spherical(pole, 0.5, 0))).latitude, pole);
+        const double near = pole - std::copysign(1e-7 * kDegree, pole);
+        EXPECT_NEAR(goode->Inverse(goode->Forward(Spherical(near, 0.5, 0))).latitude, near, 1e-12);
+    }
 }
 
 TEST(PseudocylindricExamples, TheFamilyNewtonAppliesOneCorrectionAfterTheFirstSmallOne) {
