@@ -175,7 +175,7 @@ constexpr const char* kOutlineOpen[] = {
     "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
     // Conformal, azimuthal, globular and perspective maps, outside these families: a point a
     // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
-    "Eisenlohr", "masque", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
+    "Eisenlohr", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
     "armadillo",
     // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
     "American polyconic", "rectangular polyconic",
@@ -263,18 +263,27 @@ constexpr Allowance kGenericAllowances[] = {
     {"Fournier globular I", 2e-6, kRoundTrip},
 };
 
-// Maps that cover a region twice: there the inverse answers with the preimage its own formulas
-// choose, and a round trip passes when it lands on a point with the same image.
-constexpr const char* kCoveredTwice[] = {
+// Points that share their image with another point: there the inverse answers with the preimage
+// its own formulas choose, and a round trip passes when it lands on a point with the same image.
+struct CoveredTwice {
+    const char* name;
+    bool (*where)(const Spherical&);
+};
+constexpr CoveredTwice kCoveredTwice[] = {
     // Hotine: the sliver |B (lambda - lambda0)| > pi next to the meridian opposite the central
     // line's longitude falls on the images of the points across that meridian.
-    "Mercator / aspect 2 (N8Mercator14MercatorHotineE)",
+    {"Mercator / aspect 2 (N8Mercator14MercatorHotineE)", [](const Spherical&) { return true; }},
+    // The masque: the Mercator plane's two ends both go to the far pole of its stereographic
+    // sphere, so the two poles share the image (0, 0) (the inverse answers the north pole).
+    {"masque / aspect 0 (16MasqueEquatorial)", [](const Spherical& p) { return std::fabs(p.latitude) == kHalfPi; }},
 };
 
-bool IsCoveredTwice(const std::string& subject) {
-    for (const char* name : kCoveredTwice)
-        if (subject.rfind(std::string(name) + " / ", 0) == 0) return true;
-    return false;
+// Where the subject's points may share their image, or none.
+using SharedImage = bool (*)(const Spherical&);
+SharedImage CoveredTwiceOf(const std::string& subject) {
+    for (const CoveredTwice& entry : kCoveredTwice)
+        if (subject.rfind(std::string(entry.name) + " / ", 0) == 0) return entry.where;
+    return nullptr;
 }
 
 template <std::size_t N>
@@ -301,7 +310,7 @@ struct Outcome {
 };
 
 Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points, std::string& firstFailure,
-              const Allowance* allowance = nullptr, bool coveredTwice = false) {
+              const Allowance* allowance = nullptr, SharedImage coveredTwice = nullptr) {
     Outcome out;
     const double bar = allowance ? allowance->bar : kRoundTrip;
     for (const Spherical& p : points) {
@@ -321,7 +330,7 @@ Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points,
             out.worstPoint = p;
         }
         if (error <= bar) continue;
-        if (coveredTwice && error != kInfinity) {
+        if (coveredTwice && coveredTwice(p) && error != kInfinity) {
             const Vector2 again = full.Forward(back);
             if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) {
                 ++out.otherPreimage;
@@ -351,13 +360,13 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000), outline = OutlinePoints();
     for (const Subject& subject : subjects) {
         std::string first;
-        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), CoveredTwiceOf(subject.name));
         std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d other preimage %d\n", subject.name.c_str(),
                     out.checked, out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures,
                     out.otherPreimage);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
         std::string firstOnOutline;
-        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), CoveredTwiceOf(subject.name));
         if (rim.failures) std::printf("outline: %-70s failures %d first %s\n", subject.name.c_str(), rim.failures, firstOnOutline.c_str());
         if (!OutlineOpen(subject.name)) EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
     }
@@ -380,7 +389,7 @@ TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
         full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         ASSERT_FALSE(full->InvertsDirectly());
         std::string first;
-        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), CoveredTwiceOf(subject.name));
         std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
                     out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;

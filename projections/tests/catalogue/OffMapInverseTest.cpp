@@ -271,6 +271,7 @@ TEST(InverseEdges, RimPointsComeBack) {
         {"Lagrange seam", Map("Lagrange", Sphere1(), 0, 0, 0), -64, 180, kNaN},
         {"masque, north pole", Map("masque", Sphere1(), 0, 0, 0), 90, 0, kNaN},
         {"masque, south pole", Map("masque", Sphere1(), 0, 0, 0), -90, 0, kNaN},
+        {"masque seam next to the south pole", Map("masque", Sphere1(), 0, 0, 0), -89.9999999, -180, 1e-12},
         {"bipolar on WGS 84, pole", Map("bipolar oblique conic conformal", Wgs84(), 0, 0, 0), 90, -36.3, 1e-12},
     };
     for (const auto& row : rows) {
