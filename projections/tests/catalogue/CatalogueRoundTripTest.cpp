@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,13 +113,24 @@ double Undetermined(const IFullProjection& full, const Spherical& p) {
         }
         worst = std::fmax(worst, direction == 0 ? d : d * std::cos(p.latitude));
     }
+    // The steps go towards the equator and the central meridian, or away where that leaves the
+    // domain (a hemisphere's map whose rim is the equator).
     const double h = 1e-7, cosPhi = std::cos(p.latitude);
-    const double inward = p.latitude > 0 ? -1 : 1;
-    const Vector2 alongPhi = full.Forward({p.latitude + inward * h, p.longitude, p.height});
-    const Vector2 alongLambda = full.Forward({p.latitude, p.longitude + (p.longitude > 0 ? -h : h), p.height});
+    const auto step = [&](bool alongLatitude) {
+        const double angle = alongLatitude ? p.latitude : p.longitude;
+        for (const double sign : {angle > 0 ? -1.0 : 1.0, angle > 0 ? 1.0 : -1.0}) {
+            Spherical q = p;
+            (alongLatitude ? q.latitude : q.longitude) += sign * h;
+            const Vector2 w = full.Forward(q);
+            if (w.IsValid()) return std::pair{sign * h, w};
+        }
+        return std::pair{h, Vector2::NaN()};
+    };
+    const auto [phiStep, alongPhi] = step(true);
+    const auto [longitudeStep, alongLambda] = step(false);
     if (!alongPhi.IsValid() || !alongLambda.IsValid() || cosPhi < 1e-12) return worst;
-    const double a = (alongPhi.x - v.x) / (inward * h), c = (alongPhi.y - v.y) / (inward * h);
-    const double lambdaStep = (p.longitude > 0 ? -h : h) * cosPhi;
+    const double a = (alongPhi.x - v.x) / phiStep, c = (alongPhi.y - v.y) / phiStep;
+    const double lambdaStep = longitudeStep * cosPhi;
     const double b = (alongLambda.x - v.x) / lambdaStep, d = (alongLambda.y - v.y) / lambdaStep;
     const double sum = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
     const double largest = std::sqrt((sum + std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det))) / 2);
@@ -173,10 +185,9 @@ std::vector<Spherical> OutlinePoints() {
 constexpr const char* kOutlineOpen[] = {
     // The seam's side: the inverse takes the half-open [-pi, pi), by the map's definition.
     "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
-    // Conformal, azimuthal, globular and perspective maps, outside these families: a point a
-    // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
-    "Eisenlohr", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
-    "armadillo",
+    // Conformal and globular maps, outside these families: a point a tenth of a millionth of a
+    // degree from the seam or the pole comes back as none.
+    "Eisenlohr", "Fournier globular I",
     // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
     "American polyconic", "rectangular polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
