@@ -183,8 +183,6 @@ std::vector<Spherical> OutlinePoints() {
 // Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
 // their outcomes there are reported and not counted; the rest of the sweep holds them.
 constexpr const char* kOutlineOpen[] = {
-    // The seam's side: the inverse takes the half-open [-pi, pi), by the map's definition.
-    "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
     // Conformal and globular maps, outside these families: a point a tenth of a millionth of a
     // degree from the seam or the pole comes back as none.
     "Eisenlohr", "Fournier globular I",
@@ -289,6 +287,19 @@ constexpr CoveredTwice kCoveredTwice[] = {
     {"masque / aspect 0 (16MasqueEquatorial)", [](const Spherical& p) { return std::fabs(p.latitude) == kHalfPi; }},
 };
 
+// Maps whose inverse takes the half-open [-pi, pi) by definition: x = pi has no preimage, so a
+// point on the meridian +180 is swept as the same point written at -180, which it comes back as.
+constexpr const char* kHalfOpen[] = {
+    "geographic projection / aspect 0 (20GeographicProjection)",
+    "plate carr\xC3\xA9" "e / aspect 1 (32PlateCarreeEllipsoidalEquatorial)",
+};
+
+bool IsHalfOpen(const std::string& subject) {
+    for (const char* name : kHalfOpen)
+        if (subject.rfind(std::string(name) + " / ", 0) == 0) return true;
+    return false;
+}
+
 // Where the subject's points may share their image, or none.
 using SharedImage = bool (*)(const Spherical&);
 SharedImage CoveredTwiceOf(const std::string& subject) {
@@ -321,10 +332,11 @@ struct Outcome {
 };
 
 Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points, std::string& firstFailure,
-              const Allowance* allowance = nullptr, SharedImage coveredTwice = nullptr) {
+              const Allowance* allowance = nullptr, SharedImage coveredTwice = nullptr, bool halfOpen = false) {
     Outcome out;
     const double bar = allowance ? allowance->bar : kRoundTrip;
-    for (const Spherical& p : points) {
+    for (Spherical p : points) {
+        if (halfOpen && p.longitude == kPi) p.longitude = -kPi;
         if (!full.IsForwardDefined(p)) continue;
         if (allowance && kHalfPi - std::fabs(p.latitude) < allowance->band) continue;
         const Vector2 v = full.Forward(p);
@@ -371,13 +383,13 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000), outline = OutlinePoints();
     for (const Subject& subject : subjects) {
         std::string first;
-        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), CoveredTwiceOf(subject.name));
+        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d other preimage %d\n", subject.name.c_str(),
                     out.checked, out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures,
                     out.otherPreimage);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
         std::string firstOnOutline;
-        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), CoveredTwiceOf(subject.name));
+        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         if (rim.failures) std::printf("outline: %-70s failures %d first %s\n", subject.name.c_str(), rim.failures, firstOnOutline.c_str());
         if (!OutlineOpen(subject.name)) EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
     }
@@ -400,7 +412,7 @@ TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
         full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         ASSERT_FALSE(full->InvertsDirectly());
         std::string first;
-        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), CoveredTwiceOf(subject.name));
+        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
                     out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
