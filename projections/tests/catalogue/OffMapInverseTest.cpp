@@ -268,6 +268,8 @@ TEST(InverseEdges, RimPointsComeBack) {
         {"vertical perspective 1e6 km above the pole", Map("vertical perspective", Sphere1(), 90, 0, 0, {{"Distance from surface in kms", 1e6}}),
          lum::Asin(1 / (1 + 1e9 / Sphere1()->GetSemiMajorAxis().ToMeters())).ToScalar() / kDegree + 1e-9, 9.943, 1e-10},
         {"Eisenlohr seam, equator", Map("Eisenlohr", Sphere1(), 0, 0, 0), 0, -180, kNaN},
+        {"Eisenlohr seam -180, 1e-7 degrees north", Map("Eisenlohr", Sphere1(), 0, 0, 0), 1e-7, -180, 1e-12},
+        {"Eisenlohr seam -180, 1e-7 degrees south", Map("Eisenlohr", Sphere1(), 0, 0, 0), -1e-7, -180, 1e-12},
         {"Lagrange seam", Map("Lagrange", Sphere1(), 0, 0, 0), -64, 180, kNaN},
         {"masque, north pole", Map("masque", Sphere1(), 0, 0, 0), 90, 0, kNaN},
         {"masque, south pole", Map("masque", Sphere1(), 0, 0, 0), -90, 0, kNaN},
