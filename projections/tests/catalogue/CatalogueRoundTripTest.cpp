@@ -183,8 +183,6 @@ std::vector<Spherical> OutlinePoints() {
 // Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
 // their outcomes there are reported and not counted; the rest of the sweep holds them.
 constexpr const char* kOutlineOpen[] = {
-    // A globular map: a point a tenth of a millionth of a degree from the pole comes back as none.
-    "Fournier globular I",
     // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
     "American polyconic", "rectangular polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
