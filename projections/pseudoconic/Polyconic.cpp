@@ -167,13 +167,15 @@ RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
 Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
-    // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
-    // overflows (a subnormal latitude gave NaN): x = 2A, y = phi (1 + 2 A^2) - phi0.
-    if (std::fabs(phi) < 1e-150) return {2 * A, phi * (1 + 2 * A * A) - phi0};
-    const double c = PolyconicCotangent(phi);
-    double sE, cE;
-    lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);
-    return {sE * c, (1 - cE) * c + (phi - phi0)};
+    // With t = A sin phi, E = 2 atan t has sin E = 2t / (1 + t^2) and 1 - cos E = 2t^2 / (1 + t^2),
+    // so x = R sin E and the arc's rise R (1 - cos E), R = cot phi, are 2 A cos phi / (1 + t^2)
+    // and t times that: no cotangent to overflow at the equator, and no 1 - cos E, which rounded
+    // to 0 within 1e-8 rad of it and lost the rise (1e-7 degrees north at 180: 7e-11 rad).
+    double sPhi, cPhi;
+    lum::SinCos(phi, sPhi, cPhi);
+    if (std::fabs(phi) == kHalfPi) cPhi = 0;  // the pole is a point
+    const double t = sPhi * A, x = 2 * A * cPhi / (1 + t * t);
+    return {x, x * t + (phi - phi0)};
 }
 
 GlobeGores::GlobeGores(const kit::Inputs& in)

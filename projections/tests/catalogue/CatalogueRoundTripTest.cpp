@@ -184,7 +184,7 @@ std::vector<Spherical> OutlinePoints() {
 // their outcomes there are reported and not counted; the rest of the sweep holds them.
 constexpr const char* kOutlineOpen[] = {
     // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
-    "American polyconic", "rectangular polyconic",
+    "American polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
     // of the last 1e-9 or answers none.
     "Hufnagel IX", "Vessik-Snyder flat-pole",
