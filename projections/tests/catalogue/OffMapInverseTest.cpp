@@ -176,7 +176,6 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int s
 constexpr const char* kSetAside[] = {
     "gnomonic / map at (0, -2.618, 0) / ",
     "orthographic / map at (0, -2.618, 0) / ",
-    "isoperimetric pseudoazimuthal / map at (0, -2.618, 0) / ",
     "Gauss-Schreiber / map at (0, -2.618, 0) / ",
 };
 
