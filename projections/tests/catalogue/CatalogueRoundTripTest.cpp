@@ -187,7 +187,7 @@ constexpr const char* kOutlineOpen[] = {
     "American polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
     // of the last 1e-9 or answers none.
-    "Hufnagel IX", "Vessik-Snyder flat-pole",
+    "Vessik-Snyder flat-pole",
 };
 
 bool OutlineOpen(const std::string& subject) {

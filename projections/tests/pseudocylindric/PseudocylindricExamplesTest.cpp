@@ -132,6 +132,23 @@ TEST(PseudocylindricExamples, GoodesJunctionTakesTwoCorrectionsFromItsStart) {
     }
 }
 
+// Next to Hufnagel IX's flat poles y stops moving, and 1e-7 degrees from them it rounds to a unit
+// above the pole's own: those images invert to a point of the same image as close to the pole
+// (they gave none).
+TEST(PseudocylindricExamples, HufnagelFlatPolesTakeTheirNeighbourhoodsImages) {
+    const auto map = Make("Hufnagel IX");
+    for (const double pole : {kHalfPi, -kHalfPi})
+        for (const double lambda : {kPi, -0.7, 1.6}) {
+            const double phi = pole - std::copysign(1e-7 * kDegree, pole);
+            const Vector2 v = map->Forward(Spherical(phi, lambda, 0));
+            const Spherical back = map->Inverse(v);
+            ASSERT_TRUE(Spherical::IsValid(back)) << pole << " " << lambda;
+            EXPECT_NEAR(back.latitude, phi, 1e-7 * kDegree) << lambda;
+            const Vector2 again = map->Forward(back);
+            EXPECT_LE(std::hypot(again.x - v.x, again.y - v.y), 1e-14) << pole << " " << lambda;
+        }
+}
+
 TEST(PseudocylindricExamples, TheFamilyNewtonAppliesOneCorrectionAfterTheFirstSmallOne) {
     // f(v) = v^2 - 2 from 1: corrections 1/2 ... each pass applied, one more after the first
     // below sqrt(2^-53) |v|.
