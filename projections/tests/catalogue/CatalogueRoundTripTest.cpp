@@ -183,11 +183,10 @@ std::vector<Spherical> OutlinePoints() {
 // Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
 // their outcomes there are reported and not counted; the rest of the sweep holds them.
 constexpr const char* kOutlineOpen[] = {
-    // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
+    // The forward's 1 - cos E rounds to 0 within 1e-8 rad of the equator and drops the parallels'
+    // rise phi lambda^2 / 2 (y 8.6e-9 low 1e-7 degrees north at 180), which its exact inverse then
+    // reads as a latitude 1.45e-9 rad off; the forward is to keep that rise as 2 sin^2(E/2).
     "American polyconic",
-    // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
-    // of the last 1e-9 or answers none.
-    "Vessik-Snyder flat-pole",
 };
 
 bool OutlineOpen(const std::string& subject) {

@@ -300,6 +300,8 @@ TEST(InverseEdges, RimPointsComeBack) {
         {"masque, north pole", Map("masque", Sphere1(), 0, 0, 0), 90, 0, kNaN},
         {"masque, south pole", Map("masque", Sphere1(), 0, 0, 0), -90, 0, kNaN},
         {"masque seam next to the south pole", Map("masque", Sphere1(), 0, 0, 0), -89.9999999, -180, 1e-12},
+        {"Vessik-Snyder flat-pole, north pole line", Map("Vessik-Snyder flat-pole", Sphere1(), 0, 0, 0), 90, 10.35, 1e-12},
+        {"Vessik-Snyder flat-pole, south pole line", Map("Vessik-Snyder flat-pole", Sphere1(), 0, 0, 0), -90, 143.2, 1e-12},
         {"bipolar on WGS 84, pole", Map("bipolar oblique conic conformal", Wgs84(), 0, 0, 0), 90, -36.3, 1e-12},
     };
     for (const auto& row : rows) {
