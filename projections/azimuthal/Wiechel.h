@@ -19,10 +19,14 @@ struct Wiechel : Formulas {
         lum::SinCos(p.longitude, sLambda, cLambda);
         return {sLambda * cPhi - (1 - sPhi) * cLambda, -((1 - sPhi) * sLambda + cLambda * cPhi)};
     }
+    // The rim carries the antipode's distance only to second order (rho = 2 cos(d/2) at d from
+    // it), so a rho within its rounding of 2 is the antipode itself: arcsine's steep end would
+    // turn those units into some 3e-8 rad of latitude.
     static Spherical Inverse(const Vector2& p) noexcept {
+        constexpr double kRimRounding = 8 * 0x1p-52;
         const double rho = DistanceOf(p);
-        if (rho > 2) return kit::kNoPoint;
-        const double z = 2 * lum::Asin(rho * 0.5).ToScalar();
+        if (!(rho <= 2 + kRimRounding)) return kit::kNoPoint;
+        const double z = rho >= 2 - kRimRounding ? kPi : 2 * lum::Asin(rho * 0.5).ToScalar();
         double lambda = DirectionOf(p) + z * 0.5;
         if (lambda > kPi) lambda -= kTwoPi;
         return {kHalfPi - z, lambda, 0};

@@ -55,6 +55,9 @@ Spherical EisenlohrFormulas::FirstGuess(const Vector2& p) const noexcept {
             d -= step;
             previous = step;
             if (std::isinf(step)) break;
+            // The outline's |x| is even in d: a step beyond the tip (1e-9 rad from it, the
+            // meridian -180's rounding below +180's) lands on the same point's mirror.
+            d = std::fabs(d);
         }
         if (usable) {
             // The outline's own points land a few units of roundoff either side of it: only a

@@ -20,7 +20,7 @@ struct MasqueFormulas : Formulas {
     // reads it).
     static constexpr std::int32_t kBoundaryMode = 1;
     static constexpr const char* kAugust = "August epicycloidal";
-    // How far beyond +-pi, relative, the inverse still takes a longitude for the seam's.
+    // The rounding of the turned sphere's angles, relative, that the inverse allows the seam.
     static constexpr double kSeamSlack = 64 * lum::kUnitRoundoff;
 
     CoordinateRotation rotation{ProjectionCenter(kHalfPi, 0, 0), ProjectionCenter(0, 0, 0)};
@@ -53,9 +53,13 @@ struct MasqueFormulas : Formulas {
         // while any point with |lambda| <= pi at such a radius is a pole to the last digit.
         if (!(r < 1e12)) return {cosTheta <= 0 ? kHalfPi : -kHalfPi, 0, 0};
         const double lambda = r * sinTheta, d = -r * cosTheta;
-        // The stages' rounding (the August map's cube roots above all) puts the meridians +-180's
-        // own images up to some 30 units of 2^-53 beyond them: they are those meridians.
-        if (!(std::fabs(lambda) <= kPi * (1 + kSeamSlack))) return kit::kNoPoint;
+        // The stages' rounding (the August map's cube roots above all) leaves the turned sphere's
+        // angles some 30 units of 2^-53 off, which the Mercator plane stretches by |d| (the
+        // direction) and |sin theta| (1 + r^2/4) (the colatitude, through r): the meridians
+        // +-180's own images land that far beyond them (1e-9 rad from the south pole, 2.4e-14
+        // beyond pi), and are those meridians.
+        const double slack = kSeamSlack * (kPi + std::fabs(d) + std::fabs(sinTheta) * (1 + 0.25 * r * r));
+        if (!(std::fabs(lambda) <= kPi + slack)) return kit::kNoPoint;
         return {lum::Atan(std::sinh(d)).ToScalar(), std::fmax(-kPi, std::fmin(kPi, lambda)), 0};
     }
 

@@ -168,6 +168,11 @@ Spherical FournierGlobularI::Inverse(const Vector2& p) noexcept {
     const Spherical meridian = EllipticMeridianPoint(p, 0);
     if (meridian.longitude != meridian.longitude) return kit::kNoPoint;
     const double lambda = meridian.longitude;
+    // The bounding meridians are the circle of radius pi/2, where the latitude is the polar
+    // angle. Next to a pole y rounds to the pole's ordinate (the parallels' arcs squash the
+    // neighbourhood into 1e-17 of y) and the meridian's ellipse then gives its edge; there x
+    // alone keeps the distance from the pole (1e-7 degrees from it, y gave the pole and none).
+    if (std::fabs(lambda) == kHalfPi) return {std::atan2(p.y, std::fabs(p.x)), lambda, 0};
     const double phi = kit::LatitudeAtOrdinate(p.y, [lambda](double v) { return Height(v, lambda); });
     return phi == phi ? PoleAtItsImage({phi, lambda, 0}, p) : kit::kNoPoint;
 }

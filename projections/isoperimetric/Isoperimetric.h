@@ -70,7 +70,11 @@ struct Pseudoazimuthal : AzimuthalFamily::Formulas {
         if (lambda > kPi) lambda -= kTwoPi;
         return {phi, lambda, 0};
     }
-    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && p.latitude >= 0; }
+    // The hemisphere with its rim, the equator, and what a turn to the map's centre rounds to
+    // just beyond it: the rim's points come back from a turned inverse some 1e-17 rad south, and
+    // their images are the rim's to the last digit.
+    static bool InDomain(const Spherical& p) noexcept { return InSphere(p) && p.latitude >= -kRimRounding; }
+    static constexpr double kRimRounding = 0x1p-50;
     // The unit circle, from (1, 0) clockwise.
     static IProjection::Boundary Outline(const ForwardTransformation&) { return PlaneCircle(1, -1); }
 };

@@ -64,7 +64,8 @@ double GuardedNewton(double v, Step&& step, int cap = 0) noexcept {
 // The generic numeric inverse's answer `guess` for the plane point `target`, polished by Newton's
 // method on the forward of `f` (Jacobian by central differences, steps kept on the globe): the
 // guess itself where it is not a point, where the Jacobian is singular (a pole that is a point) or
-// where no step brings the image nearer.
+// where no step brings the image nearer; next to a pole line, the point on it whose image is
+// nearer, if one is.
 template <class F>
 Spherical PolishInverse(const F& f, const Vector2& target, Spherical guess) noexcept {
     if (!(guess.latitude == guess.latitude && guess.longitude == guess.longitude)) return guess;
@@ -86,6 +87,30 @@ Spherical PolishInverse(const F& f, const Vector2& target, Spherical guess) noex
         const double nextMiss = std::hypot(nextImage.x - target.x, nextImage.y - target.y);
         if (!(nextMiss < miss)) break;
         guess = next, image = nextImage, miss = nextMiss;
+    }
+    // Next to a pole line the latitude's differences are one-sided and the steps stall short of
+    // the line, where the map flattens so that points 1e-9 rad inside share the line's images to
+    // the last digit (a point on it came back 1.5e-9 to 3e-8 rad inside): the pole with the
+    // longitude that puts the image on the line nearest the target is taken where it misses no
+    // more.
+    if (kHalfPi - std::fabs(guess.latitude) < 1e-6) {
+        Spherical pole{std::copysign(kHalfPi, guess.latitude), guess.longitude, 0};
+        Vector2 poleImage = f.Forward(pole);
+        double poleMiss = std::hypot(poleImage.x - target.x, poleImage.y - target.y);
+        for (int step = 0; step < 8 && poleMiss > 0; ++step) {
+            constexpr double h = 1e-7;
+            const double east = std::fmin(pole.longitude + h, kPi), west = std::fmax(pole.longitude - h, -kPi);
+            const Vector2 along = (f.Forward({pole.latitude, east, 0}) - f.Forward({pole.latitude, west, 0})) * (1 / (east - west));
+            const double squared = along.x * along.x + along.y * along.y;
+            if (!(squared > 1e-24)) break;  // a pole that is a point
+            const double move = ((target.x - poleImage.x) * along.x + (target.y - poleImage.y) * along.y) / squared;
+            const Spherical next{pole.latitude, Math::Clamp(-kPi, pole.longitude + move, kPi), 0};
+            const Vector2 nextImage = f.Forward(next);
+            const double nextMiss = std::hypot(nextImage.x - target.x, nextImage.y - target.y);
+            if (!(nextMiss < poleMiss)) break;
+            pole = next, poleImage = nextImage, poleMiss = nextMiss;
+        }
+        if (poleMiss <= miss) return pole;
     }
     return guess;
 }

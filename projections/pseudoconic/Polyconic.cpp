@@ -9,8 +9,7 @@ double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfP
 
 // The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
 // header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
-// where it lies beyond +-pi, or the iteration's latitude is NaN). `arc` gives the meridian arc m, its
-// derivative, w = sqrt(1 - e^2 sin^2 phi) and e^2 sin phi cos phi from phi and its sine and cosine.
+// where it lies beyond +-pi, or the iteration's latitude is NaN).
 template <class Arc>
 struct PolyconicEquation {
     double x, Y;
@@ -18,8 +17,8 @@ struct PolyconicEquation {
 
     void At(double phi, double& g, double& dg) const noexcept {
         double m, dm, w, e2sc, s, c;
+        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
-        arc(phi, s, c, m, dm, w, e2sc);
         const double t = s / c, d = Y - m, q = x * x + d * d;
         g = t * q - 2 * d / w;
         dg = q / (c * c) - 2 * t * d * dm + 2 * dm / w - 2 * d * e2sc / (w * w * w);
@@ -28,8 +27,8 @@ struct PolyconicEquation {
         if (phi == 0) return x;
         if (std::fabs(phi) == kHalfPi) return 0;
         double m, dm, w, e2sc, s, c;
+        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
-        arc(phi, s, c, m, dm, w, e2sc);
         const double sw = s * w;
         const double lambda = lum::Atan2(x * sw, c - (Y - m) * sw).ToScalar() / s;
         if (std::fabs(lambda) <= kPi) return lambda;
@@ -52,11 +51,7 @@ struct PolyconicEquation {
             double next = phi - g / dg;
             // Outside the bracket (or a NaN step): bisect what is left of it.
             if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
-            // Newton's steps shrink quadratically: away from the poles, after one below 1e-9 what
-            // is left is of its square, below the latitude's rounding (a bisection's step is that
-            // small only in a bracket as narrow). Next to a pole g's curvature grows as tan phi,
-            // and the steps are taken down to the rounding.
-            if (std::fabs(next - phi) <= (std::fabs(phi) < 1.5 ? 1e-9 : 1e-15 * std::fabs(phi))) return next;
+            if (std::fabs(next - phi) <= 1e-15 * std::fmax(1.0, std::fabs(phi))) return next;
             phi = next;
         }
         return lum::kNaN;
@@ -125,7 +120,7 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
+    const auto arc = [](double phi, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
         w = 1;
@@ -141,7 +136,9 @@ EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
 }
 
 Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [this](double phi, double s, double c, double& m, double& dm, double& w, double& e2sc) {
+    const auto arc = [this](double phi, double& m, double& dm, double& w, double& e2sc) {
+        double s, c;
+        lum::SinCos(phi, s, c);
         w = lum::Sqrt((e * c) * (e * c) + ba * ba);
         m = Arc(phi);
         dm = ba * ba / (w * w * w);
@@ -170,15 +167,15 @@ RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
 Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double A = s != 0 ? lum::Tan(lambda * 0.5 * s) * invS : lambda * 0.5;
-    // With t = A sin phi = tan(E / 2): sin E = 2t / (1 + t^2) and 1 - cos E = 2t^2 / (1 + t^2),
-    // so sin E cot phi = 2A cos phi / (1 + t^2) and (1 - cos E) cot phi = 2A^2 sin phi cos phi /
-    // (1 + t^2): no cotangent, which is infinite on the equator and loses digits next to it, and
-    // no angle E.
+    // With t = A sin phi, E = 2 atan t has sin E = 2t / (1 + t^2) and 1 - cos E = 2t^2 / (1 + t^2),
+    // so x = R sin E and the arc's rise R (1 - cos E), R = cot phi, are 2 A cos phi / (1 + t^2)
+    // and t times that: no cotangent to overflow at the equator, and no 1 - cos E, which rounded
+    // to 0 within 1e-8 rad of it and lost the rise (1e-7 degrees north at 180: 7e-11 rad).
     double sPhi, cPhi;
     lum::SinCos(phi, sPhi, cPhi);
-    const double t = A * sPhi;
-    const double scale = 2 * A * cPhi / (1 + t * t);
-    return {scale, scale * t + (phi - phi0)};
+    if (std::fabs(phi) == kHalfPi) cPhi = 0;  // the pole is a point
+    const double t = sPhi * A, x = 2 * A * cPhi / (1 + t * t);
+    return {x, x * t + (phi - phi0)};
 }
 
 GlobeGores::GlobeGores(const kit::Inputs& in)

@@ -57,11 +57,16 @@ struct Goode : Homolosine {
         }
         return {lambda * lum::Cos(phi), phi};
     }
+    // The Mollweide ordinate is taken from the distance to the shifted pole line, which the
+    // subtraction keeps exact there: y + d rounds the pole's image a unit below sqrt 2, and the
+    // latitude moves as the 3/4 power of that distance (a unit is 1.7e-12 rad).
     Spherical Inverse(const Vector2& p) const {
         if (std::fabs(p.y) <= junction.latitude) return Sinusoidal(p.x, p.y);
-        return Mollweide(p.x, p.y + std::copysign(shift, p.y));
+        return Mollweide(p.x, std::copysign(kSqrt2 - (poleOrdinate - std::fabs(p.y)), p.y));
     }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
+
+    double poleOrdinate = kSqrt2 - shift;  // the poles' y, rounded as the forward rounds it
 };
 
 struct Philbrick : Homolosine {

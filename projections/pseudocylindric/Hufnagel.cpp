@@ -117,7 +117,14 @@ Spherical Hufnagel::Inverse(const Vector2& p) const {
     // The latitude whose image has height y, by the exact search over the forward's own y (the
     // Newton solve in psi from the ordinate table loses the last digits next to the poles, and
     // the point altogether where the table's top rounds below it); then the longitude from x.
-    const double phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return PlaneFromAuxiliary(AuxiliaryFromLatitude(latitude), 0).y; });
+    double phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return PlaneFromAuxiliary(AuxiliaryFromLatitude(latitude), 0).y; });
+    if (phi != phi && flatTop) {
+        // Next to a flat pole y stops moving (1e-7 degrees from it y is the pole's to the last
+        // digit) and its rounding lands the ordinates up to a unit above the pole's own: those
+        // are the pole's row.
+        const double top = PlaneFromAuxiliary(psiMax, 0).y;
+        if (std::fabs(std::fabs(p.y) - top) <= 8 * lum::kUnitRoundoff * top) phi = std::copysign(kHalfPi, p.y);
+    }
     if (phi != phi) return kit::kNoPoint;
     const double psi = AuxiliaryFromLatitude(phi);
     // Next to a pole y places the latitude, and with it the width of the parallel, only as well

@@ -417,6 +417,14 @@ TEST(AzimuthalExamples, Wiechel) {
         const Vector2 v = p->Forward({phi, lambda, 0});
         EXPECT_NEAR(v.x * v.x + v.y * v.y, 2 - 2 * std::sin(phi), 2e-15) << phi << ", " << lambda;
     }
+    // The rim's images are the antipode, though their distance rounds a unit or two below 2 (at
+    // 1 rad west it came back 3e-8 rad inside).
+    for (int i = -31; i <= 31; ++i) {
+        const double lambda = i * 0.1;
+        EXPECT_EQ(p->Inverse(p->Forward({-kHalfPi, lambda, 0})).latitude, -kHalfPi) << lambda;
+    }
+    EXPECT_EQ(p->Inverse({-1.0806046117362793, 1.682941969615793}).latitude, -kHalfPi);
+    EXPECT_TRUE(std::isnan(p->Inverse({2 + 1e-14, 0}).latitude));
 }
 
 // ---- the perspectives ----

@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,13 +113,24 @@ double Undetermined(const IFullProjection& full, const Spherical& p) {
         }
         worst = std::fmax(worst, direction == 0 ? d : d * std::cos(p.latitude));
     }
+    // The steps go towards the equator and the central meridian, or away where that leaves the
+    // domain (a hemisphere's map whose rim is the equator).
     const double h = 1e-7, cosPhi = std::cos(p.latitude);
-    const double inward = p.latitude > 0 ? -1 : 1;
-    const Vector2 alongPhi = full.Forward({p.latitude + inward * h, p.longitude, p.height});
-    const Vector2 alongLambda = full.Forward({p.latitude, p.longitude + (p.longitude > 0 ? -h : h), p.height});
+    const auto step = [&](bool alongLatitude) {
+        const double angle = alongLatitude ? p.latitude : p.longitude;
+        for (const double sign : {angle > 0 ? -1.0 : 1.0, angle > 0 ? 1.0 : -1.0}) {
+            Spherical q = p;
+            (alongLatitude ? q.latitude : q.longitude) += sign * h;
+            const Vector2 w = full.Forward(q);
+            if (w.IsValid()) return std::pair{sign * h, w};
+        }
+        return std::pair{h, Vector2::NaN()};
+    };
+    const auto [phiStep, alongPhi] = step(true);
+    const auto [longitudeStep, alongLambda] = step(false);
     if (!alongPhi.IsValid() || !alongLambda.IsValid() || cosPhi < 1e-12) return worst;
-    const double a = (alongPhi.x - v.x) / (inward * h), c = (alongPhi.y - v.y) / (inward * h);
-    const double lambdaStep = (p.longitude > 0 ? -h : h) * cosPhi;
+    const double a = (alongPhi.x - v.x) / phiStep, c = (alongPhi.y - v.y) / phiStep;
+    const double lambdaStep = longitudeStep * cosPhi;
     const double b = (alongLambda.x - v.x) / lambdaStep, d = (alongLambda.y - v.y) / lambdaStep;
     const double sum = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
     const double largest = std::sqrt((sum + std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det))) / 2);
@@ -171,19 +183,10 @@ std::vector<Spherical> OutlinePoints() {
 // Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
 // their outcomes there are reported and not counted; the rest of the sweep holds them.
 constexpr const char* kOutlineOpen[] = {
-    // The seam's side: the inverse takes the half-open [-pi, pi), by the map's definition.
-    "geographic projection", "plate carr\xC3\xA9" "e / aspect 1",
-    // Conformal, azimuthal, globular and perspective maps, outside these families: a point a
-    // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
-    "Eisenlohr", "masque", "Wiechel", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
-    "armadillo",
-    // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
-    "American polyconic", "rectangular polyconic",
-    // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
-    // of the last 1e-9 or answers none.
-    "Hufnagel IX", "Vessik-Snyder flat-pole",
-    // The pole's latitude from the interrupted lobes' sine, 1.7e-12 off.
-    "Goode homolosine",
+    // The forward's 1 - cos E rounds to 0 within 1e-8 rad of the equator and drops the parallels'
+    // rise phi lambda^2 / 2 (y 8.6e-9 low 1e-7 degrees north at 180), which its exact inverse then
+    // reads as a latitude 1.45e-9 rad off; the forward is to keep that rise as 2 sin^2(E/2).
+    "American polyconic",
 };
 
 bool OutlineOpen(const std::string& subject) {
@@ -265,18 +268,40 @@ constexpr Allowance kGenericAllowances[] = {
     {"Fournier globular I", 2e-6, kRoundTrip},
 };
 
-// Maps that cover a region twice: there the inverse answers with the preimage its own formulas
-// choose, and a round trip passes when it lands on a point with the same image.
-constexpr const char* kCoveredTwice[] = {
+// Points that share their image with another point: there the inverse answers with the preimage
+// its own formulas choose, and a round trip passes when it lands on a point with the same image.
+struct CoveredTwice {
+    const char* name;
+    bool (*where)(const Spherical&);
+};
+constexpr CoveredTwice kCoveredTwice[] = {
     // Hotine: the sliver |B (lambda - lambda0)| > pi next to the meridian opposite the central
     // line's longitude falls on the images of the points across that meridian.
-    "Mercator / aspect 2 (N8Mercator14MercatorHotineE)",
+    {"Mercator / aspect 2 (N8Mercator14MercatorHotineE)", [](const Spherical&) { return true; }},
+    // The masque: the Mercator plane's two ends both go to the far pole of its stereographic
+    // sphere, so the two poles share the image (0, 0) (the inverse answers the north pole).
+    {"masque / aspect 0 (16MasqueEquatorial)", [](const Spherical& p) { return std::fabs(p.latitude) == kHalfPi; }},
 };
 
-bool IsCoveredTwice(const std::string& subject) {
-    for (const char* name : kCoveredTwice)
+// Maps whose inverse takes the half-open [-pi, pi) by definition: x = pi has no preimage, so a
+// point on the meridian +180 is swept as the same point written at -180, which it comes back as.
+constexpr const char* kHalfOpen[] = {
+    "geographic projection / aspect 0 (20GeographicProjection)",
+    "plate carr\xC3\xA9" "e / aspect 1 (32PlateCarreeEllipsoidalEquatorial)",
+};
+
+bool IsHalfOpen(const std::string& subject) {
+    for (const char* name : kHalfOpen)
         if (subject.rfind(std::string(name) + " / ", 0) == 0) return true;
     return false;
+}
+
+// Where the subject's points may share their image, or none.
+using SharedImage = bool (*)(const Spherical&);
+SharedImage CoveredTwiceOf(const std::string& subject) {
+    for (const CoveredTwice& entry : kCoveredTwice)
+        if (subject.rfind(std::string(entry.name) + " / ", 0) == 0) return entry.where;
+    return nullptr;
 }
 
 template <std::size_t N>
@@ -303,10 +328,11 @@ struct Outcome {
 };
 
 Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points, std::string& firstFailure,
-              const Allowance* allowance = nullptr, bool coveredTwice = false) {
+              const Allowance* allowance = nullptr, SharedImage coveredTwice = nullptr, bool halfOpen = false) {
     Outcome out;
     const double bar = allowance ? allowance->bar : kRoundTrip;
-    for (const Spherical& p : points) {
+    for (Spherical p : points) {
+        if (halfOpen && p.longitude == kPi) p.longitude = -kPi;
         if (!full.IsForwardDefined(p)) continue;
         if (allowance && kHalfPi - std::fabs(p.latitude) < allowance->band) continue;
         const Vector2 v = full.Forward(p);
@@ -323,7 +349,7 @@ Outcome Sweep(const IFullProjection& full, const std::vector<Spherical>& points,
             out.worstPoint = p;
         }
         if (error <= bar) continue;
-        if (coveredTwice && error != kInfinity) {
+        if (coveredTwice && coveredTwice(p) && error != kInfinity) {
             const Vector2 again = full.Forward(back);
             if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) {
                 ++out.otherPreimage;
@@ -353,13 +379,13 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
     const std::vector<Spherical> points = SweepPoints(ellipsoid ? 2 : 1, 5000), outline = OutlinePoints();
     for (const Subject& subject : subjects) {
         std::string first;
-        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome out = Sweep(*subject.full, points, first, AllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         std::printf("%-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d other preimage %d\n", subject.name.c_str(),
                     out.checked, out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures,
                     out.otherPreimage);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;
         std::string firstOnOutline;
-        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         if (rim.failures) std::printf("outline: %-70s failures %d first %s\n", subject.name.c_str(), rim.failures, firstOnOutline.c_str());
         if (!OutlineOpen(subject.name)) EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
     }
@@ -382,7 +408,7 @@ TEST_P(CatalogueSweep, TheGenericInverterMeetsTheSameBar) {
         full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
         ASSERT_FALSE(full->InvertsDirectly());
         std::string first;
-        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), IsCoveredTwice(subject.name));
+        const Outcome out = Sweep(*full, points, first, GenericAllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         std::printf("generic: %-70s checked %5d worst %.3g at (%.9g, %.9g) failures %d\n", subject.name.c_str(), out.checked,
                     out.worst, out.worstPoint.latitude, out.worstPoint.longitude, out.failures);
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << first;

@@ -90,6 +90,49 @@ std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const c
     return subjects;
 }
 
+// Maps centred at -150 degrees (kMapCentres[0]) whose answers the turn to the centre may round
+// across a horizon or a seam. The turn rounds cos(lambda - lambda0) on the meridians 90 degrees
+// from the centre to +-6e-17, which puts their points a rounding either side of whatever lies 90
+// degrees from the centre: the gnomonic's horizon (its points drawn some 1e16 / cos phi out, or
+// refused), the orthographic's rim (left out of its forward by definition, and taken by its
+// inverse), Gauss-Schreiber's singular points (the poles there). An answer whose image the forward
+// refuses counts as that rounding's when it lies within 1e-15 rad of 90 degrees from the centre.
+// Gauss-Schreiber's seam, the meridian opposite the centre, is drawn at x = +-pi, and the turn
+// rounds the points within 1e-14 rad of it onto either side: an answer within 1e-13 rad of the
+// seam counts when the seam's image on one side is the plane point.
+struct TurnRounding {
+    const char* prefix;
+    bool seam;
+};
+constexpr TurnRounding kTurnRounding[] = {
+    {"gnomonic / map at (0, -2.618, 0) / ", false},
+    {"orthographic / map at (0, -2.618, 0) / ", false},
+    {"Gauss-Schreiber / map at (0, -2.618, 0) / ", true},
+};
+
+const TurnRounding* TurnRoundingOf(const std::string& subject) {
+    for (const TurnRounding& rule : kTurnRounding)
+        if (subject.rfind(rule.prefix, 0) == 0) return &rule;
+    return nullptr;
+}
+
+// Whether the answer s of the plane point v, whose image misses v by more than `allowed`, is one
+// the turn rounds across the horizon or the seam (kTurnRounding).
+bool RoundedByTheTurn(const IFullProjection& full, const TurnRounding& rule, const Spherical& s, const Vector2& v, double allowed) {
+    const ProjectionCenter& centre = kMapCentres[0];
+    if (!Spherical::IsValid(s)) return false;
+    const double lambda0 = centre.GetLongitude();
+    if (!full.Forward(s).IsValid() && std::fabs(std::cos(s.latitude) * std::cos(s.longitude - lambda0)) <= 1e-15) return true;
+    if (!rule.seam) return false;
+    const double seam = lambda0 + kPi;
+    if (!(std::fabs(s.longitude - seam) <= 1e-13)) return false;
+    for (const double side : {-2e-13, 2e-13}) {
+        const Vector2 w = full.Forward({s.latitude, seam + side, 0});
+        if (w.IsValid() && std::hypot(w.x - v.x, w.y - v.y) <= allowed + 1e-11) return true;
+    }
+    return false;
+}
+
 struct Outcome {
     int planes = 0, accepted = 0, failures = 0;
     double worst = 0;
@@ -100,7 +143,7 @@ struct Outcome {
 
 // The plane points of one subject: random ones over the map's box grown by half, images of
 // points next to the rim pushed outwards, and the poles' images moved a little either way.
-Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int spread = 2000) {
+Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int spread = 2000, const TurnRounding* turn = nullptr) {
     std::mt19937_64 engine(seed);
     std::uniform_real_distribution<double> unit(-1, 1), longitude(-kPi, kPi);
     std::vector<Vector2> images;
@@ -160,6 +203,7 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int s
         const Vector2 w = Spherical::IsValid(s) ? full.Forward(s) : Vector2::NaN();
         const double miss = std::isfinite(w.x) && std::isfinite(w.y) ? std::hypot(w.x - v.x, w.y - v.y) : INFINITY;
         const double allowed = 1e-9 * std::fmax(size, std::hypot(v.x, v.y)) + 4 * ImageSlack(full, s);
+        if (miss > allowed && turn && RoundedByTheTurn(full, *turn, s, v, allowed)) continue;
         if (miss > out.worst) out.worst = miss;
         if (miss > allowed) {
             if (out.failures++ == 0) {
@@ -187,23 +231,6 @@ Outcome Sweep(const IFullProjection& full, std::uint64_t seed, int random, int s
     return out;
 }
 
-// Maps whose failures here are of kinds outside this sweep's families, each named with its kind,
-// to be fixed apart: their outcomes are reported and not counted. Centred far from the central
-// meridian, the turn to the centre leaves the images of a horizon (or of a transverse map's seam)
-// a rounding beyond it, where the forward refuses them or draws them on the seam's other side.
-constexpr const char* kSetAside[] = {
-    "gnomonic / map at (0, -2.618, 0) / ",
-    "orthographic / map at (0, -2.618, 0) / ",
-    "isoperimetric pseudoazimuthal / map at (0, -2.618, 0) / ",
-    "Gauss-Schreiber / map at (0, -2.618, 0) / ",
-};
-
-bool SetAside(const std::string& subject) {
-    for (const char* prefix : kSetAside)
-        if (subject.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 // The sweep of one datum is split into shards of every kShards-th subject, each its own test, so
 // that the test runner spreads them over the processors and no one test runs for minutes on a
 // small machine.
@@ -223,7 +250,7 @@ void SweepCatalogue(bool ellipsoid, int shard, int random) {
         // A map turns its aspect's answers: a fifth of the points shows whether the turn keeps
         // the refusals.
         const Outcome out = i < maps ? Sweep(*subject.full, ellipsoid ? 12 : 11, random)
-                                     : Sweep(*subject.full, ellipsoid ? 14 : 13, random / 5, 400);
+                                     : Sweep(*subject.full, ellipsoid ? 14 : 13, random / 5, 400, TurnRoundingOf(subject.name));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (seconds > 2) std::printf("%-90s %.1f s\n", subject.name.c_str(), seconds);
         ++swept;
@@ -234,7 +261,6 @@ void SweepCatalogue(bool ellipsoid, int shard, int random) {
                         out.accepted, out.failures, out.worst, out.first.c_str());
         }
         EXPECT_EQ(out.uncovered, 0) << subject.name << ": first image outside the cover " << out.firstUncovered;
-        if (SetAside(subject.name)) continue;
         EXPECT_EQ(out.failures, 0) << subject.name << ": first " << out.first;
     }
     std::printf("%d of %zu subjects, %d plane points, %d subjects failing\n", swept, subjects.size(), planes, failing);
@@ -287,9 +313,14 @@ TEST(InverseEdges, RimPointsComeBack) {
         {"vertical perspective 1e6 km above the pole", Map("vertical perspective", Sphere1(), 90, 0, 0, {{"Distance from surface in kms", 1e6}}),
          lum::Asin(1 / (1 + 1e9 / Sphere1()->GetSemiMajorAxis().ToMeters())).ToScalar() / kDegree + 1e-9, 9.943, 1e-10},
         {"Eisenlohr seam, equator", Map("Eisenlohr", Sphere1(), 0, 0, 0), 0, -180, kNaN},
+        {"Eisenlohr seam -180, 1e-7 degrees north", Map("Eisenlohr", Sphere1(), 0, 0, 0), 1e-7, -180, 1e-12},
+        {"Eisenlohr seam -180, 1e-7 degrees south", Map("Eisenlohr", Sphere1(), 0, 0, 0), -1e-7, -180, 1e-12},
         {"Lagrange seam", Map("Lagrange", Sphere1(), 0, 0, 0), -64, 180, kNaN},
         {"masque, north pole", Map("masque", Sphere1(), 0, 0, 0), 90, 0, kNaN},
         {"masque, south pole", Map("masque", Sphere1(), 0, 0, 0), -90, 0, kNaN},
+        {"masque seam next to the south pole", Map("masque", Sphere1(), 0, 0, 0), -89.9999999, -180, 1e-12},
+        {"Vessik-Snyder flat-pole, north pole line", Map("Vessik-Snyder flat-pole", Sphere1(), 0, 0, 0), 90, 10.35, 1e-12},
+        {"Vessik-Snyder flat-pole, south pole line", Map("Vessik-Snyder flat-pole", Sphere1(), 0, 0, 0), -90, 143.2, 1e-12},
         {"bipolar on WGS 84, pole", Map("bipolar oblique conic conformal", Wgs84(), 0, 0, 0), 90, -36.3, 1e-12},
     };
     for (const auto& row : rows) {

@@ -145,6 +145,16 @@ TEST(GlobularBehaviour, FournierOnTheCentralAndBoundingMeridians) {
         EXPECT_NEAR(above - below, 1e-12 * (above - below) / 1e-12, 2e-15) << lambda;
         EXPECT_GT(above, below);
     }
+    // Next to a pole y rounds to the pole's ordinate while x still holds the distance from it:
+    // those images invert to a point of the same image as far from the pole (they gave none).
+    for (const double lambda : {-0.7, 0.3, 1.2}) {
+        const double gap = 1e-7 * kDegree;
+        const Vector2 v = p->Forward({kHalfPi - gap, lambda, 0});
+        ASSERT_EQ(v.y, kHalfPi);
+        const Spherical back = p->Inverse(v);
+        EXPECT_NEAR(back.latitude, kHalfPi - gap, 1e-11) << lambda;
+        EXPECT_LE(Distance(p->Forward(back), v), 1e-15) << lambda;
+    }
 }
 
 TEST(GlobularBehaviour, OrteliusOvalPolesAndOuterMeridians) {

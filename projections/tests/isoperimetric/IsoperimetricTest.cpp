@@ -108,6 +108,9 @@ TEST(Isoperimetric, PseudoazimuthalDisc) {
     EXPECT_LT(Distance(p->Forward({kHalfPi, 1.0, 0}), {0, 0}), 1e-15);
     for (double lambda : {-2.0, 0.3, 3.0}) EXPECT_NEAR(std::hypot(p->Forward({0, lambda, 0}).x, p->Forward({0, lambda, 0}).y), 1, 1e-15);
     EXPECT_FALSE(p->IsForwardDefined({-1e-9, 0, 0}));
+    // A turn to a map's centre rounds the rim's points some 1e-17 rad south: they are the rim's.
+    EXPECT_TRUE(p->IsForwardDefined({-1e-16, 0.4, 0}));
+    EXPECT_NEAR(std::hypot(p->Forward({-1e-16, 0.4, 0}).x, p->Forward({-1e-16, 0.4, 0}).y), 1, 1e-15);
     EXPECT_TRUE(p->Forward({-0.2, 0, 0}).x != p->Forward({-0.2, 0, 0}).x);
     EXPECT_TRUE(p->IsForwardDefined({0, 0, 0}));
 }

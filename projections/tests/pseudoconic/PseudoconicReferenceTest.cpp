@@ -33,6 +33,10 @@ struct Sweep {
     std::function<std::shared_ptr<IFullProjection>(const std::vector<double>&)> make;
     bool closedInverse;
     double tolerance = kSphereTolerance;
+    // The tool's 1 - cos E rounds to 0 within 1e-6 degrees of the equator and drops the arc's
+    // rise there (y = phi - phi0, the first parameter the latitude of origin): those rows allow
+    // our rise beside the tolerance (2.3e-9 for the rectangular polyconic 1e-7 degrees north).
+    bool toolDropsTheRise = false;
 };
 
 void RunSweep(const Sweep& sweep) {
@@ -51,7 +55,9 @@ void RunSweep(const Sweep& sweep) {
         const double size = std::fmax(1.0, std::hypot(want.x, want.y));
         const Vector2 snapped = Snapped(*full, p);
         const double error = std::fmin(std::hypot(got.x - want.x, got.y - want.y), std::hypot(snapped.x - want.x, snapped.y - want.y)) / size;
-        EXPECT_LE(error, sweep.tolerance) << sweep.table << " at " << row.latitude << ", " << row.longitude << " parameters "
+        const bool dropped = sweep.toolDropsTheRise && row.latitude != 0 && std::fabs(row.latitude) < 1e-6;
+        const double rise = dropped ? std::fabs(got.y - (p.latitude - parameters.front() * kDegree)) / size : 0;
+        EXPECT_LE(error, sweep.tolerance + rise) << sweep.table << " at " << row.latitude << ", " << row.longitude << " parameters "
                                           << parameters.front() << ": " << got.x << ", " << got.y << " for " << want.x << ", " << want.y;
         forward = std::fmax(forward, error != error ? 1.0 : error);
         if (!sweep.closedInverse || std::fabs(row.latitude) == 90) continue;
@@ -99,9 +105,7 @@ TEST(PseudoconicReference, RectangularPolyconicAgainstPROJ) {
     RunSweep({"rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[1]}});
          },
-         // PROJ forms 1 - cos E, which rounds to a few units of 2^-53 next to the equator: up to
-         // 2.4e-9 off at 1e-7 degrees (ours keeps the rise there, PseudoconicBehaviour).
-         false, 3e-9});
+         false, kSphereTolerance, true});
 }
 
 TEST(PseudoconicReference, AgainstD3) {
@@ -114,9 +118,7 @@ TEST(PseudoconicReference, AgainstD3) {
     RunSweep({"d3_rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[0]}});
          },
-         // d3 forms 1 - cos E, which rounds to 0 next to the equator: 1.1e-9 off at 1e-7 degrees
-         // (the 50-digit table above holds those rows to the last digits).
-         false, 2e-9});
+         false, kSphereTolerance, true});
 }
 
 }  // namespace

@@ -123,6 +123,30 @@ TEST(PseudocylindricExamples, GoodesJunctionTakesTwoCorrectionsFromItsStart) {
     const double beyond = std::nextafter(j.latitude, 1.0);
     EXPECT_NEAR(goode->Forward(Spherical(beyond, 1, 0)).y, j.latitude, 1e-15);
     EXPECT_GT(goode->Forward(Spherical(beyond, 1, 0)).y, goode->Forward(Spherical(j.latitude, 1, 0)).y - 1e-16);
+    // The poles' images invert to the poles exactly: y + d rounded a unit below sqrt 2 put them
+    // 1.7e-12 rad away; a tenth of a millionth of a degree from them keeps its 1e-12.
+    for (const double pole : {kHalfPi, -kHalfPi}) {
+        EXPECT_EQ(goode->Inverse(goode->Forward(Spherical(pole, 0.5, 0))).latitude, pole);
+        const double near = pole - std::copysign(1e-7 * kDegree, pole);
+        EXPECT_NEAR(goode->Inverse(goode->Forward(Spherical(near, 0.5, 0))).latitude, near, 1e-12);
+    }
+}
+
+// Next to Hufnagel IX's flat poles y stops moving, and 1e-7 degrees from them it rounds to a unit
+// above the pole's own: those images invert to a point of the same image as close to the pole
+// (they gave none).
+TEST(PseudocylindricExamples, HufnagelFlatPolesTakeTheirNeighbourhoodsImages) {
+    const auto map = Make("Hufnagel IX");
+    for (const double pole : {kHalfPi, -kHalfPi})
+        for (const double lambda : {kPi, -0.7, 1.6}) {
+            const double phi = pole - std::copysign(1e-7 * kDegree, pole);
+            const Vector2 v = map->Forward(Spherical(phi, lambda, 0));
+            const Spherical back = map->Inverse(v);
+            ASSERT_TRUE(Spherical::IsValid(back)) << pole << " " << lambda;
+            EXPECT_NEAR(back.latitude, phi, 1e-7 * kDegree) << lambda;
+            const Vector2 again = map->Forward(back);
+            EXPECT_LE(std::hypot(again.x - v.x, again.y - v.y), 1e-14) << pole << " " << lambda;
+        }
 }
 
 TEST(PseudocylindricExamples, TheFamilyNewtonAppliesOneCorrectionAfterTheFirstSmallOne) {
