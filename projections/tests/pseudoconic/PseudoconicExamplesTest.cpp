@@ -105,18 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Given, PseudoconicExample, testing::Values(
     Example{"Albers-Bonne homotopy", {{"Weight of terminal projection", 0}}, 45, 90, 0.955120458286, 0.621823331296, 1e-12},
     Example{"Albers-Bonne homotopy", {{"Weight of terminal projection", 1}}, 45, 90, 0.950755249662, 0.626469926096, 1e-12}));
 
-// Next to the equator the rectangular polyconic's parallels still rise by phi 2A^2 at the side
-// meridians (the arc's 1 - cos E rounded to 0 there and dropped 1e-7 degrees to 1.7e-9 rad).
-TEST(PseudoconicBehaviour, RectangularPolyconicKeepsTheParallelsRiseNextToTheEquator) {
-    const auto map = Make("rectangular polyconic");
-    const double A = std::tan(kHalfPi * std::sin(kQuarter)) / std::sin(kQuarter);
-    for (const double phi : {1e-7 * kDegree, -1e-7 * kDegree, 1e-300}) {
-        const Vector2 v = map->Forward({phi, kPi, 0});
-        EXPECT_NEAR(v.x, 2 * A, 1e-14) << phi;
-        EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-14) << phi;
-    }
-}
-
 // Bonne's series for 0 < |phi1| < 0.01 continues the closed form: standard parallels just
 // either side of 0.01 rad give maps that differ by the change of the parallel, to 2e-9.
 TEST(PseudoconicBehaviour, BonneSeriesContinuesTheClosedForm) {
@@ -209,16 +197,16 @@ TEST(PseudoconicBehaviour, BonneSeamPointsComeBack) {
 
 // Next to the equator the rectangular polyconic's parallels are arcs of huge radius whose rise,
 // (1 - cos E) cot phi = 2 A^2 phi to first order, is no rounding's remainder: y = phi (1 + 2 A^2),
-// and x = 2 A.
+// and x = 2 A (1 - cos E rounded to 0 there and dropped 1e-7 degrees to 1.7e-9 rad at 180).
 TEST(PseudoconicBehaviour, RectangularPolyconicKeepsItsRiseNextToTheEquator) {
     const auto map = Make("rectangular polyconic");
     const double s = std::sin(kQuarter);
-    for (const double phi : {1e-12, -1e-9, 3e-7})
-        for (const double lon : {-180.0, 37.0, 120.0}) {
+    for (const double phi : {1e-300, 1e-12, -1e-9, 1e-7 * kDegree, -1e-7 * kDegree, 3e-7})
+        for (const double lon : {-180.0, 37.0, 120.0, 180.0}) {
             const double A = std::tan(lon * kDegree * 0.5 * s) / s;
             const Vector2 v = map->Forward({phi, lon * kDegree, 0});
-            EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-9) << phi << " " << lon;
-            EXPECT_NEAR(v.x, 2 * A, 1e-10) << phi << " " << lon;  // to first order
+            EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-12) << phi << " " << lon;
+            EXPECT_NEAR(v.x, 2 * A, 1e-12) << phi << " " << lon;  // to first order
         }
 }
 
