@@ -114,9 +114,10 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
     // overflows (a subnormal latitude gave NaN): x = lambda, y = phi (1 + lambda^2 / 2) - phi0.
     if (std::fabs(phi) < 1e-150) return {lambda, phi * (1 + lambda * lambda * 0.5) - phi0};
     const double c = PolyconicCotangent(phi);
-    double s, co;
-    lum::SinCos(lum::Sin(phi) * lambda, s, co);
-    return {s * c, (1 - co) * c + (phi - phi0)};
+    // 1 - cos E as 2 sin^2(E/2): next to the equator cos E rounds to 1 (at 1e-7 degrees y lost
+    // lambda^2 phi / 2, 7.8e-10).
+    const double E = lum::Sin(phi) * lambda, h = lum::Sin(E * 0.5);
+    return {lum::Sin(E) * c, 2 * h * h * c + (phi - phi0)};
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
@@ -155,9 +156,8 @@ Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
     lum::SinCos(phi, sp, cp);
     // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
     const double R = PolyconicCotangent(phi) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
-    double s, c;
-    lum::SinCos(sp * lambda, s, c);
-    return {s * R, (1 - c) * R + (Arc(phi) - M0)};
+    const double E = sp * lambda, h = lum::Sin(E * 0.5);
+    return {lum::Sin(E) * R, 2 * h * h * R + (Arc(phi) - M0)};
 }
 
 RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
@@ -171,9 +171,10 @@ Vector2 RectangularPolyconic::Forward(const Spherical& p) const noexcept {
     // overflows (a subnormal latitude gave NaN): x = 2A, y = phi (1 + 2 A^2) - phi0.
     if (std::fabs(phi) < 1e-150) return {2 * A, phi * (1 + 2 * A * A) - phi0};
     const double c = PolyconicCotangent(phi);
-    double sE, cE;
-    lum::SinCos(2 * lum::Atan(lum::Sin(phi) * A).ToScalar(), sE, cE);
-    return {sE * c, (1 - cE) * c + (phi - phi0)};
+    // With E/2 = atan(A sin phi): sin E = 2 sin(E/2) cos(E/2) and 1 - cos E = 2 sin^2(E/2).
+    double sH, cH;
+    lum::SinCos(lum::Atan(lum::Sin(phi) * A).ToScalar(), sH, cH);
+    return {2 * sH * cH * c, 2 * sH * sH * c + (phi - phi0)};
 }
 
 GlobeGores::GlobeGores(const kit::Inputs& in)
@@ -197,9 +198,8 @@ Vector2 GlobeGores::Forward(const Spherical& p) const noexcept {
         return {x, y};
     }
     const double R = k / lum::Tan(phi);
-    double s, c;
-    lum::SinCos(lum::Sin(phi) * lambda * invK, s, c);
-    return {s * R, (1 - c) * R + M};
+    const double E = lum::Sin(phi) * lambda * invK, h = lum::Sin(E * 0.5);
+    return {lum::Sin(E) * R, 2 * h * h * R + M};
 }
 
 }  // namespace PseudoconicFamily

@@ -177,8 +177,6 @@ constexpr const char* kOutlineOpen[] = {
     // tenth of a millionth of a degree from the seam or the pole comes back 1e-8 off or as none.
     "Eisenlohr", "masque", "Wiechel", "isoperimetric pseudoazimuthal", "Fournier globular I", "Gilbert two-world perspective",
     "armadillo",
-    // Polyconics: the series next to the equator at the seam lose 1e-10 to 1e-9 rad.
-    "American polyconic", "rectangular polyconic",
     // Numeric inverses polished next to the seam or a pole line's corner: the search stops short
     // of the last 1e-9 or answers none.
     "Hufnagel IX", "Vessik-Snyder flat-pole",
