@@ -219,10 +219,9 @@ constexpr Allowance kAllowances[] = {
     {"Vessik 1995", 2e-4, kRoundTrip},
     {"Vessik asymmetric", 2e-4, kRoundTrip},
     {"Vessik-Mollweide", 2e-4, kRoundTrip},
-    // Putniņš P2 and P6 reach their poles at a double root of their equations (the auxiliary
-    // value's derivative vanishes there), and their inverses read the latitude from its sine: next
-    // to a pole the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
-    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip},
+    // Putniņš P6 reaches its poles at a double root of its equation (the auxiliary value's
+    // derivative vanishes there), and its inverse reads the latitude from its sine: next to a pole
+    // the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
     {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
     // The poles of these maps are singular points of their forwards (corners where two or more
     // faces or lobes meet, or the South Pole at the corners of the tetrahedral net), where the image
@@ -253,7 +252,7 @@ constexpr Allowance kGenericAllowances[] = {
     {"Hufnagel III", 2e-4, kRoundTrip},      {"Hufnagel IV", 2e-4, kRoundTrip},  {"Hufnagel IX", 2e-4, kRoundTrip},
     {"Hufnagel X", 2e-4, kRoundTrip},        {"Hufnagel XI", 2e-4, kRoundTrip},  {"Philbrick Sinu-Mollweide", 2e-4, kRoundTrip},
     {"Mollweide", 2e-4, kRoundTrip},         {"Bromley", 2e-4, kRoundTrip},      {"Atlantis", 2e-4, kRoundTrip},
-    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip}, {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
+    {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
     {"Vessik 1995", 2e-4, kRoundTrip},       {"Vessik asymmetric", 2e-4, kRoundTrip}, {"Vessik-Mollweide", 2e-4, kRoundTrip},
     // Its poles lie at infinity: 1e-4 rad from them y is 10 and x all but 0.
     {"Tobler-Mercator", 2e-4, kRoundTrip},
