@@ -197,9 +197,6 @@ struct Allowance {
     double band, bar;
 };
 constexpr Allowance kAllowances[] = {
-    // cos((0.95 - |lambda|/12 + ...)(0.9 phi + 0.03 phi^5)) turns negative above 87.7 degrees next
-    // to the central meridian: the map folds over itself there.
-    {"Denoyer semi-elliptical", 0.05, kRoundTrip},
     // x grows with sqrt(cos phi): within 1e-3 of a pole line the generic inverter does not settle.
     {"Larriv\xC3\xA9" "e", 1e-3, kRoundTrip},
     // The formula's differences of large numbers next to the central meridian leave the forward
@@ -226,9 +223,7 @@ constexpr Allowance kAllowances[] = {
     // The poles of these maps are singular points of their forwards (corners where two or more
     // faces or lobes meet, or the South Pole at the corners of the tetrahedral net), where the image
     // moves as a fractional power of the distance: within the band the generic inverter's answers
-    // miss by more than the bar or are refused. The Adams hexagon's pole neighbourhoods carry the
-    // differences of its 2F1 terms, good to 1e-11.
-    {"Adams world in a hexagon", 1e-3, 1e-11},
+    // miss by more than the bar or are refused.
     {"Cahill conformal butterfly", 1e-4, kRoundTrip},
     {"Cahill-Concialdi bat", 1e-4, kRoundTrip},
     {"small circle equal-area tetrahedron", 1e-3, kRoundTrip},
@@ -268,6 +263,10 @@ constexpr const char* kCoveredTwice[] = {
     // Hotine: the sliver |B (lambda - lambda0)| > pi next to the meridian opposite the central
     // line's longitude falls on the images of the points across that meridian.
     "Mercator / aspect 2 (N8Mercator14MercatorHotineE)",
+    // Denoyer: cos((0.95 - |lambda|/12 + ...)(0.9 phi + 0.03 phi^5)) turns negative above 87.7
+    // degrees next to the central meridian, so that the map folds over itself there (x runs back
+    // through 0 up to 22 degrees from the central meridian at the poles).
+    "Denoyer semi-elliptical",
 };
 
 bool IsCoveredTwice(const std::string& subject) {
