@@ -84,48 +84,6 @@ double Separation(const Spherical& a, const Spherical& b) {
     return 2 * std::asin(std::fmin(1.0, chord / 2));
 }
 
-double Ulp(double x) { return std::nextafter(std::fabs(x), kInfinity) - std::fabs(x); }
-
-// How far the point may move, over the ground, before its image moves by more than a few units in
-// the last place of the image's coordinates: the ground the rounding of the image leaves
-// undetermined, the inverse's own conditioning. Two estimates, the larger counts:
-// - along each axis (the meridian towards the equator, the parallel towards the central
-//   meridian), the step stretched by doubling from one unit of the angle's last place until the
-//   image moves: this sees maps that flatten to second order (a pole line's neighbourhood);
-// - to first order in any direction, the rounding over the smallest singular value of the
-//   Jacobian in ground measure (the longitude's column over cos phi), from differences of 1e-7
-//   rad: this sees maps whose two columns turn parallel (a rim where the image turns as it
-//   moves out).
-double Undetermined(const IFullProjection& full, const Spherical& p) {
-    const Vector2 v = full.Forward(p);
-    const double resolution = 16 * std::fmax(Ulp(std::fmax(std::fabs(v.x), std::fabs(v.y))), Ulp(1.0) * 1e-3);
-    double worst = 0;
-    for (int direction = 0; direction < 2; ++direction) {
-        const double angle = direction == 0 ? p.latitude : p.longitude;
-        const double inward = angle > 0 ? -1 : 1;
-        double d = std::fmax(Ulp(angle), 1e-300);
-        for (; d < 0.1; d *= 2) {
-            Spherical q = p;
-            (direction == 0 ? q.latitude : q.longitude) += inward * d;
-            const Vector2 w = full.Forward(q);
-            if (!(std::hypot(w.x - v.x, w.y - v.y) <= resolution)) break;
-        }
-        worst = std::fmax(worst, direction == 0 ? d : d * std::cos(p.latitude));
-    }
-    const double h = 1e-7, cosPhi = std::cos(p.latitude);
-    const double inward = p.latitude > 0 ? -1 : 1;
-    const Vector2 alongPhi = full.Forward({p.latitude + inward * h, p.longitude, p.height});
-    const Vector2 alongLambda = full.Forward({p.latitude, p.longitude + (p.longitude > 0 ? -h : h), p.height});
-    if (!alongPhi.IsValid() || !alongLambda.IsValid() || cosPhi < 1e-12) return worst;
-    const double a = (alongPhi.x - v.x) / (inward * h), c = (alongPhi.y - v.y) / (inward * h);
-    const double lambdaStep = (p.longitude > 0 ? -h : h) * cosPhi;
-    const double b = (alongLambda.x - v.x) / lambdaStep, d = (alongLambda.y - v.y) / lambdaStep;
-    const double sum = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
-    const double largest = std::sqrt((sum + std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det))) / 2);
-    const double smallest = det / largest;
-    return std::fmax(worst, smallest > 0 ? resolution / smallest : worst);
-}
-
 // Random points uniform over the sphere, then the hard ones.
 std::vector<Spherical> SweepPoints(std::uint64_t seed, int random) {
     std::vector<Spherical> points;
