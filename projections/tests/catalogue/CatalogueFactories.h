@@ -14,6 +14,7 @@
 #include "projection/object/IProjection.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,18 @@ inline std::shared_ptr<IProjection> CreateOrNull(const IProjectionFactory& facto
     } catch (...) {
         return nullptr;
     }
+}
+
+// The angle between two points of the unit sphere, by their chord: the same point written with
+// another longitude (at a pole, or -pi for pi) is no error.
+inline double Separation(const Spherical& a, const Spherical& b) {
+    const auto unit = [](const Spherical& p) {
+        const double c = std::cos(p.latitude);
+        return std::array<double, 3>{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
+    };
+    const auto u = unit(a), v = unit(b);
+    const double chord = std::hypot(u[0] - v[0], u[1] - v[1], u[2] - v[2]);
+    return 2 * std::asin(std::fmin(1.0, chord / 2));
 }
 
 inline double Ulp(double x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }

@@ -72,18 +72,6 @@ std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const c
     return subjects;
 }
 
-// The angle between two points of the unit sphere, by their chord: the same point written with
-// another longitude (at a pole, or -pi for pi) is no error.
-double Separation(const Spherical& a, const Spherical& b) {
-    const auto unit = [](const Spherical& p) {
-        const double c = std::cos(p.latitude);
-        return std::array<double, 3>{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
-    };
-    const auto u = unit(a), v = unit(b);
-    const double chord = std::hypot(u[0] - v[0], u[1] - v[1], u[2] - v[2]);
-    return 2 * std::asin(std::fmin(1.0, chord / 2));
-}
-
 // Random points uniform over the sphere, then the hard ones.
 std::vector<Spherical> SweepPoints(std::uint64_t seed, int random) {
     std::vector<Spherical> points;

@@ -124,15 +124,6 @@ const std::map<std::string, D3Map>& D3Maps() {
     return maps;
 }
 
-double Separation(const Spherical& a, const Spherical& b) {
-    const auto unit = [](const Spherical& p) {
-        const double c = std::cos(p.latitude);
-        return Vector3{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
-    };
-    const Vector3 u = unit(a), v = unit(b);
-    return 2 * std::asin(std::fmin(1.0, std::hypot(u.x - v.x, u.y - v.y, u.z - v.z) / 2));
-}
-
 struct Figures {
     int rows = 0, outside = 0, forwardMisses = 0, tripMisses = 0, theirsMisses = 0, otherPreimage = 0;
     double forward = 0, trip = 0, theirs = 0, library = 0;
