@@ -107,7 +107,9 @@ const std::map<std::string, D3Map>& D3Maps() {
         // next to the central meridian its quotients for van der Grinten I leave 4.5e-7 at 0.001
         // degrees from it (at 55 S; 1.6e-4 of y at 89.995 N) and IV's differences of large numbers
         // 8.6e-7; next to the equator van der Grinten II's y is 1.6e-8 off (at 0.001 degrees). Ours
-        // agree with 40 digits at each of these.
+        // agree with 40 digits at each of these. (The whole sweep finds one point of ours open: van
+        // der Grinten IV's image of (0.98488, 0.001) degrees, which the generic inverse refuses, its
+        // forward's differences next to the central meridian being rougher than its closing test.)
         {"vandg1", {"van der Grinten I", {}, 1e-4, 1e-3, 0, false, false, 1e-4}},
         {"vandg2", {"van der Grinten II", {}, 2e-8, 1e-3, 0, false, false, 1e-4}},
         {"vandg3", {"van der Grinten III", {}, 1e-9, 1e-3, 0, false, false, 1e-4}},
