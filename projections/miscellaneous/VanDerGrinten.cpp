@@ -144,7 +144,9 @@ Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double P = std::fabs(phi), L = std::fabs(lambda);
     const double sx = lambda < 0 ? -1.0 : 1.0, sy = phi < 0 ? -1.0 : 1.0;
-    if (P < 0.002) return {sx * (L - P * P * L / kPi2), sy * P * (L * L + kPi2) / kPi2};
+    // Next to the equator the first terms in phi: x = lambda (1 - phi^2 (1 + (lambda/pi)^2) / pi^2),
+    // y = phi (1 + (lambda/pi)^2) (the x term once lacked the factor, 1.8e-7 off at 0.07 degrees).
+    if (P < 1e-8) return {sx * (L - P * P * L * (1 + L * L / kPi2) / kPi2), sy * P * (L * L + kPi2) / kPi2};
     if (L == 0) {
         // The central meridian, y = pi tan(theta / 2), sin theta = 2|phi|/pi.
         const double sine = std::fmin(1.0, 2 * P / kPi);
@@ -163,7 +165,13 @@ Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
     // nearly equal numbers next to the centre, where A is large and k near 1.
     const double root = lum::Sqrt(A * A + 1);
     const double x1 = k * (1 / (root + A) + A * s * s / (1 + k)) / (A * A * s * s + 1);
-    return {SignOf(kPi, lambda) * x1, SignOf(kPi, phi) * lum::Sqrt(std::fmax(0.0, 1 - x1 * x1 - 2 * A * x1))};
+    // y^2 = 1 - x1^2 - 2 A x1 vanishes on the equator, where x1 = l = L / pi: with e = l - x1 it is
+    // e (2 sqrt(A^2 + 1) - e), and e = s^2 (1 + l^2) (s^2 / (1 + k) + (1 + k) l^2) /
+    // (4 l (1 + k) (A^2 s^2 + 1)), a product of positive terms (the difference lost y's digits next
+    // to the equator).
+    const double l = L / kPi, l2 = l * l, s2 = s * s;
+    const double e = s2 * (1 + l2) * (s2 / (1 + k) + (1 + k) * l2) / (4 * l * (1 + k) * (A * A * s2 + 1));
+    return {SignOf(kPi, lambda) * x1, SignOf(kPi, phi) * lum::Sqrt(std::fmax(0.0, e * (2 * root - e)))};
 }
 
 Vector2 VanDerGrintenIII::Forward(const Spherical& p) const noexcept {

@@ -71,6 +71,26 @@ Vector2 IcosahedronFacePoint(const Spherical& p, std::size_t face) {
 
 // ---- Adams world in a hexagon ----
 
+namespace {
+
+// Within this |zeta| (62 degrees from the pole) the face map takes its series, whose terms fall by
+// |zeta|^3 = 1/64 or faster: 10 terms reach the last bits.
+constexpr double kHexagonSeriesRadius = 0.25;
+
+// zeta 2F1(1/3, 2/3; 4/3; zeta^3) = sum of c_n zeta^(3n+1), c_0 = 1, c_(n+1) = c_n (n + 1/3)(n + 2/3) /
+// ((n + 4/3)(n + 1)).
+Value HexagonSeries(const Value& zeta) {
+    const Value w = zeta * zeta * zeta;
+    Value term = zeta, sum = zeta;
+    for (int n = 0; n < 10; ++n) {
+        term *= w * ((n + 1.0 / 3) * (n + 2.0 / 3) / ((n + 4.0 / 3) * (n + 1)));
+        sum += term;
+    }
+    return sum;
+}
+
+}  // namespace
+
 Vector2 AdamsHexagon::Forward(const Spherical& p) const noexcept {
     if (!kit::InWorld(p)) return kit::kNoImage;
     const auto& k = GetConstants();
@@ -90,8 +110,13 @@ Vector2 AdamsHexagon::Forward(const Spherical& p) const noexcept {
     lum::SinCos(l, sL, cL);
     const Value oneMinusZeta((cPhi - sL + sL * sPhi) / cPhi, (cL - cL * sPhi) / cPhi);
     Value a;
-    if (std::norm(zeta) < 1e-30) {
-        a = t0;
+    Vector2 uw;
+    if (std::norm(zeta) < kHexagonSeriesRadius * kHexagonSeriesRadius) {
+        // The face map is t0 + the integral of (1 - t^3)^(-2/3) from 0 to zeta: next to the pole
+        // its power series, taken from the pole itself (the closed form's 2F1 terms lose 1e-11
+        // there and its difference from t0 the rest).
+        const Value offset = HexagonSeries(zeta);
+        uw = {offset.real(), offset.imag()};
     } else {
         const Value rho = Complex::Reciprocal((zeta + w1) * w2);
         const Value z = -(oneMinusZeta * rho * w1), oneMinusZ = (w2 - zeta) * rho;
@@ -102,8 +127,8 @@ Vector2 AdamsHexagon::Forward(const Spherical& p) const noexcept {
         const Value e2 = Complex::Exp(PolyhedronConformal::Log(Complex::Divide(w1Squared - zeta, w1Squared - 1.0)) * (2.0 / 3));
         const Value e3 = Complex::Exp(PolyhedronConformal::Log(Complex::Divide(zeta + w1, w1 + 1.0)) * (1.0 / 3));
         a = e1 * (f * (e3 * (e2 * (-3.0 * oneMinusZeta))));
+        uw = {a.real() - t0, a.imag()};
     }
-    Vector2 uw{a.real() - t0, a.imag()};
     if (mirror) uw.y = -uw.y;
     if (south) {
         const Vector2 flipped{uw.x + t0, -uw.y};

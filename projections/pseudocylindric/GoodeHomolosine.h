@@ -36,9 +36,10 @@ struct Homolosine : Formulas {
 
     // The point of the sinusoidal part at (x, phi), and of the unshifted Mollweide part at (x, y);
     // none off the map (beyond the poles or the side meridians, give or take their rounding).
-    static Spherical Sinusoidal(double x, double phi) {
+    // `uncertain`: how far (relative) the rounding of phi may move the quotient x / cos phi.
+    static Spherical Sinusoidal(double x, double phi, double uncertain = 0) {
         if (!(std::fabs(phi) <= kHalfPi)) return kit::kNoPoint;
-        return OnMap(phi, LongitudeOf(x, lum::Cos(phi)), 0);
+        return OnMap(phi, LongitudeOf(x, lum::Cos(phi)), uncertain);
     }
     static Spherical Mollweide(double x, double y) { return MollweideInverse(x, y); }
 
@@ -82,7 +83,10 @@ struct Philbrick : Homolosine {
     }
     Spherical Inverse(const Vector2& p) const {
         if (p.y > -junction.ordinate) return Mollweide(p.x, p.y);
-        return Sinusoidal(p.x, p.y + shift);
+        // phi = y + d carries the sum's rounding, which moves x / cos phi by tan phi times it: the
+        // side meridians' images came back a hair beyond them, refused (at 72.75 S by 1.1e-15).
+        const double phi = p.y + shift;
+        return Sinusoidal(p.x, phi, std::fabs(lum::Tan(phi)) * lum::kUnitRoundoff * (std::fabs(p.y) + shift));
     }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 };

@@ -3,7 +3,8 @@
 //   P1  x = 1.8949 lambda (sqrt(1 - 3 k phi^2) - 1/2), y = 0.94745 phi (pointed poles);
 //   P1´ x = 0.94745 lambda sqrt(1 - 3 k phi^2), y = 0.94745 phi (flat poles);
 //   P2  theta + sin theta (cos theta - 1) = ((4 pi - 3 sqrt 3) / 12) sin phi by Newton's method
-//       from phi / 2, x = 1.8949 lambda (cos theta - 1/2), y = 1.71848 sin theta (equal-area);
+//       from phi / 2 (next to the poles in pi/3 - |theta|), x = 1.8949 lambda (cos theta - 1/2),
+//       y = 1.71848 sin theta (equal-area);
 //   P3  x = s lambda (1 - 4 k phi^2), y = s phi, s = sqrt(3 / pi) (pointed poles);
 //   P3´ x = s lambda (1 - 2 k phi^2), y = s phi (flat poles);
 //   P4´ sin theta = (5 sqrt 2 / 8) sin phi, x = 2 sqrt(0.6 / pi) lambda cos theta / cos(theta / 3),
@@ -96,12 +97,42 @@ struct PutninsP2 : Formulas {
             },
             passes);
     }
+    // The pole lines' theta = pi/3 is a double root of the equation (its slope cos theta (2 cos theta
+    // - 1) vanishes there), where its two sides agree to d^2 at the distance d from the pole: within
+    // kPoleSide of a pole theta is found as t = pi/3 - |theta| from the difference of the two sides
+    // from their values at the pole, g(t) = f(pi/3) - f(pi/3 - t) = C sin^2(d/2), with
+    // f(theta) = theta + sin theta (cos theta - 1) and f(pi/3) = C/2; g is a sum of positive terms,
+    // sqrt 3 sin^2(t/2) cos t + (2t - sin 2t)/4 + (t - sin t)/2, so that t, the width
+    // cos theta - 1/2 = 2 sin(pi/3 - t/2) sin(t/2) and back the distance d keep their digits next to
+    // the pole (they kept some 1e-8 rad).
+    static constexpr double kPoleSide = 1.0;
+    static constexpr double kThird = lum::kPi / 3;
+    static double PoleSide(double t) {
+        const double h = lum::Sin(t * 0.5);
+        return 1.7320508075688772 * h * h * lum::Cos(t) + UMinusSinU(2 * t) * 0.25 + UMinusSinU(t) * 0.5;
+    }
+    // cos theta - 1/2 at theta = pi/3 - t.
+    static double HalfWidth(double t) { return 2 * lum::Sin(kThird - t * 0.5) * lum::Sin(t * 0.5); }
+    // t of the point d from a pole: Newton from t = sqrt(C / sqrt 3) d, where g(t) = sqrt(3)/4 t^2
+    // + ... meets C d^2 / 4.
+    static double PoleGap(double d) {
+        if (d == 0) return 0;
+        const double half = lum::Sin(d * 0.5), target = kC * half * half;
+        return Newton(0.8421398792101851 * d, [target](double t) {
+            return (PoleSide(t) - target) / (lum::Cos(kThird - t) * 2 * HalfWidth(t));
+        });
+    }
     static Vector2 Forward(double phi, double lambda) {
+        if (std::fabs(phi) > kPoleSide) {
+            const double t = PoleGap(kHalfPi - std::fabs(phi));
+            return {lambda * 1.8949 * HalfWidth(t), std::copysign(lum::Sin(kThird - t) * 1.71848, phi)};
+        }
         double s, c;
         lum::SinCos(Angle(phi), s, c);
         return {lambda * 1.8949 * (c - 0.5), s * 1.71848};
     }
-    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
+    // theta from y, sin phi from theta (next to a pole the distance from it, from t); none beyond
+    // the pole lines or the side meridians.
     static IProjection::InverseRow RowAt(double y) {
         const double u = y / 1.71848;
         if (!(std::fabs(u) <= 1)) return {};
@@ -109,6 +140,11 @@ struct PutninsP2 : Formulas {
         double theta = lum::Asin(u).ToScalar();
         if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return {};
         theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
+        if (std::fabs(theta) > kPoleSide) {
+            const double t = kThird - std::fabs(theta);
+            const double d = 2 * lum::Asin(std::fmin(1.0, lum::Sqrt(PoleSide(t) / kC))).ToScalar();
+            return {std::copysign(kHalfPi - d, theta), 1.8949 * HalfWidth(t), 0};
+        }
         const double c = lum::Cos(theta);
         double sine = (theta + lum::Sin(theta) * (c - 1)) / (kC * 0.5);
         if (!(std::fabs(sine) <= 1 + 1e-8)) return {};

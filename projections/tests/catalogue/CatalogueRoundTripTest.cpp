@@ -73,71 +73,6 @@ std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const c
     return subjects;
 }
 
-// The angle between two points of the unit sphere, by their chord: the same point written with
-// another longitude (at a pole, or -pi for pi) is no error.
-double Separation(const Spherical& a, const Spherical& b) {
-    const auto unit = [](const Spherical& p) {
-        const double c = std::cos(p.latitude);
-        return std::array<double, 3>{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
-    };
-    const auto u = unit(a), v = unit(b);
-    const double chord = std::hypot(u[0] - v[0], u[1] - v[1], u[2] - v[2]);
-    return 2 * std::asin(std::fmin(1.0, chord / 2));
-}
-
-double Ulp(double x) { return std::nextafter(std::fabs(x), kInfinity) - std::fabs(x); }
-
-// How far the point may move, over the ground, before its image moves by more than a few units in
-// the last place of the image's coordinates: the ground the rounding of the image leaves
-// undetermined, the inverse's own conditioning. Two estimates, the larger counts:
-// - along each axis (the meridian towards the equator, the parallel towards the central
-//   meridian), the step stretched by doubling from one unit of the angle's last place until the
-//   image moves: this sees maps that flatten to second order (a pole line's neighbourhood);
-// - to first order in any direction, the rounding over the smallest singular value of the
-//   Jacobian in ground measure (the longitude's column over cos phi), from differences of 1e-7
-//   rad: this sees maps whose two columns turn parallel (a rim where the image turns as it
-//   moves out).
-double Undetermined(const IFullProjection& full, const Spherical& p) {
-    const Vector2 v = full.Forward(p);
-    const double resolution = 16 * std::fmax(Ulp(std::fmax(std::fabs(v.x), std::fabs(v.y))), Ulp(1.0) * 1e-3);
-    double worst = 0;
-    for (int direction = 0; direction < 2; ++direction) {
-        const double angle = direction == 0 ? p.latitude : p.longitude;
-        const double inward = angle > 0 ? -1 : 1;
-        double d = std::fmax(Ulp(angle), 1e-300);
-        for (; d < 0.1; d *= 2) {
-            Spherical q = p;
-            (direction == 0 ? q.latitude : q.longitude) += inward * d;
-            const Vector2 w = full.Forward(q);
-            if (!(std::hypot(w.x - v.x, w.y - v.y) <= resolution)) break;
-        }
-        worst = std::fmax(worst, direction == 0 ? d : d * std::cos(p.latitude));
-    }
-    // The steps go towards the equator and the central meridian, or away where that leaves the
-    // domain (a hemisphere's map whose rim is the equator).
-    const double h = 1e-7, cosPhi = std::cos(p.latitude);
-    const auto step = [&](bool alongLatitude) {
-        const double angle = alongLatitude ? p.latitude : p.longitude;
-        for (const double sign : {angle > 0 ? -1.0 : 1.0, angle > 0 ? 1.0 : -1.0}) {
-            Spherical q = p;
-            (alongLatitude ? q.latitude : q.longitude) += sign * h;
-            const Vector2 w = full.Forward(q);
-            if (w.IsValid()) return std::pair{sign * h, w};
-        }
-        return std::pair{h, Vector2::NaN()};
-    };
-    const auto [phiStep, alongPhi] = step(true);
-    const auto [longitudeStep, alongLambda] = step(false);
-    if (!alongPhi.IsValid() || !alongLambda.IsValid() || cosPhi < 1e-12) return worst;
-    const double a = (alongPhi.x - v.x) / phiStep, c = (alongPhi.y - v.y) / phiStep;
-    const double lambdaStep = longitudeStep * cosPhi;
-    const double b = (alongLambda.x - v.x) / lambdaStep, d = (alongLambda.y - v.y) / lambdaStep;
-    const double sum = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
-    const double largest = std::sqrt((sum + std::sqrt(std::fmax(0.0, sum * sum - 4 * det * det))) / 2);
-    const double smallest = det / largest;
-    return std::fmax(worst, smallest > 0 ? resolution / smallest : worst);
-}
-
 // Random points uniform over the sphere, then the hard ones.
 std::vector<Spherical> SweepPoints(std::uint64_t seed, int random) {
     std::vector<Spherical> points;
@@ -180,20 +115,6 @@ std::vector<Spherical> OutlinePoints() {
     return points;
 }
 
-// Maps whose outline points (OutlinePoints) still miss, each with its kind, to be fixed apart:
-// their outcomes there are reported and not counted; the rest of the sweep holds them.
-constexpr const char* kOutlineOpen[] = {
-    // The forward's 1 - cos E rounds to 0 within 1e-8 rad of the equator and drops the parallels'
-    // rise phi lambda^2 / 2 (y 8.6e-9 low 1e-7 degrees north at 180), which its exact inverse then
-    // reads as a latitude 1.45e-9 rad off; the forward is to keep that rise as 2 sin^2(E/2).
-    "American polyconic",
-};
-
-bool OutlineOpen(const std::string& subject) {
-    for (const std::string name : kOutlineOpen)
-        if (subject.rfind(name, 0) == 0 && subject.size() > name.size() && subject[name.size()] == ' ') return true;
-    return false;
-}
 
 // Maps whose own formulas set a lower bar than 1e-12 somewhere, each with its reason: points
 // within `band` rad of a pole are not swept, and elsewhere `bar` replaces 1e-12.
@@ -202,9 +123,6 @@ struct Allowance {
     double band, bar;
 };
 constexpr Allowance kAllowances[] = {
-    // cos((0.95 - |lambda|/12 + ...)(0.9 phi + 0.03 phi^5)) turns negative above 87.7 degrees next
-    // to the central meridian: the map folds over itself there.
-    {"Denoyer semi-elliptical", 0.05, kRoundTrip},
     // x grows with sqrt(cos phi): within 1e-3 of a pole line the generic inverter does not settle.
     {"Larriv\xC3\xA9" "e", 1e-3, kRoundTrip},
     // The formula's differences of large numbers next to the central meridian leave the forward
@@ -224,17 +142,14 @@ constexpr Allowance kAllowances[] = {
     {"Vessik 1995", 2e-4, kRoundTrip},
     {"Vessik asymmetric", 2e-4, kRoundTrip},
     {"Vessik-Mollweide", 2e-4, kRoundTrip},
-    // Putniņš P2 and P6 reach their poles at a double root of their equations (the auxiliary
-    // value's derivative vanishes there), and their inverses read the latitude from its sine: next
-    // to a pole the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
-    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip},
+    // Putniņš P6 reaches its poles at a double root of its equation (the auxiliary value's
+    // derivative vanishes there), and its inverse reads the latitude from its sine: next to a pole
+    // the forward's root and the arc sine of a sine next to 1 keep only some 1e-12 rad.
     {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
     // The poles of these maps are singular points of their forwards (corners where two or more
     // faces or lobes meet, or the South Pole at the corners of the tetrahedral net), where the image
     // moves as a fractional power of the distance: within the band the generic inverter's answers
-    // miss by more than the bar or are refused. The Adams hexagon's pole neighbourhoods carry the
-    // differences of its 2F1 terms, good to 1e-11.
-    {"Adams world in a hexagon", 1e-3, 1e-11},
+    // miss by more than the bar or are refused.
     {"Cahill conformal butterfly", 1e-4, kRoundTrip},
     {"Cahill-Concialdi bat", 1e-4, kRoundTrip},
     {"small circle equal-area tetrahedron", 1e-3, kRoundTrip},
@@ -258,7 +173,7 @@ constexpr Allowance kGenericAllowances[] = {
     {"Hufnagel III", 2e-4, kRoundTrip},      {"Hufnagel IV", 2e-4, kRoundTrip},  {"Hufnagel IX", 2e-4, kRoundTrip},
     {"Hufnagel X", 2e-4, kRoundTrip},        {"Hufnagel XI", 2e-4, kRoundTrip},  {"Philbrick Sinu-Mollweide", 2e-4, kRoundTrip},
     {"Mollweide", 2e-4, kRoundTrip},         {"Bromley", 2e-4, kRoundTrip},      {"Atlantis", 2e-4, kRoundTrip},
-    {"Putni\u1E47\u0161 P2", 2e-4, kRoundTrip}, {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
+    {"Putni\u1E47\u0161 P6", 2e-4, kRoundTrip},
     {"Vessik 1995", 2e-4, kRoundTrip},       {"Vessik asymmetric", 2e-4, kRoundTrip}, {"Vessik-Mollweide", 2e-4, kRoundTrip},
     // Its poles lie at infinity: 1e-4 rad from them y is 10 and x all but 0.
     {"Tobler-Mercator", 2e-4, kRoundTrip},
@@ -281,6 +196,10 @@ constexpr CoveredTwice kCoveredTwice[] = {
     // The masque: the Mercator plane's two ends both go to the far pole of its stereographic
     // sphere, so the two poles share the image (0, 0) (the inverse answers the north pole).
     {"masque / aspect 0 (16MasqueEquatorial)", [](const Spherical& p) { return std::fabs(p.latitude) == kHalfPi; }},
+    // Denoyer: cos((0.95 - |lambda|/12 + ...)(0.9 phi + 0.03 phi^5)) turns negative above 87.7
+    // degrees next to the central meridian, so that the map folds over itself there (x runs back
+    // through 0 up to 22 degrees from the central meridian at the poles).
+    {"Denoyer semi-elliptical", [](const Spherical&) { return true; }},
 };
 
 // Maps whose inverse takes the half-open [-pi, pi) by definition: x = pi has no preimage, so a
@@ -387,7 +306,7 @@ TEST_P(CatalogueSweep, RoundTripsWithinTheBarOrTheMapsOwnConditioning) {
         std::string firstOnOutline;
         const Outcome rim = Sweep(*subject.full, outline, firstOnOutline, AllowanceOf(subject.name), CoveredTwiceOf(subject.name), IsHalfOpen(subject.name));
         if (rim.failures) std::printf("outline: %-70s failures %d first %s\n", subject.name.c_str(), rim.failures, firstOnOutline.c_str());
-        if (!OutlineOpen(subject.name)) EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
+        EXPECT_EQ(rim.failures, 0) << subject.name << " on the outline: first " << firstOnOutline;
     }
 }
 

@@ -289,15 +289,6 @@ std::shared_ptr<IFullProjection> Map(const std::string& name, const std::shared_
 std::shared_ptr<const Datum> Sphere1() { return AzimuthalTest::Sphere(); }
 std::shared_ptr<const Datum> Wgs84() { return AzimuthalTest::WGS84(); }
 
-double Angle(const Spherical& a, const Spherical& b) {
-    const auto unit = [](const Spherical& p) {
-        const double c = std::cos(p.latitude);
-        return Vector3{c * std::cos(p.longitude), c * std::sin(p.longitude), std::sin(p.latitude)};
-    };
-    const Vector3 u = unit(a), v = unit(b);
-    return 2 * std::asin(std::fmin(1.0, std::hypot(u.x - v.x, u.y - v.y, u.z - v.z) / 2));
-}
-
 // Points at rims, horizons and seams whose images once inverted to NaN or to a point 2.3e-12 rad
 // off: the inverse gives a point whose image is the given one, and (where no other point shares
 // that image) the point itself.
@@ -333,7 +324,7 @@ TEST(InverseEdges, RimPointsComeBack) {
         const Vector2 w = row.full->Forward(back);
         EXPECT_LE(std::hypot(w.x - v.x, w.y - v.y), 1e-12 * std::fmax(1.0, std::hypot(v.x, v.y)));
         if (row.tolerance == row.tolerance) {
-            EXPECT_LE(Angle(back, p), row.tolerance) << back.latitude << " " << back.longitude;
+            EXPECT_LE(Separation(back, p), row.tolerance) << back.latitude << " " << back.longitude;
         }
     }
 }
@@ -456,7 +447,7 @@ void SweepAgainstProj(const char* path) {
             continue;
         }
         const Spherical back = full.Inverse(image);
-        const double error = std::isfinite(back.latitude) ? Angle(back, p) : INFINITY;
+        const double error = std::isfinite(back.latitude) ? Separation(back, p) : INFINITY;
         f.worstRoundTrip = std::fmax(f.worstRoundTrip, error);
         // Next to the poles of a conic and at the seam several points share one image.
         const Vector2 again = full.Forward(back);

@@ -268,9 +268,11 @@ TEST(PseudoconicBehaviour, EllipsoidalPolyconicOfASphereIsTheSphericalOne) {
             EXPECT_NEAR(a.x, b.x, 2e-15);
             EXPECT_NEAR(a.y, b.y, 2e-15);
         }
+    // Next to the equator y = phi (1 + lambda^2 / 2) - phi0 to first order: at 1e-12 rad and
+    // lambda = 2, 3e-12 above the equator's image (1 - cos E rounded to 0 gave 1e-12).
     const Vector2 near = sphere->Forward({1e-12, 2, 0}), at = sphere->Forward({0, 2, 0});
-    EXPECT_NEAR(near.x, at.x, 1e-11);
-    EXPECT_NEAR(near.y, at.y, 2e-12);
+    EXPECT_NEAR(near.x, at.x, 1e-15);
+    EXPECT_NEAR(near.y - at.y, 3e-12, 3e-16);
 }
 
 }  // namespace

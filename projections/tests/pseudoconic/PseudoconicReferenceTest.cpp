@@ -1,5 +1,6 @@
-// The pseudoconic family against PROJ and d3-geo-projection, from the committed tables of
-// data/make_pseudoconic_tables.py and data/make_d3_tables.mjs (the tests never run the tools):
+// The pseudoconic family against PROJ, d3-geo-projection and the polyconics' formulas at 50 digits,
+// from the committed tables of data/make_pseudoconic_tables.py and data/make_d3_tables.mjs (the
+// tests never run the tools):
 // thousands of random and hard points per projection, through the full projection a map builds
 // (centre 0, 0). Images agree within 1e-9 on the unit sphere (relative to their size where the map
 // runs far out) and 1 mm on WGS 84; where the projection has an inverse of its own (Bonne,
@@ -20,6 +21,9 @@ using namespace AzimuthalTest;
 
 constexpr double kSphereTolerance = 1e-9;
 constexpr double kMillimetre = 1e-3 / 6378137;
+// The polyconics' tables are the formulas at 50 digits: our images hold them to a few units of
+// the last digit, next to the equator too (where 1 - cos E once rounded to 0: 7.8e-10 off in y).
+constexpr double kPolyconicTolerance = 4e-15;
 
 // The tools take an angle below about 1e-6 degrees as 0: our image of the point so snapped.
 Vector2 Snapped(const IFullProjection& full, const Spherical& p) {
@@ -33,6 +37,8 @@ struct Sweep {
     std::function<std::shared_ptr<IFullProjection>(const std::vector<double>&)> make;
     bool closedInverse;
     double tolerance = kSphereTolerance;
+    // The rows are the formulas' own values at 50 digits, not a tool's (which snaps tiny angles).
+    bool exact = false;
     // The tool's 1 - cos E rounds to 0 within 1e-6 degrees of the equator and drops the arc's
     // rise there (y = phi - phi0, the first parameter the latitude of origin): those rows allow
     // our rise beside the tolerance (2.3e-9 for the rectangular polyconic 1e-7 degrees north).
@@ -53,7 +59,7 @@ void RunSweep(const Sweep& sweep) {
         const Vector2 want{row.values[row.values.size() - 2], row.values.back()};
         const Vector2 got = full->Forward(p);
         const double size = std::fmax(1.0, std::hypot(want.x, want.y));
-        const Vector2 snapped = Snapped(*full, p);
+        const Vector2 snapped = sweep.exact ? got : Snapped(*full, p);
         const double error = std::fmin(std::hypot(got.x - want.x, got.y - want.y), std::hypot(snapped.x - want.x, snapped.y - want.y)) / size;
         const bool dropped = sweep.toolDropsTheRise && row.latitude != 0 && std::fabs(row.latitude) < 1e-6;
         const double rise = dropped ? std::fabs(got.y - (p.latitude - parameters.front() * kDegree)) / size : 0;
@@ -93,19 +99,19 @@ TEST(PseudoconicReference, BonneAndWernerAgainstPROJ) {
          true});
 }
 
-TEST(PseudoconicReference, PolyconicOnTheSphereAndWGS84AgainstPROJ) {
+TEST(PseudoconicReference, PolyconicOnTheSphereAndWGS84AgainstFiftyDigits) {
     RunSweep({"poly.csv", [](const std::vector<double>& v) {
              return v[0] == 0 ? Map("American polyconic", {{"Latitude of origin", v[1]}})
                               : Map("American polyconic", {{"Latitude of origin", v[1]}}, WGS84(), 1);
          },
-         true, kMillimetre});
+         true, kPolyconicTolerance, true});
 }
 
-TEST(PseudoconicReference, RectangularPolyconicAgainstPROJ) {
+TEST(PseudoconicReference, RectangularPolyconicAgainstFiftyDigits) {
     RunSweep({"rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[1]}});
          },
-         false, kSphereTolerance, true});
+         false, kPolyconicTolerance, true});
 }
 
 TEST(PseudoconicReference, AgainstD3) {
@@ -118,7 +124,9 @@ TEST(PseudoconicReference, AgainstD3) {
     RunSweep({"d3_rpoly.csv", [](const std::vector<double>& v) {
              return Map("rectangular polyconic", {{"Latitude of origin", v[0]}, {"Standard parallel", v[0]}});
          },
-         false, kSphereTolerance, true});
+         // d3 forms 1 - cos E, which rounds to 0 next to the equator (1.1e-9 off at 1e-7 degrees):
+         // those rows allow our rise, which the 50-digit table above holds to the last digits.
+         false, kSphereTolerance, false, true});
 }
 
 }  // namespace
