@@ -32,6 +32,12 @@ struct UrmayevForm : Formulas, WidthRows {
         return kCubic ? (psi * psi * q + 1) * (psi * c) : psi * c;
     }
     double Longitude(double x, double phi) const { return LongitudeOf(x, Width(phi)); }
+    // Abscissa and Ordinate from one arc sine: cos psi as the root of (1 - s)(1 + s), s = sin psi.
+    Vector2 Forward(double phi, double lambda) const {
+        if (beta == 0) return {lambda * kK, lum::Sin(phi) / kK};
+        const double s = beta * lum::Sin(phi), psi = lum::Asin(s).ToScalar();
+        return {lambda * (lum::Sqrt((1 - s) * (1 + s)) * kK), kCubic ? (psi * psi * q + 1) * (psi * c) : psi * c};
+    }
     // psi from y (II: the root of q psi^3 + psi = y / c by Newton's method, the cubic rising
     // everywhere), sin phi = sin psi / beta, and the width k cos psi; none where psi passes pi/2
     // (beyond the poles' asin beta sin psi / beta exceeds 1 until then).

@@ -45,6 +45,11 @@ struct WagnerII : ByWidth<WagnerII>, WidthRows {
     static double Psi(double phi) { return lum::Asin(0.88022 * lum::Sin(0.8855 * phi)).ToScalar(); }
     static double Width(double phi) { return lum::Cos(Psi(phi)) * 0.92483; }
     static double Ordinate(double phi) { return 1.38725 * Psi(phi); }
+    // Abscissa and Ordinate from one arc sine: cos psi as the root of (1 - s)(1 + s), s = sin psi.
+    static Vector2 Forward(double phi, double lambda) {
+        const double s = 0.88022 * lum::Sin(0.8855 * phi);
+        return {lambda * (lum::Sqrt((1 - s) * (1 + s)) * 0.92483), 1.38725 * lum::Asin(s).ToScalar()};
+    }
     // psi = y / 1.38725, sin(0.8855 phi) = sin psi / 0.88022 (below 1 at the poles, so a y beyond
     // them gives a latitude beyond them or none, until psi passes pi/2), and the width 0.92483
     // cos psi.
