@@ -61,8 +61,8 @@ inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vecto
 
 // PROJ's operation of `definition` over longitudes and latitudes in radians, transformed in place
 // from a fresh copy each iteration; an inverse starts from PROJ's own forward images. `agrees` is
-// asked first: a missing operation or one that draws another map skips the row, since the
-// comparison would mean nothing.
+// asked first: a missing operation, one that draws another map, or an inverse row of an
+// operation without one skips the row, since the comparison would mean nothing.
 inline void Proj(benchmark::State& state, const char* definition, std::vector<double> lon, std::vector<double> lat,
                  PJ_DIRECTION direction, const std::function<bool(PJ*)>& agrees) {
     PJ_CONTEXT* context = proj_context_create();
@@ -70,6 +70,13 @@ inline void Proj(benchmark::State& state, const char* definition, std::vector<do
     if (!operation || !agrees(operation)) {
         state.SkipWithError("PROJ's operation is missing or does not match");
         if (operation) proj_destroy(operation);
+        proj_context_destroy(context);
+        return;
+    }
+    // Where PROJ has no inverse its row would time the error it returns for every point.
+    if (direction == PJ_INV && !proj_pj_info(operation).has_inverse) {
+        state.SkipWithError("PROJ's operation has no inverse");
+        proj_destroy(operation);
         proj_context_destroy(context);
         return;
     }

@@ -1,117 +1,71 @@
 // The pseudocylindric family against PROJ: per-point forward and inverse through the full
-// projection, beside PROJ's proj_trans_generic on the same points, in one run. The points form a
-// grid taken row by row (as a map is drawn and read back): 64 parallels from 85 S to 85 N by 512
-// meridians; the inverses start from the forward images of the same grid.
+// projection a map builds (centre 0, 0) with the aspect's default parameters, beside PROJ's
+// proj_trans_generic on the same points, in one run: every map of the family that PROJ draws too.
+// The points are the benchmarks' grid (BenchMaps::GridPoints); the inverses start from the
+// forward images of the same points. Compare items_per_second of the Lumora and PROJ rows of a
+// case; each Lumora inverse row is labelled "closed" or "numeric" by how the full projection
+// inverts.
 //
-// Cases: Eckert IV (its closed-form inverse), Equal Earth (Newton's method on its polynomial),
-// Goode homolosine (the sinusoidal and Mollweide parts in closed form; the tool rounds its
-// junction, so the two maps agree within 1e-5 only), Kavrayskiy VII and the McBryde-Thomas
-// flat-pole sinusoidal (inverses in closed form, forward by Newton's method); Mollweide (its
-// angle by Newton's method, inverse in closed form), the sinusoidal, Robinson (its interpolation
-// style: a cubic through four rows, inverted by secant steps; the tool's cubics differ between
-// the rows by up to 2e-3), Wagner IV (Newton forward, closed inverse; the tool's factors are the
-// exact ones where ours are rounded to 1e-6) and Putniņš P4´ (closed forms both ways). Compare
-// items_per_second of the Lumora and PROJ rows of a case.
-
-#include "catalogue/aspects/AspectList.h"
-#include "catalogue/factories/IProjectionFactory.h"
-#include "catalogue/registry/ProjectionRegistry.h"
-#include "earth/Datum.h"
-#include "evaluation/full/FullProjection.h"
-#include "projection/object/IProjection.h"
-#include "projection/parameters/ProjectionParameterArray.h"
-#include "runtime/math/Constants.h"
+// PROJ's definitions name our default parameters where its own differ: Wagner III's and Winkel
+// I's standard parallels (30 degrees; arccos 2/pi), the loximuthal's origin (30 degrees),
+// Foucaut's equal-area weight (1/2), Urmayev I's stretch (1/2) and Urmayev II's (0.8, area scale
+// sqrt 2 - 1, its x-scale 2 / 27^(1/4) as PROJ's alpha). Matches looser than 1e-9: Goode
+// homolosine (PROJ rounds its junction: 1e-5), Robinson (PROJ's cubics differ between the rows
+// by up to 2e-3), Wagner IV (PROJ's factors are the exact ones where ours are rounded to 1e-6:
+// 1e-5), Putnins P4' (1e-8) and the maps whose constants PROJ carries to fewer digits (1e-5, or
+// 1e-4 for McBryde-Thomas II and Putnins P6 and P6'). PROJ's loximuthal puts its origin, not the
+// equator, at y = 0, so its definition moves it back. Left out, as PROJ draws other maps under
+// their names: Wagner V and VI, Putnins P3 and P3', Foucaut stereographic, Winkel II, HEALPix.
 
 #include "PeerTiming.h"
 
-#include <benchmark/benchmark.h>
-#include <proj.h>
-
-#include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
-
 namespace {
 
-constexpr int kPseudocylindricRows = 64;
-constexpr int kPseudocylindricColumns = 512;
-
-struct PseudocylindricCase {
-    const char* label;
-    const char* name;   // registered name
-    const char* proj;   // PROJ's definition
-    double agreement;   // how closely the two maps agree
+const PeerTiming::Case kPseudocylindricCases[] = {
+    {"eck1", "Eckert I", false, "+proj=eck1 +R=1"},
+    {"eck2", "Eckert II", false, "+proj=eck2 +R=1"},
+    {"eck3", "Eckert III", false, "+proj=eck3 +R=1"},
+    {"eck4", "Eckert IV", false, "+proj=eck4 +R=1"},
+    {"eck5", "Eckert V", false, "+proj=eck5 +R=1"},
+    {"eck6", "Eckert VI", false, "+proj=eck6 +R=1"},
+    {"eqearth", "Equal Earth", false, "+proj=eqearth +R=1"},
+    {"goode", "Goode homolosine", false, "+proj=goode +R=1", 1e-5},
+    {"kav5", "Kavrayskiy V", false, "+proj=kav5 +R=1", 1e-5},
+    {"kav7", "Kavrayskiy VII", false, "+proj=kav7 +R=1"},
+    {"mbt_s", "McBryde-Thomas I", false, "+proj=mbt_s +R=1", 1e-5},
+    {"mbt_fps", "McBryde-Thomas II", false, "+proj=mbt_fps +R=1", 1e-4},
+    {"mbtfps", "McBryde-Thomas flat-pole sinusoidal", false, "+proj=mbtfps +R=1"},
+    {"mbtfpp", "McBryde-Thomas flat-pole parabolic", false, "+proj=mbtfpp +R=1", 1e-5},
+    {"mbtfpq", "McBryde-Thomas flat-pole quartic", false, "+proj=mbtfpq +R=1", 1e-5},
+    {"moll", "Mollweide", false, "+proj=moll +R=1"},
+    {"sinu", "sinusoidal", false, "+proj=sinu +R=1"},
+    {"robin", "Robinson", false, "+proj=robin +R=1", 2e-3},
+    {"wag1", "Wagner I", false, "+proj=wag1 +R=1", 1e-5},
+    {"wag2", "Wagner II", false, "+proj=wag2 +R=1", 1e-5},
+    {"wag3", "Wagner III", false, "+proj=wag3 +lat_ts=30 +R=1"},
+    {"wag4", "Wagner IV", false, "+proj=wag4 +R=1", 1e-5},
+    {"putp1", "Putni\u1E47\u0161 P1", false, "+proj=putp1 +R=1", 1e-5},
+    {"putp2", "Putni\u1E47\u0161 P2", false, "+proj=putp2 +R=1", 1e-5},
+    {"putp4p", "Putni\u1E47\u0161 P4\u00B4", false, "+proj=putp4p +R=1", 1e-8},
+    {"putp5", "Putni\u1E47\u0161 P5", false, "+proj=putp5 +R=1", 1e-5},
+    {"putp5p", "Putni\u1E47\u0161 P5\u00B4", false, "+proj=putp5p +R=1", 1e-5},
+    {"putp6", "Putni\u1E47\u0161 P6", false, "+proj=putp6 +R=1", 1e-4},
+    {"putp6p", "Putni\u1E47\u0161 P6\u00B4", false, "+proj=putp6p +R=1", 1e-4},
+    {"crast", "Craster parabolic", false, "+proj=crast +R=1", 1e-5},
+    {"fouc_s", "Foucaut equal-area", false, "+proj=fouc_s +n=0.5 +R=1"},
+    {"loxim", "loximuthal", false, "+proj=loxim +lat_1=30 +y_0=0.5235987755982988 +R=1"},
+    {"urmfps", "Urmayev I", false, "+proj=urmfps +n=0.5 +R=1", 1e-5},
+    {"urm5", "Urmayev II", false, "+proj=urm5 +n=0.8 +q=0.41421356237309515 +alpha=42.34623870132306 +R=1", 1e-5},
+    {"wink1", "Winkel I", false, "+proj=wink1 +lat_ts=50.459776252189805 +R=1"},
+    {"times", "The Times", false, "+proj=times +R=1", 1e-5},
+    {"hatano", "Hatano asymmetric", false, "+proj=hatano +R=1", 1e-5},
+    {"nell", "Nell", false, "+proj=nell +R=1"},
+    {"nell_h", "Nell-Hammer", false, "+proj=nell_h +R=1"},
+    {"boggs", "Boggs eumorphic", false, "+proj=boggs +R=1", 1e-5},
+    {"collg", "Collignon", false, "+proj=collg +R=1"},
+    {"qua_aut", "quartic authalic", false, "+proj=qua_aut +R=1"},
 };
 
-const PseudocylindricCase kPseudocylindricCases[] = {
-    {"Eckert IV", "Eckert IV", "+proj=eck4 +R=1", 1e-9},
-    {"Equal Earth", "Equal Earth", "+proj=eqearth +R=1", 1e-9},
-    {"Goode homolosine", "Goode homolosine", "+proj=goode +R=1", 1e-5},
-    {"Kavrayskiy VII", "Kavrayskiy VII", "+proj=kav7 +R=1", 1e-9},
-    {"McBryde-Thomas flat-pole sinusoidal", "McBryde-Thomas flat-pole sinusoidal", "+proj=mbtfps +R=1", 1e-9},
-    {"Mollweide", "Mollweide", "+proj=moll +R=1", 1e-9},
-    {"sinusoidal", "sinusoidal", "+proj=sinu +R=1", 1e-9},
-    {"Robinson", "Robinson", "+proj=robin +R=1", 2e-3},
-    {"Wagner IV", "Wagner IV", "+proj=wag4 +R=1", 1e-5},
-    {"Putnins P4'", "Putni\u1E47\u0161 P4\u00B4", "+proj=putp4p +R=1", 1e-8},
-};
-
-const std::vector<Spherical>& PseudocylindricGrid() {
-    static const std::vector<Spherical> grid = [] {
-        std::vector<Spherical> points;
-        for (int i = 0; i < kPseudocylindricRows; ++i)
-            for (int j = 0; j < kPseudocylindricColumns; ++j)
-                points.emplace_back((-85 + 170 * (i + 0.5) / kPseudocylindricRows) * lum::kRadiansPerDegree,
-                                    (-180 + 360 * (j + 0.5) / kPseudocylindricColumns) * lum::kRadiansPerDegree, 0);
-        return points;
-    }();
-    return grid;
-}
-
-std::shared_ptr<const IFullProjection> PseudocylindricFull(const PseudocylindricCase& c) {
-    const auto datum = std::make_shared<const Datum>(Datum::DefaultSphere());
-    const auto factory = ProjectionManager::FindEntry(UTF8String(c.name))->descriptor->GetAspectList()->At(0);
-    const ProjectionCenter center = factory->GetDefaultCenter();
-    std::shared_ptr<const IProjection> projectionClass = factory->Create(datum, center, center, factory->GetDefaultValues()->Clone());
-    return FullProjection::Create(std::move(projectionClass), datum);
-}
-
-void PseudocylindricForward(benchmark::State& state, const PseudocylindricCase* c) {
-    PeerTiming::Forward(state, *PseudocylindricFull(*c), PseudocylindricGrid());
-}
-
-void PseudocylindricInverse(benchmark::State& state, const PseudocylindricCase* c) {
-    PeerTiming::Inverse(state, *PseudocylindricFull(*c), PseudocylindricGrid());
-}
-
-// The two maps agree within the case's bound on every 97th point.
-bool Agree(PJ* operation, const IFullProjection& full, double bound) {
-    const auto& points = PseudocylindricGrid();
-    for (std::size_t k = 0; k < points.size(); k += 97) {
-        const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(points[k].longitude, points[k].latitude, 0, 0));
-        const Vector2 v = full.Forward(points[k]);
-        if (!(std::fabs(xy.xy.x - v.x) < bound && std::fabs(xy.xy.y - v.y) < bound)) return false;
-    }
-    return true;
-}
-
-void PseudocylindricProj(benchmark::State& state, const PseudocylindricCase* c, PJ_DIRECTION direction) {
-    const auto full = PseudocylindricFull(*c);
-    PeerTiming::Proj(state, c->proj, PseudocylindricGrid(), direction, [&](PJ* operation) { return Agree(operation, *full, c->agreement); });
-}
-
-bool RegisterPseudocylindric() {
-    for (const PseudocylindricCase& c : kPseudocylindricCases) {
-        const std::string label(c.label);
-        benchmark::RegisterBenchmark(("Forward/" + label + "/Lumora").c_str(), PseudocylindricForward, &c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Forward/" + label + "/PROJ").c_str(), PseudocylindricProj, &c, PJ_FWD)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Inverse/" + label + "/Lumora").c_str(), PseudocylindricInverse, &c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Inverse/" + label + "/PROJ").c_str(), PseudocylindricProj, &c, PJ_INV)->Unit(benchmark::kMicrosecond);
-    }
-    return true;
-}
-
-[[maybe_unused]] const bool gPseudocylindricRegistered = RegisterPseudocylindric();
+[[maybe_unused]] const bool gPseudocylindricRegistered = PeerTiming::RegisterCases("Pseudocylindric", kPseudocylindricCases);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Five single-formula world maps. All invert numerically (Craster, Apian II and Cabot by the
-// exact latitude search, their y reading the latitude alone).
+// Five single-formula world maps. Craster and Nell invert row by row in closed form, Apian II and
+// Cabot by the exact latitude search (their y reading the latitude alone), Boggs numerically.
 //
 // Boggs eumorphic (equal-area, pointed poles): the mean, in x, of the sinusoidal and the
 //   Mollweide: x = 2.00276 lambda / (a / cos theta + 1 / cos phi), y = 0.49931 (phi + sqrt 2
@@ -35,8 +35,8 @@ struct Boggs : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
-struct CrasterParabolic : Formulas {
-    static constexpr auto kHooks = kit::Provides<CrasterParabolic>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct CrasterParabolic : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<CrasterParabolic>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kC1 = 0.9772050238058398;  // sqrt(3 / pi)
     static constexpr double kC2 = 3.0699801238394655;  // sqrt(3 pi)
 
@@ -44,11 +44,18 @@ struct CrasterParabolic : Formulas {
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return kC2 * lum::Sin(phi * 0.3333333333333333); }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // phi = 3 asin(y / sqrt(3 pi)); none beyond the poles' ordinates, as the search.
+    static IProjection::InverseRow RowAt(double y) {
+        static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
+        if (!(y >= south && y <= north)) return {};
+        const double phi = std::clamp(3 * RowArcSine(y * (1 / kC2)), -kHalfPi, kHalfPi);
+        return WidthRow(phi, Width(phi));
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
-struct Nell : Formulas {
-    static constexpr auto kHooks = kit::Provides<Nell>(kit::Hook::kInDomain);
+struct Nell : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<Nell>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     static double Angle(double phi) {
         const double target = 2 * lum::Sin(phi);
@@ -61,6 +68,12 @@ struct Nell : Formulas {
     static Vector2 Forward(double phi, double lambda) {
         const double theta = Angle(phi);
         return {lambda * 0.5 * (lum::Cos(theta) + 1), theta};
+    }
+    // theta = y, sin phi = (theta + sin theta) / 2.
+    static IProjection::InverseRow RowAt(double y) {
+        double s, c;
+        lum::SinCos(y, s, c);
+        return WidthRow(RowArcSine((y + s) * 0.5), 0.5 * (c + 1));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -14,7 +14,7 @@
 // VI  (equal-area): theta + sin theta = (1 + pi/2) sin phi, x = lambda (1 + cos theta) /
 //     sqrt(2 + pi), y = 2 theta / sqrt(2 + pi).
 // III+IV: the mean of the III and IV images.
-// All but IV invert numerically (I, III and V by the exact latitude search); none tests its
+// IV, II and VI invert in closed form, I, III and V by the exact latitude search; none tests its
 // domain. The poles are lines.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
@@ -66,14 +66,21 @@ struct EckertI : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
 
-struct EckertII : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertII>(kit::Hook::kInDomain);
+struct EckertII : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertII>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kA = 0.4606588659617807;  // 2 / sqrt(6 pi)
     static constexpr double kB = 1.4472025091165353;  // sqrt(2 pi / 3)
 
     static Vector2 Forward(double phi, double lambda) {
         const double r = lum::Sqrt(4 - 3 * lum::Sin(std::fabs(phi)));
         return {r * (lambda * kA), (2 - r) * ((phi < 0 ? -1.0 : 1.0) * kB)};
+    }
+    // r = 2 - |y| / B and sin|phi| = (4 - r^2) / 3, taken as (2 - r)(2 + r) / 3; none where
+    // 2 - r passes 2 (beyond the poles' 1 the sine exceeds 1 until then, and falls after).
+    static IProjection::InverseRow RowAt(double y) {
+        const double d = std::fabs(y) * (1 / kB), r = 2 - d;
+        if (!(d <= 2)) return {};
+        return WidthRow(std::copysign(RowArcSine(d * (2 + r) * (1.0 / 3)), y), r * kA);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
@@ -128,8 +135,8 @@ struct EckertV : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct EckertVI : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertVI>(kit::Hook::kInDomain);
+struct EckertVI : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertVI>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
     static constexpr double kK = 2.5707963267948966;  // 1 + pi/2
 
@@ -144,6 +151,13 @@ struct EckertVI : Formulas {
     static Vector2 Forward(double phi, double lambda) {
         const double theta = Angle(phi);
         return {(lum::Cos(theta) + 1) * (lambda * kA), theta * (kA + kA)};
+    }
+    // theta = y / 2A, sin phi = (theta + sin theta) / (1 + pi/2).
+    static IProjection::InverseRow RowAt(double y) {
+        const double theta = y * (0.5 / kA);
+        double s, c;
+        lum::SinCos(theta, s, c);
+        return WidthRow(RowArcSine((theta + s) * (1 / kK)), (c + 1) * kA);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

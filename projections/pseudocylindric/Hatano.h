@@ -2,15 +2,15 @@
 // Hatano's asymmetric equal-area projection: a Mollweide-like map with other constants north and
 // south of the equator. 2 theta + sin 2 theta = K sin phi, x = 0.85 lambda cos theta,
 // y = M sin theta; north (phi >= 0, -0 included) K = 2.67595, M = 1.75859, south K = 2.43763,
-// M = 1.93052. Flat poles; inverted numerically; the forward tests the domain and reads the
+// M = 1.93052. Flat poles; inverted row by row in closed form; the forward tests the domain and reads the
 // stored longitude.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
 namespace PseudocylindricFamily {
 
-struct Hatano : Formulas {
-    static constexpr auto kHooks = kit::Provides<Hatano>(kit::Hook::kInDomain);
+struct Hatano : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<Hatano>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     static Vector2 Forward(const Spherical& p) {
         if (!InWorld(p)) return kit::kNoImage;
@@ -18,6 +18,12 @@ struct Hatano : Formulas {
         const bool north = phi >= 0;
         const double theta = MollweideAngle(phi, north ? 2.67595 : 2.43763, phi * 0.5);
         return {0.85 * p.longitude * lum::Cos(theta), (north ? 1.75859 : 1.93052) * lum::Sin(theta)};
+    }
+    // sin theta = y / M, sin phi = (2 theta + sin 2 theta) / K, with the constants of y's side.
+    static IProjection::InverseRow RowAt(double y) {
+        const bool north = y >= 0;
+        const double theta = RowArcSine(y * (north ? 1 / 1.75859 : 1 / 1.93052));
+        return WidthRow(RowArcSine((2 * theta + lum::Sin(2 * theta)) * (north ? 1 / 2.67595 : 1 / 2.43763)), 0.85 * lum::Cos(theta));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

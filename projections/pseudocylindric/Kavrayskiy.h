@@ -11,8 +11,8 @@
 
 namespace PseudocylindricFamily {
 
-struct KavrayskiyV : Formulas {
-    static constexpr auto kHooks = kit::Provides<KavrayskiyV>(kit::Hook::kInDomain);
+struct KavrayskiyV : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<KavrayskiyV>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     KavrayskiyV() : m(lum::Acos(0.9).ToScalar() * 180 / 109.95574287564276), k(1 / (m * 0.9)) {}
 
@@ -20,6 +20,12 @@ struct KavrayskiyV : Formulas {
         double s, c;
         lum::SinCos(m * phi, s, c);
         return {(lum::Cos(phi) * lambda) / (m * c * k), k * s};
+    }
+    // m phi = asin(y / k) (m pi/2 is short of pi/2, so a y beyond the poles gives a latitude
+    // beyond them or none).
+    IProjection::InverseRow RowAt(double y) const {
+        const double phi = RowArcSine(y / k) / m;
+        return WidthRow(phi, lum::Cos(phi) / (m * lum::Cos(m * phi) * k));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 

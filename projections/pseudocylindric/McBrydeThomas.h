@@ -12,8 +12,8 @@
 //   - 1), y = (9 / sqrt 7) sin(theta / 3).
 // flat-pole quartic: sin(b/2) + sin b = (1 + sqrt 2 / 2) sin phi, x = lambda (1 + 2 cos b /
 //   cos(b/2)) / sqrt(6 + 3 sqrt 2), y = 2 sqrt(3 / (2 + sqrt 2)) sin(b/2).
-// None tests its domain. II and the flat-pole sinusoidal invert in closed form (the latter's b is
-// y / k), the flat-pole parabolic by the exact search, I and the flat-pole quartic numerically.
+// None tests its domain. All invert in closed form: II and the flat-pole sinusoidal point by point
+// (the latter's b is y / k), I, the flat-pole parabolic and the flat-pole quartic row by row.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -21,13 +21,21 @@ namespace PseudocylindricFamily {
 
 inline constexpr double kMcBrydeM = 0.732552432440352;
 
-struct McBrydeThomasI : Formulas {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasI>(kit::Hook::kInDomain);
+struct McBrydeThomasI : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasI>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
     static Vector2 Forward(double phi, double lambda) {
         double s, c;
         lum::SinCos(kMcBrydeM * phi, s, c);
         return {lum::Cos(phi) * (lambda * 0.9169370277078085) / c, 1.48875 * s};
+    }
+    // m phi = asin(y / 1.48875) (m pi/2 is short of pi/2, so a y beyond the poles gives a
+    // latitude beyond them or none).
+    static IProjection::InverseRow RowAt(double y) {
+        const double phi = RowArcSine(y * (1 / 1.48875)) * (1 / kMcBrydeM);
+        double s, c;
+        lum::SinCos(kMcBrydeM * phi, s, c);
+        return WidthRow(phi, lum::Cos(phi) * 0.9169370277078085 / c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
@@ -104,8 +112,8 @@ struct McBrydeThomasFPS : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct McBrydeThomasFPP : Formulas {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct McBrydeThomasFPP : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kSine = 0.9525793444156805;   // 7 / (3 sqrt 6)
     static constexpr double kX = 0.9258200997725514;      // sqrt(6 / 7)
     static constexpr double kY = 3.401680257083045;       // 9 / sqrt 7
@@ -115,11 +123,18 @@ struct McBrydeThomasFPP : Formulas {
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return lum::Sin(Theta(phi) * 0.3333333333333333) * kY; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // theta = 3 asin(y / kY), sin phi = sin theta / kSine; none where theta passes pi/2 (beyond
+    // the poles' asin kSine sin theta / kSine exceeds 1 until then).
+    static IProjection::InverseRow RowAt(double y) {
+        const double theta = 3 * RowArcSine(y * (1 / kY));
+        if (!(std::fabs(theta) <= kHalfPi)) return {};
+        return WidthRow(RowArcSine(lum::Sin(theta) * (1 / kSine)), kX * (2 * lum::Cos(theta * 0.6666666666666666) - 1));
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct McBrydeThomasFPQ : Formulas {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPQ>(kit::Hook::kInDomain);
+struct McBrydeThomasFPQ : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPQ>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kX = 0.3124597141037825;  // 1 / sqrt(6 + 3 sqrt 2)
     static constexpr double kY = 1.8747582846226951;  // 2 sqrt(3 / (2 + sqrt 2))
 
@@ -137,6 +152,15 @@ struct McBrydeThomasFPQ : Formulas {
         double sh, ch;
         lum::SinCos(b * 0.5, sh, ch);
         return {lambda * kX * (2 * lum::Cos(b) / ch + 1), sh * kY};
+    }
+    // b = 2 asin(y / kY), sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
+    // beyond which the sum falls again: none further out than rounding, which is set onto it.
+    static IProjection::InverseRow RowAt(double y) {
+        double sh = y * (1 / kY), half = RowArcSine(sh);
+        if (!(std::fabs(half) <= kQuarterPi * (1 + 8 * lum::kUnitRoundoff))) return {};
+        if (std::fabs(half) > kQuarterPi) half = std::copysign(kQuarterPi, half), sh = std::copysign(0.7071067811865476, sh);
+        const double ch = lum::Cos(half), b = half + half;
+        return WidthRow(RowArcSine((sh + lum::Sin(b)) * (1 / (kSqrt2 * 0.5 + 1))), kX * (2 * lum::Cos(b) / ch + 1));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -193,6 +193,30 @@ inline IProjection::InverseRow MollweideRow(double y) {
     return {phi, kMollweideX * c, lum::kUnitRoundoff / (1 - std::fabs(s))};
 }
 
+// The arc sine of a sine that an inverse made from y: within 4 units of 2^-53 beyond +-1 (the
+// rounding of a pole's own image) the pole, further out NaN (no row). The cosine is taken as the
+// root of (1 - s)(1 + s), which keeps the digits next to the poles that 1 - s^2 loses.
+inline double RowArcSine(double s) {
+    if (!(std::fabs(s) <= 1)) return std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff ? std::copysign(kHalfPi, s) : std::numeric_limits<double>::quiet_NaN();
+    return lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar();
+}
+
+// The rows of a map whose latitude follows from y in closed form and whose x is the longitude
+// times a width of the latitude: a row holds its parallel's half-width factor, and the longitude
+// at x is LongitudeOf(x, width), the search's own (the kit takes it onto the side meridians and
+// walks the rows next to a pole). Formulas derive from it and give RowAt(y) as WidthRow(phi,
+// width): no row where phi is NaN or lies beyond a pole by more than rounding (GlobeEdges), as
+// the search gives none beyond the poles' ordinates. Their own formulas must see that a y
+// beyond the poles never comes back onto the map, where an angle that passes its pole's value
+// turns back (a sine past pi/2).
+struct WidthRows {
+    static IProjection::InverseRow WidthRow(double phi, double width) {
+        if (!(std::fabs(phi) <= kHalfPi + GlobeEdges::kTolerance)) return {};
+        return {phi, width, 0};
+    }
+    static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return LongitudeOf(x, row.width); }
+};
+
 // The longitude at x on a row whose parallel's half-width factor is row.width: LongitudeOf,
 // NaN beyond the side meridians by more than row.slack, save next to a pole (OnMapLongitude).
 // Most of the family's rows are this one's.

@@ -21,6 +21,17 @@ private:
 double PutninsP6Value(const PutninsP6Constants& k, double phi) {
     constexpr double kRoot3 = 1.7320508075688772;
     if (std::fabs(phi) == kHalfPi) return kRoot3;
+    // Newton's method where the equation's slope a - 2h stays well above 0 (always for P6´, whose
+    // slope is 2 at least; for P6, whose slope falls to 0 at the pole, below 75 degrees), from
+    // p proportional to phi: a handful of passes where the bracketing finder took many more.
+    if (k.a > 4 || std::fabs(phi) < 1.3) {
+        const double r = k.b * lum::Sin(std::fabs(phi));
+        const double p = Newton(std::fabs(phi) * (kRoot3 / kHalfPi), [&k, r](double v) {
+            const double h = lum::Sqrt(v * v + 1);
+            return ((k.a - h) * v - lum::Asinh(v) - r) / (k.a - 2 * h);
+        });
+        if (p >= 0 && p <= kRoot3) return p;
+    }
     const PutninsP6Equation f(k, phi);
     // The root to the last bits (a tolerance of sqrt(2^-53) leaves p some 5e-9 rough).
     return NumericalMethods::FindRoot(0, std::fabs(phi) * (kRoot3 / kHalfPi), kRoot3, 4 * lum::kUnitRoundoff, f);

@@ -1,6 +1,7 @@
 #pragma once
-// Four single-formula world maps, all inverted by the exact latitude search (y reads the latitude
-// alone), none testing its domain:
+// Four single-formula world maps, none testing its domain, y reading the latitude alone: the
+// quartic authalic and The Times invert row by row in closed form, Snyder's two by the exact
+// latitude search:
 //   quartic authalic (equal-area, pointed poles): x = lambda cos phi / cos(phi / 2),
 //     y = 2 sin(phi / 2);
 //   The Times (flat poles): t = tan(phi / 2), x = lambda (0.74482 - 0.34588 sin^2(pi t / 4)),
@@ -14,8 +15,8 @@
 
 namespace PseudocylindricFamily {
 
-struct QuarticAuthalic : Formulas {
-    static constexpr auto kHooks = kit::Provides<QuarticAuthalic>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct QuarticAuthalic : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<QuarticAuthalic>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return lum::Cos(phi) / lum::Cos(phi * 0.5); }
     static double Abscissa(double phi, double lambda) { return (lum::Cos(phi) * lambda) / lum::Cos(phi * 0.5); }
     static double Ordinate(double phi) {
@@ -23,11 +24,18 @@ struct QuarticAuthalic : Formulas {
         return s + s;
     }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // phi = 2 asin(y / 2); none beyond the poles' ordinates, as the search.
+    static IProjection::InverseRow RowAt(double y) {
+        static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
+        if (!(y >= south && y <= north)) return {};
+        const double phi = std::clamp(2 * RowArcSine(y * 0.5), -kHalfPi, kHalfPi);
+        return WidthRow(phi, Width(phi));
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
-struct TheTimes : Formulas {
-    static constexpr auto kHooks = kit::Provides<TheTimes>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct TheTimes : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<TheTimes>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) {
         const double s = lum::Sin(lum::Tan(phi * 0.5) * kQuarterPi);
         return 0.74482 - s * s * 0.34588;
@@ -35,6 +43,14 @@ struct TheTimes : Formulas {
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return 1.7071067811865475 * lum::Tan(phi * 0.5); }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // t = y / (1 + sqrt 2 / 2), phi = 2 atan t; none beyond the poles' ordinates, as the search.
+    static IProjection::InverseRow RowAt(double y) {
+        static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
+        if (!(y >= south && y <= north)) return {};
+        const double t = y * (1 / 1.7071067811865475);
+        const double s = lum::Sin(t * kQuarterPi);
+        return WidthRow(std::clamp(2 * lum::Atan(t).ToScalar(), -kHalfPi, kHalfPi), 0.74482 - s * s * 0.34588);
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

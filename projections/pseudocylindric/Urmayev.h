@@ -5,15 +5,16 @@
 //   I   (equal-area) sin psi = beta sin phi, x = k lambda cos psi, y = psi / (k beta);
 //   II  the same x, y = (psi / (k beta)) (1 + (s / 3) psi^2) with the area scale s;
 //   both with beta = 0: x = k lambda, y = sin phi / k.
-// Both invert by the exact latitude search (y reads the latitude alone); no domain tests.
+// Both invert row by row in closed form (II's psi by Newton's method on its cubic); no domain
+// tests.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
 namespace PseudocylindricFamily {
 
 template <bool kCubic>
-struct UrmayevForm : Formulas {
-    static constexpr auto kHooks = kit::Provides<UrmayevForm>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct UrmayevForm : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<UrmayevForm>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr const char* kStretch = "Pole-line stretch 0.0 \u2264 \u03B2 \u2264 1.0";
     static constexpr const char* kArea = "Area scale 0.0 \u2264 s \u2264 1.0";
     static constexpr double kK = 0.8773826753016617;  // 2 / 27^(1/4)
@@ -31,6 +32,25 @@ struct UrmayevForm : Formulas {
         return kCubic ? (psi * psi * q + 1) * (psi * c) : psi * c;
     }
     double Longitude(double x, double phi) const { return LongitudeOf(x, Width(phi)); }
+    // Abscissa and Ordinate from one arc sine: cos psi as the root of (1 - s)(1 + s), s = sin psi.
+    Vector2 Forward(double phi, double lambda) const {
+        if (beta == 0) return {lambda * kK, lum::Sin(phi) / kK};
+        const double s = beta * lum::Sin(phi), psi = lum::Asin(s).ToScalar();
+        return {lambda * (lum::Sqrt((1 - s) * (1 + s)) * kK), kCubic ? (psi * psi * q + 1) * (psi * c) : psi * c};
+    }
+    // psi from y (II: the root of q psi^3 + psi = y / c by Newton's method, the cubic rising
+    // everywhere), sin phi = sin psi / beta, and the width k cos psi; none where psi passes pi/2
+    // (beyond the poles' asin beta sin psi / beta exceeds 1 until then).
+    IProjection::InverseRow RowAt(double y) const {
+        if (beta == 0) return WidthRow(RowArcSine(y * kK), kK);
+        const double u = y * (kK * beta);
+        if (!(std::fabs(u) <= kPi)) return {};  // psi beyond pi/2 in either form
+        const double psi = kCubic && q != 0 ? Newton(u, [this, u](double t) { return ((q * t * t + 1) * t - u) / (3 * q * t * t + 1); }) : u;
+        if (!(std::fabs(psi) <= kHalfPi)) return {};
+        double s, c;
+        lum::SinCos(psi, s, c);
+        return WidthRow(RowArcSine(s / beta), c * kK);
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 
     double beta, q, c;

@@ -17,8 +17,8 @@
 
 namespace PseudocylindricFamily {
 
-struct WagnerI : ByWidth<WagnerI> {
-    static constexpr auto kHooks = kit::Provides<WagnerI>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct WagnerI : ByWidth<WagnerI>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<WagnerI>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kA = 0.8660254037844386;  // sqrt 3 / 2
     static constexpr double kR = 1.3160740129524924;  // 3^(1/4)
     static constexpr double kM = 0.8773826753016618;  // 2 / 3^(3/4)
@@ -28,14 +28,39 @@ struct WagnerI : ByWidth<WagnerI> {
         return lum::Sqrt(1 - s * s) * kM;
     }
     static double Ordinate(double phi) { return kR * lum::Asin(lum::Sin(phi) * kA).ToScalar(); }
+    // psi = y / r, sin phi = sin psi / a, and the width m cos psi; none where psi passes pi/2
+    // (beyond the poles' pi/3 sin psi / a exceeds 1 until then).
+    static IProjection::InverseRow RowAt(double y) {
+        const double psi = y * (1 / kR);
+        if (!(std::fabs(psi) <= kHalfPi)) return {};
+        double s, c;
+        lum::SinCos(psi, s, c);
+        return WidthRow(RowArcSine(s * (1 / kA)), kM * c);
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct WagnerII : ByWidth<WagnerII> {
-    static constexpr auto kHooks = kit::Provides<WagnerII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct WagnerII : ByWidth<WagnerII>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<WagnerII>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Psi(double phi) { return lum::Asin(0.88022 * lum::Sin(0.8855 * phi)).ToScalar(); }
     static double Width(double phi) { return lum::Cos(Psi(phi)) * 0.92483; }
     static double Ordinate(double phi) { return 1.38725 * Psi(phi); }
+    // Abscissa and Ordinate from one arc sine: cos psi as the root of (1 - s)(1 + s), s = sin psi.
+    static Vector2 Forward(double phi, double lambda) {
+        const double s = 0.88022 * lum::Sin(0.8855 * phi);
+        return {lambda * (lum::Sqrt((1 - s) * (1 + s)) * 0.92483), 1.38725 * lum::Asin(s).ToScalar()};
+    }
+    // psi = y / 1.38725, sin(0.8855 phi) = sin psi / 0.88022 (below 1 at the poles, so a y beyond
+    // them gives a latitude beyond them or none, until psi passes pi/2), and the width 0.92483
+    // cos psi.
+    static IProjection::InverseRow RowAt(double y) {
+        const double psi = y * (1 / 1.38725);
+        if (!(std::fabs(psi) <= kHalfPi)) return {};
+        double s, c;
+        lum::SinCos(psi, s, c);
+        const double u = s * (1 / 0.88022);
+        return WidthRow(std::fabs(u) <= 1 ? lum::Asin(u).ToScalar() * (1 / 0.8855) : std::numeric_limits<double>::quiet_NaN(), 0.92483 * c);
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -37,12 +37,10 @@ inline Spherical OntoGlobe(const Spherical& p) noexcept {
     return {phi, lambda, p.height};
 }
 
-// The same, except where an angle lies further beyond its edge: there the answer set onto the
-// edge stands if its image, forward(edge), is `point` within rounding. Next to a pole that is a
-// point a longitude keeps only the digits cos phi leaves it, so the seam's own images there come
-// back beyond the seam by more than any fixed slack. The forward runs only for such answers.
+// OntoGlobeWhereImaged (below) of an answer that is not a point of the globe as it stands, out of
+// line, for the few such answers.
 template <class Forward>
-Spherical OntoGlobeWhereImaged(const Spherical& answer, const Vector2& point, const Forward& forward) {
+[[gnu::noinline]] Spherical OntoGlobeBeyondEdges(const Spherical& answer, const Vector2& point, const Forward& forward) {
     const Spherical s = OntoGlobe(answer);
     if (s.latitude == s.latitude || answer.latitude != answer.latitude || answer.longitude != answer.longitude) return s;
     const Spherical edge(answer.latitude < -lum::kHalfPi ? -lum::kHalfPi : answer.latitude > lum::kHalfPi ? lum::kHalfPi : answer.latitude,
@@ -53,6 +51,16 @@ Spherical OntoGlobeWhereImaged(const Spherical& answer, const Vector2& point, co
         std::fabs(image.y - point.y) <= tolerance * std::fmax(1.0, std::fabs(point.y)))
         return edge;
     return s;
+}
+// The same, except where an angle lies further beyond its edge: there the answer set onto the
+// edge stands if its image, forward(edge), is `point` within rounding. Next to a pole that is a
+// point a longitude keeps only the digits cos phi leaves it, so the seam's own images there come
+// back beyond the seam by more than any fixed slack. The forward runs only for such answers.
+// An answer on the globe is itself, without a call: nearly every answer is.
+template <class Forward>
+inline Spherical OntoGlobeWhereImaged(const Spherical& answer, const Vector2& point, const Forward& forward) {
+    if (std::fabs(answer.latitude) <= lum::kHalfPi && std::fabs(answer.longitude) <= lum::kPi) return answer;
+    return OntoGlobeBeyondEdges(answer, point, forward);
 }
 
 }  // namespace GlobeEdges

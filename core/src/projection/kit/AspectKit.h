@@ -80,6 +80,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 // Flattened: the formulas and the small helpers they call (the unwrapped longitude, the
 // trigonometric kernels) are inlined into the projection's operations whatever the number of
@@ -337,10 +338,14 @@ public:
            std::shared_ptr<const ProjectionParameterArray> parameters, std::uint8_t flags)
         : Projection(std::move(datum), Imposed(center, *parameters), Imposed(center2, *parameters), parameters, flags),
           F(Make(*this)) {
+        TakeNodes();
         BuildBoundary();
     }
     // Shares the source's datum and parameters; F is made again from them, never copied.
-    Aspect(const Aspect& source) : IProjection(source), Projection(source), F(Make(*this)) { BuildBoundary(); }
+    Aspect(const Aspect& source) : IProjection(source), Projection(source), F(Make(*this)) {
+        TakeNodes();
+        BuildBoundary();
+    }
 
     // The operations of the projection, not the formulas' own of the same names.
     using Projection::Forward;
@@ -533,10 +538,14 @@ private:
         if constexpr (kPolesWalked) {
             const double gap = lum::kHalfPi - std::fabs(answer.latitude);
             if (gap == 0 || (gap < kPoleReach && !(std::fabs(answer.longitude) <= lum::kPi + GlobeEdges::kTolerance)))
-                return AtParallelReaching([this](double phi, double lambda) { return ForwardImpl({phi, lambda, 0}); }, point,
-                                          answer.latitude);
+                return WalkedFromPole(point, answer.latitude);
         }
         return GlobeEdges::OntoGlobe(answer);
+    }
+    // OnMap's walk, out of line: the few answers at a pole take it, and inlined its loops and
+    // forwards made every inverse carry their frame.
+    [[gnu::noinline, gnu::cold]] Spherical WalkedFromPole(const Vector2& point, double latitude) const {
+        return AtParallelReaching([this](double phi, double lambda) { return ForwardImpl({phi, lambda, 0}); }, point, latitude);
     }
 
     // A coordinate at infinity is NaN; an image with one is NaN in both.
@@ -557,7 +566,7 @@ private:
         } else if constexpr (kByRows) {
             const InverseRow row = RowAtY(point.y);
             if constexpr (kPolesWalked) {
-                if (row.pointwise) {
+                if (row.pointwise) [[unlikely]] {
                     // The formulas' answer, its longitude beyond the side meridians as they give it.
                     const double lambda = FormulasLongitude(point.x, row);
                     return OnMap(point, hooks::InverseRows<F> ? PointInRow(row, lambda) : Spherical(row.latitude, lambda, 0));
@@ -591,7 +600,7 @@ private:
             row = f.RowAt(y);
             row.latitude = Finite(row.latitude);
         } else {
-            row.latitude = LatitudeAtOrdinate(y, [&f](double latitude) { return f.Ordinate(latitude); });
+            row.latitude = fNodes.Latitude(y, [&f](double latitude) { return f.Ordinate(latitude); });
         }
         if constexpr (kPolesWalked) {
             if (lum::kHalfPi - std::fabs(row.latitude) < kPoleReach) {
@@ -610,6 +619,17 @@ private:
             return Finite(GetFormulas().LongitudeInRow(x, row));
         else
             return row.latitude == row.latitude ? Finite(GetFormulas().Longitude(x, row.latitude)) : row.latitude;
+    }
+
+    // The search's nodes (OrdinateNodes), taken of F's ordinate once F is made; none where F
+    // inverts otherwise.
+    struct NoNodes {};
+    [[no_unique_address]] std::conditional_t<kSearched, OrdinateNodes, NoNodes> fNodes;
+    void TakeNodes() {
+        if constexpr (kSearched) {
+            const F& f = GetFormulas();
+            fNodes = OrdinateNodes([&f](double latitude) { return f.Ordinate(latitude); });
+        }
     }
 
     // The generic numeric inverse, polished by F where F has Refine.
