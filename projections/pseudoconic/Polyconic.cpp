@@ -9,7 +9,8 @@ double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfP
 
 // The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
 // header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
-// where it lies beyond +-pi, or the iteration's latitude is NaN).
+// where it lies beyond +-pi, or the iteration's latitude is NaN). `arc` gives the meridian arc m, its
+// derivative, w = sqrt(1 - e^2 sin^2 phi) and e^2 sin phi cos phi from phi and its sine and cosine.
 template <class Arc>
 struct PolyconicEquation {
     double x, Y;
@@ -17,8 +18,8 @@ struct PolyconicEquation {
 
     void At(double phi, double& g, double& dg) const noexcept {
         double m, dm, w, e2sc, s, c;
-        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
+        arc(phi, s, c, m, dm, w, e2sc);
         const double t = s / c, d = Y - m, q = x * x + d * d;
         g = t * q - 2 * d / w;
         dg = q / (c * c) - 2 * t * d * dm + 2 * dm / w - 2 * d * e2sc / (w * w * w);
@@ -27,8 +28,8 @@ struct PolyconicEquation {
         if (phi == 0) return x;
         if (std::fabs(phi) == kHalfPi) return 0;
         double m, dm, w, e2sc, s, c;
-        arc(phi, m, dm, w, e2sc);
         lum::SinCos(phi, s, c);
+        arc(phi, s, c, m, dm, w, e2sc);
         const double sw = s * w;
         const double lambda = lum::Atan2(x * sw, c - (Y - m) * sw).ToScalar() / s;
         if (std::fabs(lambda) <= kPi) return lambda;
@@ -51,7 +52,11 @@ struct PolyconicEquation {
             double next = phi - g / dg;
             // Outside the bracket (or a NaN step): bisect what is left of it.
             if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
-            if (std::fabs(next - phi) <= 1e-15 * std::fmax(1.0, std::fabs(phi))) return next;
+            // Newton's steps shrink quadratically: away from the poles, after one below 1e-9 what
+            // is left is of its square, below the latitude's rounding (a bisection's step is that
+            // small only in a bracket as narrow). Next to a pole g's curvature grows as tan phi,
+            // and the steps are taken down to the rounding.
+            if (std::fabs(next - phi) <= (std::fabs(phi) < 1.5 ? 1e-9 : 1e-15 * std::fabs(phi))) return next;
             phi = next;
         }
         return lum::kNaN;
@@ -114,13 +119,15 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
     // overflows (a subnormal latitude gave NaN): x = lambda, y = phi (1 + lambda^2 / 2) - phi0.
     if (std::fabs(phi) < 1e-150) return {lambda, phi * (1 + lambda * lambda * 0.5) - phi0};
     const double c = PolyconicCotangent(phi);
-    double s, co;
-    lum::SinCos(lum::Sin(phi) * lambda, s, co);
-    return {s * c, (1 - co) * c + (phi - phi0)};
+    // From E/2: sin E = 2 sin(E/2) cos(E/2), and 1 - cos E = 2 sin^2(E/2), for next to the equator
+    // cos E rounds to 1 (at 1e-7 degrees y lost lambda^2 phi / 2, 7.8e-10).
+    double sH, cH;
+    lum::SinCos(lum::Sin(phi) * lambda * 0.5, sH, cH);
+    return {2 * sH * cH * c, 2 * sH * sH * c + (phi - phi0)};
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [](double phi, double& m, double& dm, double& w, double& e2sc) {
+    const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
         w = 1;
@@ -136,9 +143,7 @@ EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
 }
 
 Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
-    const auto arc = [this](double phi, double& m, double& dm, double& w, double& e2sc) {
-        double s, c;
-        lum::SinCos(phi, s, c);
+    const auto arc = [this](double phi, double s, double c, double& m, double& dm, double& w, double& e2sc) {
         w = lum::Sqrt((e * c) * (e * c) + ba * ba);
         m = Arc(phi);
         dm = ba * ba / (w * w * w);
@@ -155,9 +160,9 @@ Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
     lum::SinCos(phi, sp, cp);
     // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
     const double R = PolyconicCotangent(phi) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
-    double s, c;
-    lum::SinCos(sp * lambda, s, c);
-    return {s * R, (1 - c) * R + (Arc(phi) - M0)};
+    double sH, cH;  // of E/2, as on the sphere
+    lum::SinCos(sp * lambda * 0.5, sH, cH);
+    return {2 * sH * cH * R, 2 * sH * sH * R + (Arc(phi) - M0)};
 }
 
 RectangularPolyconic::RectangularPolyconic(const kit::Inputs& in)
@@ -199,9 +204,9 @@ Vector2 GlobeGores::Forward(const Spherical& p) const noexcept {
         return {x, y};
     }
     const double R = k / lum::Tan(phi);
-    double s, c;
-    lum::SinCos(lum::Sin(phi) * lambda * invK, s, c);
-    return {s * R, (1 - c) * R + M};
+    double sH, cH;  // of E/2, as for the polyconic
+    lum::SinCos(lum::Sin(phi) * lambda * invK * 0.5, sH, cH);
+    return {2 * sH * cH * R, 2 * sH * sH * R + M};
 }
 
 }  // namespace PseudoconicFamily

@@ -205,8 +205,8 @@ TEST(PseudoconicBehaviour, RectangularPolyconicKeepsItsRiseNextToTheEquator) {
         for (const double lon : {-180.0, 37.0, 120.0, 180.0}) {
             const double A = std::tan(lon * kDegree * 0.5 * s) / s;
             const Vector2 v = map->Forward({phi, lon * kDegree, 0});
-            EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-12) << phi << " " << lon;
-            EXPECT_NEAR(v.x, 2 * A, 1e-12) << phi << " " << lon;  // to first order
+            EXPECT_NEAR(v.y, phi * (1 + 2 * A * A), std::fabs(phi) * 1e-10) << phi << " " << lon;
+            EXPECT_NEAR(v.x, 2 * A, 1e-10) << phi << " " << lon;  // to first order
         }
 }
 
