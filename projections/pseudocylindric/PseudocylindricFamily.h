@@ -168,16 +168,20 @@ inline Spherical OnMap(double phi, double lambda, double uncertain) {
     return {phi, longitude, 0};
 }
 
+// A sine an inverse made from y, as a sine: within 4 units of 2^-53 beyond +-1 (the rounding of a
+// pole's own image) the pole's, +-1; further out, or NaN, NaN.
+inline double PoleSine(double s) {
+    if (std::fabs(s) <= 1) return s;
+    return std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff ? std::copysign(1.0, s) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The row of the Mollweide map at y (y = sqrt 2 sin theta): its latitude by the distances from
 // the poles, the half-width factor (2 sqrt 2 / pi) cos theta of its parallel, and how uncertain a
 // longitude's quotient is there; none off the ellipse.
 inline IProjection::InverseRow MollweideRow(double y) {
-    double s = y / kSqrt2;
     // A pole's image scaled (Bromley) may come out a rounding beyond the pole's line.
-    if (!(std::fabs(s) <= 1)) {
-        if (!(std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff)) return {};
-        s = std::copysign(1.0, s);
-    }
+    const double s = PoleSine(y / kSqrt2);
+    if (s != s) return {};
     double c, phi;
     if (std::fabs(s) < 0.99) {
         // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =
@@ -193,11 +197,11 @@ inline IProjection::InverseRow MollweideRow(double y) {
     return {phi, kMollweideX * c, lum::kUnitRoundoff / (1 - std::fabs(s))};
 }
 
-// The arc sine of a sine that an inverse made from y: within 4 units of 2^-53 beyond +-1 (the
-// rounding of a pole's own image) the pole, further out NaN (no row). The cosine is taken as the
-// root of (1 - s)(1 + s), which keeps the digits next to the poles that 1 - s^2 loses.
+// The arc sine of a sine that an inverse made from y: the pole's within PoleSine's reach, NaN
+// (no row) further out. The cosine is taken as the root of (1 - s)(1 + s), which keeps the digits
+// next to the poles that 1 - s^2 loses.
 inline double RowArcSine(double s) {
-    if (!(std::fabs(s) <= 1)) return std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff ? std::copysign(kHalfPi, s) : std::numeric_limits<double>::quiet_NaN();
+    if (!(std::fabs(s) <= 1)) return PoleSine(s) * kHalfPi;
     return lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar();
 }
 
