@@ -17,6 +17,7 @@
 //
 // Items are source vertices; ours over PROJ's items_per_second is the ratio. Each drawing row
 // reports its display list's size and hash: a change meant to leave the drawing alone keeps both.
+// The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing.
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -40,6 +41,7 @@
 #include "runtime/math/Constants.h"
 
 #include "../projections/PeerTiming.h"
+#include "bench/support/ProcessorSeconds.h"
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -231,11 +233,16 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     if (CoastlineMissing(state)) return;
     const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
     std::shared_ptr<AnchoredDisplayList> layer;
+    const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         VectorLayer::Warnings warnings;
         layer = VectorLayer::DrawVectorLayer(warnings, map);
         benchmark::DoNotOptimize(layer.get());
     }
+    // Every thread's processor time, the pool's included: the work the layer costs, which a loaded
+    // machine stretches less than the wall time.
+    state.counters["cpu_ms"] =
+        benchmark::Counter(1e3 * (BenchTiming::ProcessorSeconds(RUSAGE_SELF) - start), benchmark::Counter::kAvgIterations);
     ReportList(state, *layer->GetDisplayList());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CoastlineVertices().size()));
 }

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <vector>
 
 namespace VectorLayer {
@@ -150,9 +149,10 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             draws.push_back(open);
         }
     }
-    // The segments' points are projected on the worker pool, then the segments are subdivided,
-    // thinned (and fitted) there in runs of consecutive segments of about kRunPoints points, then
-    // stroked here in their order: the recording is the one made segment by segment.
+    // The segments are projected, subdivided, thinned (and fitted) on the worker pool in runs of
+    // consecutive segments of about kRunPoints points, each segment's points projected where it
+    // is walked (one job, the pixels still in the cache), then stroked here in their order: the
+    // recording is the one made segment by segment.
     struct Drawn {
         bool made = false;
         Render::Polylines polylines;
@@ -164,30 +164,10 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         drawn.made = true;
     };
     constexpr std::size_t kRunPoints = 4096;
-    // Every drawn point's pixel is taken first, in pieces of kRunPoints points over the drawn
-    // segments one after another: a continent's coast is a sixth of a world coastline, and as one
-    // task it would keep the pool waiting for it alone.
-    std::vector<std::size_t> firstPixel(ordered.size() + 1, 0);
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        firstPixel[i + 1] = firstPixel[i] + (draws[i] ? ordered[i]->second->size() : 0);
-    std::vector<Vector2> pixels(firstPixel.back());
-    RunIndexedTasks((pixels.size() + kRunPoints - 1) / kRunPoints, [&](std::size_t piece) {
-        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
-        const std::size_t end = std::min(pixels.size(), (piece + 1) * kRunPoints);
-        std::size_t at = piece * kRunPoints;
-        // The segment that holds the piece's first point, then the ones after it.
-        auto i = static_cast<std::size_t>(std::upper_bound(firstPixel.begin(), firstPixel.end(), at) - firstPixel.begin()) - 1;
-        for (; at < end; ++i) {
-            const std::size_t stop = std::min(end, firstPixel[i + 1]);
-            if (stop > at)
-                Render::ProjectPoints(std::span(*ordered[i]->second).subspan(at - firstPixel[i], stop - at), clipper,
-                                      std::span(pixels).subspan(at, stop - at));
-            at = std::max(at, stop);
-        }
-    });
     // Runs of consecutive drawn segments of at most kRunPoints points (a longer segment is a run of
-    // its own), handed out longest first: the run of the longest segment decides when the pool is
-    // done, so it starts first and the short runs fill in around it.
+    // its own), handed out longest first: the run of the longest segment (a continent's coast,
+    // a sixth of a world coastline) decides when the pool is done, so it starts first and the
+    // short runs fill in around it.
     struct Run {
         std::size_t first, last, points;
     };
@@ -206,11 +186,7 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         // A clipper belongs to one thread: each run has its own.
         const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
         for (std::size_t i = runs[k].first; i < runs[k].last; ++i)
-            if (draws[i]) {
-                const SegmentPoints& line = *ordered[i]->second;
-                fit(Render::ProjectVectorSegment(line, std::span(pixels).subspan(firstPixel[i], line.size()), clipper, kind, level),
-                    drawn[i]);
-            }
+            if (draws[i]) fit(Render::ProjectVectorSegment(*ordered[i]->second, clipper, kind, level), drawn[i]);
     });
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (style.Select(ordered[i]->first)) {

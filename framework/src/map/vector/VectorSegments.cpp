@@ -241,30 +241,14 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
     return out;
 }
 
-}  // namespace
-
+// The pixel of each point (radians after unpacking) through `clipper` into `pixels` (as long).
 void ProjectPoints(std::span<const PackedSpherical> points, const Clipper& clipper, std::span<Vector2> pixels) {
     for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
 }
 
-Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
-                               double level) {
-    // Every point is projected first, in a loop of its own: the points do not depend on each
-    // other, so the processor overlaps their projections, which the walk, branching on each
-    // result, would keep apart. The buffer is the thread's, kept from segment to segment.
-    thread_local std::vector<Vector2> pixels;
-    pixels.resize(points.size());
-    ProjectPoints(points, clipper, pixels);
-    Polylines out = ProjectVectorSegment(points, pixels, clipper, kind, level);
-    if (pixels.capacity() > kKeptProjectedPoints) {
-        pixels.clear();
-        pixels.shrink_to_fit();
-    }
-    return out;
-}
-
-Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, std::span<const Vector2> pixels, const Clipper& clipper,
-                               std::int32_t kind, double level) {
+// ProjectVectorSegment's polylines from the points' pixels (`pixels` as long as `points`).
+Polylines ProjectedSegmentPolylines(std::span<const PackedSpherical> points, std::span<const Vector2> pixels,
+                                    const Clipper& clipper, std::int32_t kind, double level) {
     thread_local RawPolylines lines;
     lines.Clear();
     ArcSubdivision arcs(clipper, lines);
@@ -334,6 +318,24 @@ Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, std::spa
     for (std::size_t k = 0; k < lines.Count(); ++k)
         out->push_back(std::make_shared<const Polyline>(GeneralizePoints(lines.Line(k), kind, level)));
     lines.Release(kKeptProjectedPoints);
+    return out;
+}
+
+}  // namespace
+
+Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
+                               double level) {
+    // Every point is projected first, in a loop of its own: the points do not depend on each
+    // other, so the processor overlaps their projections, which the walk, branching on each
+    // result, would keep apart. The buffer is the thread's, kept from segment to segment.
+    thread_local std::vector<Vector2> pixels;
+    pixels.resize(points.size());
+    ProjectPoints(points, clipper, pixels);
+    Polylines out = ProjectedSegmentPolylines(points, pixels, clipper, kind, level);
+    if (pixels.capacity() > kKeptProjectedPoints) {
+        pixels.clear();
+        pixels.shrink_to_fit();
+    }
     return out;
 }
 

@@ -58,16 +58,6 @@ inline constexpr std::size_t kLongPolyline = 32000;
 // map's seam.
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level);
-// The same with the points' pixels already taken by ProjectPoints through a clipper of the same
-// map (`pixels` as long as `points`), so that a long segment's points can be projected in pieces
-// on several threads; the same polylines.
-Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, std::span<const Vector2> pixels, const Clipper& clipper,
-                               std::int32_t kind, double level);
-
-// The pixel of each point (radians after unpacking) through `clipper` into `pixels` (at least as
-// long): Clipper::Forward's, NaN off the map.
-void ProjectPoints(std::span<const PackedSpherical> points, const Clipper& clipper, std::span<Vector2> pixels);
-
 // Thinning in pixel coordinates: interior points whose cross product with their neighbours (the
 // last point kept and the next input point) is below 0.001 in magnitude go first; then kind 1
 // keeps what Douglas-Peucker keeps at tolerance `level`, kind 2 what Visvalingam-Whyatt keeps

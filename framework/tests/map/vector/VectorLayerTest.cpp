@@ -348,10 +348,10 @@ TEST(VectorLayer, ManySegmentsAreDrawnInTheirOrderEachWhereItLies) {
     fs::remove_all(folder);
 }
 
-// The points are projected in pieces of a few thousand over all segments one after another, a
-// piece ending inside a segment or holding several: segments of 9,000 and 5,000 points between
-// short ones are drawn as each is drawn alone.
-TEST(VectorLayer, LongSegmentsProjectedInPiecesDrawAsWhole) {
+// Segments are drawn on the pool in runs of a few thousand points, handed out longest first, a
+// longer segment a run of its own: segments of 9,000 and 5,000 points between short ones are
+// drawn in their order, each as it is drawn alone.
+TEST(VectorLayer, LongSegmentsRunAloneAndDrawInOrder) {
     const fs::path folder = fs::temp_directory_path() / ("lum-vector-pieces-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string path = (folder / "walks.txt").string();
