@@ -17,29 +17,44 @@ constexpr long kCheckGap = 10000;
 // The strings met so far, each a code's string followed by one byte (a key of 20 bits: the
 // prefix code and the byte), by open addressing in 32 KiB, small enough to stay in the first
 // level cache: a slot holds its key above the 12-bit code, and 0 when free (no string's code is
-// 0). At most 3,836 strings in 8,192 slots keeps the probes short.
+// 0). At most 3,836 strings in 8,192 slots keeps the probes short. Each code also remembers the
+// string that last extended it, which in repetitive rows is most often the one asked for next:
+// one load instead of a hash and a probe on the chain from byte to byte.
 class StringTable {
  public:
   StringTable() { Clear(); }
-  void Clear() { fSlots.fill(0); }
+  void Clear() {
+    fSlots.fill(0);
+    fLastExtension.fill(0);
+  }
 
-  // The code of string `key`, or 0 when it is new, with `slot` where it would go.
-  std::uint32_t Find(std::uint32_t key, std::uint32_t& slot) const {
+  // The code of string `prefix` + `byte`, or 0 when it is new, with `slot` where it would go.
+  std::uint32_t Find(std::uint32_t prefix, std::uint32_t byte, std::uint32_t& slot) {
+    const std::uint32_t last = fLastExtension[prefix];
+    if (last >> 12 == byte + 1) return last & 0xFFF;
+    const std::uint32_t key = prefix << 8 | byte;
     for (std::uint32_t h = (key * 2654435761u) >> (32 - kSlotBits);; h = (h + 1) & (kSlots - 1)) {
       const std::uint32_t entry = fSlots[h];
       if (entry == 0) {
         slot = h;
         return 0;
       }
-      if (entry >> 12 == key) return entry & 0xFFF;
+      if (entry >> 12 == key) {
+        fLastExtension[prefix] = (byte + 1) << 12 | (entry & 0xFFF);
+        return entry & 0xFFF;
+      }
     }
   }
-  void Add(std::uint32_t slot, std::uint32_t key, std::uint32_t code) { fSlots[slot] = key << 12 | code; }
+  void Add(std::uint32_t slot, std::uint32_t prefix, std::uint32_t byte, std::uint32_t code) {
+    fSlots[slot] = (prefix << 8 | byte) << 12 | code;
+    fLastExtension[prefix] = (byte + 1) << 12 | code;
+  }
 
  private:
   static constexpr int kSlotBits = 13;
   static constexpr std::uint32_t kSlots = 1u << kSlotBits;
   std::array<std::uint32_t, kSlots> fSlots;
+  std::array<std::uint32_t, 4096> fLastExtension;
 };
 
 // Codes packed most significant bit first.
@@ -99,16 +114,15 @@ void EncodeLZWStrip(const std::uint8_t* data, std::size_t size, std::vector<std:
     std::uint32_t prefix = data[0];
     inCount = 1;
     for (std::size_t i = 1; i < size; ++i) {
-      const std::uint32_t key = prefix << 8 | data[i];
       ++inCount;
       std::uint32_t slot = 0;
-      if (const std::uint32_t code = table.Find(key, slot)) {
+      if (const std::uint32_t code = table.Find(prefix, data[i], slot)) {
         prefix = code;
         continue;
       }
       put(prefix);
+      table.Add(slot, prefix, data[i], nextCode++);
       prefix = data[i];
-      table.Add(slot, key, nextCode++);
       if (nextCode == kFullCode) {
         startAfresh();
       } else if (nextCode > widenAt) {
