@@ -176,26 +176,27 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     const std::size_t pixels = std::size_t(w) * h;
     const auto colour = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
     const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-    // Bands of rows on the workers, each through a row buffer of its own.
+    // Bands of rows on the workers, each read in one transfer (a tile row's height: each tile is
+    // locked once a band rather than once a row) into a buffer of its own.
     constexpr std::uint32_t kBandRows = 32;
     RunIndexedTasks((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
-        const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
         const auto first = static_cast<std::uint32_t>(band * kBandRows);
-        for (std::uint32_t y = first; y < std::min(h, first + kBandRows); ++y) {
-            TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.get(), 0);
-            std::uint8_t* c = colour.get() + std::size_t(y) * w * 3;
-            std::uint8_t* a = alpha.get() + std::size_t(y) * w;
-            for (std::uint32_t x = 0; x < w; ++x) {
-                const std::uint8_t* p = row.get() + std::size_t(x) * 4;
-                a[x] = p[3];
-                // A map's image is mostly opaque, whose colour is its own, and clear outside.
-                if (p[3] == 255)
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = p[k];
-                else if (p[3] == 0)
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = 255;
-                else
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
-            }
+        const std::uint32_t rows = std::min(h - first, kBandRows);
+        const auto pixelsRead = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4 * rows);
+        TiledImageUtils::TransferRectSetB(image, 0, first, w, rows, pixelsRead.get(), static_cast<std::int32_t>(w * 4));
+        const std::size_t bandPixels = std::size_t(w) * rows;
+        const std::uint8_t* p = pixelsRead.get();
+        std::uint8_t* c = colour.get() + std::size_t(first) * w * 3;
+        std::uint8_t* a = alpha.get() + std::size_t(first) * w;
+        for (std::size_t i = 0; i < bandPixels; ++i, p += 4, c += 3) {
+            a[i] = p[3];
+            // A map's image is mostly opaque, whose colour is its own, and clear outside.
+            if (p[3] == 255)
+                for (int k = 0; k < 3; ++k) c[k] = p[k];
+            else if (p[3] == 0)
+                for (int k = 0; k < 3; ++k) c[k] = 255;
+            else
+                for (int k = 0; k < 3; ++k) c[k] = Unpremultiply(p[k], p[3]);
         }
     });
     // The picture and the mask, each compressed in pieces on the workers.
