@@ -179,13 +179,17 @@ std::vector<char> TilesWhere(const WorkMap& map, Word outside, Test test, const 
 }
 
 // Calls f(word, index) for the words of row y that lie in flagged tiles, read as they are when
-// reached.
+// reached; a tile's flag is looked at once for its stretch of the row.
 template <class F>
 void ForEachWordInFlaggedTiles(WorkMap& map, const std::vector<char>& flags, std::uint32_t y, F&& f) {
-    const std::uint64_t rowOfTiles = (y / WorkMap::kTileHeight) * map.TilesAcross();
-    map.ForEachWordOfRow(y, [&](const Word& word, std::uint64_t index) {
-        if (flags[rowOfTiles + index / WorkMap::kWordsPerTileRow]) f(word, index);
-    });
+    const std::uint64_t ty = y / WorkMap::kTileHeight, across = map.TilesAcross(), words = map.WordsPerRow();
+    for (std::uint64_t tx = 0; tx < across; ++tx) {
+        if (!flags[ty * across + tx]) continue;
+        const Word* row = map.TileWords(tx, ty) + (y % WorkMap::kTileHeight) * WorkMap::kWordsPerTileRow;
+        const std::uint64_t first = tx * WorkMap::kWordsPerTileRow;
+        const std::uint64_t count = std::min<std::uint64_t>(WorkMap::kWordsPerTileRow, words - first);
+        for (std::uint64_t k = 0; k < count; ++k) f(row[k], first + k);
+    }
 }
 
 }  // namespace
