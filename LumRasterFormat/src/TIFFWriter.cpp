@@ -5,6 +5,7 @@
 #include <new>
 
 #include "LumRasterFormat/LumRasterFormat.h"
+#include "LZWEncoder.h"
 #include "RowMath.h"
 #include "TIFFStream.h"
 
@@ -96,10 +97,12 @@ bool TIFFWriter::SetLayoutTags(TIFF* tif, std::uint32_t height) const {
 
 bool TIFFWriter::SetCompressionTags(TIFF* tif) const {
   if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, fCompression)) return false;
+  return !UsesPredictor() || TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+}
+
+bool TIFFWriter::UsesPredictor() const {
   // Differencing pays off on single-channel images; bilevel data has nothing to difference.
-  const bool predictor =
-      fCompression != COMPRESSION_NONE && fBitsPerChannel != 1 && fChannels == 1;
-  return !predictor || TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  return fCompression != COMPRESSION_NONE && fBitsPerChannel != 1 && fChannels == 1;
 }
 
 bool TIFFWriter::SetResolution(double x, double y, std::int32_t unit) {
@@ -213,11 +216,22 @@ void MemoryUnmap(thandle_t, void*, toff_t) {}
 bool TIFFWriter::EncodeStrip(const void* rows, std::uint32_t rowCount, std::vector<std::uint8_t>& strip) {
   strip.clear();
   if (StripRows() == 0 || rowCount == 0 || rowCount > fRowsPerStrip) return false;
+  const std::size_t size = std::size_t{rowCount} * RowBytes();
+  // LZW of rows as they are, by our own coder: the same bytes as libtiff's, in less time.
+  if (fCompression == COMPRESSION_LZW && !UsesPredictor()) {
+    try {
+      EncodeLZWStrip(static_cast<const std::uint8_t*>(rows), size, strip);
+    } catch (const std::bad_alloc&) {
+      strip.clear();
+      return false;
+    }
+    return true;
+  }
   MemoryFile file;
   TIFF* const tif = TIFFClientOpen("strip", "wm", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
                                    MemorySize, MemoryMap, MemoryUnmap);
   if (tif == nullptr) return false;
-  const tmsize_t bytes = static_cast<tmsize_t>(rowCount) * RowBytes();
+  const auto bytes = static_cast<tmsize_t>(size);
   // Strip 0 of a file of its own rows: compression starts afresh at every strip.
   bool ok = SetLayoutTags(tif, rowCount) && SetCompressionTags(tif) &&
             TIFFWriteEncodedStrip(tif, 0, const_cast<void*>(rows), bytes) == bytes;

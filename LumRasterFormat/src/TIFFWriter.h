@@ -29,8 +29,9 @@ class TIFFWriter final : public ITIFFWriter {
   bool WriteRow(const void* row) override;
   std::uint32_t RowBytes() override;
   bool SetCompression(std::int32_t kind) override;
-  // Each strip compressed alone, through a TIFF of its own in memory with the file's tags, so
-  // that its bytes are the ones WriteRow would have stored.
+  // Each strip compressed alone, so that its bytes are the ones WriteRow would have stored:
+  // LZW without the predictor by our own coder, the others through a TIFF of its own in memory
+  // with the file's tags.
   std::uint32_t StripRows() override;
   bool EncodeStrip(const void* rows, std::uint32_t rowCount, std::vector<std::uint8_t>& strip) override;
   bool WriteEncodedStrip(const std::vector<std::uint8_t>& strip, std::uint32_t rowCount) override;
@@ -46,6 +47,8 @@ class TIFFWriter final : public ITIFFWriter {
   bool SetLayoutTags(TIFF* tif, std::uint32_t height) const;
   // The compression and predictor tags.
   bool SetCompressionTags(TIFF* tif) const;
+  // Whether rows are differenced before they are compressed.
+  bool UsesPredictor() const;
   // Past the last row: the file is closed (its directory written).
   bool Finish(std::uint32_t lastRow);
 

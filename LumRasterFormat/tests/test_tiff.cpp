@@ -176,6 +176,47 @@ TEST(TIFF, StripsCompressedApartMakeTheFileThatRowsMake) {
   }
 }
 
+// An LZW strip compressed apart is the one libtiff's coder makes of the same row, on the inputs
+// where the coder's rules show: random bytes of every length up to past a full table (so that
+// each widening of the codes and the full table's clear falls on a strip's last code at some
+// length), a long run, a short period, a map-like image of repeated pixels, and the compression
+// ratio falling (random bytes after repetitive ones: a clear at a checkpoint) and rising.
+TEST(TIFF, LZWStripsAreTheOnesLibtiffMakes) {
+  // The row as a one-row RGB image, by rows (libtiff's coder) and by a strip compressed apart.
+  const auto sameFile = [](const Bytes& row) {
+    MemoryStream rowsOut, stripOut;
+    auto byRows = Own(TIFFWriterFactory(&rowsOut));
+    auto byStrip = Own(TIFFWriterFactory(&stripOut));
+    const auto width = static_cast<std::uint32_t>(row.size() / 3);
+    for (auto* w : {byRows.get(), byStrip.get()})
+      if (!w->SetCompression(1) || !w->SetFormat(kRGBSpace, width, 1, 8, 3, false)) return false;
+    std::vector<std::uint8_t> strip;
+    return byRows->WriteRow(row.data()) && byStrip->EncodeStrip(row.data(), 1, strip) &&
+           byStrip->WriteEncodedStrip(strip, 1) && rowsOut.bytes() == stripOut.bytes();
+  };
+  std::vector<std::uint32_t> differing;
+  for (std::uint32_t width = 1; width <= 1400; ++width)
+    for (std::uint32_t seed : {width, width + 7919})
+      if (!sameFile(Pattern(3 * width, seed))) differing.push_back(width);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " random rows differ, the first " << differing[0] << " pixels wide";
+
+  const std::size_t n = 3 * 200000;
+  Bytes run(n, 0x41), period(n), mapLike(n), randomAfter(n), repetitiveAfter(n), twoValuesAfterRun(n);
+  const Bytes noise = Pattern(n, 3);
+  for (std::size_t i = 0; i < n; ++i) {
+    period[i] = static_cast<std::uint8_t>(i % 3 * 80);
+    mapLike[i] = noise[i / 3 / 5 * 3 + i % 3];  // each pixel five times
+    randomAfter[i] = i < n / 2 ? period[i] : noise[i];
+    repetitiveAfter[i] = i < n / 2 ? noise[i] : mapLike[i];
+    twoValuesAfterRun[i] = i < n / 2 ? 0 : static_cast<std::uint8_t>(noise[i] % 2);
+  }
+  const std::pair<const char*, const Bytes*> cases[] = {{"run", &run}, {"period", &period}, {"map-like", &mapLike},
+                                                        {"random after repetitive", &randomAfter},
+                                                        {"repetitive after random", &repetitiveAfter},
+                                                        {"two values after a run", &twoValuesAfterRun}};
+  for (const auto& [name, row] : cases) EXPECT_TRUE(sameFile(*row)) << name;
+}
+
 TEST(TIFF, StripsAreTakenWholeAndInOrder) {
   // 131,072-byte rows: two a strip, five rows in strips of 2, 2 and 1.
   MemoryStream out;

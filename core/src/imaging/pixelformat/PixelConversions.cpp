@@ -4,6 +4,7 @@
 #include "runtime/errors/Assertion.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -21,6 +22,17 @@ namespace {
 
 constexpr std::uint16_t Widen(std::uint8_t v) noexcept { return static_cast<std::uint16_t>(v * 257u); }
 constexpr std::uint8_t High(std::uint16_t v) noexcept { return static_cast<std::uint8_t>(v >> 8); }
+
+// Samples taken one to one through `f`: in blocks of 16, which the compiler makes vector
+// instructions of (a loop of unknown length it leaves scalar), then the rest one by one. The
+// source and the destination do not overlap.
+template <class To, class From, class F>
+void MapSamples(To* __restrict d, const From* __restrict s, std::size_t n, F f) noexcept {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t k = 0; k < 16; ++k) d[i + k] = f(s[i + k]);
+    for (; i < n; ++i) d[i] = f(s[i]);
+}
 
 }  // namespace
 
@@ -65,7 +77,7 @@ void CopyRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) noexc
 }
 
 void Gray16To8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
-    for (std::uint32_t i = 0; i < n; ++i) d[i] = High(s[i]);
+    MapSamples(d, s, n, [](std::uint16_t v) noexcept { return High(v); });
 }
 
 void RGBA16ToRGBA8(std::uint8_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {
@@ -77,7 +89,7 @@ void GrayAlpha8ToRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n
 }
 
 void RGBA8ToRGBA16(std::uint16_t* d, const std::uint8_t* s, std::uint32_t n) noexcept {
-    for (std::uint32_t i = 0; i < n; ++i, d += 4, s += 4) d[0] = Widen(s[0]), d[1] = Widen(s[1]), d[2] = Widen(s[2]), d[3] = Widen(s[3]);
+    MapSamples(d, s, std::size_t{n} * 4, [](std::uint8_t v) noexcept { return Widen(v); });
 }
 
 void GrayAlpha16ToRGBA16(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) noexcept {

@@ -28,7 +28,7 @@ void CopyRGBA16(std::uint16_t* destination, const std::uint16_t* source, std::ui
 void RGBA16ToRGBA8(std::uint8_t* destination, const std::uint16_t* source, std::uint32_t count) noexcept;
 // (g, a) -> (257 g, 257 g, 257 g, 257 a).
 void GrayAlpha8ToRGBA16(std::uint16_t* destination, const std::uint8_t* source, std::uint32_t count) noexcept;
-// Each sample x 257.
+// Each sample x 257; the two buffers do not overlap.
 void RGBA8ToRGBA16(std::uint16_t* destination, const std::uint8_t* source, std::uint32_t count) noexcept;
 // (g, a) -> (g, g, g, a).
 void GrayAlpha16ToRGBA16(std::uint16_t* destination, const std::uint16_t* source, std::uint32_t count) noexcept;
@@ -50,7 +50,7 @@ void CompositeBGRA8OverGrayAlpha16(std::uint16_t* destination, const std::uint8_
 void CompositeBGRA8OverRGBA16(std::uint16_t* destination, const std::uint8_t* source, std::uint32_t count) noexcept;
 
 // ---- stand-alone ----------------------------------------------------------------------------
-// `count` 16-bit samples to their high bytes.
+// `count` 16-bit samples to their high bytes; the two buffers do not overlap.
 void Gray16To8(std::uint8_t* destination, const std::uint16_t* source, std::uint32_t count) noexcept;
 // Grey = (77 r + 151 g + 28 b) >> 8 on the samples as they are; alpha copied.
 void RGBAToGrayAlpha8(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t count) noexcept;

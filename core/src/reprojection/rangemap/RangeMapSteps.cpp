@@ -83,9 +83,11 @@ constexpr std::uint32_t ToTwoBits(Word w) noexcept {
     return ((pairs & 0xFFu) << 4) | ((pairs >> 8) & 0xFFu) | (((pairs >> 16) & 0xFFu) << 12) | (((pairs >> 24) & 0xFFu) << 8);
 }
 
-// All four bits of each nibble of w that equals `code`.
-constexpr Word NibblesEqual(Word w, Word code) noexcept {
-    const Word x = w ^ WorkMap::Replicate(code);
+// All four bits of each nibble of w that equals the code that `pattern` holds in every nibble
+// (WorkMap::Replicate of it, made once by the caller: made per word, its loop over the lanes was
+// most of a pass's time).
+constexpr Word NibblesEqual(Word w, Word pattern) noexcept {
+    const Word x = w ^ pattern;
     const Word differs = (x | (x >> 1) | (x >> 2) | (x >> 3)) & kLowBits;
     return (~differs & kLowBits) * 0xFu;
 }
@@ -177,13 +179,17 @@ std::vector<char> TilesWhere(const WorkMap& map, Word outside, Test test, const 
 }
 
 // Calls f(word, index) for the words of row y that lie in flagged tiles, read as they are when
-// reached.
+// reached; a tile's flag is looked at once for its stretch of the row.
 template <class F>
 void ForEachWordInFlaggedTiles(WorkMap& map, const std::vector<char>& flags, std::uint32_t y, F&& f) {
-    const std::uint64_t rowOfTiles = (y / WorkMap::kTileHeight) * map.TilesAcross();
-    map.ForEachWordOfRow(y, [&](const Word& word, std::uint64_t index) {
-        if (flags[rowOfTiles + index / WorkMap::kWordsPerTileRow]) f(word, index);
-    });
+    const std::uint64_t ty = y / WorkMap::kTileHeight, across = map.TilesAcross(), words = map.WordsPerRow();
+    for (std::uint64_t tx = 0; tx < across; ++tx) {
+        if (!flags[ty * across + tx]) continue;
+        const Word* row = map.TileWords(tx, ty) + (y % WorkMap::kTileHeight) * WorkMap::kWordsPerTileRow;
+        const std::uint64_t first = tx * WorkMap::kWordsPerTileRow;
+        const std::uint64_t count = std::min<std::uint64_t>(WorkMap::kWordsPerTileRow, words - first);
+        for (std::uint64_t k = 0; k < count; ++k) f(row[k], first + k);
+    }
 }
 
 }  // namespace
@@ -238,9 +244,10 @@ void RangeMap::CollectMidpoints(const IBoundingPixels::PolylineList& polylines, 
 
 void RangeMap::CopyCode(const WorkMap& from, WorkMap& to, std::uint8_t code) {
     const std::uint64_t words = from.WordsPerRow();
+    const Word pattern = WorkMap::Replicate(code);
     ForEachTileStretchInBands(from, [&](const Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
         for (std::uint64_t k = 0; k < count; ++k) {
-            Word m = NibblesEqual(w[k], code);
+            Word m = NibblesEqual(w[k], pattern);
             if (first + k + 1 == words) m &= from.LastWordMask();
             if (m == 0) continue;
             const auto x = static_cast<std::uint32_t>((first + k) * kPixelsPerWord);
@@ -251,12 +258,13 @@ void RangeMap::CopyCode(const WorkMap& from, WorkMap& to, std::uint8_t code) {
 
 void RangeMap::ResetInterior(WorkMap& map) {
     // Pixels beyond the width hold 0, never 2.
+    constexpr Word kInteriorPattern = WorkMap::Replicate(kInterior);
     ForTileRowBands(map.TilesAcross(), map.TilesDown(), [&](std::uint64_t firstRow, std::uint64_t endRow) {
         TileMarker marker(map);
         map.ForEachTileStretch(
             [&](Word* w, std::uint64_t first, std::uint64_t count, std::uint32_t y) {
                 for (std::uint64_t k = 0; k < count; ++k) {
-                    const Word m = NibblesEqual(w[k], kInterior);
+                    const Word m = NibblesEqual(w[k], kInteriorPattern);
                     if (m == 0) continue;
                     w[k] &= ~m;
                     marker.Changed(first, y);

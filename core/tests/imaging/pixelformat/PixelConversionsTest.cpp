@@ -98,6 +98,27 @@ TEST(PixelConversions, GreyAlphaRowsAndPlanes) {
 }
 
 // Counts not a multiple of 4 or 8 convert exactly that many pixels and touch nothing beyond.
+// Widening and narrowing over every length from 0 to 70 samples (blocks of 16 and the rest) from
+// unaligned starts, against the per-sample definitions; the samples after the run stay untouched.
+TEST(PixelConversions, WideningAndNarrowingOverRunsOfEveryLength) {
+    std::mt19937 random(9);
+    for (std::uint32_t n = 0; n <= 70; ++n) {
+        V8 narrow(1 + 4 * std::size_t{n});
+        for (u8& v : narrow) v = static_cast<u8>(random());
+        V16 wide(1 + 4 * std::size_t{n} + 4, 0xEEEE), expectedWide = wide;
+        for (std::size_t i = 0; i < 4 * std::size_t{n}; ++i) expectedWide[1 + i] = static_cast<u16>(narrow[1 + i] * 257u);
+        PixelFormat::RGBA8ToRGBA16(wide.data() + 1, narrow.data() + 1, n);
+        ASSERT_EQ(wide, expectedWide) << n << " pixels widened";
+
+        V16 samples(1 + std::size_t{n});
+        for (u16& v : samples) v = static_cast<u16>(random());
+        V8 high(1 + std::size_t{n} + 4, 0xEE), expectedHigh = high;
+        for (std::size_t i = 0; i < n; ++i) expectedHigh[1 + i] = static_cast<u8>(samples[1 + i] >> 8);
+        PixelFormat::Gray16To8(high.data() + 1, samples.data() + 1, n);
+        ASSERT_EQ(high, expectedHigh) << n << " samples narrowed";
+    }
+}
+
 TEST(PixelConversions, RunsEndExactly) {
     for (std::uint32_t n : {0u, 1u, 3u, 5u, 7u, 9u}) {
         V8 source(4 * 16, 0x33), out(4 * 16 + 4, 0xEE);

@@ -130,6 +130,42 @@ std::vector<char> DeflatedWhole(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+namespace {
+
+// Premultiplied RGBA pixels as straight colour (3 bytes a pixel, Unpremultiply) and alpha. A
+// map's image is mostly opaque, whose colour is its own, and clear outside, where the colour is
+// white: four pixels that are all one or all the other are passed without a look at each.
+void SplitPremultiplied(const std::uint8_t* pixels, std::size_t count, std::uint8_t* colour, std::uint8_t* alpha) noexcept {
+    const auto alphas = [pixels](std::size_t i) noexcept {
+        std::uint32_t a = 0;
+        for (std::size_t k = 0; k < 4; ++k) a = a << 8 | pixels[4 * (i + k) + 3];
+        return a;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::uint32_t four = alphas(i);
+        std::uint8_t* const c = colour + 3 * i;
+        if (four == 0xFFFFFFFF) {
+            for (std::size_t k = 0; k < 4; ++k) std::memcpy(c + 3 * k, pixels + 4 * (i + k), 3);
+            std::memset(alpha + i, 0xFF, 4);
+        } else if (four == 0) {
+            std::memset(c, 0xFF, 12);
+            std::memset(alpha + i, 0, 4);
+        } else {
+            for (std::size_t k = i; k < i + 4; ++k) {
+                alpha[k] = pixels[4 * k + 3];
+                for (std::size_t j = 0; j < 3; ++j) colour[3 * k + j] = Unpremultiply(pixels[4 * k + j], alpha[k]);
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        alpha[i] = pixels[4 * i + 3];
+        for (std::size_t j = 0; j < 3; ++j) colour[3 * i + j] = Unpremultiply(pixels[4 * i + j], alpha[i]);
+    }
+}
+
+}  // namespace
+
 std::vector<char> ExportDocument::Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes) {
     if (pieceBytes == 0 || pieceBytes > (std::size_t{1} << 30)) throw std::invalid_argument("Deflated: piece size out of range");
     const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
@@ -176,27 +212,16 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     const std::size_t pixels = std::size_t(w) * h;
     const auto colour = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
     const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-    // Bands of rows on the workers, each through a row buffer of its own.
+    // Bands of rows on the workers, each read in one transfer (a tile row's height: each tile is
+    // locked once a band rather than once a row) into a buffer of its own.
     constexpr std::uint32_t kBandRows = 32;
     RunIndexedTasks((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
-        const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4);
         const auto first = static_cast<std::uint32_t>(band * kBandRows);
-        for (std::uint32_t y = first; y < std::min(h, first + kBandRows); ++y) {
-            TiledImageUtils::TransferRectSetB(image, 0, y, w, 1, row.get(), 0);
-            std::uint8_t* c = colour.get() + std::size_t(y) * w * 3;
-            std::uint8_t* a = alpha.get() + std::size_t(y) * w;
-            for (std::uint32_t x = 0; x < w; ++x) {
-                const std::uint8_t* p = row.get() + std::size_t(x) * 4;
-                a[x] = p[3];
-                // A map's image is mostly opaque, whose colour is its own, and clear outside.
-                if (p[3] == 255)
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = p[k];
-                else if (p[3] == 0)
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = 255;
-                else
-                    for (int k = 0; k < 3; ++k) c[3 * x + k] = Unpremultiply(p[k], p[3]);
-            }
-        }
+        const std::uint32_t rows = std::min(h - first, kBandRows);
+        const auto pixelsRead = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4 * rows);
+        TiledImageUtils::TransferRectSetB(image, 0, first, w, rows, pixelsRead.get(), static_cast<std::int32_t>(w * 4));
+        SplitPremultiplied(pixelsRead.get(), std::size_t(w) * rows, colour.get() + std::size_t(first) * w * 3,
+                           alpha.get() + std::size_t(first) * w);
     });
     // The picture and the mask, each compressed in pieces on the workers.
     const std::vector<char> streams[2] = {Deflated(colour.get(), pixels * 3), Deflated(alpha.get(), pixels)};

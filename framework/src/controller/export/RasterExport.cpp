@@ -262,10 +262,18 @@ void CompositeOverFrom8(std::uint16_t* destination, const std::uint8_t* source, 
         return w;
     };
     const auto opaque = [source](std::uint32_t i) noexcept { return source[std::size_t(i) * 4 + 3] == 255; };
+    // Four clear pixels at once: 16 bytes of 0.
+    const auto fourClear = [source](std::uint32_t i) noexcept {
+        std::uint64_t a, b;
+        std::memcpy(&a, source + std::size_t(i) * 4, sizeof a);
+        std::memcpy(&b, source + std::size_t(i) * 4 + 8, sizeof b);
+        return (a | b) == 0;
+    };
     std::uint32_t i = 0;
     while (i < count) {
         if (word(i) == 0) {
             ++i;
+            while (i + 4 <= count && fourClear(i)) i += 4;
             continue;
         }
         std::uint32_t j = i + 1;

@@ -6,11 +6,13 @@
 
 #include "runtime/errors/Assertion.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/IndexedTasks.h"
 #include "runtime/threads/OverlappingReads.h"
 #include "runtime/threads/PaddedLock.h"
 
 #include <boost/dynamic_bitset.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -122,16 +124,26 @@ public:
         const std::shared_ptr<ITiledImage> base = GetBaseImage();
         if (SwappedTiledImages::IsSwapped(*base, sizeof(Sample), SPP)) return;
         auto swapped = std::make_shared<Swapped>(base->Width(), base->Height(), BackingFile());
-        const std::uint32_t tiles = base->TilesAcross() * base->TilesDown();
-        ProgressFraction* progress = CurrentProgress();
-        for (std::uint32_t t = 0; t < tiles; ++t) {
-            CheckCancelled();
-            if (progress != nullptr) progress->store(float(t) / float(tiles), std::memory_order_relaxed);
-            TileLock from(*base, t);
-            TileLock to(*swapped, t);
-            std::memcpy(to.Pixels(), from.Pixels(), TileBackingFile::kTileBytes);
-            swapped->MarkTileChanged(t);
-        }
+        const std::uint32_t across = base->TilesAcross(), tiles = across * base->TilesDown();
+        ProgressFraction* const progress = CurrentProgress();
+        std::atomic<std::uint32_t> copied{0};
+        // A row of tiles a task on the workers: the copies, the cache's first touches of its
+        // slots and the evictions to the backing file do not all fall to the calling thread.
+        RunIndexedTasks(base->TilesDown(), [&](std::size_t row) {
+            const auto first = static_cast<std::uint32_t>(row * across);
+            for (std::uint32_t t = first; t < first + across; ++t) {
+                CheckCancelled();
+                TileLock from(*base, t);
+                TileLock to(*swapped, t);
+                std::memcpy(to.Pixels(), from.Pixels(), TileBackingFile::kTileBytes);
+                swapped->MarkTileChanged(t);
+            }
+            // The fraction only grows, whichever row ends first.
+            const float done = float(copied.fetch_add(across) + across) / float(tiles);
+            float shown = progress != nullptr ? progress->load(std::memory_order_relaxed) : done;
+            while (shown < done && !progress->compare_exchange_weak(shown, done, std::memory_order_relaxed)) {
+            }
+        });
         std::lock_guard lock(fLevelsLock);
         fLevels[0] = std::move(swapped);
     }
