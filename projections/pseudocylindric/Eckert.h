@@ -8,14 +8,14 @@
 // III (no property): x = lambda A (1 + sqrt(1 - (2 phi / pi)^2)), y = 2 A phi, A = 2 / sqrt(pi (4 +
 //     pi)), elliptical meridians.
 // IV  (equal-area): theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi,
-//     x = A lambda (1 + cos theta), y = B sin theta, B = 2 sqrt(pi / (4 + pi)); the only one with a
-//     closed-form inverse. Within 4 sqrt(2^-53) of a pole theta is the pole itself.
+//     x = A lambda (1 + cos theta), y = B sin theta, B = 2 sqrt(pi / (4 + pi)). Within 4 sqrt(2^-53)
+//     of a pole theta is the pole itself.
 // V   (no property): x = lambda (1 + cos phi) / sqrt(2 + pi), y = 2 phi / sqrt(2 + pi).
 // VI  (equal-area): theta + sin theta = (1 + pi/2) sin phi, x = lambda (1 + cos theta) /
 //     sqrt(2 + pi), y = 2 theta / sqrt(2 + pi).
 // III+IV: the mean of the III and IV images.
-// IV, II and VI invert in closed form, I, III and V by the exact latitude search; none tests its
-// domain. The poles are lines.
+// I, II, IV, V and VI invert in closed form row by row, III by the exact latitude search; none
+// tests its domain. The poles are lines.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -55,14 +55,15 @@ inline EckertIVRoot EckertIVAngleOf(double phi) {
 inline constexpr double kEckertA = 0.42223820031577125;  // 2 / sqrt(pi (4 + pi))
 inline constexpr double kEckertB = 1.3265004281770023;   // 2 sqrt(pi / (4 + pi))
 
-struct EckertI : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertI>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct EckertI : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertI>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kC = 0.9213177319235613;  // sqrt(8 / 3 pi)
 
     static double Width(double phi) { return kC * (1 - std::fabs(phi) / kPi); }
     static double Abscissa(double phi, double lambda) { return (lambda * kC) * (1 - std::fabs(phi) / kPi); }
     static double Ordinate(double phi) { return phi * kC; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kC, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
 
@@ -124,14 +125,15 @@ struct EckertIV : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct EckertV : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertV>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct EckertV : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertV>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
 
     static double Width(double phi) { return (lum::Cos(phi) + 1) * kA; }
     static double Abscissa(double phi, double lambda) { return (lum::Cos(phi) + 1) * (lambda * kA); }
     static double Ordinate(double phi) { return (kA + kA) * phi; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kA + kA, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -215,6 +215,19 @@ struct WidthRows {
         return {phi, width, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return LongitudeOf(x, row.width); }
+
+    // The row at y of a map whose y is `scale` times the latitude (Ordinate(phi) = phi * scale),
+    // the parallel's half-width factor width(phi): the latitude y / scale, the root the latitude
+    // search finds, without the search. As the search: none beyond the poles' own ordinates
+    // (pi/2 scale as Ordinate rounds it), the poles exactly at them, and a quotient that rounds
+    // beyond a pole just inside them set onto it.
+    template <class Width>
+    static IProjection::InverseRow StraightRow(double y, double scale, const Width& width) {
+        const double pole = kHalfPi * scale;
+        if (!(std::fabs(y) <= pole)) return {};
+        const double phi = std::fabs(y) == pole ? std::copysign(kHalfPi, y) : std::clamp(y / scale, -kHalfPi, kHalfPi);
+        return {phi, width(phi), 0};
+    }
 };
 
 // The longitude at x on a row whose parallel's half-width factor is row.width: LongitudeOf,
