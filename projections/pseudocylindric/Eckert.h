@@ -113,11 +113,12 @@ struct EckertIV : Formulas {
     static IProjection::InverseRow RowAt(double y) {
         const double s = kR * y;
         if (!(std::fabs(s) <= 1)) return {};
-        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the arc
-        // tangent of tan theta = s / c (at the pole lines s / 0, an infinity, gives pi/2).
+        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the angle
+        // of (c, s), one quotient where the arc tangent of s / c took two above 45 degrees; the
+        // latitude's arc sine likewise (RowArcSine).
         const double c = lum::Sqrt(1 - s * s);
-        const double theta = lum::Atan(s / c).ToScalar();
-        return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), (c + 1) * kEckertA, 0};
+        const double theta = lum::Atan2(s, c).ToScalar();
+        return {RowArcSine((c * s + theta + (s + s)) * kK), (c + 1) * kEckertA, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) {
         return OnMapLongitude(row.latitude, x / row.width, 0);

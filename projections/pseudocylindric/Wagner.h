@@ -111,16 +111,17 @@ struct WagnerIV : Formulas {
                     c);
         return {c * (lambda * kA), s * kB};
     }
-    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
+    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians. cos
+    // theta as the root of (1 - u)(1 + u), and theta as the angle of (cos theta, u), where the
+    // arc sine took that root and the arc tangent of its quotient once more; the latitude's arc
+    // sine likewise (RowArcSine).
     static IProjection::InverseRow RowAt(double y) {
         const double u = y / kB;
         if (!(std::fabs(u) <= 1)) return {};
-        const double theta = lum::Asin(u).ToScalar();
-        const double c = lum::Sqrt(1 - u * u);
-        double sine = (2 * theta + 2 * u * c) / kD;
+        const double c = lum::Sqrt((1 - u) * (1 + u));
+        const double sine = (lum::Atan2(u, c).ToScalar() + u * c) * (2 / kD);
         if (!(std::fabs(sine) <= 1 + 1e-12)) return {};
-        sine = std::clamp(sine, -1.0, 1.0);
-        return {lum::Asin(sine).ToScalar(), c * kA, 0};
+        return {RowArcSine(std::clamp(sine, -1.0, 1.0)), c * kA, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
