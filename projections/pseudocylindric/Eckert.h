@@ -143,17 +143,25 @@ struct EckertVI : Formulas, WidthRows {
     static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
     static constexpr double kK = 2.5707963267948966;  // 1 + pi/2
 
-    static double Angle(double phi) {
-        const double target = kK * lum::Sin(phi);
-        return Newton(phi, [target](double theta) {
-            double s, c;
-            lum::SinCos(theta, s, c);
-            return (s + theta - target) / (c + 1);
-        });
-    }
+    // theta and cos theta by Newton's method with the family's stop rule, started from a fit of
+    // theta / phi in phi^2 within 5.2e-10 of the root (relative, under the tolerance; degree 12,
+    // Chebyshev over [0, (pi/2)^2], by Estrin's scheme) rather than from phi, so that two passes
+    // always serve: the second's step is below 2^-52 theta, and the cosine of the root follows
+    // from the second pass's own by the first-order turn through that step.
     static Vector2 Forward(double phi, double lambda) {
-        const double theta = Angle(phi);
-        return {(lum::Cos(theta) + 1) * (lambda * kA), theta * (kA + kA)};
+        const double target = kK * lum::Sin(phi);
+        const double u = phi * phi, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+        const double q0 = (1.2853981627594486 - 0.03724984584174722 * u) + (-0.0192979429906104 - 0.005067231150525658 * u) * u2;
+        const double q1 = (-0.0008819850519674475 + 0.0002669145247586476 * u) + (-0.00035899752249466093 + 0.0005209340561226959 * u) * u2;
+        const double q2 = (-0.0003812684190884536 + 0.00019800048965958354 * u) + (-6.422584653152626e-05 + 1.1079537788932632e-05 * u) * u2;
+        const double q3 = -7.755814948247734e-07;
+        double s = 0, c = 1, step = 0;
+        const double theta = Newton(phi * ((q0 + q1 * u4) + (q2 + q3 * u4) * u8), [target, &s, &c, &step](double t) {
+            lum::SinCos(t, s, c);
+            step = (s + t - target) / (c + 1);
+            return step;
+        });
+        return {(c + s * step + 1) * (lambda * kA), theta * (kA + kA)};
     }
     // theta = y / 2A, sin phi = (theta + sin theta) / (1 + pi/2).
     static IProjection::InverseRow RowAt(double y) {
