@@ -168,15 +168,16 @@ TEST(PseudocylindricExamples, TheFamilyNewtonAppliesOneCorrectionAfterTheFirstSm
     EXPECT_EQ(passes, 1);
 }
 
-TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInAHandfulOfSteps) {
+TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInTwoSteps) {
     const auto earth = Make("Equal Earth");
     const auto& f = dynamic_cast<const EqualEarthEquatorial&>(*earth).GetFormulas();
     EXPECT_NEAR(f.yMax, 1.31736, 1e-5);
-    for (const double phi : {-1.5, -0.7, 0.01, 0.4, 1.2, 1.57}) {
+    // The start's fit lies within the family's tolerance of the root from pole to pole.
+    for (const double phi : {-1.5, -0.7, 0.01, 0.4, 1.2, 1.57, kHalfPi}) {
         int passes = 0;
         const Vector2 image = earth->Forward(Spherical(phi, 2.5, 0));
         const Spherical back = f.Inverse(image, &passes);
-        EXPECT_LE(passes, 6) << phi;
+        EXPECT_EQ(passes, 2) << phi;
         // The latitude comes back through asin(W sin theta), which loses digits towards the poles:
         // a unit in the last place of theta moves it by dphi/dtheta = W cos theta / cos phi.
         EXPECT_NEAR(back.latitude, phi, 2e-14 + 4e-16 / std::cos(phi)) << phi;
