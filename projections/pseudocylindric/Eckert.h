@@ -8,14 +8,14 @@
 // III (no property): x = lambda A (1 + sqrt(1 - (2 phi / pi)^2)), y = 2 A phi, A = 2 / sqrt(pi (4 +
 //     pi)), elliptical meridians.
 // IV  (equal-area): theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi,
-//     x = A lambda (1 + cos theta), y = B sin theta, B = 2 sqrt(pi / (4 + pi)); the only one with a
-//     closed-form inverse. Within 4 sqrt(2^-53) of a pole theta is the pole itself.
+//     x = A lambda (1 + cos theta), y = B sin theta, B = 2 sqrt(pi / (4 + pi)). Within 4 sqrt(2^-53)
+//     of a pole theta is the pole itself.
 // V   (no property): x = lambda (1 + cos phi) / sqrt(2 + pi), y = 2 phi / sqrt(2 + pi).
 // VI  (equal-area): theta + sin theta = (1 + pi/2) sin phi, x = lambda (1 + cos theta) /
 //     sqrt(2 + pi), y = 2 theta / sqrt(2 + pi).
 // III+IV: the mean of the III and IV images.
-// IV, II and VI invert in closed form, I, III and V by the exact latitude search; none tests its
-// domain. The poles are lines.
+// I, II, IV, V and VI invert in closed form row by row, III by the exact latitude search; none
+// tests its domain. The poles are lines.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -55,14 +55,15 @@ inline EckertIVRoot EckertIVAngleOf(double phi) {
 inline constexpr double kEckertA = 0.42223820031577125;  // 2 / sqrt(pi (4 + pi))
 inline constexpr double kEckertB = 1.3265004281770023;   // 2 sqrt(pi / (4 + pi))
 
-struct EckertI : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertI>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct EckertI : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertI>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kC = 0.9213177319235613;  // sqrt(8 / 3 pi)
 
     static double Width(double phi) { return kC * (1 - std::fabs(phi) / kPi); }
     static double Abscissa(double phi, double lambda) { return (lambda * kC) * (1 - std::fabs(phi) / kPi); }
     static double Ordinate(double phi) { return phi * kC; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kC, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
 
@@ -112,11 +113,12 @@ struct EckertIV : Formulas {
     static IProjection::InverseRow RowAt(double y) {
         const double s = kR * y;
         if (!(std::fabs(s) <= 1)) return {};
-        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the arc
-        // tangent of tan theta = s / c (at the pole lines s / 0, an infinity, gives pi/2).
+        // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the angle
+        // of (c, s), one quotient where the arc tangent of s / c took two above 45 degrees; the
+        // latitude's arc sine likewise (RowArcSine).
         const double c = lum::Sqrt(1 - s * s);
-        const double theta = lum::Atan(s / c).ToScalar();
-        return {lum::Asin((c * s + theta + (s + s)) * kK).ToScalar(), (c + 1) * kEckertA, 0};
+        const double theta = lum::Atan2(s, c).ToScalar();
+        return {RowArcSine((c * s + theta + (s + s)) * kK), (c + 1) * kEckertA, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) {
         return OnMapLongitude(row.latitude, x / row.width, 0);
@@ -124,14 +126,15 @@ struct EckertIV : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct EckertV : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertV>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct EckertV : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertV>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
 
     static double Width(double phi) { return (lum::Cos(phi) + 1) * kA; }
     static double Abscissa(double phi, double lambda) { return (lum::Cos(phi) + 1) * (lambda * kA); }
     static double Ordinate(double phi) { return (kA + kA) * phi; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kA + kA, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
@@ -140,17 +143,25 @@ struct EckertVI : Formulas, WidthRows {
     static constexpr double kA = 0.4410127717245515;  // 1 / sqrt(2 + pi)
     static constexpr double kK = 2.5707963267948966;  // 1 + pi/2
 
-    static double Angle(double phi) {
-        const double target = kK * lum::Sin(phi);
-        return Newton(phi, [target](double theta) {
-            double s, c;
-            lum::SinCos(theta, s, c);
-            return (s + theta - target) / (c + 1);
-        });
-    }
+    // theta and cos theta by Newton's method with the family's stop rule, started from a fit of
+    // theta / phi in phi^2 within 5.2e-10 of the root (relative, under the tolerance; degree 12,
+    // Chebyshev over [0, (pi/2)^2], by Estrin's scheme) rather than from phi, so that two passes
+    // always serve: the second's step is below 2^-52 theta, and the cosine of the root follows
+    // from the second pass's own by the first-order turn through that step.
     static Vector2 Forward(double phi, double lambda) {
-        const double theta = Angle(phi);
-        return {(lum::Cos(theta) + 1) * (lambda * kA), theta * (kA + kA)};
+        const double target = kK * lum::Sin(phi);
+        const double u = phi * phi, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+        const double q0 = (1.2853981627594486 - 0.03724984584174722 * u) + (-0.0192979429906104 - 0.005067231150525658 * u) * u2;
+        const double q1 = (-0.0008819850519674475 + 0.0002669145247586476 * u) + (-0.00035899752249466093 + 0.0005209340561226959 * u) * u2;
+        const double q2 = (-0.0003812684190884536 + 0.00019800048965958354 * u) + (-6.422584653152626e-05 + 1.1079537788932632e-05 * u) * u2;
+        const double q3 = -7.755814948247734e-07;
+        double s = 0, c = 1, step = 0;
+        const double theta = Newton(phi * ((q0 + q1 * u4) + (q2 + q3 * u4) * u8), [target, &s, &c, &step](double t) {
+            lum::SinCos(t, s, c);
+            step = (s + t - target) / (c + 1);
+            return step;
+        });
+        return {(c + s * step + 1) * (lambda * kA), theta * (kA + kA)};
     }
     // theta = y / 2A, sin phi = (theta + sin theta) / (1 + pi/2).
     static IProjection::InverseRow RowAt(double y) {

@@ -4,26 +4,28 @@ namespace PseudocylindricFamily {
 
 Spherical EqualEarth::Inverse(const Vector2& p, int* passes) const {
     if (!(std::fabs(p.y) <= yMax) || p.x != p.x) return kit::kNoPoint;
-    // Started from a fit of theta / y in y^2 (degree 5, Chebyshev over [0, Ymax^2], within 5.2e-7
-    // of the root) rather than from (y / Ymax) pi/3: three passes fewer, the same root.
-    const double v = p.y * p.y, v2 = v * v;
-    double theta = p.y * (((0.74612197901722552 + 0.025122346195705679 * v) + (0.0026350030344473721 + 3.6124542804394636e-6 * v) * v2) +
-                          (0.00013147578438756937 - 0.00025084608944836097 * v) * (v2 * v2));
-    double previous = std::numeric_limits<double>::infinity(), slope;
-    int count = 0;
-    for (;;) {
-        const double t = theta * theta, t3 = t * t * t;
-        slope = t3 * (9 * kA4 * t + 7 * kA3) + (3 * kA2 * t + kA1);
-        const double step = ((t3 * (kA4 * t + kA3) + (kA2 * t + kA1)) * theta - p.y) / slope;
-        ++count;
-        if (!(step * step < previous * previous)) break;
-        previous = step;
-        theta -= step;
-    }
-    if (passes) *passes = count;
+    // Started from a fit of theta / y in y^2 (degree 9, Chebyshev over [0, Ymax^2], by Estrin's
+    // scheme, within 6.8e-10 of the root, relative, under the family's tolerance) rather than from
+    // (y / Ymax) pi/3: two passes always serve, the second's step at the rounding.
+    const double v = p.y * p.y, v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+    const double q0 = (0.7461216596774604 + 0.02513573019574865 * v) + (0.002540357872641593 + 0.0002571497720598488 * v) * v2;
+    const double q1 = (-0.0001837228086683212 - 6.478671497352556e-05 * v) + (-5.356202049620149e-05 + 2.418124625991477e-05 * v) * v2;
+    const double q2 = -1.8186417909131557e-05 + 4.768026242072944e-06 * v;
+    double theta = p.y * ((q0 + q1 * v4) + q2 * v8);
+    // The family's Newton rule; the slope of the last pass gives the longitude (the root moved it
+    // by far less than a rounding).
+    double slope = kA1;
+    theta = Newton(
+        theta,
+        [&p, &slope](double angle) {
+            const double t = angle * angle, t3 = t * t * t;
+            slope = t3 * (9 * kA4 * t + 7 * kA3) + (3 * kA2 * t + kA1);
+            return ((t3 * (kA4 * t + kA3) + (kA2 * t + kA1)) * angle - p.y) / slope;
+        },
+        passes);
     double sine, cosine;
     lum::SinCos(theta, sine, cosine);
-    const double latitude = lum::Asin(std::clamp(sine, -1.0, 1.0) * kW).ToScalar();
+    const double latitude = RowArcSine(std::clamp(sine, -1.0, 1.0) * kW);
     const double lambda = p.x * slope * kM / cosine;
     return OnMap(latitude, lambda, 0);
 }

@@ -5,8 +5,8 @@
 //   y = A1 theta + A2 theta^3 + A3 theta^7 + A4 theta^9,
 // A1 = 1.340264, A2 = -0.081106, A3 = 0.000893, A4 = 0.003796. The forward tests the domain and
 // reads the stored longitude (a wrap count changes nothing). The inverse solves the polynomial by
-// Newton's method from a fit of theta(y) until a step is no smaller than the one before
-// (that step unapplied); off the map (|y| > Ymax, |lambda| > pi, NaN) it has no point.
+// Newton's method from a fit of theta(y) with the family's stop rule; off the map (|y| > Ymax,
+// |lambda| > pi, NaN) it has no point.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -28,8 +28,7 @@ struct EqualEarth : Formulas {
         return {(lum::Sqrt(1 - e * e) * kW * p.longitude) / (t3 * (9 * kA4 * t + 7 * kA3) + (3 * kA2 * t + kA1)),
                 (t3 * (kA4 * t + kA3) + (kA2 * t + kA1)) * theta};
     }
-    // `passes`, when given, receives the number of Newton steps taken (the unapplied last one
-    // included).
+    // `passes`, when given, receives the number of Newton steps taken.
     Spherical Inverse(const Vector2& p, int* passes) const;
     Spherical Inverse(const Vector2& p) const { return Inverse(p, nullptr); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }

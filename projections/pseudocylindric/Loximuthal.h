@@ -6,14 +6,14 @@
 // 1e-6 of phi_1 x comes from its Taylor series (lambda cos phi_1 at phi_1 itself), within 0.001 of
 // a pole from the asymptotic series. No property; no domain test. The
 // outline joins the images of the side meridians 0.001 short of the poles to the poles' points
-// (0, +-pi/2) by straight segments. Inverted by the exact latitude search (y is the latitude).
+// (0, +-pi/2) by straight segments. Inverted in closed form row by row (y is the latitude).
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
 namespace PseudocylindricFamily {
 
-struct Loximuthal : Formulas {
-    static constexpr auto kHooks = kit::Provides<Loximuthal>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct Loximuthal : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<Loximuthal>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr const char* kOrigin = "Latitude of origin";
 
     explicit Loximuthal(const kit::Inputs& in);
@@ -35,6 +35,7 @@ struct Loximuthal : Formulas {
     double Abscissa(double phi, double lambda) const { return Factor(phi) * lambda; }
     static double Ordinate(double phi) { return phi; }
     double Longitude(double x, double phi) const { return LongitudeOf(x, Factor(phi)); }
+    IProjection::InverseRow RowAt(double y) const { return StraightRow(y, 1, [this](double phi) { return Factor(phi); }); }
     Vector2 Image(double phi, double lambda) const { return {Abscissa(phi, lambda), phi}; }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const;
 

@@ -175,9 +175,18 @@ inline double PoleSine(double s) {
     return std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff ? std::copysign(1.0, s) : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The arc sine of a sine that an inverse made from y: the pole's within PoleSine's reach, NaN
+// (no row) further out. The cosine is taken as the root of (1 - s)(1 + s), which keeps the digits
+// next to the poles that 1 - s^2 loses.
+inline double RowArcSine(double s) {
+    if (!(std::fabs(s) <= 1)) return PoleSine(s) * kHalfPi;
+    return lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar();
+}
+
 // The row of the Mollweide map at y (y = sqrt 2 sin theta): its latitude by the distances from
-// the poles, the half-width factor (2 sqrt 2 / pi) cos theta of its parallel, and how uncertain a
-// longitude's quotient is there; none off the ellipse.
+// the poles, the half-width factor (2 sqrt 2 / pi) cos theta of its parallel, and as slack
+// 1 - |sin theta|, from which MollweideLongitude takes how uncertain a longitude's quotient is
+// there when it needs to; none off the ellipse.
 inline IProjection::InverseRow MollweideRow(double y) {
     // A pole's image scaled (Bromley) may come out a rounding beyond the pole's line.
     const double s = PoleSine(y / kSqrt2);
@@ -186,23 +195,14 @@ inline IProjection::InverseRow MollweideRow(double y) {
     if (std::fabs(s) < 0.99) {
         // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =
         // 0.99 phi is 88.8 degrees, and the arc sine's error 2^-53 / cos phi stays below 1e-14).
-        // (theta as the arc tangent of s / c: the arc sine would take the same root again.)
+        // (theta as the angle of (c, s): the arc sine would take the same root again, and the
+        // arc tangent of s / c a second quotient above 45 degrees.)
         c = lum::Sqrt(1 - s * s);
-        phi = lum::Asin((lum::Atan(s / c).ToScalar() + s * c) * (2 * kOneOverPi)).ToScalar();
+        phi = RowArcSine((lum::Atan2(s, c).ToScalar() + s * c) * (2 * kOneOverPi));
     } else {
         phi = MollweideLatitude(s, c);
     }
-    // Next to a pole the width cos theta = sqrt(2 (1 - |s|)) roughly is known only as well as
-    // 1 - |s|, which the rounding of y leaves uncertain by some 2^-53 / (1 - |s|).
-    return {phi, kMollweideX * c, lum::kUnitRoundoff / (1 - std::fabs(s))};
-}
-
-// The arc sine of a sine that an inverse made from y: the pole's within PoleSine's reach, NaN
-// (no row) further out. The cosine is taken as the root of (1 - s)(1 + s), which keeps the digits
-// next to the poles that 1 - s^2 loses.
-inline double RowArcSine(double s) {
-    if (!(std::fabs(s) <= 1)) return PoleSine(s) * kHalfPi;
-    return lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar();
+    return {phi, kMollweideX * c, 1 - std::fabs(s)};
 }
 
 // The rows of a map whose latitude follows from y in closed form and whose x is the longitude
@@ -219,6 +219,19 @@ struct WidthRows {
         return {phi, width, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return LongitudeOf(x, row.width); }
+
+    // The row at y of a map whose y is `scale` times the latitude (Ordinate(phi) = phi * scale),
+    // the parallel's half-width factor width(phi): the latitude y / scale, the root the latitude
+    // search finds, without the search. As the search: none beyond the poles' own ordinates
+    // (pi/2 scale as Ordinate rounds it), the poles exactly at them, and a quotient that rounds
+    // beyond a pole just inside them set onto it.
+    template <class Width>
+    static IProjection::InverseRow StraightRow(double y, double scale, const Width& width) {
+        const double pole = kHalfPi * scale;
+        if (!(std::fabs(y) <= pole)) return {};
+        const double phi = std::fabs(y) == pole ? std::copysign(kHalfPi, y) : std::clamp(y / scale, -kHalfPi, kHalfPi);
+        return {phi, width(phi), 0};
+    }
 };
 
 // The longitude at x on a row whose parallel's half-width factor is row.width: LongitudeOf,
@@ -229,8 +242,15 @@ inline double RowLongitude(double x, const IProjection::InverseRow& row) {
 }
 
 // The longitude at x (x = (2 sqrt 2 / pi) lambda cos theta) on a row of MollweideRow; NaN off
-// the ellipse. The poles themselves are points (longitude 0).
-inline double MollweideLongitude(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
+// the ellipse. The poles themselves are points (longitude 0). Next to a pole the width cos theta
+// = sqrt(2 (1 - |s|)) roughly is known only as well as 1 - |s| (the row's slack), which the
+// rounding of y leaves uncertain by some 2^-53 / (1 - |s|): a quotient beyond the side meridians
+// is judged by it (OnMapLongitude), taken only there.
+inline double MollweideLongitude(double x, const IProjection::InverseRow& row) {
+    const double lambda = LongitudeOf(x, row.width);
+    if (std::fabs(lambda) <= kPi) return lambda;
+    return OnMapLongitude(row.latitude, lambda, lum::kUnitRoundoff / row.slack);
+}
 
 // The point of the Mollweide map at (x, y), its row's latitude and its longitude there (beyond
 // the side meridians next to a pole, as OnMap).

@@ -10,8 +10,9 @@
 //   V   2 theta + sin 2 theta = 3.00896 sin(0.8855 phi), x = 0.90977 lambda cos theta,
 //       y = 1.65014 sin theta;
 //   VI  x = lambda sqrt(1 - 3 (phi / pi)^2), y = phi.
-// IV and V solve theta by the family's Newton iteration from phi / 2. IV inverts in closed form
-// (theta from y), the others by the exact latitude search. No domain tests of their own.
+// IV and V solve theta by the family's Newton iteration from phi / 2. I to IV invert in closed
+// form row by row (IV's theta from y), V and VI by the exact latitude search. No domain tests of
+// their own.
 
 #include "projections/pseudocylindric/Putnins.h"
 
@@ -64,8 +65,8 @@ struct WagnerII : ByWidth<WagnerII>, WidthRows {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct WagnerIII : Formulas {
-    static constexpr auto kHooks = kit::Provides<WagnerIII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct WagnerIII : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<WagnerIII>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr const char* kParallel = "Standard parallel";
 
     explicit WagnerIII(const kit::Inputs& in) {
@@ -76,6 +77,7 @@ struct WagnerIII : Formulas {
     double Abscissa(double phi, double lambda) const { return lambda * Width(phi); }
     static double Ordinate(double phi) { return phi; }
     double Longitude(double x, double phi) const { return LongitudeOf(x, Width(phi)); }
+    IProjection::InverseRow RowAt(double y) const { return StraightRow(y, 1, [this](double phi) { return Width(phi); }); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 
     double f;
@@ -109,16 +111,17 @@ struct WagnerIV : Formulas {
                     c);
         return {c * (lambda * kA), s * kB};
     }
-    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians.
+    // theta from y, sin phi from theta; none beyond the pole lines or the side meridians. cos
+    // theta as the root of (1 - u)(1 + u), and theta as the angle of (cos theta, u), where the
+    // arc sine took that root and the arc tangent of its quotient once more; the latitude's arc
+    // sine likewise (RowArcSine).
     static IProjection::InverseRow RowAt(double y) {
         const double u = y / kB;
         if (!(std::fabs(u) <= 1)) return {};
-        const double theta = lum::Asin(u).ToScalar();
-        const double c = lum::Sqrt(1 - u * u);
-        double sine = (2 * theta + 2 * u * c) / kD;
+        const double c = lum::Sqrt((1 - u) * (1 + u));
+        const double sine = (lum::Atan2(u, c).ToScalar() + u * c) * (2 / kD);
         if (!(std::fabs(sine) <= 1 + 1e-12)) return {};
-        sine = std::clamp(sine, -1.0, 1.0);
-        return {lum::Asin(sine).ToScalar(), c * kA, 0};
+        return {RowArcSine(std::clamp(sine, -1.0, 1.0)), c * kA, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }

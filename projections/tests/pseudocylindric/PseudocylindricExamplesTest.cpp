@@ -3,6 +3,7 @@
 
 #include "PseudocylindricTestSupport.h"
 
+#include "projection/kit/LatitudeSearch.h"
 #include "projectionbase/ProjectionError.h"
 #include "projections/pseudocylindric/EqualEarth.h"
 #include "projections/pseudocylindric/GoodeHomolosine.h"
@@ -167,15 +168,16 @@ TEST(PseudocylindricExamples, TheFamilyNewtonAppliesOneCorrectionAfterTheFirstSm
     EXPECT_EQ(passes, 1);
 }
 
-TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInAHandfulOfSteps) {
+TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInTwoSteps) {
     const auto earth = Make("Equal Earth");
     const auto& f = dynamic_cast<const EqualEarthEquatorial&>(*earth).GetFormulas();
     EXPECT_NEAR(f.yMax, 1.31736, 1e-5);
-    for (const double phi : {-1.5, -0.7, 0.01, 0.4, 1.2, 1.57}) {
+    // The start's fit lies within the family's tolerance of the root from pole to pole.
+    for (const double phi : {-1.5, -0.7, 0.01, 0.4, 1.2, 1.57, kHalfPi}) {
         int passes = 0;
         const Vector2 image = earth->Forward(Spherical(phi, 2.5, 0));
         const Spherical back = f.Inverse(image, &passes);
-        EXPECT_LE(passes, 6) << phi;
+        EXPECT_EQ(passes, 2) << phi;
         // The latitude comes back through asin(W sin theta), which loses digits towards the poles:
         // a unit in the last place of theta moves it by dphi/dtheta = W cos theta / cos phi.
         EXPECT_NEAR(back.latitude, phi, 2e-14 + 4e-16 / std::cos(phi)) << phi;
@@ -183,6 +185,30 @@ TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInAHandfulOfSteps) {
     }
     EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(0, std::nextafter(f.yMax, 9.0))).latitude));
     EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(2.8, 0)).longitude));
+}
+
+TEST(PseudocylindricExamples, StraightOrdinatesRowsTakeTheSearchsLatitudes) {
+    // y a constant times the latitude: the row's latitude in closed form is the search's root
+    // (within the unit of the last place by which the nearest ordinate and the nearest quotient
+    // may differ), the poles exactly at their own ordinates, and no row a double beyond them.
+    for (const char* name : {"Eckert I", "Eckert V", "Wagner III", "Winkel I", "loximuthal"}) {
+        const auto p = MakeWith(name, kDefaults);
+        ASSERT_TRUE(p->InvertsByRows()) << name;
+        const auto ordinate = [&p](double phi) { return p->Forward(Spherical(phi, 0, 0)).y; };
+        const double pole = ordinate(kHalfPi);
+        EXPECT_EQ(p->InverseRowAt(pole).latitude, kHalfPi) << name;
+        EXPECT_EQ(p->InverseRowAt(-pole).latitude, -kHalfPi) << name;
+        for (const double beyond : {std::nextafter(pole, 9.0), -std::nextafter(pole, 9.0), 1.5 * pole, kNaN}) {
+            EXPECT_TRUE(std::isnan(p->InverseRowAt(beyond).latitude)) << name << " at " << beyond;
+            EXPECT_FALSE(Spherical::IsValid(p->Inverse(Vector2(0, beyond)))) << name << " at " << beyond;
+        }
+        for (int i = -40; i <= 40; ++i) {
+            const double y = i == 40 ? std::nextafter(pole, 0.0) : i == -40 ? -std::nextafter(pole, 0.0) : pole * i / 40.7;
+            const double got = p->InverseRowAt(y).latitude, want = kit::LatitudeAtOrdinate(y, ordinate);
+            EXPECT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 9.0) - want)) << name << " at " << y;
+            EXPECT_LE(std::fabs(got), kHalfPi) << name << " at " << y;
+        }
+    }
 }
 
 TEST(PseudocylindricExamples, HEALPixScaleFollowsThePeaks) {
