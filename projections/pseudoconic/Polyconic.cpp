@@ -63,6 +63,12 @@ struct PolyconicEquation {
     }
 };
 
+// The tangent of |h| <= 0.1 by its series to h^13: the first term left out is below 4e-17 h.
+double TanOfSmall(double h) noexcept {
+    const double h2 = h * h;
+    return h * (1 + h2 * (1.0 / 3 + h2 * (2.0 / 15 + h2 * (17.0 / 315 + h2 * (62.0 / 2835 + h2 * (1382.0 / 155925 + h2 * (21844.0 / 6081075)))))));
+}
+
 // Newton's method from phi = Y serves nearly every point; where it does not settle, or settles on
 // another parallel's circle (a longitude beyond +-pi), the parallels are scanned for every change
 // of g's sign, each refined, and the one whose longitude lies on the map is taken.
@@ -127,6 +133,38 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
+    // On the sphere g(phi) = t q - 2d with t = tan phi, d = Y - phi, q = x^2 + d^2, and
+    // g'(phi) = q (1 + t^2) - 2 t d + 2: Newton's steps from phi = Y need only t. After a step h
+    // below 0.1 it follows from the last one, tan(phi - h) = (t - tan h) / (1 + t tan h) with tan h
+    // by its series (2.3 tangents a point instead of 5.5; t keeps 1e-15 of itself, and a root
+    // moves by at most half t's error). Once a step falls below 1e-9 (away from the poles; what is
+    // left is of its square) the point's angle on its circle follows from the root's t: E =
+    // atan2(x t, 1 - d t) (the header's, over cos phi), lambda = E / sin phi with sin phi =
+    // t / sqrt(1 + t^2). Points next to the poles, those whose steps wander there, and those whose
+    // longitude lands beyond +-pi take the bracketed search below.
+    const double x = p.x, Y = p.y + phi0, xx = x * x;
+    double phi = std::fmax(-1.5, std::fmin(1.5, Y)), t = lum::Tan(phi);
+    for (int i = 0; i < 12; ++i) {
+        const double d = Y - phi, q = xx + d * d;
+        const double h = (t * q - 2 * d) / (q * (1 + t * t) - 2 * t * d + 2);
+        phi -= h;
+        if (!(std::fabs(phi) < 1.5)) break;  // NaN too
+        if (std::fabs(h) > 1e-9) {
+            if (std::fabs(h) > 0.1) {
+                t = lum::Tan(phi);
+            } else {
+                const double th = TanOfSmall(h);
+                t = (t - th) / (1 + t * th);
+            }
+            continue;
+        }
+        const double T = (t - h) / (1 + t * h);  // tan h is h to within 1e-27
+        // Within 1e-150 of the equator E / sin phi is x / (1 - d t) to the last bit, x itself.
+        if (std::fabs(T) < 1e-150) return {phi, x, 0};
+        const double lambda = lum::Atan2(x * T, 1 - (Y - phi) * T).ToScalar() * lum::Sqrt(1 + T * T) / T;
+        if (std::fabs(lambda) <= kPi) return {phi, lambda, 0};
+        break;
+    }
     const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
