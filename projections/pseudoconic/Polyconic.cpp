@@ -4,8 +4,8 @@ namespace PseudoconicFamily {
 
 namespace {
 
-// The cotangent, 0 at the poles themselves (where the arc's radius is 0).
-double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfPi ? 0.0 : 1 / lum::Tan(phi); }
+// The cotangent from phi's sine and cosine, 0 at the poles themselves (where the arc's radius is 0).
+double PolyconicCotangent(double phi, double sine, double cosine) noexcept { return std::fabs(phi) == kHalfPi ? 0.0 : cosine / sine; }
 
 // The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
 // header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
@@ -124,11 +124,13 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
     // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
     // overflows (a subnormal latitude gave NaN): x = lambda, y = phi (1 + lambda^2 / 2) - phi0.
     if (std::fabs(phi) < 1e-150) return {lambda, phi * (1 + lambda * lambda * 0.5) - phi0};
-    const double c = PolyconicCotangent(phi);
+    double sp, cp;
+    lum::SinCos(phi, sp, cp);
+    const double c = PolyconicCotangent(phi, sp, cp);
     // From E/2: sin E = 2 sin(E/2) cos(E/2), and 1 - cos E = 2 sin^2(E/2), for next to the equator
     // cos E rounds to 1 (at 1e-7 degrees y lost lambda^2 phi / 2, 7.8e-10).
     double sH, cH;
-    lum::SinCos(lum::Sin(phi) * lambda * 0.5, sH, cH);
+    lum::SinCos(sp * lambda * 0.5, sH, cH);
     return {2 * sH * cH * c, 2 * sH * sH * c + (phi - phi0)};
 }
 
@@ -197,7 +199,7 @@ Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
     double sp, cp;
     lum::SinCos(phi, sp, cp);
     // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
-    const double R = PolyconicCotangent(phi) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
+    const double R = PolyconicCotangent(phi, sp, cp) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
     double sH, cH;  // of E/2, as on the sphere
     lum::SinCos(sp * lambda * 0.5, sH, cH);
     return {2 * sH * cH * R, 2 * sH * sH * R + (Arc(phi) - M0)};
