@@ -69,6 +69,39 @@ double TanOfSmall(double h) noexcept {
     return h * (1 + h2 * (1.0 / 3 + h2 * (2.0 / 15 + h2 * (17.0 / 315 + h2 * (62.0 / 2835 + h2 * (1382.0 / 155925 + h2 * (21844.0 / 6081075)))))));
 }
 
+// Newton's method on g from phi = Y (kept within 1.5 rad) with the tangent t of phi in hand, for
+// g and g' (`step(phi, t)`, Newton's step g / g') need no other function of phi than t and the
+// meridian arc. After a step h below 0.1, t follows from the last one, tan(phi - h) = (t - tan h)
+// / (1 + t tan h) with tan h by its series (2.3 tangents a point instead of 5.5 on the sphere; t
+// keeps 1e-15 of itself, and a root moves by at most half t's error). Once a step falls below
+// 1e-9 (away from the poles; what is left is of its square) `longitude(phi, t)` gives the point's
+// angle on the root's circle: the header's E over cos phi is atan2(x t w, 1 - (Y - m) t w), and
+// lambda = E / sin phi with sin phi = t / sqrt(1 + t^2). False, for the bracketed search, where
+// the steps leave 1.5 rad (next to the poles) or do not settle, or the longitude lies beyond +-pi.
+template <class Step, class Longitude>
+bool TangentNewton(double Y, const Step& step, const Longitude& longitude, Spherical& out) noexcept {
+    double phi = std::fmax(-1.5, std::fmin(1.5, Y)), t = lum::Tan(phi);
+    for (int i = 0; i < 12; ++i) {
+        const double h = step(phi, t);
+        phi -= h;
+        if (!(std::fabs(phi) < 1.5)) return false;  // NaN too
+        if (std::fabs(h) > 1e-9) {
+            if (std::fabs(h) > 0.1) {
+                t = lum::Tan(phi);
+            } else {
+                const double th = TanOfSmall(h);
+                t = (t - th) / (1 + t * th);
+            }
+            continue;
+        }
+        const double lambda = longitude(phi, (t - h) / (1 + t * h));  // tan h is h to within 1e-27
+        if (!(std::fabs(lambda) <= kPi)) return false;
+        out = {phi, lambda, 0};
+        return true;
+    }
+    return false;
+}
+
 // Newton's method from phi = Y serves nearly every point; where it does not settle, or settles on
 // another parallel's circle (a longitude beyond +-pi), the parallels are scanned for every change
 // of g's sign, each refined, and the one whose longitude lies on the map is taken.
@@ -135,38 +168,19 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
-    // On the sphere g(phi) = t q - 2d with t = tan phi, d = Y - phi, q = x^2 + d^2, and
-    // g'(phi) = q (1 + t^2) - 2 t d + 2: Newton's steps from phi = Y need only t. After a step h
-    // below 0.1 it follows from the last one, tan(phi - h) = (t - tan h) / (1 + t tan h) with tan h
-    // by its series (2.3 tangents a point instead of 5.5; t keeps 1e-15 of itself, and a root
-    // moves by at most half t's error). Once a step falls below 1e-9 (away from the poles; what is
-    // left is of its square) the point's angle on its circle follows from the root's t: E =
-    // atan2(x t, 1 - d t) (the header's, over cos phi), lambda = E / sin phi with sin phi =
-    // t / sqrt(1 + t^2). Points next to the poles, those whose steps wander there, and those whose
-    // longitude lands beyond +-pi take the bracketed search below.
+    // g = t q - 2d, g' = q (1 + t^2) - 2 t d + 2; E = atan2(x t, 1 - d t), sin phi = t / sqrt(1 + t^2).
     const double x = p.x, Y = p.y + phi0, xx = x * x;
-    double phi = std::fmax(-1.5, std::fmin(1.5, Y)), t = lum::Tan(phi);
-    for (int i = 0; i < 12; ++i) {
+    const auto step = [Y, xx](double phi, double t) {
         const double d = Y - phi, q = xx + d * d;
-        const double h = (t * q - 2 * d) / (q * (1 + t * t) - 2 * t * d + 2);
-        phi -= h;
-        if (!(std::fabs(phi) < 1.5)) break;  // NaN too
-        if (std::fabs(h) > 1e-9) {
-            if (std::fabs(h) > 0.1) {
-                t = lum::Tan(phi);
-            } else {
-                const double th = TanOfSmall(h);
-                t = (t - th) / (1 + t * th);
-            }
-            continue;
-        }
-        const double T = (t - h) / (1 + t * h);  // tan h is h to within 1e-27
+        return (t * q - 2 * d) / (q * (1 + t * t) - 2 * t * d + 2);
+    };
+    const auto longitude = [x, Y](double phi, double t) {
         // Within 1e-150 of the equator E / sin phi is x / (1 - d t) to the last bit, x itself.
-        if (std::fabs(T) < 1e-150) return {phi, x, 0};
-        const double lambda = lum::Atan2(x * T, 1 - (Y - phi) * T).ToScalar() * lum::Sqrt(1 + T * T) / T;
-        if (std::fabs(lambda) <= kPi) return {phi, lambda, 0};
-        break;
-    }
+        if (std::fabs(t) < 1e-150) return x;
+        return lum::Atan2(x * t, 1 - (Y - phi) * t).ToScalar() * lum::Sqrt(1 + t * t) / t;
+    };
+    Spherical out = kit::kNoPoint;
+    if (TangentNewton(Y, step, longitude, out)) return out;
     const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
@@ -183,6 +197,21 @@ EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
 }
 
 Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
+    // From t alone: cos^2 phi = 1 / (1 + t^2), w = sqrt(e^2 cos^2 phi + (b/a)^2); g = t q - 2d / w,
+    // g' = q (1 + t^2) - 2 t d m' + 2 m' / w - 2 d e^2 sin phi cos phi / w^3 with m' = (b/a)^2 / w^3.
+    const double x = p.x, Y = p.y + M0, xx = x * x, ee = e * e, bb = ba * ba;
+    const auto step = [this, Y, xx, ee, bb](double phi, double t) {
+        const double cc = 1 / (1 + t * t), iw = 1 / lum::Sqrt(ee * cc + bb), iw3 = iw * iw * iw;
+        const double d = Y - Arc(phi), q = xx + d * d, dm = bb * iw3;
+        return (t * q - 2 * d * iw) / (q * (1 + t * t) - 2 * t * d * dm + 2 * dm * iw - 2 * d * ee * t * cc * iw3);
+    };
+    const auto longitude = [this, x, Y, ee, bb](double phi, double t) {
+        if (std::fabs(t) < 1e-150) return x;  // as on the sphere
+        const double tw = t * lum::Sqrt(ee / (1 + t * t) + bb);
+        return lum::Atan2(x * tw, 1 - (Y - Arc(phi)) * tw).ToScalar() * lum::Sqrt(1 + t * t) / t;
+    };
+    Spherical out = kit::kNoPoint;
+    if (TangentNewton(Y, step, longitude, out)) return out;
     const auto arc = [this](double phi, double s, double c, double& m, double& dm, double& w, double& e2sc) {
         w = lum::Sqrt((e * c) * (e * c) + ba * ba);
         m = Arc(phi);
