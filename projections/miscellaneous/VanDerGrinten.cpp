@@ -224,20 +224,21 @@ Vector2 VanDerGrintenIV::Forward(const Spherical& p) const noexcept {
     // Below a longitude of 1e-60 the D^4 C^2 below overflows (D grows as 1 / lambda; a subnormal
     // longitude gave NaN): x is the longitude times its slope there, y that of the central meridian.
     if (L != 0 && L < 1e-60) return kit::AtTinyLongitude(lambda, 1e-60, [this, phi](double l) { return Forward({phi, l, 0}); });
-    // With B = 2 phi / pi and r = 2 lambda / pi (both >= 0), the map's quantities are
+    // With B = 2 phi / pi and r = 2 lambda / pi (both >= 0) the map is (x, y) = pi/2 (X, Y) with
     //   C = (1 - B)(B^2 + 2B + 5) / (2 B^2), D = r - 1/r (the root of q^2 - 4, q = r + 1/r),
-    //   a = (C + B)^2 + C^2 - 1 = 2C (C + B) - (1 - B^2), S = sqrt(f), and
+    //   a = (C + B)^2 + C^2 - 1 = 2C (C + B) - (1 - B^2), S = sqrt(f),
     //   f = (1 - B^2)(4C^4 + 12B C^3 + 13B^2 C^2 + 6B^3 C - C^2 - 2B C - B^2 (1 - B^2)) + C^2 D^2 (C + B)^2,
-    // x = a D + 2S over D^2 + 4 (C + B)^2, and y^2 = 1 + x D - x^2. Each is taken in a form of sums
-    // of terms of one sign: next to the equator C grows as 2.5 / B^2, and a D + 2S (for D < 0) and
-    // 1 + x D - x^2 were differences of numbers C^2 times larger than themselves (at 1 degree
-    // north, 0.001 degrees east x kept 7 digits and y 5, and the numeric inverse could not close
-    // on the image); next to the poles f was such a difference, and C's quotient of (1 - B)^2 by
-    // 1 - B one too. With u = B (B + 2C):
-    //   (4f - a^2 D^2) = (1 - B^2)((2C + B)^2 - 1)(D^2 + 4 (C + B)^2), so x = (1 - B^2)((2C + B)^2 - 1) / (2S - a D)
-    //   where a D < 0; and y^2 (D^2 + 4 (C + B)^2)^2 = P0 + S P1, whose conjugate's product is
-    //   (D^2 + 4 (C + B)^2)^2 ((1 + u)^2 + D^2 u)^2, with P1 = 2D (D^2 + 2 + 2u) and
-    //   P0 = 4 (C + B)^2 (1 + u)^2 + D^2 (3 (1 + u)^2 - 4 + 4C^2 (u + 2)) + D^4 ((C + B)^2 + C^2), all positive.
+    //   X = (a D + 2S) / (D^2 + 4 (C + B)^2) and Y^2 = 1 + X D - X^2.
+    // Next to the equator C grows as 2.5 / B^2, and a D + 2S (for D < 0) and 1 + X D - X^2 are
+    // differences of numbers C^2 times larger than themselves (at 1 degree north, 0.001 degrees
+    // east X kept 7 digits and Y 5, and the numeric inverse could not close on the image); next to
+    // the poles f is such a difference as written the usual way, and C as (1 - B)^2 over 1 - B.
+    // Each is taken here as sums of terms of one sign. With u = B (B + 2C) >= 1:
+    //   4f - a^2 D^2 = (1 - B^2)((2C + B)^2 - 1)(D^2 + 4 (C + B)^2), so where a D < 0
+    //   X = (1 - B^2)(2C + B - 1)(2C + B + 1) / (2S - a D); and Y^2 (D^2 + 4 (C + B)^2)^2 = P0 + S P1,
+    //   whose product with its conjugate P0 - S P1 is (D^2 + 4 (C + B)^2)^2 ((1 + u)^2 + D^2 u)^2, with
+    //   P1 = 2D (D^2 + 2 + 2u) and P0 = 4 (C + B)^2 (1 + u)^2 + D^2 (3 (1 + u)^2 - 4 + 4C^2 (u + 2))
+    //   + D^4 ((C + B)^2 + C^2), every term positive.
     const double Bt = 2 * P / kPi, oneMinusB = (kPi - 2 * P) / kPi, oneMinusB2 = oneMinusB * (1 + Bt);
     const double C = oneMinusB * ((Bt + 2) * Bt + 5) / (2 * Bt * Bt);
     const double r = 2 * L / kPi, Dt = r - 1 / r, D2 = Dt * Dt;
