@@ -221,35 +221,57 @@ Vector2 VanDerGrintenIV::Forward(const Spherical& p) const noexcept {
     // Beyond +-90 degrees below a latitude of 1e-30 the general form's C^4 overflows (a subnormal
     // latitude gave NaN): y is the latitude times its slope there.
     if (P != 0 && P < 1e-30 && L > kHalfPi) return kit::AtTinyLatitude(phi, 1e-30, [this, lambda](double f) { return Forward({f, lambda, 0}); });
-    // Below a longitude of 1e-100 q^2 overflows (a subnormal longitude gave NaN): x is the
-    // longitude times its slope there.
-    if (L != 0 && L < 1e-100) return kit::AtTinyLongitude(lambda, 1e-100, [this, phi](double l) { return Forward({phi, l, 0}); });
-    const double Bt = 2 * P / kPi;
-    const double C = (8 * Bt - (Bt * Bt + 2) * Bt * Bt - 5) / (2 * Bt * Bt * (Bt - 1));
-    const double q = 2 * L / kPi + kPi / (2 * L);
-    const double Dt = std::copysign(lum::Sqrt(std::fmax(0.0, q * q - 4)), L - kHalfPi);
+    // Below a longitude of 1e-60 the D^4 C^2 below overflows (D grows as 1 / lambda; a subnormal
+    // longitude gave NaN): x is the longitude times its slope there, y that of the central meridian.
+    if (L != 0 && L < 1e-60) return kit::AtTinyLongitude(lambda, 1e-60, [this, phi](double l) { return Forward({phi, l, 0}); });
+    // With B = 2 phi / pi and r = 2 lambda / pi (both >= 0) the map is (x, y) = pi/2 (X, Y) with
+    //   C = (1 - B)(B^2 + 2B + 5) / (2 B^2), D = r - 1/r (the root of q^2 - 4, q = r + 1/r),
+    //   a = (C + B)^2 + C^2 - 1 = 2C (C + B) - (1 - B^2), S = sqrt(f),
+    //   f = (1 - B^2)(4C^4 + 12B C^3 + 13B^2 C^2 + 6B^3 C - C^2 - 2B C - B^2 (1 - B^2)) + C^2 D^2 (C + B)^2,
+    //   X = (a D + 2S) / (D^2 + 4 (C + B)^2) and Y^2 = 1 + X D - X^2.
+    // Next to the equator C grows as 2.5 / B^2, and a D + 2S (for D < 0) and 1 + X D - X^2 are
+    // differences of numbers C^2 times larger than themselves (at 1 degree north, 0.001 degrees
+    // east X kept 7 digits and Y 5, and the numeric inverse could not close on the image); next to
+    // the poles f is such a difference as written the usual way, and C as (1 - B)^2 over 1 - B.
+    // Each is taken here as sums of terms of one sign. With u = B (B + 2C) >= 1:
+    //   4f - a^2 D^2 = (1 - B^2)((2C + B)^2 - 1)(D^2 + 4 (C + B)^2), so where a D < 0
+    //   X = (1 - B^2)(2C + B - 1)(2C + B + 1) / (2S - a D); and Y^2 (D^2 + 4 (C + B)^2)^2 = P0 + S P1,
+    //   whose product with its conjugate P0 - S P1 is (D^2 + 4 (C + B)^2)^2 ((1 + u)^2 + D^2 u)^2, with
+    //   P1 = 2D (D^2 + 2 + 2u) and P0 = 4 (C + B)^2 (1 + u)^2 + D^2 (3 (1 + u)^2 - 4 + 4C^2 (u + 2))
+    //   + D^4 ((C + B)^2 + C^2), every term positive.
+    const double Bt = 2 * P / kPi, oneMinusB = (kPi - 2 * P) / kPi, oneMinusB2 = oneMinusB * (1 + Bt);
+    const double C = oneMinusB * ((Bt + 2) * Bt + 5) / (2 * Bt * Bt);
+    const double r = 2 * L / kPi, Dt = r - 1 / r, D2 = Dt * Dt;
     double X, Y;
-    const auto general = [&] {
-        const double x1 = (C + Bt) * (C + Bt);
-        const double t = 3 * C + Bt;
-        const double ft = (1 - Bt * Bt) * ((4 * C * C + t * t) * Bt * Bt + (12 * Bt + 4 * C) * C * C * C) + (C * C * Dt * Dt + Bt * Bt - 1) * x1;
-        X = ((x1 + C * C - 1) * Dt + 2 * lum::Sqrt(std::fmax(0.0, ft))) / (Dt * Dt + 4 * x1);
+    const auto general = [&](bool withY) {
+        const double CB = C + Bt, x1 = CB * CB, a = 2 * C * CB - oneMinusB2;
+        const double inner = (((4 * C + 12 * Bt) * C + 13 * Bt * Bt) * C + 6 * Bt * Bt * Bt) * C - (C + 2 * Bt) * C - Bt * Bt * oneMinusB2;
+        const double S = lum::Sqrt(std::fmax(0.0, oneMinusB2 * inner + C * C * D2 * x1));
+        const double den = D2 + 4 * x1;
+        X = a * Dt < 0 ? oneMinusB2 * (2 * C - oneMinusB) * (2 * C + Bt + 1) / (2 * S - a * Dt) : (a * Dt + 2 * S) / den;
+        if (!withY) return;
+        const double u = Bt * (Bt + 2 * C), u1 = (1 + u) * (1 + u);
+        const double P0 = 4 * x1 * u1 + D2 * (3 * u1 - 4 + 4 * C * C * (u + 2)) + D2 * D2 * (x1 + C * C);
+        const double P1 = 2 * Dt * (D2 + 2 + 2 * u);
+        Y = Dt < 0 ? (u1 + D2 * u) / lum::Sqrt(P0 - S * P1) : lum::Sqrt(P0 + S * P1) / den;
     };
     if (P == 0) {
-        X = 2 * L / kPi;
+        X = r;
         Y = 0;
     } else if (L == 0 || P == kHalfPi) {
         X = 0;
         Y = Bt;
-    } else if (P < 1e-4) {
+    } else if (P < 1e-12) {
+        // Next to the equator, where C^2 D^4 would overflow at the smallest longitudes, the
+        // expansion in phi: its neglected terms are of phi^2 (a series from 1e-4 rad lost 3.1e-9
+        // of x and 1.3e-9 of y at 90 degrees east).
         Y = Bt;
         if (L <= kHalfPi)
             X = (2 / kPi - 8 * P * P / kPi3) * L;
         else
-            general();
+            general(false);
     } else {
-        general();
-        Y = lum::Sqrt(std::fmax(0.0, std::fabs(X) * Dt + 1 - X * X));
+        general(true);
     }
     return {SignOf(kHalfPi, lambda) * X, SignOf(kHalfPi, phi) * Y};
 }

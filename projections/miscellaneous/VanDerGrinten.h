@@ -5,7 +5,9 @@
 //        meeting of its parallel's and its meridian's circle, the larger root of a quadratic.
 //   II   the same circle, meridians meeting the parallels at right angles.
 //   III  the same circle, parallels straight: y = pi F, F = tan(theta / 2); inverse in closed form.
-//   IV   the "apple shaped": circle arcs, central meridian true to length, poles (0, +-pi/2).
+//   IV   the "apple shaped": circle arcs, central meridian true to length, poles (0, +-pi/2);
+//        its forward in sums of terms of one sign, exact to rounding (its numbers grow as
+//        1 / phi^2 next to the equator and as 1 / lambda next to the central meridian).
 // Next to the centre and the central meridian the formulas' quotients lose their digits and
 // short expansions about them serve.
 

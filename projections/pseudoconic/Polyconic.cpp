@@ -4,8 +4,8 @@ namespace PseudoconicFamily {
 
 namespace {
 
-// The cotangent, 0 at the poles themselves (where the arc's radius is 0).
-double PolyconicCotangent(double phi) noexcept { return std::fabs(phi) == kHalfPi ? 0.0 : 1 / lum::Tan(phi); }
+// The cotangent from phi's sine and cosine, 0 at the poles themselves (where the arc's radius is 0).
+double PolyconicCotangent(double phi, double sine, double cosine) noexcept { return std::fabs(phi) == kHalfPi ? 0.0 : cosine / sine; }
 
 // The polyconic point (x, y), given as x and Y = y + M(phi0), on the parallel phi: g(phi) of the
 // header, its derivative, and the longitude that puts the point on that parallel's circle (NaN
@@ -63,6 +63,45 @@ struct PolyconicEquation {
     }
 };
 
+// The tangent of |h| <= 0.1 by its series to h^13: the first term left out is below 4e-17 h.
+double TanOfSmall(double h) noexcept {
+    const double h2 = h * h;
+    return h * (1 + h2 * (1.0 / 3 + h2 * (2.0 / 15 + h2 * (17.0 / 315 + h2 * (62.0 / 2835 + h2 * (1382.0 / 155925 + h2 * (21844.0 / 6081075)))))));
+}
+
+// Newton's method on g from phi = Y (kept within 1.5 rad) with the tangent t of phi in hand, for
+// g and g' (`step(phi, t)`, Newton's step g / g') need no other function of phi than t and the
+// meridian arc. After a step h below 0.1, t follows from the last one, tan(phi - h) = (t - tan h)
+// / (1 + t tan h) with tan h by its series (2.3 tangents a point instead of 5.5 on the sphere; t
+// keeps 1e-15 of itself, and a root moves by at most half t's error). Once a step falls below
+// 1e-9 (away from the poles; what is left is of its square) `longitude(phi, t)` gives the point's
+// angle on the root's circle: the header's E over cos phi is atan2(x t w, 1 - (Y - m) t w), and
+// lambda = E / sin phi with sin phi = t / sqrt(1 + t^2). False, for the bracketed search, where
+// the steps leave 1.5 rad (next to the poles) or do not settle, or the longitude lies beyond +-pi.
+template <class Step, class Longitude>
+bool TangentNewton(double Y, const Step& step, const Longitude& longitude, Spherical& out) noexcept {
+    double phi = std::fmax(-1.5, std::fmin(1.5, Y)), t = lum::Tan(phi);
+    for (int i = 0; i < 12; ++i) {
+        const double h = step(phi, t);
+        phi -= h;
+        if (!(std::fabs(phi) < 1.5)) return false;  // NaN too
+        if (std::fabs(h) > 1e-9) {
+            if (std::fabs(h) > 0.1) {
+                t = lum::Tan(phi);
+            } else {
+                const double th = TanOfSmall(h);
+                t = (t - th) / (1 + t * th);
+            }
+            continue;
+        }
+        const double lambda = longitude(phi, (t - h) / (1 + t * h));  // tan h is h to within 1e-27
+        if (!(std::fabs(lambda) <= kPi)) return false;
+        out = {phi, lambda, 0};
+        return true;
+    }
+    return false;
+}
+
 // Newton's method from phi = Y serves nearly every point; where it does not settle, or settles on
 // another parallel's circle (a longitude beyond +-pi), the parallels are scanned for every change
 // of g's sign, each refined, and the one whose longitude lies on the map is taken.
@@ -118,15 +157,30 @@ Vector2 Polyconic::Forward(const Spherical& p) const noexcept {
     // Below 1e-150 the parallel's circle is the equator's line to the last bit, and its cotangent
     // overflows (a subnormal latitude gave NaN): x = lambda, y = phi (1 + lambda^2 / 2) - phi0.
     if (std::fabs(phi) < 1e-150) return {lambda, phi * (1 + lambda * lambda * 0.5) - phi0};
-    const double c = PolyconicCotangent(phi);
+    double sp, cp;
+    lum::SinCos(phi, sp, cp);
+    const double c = PolyconicCotangent(phi, sp, cp);
     // From E/2: sin E = 2 sin(E/2) cos(E/2), and 1 - cos E = 2 sin^2(E/2), for next to the equator
     // cos E rounds to 1 (at 1e-7 degrees y lost lambda^2 phi / 2, 7.8e-10).
     double sH, cH;
-    lum::SinCos(lum::Sin(phi) * lambda * 0.5, sH, cH);
+    lum::SinCos(sp * lambda * 0.5, sH, cH);
     return {2 * sH * cH * c, 2 * sH * sH * c + (phi - phi0)};
 }
 
 Spherical Polyconic::Inverse(const Vector2& p) const noexcept {
+    // g = t q - 2d, g' = q (1 + t^2) - 2 t d + 2; E = atan2(x t, 1 - d t), sin phi = t / sqrt(1 + t^2).
+    const double x = p.x, Y = p.y + phi0, xx = x * x;
+    const auto step = [Y, xx](double phi, double t) {
+        const double d = Y - phi, q = xx + d * d;
+        return (t * q - 2 * d) / (q * (1 + t * t) - 2 * t * d + 2);
+    };
+    const auto longitude = [x, Y](double phi, double t) {
+        // Within 1e-150 of the equator E / sin phi is x / (1 - d t) to the last bit, x itself.
+        if (std::fabs(t) < 1e-150) return x;
+        return lum::Atan2(x * t, 1 - (Y - phi) * t).ToScalar() * lum::Sqrt(1 + t * t) / t;
+    };
+    Spherical out = kit::kNoPoint;
+    if (TangentNewton(Y, step, longitude, out)) return out;
     const auto arc = [](double phi, double, double, double& m, double& dm, double& w, double& e2sc) {
         m = phi;
         dm = 1;
@@ -143,6 +197,21 @@ EllipsoidalPolyconic::EllipsoidalPolyconic(const kit::Inputs& in)
 }
 
 Spherical EllipsoidalPolyconic::Inverse(const Vector2& p) const noexcept {
+    // From t alone: cos^2 phi = 1 / (1 + t^2), w = sqrt(e^2 cos^2 phi + (b/a)^2); g = t q - 2d / w,
+    // g' = q (1 + t^2) - 2 t d m' + 2 m' / w - 2 d e^2 sin phi cos phi / w^3 with m' = (b/a)^2 / w^3.
+    const double x = p.x, Y = p.y + M0, xx = x * x, ee = e * e, bb = ba * ba;
+    const auto step = [this, Y, xx, ee, bb](double phi, double t) {
+        const double cc = 1 / (1 + t * t), iw = 1 / lum::Sqrt(ee * cc + bb), iw3 = iw * iw * iw;
+        const double d = Y - Arc(phi), q = xx + d * d, dm = bb * iw3;
+        return (t * q - 2 * d * iw) / (q * (1 + t * t) - 2 * t * d * dm + 2 * dm * iw - 2 * d * ee * t * cc * iw3);
+    };
+    const auto longitude = [this, x, Y, ee, bb](double phi, double t) {
+        if (std::fabs(t) < 1e-150) return x;  // as on the sphere
+        const double tw = t * lum::Sqrt(ee / (1 + t * t) + bb);
+        return lum::Atan2(x * tw, 1 - (Y - Arc(phi)) * tw).ToScalar() * lum::Sqrt(1 + t * t) / t;
+    };
+    Spherical out = kit::kNoPoint;
+    if (TangentNewton(Y, step, longitude, out)) return out;
     const auto arc = [this](double phi, double s, double c, double& m, double& dm, double& w, double& e2sc) {
         w = lum::Sqrt((e * c) * (e * c) + ba * ba);
         m = Arc(phi);
@@ -159,7 +228,7 @@ Vector2 EllipsoidalPolyconic::Forward(const Spherical& p) const noexcept {
     double sp, cp;
     lum::SinCos(phi, sp, cp);
     // 1 / N = sqrt(1 - e^2 sin^2 phi), taken as sqrt((e cos phi)^2 + (b/a)^2) without the cancellation.
-    const double R = PolyconicCotangent(phi) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
+    const double R = PolyconicCotangent(phi, sp, cp) / lum::Sqrt((e * cp) * (e * cp) + ba * ba);
     double sH, cH;  // of E/2, as on the sphere
     lum::SinCos(sp * lambda * 0.5, sH, cH);
     return {2 * sH * cH * R, 2 * sH * sH * R + (Arc(phi) - M0)};

@@ -125,10 +125,6 @@ struct Allowance {
 constexpr Allowance kAllowances[] = {
     // x grows with sqrt(cos phi): within 1e-3 of a pole line the generic inverter does not settle.
     {"Larriv\xC3\xA9" "e", 1e-3, kRoundTrip},
-    // The formula's differences of large numbers next to the central meridian leave the forward
-    // up to 5e-9 short of its last digits there, and the generic inverter does not settle within
-    // 2e-6 of a pole (its answers there miss the image and are refused).
-    {"van der Grinten IV", 2e-6, 1e-8},
     // The latitude from y = sin phi next to a pole keeps only the digits 1 - |y| keeps.
     {"pseudorthographic", 1e-3, kRoundTrip},
     // Its inverse is the generic search, which does not resolve the corners where the pole line

@@ -107,13 +107,14 @@ const std::map<std::string, D3Map>& D3Maps() {
         // next to the central meridian its quotients for van der Grinten I leave 4.5e-7 at 0.001
         // degrees from it (at 55 S; 1.6e-4 of y at 89.995 N) and IV's differences of large numbers
         // 8.6e-7; next to the equator van der Grinten II's y is 1.6e-8 off (at 0.001 degrees). Ours
-        // agree with 40 digits at each of these. (The whole sweep finds one point of ours open: van
-        // der Grinten IV's image of (0.98488, 0.001) degrees, which the generic inverse refuses, its
-        // forward's differences next to the central meridian being rougher than its closing test.)
+        // agree with 40 digits at each of these. The library's IV takes its differences of numbers
+        // up to C^2 times larger as they stand, and within a degree of the equator or the central
+        // meridian loses up to 0.03 (0.1 degrees north) and 2e-4 (1e-7 degrees east); ours keeps
+        // every digit there (against its formulas at 100 digits in the family's tests).
         {"vandg1", {"van der Grinten I", {}, 1e-4, 1e-3, 0, false, false, 1e-4}},
         {"vandg2", {"van der Grinten II", {}, 2e-8, 1e-3, 0, false, false, 1e-4}},
         {"vandg3", {"van der Grinten III", {}, 1e-9, 1e-3, 0, false, false, 1e-4}},
-        {"vandg4", {"van der Grinten IV", {}, 1e-6, 0, 2e-6, false, false, 0, 0, 1e-8}},
+        {"vandg4", {"van der Grinten IV", {}, 1e-6, 0, 2e-6, false, false, 1}},
         // Ours maps the hemisphere about the centre only.
         {"craig0", {"Craig retroazimuthal", {{"Latitude of origin", 0}}, 1e-9, 0, 0, true}},
         {"littrow", {"Littrow", {}, 1e-9, 0, 0, true}},

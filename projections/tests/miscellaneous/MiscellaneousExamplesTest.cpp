@@ -265,6 +265,41 @@ TEST(MiscellaneousBehaviour, OutlinesAreClosedPathsOfFinitePoints) {
 
 namespace {
 
+// Van der Grinten IV through the generic inverse gives back every point within 1e-12 rad, or
+// within the inverse's own spread where the map squeezes: about the image of (0.98488, 0.001)
+// degrees, which the inverse refused while the forward kept 7 digits of x and 5 of y there, and
+// along the central meridian and the equator from 1e-12 degrees off them.
+TEST(MiscellaneousBehaviour, VanDerGrintenIVRoundTrip) {
+    const char* name = "van der Grinten IV";
+    const auto full = Full(name, ProjectionCenter(0, 0, 0), Parameters(name, {}));
+    ASSERT_TRUE(full);
+    std::vector<Spherical> points;
+    for (int i = 0; i <= 24; ++i)
+        for (int j = 0; j <= 24; ++j) points.push_back({(0.9 + 0.2 * i / 24) * kDegree, std::pow(10.0, -4 + 2.0 * j / 24) * kDegree, 0});
+    const double offsets[] = {1e-12, 1e-9, 1e-6, 1e-4, 1e-3, 1e-2, 0.1, 1};
+    for (int i = -44; i <= 44; ++i)
+        for (const double off : offsets)
+            for (const double sign : {1.0, -1.0}) {
+                points.push_back({i * 2.0 * kDegree, sign * off * kDegree, 0});                    // the central meridian
+                points.push_back({sign * off * kDegree, (i * 4.0 + 0.5 * sign) * kDegree, 0});  // the equator
+            }
+    double worst = 0;
+    int refused = 0;
+    for (const Spherical& p : points) {
+        const Vector2 image = full->Forward(p);
+        const Spherical back = full->Inverse(image);
+        if (!Spherical::IsValid(back)) {
+            ++refused;
+            ADD_FAILURE() << "refused the image of " << p.latitude / kDegree << ", " << p.longitude / kDegree;
+            continue;
+        }
+        const double e = AngularError(back, p);
+        if (e > 1e-12) EXPECT_LE(e, 4 * Resolution(*full, image, p)) << p.latitude / kDegree << ", " << p.longitude / kDegree;
+        worst = std::fmax(worst, e);
+    }
+    std::printf("van der Grinten IV: %zu points, %d refused, worst round trip %.2e rad\n", points.size(), refused, worst);
+}
+
 // Van der Grinten I's closed inverse gives back every point within 1e-12 rad: over the world, next
 // to the centre (down to 1e-12 rad), the equator, the central meridian, the poles and the rim
 // (the edge meridians and the points next to them).

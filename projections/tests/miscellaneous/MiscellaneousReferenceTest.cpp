@@ -48,14 +48,17 @@ double SnappedError(const IFullProjection& full, const Spherical& p, const Vecto
 // 0.0021 rad of the equator both tools' near-equator branches answer values up to 1e-2 off
 // (PROJ's I even (0, pi) at (0.00057, 1e-7) degrees; the tools disagree with each other there),
 // and within 0.01 degrees of a pole d3's I to III put points off the rim circle where PROJ agrees
-// with us; d3's I is 1e-5 off within 0.002 rad of the central meridian, where PROJ agrees with us.
-// Our series there are checked against the closed forms by the examples' tests.
+// with us; d3's I is 1e-5 off within 0.002 rad of the central meridian, where PROJ agrees with us;
+// PROJ's IV is 5.7e-9 off at 1e-6 degrees from a pole (its differences of large numbers there).
+// Our series there are checked against the closed forms by the examples' tests, IV's formulas
+// against themselves at 100 digits by vandg4_digits.csv.
 using Skip = bool (*)(const ReferenceRow&);
 bool NearEquator(const ReferenceRow& row) { return std::fabs(row.latitude * kDegree) <= 0.0021; }
 bool NearEquatorOrPole(const ReferenceRow& row) { return NearEquator(row) || std::fabs(row.latitude) > 89.99; }
 bool NearEquatorPoleOrCentre(const ReferenceRow& row) { return NearEquatorOrPole(row) || std::fabs(row.longitude * kDegree) <= 0.002; }
 
-void RunTable(const char* table, const char* name, bool closedInverse, double scale = 1, Skip skip = nullptr) {
+// Images within `bar` of the table's, relative to their length or 1, whichever is larger.
+void RunTable(const char* table, const char* name, bool closedInverse, double scale = 1, Skip skip = nullptr, double bar = 1e-9) {
     const auto rows = LoadTable(LUM_TEST_DATA_DIR, table);
     EXPECT_GT(rows.size(), 1500u) << table;
     const auto full = Full(name, ProjectionCenter(0, 0, 0), Parameters(name, {}));
@@ -74,7 +77,7 @@ void RunTable(const char* table, const char* name, bool closedInverse, double sc
         double error = std::hypot(got.x - want.x, got.y - want.y) / size;
         error = std::fmin(error, SnappedError(*full, p, want) / size);
         error = std::fmax(0.0, error - 2 * Sensitivity(*full, p, got) / size);
-        EXPECT_LE(error, 1e-9) << table << " at " << row.latitude << ", " << row.longitude << ": " << got.x << ", " << got.y << " for "
+        EXPECT_LE(error, bar) << table << " at " << row.latitude << ", " << row.longitude << ": " << got.x << ", " << got.y << " for "
                                << want.x << ", " << want.y;
         forward = std::fmax(forward, error != error ? 1.0 : error);
         if (!closedInverse || std::fabs(row.latitude) == 90) continue;
@@ -92,7 +95,11 @@ TEST(MiscellaneousReference, VanDerGrintenAgainstPROJ) {
     RunTable("vandg.csv", "van der Grinten I", true, 1, NearEquator);
     RunTable("vandg2.csv", "van der Grinten II", false, 1, NearEquator);
     RunTable("vandg3.csv", "van der Grinten III", true, 1, NearEquator);
-    RunTable("vandg4.csv", "van der Grinten IV", false, 1, NearEquator);
+    RunTable("vandg4.csv", "van der Grinten IV", false, 1, NearEquatorOrPole);
+    // Next to the equator, the central meridian and the poles, where the formulas' differences of
+    // large numbers lost up to all of y's digits (0.0037 of it at 0.25 degrees north, 3e-9 degrees
+    // east), every image to its last few bits.
+    RunTable("vandg4_digits.csv", "van der Grinten IV", false, 1, nullptr, 4e-16);
 }
 
 TEST(MiscellaneousReference, SmallWorldMapsAgainstPROJ) {
