@@ -1,6 +1,7 @@
 #include "graphics/pdf/PDFGraphicsPort.h"
 
 #include "graphics/fonts/Fonts.h"
+#include "graphics/pdf/PDFDeflate.h"
 #include "runtime/formatting/Formatting.h"
 
 #include <podofo/podofo.h>
@@ -18,6 +19,30 @@ GStateTracker::State PortDefaults() {
     GStateTracker::State state;
     GStateTracker::ResetState(state);
     return state;
+}
+
+// A form's content is kept plain while it is written and compressed once whole, in pieces on the
+// worker pool, rather than by the library's filter as each operator arrives on the drawing
+// thread: a map's coastline or graticule is megabytes of path text. Only a stream the library
+// keeps in memory can be: one written straight to the file as it grows is left to the filter.
+constexpr std::size_t kFormPieceBytes = std::size_t{1} << 18;
+
+PdfMemStream* PlainFormContent(PdfXObject& form) {
+    auto* stream = dynamic_cast<PdfMemStream*>(form.GetContentsForAppending()->GetStream());
+    if (stream == nullptr || !stream->IsAppending() || stream->GetLength() != 0) return nullptr;
+    stream->EndAppend();
+    stream->BeginAppend(TVecFilters(), true, true);
+    return stream;
+}
+
+// The plain content written into the form, replaced by its Flate stream.
+void CompressFormContent(PdfXObject& form, PdfMemStream& stream) {
+    const std::vector<char> deflated = PDFDeflate::Deflated(reinterpret_cast<const std::uint8_t*>(stream.Get()),
+                                                            static_cast<std::size_t>(stream.GetLength()), kFormPieceBytes);
+    form.GetObject()->GetDictionary().AddKey(
+        PdfName::KeyFilter, PdfName(PdfFilterFactory::FilterTypeToName(ePdfFilter_FlateDecode)));
+    PdfMemoryInputStream input(deflated.data(), static_cast<pdf_long>(deflated.size()));
+    stream.SetRawData(&input, static_cast<pdf_long>(deflated.size()));
 }
 
 // "[4.0 2.5] 0.0": one digit after the point, as the dash operator takes it.
@@ -57,6 +82,7 @@ PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
         fPainters.pop_back();
     }
     fForms.clear();
+    fPlainForms.clear();
     fOpacities.clear();
     fPainters.clear();
 }
@@ -158,6 +184,7 @@ void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
     group.AddKey(PdfName("S"), PdfName("Transparency"));
     fForms.back()->GetObject()->GetDictionary().AddKey(PdfName("Group"), group);
     painter->SetPage(fForms.back().get());
+    fPlainForms.push_back(PlainFormContent(*fForms.back()));
     InitializePainter();
 }
 
@@ -166,6 +193,8 @@ void PDFGraphicsPortImpl::end_transparency_group() {
     const float alpha = fOpacities.back();
     Painter().FinishPage();
     fPainters.pop_back();
+    if (PdfMemStream* plain = fPlainForms.back()) CompressFormContent(*form, *plain);
+    fPlainForms.pop_back();
     // The opacity applies to the form as a whole, inside the save of the begin.
     PdfExtGState state(fDocument);
     state.SetStrokeOpacity(alpha);

@@ -21,6 +21,7 @@
 namespace PoDoFo {
 class PdfPainter;
 class PdfXObject;
+class PdfMemStream;
 }  // namespace PoDoFo
 
 class PDFGraphicsPortImpl : public NullGraphicsPort {
@@ -77,6 +78,9 @@ private:
     const GStateTracker* fTracker;
     std::vector<std::shared_ptr<PoDoFo::PdfPainter>> fPainters;
     std::vector<std::unique_ptr<PoDoFo::PdfXObject>> fForms;
+    // Each open form's content stream while it is written plain, or null where the library's
+    // filter compresses it.
+    std::vector<PoDoFo::PdfMemStream*> fPlainForms;
     std::vector<float> fOpacities;  // of the open groups, innermost last
     std::string fPath;  // path operators not yet written to the current painter's content
     bool fFlipText;
