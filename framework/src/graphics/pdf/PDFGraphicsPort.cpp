@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 using namespace PoDoFo;
@@ -110,11 +111,30 @@ PdfPainter& PDFGraphicsPortImpl::Painter() {
     return *fPainters.back();
 }
 
+char* FormatPathNumber(char* first, char* last, double value) noexcept {
+    // The product's rounding error is below 2^-53 of it, under 2^-20 below 2^33 thousandths: a
+    // product farther than that from a tie rounds as the exact value does, and the integer's
+    // digits are written directly (a third of to_chars' time, which a map's megabytes of path
+    // text spend on one thread). Ties, large numbers, NaN and infinities go to to_chars.
+    const double thousandths = std::fabs(value * 1000);
+    if (thousandths < 0x1p33 && std::fabs(thousandths - std::trunc(thousandths) - 0.5) > 0x1p-16 && last - first >= 16) {
+        const auto n = static_cast<std::uint64_t>(std::round(thousandths));
+        if (std::signbit(value)) *first++ = '-';
+        first = std::to_chars(first, last, n / 1000).ptr;
+        const auto fraction = static_cast<unsigned>(n % 1000);
+        first[0] = '.';
+        first[1] = static_cast<char>('0' + fraction / 100);
+        first[2] = static_cast<char>('0' + fraction / 10 % 10);
+        first[3] = static_cast<char>('0' + fraction % 10);
+        return first + 4;
+    }
+    const auto result = std::to_chars(first, last, value, std::chars_format::fixed, 3);
+    return result.ec == std::errc() ? result.ptr : nullptr;
+}
+
 void PDFGraphicsPortImpl::AppendNumber(double value) {
-    // Fixed notation with three digits after the point, exactly as the painter writes numbers.
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    if (result.ec == std::errc()) fPath.append(text, result.ptr);
+    if (char* end = FormatPathNumber(text, text + sizeof text, value)) fPath.append(text, end);
     else fPath += "0.000";  // beyond any page: not reached by finite coordinates of a drawing
     fPath += ' ';
 }

@@ -24,6 +24,12 @@ class PdfXObject;
 class PdfMemStream;
 }  // namespace PoDoFo
 
+// A path coordinate as the painter writes numbers: fixed notation with three digits after the
+// point, character for character what std::to_chars(fixed, 3) writes (the exact value rounded
+// half to even, "-0.000" for small negatives). Writes into [first, last) and returns the end, or
+// null where the text does not fit.
+char* FormatPathNumber(char* first, char* last, double value) noexcept;
+
 class PDFGraphicsPortImpl : public NullGraphicsPort {
 public:
     // None of the pointers is owned. Writes the starting state (miter joins of limit 1.2, butt caps)

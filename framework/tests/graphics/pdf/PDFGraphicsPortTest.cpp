@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#include <string>
+#include <limits>
+#include <cstdint>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -50,6 +55,40 @@ std::vector<pdftest::Stream> Drawn(const std::string& name, bool flipText,
     auto streams = ExpandedStreams(path);
     std::remove(path.c_str());
     return streams;
+}
+
+// Path numbers written directly must read as to_chars writes them: over random numbers of every
+// magnitude a page reaches and beyond, exact ties (k / 2000 where representable, rounded half to
+// even), their neighbours, both zeros, tiny negatives, and NaN and infinities.
+TEST(PDFGraphicsPort, PathNumbersAreWrittenAsToCharsWritesThem) {
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 0.0005, -0.0005, 0.0625, -0.0625, 2.5e-4, 1.0625,
+                                  0x1p33 / 1000, -0x1p33 / 1000, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 11;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const double unit = double(next()) * 0x1p-53;
+        const double magnitude = std::pow(10.0, -5 + 16 * double(next()) * 0x1p-53);
+        values.push_back((next() & 1 ? -1 : 1) * unit * magnitude);
+        const double tie = double(std::int64_t(next() % 40000000) - 20000000) / 2000;  // k / 2000
+        for (const double v : {tie, std::nextafter(tie, 1e30), std::nextafter(tie, -1e30)}) values.push_back(v);
+    }
+    int wrong = 0;
+    for (const double v : values) {
+        char expected[400], written[400];
+        const auto reference = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, 3);
+        ASSERT_EQ(reference.ec, std::errc());
+        char* end = FormatPathNumber(written, written + sizeof written, v);
+        ASSERT_NE(end, nullptr) << v;
+        const std::string mine(written, std::size_t(end - written)), theirs(expected, std::size_t(reference.ptr - expected));
+        if (mine != theirs && ++wrong <= 5) ADD_FAILURE() << mine << " for " << theirs;
+    }
+    EXPECT_EQ(wrong, 0);
+    char small[8];
+    EXPECT_EQ(FormatPathNumber(small, small + sizeof small, 123456789.0), nullptr);  // does not fit
 }
 
 TEST(PDFGraphicsPort, WritesTheStartingStateAndEachCallAsItsOperator) {
