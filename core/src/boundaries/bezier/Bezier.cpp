@@ -5,6 +5,7 @@
 #include "numerics/methods/ScalarFunction.h"
 #include "runtime/math/Scalar.h"
 #include "runtime/threads/Cancellation.h"
+#include "runtime/threads/IndexedTasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,12 +198,19 @@ struct Run {
     Vector2 t1, t2;
 };
 
+// A failed run split into two parts of at least this many points each has its parts fitted side
+// by side on the worker pool: a long outline's first splits are otherwise a stretch of one thread.
+// Parts that share only their split point fit as they would one after the other, so the segments
+// are the same; a split that leaves a short part (the common case deep down) stays on the thread,
+// which also bounds the nesting of the pool's jobs.
+constexpr std::size_t kSideBySidePoints = 2048;
+
 class Fitter {
 public:
-    Fitter(const std::vector<Vector2>& points, double tolerance, Fit& fit)
-        : P(points.data()), fTolerance(tolerance), fFit(fit) {}
+    Fitter(const Vector2* points, double tolerance, Fit& fit) : P(points), fTolerance(tolerance), fFit(fit) {}
 
-    // Fits the runs depth first, left part before right, so segments come out in point order.
+    // Fits the runs depth first, left part before right, so segments come out in point order:
+    // whatever is left on the stack lies to the right of the run at hand.
     void FitAll(Run whole) {
         std::vector<Run> work{whole};
         while (!work.empty()) {
@@ -211,12 +219,24 @@ public:
             std::size_t r;
             if (FitRun(run, r)) continue;
             const Vector2 tc = Unit(P[r - 1] - P[r + 1]);
-            work.push_back({r, run.end, -tc, run.t2});
-            work.push_back({run.first, r + 1, run.t1, tc});
+            const Run left{run.first, r + 1, run.t1, tc}, right{r, run.end, -tc, run.t2};
+            if (left.end - left.first >= kSideBySidePoints && right.end - right.first >= kSideBySidePoints) {
+                FitSideBySide(left, right);
+                continue;
+            }
+            work.push_back(right);
+            work.push_back(left);
         }
     }
 
 private:
+    void FitSideBySide(const Run& left, const Run& right) {
+        Fit parts[2];
+        for (Fit& part : parts) part.degeneracy = fFit.degeneracy;
+        RunIndexedTasks(2, [&](std::size_t i) { Fitter(P, fTolerance, parts[i]).FitAll(i == 0 ? left : right); });
+        for (const Fit& part : parts) fFit.segments.insert(fFit.segments.end(), part.segments.begin(), part.segments.end());
+    }
+
     // Appends the run's segment, or gives the index to split at and returns false.
     bool FitRun(const Run& run, std::size_t& r) {
         const std::size_t first = run.first, end = run.end;
@@ -282,7 +302,7 @@ Fit FitPolyline(const std::vector<Vector2>& points, double tolerance) {
         t2 = Unit(P[n - 2] - P[n - 1]);
     }
     try {
-        Fitter(P, tolerance, fit).FitAll({0, n, t1, t2});
+        Fitter(P.data(), tolerance, fit).FitAll({0, n, t1, t2});
     } catch (const cancel_exception&) {
         // Catching the cancellation cleared the request; raise it again for the caller to see.
         CurrentCancelFlag()->store(1, std::memory_order_relaxed);

@@ -40,7 +40,8 @@ inline Vector2 DeCasteljau(const Segment& s, double t) noexcept {
 //
 // Never throws. When the thread's cancel flag is raised during the fit, it returns at once with
 // the segments made so far and leaves the flag raised for the caller to test. Runs wait on an
-// explicit work list, so the depth of splitting costs no stack.
+// explicit work list, so the depth of splitting costs no stack; a long run split into two long
+// parts has them fitted side by side on the worker pool, into the same segments.
 Fit FitPolyline(const std::vector<Vector2>& points, double tolerance);
 
 }  // namespace Bezier

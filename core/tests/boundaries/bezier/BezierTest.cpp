@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -230,6 +231,44 @@ TEST(Bezier, DeepSplitsFitOnAWorkerStack) {
         }
     }
     EXPECT_EQ(at, points.size() - 1);
+}
+
+// A long winding line is split into long parts, fitted side by side on the pool: the segments
+// must still run in point order from end to end, each within the tolerance of the points it
+// spans, and come out the same on every fit.
+TEST(Bezier, ALongLineFittedInPartsOnThePoolKeepsPointOrder) {
+    std::vector<Vector2> points;
+    std::uint32_t state = 7;
+    double x = 0, y = 0;
+    for (int i = 0; i < 60000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const double turn = ((state >> 8) % 1000) / 1000.0 - 0.5;
+        x += std::cos(i * 0.002 + turn * 0.3);
+        y += std::sin(i * 0.002 + turn * 0.3);
+        points.push_back({x, y});
+    }
+    constexpr double kTolerance = 0.01;
+    const Bezier::Fit fit = Bezier::FitPolyline(points, kTolerance);
+    ExpectChain(fit.segments, points.front(), points.back());
+    std::size_t at = 0;
+    for (const Segment& s : fit.segments) {
+        ASSERT_TRUE(Same(s.start, points[at])) << at;
+        const std::size_t end = at + 1 + std::size_t(std::find_if(points.begin() + std::ptrdiff_t(at) + 1, points.end(),
+                                                                   [&](Vector2 p) { return Same(p, s.end); }) -
+                                                      (points.begin() + std::ptrdiff_t(at) + 1));
+        ASSERT_LT(end, points.size()) << "a segment ends off the points after " << at;
+        for (std::size_t i = at + 1; i < end; i += 7)
+            EXPECT_LE(Distance2ToSegment(s, points[i]), kTolerance * (1 + 1e-6)) << i;
+        at = end;
+    }
+    EXPECT_EQ(at, points.size() - 1);
+    EXPECT_GT(fit.segments.size(), 8u);  // split deep enough to have had long parts side by side
+    const Bezier::Fit again = Bezier::FitPolyline(points, kTolerance);
+    ASSERT_EQ(again.segments.size(), fit.segments.size());
+    for (std::size_t i = 0; i < fit.segments.size(); ++i)
+        EXPECT_TRUE(Same(again.segments[i].control1, fit.segments[i].control1) &&
+                    Same(again.segments[i].control2, fit.segments[i].control2))
+            << i;
 }
 
 TEST(Bezier, CancelledFitReturnsWithoutThrowingAndKeepsTheRequest) {

@@ -67,18 +67,10 @@ void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<P
 
 // Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
 // white), alpha as the soft mask. The rows are read in bands on the worker pool and the two
-// streams compressed there by Deflated; cancel_exception when the calling thread is cancelled
+// streams compressed there by PDFDeflate::Deflated; cancel_exception when the calling thread is cancelled
 // meanwhile.
 void DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect, const GraphicsMatrix& pageTransform);
-
-// `size` bytes as one zlib stream at the default level, for a Flate filter. Up to `pieceBytes`
-// (1 .. 2^30) it is byte for byte what the PDF library's filter makes; longer input is compressed
-// in pieces of that size on the worker pool, each primed with the 32 KiB before it, joined into
-// one stream that inflates to the same bytes (a little larger than one piece would be: a flush
-// marker of 4 or 5 bytes a piece). std::invalid_argument for a piece size out of range.
-inline constexpr std::size_t kDeflatePieceBytes = std::size_t{1} << 20;
-std::vector<char> Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes = kDeflatePieceBytes);
 
 // One premultiplied 8-bit pixel's colour sample made straight again: c x (floor(255 x 65536 / a)
 // + 1) >> 16 for 0 < a < 255; unchanged at 255; 255 (white) at 0.

@@ -1,6 +1,7 @@
 #include "graphics/pdf/PDFGraphicsPort.h"
 
 #include "graphics/fonts/Fonts.h"
+#include "graphics/pdf/PDFDeflate.h"
 #include "runtime/formatting/Formatting.h"
 
 #include <podofo/podofo.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 using namespace PoDoFo;
@@ -18,6 +20,30 @@ GStateTracker::State PortDefaults() {
     GStateTracker::State state;
     GStateTracker::ResetState(state);
     return state;
+}
+
+// A form's content is kept plain while it is written and compressed once whole, in pieces on the
+// worker pool, rather than by the library's filter as each operator arrives on the drawing
+// thread: a map's coastline or graticule is megabytes of path text. Only a stream the library
+// keeps in memory can be: one written straight to the file as it grows is left to the filter.
+constexpr std::size_t kFormPieceBytes = std::size_t{1} << 18;
+
+PdfMemStream* PlainFormContent(PdfXObject& form) {
+    auto* stream = dynamic_cast<PdfMemStream*>(form.GetContentsForAppending()->GetStream());
+    if (stream == nullptr || !stream->IsAppending() || stream->GetLength() != 0) return nullptr;
+    stream->EndAppend();
+    stream->BeginAppend(TVecFilters(), true, true);
+    return stream;
+}
+
+// The plain content written into the form, replaced by its Flate stream.
+void CompressFormContent(PdfXObject& form, PdfMemStream& stream) {
+    const std::vector<char> deflated = PDFDeflate::Deflated(reinterpret_cast<const std::uint8_t*>(stream.Get()),
+                                                            static_cast<std::size_t>(stream.GetLength()), kFormPieceBytes);
+    form.GetObject()->GetDictionary().AddKey(
+        PdfName::KeyFilter, PdfName(PdfFilterFactory::FilterTypeToName(ePdfFilter_FlateDecode)));
+    PdfMemoryInputStream input(deflated.data(), static_cast<pdf_long>(deflated.size()));
+    stream.SetRawData(&input, static_cast<pdf_long>(deflated.size()));
 }
 
 // "[4.0 2.5] 0.0": one digit after the point, as the dash operator takes it.
@@ -57,6 +83,7 @@ PDFGraphicsPortImpl::~PDFGraphicsPortImpl() {
         fPainters.pop_back();
     }
     fForms.clear();
+    fPlainForms.clear();
     fOpacities.clear();
     fPainters.clear();
 }
@@ -84,11 +111,30 @@ PdfPainter& PDFGraphicsPortImpl::Painter() {
     return *fPainters.back();
 }
 
+char* FormatPathNumber(char* first, char* last, double value) noexcept {
+    // The product's rounding error is below 2^-53 of it, under 2^-20 below 2^33 thousandths: a
+    // product farther than that from a tie rounds as the exact value does, and the integer's
+    // digits are written directly (a third of to_chars' time, which a map's megabytes of path
+    // text spend on one thread). Ties, large numbers, NaN and infinities go to to_chars.
+    const double thousandths = std::fabs(value * 1000);
+    if (thousandths < 0x1p33 && std::fabs(thousandths - std::trunc(thousandths) - 0.5) > 0x1p-16 && last - first >= 16) {
+        const auto n = static_cast<std::uint64_t>(std::round(thousandths));
+        if (std::signbit(value)) *first++ = '-';
+        first = std::to_chars(first, last, n / 1000).ptr;
+        const auto fraction = static_cast<unsigned>(n % 1000);
+        first[0] = '.';
+        first[1] = static_cast<char>('0' + fraction / 100);
+        first[2] = static_cast<char>('0' + fraction / 10 % 10);
+        first[3] = static_cast<char>('0' + fraction % 10);
+        return first + 4;
+    }
+    const auto result = std::to_chars(first, last, value, std::chars_format::fixed, 3);
+    return result.ec == std::errc() ? result.ptr : nullptr;
+}
+
 void PDFGraphicsPortImpl::AppendNumber(double value) {
-    // Fixed notation with three digits after the point, exactly as the painter writes numbers.
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    if (result.ec == std::errc()) fPath.append(text, result.ptr);
+    if (char* end = FormatPathNumber(text, text + sizeof text, value)) fPath.append(text, end);
     else fPath += "0.000";  // beyond any page: not reached by finite coordinates of a drawing
     fPath += ' ';
 }
@@ -158,6 +204,7 @@ void PDFGraphicsPortImpl::begin_transparency_group(float alpha) {
     group.AddKey(PdfName("S"), PdfName("Transparency"));
     fForms.back()->GetObject()->GetDictionary().AddKey(PdfName("Group"), group);
     painter->SetPage(fForms.back().get());
+    fPlainForms.push_back(PlainFormContent(*fForms.back()));
     InitializePainter();
 }
 
@@ -166,6 +213,8 @@ void PDFGraphicsPortImpl::end_transparency_group() {
     const float alpha = fOpacities.back();
     Painter().FinishPage();
     fPainters.pop_back();
+    if (PdfMemStream* plain = fPlainForms.back()) CompressFormContent(*form, *plain);
+    fPlainForms.pop_back();
     // The opacity applies to the form as a whole, inside the save of the begin.
     PdfExtGState state(fDocument);
     state.SetStrokeOpacity(alpha);

@@ -21,7 +21,14 @@
 namespace PoDoFo {
 class PdfPainter;
 class PdfXObject;
+class PdfMemStream;
 }  // namespace PoDoFo
+
+// A path coordinate as the painter writes numbers: fixed notation with three digits after the
+// point, character for character what std::to_chars(fixed, 3) writes (the exact value rounded
+// half to even, "-0.000" for small negatives). Writes into [first, last) and returns the end, or
+// null where the text does not fit.
+char* FormatPathNumber(char* first, char* last, double value) noexcept;
 
 class PDFGraphicsPortImpl : public NullGraphicsPort {
 public:
@@ -77,6 +84,9 @@ private:
     const GStateTracker* fTracker;
     std::vector<std::shared_ptr<PoDoFo::PdfPainter>> fPainters;
     std::vector<std::unique_ptr<PoDoFo::PdfXObject>> fForms;
+    // Each open form's content stream while it is written plain, or null where the library's
+    // filter compresses it.
+    std::vector<PoDoFo::PdfMemStream*> fPlainForms;
     std::vector<float> fOpacities;  // of the open groups, innermost last
     std::string fPath;  // path operators not yet written to the current painter's content
     bool fFlipText;

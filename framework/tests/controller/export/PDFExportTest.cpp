@@ -6,13 +6,13 @@
 
 #include "controller/export/PDFExport.h"
 #include "controller/export/RasterExport.h"
+#include "graphics/pdf/PDFDeflate.h"
 
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/persist/Progress.h"
 
 #include <malloc.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -45,40 +45,6 @@ TEST(PDFExportPixels, TheMemoryStreamReadsToItsEndAndRefusesNegativeCounts) {
     EXPECT_EQ(left, 0);
     EXPECT_EQ(stream.Read(buffer, 10), 0);
     EXPECT_EQ(TextOf([&] { stream.Read(buffer, -1); }), "PdfMemoryInputStream received negative count of bytes to read");
-}
-
-// Input longer than one piece is compressed in pieces that join into one zlib stream: it must
-// inflate to the input (zlib checks the joined Adler-32), stay within a few bytes a piece of the
-// whole stream's size on repetitive input (each piece may refer back into the one before it), and
-// input of one piece must be the whole stream itself. Pieces of 4096 bytes; the input mixes noise,
-// a run and a period longer than a piece's reach but within the window.
-TEST(PDFExportImages, APiecedStreamInflatesToItsInputAndCompressesAsTheWholeDoes) {
-    constexpr std::size_t kPiece = 4096;
-    std::vector<std::uint8_t> input(40 * kPiece + 123);
-    std::uint32_t state = 99;
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        const std::size_t region = i / (8 * kPiece);
-        input[i] = region == 0 ? std::uint8_t(state >> 24) : region == 1 ? std::uint8_t{7} : std::uint8_t((i * 31 % 9973) * 7 >> 3);
-    }
-    const auto whole = [](const std::uint8_t* data, std::size_t size) {
-        std::vector<char> out(compressBound(uLong(size)));
-        uLongf length = uLongf(out.size());
-        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length, data, uLong(size), Z_DEFAULT_COMPRESSION), Z_OK);
-        out.resize(length);
-        return out;
-    };
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kPiece, kPiece + 1, 3 * kPiece - 1, input.size()}) {
-        const std::vector<char> pieced = ExportDocument::Deflated(input.data(), size, kPiece);
-        std::vector<std::uint8_t> back(size + 1);
-        uLongf length = uLongf(back.size());
-        ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(pieced.data()), uLong(pieced.size())), Z_OK) << size;
-        EXPECT_TRUE(length == size && std::equal(input.begin(), input.begin() + std::ptrdiff_t(size), back.begin())) << size;
-        const std::vector<char> one = whole(input.data(), size);
-        if (size <= kPiece) EXPECT_TRUE(pieced == one) << size;
-        else EXPECT_LE(pieced.size(), one.size() + one.size() / 100 + 8 * (size / kPiece + 1)) << size;
-    }
-    EXPECT_EQ(TextOf([&] { ExportDocument::Deflated(input.data(), 10, 0); }), "Deflated: piece size out of range");
 }
 
 // The text with every run of blanks made one blank (pdfinfo pads its fields to varying widths).
@@ -213,7 +179,7 @@ protected:
 TEST_F(PDFExportEveryByteTest, EveryByteOfAnImagesPictureAndMaskComesFromTheImage) { ExpectEveryByteFromTheImage(37, 11); }
 
 TEST_F(PDFExportEveryByteTest, EveryByteOfAPictureInTwoCompressedPiecesComesFromTheImage) {
-    ASSERT_EQ(std::size_t(700) * 520 * 3 / ExportDocument::kDeflatePieceBytes, 1u);
+    ASSERT_EQ(std::size_t(700) * 520 * 3 / PDFDeflate::kPieceBytes, 1u);
     ExpectEveryByteFromTheImage(700, 520);
 }
 

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+#include <string>
+#include <limits>
+#include <cstdint>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +55,40 @@ std::vector<pdftest::Stream> Drawn(const std::string& name, bool flipText,
     auto streams = ExpandedStreams(path);
     std::remove(path.c_str());
     return streams;
+}
+
+// Path numbers written directly must read as to_chars writes them: over random numbers of every
+// magnitude a page reaches and beyond, exact ties (k / 2000 where representable, rounded half to
+// even), their neighbours, both zeros, tiny negatives, and NaN and infinities.
+TEST(PDFGraphicsPort, PathNumbersAreWrittenAsToCharsWritesThem) {
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 0.0005, -0.0005, 0.0625, -0.0625, 2.5e-4, 1.0625,
+                                  0x1p33 / 1000, -0x1p33 / 1000, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 11;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const double unit = double(next()) * 0x1p-53;
+        const double magnitude = std::pow(10.0, -5 + 16 * double(next()) * 0x1p-53);
+        values.push_back((next() & 1 ? -1 : 1) * unit * magnitude);
+        const double tie = double(std::int64_t(next() % 40000000) - 20000000) / 2000;  // k / 2000
+        for (const double v : {tie, std::nextafter(tie, 1e30), std::nextafter(tie, -1e30)}) values.push_back(v);
+    }
+    int wrong = 0;
+    for (const double v : values) {
+        char expected[400], written[400];
+        const auto reference = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, 3);
+        ASSERT_EQ(reference.ec, std::errc());
+        char* end = FormatPathNumber(written, written + sizeof written, v);
+        ASSERT_NE(end, nullptr) << v;
+        const std::string mine(written, std::size_t(end - written)), theirs(expected, std::size_t(reference.ptr - expected));
+        if (mine != theirs && ++wrong <= 5) ADD_FAILURE() << mine << " for " << theirs;
+    }
+    EXPECT_EQ(wrong, 0);
+    char small[8];
+    EXPECT_EQ(FormatPathNumber(small, small + sizeof small, 123456789.0), nullptr);  // does not fit
 }
 
 TEST(PDFGraphicsPort, WritesTheStartingStateAndEachCallAsItsOperator) {
@@ -188,6 +228,63 @@ TEST(PDFGraphicsPort, GroupsBecomeFormsWithTheirOpacity) {
     }
     EXPECT_EQ(half, 1) << text;
     EXPECT_EQ(whole, 0);
+}
+
+// A form's content is compressed once the group ends, in pieces when it is long: each form of the
+// file must be Flate-encoded, pass qpdf's check of its streams and expand to every segment in
+// order, the inner form of a nested group included (it ends, and is compressed, while the outer
+// one is still being written).
+TEST(PDFGraphicsPort, AGroupsLongContentIsCompressedAndKeepsEverySegment) {
+    constexpr int kSegments = 40000;  // about 0.7 MB of path text: a few pieces
+    const std::string path = pdftest::TempPath("long-group.pdf");
+    {
+        PdfExportDriver exporter(path, 600, 800);
+        auto port = exporter.NewPort(false);
+        port->begin_transparency_group(0.5f);
+        port->move_to(0, 0);
+        for (int i = 1; i <= kSegments; ++i) port->line_to(i * 0.0125, -i * 0.5);
+        port->stroke();
+        port->begin_transparency_group(1);
+        port->move_to(1, 1);
+        port->line_to(2, 2);
+        port->stroke();
+        port->end_transparency_group();
+        port->set_line_width(2);
+        port->end_transparency_group();
+        port.reset();
+        exporter.Finish();
+    }
+    const pdftest::Result check = pdftest::Run("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    const std::string raw = pdftest::ReadFile(path);
+    const auto streams = ExpandedStreams(path);
+    std::remove(path.c_str());
+    EXPECT_LT(raw.size(), std::size_t(kSegments) * 8);  // compressed: the text is about 20 bytes a segment
+    int encoded = 0;
+    for (std::size_t at = 0; (at = raw.find("/Subtype /Form", at)) != std::string::npos; ++at)
+        encoded += raw.substr(raw.rfind("<<", raw.rfind("/BBox", at)), 400).find("/Filter /FlateDecode") != std::string::npos;
+    EXPECT_EQ(encoded, 2);
+    const auto forms = Forms(streams);
+    ASSERT_EQ(forms.size(), 2u);
+    const auto& outer = forms[0]->data.size() > forms[1]->data.size() ? *forms[0] : *forms[1];
+    const auto& inner = &outer == forms[0] ? *forms[1] : *forms[0];
+    std::vector<std::string> expected = {"0 j", "1.200 M", "0 J", "0.000 0.000 m"};
+    char text[64];
+    for (int i = 1; i <= kSegments; ++i) {
+        std::snprintf(text, sizeof text, "%.3f %.3f l", i * 0.0125, -i * 0.5);
+        expected.push_back(text);
+    }
+    expected.push_back("S");
+    const auto lines = Lines(outer.data);
+    ASSERT_GT(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(expected.size())), expected);
+    // The inner form drawn after the path, then the width set after it.
+    const auto drawn = std::count_if(lines.begin() + std::ptrdiff_t(expected.size()), lines.end(), [](const std::string& line) {
+        return line.size() > 3 && line.compare(line.size() - 3, 3, " Do") == 0;
+    });
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(lines.back(), "2.000 w");
+    EXPECT_EQ(Lines(inner.data), (std::vector<std::string>{"0 j", "1.200 M", "0 J", "1.000 1.000 m", "2.000 2.000 l", "S"}));
 }
 
 TEST(PDFGraphicsPort, AGroupsBoxHoldsTheWholePageSeenFromARotatedSpace) {

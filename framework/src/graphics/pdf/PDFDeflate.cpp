@@ -1,0 +1,112 @@
+#include "graphics/pdf/PDFDeflate.h"
+
+#include "runtime/threads/IndexedTasks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+namespace {
+
+// Bytes that a vector leaves unwritten when it grows. A deflater's room is made for the worst
+// case, about the size of its input, of which it writes a small part: cleared, the room cost as
+// much memory traffic as the input itself, and its pages were touched for nothing.
+struct UnclearedAllocator : std::allocator<char> {
+    template <class U>
+    struct rebind {
+        using other = std::conditional_t<std::is_same_v<U, char>, UnclearedAllocator, std::allocator<U>>;
+    };
+    UnclearedAllocator() noexcept = default;
+    void construct(char* p) const noexcept { ::new (static_cast<void*>(p)) char; }
+    void construct(char* p, char value) const noexcept { *p = value; }
+};
+using DeflatedBytes = std::vector<char, UnclearedAllocator>;
+
+// Runs `size` bytes through the deflater, ending with `flush`, appending to `out` from its
+// `used` bytes on. zlib counts in 32 bits: the input goes in pieces, the output grows when full.
+void DeflateInto(z_stream& z, const std::uint8_t* data, std::size_t size, int flush, DeflatedBytes& out,
+                 std::size_t used) {
+    std::size_t done = 0;
+    for (;;) {
+        const std::size_t piece = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        z.next_in = const_cast<Bytef*>(data + done);
+        z.avail_in = static_cast<uInt>(piece);
+        const bool last = done + piece == size;
+        // Finishing ends at the stream's end; a sync flush once no input is left and the flush
+        // marker fitted (zlib leaves output room unused then).
+        int result = Z_OK;
+        do {
+            if (used == out.size()) out.resize(out.size() * 2);
+            const std::size_t room = std::min<std::size_t>(out.size() - used, std::size_t{1} << 30);
+            z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            z.avail_out = static_cast<uInt>(room);
+            result = deflate(&z, last ? flush : Z_NO_FLUSH);
+            used += room - z.avail_out;
+        } while (last ? (flush == Z_FINISH ? result != Z_STREAM_END : z.avail_out == 0) : z.avail_in != 0);
+        done += piece;
+        if (last) break;
+    }
+    out.resize(used);
+}
+
+// A deflater at the default level and memory; `windowBits` as deflateInit2 takes them.
+struct Deflater {
+    z_stream z{};
+    explicit Deflater(int windowBits) {
+        if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+};
+
+// What the PDF library's Flate filter makes of `size` bytes: one zlib stream at the default level
+// and window, finished at the end.
+std::vector<char> DeflatedWhole(const std::uint8_t* data, std::size_t size) {
+    Deflater deflater(MAX_WBITS);
+    DeflatedBytes out(std::max<std::size_t>(deflateBound(&deflater.z, static_cast<uLong>(size)), 64));
+    DeflateInto(deflater.z, data, size, Z_FINISH, out, 0);
+    return std::vector<char>(out.begin(), out.end());
+}
+
+}  // namespace
+
+std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes) {
+    if (pieceBytes == 0 || pieceBytes > (std::size_t{1} << 30)) throw std::invalid_argument("Deflated: piece size out of range");
+    const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
+    if (pieces <= 1) return DeflatedWhole(data, size);
+    // Raw deflate pieces, each primed with the window of input before it so that it may refer
+    // back as the whole stream would; every piece but the last ends on a byte boundary (a sync
+    // flush) and the last carries the final block, so that they join into one deflate stream.
+    std::vector<DeflatedBytes> parts(pieces);
+    std::vector<uLong> sums(pieces);
+    RunIndexedTasks(pieces, [&](std::size_t i) {
+        const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
+        Deflater deflater(-MAX_WBITS);
+        const std::size_t window = std::min<std::size_t>(begin, std::size_t{1} << MAX_WBITS);
+        if (window != 0 && deflateSetDictionary(&deflater.z, data + begin - window, static_cast<uInt>(window)) != Z_OK)
+            throw std::bad_alloc();
+        parts[i].resize(deflateBound(&deflater.z, static_cast<uLong>(length)) + 16);
+        DeflateInto(deflater.z, data + begin, length, i + 1 == pieces ? Z_FINISH : Z_SYNC_FLUSH, parts[i], 0);
+        sums[i] = adler32(1, data + begin, static_cast<uInt>(length));
+    });
+    // The zlib wrapper: a 32 KiB window and the default level's header, then the pieces, then
+    // the Adler-32 of the whole input, most significant byte first.
+    std::size_t total = 2 + 4;
+    for (const DeflatedBytes& part : parts) total += part.size();
+    std::vector<char> out;
+    out.reserve(total);
+    out.push_back(char(0x78));
+    out.push_back(char(0x9C));
+    uLong sum = sums[0];
+    for (std::size_t i = 0; i < pieces; ++i) {
+        out.insert(out.end(), parts[i].begin(), parts[i].end());
+        if (i != 0) sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(std::min(size - i * pieceBytes, pieceBytes)));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((sum >> shift) & 0xFF));
+    return out;
+}
