@@ -252,13 +252,16 @@ void PaintReference(const Reprojection::ContextImpl& c, IImageModel& image) {
     job.AddTasks((height + kBandRows - 1) / kBandRows, [&](std::size_t band) {
         std::unique_ptr<Worker> worker;
         {
+            // Resources are made under the lock too: no two bands clone the context's projections
+            // at once.
             const std::lock_guard<std::mutex> held(lock);
-            if (!idle.empty()) {
+            if (idle.empty()) {
+                worker = std::make_unique<Worker>(c);
+            } else {
                 worker = std::move(idle.back());
                 idle.pop_back();
             }
         }
-        if (!worker) worker = std::make_unique<Worker>(c);
         const auto first = static_cast<std::uint32_t>(band) * kBandRows;
         for (std::uint32_t row = first; row < std::min(first + kBandRows, height); ++row)
             for (std::uint32_t column = 0; column < width; ++column)
