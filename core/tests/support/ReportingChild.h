@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -94,6 +96,34 @@ inline OrderedChild StartOrderedChild(const std::string& test, const std::vector
     started.orders = orderEnds[1];
     return started;
 }
+
+// The children of a kill test, started ahead of their rounds: `depth` wait for their orders at
+// a time, so that a child's start (a whole test program's, and what it prepares before its
+// order) overlaps the rounds before its own rather than only the check of the last kill. `total`
+// are started in all.
+class ChildrenAhead {
+public:
+    ChildrenAhead(std::function<OrderedChild()> start, int total, int depth) : fStart(std::move(start)), fLeft(total), fDepth(depth) {
+        TopUp();
+    }
+    // The child started first of those waiting (pid -1 when none is left).
+    OrderedChild Next() {
+        if (fWaiting.empty()) return {};
+        const OrderedChild child = fWaiting.front();
+        fWaiting.pop_front();
+        return child;
+    }
+    // Starts children until `depth` wait or none is left to start.
+    void TopUp() {
+        for (; fLeft > 0 && static_cast<int>(fWaiting.size()) < fDepth; --fLeft) fWaiting.push_back(fStart());
+    }
+
+private:
+    std::function<OrderedChild()> fStart;
+    int fLeft;
+    int fDepth;
+    std::deque<OrderedChild> fWaiting;
+};
 
 // StartOrderedChild without orders.
 inline ReportingChild StartReportingChild(const std::string& test,

@@ -173,8 +173,9 @@ TEST(SafeSaveChild, DISABLED_SavesUntilKilled) {
 }
 
 // Each round orders a saving child to begin, lets one save complete (which also times a save), and
-// kills the child at a random moment within the next save's time. The next child starts while
-// the file of a kill is reopened and checked, and waits for its order.
+// kills the child at a random moment within the next save's time. The children start two rounds
+// ahead (the one after next while the file of a kill is reopened and checked) and wait for their
+// orders.
 TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     Folder folder;
     const std::string path = folder.Path("killed.lum3");
@@ -182,7 +183,8 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
         return StartOrderedChild("SafeSaveChild.DISABLED_SavesUntilKilled", {{"LUM_SAFE_SAVE_PATH", path}}, "LUM_SAFE_SAVE_REPORT",
                                  "LUM_SAFE_SAVE_ORDERS");
     };
-    OrderedChild ready = startChild();
+    constexpr int kKills = 200;
+    ChildrenAhead children(startChild, kKills, 2);
     {
         auto handler = std::make_shared<DocumentFileHandler>(Numbered(0), DocumentFileHandler::kDocument, UTF8String(path));
         handler->Save();
@@ -191,15 +193,14 @@ TEST(SafeSave, KilledSavesLeaveThePreviousOrTheNewDocument) {
     std::uint32_t last = 0;
     int oldOrTemporaryBeforeOpening = 0;
     int gotTheNewOne = 0;
-    constexpr int kKills = 200;
     for (int kill = 0; kill < kKills; ++kill) {
-        const OrderedChild child = std::exchange(ready, OrderedChild{});
+        const OrderedChild child = children.Next();
         ASSERT_GT(child.pid, 0);
         const KillRound round = KillDuringWork(child, last, kill % 4 == 0, std::chrono::milliseconds(50), random);
         ASSERT_TRUE(round.reported) << "kill " << kill << ": the child saved nothing within two minutes";
         ASSERT_TRUE(round.signalled) << "kill " << kill;
         last = round.last;
-        if (kill + 1 < kKills) ready = startChild();
+        children.TopUp();
 
         oldOrTemporaryBeforeOpening += folder.Names().size() > 1;
         // The next start: opening the file puts an interrupted save in order first.

@@ -258,7 +258,8 @@ TEST_F(FileExportTest, DISABLED_ExportsUntilKilled) {
 
 // As the kills of saving documents: each round orders a waiting child to begin, lets one export
 // complete (every fourth round also times one), and kills the child at a random moment within
-// the next export's time. The next child starts while the file of a kill is checked.
+// the next export's time. The children start two rounds ahead (the one after next while the file
+// of a kill is checked).
 void FileExportTest::KilledExportsLeaveAWholeFile(const std::string& name, int kills) {
     Folder folder;
     const std::string path = folder.Path(name);
@@ -276,18 +277,18 @@ void FileExportTest::KilledExportsLeaveAWholeFile(const std::string& name, int k
         return StartOrderedChild("FileExportTest.DISABLED_ExportsUntilKilled", {{"LUM_EXPORT_KILL_PATH", path}},
                                  "LUM_EXPORT_KILL_REPORT", "LUM_EXPORT_KILL_ORDERS");
     };
-    OrderedChild ready = startChild();
+    ChildrenAhead children(startChild, kills, 2);
     std::mt19937 random(2609);
     std::uint32_t last = 1;  // the page now in the file
     int leftBeside = 0, gotTheNewOne = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        const OrderedChild child = std::exchange(ready, OrderedChild{});
+        const OrderedChild child = children.Next();
         ASSERT_GT(child.pid, 0);
         const KillRound round = KillDuringWork(child, last, kill % 4 == 0, std::chrono::milliseconds(100), random);
         ASSERT_TRUE(round.reported) << "kill " << kill << ": the child exported nothing within two minutes";
         ASSERT_TRUE(round.signalled) << "kill " << kill << ": the child ended by itself";
         last = round.last;
-        if (kill + 1 < kills) ready = startChild();
+        children.TopUp();
 
         // The last page exported, or the one being exported when it was finished but not yet
         // reported; nothing else.

@@ -24,14 +24,19 @@
 #include "numerics/gridmap/GridLocaleMap.h"
 #include "runtime/angles/Rounding.h"
 #include "runtime/math/Constants.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -194,42 +199,79 @@ private:
 };
 
 // The destination pixel (column, row) at the map-plane point (LeftX + column, BottomY + rows
-// below it), every destination pixel of `image` in turn.
+// below it), painted from `r`.
+void PaintReferencePixel(const Reprojection::ContextImpl& c, Reprojection::Resources& r, const GraphicsMatrix& toGrid,
+                         const GraphicsMatrix& toMap, std::vector<Sample>& samples, GridLocale::OverflowSet& visited,
+                         IImageModel& image, std::uint32_t column, std::uint32_t row) {
+    const IRangeMap::Class& map = *c.destinationRangeMap;
+    const Vector2 p(map.LeftX() + column, map.BottomY() + (image.GetHeight() - 1 - row));
+    const Vector2 cell = p * toGrid;
+    const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
+    if (cx < 0 || cx >= map.Width() || cy < 0 || cy >= map.Height()) return;
+    const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
+    const double coverage = map.Coverage(gx, gy);
+    if (coverage == 0) return;
+    Spherical point;
+    if (!map.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point)) return;
+    const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
+    const std::int64_t sx = Reprojection::SourcePixelIndex(s.x, r.pixelsWide), sy = Reprojection::SourcePixelIndex(s.y, r.pixelsHigh);
+    if (Cells::IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) return;
+    samples.clear();
+    const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
+    Filter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
+    GridLocaleMap::FloodFill(start, filter, &r.cellStack, &visited);
+    if (samples.empty()) return;
+    Accumulator accumulator(r);
+    if (!accumulator.Run(samples)) return;
+    std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
+    for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
+    if (coverage < 1) r.sourceColor->Scale(coverage);
+    c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
+    image.StorePixel(*r.destinationColor, static_cast<std::int32_t>(column), static_cast<std::int32_t>(row));
+}
+
+// Every destination pixel of `image` in turn. Each pixel's answer is its own (the point cache
+// answers what the chain does, bit for bit), so the rows are painted in bands on the process's
+// pool, each band with a set of resources no other running band holds; a row's pixels fill
+// storage words of their own (RGBA destinations).
 void PaintReference(const Reprojection::ContextImpl& c, IImageModel& image) {
     const RangeTestOn base(*c.destinationBase), bounded(*c.destinationBounded);
-    Reprojection::Resources r(c);
     const IRangeMap::Class& map = *c.destinationRangeMap;
     const GraphicsMatrix toGrid = map.GetMatrix(2, false), toMap = map.GetMatrix(0, false);
     const std::uint32_t width = image.GetWidth(), height = image.GetHeight();
-    std::vector<Sample> samples;
-    GridLocale::OverflowSet visited;
-    for (std::uint32_t row = 0; row < height; ++row)
-        for (std::uint32_t column = 0; column < width; ++column) {
-            const Vector2 p(map.LeftX() + column, map.BottomY() + (height - 1 - row));
-            const Vector2 cell = p * toGrid;
-            const std::int64_t cx = Math::RoundHalfEven(cell.x), cy = Math::RoundHalfEven(cell.y);
-            if (cx < 0 || cx >= map.Width() || cy < 0 || cy >= map.Height()) continue;
-            const auto gx = static_cast<std::uint32_t>(cx), gy = static_cast<std::uint32_t>(cy);
-            const double coverage = map.Coverage(gx, gy);
-            if (coverage == 0) continue;
-            Spherical point;
-            if (!map.PixelToSpherical(*r.destinationRangeContext, gx, gy, &point, true) || !Spherical::IsValid(point)) continue;
-            const Vector2 s = r.sourceProjection->Forward(point) * c.sourcePlaneToPixel;
-            const std::int64_t sx = Reprojection::SourcePixelIndex(s.x, r.pixelsWide), sy = Reprojection::SourcePixelIndex(s.y, r.pixelsHigh);
-            if (Cells::IsNaN(s) || sx < 0 || sx >= r.pixelsWide || sy < 0 || sy >= r.pixelsHigh) continue;
-            samples.clear();
-            const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
-            Filter filter(r, toMap, samples, Vector2(s.x - static_cast<double>(sx), s.y - static_cast<double>(sy)), p, s);
-            GridLocaleMap::FloodFill(start, filter, &r.cellStack, &visited);
-            if (samples.empty()) continue;
-            Accumulator accumulator(r);
-            if (!accumulator.Run(samples)) continue;
-            std::uint16_t* channels = r.sourceColor->GetColorBase().Channels();
-            for (std::uint32_t k = 0; k < accumulator.Count(); ++k) channels[k] = Channel16(accumulator.Channels()[k]);
-            if (coverage < 1) r.sourceColor->Scale(coverage);
-            c.converter->ConvertColorBase(r.sourceColor->GetColorBase(), r.destinationColor->GetColorBase());
-            image.StorePixel(*r.destinationColor, static_cast<std::int32_t>(column), static_cast<std::int32_t>(row));
+    struct Worker {
+        Reprojection::Resources r;
+        std::vector<Sample> samples;
+        GridLocale::OverflowSet visited;
+        explicit Worker(const Reprojection::ContextImpl& context) : r(context) {}
+    };
+    std::mutex lock;
+    std::vector<std::unique_ptr<Worker>> idle;
+    constexpr std::uint32_t kBandRows = 4;
+    parallel_job job(thread_pool::Instance());
+    job.AddTasks((height + kBandRows - 1) / kBandRows, [&](std::size_t band) {
+        std::unique_ptr<Worker> worker;
+        {
+            // Resources are made under the lock too: no two bands clone the context's projections
+            // at once.
+            const std::lock_guard<std::mutex> held(lock);
+            if (idle.empty()) {
+                worker = std::make_unique<Worker>(c);
+            } else {
+                worker = std::move(idle.back());
+                idle.pop_back();
+            }
         }
+        const auto first = static_cast<std::uint32_t>(band) * kBandRows;
+        for (std::uint32_t row = first; row < std::min(first + kBandRows, height); ++row)
+            for (std::uint32_t column = 0; column < width; ++column)
+                PaintReferencePixel(c, worker->r, toGrid, toMap, worker->samples, worker->visited, image, column, row);
+        const std::lock_guard<std::mutex> held(lock);
+        idle.push_back(std::move(worker));
+    });
+    job.Start();
+    job.Wait();
+    EXPECT_EQ(job.GetState(), parallel_job::kDone);
 }
 
 // ---- Sources, maps and destinations. ----

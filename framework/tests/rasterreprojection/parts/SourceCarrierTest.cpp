@@ -20,6 +20,8 @@
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "numerics/geometry/UnitVector.h"
 #include "runtime/math/Constants.h"
+#include "runtime/threads/parallel_job.h"
+#include "runtime/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -63,6 +67,29 @@ struct World {
     }
 };
 const char* const kSourceNames[] = {"world from the antimeridian", "world from 170 E", "box across the antimeridian"};
+
+// Runs `each` (source, world) for the first `count` sources at once on the process's pool: each
+// source's cases draw from a generator of their own and check their own world, so they may run
+// in any order. The worlds are made here one after another (each points the process's
+// environment at its own root) and removed in the reverse order.
+template <class Each>
+void ForEachSource(int count, std::uint32_t width, Each each) {
+    std::unique_ptr<World> worlds[3];
+    for (int source = 0; source < count; ++source) worlds[source] = std::make_unique<World>(width, source);
+    parallel_job job(thread_pool::Instance());
+    job.AddTasks(static_cast<std::size_t>(count), [&](std::size_t source) {
+        SCOPED_TRACE(kSourceNames[source]);
+        each(static_cast<int>(source), *worlds[source]);
+    });
+    job.Start();
+    job.Wait();
+    EXPECT_EQ(job.GetState(), parallel_job::kDone);
+    for (int source = count - 1; source >= 0; --source) worlds[source].reset();
+}
+
+// The carriers' shortcuts are switched for the whole process: a test that makes a carrier
+// without them, while other sources' cases run, holds this from the switch to its switch back.
+std::mutex gShortcutsSwitch;
 
 std::shared_ptr<IFullProjection> Turned(const char* name, double a, double b, double c) {
     auto projection = Full(name);
@@ -291,9 +318,7 @@ void CheckPixel(SourceCarrier& carrier, const Chain& chain, Vector2 s, std::uint
 }
 
 TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
-  for (int source = 0; source < 3; ++source) {
-    SCOPED_TRACE(kSourceNames[source]);
-    World world(720, source);
+  ForEachSource(3, 720, [&](int source, const World& world) {
     const std::uint32_t kWidth = world.width, kHeight = world.height;
     std::mt19937_64 random(3636);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -307,9 +332,11 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
         const GraphicsMatrix toMap = map->GetMatrix(0, false);
         const Chain chain{context->sourceProjection->CloneFull(), r.destinationProjection->CloneFull(), context->sourcePixelToPlane, toMap};
         for (const bool shortcuts : {true, false}) {
+            std::unique_lock<std::mutex> switching(gShortcutsSwitch);
             SourceCarrier::SetShortcuts(shortcuts);
             SourceCarrier carrier(r, toMap);
             SourceCarrier::SetShortcuts(true);
+            switching.unlock();
             EXPECT_EQ(carrier.GetWay(), shortcuts ? d.way : SourceCarrier::Way::kChain);
             std::uint64_t checked = 0, wrong = 0;
             std::string first;
@@ -341,7 +368,7 @@ TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
             EXPECT_GT(checked, 250000u);
         }
     }
-  }
+  });
 }
 
 // By axes: where the carrier says it is separable, a column position's x and a row position's y,
@@ -411,9 +438,7 @@ TEST(SourceCarrier, SeparableAxesGiveCarrysAnswerLessTheCentre) {
 // start's image as a destination pixel's is; positions in the start's block, cells up to four
 // away with the fraction, and their centres.
 TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
-  for (int source = 0; source < 3; ++source) {
-    SCOPED_TRACE(kSourceNames[source]);
-    World world(720, source);
+  ForEachSource(3, 720, [&](int source, const World& world) {
     std::mt19937_64 random(3638);
     std::uniform_real_distribution<double> unit(0, 1);
     for (const Destination& d : TurnedMercators()) {
@@ -455,7 +480,7 @@ TEST(SourceCarrier, WhatItProvesOfAPixelsPositionsHolds) {
             EXPECT_GT(claims.awayAround, claims.awayProven / 5);
         }
     }
-  }
+  });
 }
 
 // For each turned Mercator over the world, its job's range test off (the parts take a start image
@@ -489,9 +514,7 @@ void ForEachTurnedJob(const World& world, Check check) {
 // above what they do), but not empty: the worst round trip is above 0, and the bound scaled
 // below it fails points.
 TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
-  for (int source = 0; source < 2; ++source) {
-    SCOPED_TRACE(kSourceNames[source]);
-    World world(720, source);
+  ForEachSource(2, 720, [&](int source, const World& world) {
     std::mt19937_64 random(3639);
     std::uniform_real_distribution<double> unit(0, 1);
     ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
@@ -544,7 +567,7 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
         const auto failing = std::count_if(ratios.begin(), ratios.end(), [&](double ratio) { return ratio > 0.5 * worst; });
         EXPECT_GT(failing, 0);
     });
-  }
+  });
 }
 
 // A pixel's beginning from its start image and the unit vector that image's round trip began
@@ -556,9 +579,7 @@ TEST(SourceCarrier, StartImagesRoundTripsLieWithinTheirBound) {
 // The same pixels begun without the vector prove nearly as many positions: the wider bounds cost
 // little.
 TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
-  for (int source = 0; source < 3; ++source) {
-    SCOPED_TRACE(kSourceNames[source]);
-    World world(720, source);
+  ForEachSource(3, 720, [&](int source, const World& world) {
     std::mt19937_64 random(3640);
     std::uniform_real_distribution<double> unit(0, 1);
     ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
@@ -614,7 +635,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
             EXPECT_GT(claims.footprints, 1000u);
         }
     });
-  }
+  });
 }
 
 // A pixel whose start cell lies within two cells of the last one's takes again the predictions
@@ -626,9 +647,7 @@ TEST(SourceCarrier, WhatItProvesFromTheRoundTripsFirstVectorHolds) {
 // pixels begun in a shuffled order, each predicted afresh, prove a few in a hundred more at
 // most (a prediction taken again two cells from where it was made is looser there).
 TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
-  for (int source = 0; source < 3; ++source) {
-    SCOPED_TRACE(kSourceNames[source]);
-    World world(720, source);
+  ForEachSource(3, 720, [&](int source, const World& world) {
     std::mt19937_64 random(3641);
     std::uniform_real_distribution<double> unit(0, 1);
     ForEachTurnedJob(world, [&](const Destination& d, const JobSetUp& job, Reprojection::Resources& r, const IFullProjection& inverse,
@@ -687,7 +706,7 @@ TEST(SourceCarrier, WhatItProvesFromTheLastPixelsPredictionsHolds) {
         EXPECT_EQ(walkStarts, aloneStarts);
         EXPECT_GE(walks.proven, alone.proven - alone.proven / 25);
     });
-  }
+  });
 }
 
 // Under the thread checker (fifteen times slower here) each source paints every third
