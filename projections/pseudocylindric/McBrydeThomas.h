@@ -9,7 +9,8 @@
 // flat-pole sinusoidal: b + 2 sin b = (2 + pi/2) sin phi, x = (2/3) k lambda (cos b + 1/2),
 //   y = k b, k = sqrt(6 / (4 + pi)).
 // flat-pole parabolic: sin theta = (7 / 3 sqrt 6) sin phi, x = sqrt(6/7) lambda (2 cos(2 theta / 3)
-//   - 1), y = (9 / sqrt 7) sin(theta / 3).
+//   - 1), y = (9 / sqrt 7) sin(theta / 3), sin(theta / 3) by Newton's method on the triple angle's
+//   cubic.
 // flat-pole quartic: sin(b/2) + sin b = (1 + sqrt 2 / 2) sin phi, x = lambda (1 + 2 cos b /
 //   cos(b/2)) / sqrt(6 + 3 sqrt 2), y = 2 sqrt(3 / (2 + sqrt 2)) sin(b/2).
 // None tests its domain. All invert in closed form: II and the flat-pole sinusoidal point by point
@@ -113,22 +114,34 @@ struct McBrydeThomasFPS : Formulas {
 };
 
 struct McBrydeThomasFPP : Formulas, WidthRows {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kSine = 0.9525793444156805;   // 7 / (3 sqrt 6)
     static constexpr double kX = 0.9258200997725514;      // sqrt(6 / 7)
     static constexpr double kY = 3.401680257083045;       // 9 / sqrt 7
 
-    static double Theta(double phi) { return lum::Asin(kSine * lum::Sin(phi)).ToScalar(); }
-    static double Width(double phi) { return kX * (2 * lum::Cos(Theta(phi) * 0.6666666666666666) - 1); }
-    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
-    static double Ordinate(double phi) { return lum::Sin(Theta(phi) * 0.3333333333333333) * kY; }
-    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
-    // theta = 3 asin(y / kY), sin phi = sin theta / kSine; none where theta passes pi/2 (beyond
-    // the poles' asin kSine sin theta / kSine exceeds 1 until then).
+    // v = sin(theta / 3) is the root in [-0.41, 0.41] of the triple angle's cubic 4 v^3 - 3 v +
+    // sin theta = 0, whose slope there stays below -1: two Newton steps from a fit of v / phi in
+    // phi^2 (degree 6, Chebyshev over [0, (pi/2)^2], within 4e-5) reach it to the last bits, and
+    // cos(2 theta / 3) = 1 - 2 v^2. No arc sine, no sine or cosine of theta / 3.
+    static Vector2 Forward(double phi, double lambda) {
+        const double s = kSine * lum::Sin(phi);
+        const double w = phi * phi;
+        double v = phi * (0.31753452761956263 + w * (-0.01054532849220793 + w * (0.0003992845283382258 + w * (-0.004675034989700667 +
+                                w * (0.003941594030416988 + w * (-0.0019277528963934445 + w * 0.00029415845618738896))))));
+        for (int step = 0; step < 2; ++step) {
+            const double v2 = v * v;
+            v -= ((4 * v2 - 3) * v + s) / (12 * v2 - 3);
+        }
+        return {(1 - 4 * (v * v)) * (lambda * kX), kY * v};
+    }
+    // v = sin(theta / 3) = y / kY, sin theta = v (3 - 4 v^2), sin phi = sin theta / kSine and the
+    // width kX (1 - 4 v^2); none where theta passes pi/2 (|v| > 1/2: beyond the poles' v = 0.41
+    // sin theta / kSine exceeds 1 until then).
     static IProjection::InverseRow RowAt(double y) {
-        const double theta = 3 * RowArcSine(y * (1 / kY));
-        if (!(std::fabs(theta) <= kHalfPi)) return {};
-        return WidthRow(RowArcSine(lum::Sin(theta) * (1 / kSine)), kX * (2 * lum::Cos(theta * 0.6666666666666666) - 1));
+        const double v = y * (1 / kY);
+        if (!(std::fabs(v) <= 0.5)) return {};
+        const double v2 = v * v;
+        return WidthRow(RowArcSine(v * (3 - 4 * v2) * (1 / kSine)), kX * (1 - 4 * v2));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
