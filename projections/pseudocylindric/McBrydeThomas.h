@@ -166,14 +166,16 @@ struct McBrydeThomasFPQ : Formulas, WidthRows {
         lum::SinCos(b * 0.5, sh, ch);
         return {lambda * kX * (2 * lum::Cos(b) / ch + 1), sh * kY};
     }
-    // b = 2 asin(y / kY), sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
+    // sin(b/2) = y / kY, sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
     // beyond which the sum falls again: none further out than rounding, which is set onto it.
+    // cos(b/2) is the root of (1 - sin)(1 + sin), sin b and cos b by the double angle: no angle.
     static IProjection::InverseRow RowAt(double y) {
-        double sh = y * (1 / kY), half = RowArcSine(sh);
-        if (!(std::fabs(half) <= kQuarterPi * (1 + 8 * lum::kUnitRoundoff))) return {};
-        if (std::fabs(half) > kQuarterPi) half = std::copysign(kQuarterPi, half), sh = std::copysign(0.7071067811865476, sh);
-        const double ch = lum::Cos(half), b = half + half;
-        return WidthRow(RowArcSine((sh + lum::Sin(b)) * (1 / (kSqrt2 * 0.5 + 1))), kX * (2 * lum::Cos(b) / ch + 1));
+        constexpr double kPoleSine = 0.7071067811865476;  // sin(pi/4)
+        double sh = y * (1 / kY);
+        if (!(std::fabs(sh) <= kPoleSine * (1 + 8 * lum::kUnitRoundoff))) return {};
+        sh = std::clamp(sh, -kPoleSine, kPoleSine);
+        const double ch = lum::Sqrt((1 - sh) * (1 + sh));
+        return WidthRow(RowArcSine((sh + 2 * sh * ch) * (1 / (kSqrt2 * 0.5 + 1))), kX * (2 * (1 - 2 * sh * sh) / ch + 1));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
