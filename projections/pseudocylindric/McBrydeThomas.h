@@ -151,20 +151,21 @@ struct McBrydeThomasFPQ : Formulas, WidthRows {
     static constexpr double kX = 0.3124597141037825;  // 1 / sqrt(6 + 3 sqrt 2)
     static constexpr double kY = 1.8747582846226951;  // 2 sqrt(3 / (2 + sqrt 2))
 
-    static double Angle(double phi) {
-        const double target = lum::Sin(phi) * (kSqrt2 * 0.5 + 1);
-        return Newton(phi, [target](double b) {
-            double s, c, sh, ch;
-            lum::SinCos(b, s, c);
-            lum::SinCos(b * 0.5, sh, ch);
-            return (sh + s - target) / (0.5 * ch + c);
-        });
-    }
+    // v = sin(b/2) solves v + 2 v sqrt(1 - v^2) = (1 + sqrt 2 / 2) sin phi, whose slope 1 + 2 c -
+    // 2 v^2 / c (c = cos(b/2)) stays above 1 up to the poles' v = sqrt 2 / 2: two Newton steps from
+    // a fit of v / phi in phi^2 (degree 7, Chebyshev over [0, (pi/2)^2], within 2e-5) reach it to
+    // the last bits, and cos b = 1 - 2 v^2. No sine or cosine of b.
     static Vector2 Forward(double phi, double lambda) {
-        const double b = Angle(phi);
-        double sh, ch;
-        lum::SinCos(b * 0.5, sh, ch);
-        return {lambda * kX * (2 * lum::Cos(b) / ch + 1), sh * kY};
+        const double target = lum::Sin(phi) * (kSqrt2 * 0.5 + 1);
+        const double w = phi * phi;
+        double v = phi * (0.5690295407418745 + w * (-0.03311597598153078 + w * (-0.003557886426082647 + w * (0.006819496134449716 +
+                              w * (-0.010504995339710064 + w * (0.007404313842487048 + w * (-0.002675703219429536 + w * 0.000355701677516434)))))));
+        for (int step = 0; step < 2; ++step) {
+            const double c = lum::Sqrt((1 - v) * (1 + v));
+            v -= (v + 2 * v * c - target) / (1 + 2 * c - 2 * v * v / c);
+        }
+        const double c = lum::Sqrt((1 - v) * (1 + v));
+        return {lambda * kX * (2 * (1 - 2 * v * v) / c + 1), v * kY};
     }
     // sin(b/2) = y / kY, sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
     // beyond which the sum falls again: none further out than rounding, which is set onto it.
