@@ -19,11 +19,20 @@ struct Hatano : Formulas, WidthRows {
         const double theta = MollweideAngle(phi, north ? 2.67595 : 2.43763, phi * 0.5);
         return {0.85 * p.longitude * lum::Cos(theta), (north ? 1.75859 : 1.93052) * lum::Sin(theta)};
     }
-    // sin theta = y / M, sin phi = (2 theta + sin 2 theta) / K, with the constants of y's side.
+    // sin theta = y / M, sin phi = (2 theta + sin 2 theta) / K, with the constants of y's side;
+    // cos theta is the root of (1 - s)(1 + s) and sin 2 theta = 2 s cos theta: one angle, theta's,
+    // besides the latitude's. A sine within 4 units of 2^-53 beyond 1 (a pole's own image) is the
+    // pole's; none further out.
     static IProjection::InverseRow RowAt(double y) {
         const bool north = y >= 0;
-        const double theta = RowArcSine(y * (north ? 1 / 1.75859 : 1 / 1.93052));
-        return WidthRow(RowArcSine((2 * theta + lum::Sin(2 * theta)) * (north ? 1 / 2.67595 : 1 / 2.43763)), 0.85 * lum::Cos(theta));
+        double s = y * (north ? 1 / 1.75859 : 1 / 1.93052);
+        if (!(std::fabs(s) <= 1)) {
+            if (!(std::fabs(s) <= 1 + 4 * lum::kUnitRoundoff)) return {};
+            s = std::copysign(1.0, s);
+        }
+        const double c = lum::Sqrt((1 - s) * (1 + s));
+        const double theta = lum::Atan2(s, c).ToScalar();
+        return WidthRow(RowArcSine((2 * theta + 2 * s * c) * (north ? 1 / 2.67595 : 1 / 2.43763)), 0.85 * c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

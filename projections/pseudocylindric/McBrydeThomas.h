@@ -9,7 +9,8 @@
 // flat-pole sinusoidal: b + 2 sin b = (2 + pi/2) sin phi, x = (2/3) k lambda (cos b + 1/2),
 //   y = k b, k = sqrt(6 / (4 + pi)).
 // flat-pole parabolic: sin theta = (7 / 3 sqrt 6) sin phi, x = sqrt(6/7) lambda (2 cos(2 theta / 3)
-//   - 1), y = (9 / sqrt 7) sin(theta / 3).
+//   - 1), y = (9 / sqrt 7) sin(theta / 3), sin(theta / 3) by Newton's method on the triple angle's
+//   cubic.
 // flat-pole quartic: sin(b/2) + sin b = (1 + sqrt 2 / 2) sin phi, x = lambda (1 + 2 cos b /
 //   cos(b/2)) / sqrt(6 + 3 sqrt 2), y = 2 sqrt(3 / (2 + sqrt 2)) sin(b/2).
 // None tests its domain. All invert in closed form: II and the flat-pole sinusoidal point by point
@@ -113,22 +114,34 @@ struct McBrydeThomasFPS : Formulas {
 };
 
 struct McBrydeThomasFPP : Formulas, WidthRows {
-    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
+    static constexpr auto kHooks = kit::Provides<McBrydeThomasFPP>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kSine = 0.9525793444156805;   // 7 / (3 sqrt 6)
     static constexpr double kX = 0.9258200997725514;      // sqrt(6 / 7)
     static constexpr double kY = 3.401680257083045;       // 9 / sqrt 7
 
-    static double Theta(double phi) { return lum::Asin(kSine * lum::Sin(phi)).ToScalar(); }
-    static double Width(double phi) { return kX * (2 * lum::Cos(Theta(phi) * 0.6666666666666666) - 1); }
-    static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
-    static double Ordinate(double phi) { return lum::Sin(Theta(phi) * 0.3333333333333333) * kY; }
-    static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
-    // theta = 3 asin(y / kY), sin phi = sin theta / kSine; none where theta passes pi/2 (beyond
-    // the poles' asin kSine sin theta / kSine exceeds 1 until then).
+    // v = sin(theta / 3) is the root in [-0.41, 0.41] of the triple angle's cubic 4 v^3 - 3 v +
+    // sin theta = 0, whose slope there stays below -1: two Newton steps from a fit of v / phi in
+    // phi^2 (degree 6, Chebyshev over [0, (pi/2)^2], within 4e-5) reach it to the last bits, and
+    // cos(2 theta / 3) = 1 - 2 v^2. No arc sine, no sine or cosine of theta / 3.
+    static Vector2 Forward(double phi, double lambda) {
+        const double s = kSine * lum::Sin(phi);
+        const double w = phi * phi;
+        double v = phi * (0.31753452761956263 + w * (-0.01054532849220793 + w * (0.0003992845283382258 + w * (-0.004675034989700667 +
+                                w * (0.003941594030416988 + w * (-0.0019277528963934445 + w * 0.00029415845618738896))))));
+        for (int step = 0; step < 2; ++step) {
+            const double v2 = v * v;
+            v -= ((4 * v2 - 3) * v + s) / (12 * v2 - 3);
+        }
+        return {(1 - 4 * (v * v)) * (lambda * kX), kY * v};
+    }
+    // v = sin(theta / 3) = y / kY, sin theta = v (3 - 4 v^2), sin phi = sin theta / kSine and the
+    // width kX (1 - 4 v^2); none where theta passes pi/2 (|v| > 1/2: beyond the poles' v = 0.41
+    // sin theta / kSine exceeds 1 until then).
     static IProjection::InverseRow RowAt(double y) {
-        const double theta = 3 * RowArcSine(y * (1 / kY));
-        if (!(std::fabs(theta) <= kHalfPi)) return {};
-        return WidthRow(RowArcSine(lum::Sin(theta) * (1 / kSine)), kX * (2 * lum::Cos(theta * 0.6666666666666666) - 1));
+        const double v = y * (1 / kY);
+        if (!(std::fabs(v) <= 0.5)) return {};
+        const double v2 = v * v;
+        return WidthRow(RowArcSine(v * (3 - 4 * v2) * (1 / kSine)), kX * (1 - 4 * v2));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
@@ -138,29 +151,32 @@ struct McBrydeThomasFPQ : Formulas, WidthRows {
     static constexpr double kX = 0.3124597141037825;  // 1 / sqrt(6 + 3 sqrt 2)
     static constexpr double kY = 1.8747582846226951;  // 2 sqrt(3 / (2 + sqrt 2))
 
-    static double Angle(double phi) {
-        const double target = lum::Sin(phi) * (kSqrt2 * 0.5 + 1);
-        return Newton(phi, [target](double b) {
-            double s, c, sh, ch;
-            lum::SinCos(b, s, c);
-            lum::SinCos(b * 0.5, sh, ch);
-            return (sh + s - target) / (0.5 * ch + c);
-        });
-    }
+    // v = sin(b/2) solves v + 2 v sqrt(1 - v^2) = (1 + sqrt 2 / 2) sin phi, whose slope 1 + 2 c -
+    // 2 v^2 / c (c = cos(b/2)) stays above 1 up to the poles' v = sqrt 2 / 2: two Newton steps from
+    // a fit of v / phi in phi^2 (degree 7, Chebyshev over [0, (pi/2)^2], within 2e-5) reach it to
+    // the last bits, and cos b = 1 - 2 v^2. No sine or cosine of b.
     static Vector2 Forward(double phi, double lambda) {
-        const double b = Angle(phi);
-        double sh, ch;
-        lum::SinCos(b * 0.5, sh, ch);
-        return {lambda * kX * (2 * lum::Cos(b) / ch + 1), sh * kY};
+        const double target = lum::Sin(phi) * (kSqrt2 * 0.5 + 1);
+        const double w = phi * phi;
+        double v = phi * (0.5690295407418745 + w * (-0.03311597598153078 + w * (-0.003557886426082647 + w * (0.006819496134449716 +
+                              w * (-0.010504995339710064 + w * (0.007404313842487048 + w * (-0.002675703219429536 + w * 0.000355701677516434)))))));
+        for (int step = 0; step < 2; ++step) {
+            const double c = lum::Sqrt((1 - v) * (1 + v));
+            v -= (v + 2 * v * c - target) / (1 + 2 * c - 2 * v * v / c);
+        }
+        const double c = lum::Sqrt((1 - v) * (1 + v));
+        return {lambda * kX * (2 * (1 - 2 * v * v) / c + 1), v * kY};
     }
-    // b = 2 asin(y / kY), sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
+    // sin(b/2) = y / kY, sin phi = (sin(b/2) + sin b) / (1 + sqrt 2 / 2); the poles' b is pi/2,
     // beyond which the sum falls again: none further out than rounding, which is set onto it.
+    // cos(b/2) is the root of (1 - sin)(1 + sin), sin b and cos b by the double angle: no angle.
     static IProjection::InverseRow RowAt(double y) {
-        double sh = y * (1 / kY), half = RowArcSine(sh);
-        if (!(std::fabs(half) <= kQuarterPi * (1 + 8 * lum::kUnitRoundoff))) return {};
-        if (std::fabs(half) > kQuarterPi) half = std::copysign(kQuarterPi, half), sh = std::copysign(0.7071067811865476, sh);
-        const double ch = lum::Cos(half), b = half + half;
-        return WidthRow(RowArcSine((sh + lum::Sin(b)) * (1 / (kSqrt2 * 0.5 + 1))), kX * (2 * lum::Cos(b) / ch + 1));
+        constexpr double kPoleSine = 0.7071067811865476;  // sin(pi/4)
+        double sh = y * (1 / kY);
+        if (!(std::fabs(sh) <= kPoleSine * (1 + 8 * lum::kUnitRoundoff))) return {};
+        sh = std::clamp(sh, -kPoleSine, kPoleSine);
+        const double ch = lum::Sqrt((1 - sh) * (1 + sh));
+        return WidthRow(RowArcSine((sh + 2 * sh * ch) * (1 / (kSqrt2 * 0.5 + 1))), kX * (2 * (1 - 2 * sh * sh) / ch + 1));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -137,7 +137,10 @@ struct PutninsP2 : Formulas {
         const double u = y / 1.71848;
         if (!(std::fabs(u) <= 1)) return {};
         // Beyond the pole lines' theta = pi/3 the equation's left side falls again: off the map.
-        double theta = lum::Asin(u).ToScalar();
+        // sin theta is u and cos theta its root of (1 - u)(1 + u), theta their angle: no sine or
+        // cosine again.
+        const double c = lum::Sqrt((1 - u) * (1 + u));
+        double theta = lum::Atan2(u, c).ToScalar();
         if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return {};
         theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
         if (std::fabs(theta) > kPoleSide) {
@@ -145,11 +148,10 @@ struct PutninsP2 : Formulas {
             const double d = 2 * lum::Asin(std::fmin(1.0, lum::Sqrt(PoleSide(t) / kC))).ToScalar();
             return {std::copysign(kHalfPi - d, theta), 1.8949 * HalfWidth(t), 0};
         }
-        const double c = lum::Cos(theta);
-        double sine = (theta + lum::Sin(theta) * (c - 1)) / (kC * 0.5);
+        double sine = (theta + u * (c - 1)) * (2 / kC);
         if (!(std::fabs(sine) <= 1 + 1e-8)) return {};
         sine = std::clamp(sine, -1.0, 1.0);
-        return {lum::Asin(sine).ToScalar(), 1.8949 * (c - 0.5), 0};
+        return {RowArcSine(sine), 1.8949 * (c - 0.5), 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
