@@ -57,17 +57,19 @@ struct CrasterParabolic : Formulas, WidthRows {
 struct Nell : Formulas, WidthRows {
     static constexpr auto kHooks = kit::Provides<Nell>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
-    static double Angle(double phi) {
-        const double target = 2 * lum::Sin(phi);
-        return Newton(0.999 * phi, [target](double theta) {
-            double s, c;
-            lum::SinCos(theta, s, c);
-            return (theta + s - target) / (c + 1);
-        });
-    }
+    // One Newton step from a fit of theta / phi in phi^2 (make_newton_starts.py in the tests'
+    // data; within 7.5e-11, and the slope 1 + cos theta stays above 1.4) leaves theta within some
+    // 1e-20, and the start's cosine carried along the step to first order is the root's.
     static Vector2 Forward(double phi, double lambda) {
-        const double theta = Angle(phi);
-        return {lambda * 0.5 * (lum::Cos(theta) + 1), theta};
+        const double w = phi * phi;
+        const double start = phi * (0.9999999999308976 + w * (-0.0833333252769661 + w * (-0.016666821385804706 +
+            w * (-0.0007924934906947828 + w * (0.0004447437981601024 + w * (0.00012464555898325012 + w * (-1.4411554297199834e-05 +
+            w * (6.322219346928681e-06 + w * (-8.28510908213655e-06 + w * (2.542020572375315e-06 + w * (-2.9442137093620323e-07 +
+            w * (9.987113881748222e-09))))))))))));
+        double s, c;
+        lum::SinCos(start, s, c);
+        const double step = (start + s - 2 * lum::Sin(phi)) / (c + 1);
+        return {lambda * 0.5 * (c + s * step + 1), start - step};
     }
     // theta = y, sin phi = (theta + sin theta) / 2.
     static IProjection::InverseRow RowAt(double y) {

@@ -31,11 +31,11 @@ struct McBrydeThomasI : Formulas, WidthRows {
         return {lum::Cos(phi) * (lambda * 0.9169370277078085) / c, 1.48875 * s};
     }
     // m phi = asin(y / 1.48875) (m pi/2 is short of pi/2, so a y beyond the poles gives a
-    // latitude beyond them or none).
+    // latitude beyond them or none). cos(m phi) is the root of (1 - s)(1 + s) of that sine
+    // itself, m phi their angle: no sine or cosine of m phi again.
     static IProjection::InverseRow RowAt(double y) {
-        const double phi = RowArcSine(y * (1 / 1.48875)) * (1 / kMcBrydeM);
-        double s, c;
-        lum::SinCos(kMcBrydeM * phi, s, c);
+        const double s = PoleSine(y * (1 / 1.48875)), c = lum::Sqrt((1 - s) * (1 + s));
+        const double phi = lum::Atan2(s, c).ToScalar() * (1 / kMcBrydeM);
         return WidthRow(phi, lum::Cos(phi) * 0.9169370277078085 / c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
@@ -53,30 +53,54 @@ struct McBrydeThomasII : Formulas {
             return (0.45503 * sd + s - target) / (kMcBrydeM * 0.45503 * cd + c);
         });
     }
+    // Two Newton steps from a fit of b / phi in phi^2 (make_newton_starts.py in the tests' data;
+    // within 5.9e-6: the left side's maximum lies just beyond the pole's value, so the root bends
+    // there and no short fit comes closer) leave b within the rounding the slope, 0.136 at the
+    // poles, magnifies. The widths are taken at the root itself, not carried along the last step:
+    // the inverse takes b from y its own way, and its side meridians must meet this one's images
+    // (Inverse). Five sines and cosines and a cosine besides the latitude's.
     static Vector2 Forward(double phi, double lambda) {
-        const double b = Angle(phi);
-        double sd, cd;
+        const double target = 1.41546 * lum::Sin(phi), w = phi * phi;
+        double b = phi * (1.0615970145836 + w * (-0.0009065000259577598 + w * (0.005459119798577839 + w * (-0.053891923118555514 +
+            w * (0.23897038553823774 + w * (-0.6254874873961968 + w * (1.0316861412107075 + w * (-1.115141408595556 +
+            w * (0.8007645828165556 + w * (-0.3783994261314309 + w * (0.11299806279840628 + w * (-0.019316265667501283 +
+            w * (0.0014386986161963652)))))))))))));
+        double s, c, sd, cd, step = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            b -= step;
+            lum::SinCos(b, s, c);
+            lum::SinCos(kMcBrydeM * b, sd, cd);
+            step = (0.45503 * sd + s - target) / (kMcBrydeM * 0.45503 * cd + c);
+        }
+        b -= step;
         lum::SinCos(kMcBrydeM * b, sd, cd);
         return {lambda * 0.22248 * (1 + 3 * lum::Cos(b) / cd), 1.444946 * sd};
     }
     static Spherical Inverse(const Vector2& p) {
         const double s = p.y / 1.444946;
         if (std::fabs(s) > 1) return kit::kNoPoint;
-        double b = lum::Asin(s).ToScalar() * 1.36509;
+        // d b is the arc sine of s (1.36509 d is 1 within 1.2e-16): its sine is s and its cosine
+        // the root of (1 - s)(1 + s), as long as b is not set onto the pole line below.
+        double cd = lum::Sqrt((1 - s) * (1 + s)), sd = s;
+        double b = lum::Atan2(s, cd).ToScalar() * 1.36509;
         // Above the flat pole line the angle runs past the pole's, where the latitude's equation
         // still has roots: those plane points are off the map. Within rounding they are the line.
         static const double kPoleAngle = Angle(kHalfPi);
         if (std::fabs(b) > kPoleAngle) {
             if (std::fabs(b) > kPoleAngle * (1 + 0x1p-40)) return kit::kNoPoint;
             b = std::copysign(kPoleAngle, b);
+            lum::SinCos(kMcBrydeM * b, sd, cd);
         }
-        double sb, cb, sd, cd;
+        double sb, cb;
         lum::SinCos(b, sb, cb);
-        lum::SinCos(kMcBrydeM * b, sd, cd);
         const double e = (sd * 0.45503 + sb) * 0.7064841111723398;
         if (std::fabs(e) > 1) return kit::kNoPoint;
-        // The side meridians' images, within the rounding of the quotient, are on them.
-        return OnMap(lum::Asin(e).ToScalar(), p.x / ((3 * cb / cd + 1) * 0.22248), 0);
+        // The side meridians' images, within the rounding of the quotient and of the angle b that
+        // the forward solves for and this takes from y (a few units of 2^-53 either way), are on
+        // them.
+        const double lambda = p.x / ((3 * cb / cd + 1) * 0.22248);
+        const bool side = std::fabs(std::fabs(lambda) - kPi) <= 8 * lum::kUnitRoundoff * kPi;
+        return OnMap(lum::Asin(e).ToScalar(), side ? std::copysign(kPi, lambda) : lambda, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

@@ -11,7 +11,7 @@
 // that are points (PointedPoles) or lines (FlatPoles), or one of its own.
 //
 // The family's Newton iterations share one stop rule (Newton below). Its descriptors are made and
-// registered in PseudocylindricCatalogue.cpp.
+// registered in PseudocylindricCatalogue.cpp and PseudocylindricCatalogueTwo.cpp.
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "catalogue/kit/FamilyKit.h"

@@ -2,8 +2,8 @@
 // The Putniņš series (group "Putniṇš"), k = 1 / pi^2:
 //   P1  x = 1.8949 lambda (sqrt(1 - 3 k phi^2) - 1/2), y = 0.94745 phi (pointed poles);
 //   P1´ x = 0.94745 lambda sqrt(1 - 3 k phi^2), y = 0.94745 phi (flat poles);
-//   P2  theta + sin theta (cos theta - 1) = ((4 pi - 3 sqrt 3) / 12) sin phi by Newton's method
-//       from phi / 2 (next to the poles in pi/3 - |theta|), x = 1.8949 lambda (cos theta - 1/2),
+//   P2  theta + sin theta (cos theta - 1) = ((4 pi - 3 sqrt 3) / 12) sin phi by one Newton step
+//       from a fit (next to the poles in pi/3 - |theta|), x = 1.8949 lambda (cos theta - 1/2),
 //       y = 1.71848 sin theta (equal-area);
 //   P3  x = s lambda (1 - 4 k phi^2), y = s phi, s = sqrt(3 / pi) (pointed poles);
 //   P3´ x = s lambda (1 - 2 k phi^2), y = s phi (flat poles);
@@ -84,19 +84,8 @@ struct PutninsP5P : ByWidth<PutninsP5P> {
 struct PutninsP2 : Formulas {
     static constexpr auto kHooks = kit::Provides<PutninsP2>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
     static constexpr double kC = 1.2283696986087567;  // (4 pi - 3 sqrt 3) / 6
+    static constexpr double kRoot3 = 1.7320508075688772;
 
-    // theta; `passes`, when given, receives the number of Newton corrections.
-    static double Angle(double phi, int* passes = nullptr) {
-        const double target = lum::Sin(phi) * (kC * 0.5);
-        return Newton(
-            phi * 0.5,
-            [target](double theta) {
-                double s, c;
-                lum::SinCos(theta, s, c);
-                return (s * c + theta - s - target) / (c * c + 1 - s * s - c);
-            },
-            passes);
-    }
     // The pole lines' theta = pi/3 is a double root of the equation (its slope cos theta (2 cos theta
     // - 1) vanishes there), where its two sides agree to d^2 at the distance d from the pole: within
     // kPoleSide of a pole theta is found as t = pi/3 - |theta| from the difference of the two sides
@@ -109,27 +98,48 @@ struct PutninsP2 : Formulas {
     static constexpr double kThird = lum::kPi / 3;
     static double PoleSide(double t) {
         const double h = lum::Sin(t * 0.5);
-        return 1.7320508075688772 * h * h * lum::Cos(t) + UMinusSinU(2 * t) * 0.25 + UMinusSinU(t) * 0.5;
+        return kRoot3 * h * h * lum::Cos(t) + UMinusSinU(2 * t) * 0.25 + UMinusSinU(t) * 0.5;
     }
     // cos theta - 1/2 at theta = pi/3 - t.
     static double HalfWidth(double t) { return 2 * lum::Sin(kThird - t * 0.5) * lum::Sin(t * 0.5); }
-    // t of the point d from a pole: Newton from t = sqrt(C / sqrt 3) d, where g(t) = sqrt(3)/4 t^2
-    // + ... meets C d^2 / 4.
-    static double PoleGap(double d) {
-        if (d == 0) return 0;
-        const double half = lum::Sin(d * 0.5), target = kC * half * half;
-        return Newton(0.8421398792101851 * d, [target](double t) {
-            return (PoleSide(t) - target) / (lum::Cos(kThird - t) * 2 * HalfWidth(t));
-        });
-    }
+
+    // Both sides solve by one Newton step from a fit of the root (make_newton_starts.py in the
+    // tests' data): theta / phi in phi^2 within 6.4e-13 up to |phi| = 1, t / d in d within 8.7e-11
+    // from there to the pole, so that the step leaves the root within some 1e-20 and the sine and
+    // cosine of the start, carried along the step to first order, are those of the root: one sine
+    // and cosine besides the latitude's.
     static Vector2 Forward(double phi, double lambda) {
         if (std::fabs(phi) > kPoleSide) {
-            const double t = PoleGap(kHalfPi - std::fabs(phi));
-            return {lambda * 1.8949 * HalfWidth(t), std::copysign(lum::Sin(kThird - t) * 1.71848, phi)};
+            const double d = kHalfPi - std::fabs(phi);
+            const double half = lum::Sin(d * 0.5), target = kC * half * half;
+            const double t = d * (0.8421398791215179 + d * (-0.3412137524625145 + d * (0.4847301326817965 + d * (-0.8018242970847439 +
+                             d * (1.4783728916902592 + d * (-2.8781788736143787 + d * (5.598032182822426 + d * (-10.092630132214165 +
+                             d * (15.46304424742115 + d * (-18.4303633815659 + d * (15.53804835954033 + d * (-8.101452338807572 +
+                             d * 1.945065635227146))))))))))));
+            double s, c;
+            lum::SinCos(t, s, c);
+            // 1 - cos t as s^2 / (1 + c), which keeps its digits where t is small; t < 0.45 here,
+            // so t - sin t is the series' and 2t - sin 2t the series' below 0.5.
+            const double vers = s * s / (1 + c);
+            const double twice = 2 * t < 0.5 ? UMinusSinU(2 * t) : 2 * t - 2 * s * c;
+            const double g = kRoot3 * 0.5 * vers * c + twice * 0.25 + UMinusSinU(t) * 0.5;
+            const double rise = kRoot3 * s - vers;                // 2 cos theta - 1
+            // (At the pole itself t = 0 is the root, where the slope vanishes.)
+            const double step = d == 0 ? 0 : (g - target) / ((0.5 * c + kRoot3 * 0.5 * s) * rise);
+            const double s1 = s - c * step, c1 = c + s * step;
+            return {lambda * 1.8949 * 0.5 * (kRoot3 * s1 - s1 * s1 / (1 + c1)), std::copysign((kRoot3 * 0.5 * c1 - 0.5 * s1) * 1.71848, phi)};
         }
+        const double target = lum::Sin(phi) * (kC * 0.5);
+        const double w = phi * phi;
+        const double theta = phi * (0.6141848493048648 + w * (0.013478193016172185 + w * (0.0018200373062451562 + w * (0.0002887241284767221 +
+                             w * (5.169301129958516e-05 + w * (9.663983580733752e-06 + w * (2.5025856490887215e-06 + w * (-6.946074487230249e-10 +
+                             w * 2.81718025720624e-07))))))));
         double s, c;
-        lum::SinCos(Angle(phi), s, c);
-        return {lambda * 1.8949 * (c - 0.5), s * 1.71848};
+        lum::SinCos(theta, s, c);
+        // theta + sin theta (cos theta - 1), its slope cos theta (2 cos theta - 1).
+        const double step = (theta - s * (s * s / (1 + c)) - target) / (c * (2 * c - 1));
+        const double s1 = s - c * step, c1 = c + s * step;
+        return {lambda * 1.8949 * (c1 - 0.5), s1 * 1.71848};
     }
     // theta from y, sin phi from theta (next to a pole the distance from it, from t); none beyond
     // the pole lines or the side meridians.
@@ -146,7 +156,10 @@ struct PutninsP2 : Formulas {
         if (std::fabs(theta) > kPoleSide) {
             const double t = kThird - std::fabs(theta);
             const double d = 2 * lum::Asin(std::fmin(1.0, lum::Sqrt(PoleSide(t) / kC))).ToScalar();
-            return {std::copysign(kHalfPi - d, theta), 1.8949 * HalfWidth(t), 0};
+            // The width goes as t, which theta, taken back from a rounded y through an arc sine
+            // whose slope is 2 here, knows only to some units of 2^-53 of pi/3: a point the forward
+            // put just inside a side meridian may come out beyond it by that much relative to t.
+            return {std::copysign(kHalfPi - d, theta), 1.8949 * HalfWidth(t), 8 * lum::kUnitRoundoff / t};
         }
         double sine = (theta + u * (c - 1)) * (2 / kC);
         if (!(std::fabs(sine) <= 1 + 1e-8)) return {};
@@ -195,15 +208,28 @@ struct PutninsP4P : Formulas {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-// P6 (a = 4, b = 2.14714, its x and y factors) and P6´ (6, 5.61125).
+// P6 (a = 4, b = 2.14714, its x and y factors) and P6´ (6, 5.61125), with the fit of p / phi in
+// phi^2 that starts p's Newton step up to |phi| = reach (make_newton_starts.py in the tests' data;
+// P6 within 3.4e-13 up to 1.3, where its slope a - 2h is still 0.3; P6´ within 1.6e-10 up to where
+// p reaches sqrt 3), lowest power first.
 struct PutninsP6Constants {
     double a, b, x0, xScale, yScale;
+    double reach;
+    double fit[17];
 };
-inline constexpr PutninsP6Constants kPutninsP6{4, 2.14714, 2, 1.01346, 0.9191005};
-inline constexpr PutninsP6Constants kPutninsP6P{6, 5.61125, 3, 0.44329, 0.804049};
+inline constexpr PutninsP6Constants kPutninsP6{4, 2.14714, 2, 1.01346, 0.9191005, 1.3,
+    {1.0735700000003479, 0.02729597251178962, -0.010976210107308391, 0.004004661995113466, -0.002024982707069565, 0.0012157838182493455,
+        -0.0008005393950150191, 0.0005420247352088284, -0.000350983234452584, 0.0002010977128971813, -9.46605953579613e-05,
+        3.408787883009768e-05, -8.653728083407614e-06, 1.3655453805093584e-06, -1.0024370719845425e-07, 0.0, 0.0}};
+inline constexpr PutninsP6Constants kPutninsP6P{6, 5.61125, 3, 0.44329, 0.804049, 1.5695066294627635,
+    {1.4028125001569012, -0.0037545583016581666, -0.058061521624612575, 0.019771110661522907, -0.022389658902976936, 0.022603673011141804,
+        -0.023900118496183623, 0.023712190111175452, -0.020325861182462848, 0.014412780116856299, -0.008157921194091781,
+        0.0035840723016574744, -0.0011867083730002085, 0.000284570985578358, -4.646056138858887e-05, 4.610372257882244e-06,
+        -2.0964139505499356e-07}};
 
-// p of latitude phi: the root finder's on [0, sqrt 3], sqrt 3 itself at the poles.
-double PutninsP6Value(const PutninsP6Constants& k, double phi);
+// p of latitude phi and h = sqrt(p^2 + 1): one Newton step from the fit within its reach, else the
+// root finder's on [0, sqrt 3]; sqrt 3 itself at the poles.
+double PutninsP6Value(const PutninsP6Constants& k, double phi, double& h);
 
 template <const PutninsP6Constants& K, bool kPointed>
 struct PutninsP6Form : Formulas {
@@ -213,8 +239,8 @@ struct PutninsP6Form : Formulas {
     static Vector2 Forward(const Spherical& point) {
         if (!InWorld(point)) return kit::kNoImage;
         const double phi = point.latitude;
-        const double p = PutninsP6Value(K, phi);
-        const double h = lum::Sqrt(p * p + 1);
+        double h;
+        const double p = PutninsP6Value(K, phi, h);
         return {(K.x0 - h) * (WrappedLongitude::Value(point) * K.xScale), std::copysign(K.yScale, phi) * p};
     }
     // p from y, sin phi from p; none beyond the poles or the side meridians. Points of P6´ on its
@@ -223,8 +249,9 @@ struct PutninsP6Form : Formulas {
         double p = std::fabs(y) / K.yScale;
         if (!(p <= kRoot3 * (1 + 1e-12))) return {};
         p = std::fmin(p, kRoot3);
+        // asinh p = ln(h + p), with the root h the width needs anyway (p >= 0: no cancellation).
         const double h = lum::Sqrt(p * p + 1);
-        const double sine = std::fmin(((K.a - h) * p - lum::Asinh(p)) / K.b, 1.0);
+        const double sine = std::fmin(((K.a - h) * p - lum::Ln(h + p)) * (1 / K.b), 1.0);
         return {std::copysign(lum::Asin(sine).ToScalar(), y), (K.x0 - h) * K.xScale, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }

@@ -36,20 +36,28 @@ struct QuarticAuthalic : Formulas, WidthRows {
 
 struct TheTimes : Formulas, WidthRows {
     static constexpr auto kHooks = kit::Provides<TheTimes>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
-    static double Width(double phi) {
-        const double s = lum::Sin(lum::Tan(phi * 0.5) * kQuarterPi);
+    // The width at t = tan(phi / 2). On the map |t| <= 1, where the sine's own kernel is Sin
+    // itself, bit for bit, without its reduction.
+    static double WidthAt(double t) {
+        const double a = t * kQuarterPi;
+        const double s = std::fabs(a) <= kQuarterPi ? lum::SinKernel(a) : lum::Sin(a);
         return 0.74482 - s * s * 0.34588;
     }
+    static double Width(double phi) { return WidthAt(lum::Tan(phi * 0.5)); }
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return 1.7071067811865475 * lum::Tan(phi * 0.5); }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // Abscissa and Ordinate from one tangent.
+    static Vector2 Forward(double phi, double lambda) {
+        const double t = lum::Tan(phi * 0.5);
+        return {lambda * WidthAt(t), 1.7071067811865475 * t};
+    }
     // t = y / (1 + sqrt 2 / 2), phi = 2 atan t; none beyond the poles' ordinates, as the search.
     static IProjection::InverseRow RowAt(double y) {
         static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
         if (!(y >= south && y <= north)) return {};
         const double t = y * (1 / 1.7071067811865475);
-        const double s = lum::Sin(t * kQuarterPi);
-        return WidthRow(std::clamp(2 * lum::Atan(t).ToScalar(), -kHalfPi, kHalfPi), 0.74482 - s * s * 0.34588);
+        return WidthRow(std::clamp(2 * lum::Atan(t).ToScalar(), -kHalfPi, kHalfPi), WidthAt(t));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

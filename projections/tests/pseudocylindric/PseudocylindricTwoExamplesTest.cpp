@@ -170,11 +170,6 @@ TEST(PseudocylindricTwoExamples, NewtonIterationsStopAsTheFamilysRuleSays) {
     EXPECT_NEAR(wagnerV, 0.33447607017, 1e-11);
     EXPECT_EQ(PseudocylindricFamily::WagnerAngle(0, 0, &passes), 0);
     EXPECT_EQ(passes, 2);
-    // P2 at the equator: two corrections to theta = 0; at the pole within 2e-8 of pi/3.
-    EXPECT_EQ(PseudocylindricFamily::PutninsP2::Angle(0, &passes), 0);
-    EXPECT_EQ(passes, 2);
-    EXPECT_NEAR(PseudocylindricFamily::PutninsP2::Angle(kHalfPi, &passes), kPi / 3, 2e-8);
-    EXPECT_LE(passes, 30);
 }
 
 TEST(PseudocylindricTwoExamples, ClosedInversesAnswerTheirExamplesAndRefuseOffTheMap) {

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The Times, Wagner IV and V and Putniņš P2, P3, P5 and P6 at 50 digits (python3-mpmath), from
+"""The Times, Wagner IV and V, Putniņš P2, P3, P5, P6 and P6´, Hatano, Nell and McBryde-Thomas II
+at 50 digits (python3-mpmath), from
 their definitions with the published constants our maps use, for digits.csv: key, latitude,
 longitude (degrees), x, y on the unit sphere, each rounded once.
 
@@ -18,6 +19,14 @@ longitude (degrees), x, y on the unit sphere, each rounded once.
          y = 0.9191005 p sign(phi) (the factors make it equal-area with 2.14714, which is
          2 sqrt 3 - asinh(sqrt 3) = 2.1471437 rounded: at the pole the root lies 0.0021 below
          sqrt 3, where the map's own definition puts the pole itself)
+  putp6p the same with 6 - h, 5.61125, x = 0.44329 lambda (3 - h), y = 0.804049 p sign(phi)
+         (within 0.074 degrees of the poles no root lies below sqrt 3: p = sqrt 3 there, the
+         pole line)
+  hatano 2 theta + sin 2 theta = K sin phi, x = 0.85 lambda cos theta, y = M sin theta; north
+         K = 2.67595, M = 1.75859, south K = 2.43763, M = 1.93052
+  nell   theta + sin theta = 2 sin phi, x = lambda (1 + cos theta) / 2, y = theta
+  mbt_fps 0.45503 sin(d b) + sin b = 1.41546 sin phi (the root below the left side's maximum),
+         d = 0.732552432440352, x = 0.22248 lambda (1 + 3 cos b / cos(d b)), y = 1.444946 sin(d b)
 
 The roots are found by bisection-safe solves on their brackets at 60 digits (next to the double
 roots at P2's and P6's poles they keep some 25).
@@ -31,7 +40,9 @@ and Wagner IV (make_d3_sweep.mjs in the catalogue's tests): its Times' y factor 
 Wagner IV's A 9e-7 off ours.
 
 Points: random ones uniform over the sphere, then the poles and 1e-12 to 1e-3 degrees from them,
-the meridians +-180, the equator and 1e-7 degrees from it.
+the meridians +-180, the equator and 1e-7 degrees from it; Putniņš P2, P6 and P6´, Hatano, Nell
+and McBryde-Thomas II (solved by one or two Newton steps from fits) another 1000 random points
+each.
 
 Usage: make_digits_table.py [--peers]   (writes digits.csv next to it)
 """
@@ -109,7 +120,38 @@ def putp6(phi, lam):
     return mp.mpf('1.01346') * lam * (2 - mp.sqrt(p * p + 1)), mp.mpf('0.9191005') * p * mp.sign(phi)
 
 
-MAPS = {'times': times, 'wag4': wag4, 'wag5': wag5, 'putp2': putp2, 'putp3': putp3, 'putp5': putp5, 'putp6': putp6}
+def hatano(phi, lam):
+    k, m = (mp.mpf('2.67595'), mp.mpf('1.75859')) if phi >= 0 else (mp.mpf('2.43763'), mp.mpf('1.93052'))
+    theta = solve(lambda th: 2 * th + mp.sin(2 * th) - k * abs(mp.sin(phi)), 0, PI / 2) * mp.sign(phi)
+    return mp.mpf('0.85') * lam * mp.cos(theta), m * mp.sin(theta)
+
+
+def nell(phi, lam):
+    theta = solve(lambda th: th + mp.sin(th) - 2 * abs(mp.sin(phi)), 0, PI / 2) * mp.sign(phi)
+    return lam * (1 + mp.cos(theta)) / 2, theta
+
+
+MBT_D = mp.mpf('0.732552432440352')
+# The left side of McBryde-Thomas II's equation rises up to b = 1.6818, beyond the pole's root.
+MBT_TOP = mp.findroot(lambda b: MBT_D * mp.mpf('0.45503') * mp.cos(MBT_D * b) + mp.cos(b), 1.68)
+
+
+def mbt_fps(phi, lam):
+    b = solve(lambda v: mp.mpf('0.45503') * mp.sin(MBT_D * v) + mp.sin(v) - mp.mpf('1.41546') * abs(mp.sin(phi)), 0, MBT_TOP)
+    b *= mp.sign(phi)
+    return mp.mpf('0.22248') * lam * (1 + 3 * mp.cos(b) / mp.cos(MBT_D * b)), mp.mpf('1.444946') * mp.sin(MBT_D * b)
+
+
+def putp6p(phi, lam):
+    target = mp.mpf('5.61125') * abs(mp.sin(phi))
+    p = solve(lambda q: (6 - mp.sqrt(q * q + 1)) * q - mp.asinh(q) - target, 0, mp.sqrt(3))
+    return mp.mpf('0.44329') * lam * (3 - mp.sqrt(p * p + 1)), mp.mpf('0.804049') * p * mp.sign(phi)
+
+
+MAPS = {'times': times, 'wag4': wag4, 'wag5': wag5, 'putp2': putp2, 'putp3': putp3, 'putp5': putp5, 'putp6': putp6,
+        'hatano': hatano, 'nell': nell, 'mbt_fps': mbt_fps, 'putp6p': putp6p}
+# Maps that take another 1000 random points of their own besides the shared ones.
+MORE = ('hatano', 'nell', 'mbt_fps', 'putp2', 'putp6', 'putp6p')
 
 
 def points(rng):
@@ -126,8 +168,9 @@ def main():
     rng = random.Random(95)
     pts = points(rng)
     rows = []
+    more = [(math.degrees(math.asin(rng.uniform(-1, 1))), rng.uniform(-180, 180)) for _ in range(1000)]
     for key, f in MAPS.items():
-        for lat, lon in pts:
+        for lat, lon in pts + (more if key in MORE else []):
             x, y = f(mp.mpf(lat) * PI / 180, mp.mpf(lon) * PI / 180)
             rows.append('%s,%r,%r,%r,%r' % (key, lat, lon, float(x), float(y)))
     with open(os.path.join(here, 'digits.csv'), 'w') as out:
