@@ -6,6 +6,7 @@
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -69,6 +70,21 @@ void DetachThread(ThreadHandle& handle) {
     if (!handle.open) return;
     pthread_detach(handle.thread);
     handle.open = false;
+}
+
+unsigned ProcessorsAvailable() noexcept {
+    // The mask grows until the kernel takes it: machines may have more than CPU_SETSIZE processors.
+    for (int size = CPU_SETSIZE; size <= (1 << 16); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        const int rc = sched_getaffinity(0, bytes, set);
+        const int count = rc == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (rc == 0 && count > 0) return static_cast<unsigned>(count);
+        if (rc != 0 && errno != EINVAL) break;
+    }
+    return std::thread::hardware_concurrency();
 }
 
 bool RunsRealTime() noexcept {

@@ -27,6 +27,11 @@ void DetachThread(ThreadHandle& handle);
 // Suspends the calling thread.
 void Sleep(std::uint32_t milliseconds);
 
+// The processors the calling thread may run on (its affinity mask: fewer than the machine's under
+// taskset or a container's processor set); the machine's hardware thread count where the mask
+// cannot be read, 0 when that is unknown too.
+unsigned ProcessorsAvailable() noexcept;
+
 // Whether the calling thread runs under a real-time scheduling policy (first in, first out or
 // round robin): it then keeps its processor until it blocks or yields, so a thread of the same
 // priority that wakes while every processor is so held waits for one to block. Under time-sharing

@@ -1,13 +1,13 @@
 #include "runtime/threads/Cores.h"
 
 #include "platform/Process.h"
+#include "platform/Threads.h"
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/PaddedLock.h"
 
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -36,7 +36,9 @@ unsigned LookUpCores() {
     if (const auto value = platform::GetEnvironmentVariable("NUMBER_OF_PROCESSORS")) {
         if (const unsigned count = ParseCount(*value)) return count;
     }
-    return std::thread::hardware_concurrency();  // 0 when unknown
+    // The processors this process may run on: a pool of the machine's size on two processors of
+    // it (taskset, a container's processor set) runs four times the clones and warm-ups, to no gain.
+    return platform::ProcessorsAvailable();  // 0 when unknown
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // threads that size themselves by it; defined with the special settings, whose value it reads first.
 
 // In order: the special setting "threading/number_of_cores" when nonzero; else the environment
-// variable "NUMBER_OF_PROCESSORS" when it holds a positive decimal number; else the hardware
-// thread count. Never above kMaxCores. The first nonzero answer is kept; each look-up writes
-// "using N cores" to standard error. Returns at least 1. Thread-safe.
+// variable "NUMBER_OF_PROCESSORS" when it holds a positive decimal number; else the processors the
+// process may run on (platform::ProcessorsAvailable). Never above kMaxCores. The first nonzero
+// answer is kept; each look-up writes "using N cores" to standard error. Returns at least 1. Thread-safe.
 unsigned GetNumberOfCores();
 
 // A larger configured count is taken as this many.

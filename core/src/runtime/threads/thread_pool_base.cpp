@@ -3,10 +3,9 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
-#include <thread>
 
 thread_pool_base::thread_pool_base(std::uint32_t workerCount) noexcept
-    : fWorkerCount(workerCount), fProcessors(std::max(1u, std::thread::hardware_concurrency())) {}
+    : fWorkerCount(workerCount), fProcessors(std::max(1u, platform::ProcessorsAvailable())) {}
 
 std::int64_t thread_pool_base::FreeProcessors() const noexcept {
     // The worker count, not fWorkers, which the constructor is still filling as workers start.

@@ -50,7 +50,7 @@ protected:
     bool TakeParking() noexcept;
 
     const std::uint32_t fWorkerCount;
-    const unsigned fProcessors;  // the hardware's thread count
+    const unsigned fProcessors;  // the processors the pool may run on (platform::ProcessorsAvailable)
     // Written by owners outside the lock at every job they start and wait for: together on one
     // line, so that an owner fetches it about once per job.
     //
