@@ -88,6 +88,9 @@ bool DouglasPeuckerHasQuads() {
 }
 #endif
 
+// The most ranges a thread's stack keeps room for between lines.
+constexpr std::size_t kKeptStackRanges = 4096;
+
 DouglasPeuckerFarthest DouglasPeuckerScan(const Vector2* points, std::size_t first, std::size_t last, Vector2 P,
                                           Vector2 R, Vector2 u) {
     DouglasPeuckerFarthest farthest{0, first};
@@ -114,7 +117,10 @@ void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, do
         return;
     }
     const double tolerance2 = tolerance * tolerance;
-    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+    // The ranges still to look at; the thread keeps the stack from line to line (a layer thins
+    // thousands of short lines), unless a rare deep one left it large.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.assign(1, {0, n - 1});
     while (!stack.empty()) {
         const auto [b, e] = stack.back();
         stack.pop_back();
@@ -129,6 +135,7 @@ void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, do
             stack.emplace_back(farthest.index, e);  // on top: the right part goes first
         }
     }
+    if (stack.capacity() > kKeptStackRanges) stack = {};
 }
 
 void EliminateByArea(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance) {

@@ -15,27 +15,22 @@ bool IsSphere(const Moduli& moduli) { return moduli.GetK() == 0; }
 class GreatCirclesFromOrigin final : public IGeodesicsFromOrigin {
 public:
     explicit GreatCirclesFromOrigin(const Spherical& origin)
-        : fOrigin(origin), fCircle(GreatCircle::MakeFromAzimuth(origin, 0, 1)), fLongitude(WrapLongitude(origin.longitude)) {}
+        : fOrigin(origin),
+          fStart(origin.latitude, origin.longitude) {}
     Moduli GetModuli() const override { return Moduli(0.0, 1.0); }
     Spherical GetOrigin() const override { return fOrigin; }
     void Inverse(const Spherical& p, double& distance, double& azimuth) const override {
-        distance = Distance(p);
-        azimuth = Azimuth(p);
+        SphericalInverse(fStart, p.latitude, p.longitude, distance, azimuth);
     }
     Spherical Destination(double distance, double azimuth) const override {
-        return SphericalWalk(fOrigin.latitude, fLongitude, distance, azimuth);
+        return SphericalWalk(fStart, distance, azimuth);
     }
-    double Distance(const Spherical& p) const override {
-        return SphericalDistance(fOrigin.latitude, fOrigin.longitude, p.latitude, p.longitude);
-    }
-    double Azimuth(const Spherical& p) const override {
-        return SphericalAzimuth(fOrigin.latitude, fOrigin.longitude, p.latitude, p.longitude);
-    }
+    double Distance(const Spherical& p) const override { return SphericalDistance(fStart, p.latitude, p.longitude); }
+    double Azimuth(const Spherical& p) const override { return SphericalAzimuth(fStart, p.latitude, p.longitude); }
 
 private:
     Spherical fOrigin;
-    GreatCircle fCircle;
-    double fLongitude;
+    SphericalStart fStart;  // the origin's sine and cosine, taken once for every line from it
 };
 
 // The origin's parametric latitude and the ellipsoid's constants are built once; every call
@@ -107,8 +102,7 @@ double Distance(const Spherical& start, const Spherical& end, const Moduli& modu
 
 void Inverse(const Spherical& start, const Spherical& end, double& distance, double& azimuth, const Moduli& moduli) {
     if (IsSphere(moduli)) {
-        distance = SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
-        azimuth = SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude);
+        SphericalInverse(SphericalStart(start.latitude, start.longitude), end.latitude, end.longitude, distance, azimuth);
         return;
     }
     const InverseSolution s = SolveInverse(GeodesicBase(start, moduli), end.latitude, end.longitude);

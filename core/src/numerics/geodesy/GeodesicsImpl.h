@@ -41,15 +41,30 @@ inline void Normalize(double& s, double& c) {
 
 // ---- The sphere ---------------------------------------------------------------------------
 
+// A start point's latitude with its sine and cosine, and its longitude wrapped into [-π, π]: what
+// every line from it reads of it, taken once by a family of lines from one origin.
+struct SphericalStart {
+    SphericalStart(double phi1, double lambda1);
+    double phi, sinPhi, cosPhi, lambda;
+};
+
 // Central angle between two points, well conditioned from coincident points to antipodes.
 double SphericalDistance(double phi1, double lambda1, double phi2, double lambda2);
 // Initial azimuth of the great circle from point 1 to point 2; 0 for coincident points.
 double SphericalAzimuth(double phi1, double lambda1, double phi2, double lambda2);
+// The same from a start taken once.
+double SphericalDistance(const SphericalStart& start, double phi2, double lambda2);
+double SphericalAzimuth(const SphericalStart& start, double phi2, double lambda2);
+// SphericalDistance and SphericalAzimuth from the start to point 2 at once, each bit for bit as
+// alone: the two share the sines and cosines of the line's ends.
+void SphericalInverse(const SphericalStart& start, double phi2, double lambda2, double& distance, double& azimuth);
 // The point at arc d along azimuth α, the formula taken as it is (a negative d walks backwards).
 Spherical SphericalDirect(double phi1, double lambda1, double d, double alpha);
 // The walk of great circles and the origin family: a negative d walks its magnitude along the
 // mirrored azimuth -α; d = 0 gives (φ1, λ1, 0).
 Spherical SphericalWalk(double phi1, double lambda1, double d, double alpha);
+// The same from a start taken once (its wrapped longitude).
+Spherical SphericalWalk(const SphericalStart& start, double d, double alpha);
 
 class GreatCircle final : public IGeodesic {
 public:

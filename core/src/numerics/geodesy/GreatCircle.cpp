@@ -16,19 +16,18 @@ namespace {
 
 double Sign(double x) { return x < 0 ? -1.0 : 1.0; }  // 0 counts as positive
 
-// The chord components of the great circle from point 1 to point 2 in the frame of point 1:
-// x east, y north (times sin σ12 both) and z along point 1 (cos σ12). y is written with the
+// The chord components of the great circle from the start to point 2 in the frame of the start:
+// x east, y north (times sin σ12 both) and z along the start (cos σ12). y is written with the
 // difference of latitudes so that short lines keep their digits.
-void Components(double phi1, double lambda1, double phi2, double lambda2, double& x, double& y, double& z) {
-    double s1, c1, s2, c2, sd, cd;
-    num::SinCos(phi1, s1, c1);
+void Components(const SphericalStart& start, double phi2, double lambda2, double& x, double& y, double& z) {
+    double s2, c2, sd, cd;
     num::SinCos(phi2, s2, c2);
-    const double dl = LongitudeDifference(WrapLongitude(lambda1), WrapLongitude(lambda2));
+    const double dl = LongitudeDifference(start.lambda, WrapLongitude(lambda2));
     num::SinCos(dl, sd, cd);
     const double h = num::Sin(dl / 2);
     x = c2 * sd;
-    y = num::Sin(phi2 - phi1) + 2 * s1 * c2 * h * h;  // c1 s2 - s1 c2 cos Δλ
-    z = s1 * s2 + c1 * c2 * cd;
+    y = num::Sin(phi2 - start.phi) + 2 * start.sinPhi * c2 * h * h;  // c1 s2 - s1 c2 cos Δλ
+    z = start.sinPhi * s2 + start.cosPhi * c2 * cd;
 }
 
 }  // namespace
@@ -57,27 +56,56 @@ double LongitudeDifference(double lambda1, double lambda2) {
     return d;
 }
 
-double SphericalDistance(double phi1, double lambda1, double phi2, double lambda2) {
+SphericalStart::SphericalStart(double phi1, double lambda1) : phi(phi1), lambda(WrapLongitude(lambda1)) {
+    num::SinCos(phi1, sinPhi, cosPhi);
+}
+
+double SphericalDistance(const SphericalStart& start, double phi2, double lambda2) {
     double x, y, z;
-    Components(phi1, lambda1, phi2, lambda2, x, y, z);
+    Components(start, phi2, lambda2, x, y, z);
     return num::Atan2(Hypot(x, y), z);
 }
 
-double SphericalAzimuth(double phi1, double lambda1, double phi2, double lambda2) {
+double SphericalAzimuth(const SphericalStart& start, double phi2, double lambda2) {
     double x, y, z;
-    Components(phi1, lambda1, phi2, lambda2, x, y, z);
+    Components(start, phi2, lambda2, x, y, z);
     return num::Atan2(x, y);
 }
 
-Spherical SphericalDirect(double phi1, double lambda1, double d, double alpha) {
-    double s1, c1, sd, cd, sa, ca;
-    num::SinCos(phi1, s1, c1);
+double SphericalDistance(double phi1, double lambda1, double phi2, double lambda2) {
+    return SphericalDistance(SphericalStart(phi1, lambda1), phi2, lambda2);
+}
+
+double SphericalAzimuth(double phi1, double lambda1, double phi2, double lambda2) {
+    return SphericalAzimuth(SphericalStart(phi1, lambda1), phi2, lambda2);
+}
+
+void SphericalInverse(const SphericalStart& start, double phi2, double lambda2, double& distance, double& azimuth) {
+    double x, y, z;
+    Components(start, phi2, lambda2, x, y, z);
+    distance = num::Atan2(Hypot(x, y), z);
+    azimuth = num::Atan2(x, y);
+}
+
+namespace {
+
+// SphericalDirect from a start whose latitude's sine and cosine are known.
+Spherical Direct(double s1, double c1, double lambda1, double d, double alpha) {
+    double sd, cd, sa, ca;
     SinCosTurns(d, sd, cd);
     num::SinCos(alpha, sa, ca);
     // The end in the frame of the start's meridian: up, toward the north, toward the east.
     const double up = c1 * cd - s1 * sd * ca, east = sd * sa;
     const double north = s1 * cd + c1 * sd * ca;
     return {num::Atan2(north, Hypot(up, east)), WrapLongitude(lambda1 + num::Atan2(east, up)), 0.0};
+}
+
+}  // namespace
+
+Spherical SphericalDirect(double phi1, double lambda1, double d, double alpha) {
+    double s1, c1;
+    num::SinCos(phi1, s1, c1);
+    return Direct(s1, c1, lambda1, d, alpha);
 }
 
 Spherical SphericalWalk(double phi1, double lambda1, double d, double alpha) {
@@ -87,6 +115,15 @@ Spherical SphericalWalk(double phi1, double lambda1, double d, double alpha) {
     }
     if (d == 0) return {phi1, lambda1, 0.0};
     return SphericalDirect(phi1, lambda1, d, alpha);
+}
+
+Spherical SphericalWalk(const SphericalStart& start, double d, double alpha) {
+    if (d < 0) {
+        d = -d;
+        alpha = -alpha;
+    }
+    if (d == 0) return {start.phi, start.lambda, 0.0};
+    return Direct(start.sinPhi, start.cosPhi, start.lambda, d, alpha);
 }
 
 GreatCircle::GreatCircle(const Spherical& start) {
@@ -107,8 +144,9 @@ GreatCircle GreatCircle::MakeBetween(const Spherical& start, const Spherical& en
     GreatCircle g(start);
     g.fPhi2 = end.latitude;
     g.fLambda2 = WrapLongitude(end.longitude);
-    g.fSigma12 = SphericalDistance(start.latitude, start.longitude, end.latitude, end.longitude);
-    g.SetAzimuth(SphericalAzimuth(start.latitude, start.longitude, end.latitude, end.longitude));
+    double azimuth;
+    SphericalInverse(SphericalStart(start.latitude, start.longitude), end.latitude, end.longitude, g.fSigma12, azimuth);
+    g.SetAzimuth(azimuth);
     g.fCycles = g.fSigma12 / (2 * lum::kPi);
     const double dl = end.longitude - start.longitude;
     const double cosSigma = num::Cos(dl) * g.fCosPhi1 * num::Cos(end.latitude) + g.fSinPhi1 * num::Sin(end.latitude);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+namespace GeodesicsTestsFile {
 namespace {
 
 constexpr double kDeg = lum::kRadiansPerDegree;
@@ -185,6 +187,55 @@ TEST(Geodesics, FamilyAndFreeFunctionsAgree) {
     EXPECT_NEAR(sphere->Distance(target), Geodesics::Distance(origin, target, Moduli(0.0, 1.0)), 0);
 }
 
+// On the sphere, a family's inverse takes its origin's sine and cosine once and the line's
+// distance and azimuth from one set of sines: the same bits as the free functions, each alone,
+// whatever the origin (poles, the antimeridian, a longitude beyond pi) and the end (coincident,
+// antipodal, across the seam, a pole).
+TEST(Geodesics, SphereFamilyInverseIsTheFreeFunctionsBitForBit) {
+    const Moduli sphere(0.0, 1.0);
+    const double h = lum::kHalfPi, p = lum::kPi;
+    const std::vector<Spherical> origins = {{0.2, -1.0, 0}, {h, 0, 0}, {-h, 2.5, 0}, {0, p, 0}, {0.7, -p, 0},
+                                            {-0.3, 7.0, 0}, {0.6154797086703875, 0, 0}, {1e-300, -1e-300, 0}};
+    std::vector<Spherical> ends;
+    for (const Spherical& o : origins) {
+        ends.push_back(o);                                                 // coincident
+        ends.push_back({-o.latitude, o.longitude + p, 0});                 // antipodal
+        ends.push_back({o.latitude, o.longitude + 1e-9, 0});               // very near
+        ends.push_back({o.latitude * 0.5, o.longitude - p + 1e-15, 0});    // by the seam
+    }
+    for (const double lat : {h, -h, 0.0, 1.2, -0.9})
+        for (const double lon : {-p, -2.0, 0.0, 0.4, p, 4.0}) ends.push_back({lat, lon, 0});
+    for (int i = 0; i < 2000; ++i) {
+        const double u = std::fmod(i * 0.6180339887498949, 1.0), v = std::fmod(i * 0.7548776662466927, 1.0);
+        ends.push_back({std::asin(2 * u - 1), (2 * v - 1) * p, 0});
+    }
+    for (const Spherical& o : origins) {
+        const auto family = IGeodesicsFromOrigin::Create(o, sphere);
+        for (const Spherical& e : ends) {
+            double d = 0, az = 0;
+            family->Inverse(e, d, az);
+            const double distance = Geodesics::Distance(o, e, sphere), azimuth = Geodesics::Azimuth(o, e, sphere);
+            // Bit for bit, NaN included.
+            EXPECT_EQ(std::memcmp(&d, &distance, sizeof d), 0) << o.latitude << " " << o.longitude << " to " << e.latitude << " " << e.longitude;
+            EXPECT_EQ(std::memcmp(&az, &azimuth, sizeof az), 0) << o.latitude << " " << o.longitude << " to " << e.latitude << " " << e.longitude;
+            const double alone = family->Distance(e), heading = family->Azimuth(e);
+            EXPECT_EQ(std::memcmp(&alone, &distance, sizeof d), 0);
+            EXPECT_EQ(std::memcmp(&heading, &azimuth, sizeof d), 0);
+            double both = 0, bothAzimuth = 0;
+            Geodesics::Inverse(o, e, both, bothAzimuth, sphere);
+            EXPECT_EQ(std::memcmp(&both, &distance, sizeof d), 0);
+            EXPECT_EQ(std::memcmp(&bothAzimuth, &azimuth, sizeof d), 0);
+        }
+        // Walks from the origin, backwards too, as the free function's.
+        for (const double d : {0.3, -1.2, 2.5, 1e-9, 7.0})
+            for (const double az : {0.0, 1.0, -2.9, p}) {
+                const Spherical a = family->Destination(d, az), b = Geodesics::Destination(o, d, az, sphere);
+                EXPECT_EQ(std::memcmp(&a.latitude, &b.latitude, sizeof a.latitude), 0) << d << " " << az;
+                EXPECT_EQ(std::memcmp(&a.longitude, &b.longitude, sizeof a.longitude), 0) << d << " " << az;
+            }
+    }
+}
+
 TEST(Geodesics, GreatCircleCrossings) {
     const Moduli sphere(0.0, 1.0);
     auto gc = IGeodesic::Between(Spherical(0.1, 0.0, 0.0), Spherical(0.5, 1.0, 0.0), sphere);
@@ -196,3 +247,5 @@ TEST(Geodesics, GreatCircleCrossings) {
 }
 
 }  // namespace
+
+}  // namespace GeodesicsTestsFile

@@ -2,6 +2,7 @@
 
 #include "runtime/angles/Angle.h"
 
+#include <sparsehash/dense_hash_map>
 #include <sparsehash/sparse_hash_map>
 
 #include <algorithm>
@@ -54,7 +55,20 @@ struct CellList {
     std::uint32_t first, last;
 };
 
-using CellIndex = google::sparse_hash_map<std::uint64_t, CellList, CleaningWordHash>;
+// The cell index is an open-addressed table grown as the sparse one grows (the same load
+// factors, probing and starting size), so that it is walked in the same order and the same
+// endpoints snap; its array is made once per growth, where the sparse table reallocates a group
+// at every insertion. Its empty key has low bits set under a latitude field: neither a point nor a
+// code, and no cell of one.
+using CellIndex = google::dense_hash_map<std::uint64_t, CellList, CleaningWordHash>;
+constexpr std::uint64_t kNoCell = ~std::uint64_t{0};
+CellIndex MakeCellIndex() {
+    CellIndex cells;
+    cells.set_empty_key(kNoCell);
+    cells.max_load_factor(0.8f);
+    cells.min_load_factor(0.32f);
+    return cells;
+}
 using JoinIndex = google::sparse_hash_map<std::uint64_t, SegmentPoints*, CleaningWordHash>;
 
 void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
@@ -62,14 +76,16 @@ void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
     const double tol2 = tol * tol;
     std::vector<EndpointEntry> entries;
     entries.reserve(2 * group.size());
-    CellIndex cells;
+    CellIndex cells = MakeCellIndex();
     for (SegmentPoints* segment : group) {
         if (segment->empty()) continue;
         for (const bool start : {true, false}) {
+            const std::uint64_t key = PackedSpherical::Quantize(start ? segment->front() : segment->back(), cell).Word();
+            // A word that is the table's empty key is no point: it snaps to nothing.
+            if (key == kNoCell) continue;
             const auto index = static_cast<std::uint32_t>(entries.size());
             entries.push_back({segment, start, true, kNoEntry});
-            const auto [found, added] =
-                cells.insert({PackedSpherical::Quantize(entries.back().Point(), cell).Word(), CellList{index, index}});
+            const auto [found, added] = cells.insert({key, CellList{index, index}});
             if (!added) {
                 entries[found->second.last].next = index;
                 found->second.last = index;

@@ -19,7 +19,10 @@
 #include "runtime/threads/IndexedTasks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace VectorLayer {
@@ -149,48 +152,56 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             draws.push_back(open);
         }
     }
-    // The segments are projected, subdivided, thinned (and fitted) on the worker pool in runs of
-    // consecutive segments of about kRunPoints points, each segment's points projected where it
-    // is walked (one job, the pixels still in the cache), then stroked here in their order: the
-    // recording is the one made segment by segment.
-    struct Drawn {
-        bool made = false;
-        Render::Polylines polylines;
-        std::vector<std::vector<Bezier::Segment>> chains;
+    // The segments are projected, subdivided, thinned (and fitted) on the worker pool in tasks of
+    // about kRunPoints points: runs of consecutive drawn segments, or pieces of a longer segment (a
+    // continent's coast is a sixth of a world coastline), so that no one task holds the pool up.
+    // The pieces of a segment share their ends; the one finished last joins and thins them.
+    constexpr std::size_t kRunPoints = 2048;
+    struct Task {
+        std::size_t first, last;  // the run's segments, or the piece's segment alone
+        std::size_t piece;        // the piece's index in its segment, kWhole for a run
+        std::size_t points;
     };
-    const auto fit = [&](Render::Polylines polylines, Drawn& drawn) {
-        drawn.polylines = std::move(polylines);
-        if (map.fConvertToBezier) drawn.chains = Render::FitPolylines(drawn.polylines, fitTolerance);
-        drawn.made = true;
-    };
-    constexpr std::size_t kRunPoints = 4096;
-    // Runs of consecutive drawn segments of at most kRunPoints points (a longer segment is a run of
-    // its own), handed out longest first: the run of the longest segment (a continent's coast,
-    // a sixth of a world coastline) decides when the pool is done, so it starts first and the
-    // short runs fill in around it.
-    struct Run {
-        std::size_t first, last, points;
-    };
-    std::vector<Run> runs;
+    constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+    std::vector<Task> tasks;
+    std::vector<std::vector<Render::SegmentPiece>> pieces(ordered.size());
+    const auto pieceCount = [](std::size_t points) { return (points - 2) / kRunPoints + 1; };
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (!draws[i]) continue;
         const std::size_t points = ordered[i]->second->size();
-        if (runs.empty() || runs.back().points + points > kRunPoints)
-            runs.push_back({i, i + 1, points});
-        else
-            runs.back() = {runs.back().first, i + 1, runs.back().points + points};
+        if (points > kRunPoints) {
+            pieces[i].resize(pieceCount(points));
+            for (std::size_t j = 0; j < pieces[i].size(); ++j) tasks.push_back({i, i + 1, j, points / pieces[i].size()});
+        } else if (tasks.empty() || tasks.back().piece != kWhole || tasks.back().points + points > kRunPoints) {
+            tasks.push_back({i, i + 1, kWhole, points});
+        } else {
+            tasks.back().last = i + 1;
+            tasks.back().points += points;
+        }
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.points > b.points; });
+    const std::unique_ptr<std::atomic<std::size_t>[]> piecesLeft(new std::atomic<std::size_t>[ordered.size()]);
+    for (std::size_t i = 0; i < ordered.size(); ++i) piecesLeft[i].store(pieces[i].size(), std::memory_order_relaxed);
+
+    // Each segment is stroked in its order as soon as it and those before it are made, by the task
+    // that finds it so (the recording is the one made segment by segment, while the pool still
+    // works); the tasks hand out in that order. One thread strokes at a time: a task finding
+    // another at it leaves its segments to that one, which looks again once it stops. What is left
+    // when the pool is done is stroked here. The flags are sequentially consistent, so that the
+    // stopping thread sees a segment made while it held the stroking.
+    struct Drawn {
+        Render::Polylines polylines;
+        std::vector<std::vector<Bezier::Segment>> chains;
+    };
     std::vector<Drawn> drawn(ordered.size());
-    RunIndexedTasks(runs.size(), [&](std::size_t k) {
-        // A clipper belongs to one thread: each run has its own.
-        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
-        for (std::size_t i = runs[k].first; i < runs[k].last; ++i)
-            if (draws[i]) fit(Render::ProjectVectorSegment(*ordered[i]->second, clipper, kind, level), drawn[i]);
-    });
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[ordered.size()]());
+    const auto fit = [&](std::size_t i, Render::Polylines polylines) {
+        drawn[i].polylines = std::move(polylines);
+        if (map.fConvertToBezier) drawn[i].chains = Render::FitPolylines(drawn[i].polylines, fitTolerance);
+        made[i].store(true);
+    };
+    const auto stroke = [&](std::size_t i) {
         if (style.Select(ordered[i]->first)) {
-            if (!drawn[i].made) fit(Render::ProjectVectorSegment(*ordered[i]->second, lineClipper, kind, level), drawn[i]);
+            if (!made[i].load()) fit(i, Render::ProjectVectorSegment(*ordered[i]->second, lineClipper, kind, level));
             if (map.fConvertToBezier)
                 for (const std::vector<Bezier::Segment>& chain : drawn[i].chains) Render::StrokeBezierChain(port, chain, display);
             else
@@ -198,7 +209,45 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         }
         drawn[i] = Drawn{};
         CheckCancelled();
-    }
+    };
+    std::atomic<bool> stroking{false};
+    std::atomic<std::size_t> stroked{0};  // the segments before it are stroked
+    const auto ready = [&](std::size_t i) { return i < ordered.size() && (!draws[i] || made[i].load()); };
+    const auto strokeMade = [&] {
+        for (;;) {
+            if (stroking.exchange(true)) return;
+            {
+                struct Release {
+                    std::atomic<bool>& flag;
+                    ~Release() { flag.store(false); }
+                } release{stroking};
+                for (std::size_t i = stroked.load(); ready(i); i = stroked.load()) {
+                    stroke(i);
+                    stroked.store(i + 1);
+                }
+            }
+            if (!ready(stroked.load())) return;
+        }
+    };
+    RunIndexedTasks(tasks.size(), [&](std::size_t k) {
+        // A clipper belongs to one thread: each task has its own.
+        const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
+        const Task& task = tasks[k];
+        if (task.piece == kWhole) {
+            for (std::size_t i = task.first; i < task.last; ++i)
+                if (draws[i]) fit(i, Render::ProjectVectorSegment(*ordered[i]->second, clipper, kind, level));
+        } else {
+            // Piece j of n takes the steps from point j (size - 1) / n to point (j + 1) (size - 1) / n.
+            const std::size_t i = task.first, steps = ordered[i]->second->size() - 1, count = pieces[i].size();
+            const std::size_t from = task.piece * steps / count, to = (task.piece + 1) * steps / count;
+            pieces[i][task.piece] = Render::ProjectSegmentPiece(std::span(*ordered[i]->second).subspan(from, to - from + 1), clipper);
+            if (piecesLeft[i].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+            fit(i, Render::ThinSegmentPieces(pieces[i], kind, level));
+            pieces[i] = {};
+        }
+        strokeMade();
+    });
+    for (std::size_t i = stroked.load(); i < ordered.size(); ++i) stroke(i);
     for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {
             const Vector2 at = pointClipper.Forward(PackedSpherical::Unpack(feature.point)) * display;

@@ -43,31 +43,20 @@ struct ArcPoint {
 // Longitudes nearer the seam than this are on its side that rounding chose.
 constexpr double kSeamLongitude = lum::kPi - 1e-9;
 
-// The polylines of one segment before thinning, in one buffer: their points one after another and
-// where each begins. The buffer is the thread's, kept from segment to segment, so that a long
-// line grows no vector of its own.
-struct RawPolylines {
-    std::vector<Vector2> points;
-    std::vector<std::size_t> starts;
+// A piece's polyline k.
+std::span<const Vector2> PieceLine(const SegmentPiece& piece, std::size_t k) {
+    const std::size_t end = k + 1 < piece.starts.size() ? piece.starts[k + 1] : piece.points.size();
+    return {piece.points.data() + piece.starts[k], end - piece.starts[k]};
+}
 
-    void Clear() {
-        points.clear();
-        starts.assign(1, 0);
+// A thread's piece is kept from segment to segment, so that a long line grows no vector of its
+// own; a rare very long one does not leave the thread holding its buffers.
+void ReleasePiece(SegmentPiece& piece) {
+    if (piece.points.capacity() > kKeptProjectedPoints) {
+        piece.points.clear();
+        piece.points.shrink_to_fit();
     }
-    bool LastIsEmpty() const { return points.size() == starts.back(); }
-    std::size_t Count() const { return starts.size(); }
-    std::span<const Vector2> Line(std::size_t k) const {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : points.size();
-        return {points.data() + starts[k], end - starts[k]};
-    }
-    // A rare very long segment does not leave the thread holding its buffers.
-    void Release(std::size_t kept) {
-        if (points.capacity() > kept) {
-            points.clear();
-            points.shrink_to_fit();
-        }
-    }
-};
+}
 
 // The subdivision of the great-circle arcs of one segment, appending to the last of `lines`.
 // The three steps take the arc's points at parameters t0 < t1; the point at the middle parameter
@@ -75,7 +64,7 @@ struct RawPolylines {
 // arc costs no set-up and a point no trigonometry before the projection's own.
 class ArcSubdivision {
 public:
-    ArcSubdivision(const Clipper& clipper, RawPolylines& lines) : fClipper(clipper), fLines(lines) {}
+    ArcSubdivision(const Clipper& clipper, SegmentPiece& lines) : fClipper(clipper), fLines(lines) {}
 
     // Both visible, start already appended; appends everything after the start up to the end.
     void Visible(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
@@ -128,7 +117,7 @@ public:
     // up to the end.
     void Entering(const ArcPoint& start, const ArcPoint& end, double t0, double t1) {
         if (t1 - t0 <= kSmallestStep) {
-            if (!fLines.LastIsEmpty()) StartNewPolyline();
+            if (fLines.points.size() != fLines.starts.back()) StartNewPolyline();
             Append(end.pixel);
             return;
         }
@@ -176,7 +165,7 @@ private:
     }
 
     const Clipper& fClipper;
-    RawPolylines& fLines;
+    SegmentPiece& fLines;
 };
 
 // The arc's middle point of the step that ends at point `step`.
@@ -227,7 +216,7 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
         out[count++] = polyline.back();
         points = {out, count};
     }
-    std::vector<bool> kept;
+    thread_local std::vector<bool> kept;
     switch (kind) {
         case 1: Generalization::DouglasPeucker(points, kept, level); break;
         case 2: Generalization::EliminateByArea(points, kept, level); break;
@@ -246,11 +235,13 @@ void ProjectPoints(std::span<const PackedSpherical> points, const Clipper& clipp
     for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
 }
 
-// ProjectVectorSegment's polylines from the points' pixels (`pixels` as long as `points`).
-Polylines ProjectedSegmentPolylines(std::span<const PackedSpherical> points, std::span<const Vector2> pixels,
-                                    const Clipper& clipper, std::int32_t kind, double level) {
-    thread_local RawPolylines lines;
-    lines.Clear();
+// The walk of the steps between `points` from their pixels (`pixels` as long) into `lines`, which
+// it starts afresh.
+void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const Vector2> pixels, const Clipper& clipper,
+                      SegmentPiece& lines) {
+    lines.points.clear();
+    lines.starts.assign(1, 0);
+    lines.firstVisible = !points.empty() && IsVisiblePixel(pixels[0]);
     ArcSubdivision arcs(clipper, lines);
     if (!points.empty()) {
         // The middles of the steps that may be flat, in a loop of their own for the same reason:
@@ -271,7 +262,7 @@ Polylines ProjectedSegmentPolylines(std::span<const PackedSpherical> points, std
             middles.push_back({i, arcs.Midpoint(previous, next)});
         }
         std::size_t nextMiddle = 0;
-        if (IsVisiblePixel(pixels[0])) lines.points.push_back(pixels[0]);
+        if (lines.firstVisible) lines.points.push_back(pixels[0]);
         lastUnitIndex = points.size();
         for (std::size_t i = 1; i < points.size(); ++i) {
             // A run of points each close to the one before goes onto the line in one copy. Close
@@ -313,11 +304,29 @@ Polylines ProjectedSegmentPolylines(std::span<const PackedSpherical> points, std
             middles.shrink_to_fit();
         }
     }
+}
+
+// Projects `points` and walks their steps into `lines`. Every point is projected first, in a loop
+// of its own: the points do not depend on each other, so the processor overlaps their
+// projections, which the walk, branching on each result, would keep apart. The buffer is the
+// thread's, kept from segment to segment.
+void WalkSegment(std::span<const PackedSpherical> points, const Clipper& clipper, SegmentPiece& lines) {
+    thread_local std::vector<Vector2> pixels;
+    pixels.resize(points.size());
+    ProjectPoints(points, clipper, pixels);
+    WalkSegmentSteps(points, pixels, clipper, lines);
+    if (pixels.capacity() > kKeptProjectedPoints) {
+        pixels.clear();
+        pixels.shrink_to_fit();
+    }
+}
+
+// Each of the walk's polylines thinned.
+Polylines ThinnedPolylines(const SegmentPiece& lines, std::int32_t kind, double level) {
     auto out = std::make_shared<std::vector<std::shared_ptr<const Polyline>>>();
-    out->reserve(lines.Count());
-    for (std::size_t k = 0; k < lines.Count(); ++k)
-        out->push_back(std::make_shared<const Polyline>(GeneralizePoints(lines.Line(k), kind, level)));
-    lines.Release(kKeptProjectedPoints);
+    out->reserve(lines.starts.size());
+    for (std::size_t k = 0; k < lines.starts.size(); ++k)
+        out->push_back(std::make_shared<const Polyline>(GeneralizePoints(PieceLine(lines, k), kind, level)));
     return out;
 }
 
@@ -325,17 +334,35 @@ Polylines ProjectedSegmentPolylines(std::span<const PackedSpherical> points, std
 
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level) {
-    // Every point is projected first, in a loop of its own: the points do not depend on each
-    // other, so the processor overlaps their projections, which the walk, branching on each
-    // result, would keep apart. The buffer is the thread's, kept from segment to segment.
-    thread_local std::vector<Vector2> pixels;
-    pixels.resize(points.size());
-    ProjectPoints(points, clipper, pixels);
-    Polylines out = ProjectedSegmentPolylines(points, pixels, clipper, kind, level);
-    if (pixels.capacity() > kKeptProjectedPoints) {
-        pixels.clear();
-        pixels.shrink_to_fit();
+    thread_local SegmentPiece lines;
+    WalkSegment(points, clipper, lines);
+    Polylines out = ThinnedPolylines(lines, kind, level);
+    ReleasePiece(lines);
+    return out;
+}
+
+SegmentPiece ProjectSegmentPiece(std::span<const PackedSpherical> points, const Clipper& clipper) {
+    SegmentPiece piece;
+    WalkSegment(points, clipper, piece);
+    return piece;
+}
+
+Polylines ThinSegmentPieces(std::span<const SegmentPiece> pieces, std::int32_t kind, double level) {
+    if (pieces.size() == 1) return ThinnedPolylines(pieces.front(), kind, level);
+    // The walk after a piece's last point is where a walk of the whole segment would be: its last
+    // polyline ends with that point when it is visible and is empty else. The next piece's first
+    // polyline continues it, without its first point (the shared one) when that is visible.
+    thread_local SegmentPiece whole;
+    whole.points.clear();
+    whole.starts.assign(1, 0);
+    for (const SegmentPiece& piece : pieces) {
+        const std::size_t skip = &piece != pieces.data() && piece.firstVisible && !piece.points.empty() ? 1 : 0;
+        const std::size_t offset = whole.points.size() - skip;
+        whole.points.insert(whole.points.end(), piece.points.begin() + static_cast<std::ptrdiff_t>(skip), piece.points.end());
+        for (std::size_t k = 1; k < piece.starts.size(); ++k) whole.starts.push_back(piece.starts[k] + offset);
     }
+    Polylines out = ThinnedPolylines(whole, kind, level);
+    ReleasePiece(whole);
     return out;
 }
 

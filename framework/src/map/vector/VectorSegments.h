@@ -58,6 +58,22 @@ inline constexpr std::size_t kLongPolyline = 32000;
 // map's seam.
 Polylines ProjectVectorSegment(std::span<const PackedSpherical> points, const Clipper& clipper, std::int32_t kind,
                                double level);
+// A stretch of a segment projected and subdivided, not yet thinned: its polylines' points one
+// after another and where each begins.
+struct SegmentPiece {
+    std::vector<Vector2> points;
+    std::vector<std::size_t> starts{0};
+    // Whether the stretch's first point is visible (it then begins the first polyline).
+    bool firstVisible = false;
+};
+// A long segment is drawn in stretches that share their ends (points [0, a], [a, b], ..., [y, n]),
+// each projected and subdivided by ProjectSegmentPiece on its own (on any thread, through a
+// clipper of that thread's), then joined and thinned in order by ThinSegmentPieces: the polylines
+// are ProjectVectorSegment's over the whole segment, point for point. A single piece is a whole
+// segment.
+SegmentPiece ProjectSegmentPiece(std::span<const PackedSpherical> points, const Clipper& clipper);
+Polylines ThinSegmentPieces(std::span<const SegmentPiece> pieces, std::int32_t kind, double level);
+
 // Thinning in pixel coordinates: interior points whose cross product with their neighbours (the
 // last point kept and the next input point) is below 0.001 in magnitude go first; then kind 1
 // keeps what Douglas-Peucker keeps at tolerance `level`, kind 2 what Visvalingam-Whyatt keeps

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,22 @@ TEST(SegmentCleaning, ASegmentsOwnOtherEndIsNoCandidate) {
     VectorLayer::CleanVectorSegments(map);
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(*map.begin()->second, before);
+}
+
+TEST(SegmentCleaning, AnEndThatIsNoPointNorCodeSnapsToNothing) {
+    // A word with every bit set (a latitude field and code bits together) is the cell index's
+    // empty slot: the segment ending there is left as it is, its neighbour a tolerance away too.
+    const LatLon a{0.4, -1};
+    auto odd = CleaningSegment({a + LatLon{0, -5 * kStep}, a + LatLon{0, -4 * kStep}, a + LatLon{0, -3 * kStep},
+                                a + LatLon{0, -2 * kStep}, a + LatLon{0, -kStep}, a});
+    odd->back() = PackedSpherical(~std::uint64_t{0});
+    SegmentMap map;
+    map.emplace(Coverage("Coverage/Lake"), odd);
+    map.emplace(Coverage("Coverage/Lake"), Spaced(a + LatLon{0.5 * kTol, 0}, LatLon{0, kStep}, a + LatLon{0, 9 * kStep}));
+    const SegmentPoints oddBefore = *odd;
+    VectorLayer::CleanVectorSegments(map);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(*odd, oddBefore);
 }
 
 // Joins without snapping (segments of two points): S arrives after T and meets it at one end.

@@ -349,9 +349,9 @@ TEST(VectorLayer, ManySegmentsAreDrawnInTheirOrderEachWhereItLies) {
 }
 
 // Segments are drawn on the pool in runs of a few thousand points, handed out longest first, a
-// longer segment a run of its own: segments of 9,000 and 5,000 points between short ones are
-// drawn in their order, each as it is drawn alone.
-TEST(VectorLayer, LongSegmentsRunAloneAndDrawInOrder) {
+// longer segment in pieces of that size: segments of 9,000 and 5,000 points between short ones
+// are drawn in their order, each as it is drawn alone.
+TEST(VectorLayer, LongSegmentsDrawnInPiecesDrawInOrder) {
     const fs::path folder = fs::temp_directory_path() / ("lum-vector-pieces-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string path = (folder / "walks.txt").string();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,62 @@ TEST(VectorSegmentProjection, ALineAcrossAnInterruptionBreaksAtTheJump) {
     const double width = static_cast<double>(m.map.fWidth);
     for (const Polyline& line : lines)
         for (std::size_t i = 1; i < line.size(); ++i) EXPECT_LT((line[i] - line[i - 1]).Length(), 0.1 * width);
+}
+
+// All polylines, the empty ones too.
+std::vector<Polyline> AllLines(const Render::Polylines& lines) {
+    std::vector<Polyline> out;
+    for (const auto& line : *lines) out.push_back(*line);
+    return out;
+}
+
+TEST(VectorSegmentProjection, PiecesJoinIntoTheWholeSegmentsPolylines) {
+    // Random segments whose steps leave and re-enter the map, cross the seam or an interruption,
+    // cut into two pieces at every interior point and into three at every other pair: joined,
+    // the pieces give the whole segment's polylines point for point, whether the shared point is
+    // on the map, off it, or at a break.
+    int offMapCuts = 0, cuts = 0;
+    for (const char* projection : {"Mercator", "Goode homolosine", "orthographic"}) {
+        const MapUnderTest m(projection);
+        VectorTest::SplitMix64 g(109);
+        int broken = 0;
+        for (int k = 0; k < 40; ++k) {
+            std::vector<PackedSpherical> points;
+            Spherical p(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi, 0);
+            for (int i = 0; i < 9; ++i) {
+                points.push_back(PackedSpherical::Pack(p.latitude, p.longitude));
+                const double length = std::pow(10.0, g.Unit() * 2.5 - 0.5) * kDeg;
+                p = IGeodesic::FromAzimuth(p, g.Unit() * 2 * lum::kPi, 1, Moduli(0.0, 1.0))->PointAtDistance(length);
+            }
+            const std::span<const PackedSpherical> all(points);
+            for (const int kind : {0, 1}) {
+                const std::vector<Polyline> whole = AllLines(Render::ProjectVectorSegment(all, m.clipper, kind, 1));
+                broken += NonEmpty(Render::ProjectVectorSegment(all, m.clipper, kind, 1)).size() > 1;
+                const auto joined = [&](std::initializer_list<std::size_t> ends) {
+                    std::vector<Render::SegmentPiece> pieces;
+                    std::size_t from = 0;
+                    for (const std::size_t to : ends) {
+                        pieces.push_back(Render::ProjectSegmentPiece(all.subspan(from, to - from + 1), m.clipper));
+                        from = to;
+                    }
+                    return AllLines(Render::ThinSegmentPieces(pieces, kind, 1));
+                };
+                for (std::size_t a = 1; a + 1 < points.size(); ++a) {
+                    ++cuts;
+                    offMapCuts += !Visible(m.clipper.Forward(PackedSpherical::Unpack(points[a])));
+                    EXPECT_EQ(joined({a, points.size() - 1}), whole) << projection << " segment " << k << " cut at " << a;
+                    for (std::size_t b = a + 2; b + 1 < points.size(); b += 2)
+                        EXPECT_EQ(joined({a, b, points.size() - 1}), whole) << projection << " segment " << k << " cut at " << a << ", " << b;
+                }
+                EXPECT_EQ(joined({points.size() - 1}), whole) << projection << " segment " << k;
+            }
+        }
+        // Some lines break at the seam, an interruption or the edge.
+        EXPECT_GT(broken, 4) << projection;
+    }
+    // The cuts fall on and off the map (the hemisphere's).
+    EXPECT_GT(offMapCuts, cuts / 20);
+    EXPECT_LT(offMapCuts, cuts - cuts / 20);
 }
 
 // ---- the subdivision against the great circle's own points ----
