@@ -2,10 +2,11 @@
 // projection classes, inverted through their projection base), on one thread, over the images of
 // the grid of latitudes -1.5 .. 1.5 and longitudes -3.1 .. 3.1: visited along raster rows, where
 // the inverter predicts each start from its last two answers, and in scattered order, where it
-// starts from the nearest sample. The counter evaluations/inverse is the mean number of forward
+// starts from the nearest sample; and the Winkel tripel's inverse of points just off its rim. The counter evaluations/inverse is the mean number of forward
 // evaluations per inverse. The shared sample is built before timing starts.
 
 #include "core/tests/projection/support/TestProjections.h"
+#include "runtime/math/Constants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,13 +43,9 @@ void Forward(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Inverts `targets` in turn, counting the forward evaluations from here on.
 template <class Projection>
-void Inverse(benchmark::State& state) {
-    const Projection projection;
-    const std::vector<Spherical> points = Grid(state.range(0) != 0, static_cast<int>(state.range(1)));
-    std::vector<Vector2> targets;
-    for (const Spherical& p : points) targets.push_back(projection.Map(p.latitude, p.longitude));
-    projection.Inverse(targets.back());  // builds the inverter and the shared sample
+void TimeInverses(benchmark::State& state, const Projection& projection, const std::vector<Vector2>& targets) {
     projection.evaluations = 0;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -57,6 +54,33 @@ void Inverse(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["evaluations/inverse"] = static_cast<double>(projection.evaluations) / static_cast<double>(state.iterations());
+}
+
+template <class Projection>
+void Inverse(benchmark::State& state) {
+    const Projection projection;
+    const std::vector<Spherical> points = Grid(state.range(0) != 0, static_cast<int>(state.range(1)));
+    std::vector<Vector2> targets;
+    for (const Spherical& p : points) targets.push_back(projection.Map(p.latitude, p.longitude));
+    projection.Inverse(targets.back());  // builds the inverter and the shared sample
+    TimeInverses(state, projection, targets);
+}
+
+// Plane points just beyond the map's rim, as a raster's pixels around a map find them: the images
+// of the seam's two sides at `range(0)` latitudes from -1.5 to 1.5, pushed out from the map's
+// centre by 1e-3 and by 1e-2 of their length, visited in that order. The inverter has refused a
+// point far off the map first, so that its cover is made before timing starts.
+template <class Projection>
+void InverseBeyondTheRim(benchmark::State& state) {
+    const Projection projection;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<Vector2> targets;
+    for (int i = 0; i < count; ++i)
+        for (const double side : {-1.0, 1.0})
+            for (const double push : {1e-3, 1e-2})
+                targets.push_back(projection.Map(-1.5 + 3.0 * i / (count - 1), side * (lum::kPi - 1e-9)) * (1 + push));
+    projection.Inverse({1e3, 1e3});
+    TimeInverses(state, projection, targets);
 }
 
 // Arguments: 0 along raster rows or 1 scattered; the points per row.
@@ -69,5 +93,6 @@ BENCHMARK(Forward<TestProjections::Sinusoidal>)->Name("Sinusoidal/Forward")->App
 BENCHMARK(Inverse<TestProjections::Sinusoidal>)->Name("Sinusoidal/Inverse")->Apply(Orders);
 BENCHMARK(Forward<TestProjections::WinkelTripel>)->Name("WinkelTripel/Forward")->Apply(Orders);
 BENCHMARK(Inverse<TestProjections::WinkelTripel>)->Name("WinkelTripel/Inverse")->Apply(Orders);
+BENCHMARK(InverseBeyondTheRim<TestProjections::WinkelTripel>)->Name("WinkelTripel/InverseBeyondTheRim")->ArgName("latitudes")->Arg(61);
 
 }  // namespace

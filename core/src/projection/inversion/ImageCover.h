@@ -20,6 +20,14 @@
 // neighbouring cell's growth or the median still covers. A map that has no image at some corner
 // inside the sphere (its domain is a part of the sphere) gets no cover: then every point counts
 // as covered. A corner on a pole without an image is taken 1e-9 rad inside the sphere instead.
+//
+// Excludes decides about a plane point the buckets keep (one just beyond the map's rim, where a
+// search ends on the rim after its restarts): it cuts the cells that may hold the point into
+// quarters until every piece leaves it out, or gives up. A piece's image is taken to lie within
+// its corners' quadrilateral grown by its own size, or, where the map is smooth at the piece's
+// scale (the images' bend from the bilinear form of the corners falls at least by half over a
+// halving, as a smooth map's falls by a quarter), by the bend measured across its parent (about
+// four times its own) and at least 1/64 of its size.
 
 #include "numerics/geometry/Vector2.h"
 #include "projectionbase/ForwardTransformation.h"
@@ -40,8 +48,30 @@ public:
     // Whether the map got a cover (every corner had an image and the boxes are finite).
     bool HasCover() const noexcept { return !fMarked.empty(); }
 
+    // True when `target` is surely the image of no point of the sphere under `forward` (the
+    // mapping the cover was made of) to within 1e-9 of its length or of 1, whichever is larger;
+    // false when it may be one or the cells cannot tell within `budget` forward evaluations (and
+    // 24 halvings below the cover's 2-degree cells). The cells that may hold the target are
+    // halved while they still may; a cell across a cut keeps only its corners' neighbourhoods (as
+    // in the cover). It gives up at once where a cell's corners surround the target (the target
+    // is then most likely on the map), where a corner has no image or lies beyond the map's usual
+    // reach (next to a point sent to infinity), and next to the seam's own images. Always false
+    // without a cover; true, without evaluations, where MayContain is false.
+    bool Excludes(const Vector2& target, const ForwardTransformation& forward, int budget = 400) const;
+
+    // A plane box.
+    struct Box {
+        double left, right, bottom, top;
+    };
+
 private:
     static constexpr int kBuckets = 256;
+    // Each 2-degree cell's corners' images, rows of longitudes from the south pole, for Excludes.
+    std::vector<Vector2> fCorners;
+    // The union of the boxes each 2-degree cell added, row-major like the cells, and the boxes of
+    // the seam's own images.
+    std::vector<Box> fCellAreas, fSeamAreas;
+    double fMedian = 0, fReach = 0;
     double fLeft = 0, fBottom = 0, fBucketWidth = 0, fBucketHeight = 0;
     std::vector<std::uint8_t> fMarked;  // kBuckets rows of kBuckets, bottom row first; empty without a cover
 };

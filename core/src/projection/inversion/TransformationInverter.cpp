@@ -341,16 +341,19 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     Spherical result = NaNPoint();
     const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
 
-    if (fCover && !fCover->MayContain(target)) {
-        // Off the map: recorded as a search's refusal would be, so that the next query neither
-        // predicts from it nor starts where this target's attempts would have left the tree.
-        fSearch.ForgetOtherTarget(target);
+    // Off the map: recorded as a search's refusal would be, so that the next query neither
+    // predicts from it nor starts where this target's attempts would have left the tree.
+    const auto refuse = [&] {
         fPrevious = fLast;
-        fLast = OrderedPair(result, target);
+        fLast = OrderedPair(NaNPoint(), target);
         fPreviousConverged = fLastConverged;
         fPreviousConvergedValid = fLastConvergedValid;
         fLastConvergedValid = false;
-        return result;
+        return NaNPoint();
+    };
+    if (fCover && !fCover->MayContain(target)) {
+        fSearch.ForgetOtherTarget(target);
+        return refuse();
     }
 
     // Along a line of queries (a raster row), one Newton step from the last answer toward the new
@@ -412,6 +415,11 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
                 break;
             }
             fSearch.tried.push_back(fSearch.lastChosen);
+            // A first attempt that failed next to the map's rim (inside the cover's buckets): the
+            // cover's cells, cut finer around the target, may show that nothing maps there, for
+            // a few hundred evaluations where the restarts and the polishing would spend over a
+            // thousand to end in NaN.
+            if (restarts == 0 && fCover && fCover->Excludes(target, *fProxy)) return refuse();
             if (restarts >= 11) {
                 result = best;
                 break;

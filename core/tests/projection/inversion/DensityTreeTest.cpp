@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+namespace DensityTreeTestFile {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -141,3 +142,5 @@ TEST(DensityTree, EqualSamplesGiveTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace DensityTreeTestFile

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+namespace TransformationInverterTestFile {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -203,6 +204,24 @@ TEST(TransformationInverter, PointsOffTheMap) {
     }
 }
 
+// A row of eight points of latitude 0.5 from longitude `from` by 0.01, with the target `off` (off
+// the map) before every third: both inverters answer each point of the row alike, to the bit.
+void ExpectTheSameRow(const Sinusoidal& projection, double from, const TransformationInverter& covered,
+                      const TransformationInverter& searching, const Vector2& off) {
+    std::vector<Vector2> row;
+    for (int i = 0; i < 8; ++i) row.push_back(projection.Map(0.5, from + 0.01 * i));
+    for (const TransformationInverter* inverter : {&covered, &searching}) inverter->Inverse(row[0]);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        if (i % 3 == 0) {
+            for (const TransformationInverter* inverter : {&covered, &searching}) EXPECT_TRUE(std::isnan(inverter->Inverse(off).latitude));
+        }
+        const Spherical a = covered.Inverse(row[i]), b = searching.Inverse(row[i]);
+        EXPECT_EQ(a.latitude, b.latitude) << i;
+        EXPECT_EQ(a.longitude, b.longitude) << i;
+        EXPECT_NEAR(a.latitude, 0.5, 1e-12) << i;
+    }
+}
+
 // After its first refusal an inverter refuses targets far off the map without evaluating the map,
 // and leaves its history as a search's refusal does: a row of answers interleaved with such
 // targets is the same, to the bit, whether they were searched for or refused at once.
@@ -219,19 +238,32 @@ TEST(TransformationInverter, AfterARefusalFarTargetsCostNoSearch) {
     }
     const auto searching = TransformationInverter::Create(projection, factory);
     const Vector2 off(2.9, 1.25);
-    std::vector<Vector2> row;
-    for (int i = 0; i < 8; ++i) row.push_back(projection.Map(0.5, -1.0 + 0.01 * i));
-    for (const auto& inverter : {covered, searching}) inverter->Inverse(row[0]);
-    for (std::size_t i = 1; i < row.size(); ++i) {
-        if (i % 3 == 0) {
-            // The first of these is searched for by `searching` and refused at once by `covered`.
-            for (const auto& inverter : {covered, searching}) EXPECT_TRUE(std::isnan(inverter->Inverse(off).latitude));
+    // The first of the off targets is searched for by `searching` and refused at once by `covered`.
+    ExpectTheSameRow(projection, -1.0, *covered, *searching, off);
+}
+
+// Targets just beyond the rim lie in the cover's buckets: once the cover is made, the first failed
+// attempt hands them to its cells cut finer, which refuse them without the restarts' search, and
+// the history is left as a search's refusal leaves it: a row of answers interleaved with such
+// targets is the same, to the bit, whether they were searched for or refused by the cells.
+TEST(TransformationInverter, TargetsJustBeyondTheRimCostNoRestarts) {
+    const Sinusoidal projection;
+    auto factory = TreeOf(projection);
+    const auto covered = TransformationInverter::Create(projection, factory);
+    EXPECT_TRUE(std::isnan(covered->Inverse({3.5, 0}).latitude));  // a search, then the cover
+    for (const double phi : {-1.3, -0.6, 0.0, 0.4, 1.1})
+        for (const double push : {1e-3, 1e-2}) {
+            const Vector2 t = projection.Map(phi, kPi - 1e-9) * (1 + push);
+            projection.evaluations = 0;
+            const Spherical s = covered->Inverse(t);
+            EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << t;
+            // The restarts alone took some 1,000 evaluations.
+            EXPECT_LT(projection.evaluations, 600) << t;
         }
-        const Spherical a = covered->Inverse(row[i]), b = searching->Inverse(row[i]);
-        EXPECT_EQ(a.latitude, b.latitude) << i;
-        EXPECT_EQ(a.longitude, b.longitude) << i;
-        EXPECT_NEAR(a.latitude, 0.5, 1e-12) << i;
-    }
+    const auto searching = TransformationInverter::Create(projection, factory);
+    const Vector2 off = projection.Map(0.5, kPi - 1e-9) * 1.002;
+    // The first of the off targets is searched for by `searching` and refused by the cells of `covered`.
+    ExpectTheSameRow(projection, 2.0, *covered, *searching, off);
 }
 
 // Targets some 1e8 out next to the point a map sends to infinity: the nearest sample's image is a
@@ -505,3 +537,5 @@ TEST(NumericInversion, RelativeErrorAndNewtonStep) {
 }
 
 }  // namespace
+
+}  // namespace TransformationInverterTestFile
