@@ -398,11 +398,14 @@ public:
     // Likewise InverseUnit(const Vector2&, Vector3&) builds the inverse's unit vector, answering
     // false where it wants the angles' inverse instead.
     bool InvertsToUnitVectors() const final { return kUnitInverse; }
-    LUM_KIT_FLATTEN Vector3 InverseUnitVector(const Vector2& point) const final {
+    // Not flattened either: the full projection asks for unit vectors only of formulas that build
+    // them (InvertsToUnitVectors), and the angles' route calls InverseImpl and ForwardImpl instead
+    // of holding flattened copies of both (a third of a catalogue file's code).
+    Vector3 InverseUnitVector(const Vector2& point) const final {
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return Vector3{};
         if constexpr (kUnitInverse) {
             Vector3 unit;
-            if (GetFormulas().InverseUnit(point, unit)) {
+            if (FormulasUnitInverse(point, unit)) {
                 if (std::isinf(unit.x) || std::isinf(unit.y) || std::isinf(unit.z)) return UnitVectorOf(kNoPoint);
                 return unit;
             }
@@ -614,6 +617,8 @@ private:
     LUM_KIT_FLATTEN double LongitudeOnRow(double x, const InverseRow& row) const {
         return GlobeEdges::OntoLongitudes(FormulasLongitude(x, row));
     }
+    // The formulas' own unit inverse, flattened as their angles' inverse is.
+    LUM_KIT_FLATTEN bool FormulasUnitInverse(const Vector2& point, Vector3& unit) const { return GetFormulas().InverseUnit(point, unit); }
     LUM_KIT_FLATTEN double FormulasLongitude(double x, const InverseRow& row) const {
         if constexpr (hooks::InverseRows<F>)
             return Finite(GetFormulas().LongitudeInRow(x, row));
