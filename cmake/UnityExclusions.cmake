@@ -2,6 +2,9 @@
 # by path below the checkout: each declares at file scope a name that a source before it in its
 # batch declares too (a helper, a constant, a registration object), or names at file scope what
 # another source's using-directive makes ambiguous.
+# A test file whose file-local names would meet a neighbour's (its helpers, constants,
+# using-directives and tests) holds them in a namespace named for the file instead
+# (UserPathTest.cpp: UserPathTestFile), and shares its batch.
 set(LUM_UNITY_EXCLUDE
   core/src/boundaries/boundaryutils/UserPath.cpp
   core/src/boundaries/boundaryutils/UserPathSpec.cpp
@@ -29,38 +32,6 @@ set(LUM_UNITY_EXCLUDE
   core/src/reprojection/rangemap/SimpleRangeMap.cpp
   core/src/runtime/parsing/AngleParsingSelfTests.cpp
   core/src/runtime/parsing/ParsingSelfTests.cpp
-  core/tests/boundaries/boundaryutils/UserPathSpecTest.cpp
-  core/tests/boundaries/boundaryutils/UserPathTest.cpp
-  core/tests/boundaries/smallcircle/SmallCircleTest.cpp
-  core/tests/boundaries/smallcircle/SmallCirclesPathTest.cpp
-  core/tests/boundaries/transforms/PlaneTransformsTest.cpp
-  core/tests/catalogue/factories/ProjectionFactoryTest.cpp
-  core/tests/catalogue/registry/RegistryFactoriesTest.cpp
-  core/tests/earth/DatumRecordsTest.cpp
-  core/tests/mapdata/native/NextSegmentTTest.cpp
-  core/tests/mapdata/typeset/TypesetDatabaseTest.cpp
-  core/tests/numerics/curves/NormalCurveTest.cpp
-  core/tests/numerics/ellipsoid/AuxiliarySeriesTest.cpp
-  core/tests/numerics/geodesy/GeodesicsSweepTests.cpp
-  core/tests/numerics/geodesy/GeodesicsTests.cpp
-  core/tests/numerics/geometry/IntRangeTest.cpp
-  core/tests/numerics/geometry/SphericalTest.cpp
-  core/tests/numerics/geometry/Vector2Test.cpp
-  core/tests/projection/derivatives/ScalarDerivativeObjectTest.cpp
-  core/tests/projection/inversion/TransformationInverterTest.cpp
-  core/tests/projection/parameters/ParameterEqualityTest.cpp
-  core/tests/projection/parameters/ParameterFilterTest.cpp
-  core/tests/projection/parameters/ParameterPersistTest.cpp
-  core/tests/projection/parameters/ParameterTextTest.cpp
-  core/tests/reprojection/distortion/DistortionEdgeTest.cpp
-  core/tests/reprojection/distortion/TransferFunctionTest.cpp
-  core/tests/reprojection/rangemap/FreeRangeMapTest.cpp
-  core/tests/reprojection/rangemap/PlateCarreeRangeMapTest.cpp
-  core/tests/reprojection/rangemap/RangeMapQueriesTest.cpp
-  core/tests/reprojection/rangemap/RangeMapStepsTest.cpp
-  core/tests/runtime/math/NumberTextTest.cpp
-  core/tests/runtime/persist/PersistableTest.cpp
-  core/tests/runtime/threads/ThreadBaseTest.cpp
   framework/src/document/pageitems/DBSegmentPageItem.cpp
   framework/src/document/pageitems/LumPageItemGroup.cpp
   framework/src/graphics/pdf/PDFFonts.cpp
@@ -68,13 +39,6 @@ set(LUM_UNITY_EXCLUDE
   framework/src/tiles/archive/PixelArchiveSelfTests.cpp
   framework/src/tiles/cache/TileCacheSelfTests.cpp
   framework/src/tiles/decimation/TileDecimationSelfTests.cpp
-  framework/tests/graphics/linestyles/LineStylesTest.cpp
-  framework/tests/graphics/port/GStateTrackerTest.cpp
-  framework/tests/rasterreprojection/parts/AntialiasedShortcutsTest.cpp
-  framework/tests/rasterreprojection/parts/ReprojectedPixelsTest.cpp
-  framework/tests/rasterreprojection/parts/SourceCarrierTest.cpp
-  framework/tests/tiles/loading/LoaderInStretchesTest.cpp
-  framework/tests/tiles/transfer/TransferTest.cpp
   projections/azimuthal/AzimuthalCatalogue.cpp
   projections/azimuthal/AzimuthalCatalogueTwo.cpp
   projections/azimuthal/AzimuthalFilters.cpp
@@ -98,24 +62,4 @@ set(LUM_UNITY_EXCLUDE
   projections/polyhedral/PolyhedralFilters.cpp
   projections/pseudoconic/PseudoconicFilters.cpp
   projections/pseudocylindric/PseudocylindricFilters.cpp
-  projections/tests/azimuthal/AzimuthalExamplesTest.cpp
-  projections/tests/azimuthal/AzimuthalFactoriesTest.cpp
-  projections/tests/azimuthal/AzimuthalReferenceTest.cpp
-  projections/tests/azimuthal/AzimuthalTwoBehaviourTest.cpp
-  projections/tests/canters/CantersTest.cpp
-  projections/tests/catalogue/OffMapInverseTest.cpp
-  projections/tests/composites/CompositesTest.cpp
-  projections/tests/experimental/ExperimentalMapsTest.cpp
-  projections/tests/isoperimetric/IsoperimetricTest.cpp
-  projections/tests/lenticular/LenticularReferenceTest.cpp
-  projections/tests/miscellaneous/MiscellaneousCatalogueTest.cpp
-  projections/tests/pseudoconic/PseudoconicExamplesTest.cpp
-  projections/tests/conformalworld/ConformalReferenceTest.cpp
-  projections/tests/cylindric/CylindricFormulasTest.cpp
-  projections/tests/cylindric/CylindricInverseTest.cpp
-  projections/tests/cylindric/EquidistantInverseTest.cpp
-  projections/tests/mercator/NormalMercatorTest.cpp
-  projections/tests/mercator/TransverseMercatorTest.cpp
-  projections/tests/mercator/TransverseVariantsTest.cpp
-  projections/tests/vanleeuwen/VanLeeuwenTest.cpp
 )

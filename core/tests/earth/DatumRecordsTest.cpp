@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+namespace DatumRecordsTestFile {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -282,3 +283,5 @@ TEST(Datum, AnswersFromItsRecord) {
 }
 
 }  // namespace
+
+}  // namespace DatumRecordsTestFile

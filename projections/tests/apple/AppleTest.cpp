@@ -12,6 +12,7 @@
 #include <random>
 #include <typeinfo>
 
+namespace AppleTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -111,3 +112,5 @@ TEST(Apple, EqualAreaRoundTripsAndOutline) {
 }
 
 }  // namespace
+
+}  // namespace AppleTestFile

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace AzimuthalExamplesTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -762,3 +763,5 @@ TEST(AzimuthalExamples, TwoPointCentresAreThoseTheirProvidersGive) {
 }
 
 }  // namespace
+
+}  // namespace AzimuthalExamplesTestFile

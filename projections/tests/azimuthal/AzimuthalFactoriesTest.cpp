@@ -22,6 +22,7 @@
 #include <typeinfo>
 #include <vector>
 
+namespace AzimuthalFactoriesTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -274,3 +275,5 @@ TEST(AzimuthalFactories, DescriptorsAreAzimuthalInTheirGroupsAndPresetsNoteTheir
 }
 
 }  // namespace
+
+}  // namespace AzimuthalFactoriesTestFile

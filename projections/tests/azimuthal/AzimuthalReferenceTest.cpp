@@ -20,6 +20,7 @@
 #include <map>
 #include <tuple>
 
+namespace AzimuthalReferenceTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -165,3 +166,5 @@ TEST(AzimuthalReference, TwoPointEquidistantAgainstPROJTurnedNorthUp) {
 }
 
 }  // namespace
+
+}  // namespace AzimuthalReferenceTestFile

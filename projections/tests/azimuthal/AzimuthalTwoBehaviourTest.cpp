@@ -16,6 +16,7 @@
 
 #include <random>
 
+namespace AzimuthalTwoBehaviourTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -320,3 +321,5 @@ TEST(AzimuthalTwoBehaviour, RoundTripsNaNAndClosedOutlines) {
 }
 
 }  // namespace
+
+}  // namespace AzimuthalTwoBehaviourTestFile

@@ -399,17 +399,76 @@ bool Inside(const std::vector<Vector2>& polygon, const Vector2& v) {
     return inside;
 }
 
-// The distance from v to the polygon's nearest piece.
-double ToPolygon(const std::vector<Vector2>& polygon, const Vector2& v) {
-    double nearest = INFINITY;
-    for (std::size_t i = 0; i + 1 < polygon.size(); ++i) {
-        const Vector2 &a = polygon[i], &b = polygon[i + 1];
+// The distance from a point to a closed polygon's nearest piece: the least hypot of a piece's
+// offset. The squares of the offsets find the pieces that may be nearest first (a square more than
+// a millionth above the least belongs to an offset whose hypot is larger, squares underflowing
+// aside), and only those take the hypot. Runs of pieces whose box (widened by more than an
+// offset's rounding) lies farther than that from the point have no such piece and are passed by.
+class OutlineDistance {
+public:
+    explicit OutlineDistance(const std::vector<Vector2>& polygon) : fPolygon(polygon) {
+        for (std::size_t first = 0; first + 1 < polygon.size(); first += kRun) {
+            const std::size_t last = std::min(first + kRun, polygon.size() - 1);  // the run's last point
+            Box box{INFINITY, -INFINITY, INFINITY, -INFINITY};
+            for (std::size_t i = first; i <= last; ++i) {
+                box.left = std::fmin(box.left, polygon[i].x), box.right = std::fmax(box.right, polygon[i].x);
+                box.low = std::fmin(box.low, polygon[i].y), box.high = std::fmax(box.high, polygon[i].y);
+            }
+            const double hair = 1e-12 * (1 + std::fmax(std::fmax(std::fabs(box.left), std::fabs(box.right)),
+                                                       std::fmax(std::fabs(box.low), std::fabs(box.high))));
+            fBoxes.push_back({box.left - hair, box.right + hair, box.low - hair, box.high + hair});
+        }
+    }
+
+    double operator()(const Vector2& v) const {
+        double least = INFINITY;
+        for (std::size_t run = 0; run < fBoxes.size(); ++run) {
+            if (Beyond(fBoxes[run], v, Candidate(least))) continue;
+            for (std::size_t i = run * kRun; i < Last(run); ++i) {
+                const double square = Offset(i, v).LengthSquared();
+                least = square < least ? square : least;
+            }
+        }
+        const double candidate = Candidate(least);
+        double nearest = INFINITY;
+        for (std::size_t run = 0; run < fBoxes.size(); ++run) {
+            if (Beyond(fBoxes[run], v, candidate)) continue;
+            for (std::size_t i = run * kRun; i < Last(run); ++i) {
+                const Vector2 o = Offset(i, v);
+                if (!(o.LengthSquared() > candidate)) nearest = std::fmin(nearest, std::hypot(o.x, o.y));
+            }
+        }
+        return nearest;
+    }
+
+private:
+    static constexpr std::size_t kRun = 32;  // pieces a run
+    struct Box {
+        double left, right, low, high;
+    };
+
+    static double Candidate(double least) { return least * (1 + 1e-6) + 1e-280; }
+    std::size_t Last(std::size_t run) const { return std::min((run + 1) * kRun, fPolygon.size() - 1); }
+
+    // Whether every offset of the box's pieces squares to more than `candidate` (the square of
+    // the box's distance a rounding or two above it).
+    static bool Beyond(const Box& box, const Vector2& v, double candidate) {
+        const double dx = std::fmax(std::fmax(box.left - v.x, v.x - box.right), 0.0);
+        const double dy = std::fmax(std::fmax(box.low - v.y, v.y - box.high), 0.0);
+        return (dx * dx + dy * dy) * (1 - 1e-12) > candidate;
+    }
+
+    // From v to the nearest point of piece i.
+    Vector2 Offset(std::size_t i, const Vector2& v) const {
+        const Vector2 &a = fPolygon[i], &b = fPolygon[i + 1];
         const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
         const double t = length > 0 ? std::clamp(((v.x - a.x) * dx + (v.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-        nearest = std::fmin(nearest, std::hypot(a.x + t * dx - v.x, a.y + t * dy - v.y));
+        return Vector2(a.x + t * dx - v.x, a.y + t * dy - v.y);
     }
-    return nearest;
-}
+
+    const std::vector<Vector2>& fPolygon;
+    std::vector<Box> fBoxes;
+};
 
 // Triangles up to about 120 degrees wide keep the whole disc: their maps neither fold nor tear in it.
 TEST(ChamberlinCatalogue, NarrowTrianglesKeepTheDisc) {
@@ -459,6 +518,7 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
     // The polygon's pieces cut the outline's bends by up to a few millionths: plane points that
     // near it are left to the edge points.
     constexpr double kNearOutline = 1e-4;
+    const OutlineDistance toOutline(outline);
 
     // Points of the disc, uniform by area, and points on the edge, just inside and beyond it.
     struct Case {
@@ -492,7 +552,7 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
         ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << name;
         const double e = AngularError(p->Inverse(v), k.point);
         if (!(e <= worst)) worst = e;
-        if (k.edge || ToPolygon(outline, v) < kNearOutline) continue;
+        if (k.edge || toOutline(v) < kNearOutline) continue;
         outside += !Inside(outline, v);
         const MapPartials d = FivePointPartials(f.base, k.point.latitude, k.point.longitude, 1e-5);
         turned += !(d.lambda.x * d.phi.y - d.lambda.y * d.phi.x > 0);
@@ -507,7 +567,7 @@ void CheckCoversOnce(const std::array<SphericalDegrees, 3>& anchors, std::mt1993
     int inside = 0, wrong = 0;
     for (int i = 0; i < planeCount; ++i) {
         const Vector2 v(left + (right - left) * unit(random), low + (high - low) * unit(random));
-        if (ToPolygon(outline, v) < kNearOutline) continue;
+        if (toOutline(v) < kNearOutline) continue;
         const Spherical back = p->Inverse(v);
         if (Inside(outline, v)) {
             ++inside;

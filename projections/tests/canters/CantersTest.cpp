@@ -12,6 +12,7 @@
 #include <random>
 #include <typeinfo>
 
+namespace CantersTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -114,3 +115,5 @@ TEST(Canters, EqualAreaAndRoundTripsForEveryOrder) {
 }
 
 }  // namespace
+
+}  // namespace CantersTestFile

@@ -41,6 +41,7 @@
 #include <typeinfo>
 #include <vector>
 
+namespace OffMapInverseTestFile {
 namespace {
 
 using AzimuthalTest::Full;
@@ -521,3 +522,5 @@ TEST(InverseSweep, DISABLED_AgainstProj) {
 TEST(InverseSweep, AgainstProjsSample) { SweepAgainstProj(LUM_TEST_DATA_DIR "/inverse-sample.csv"); }
 
 }  // namespace
+
+}  // namespace OffMapInverseTestFile

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+namespace CompositesTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -403,3 +404,5 @@ TEST(Composites, MollweideOrthoRunsFromTheInterruptedMollweideToTheDoubledOrthog
 }
 
 }  // namespace
+
+}  // namespace CompositesTestFile

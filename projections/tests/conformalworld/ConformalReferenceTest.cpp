@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 
+namespace ConformalReferenceTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -289,3 +290,5 @@ TEST(ConformalReference, EllipticConformalAgainstMpmath) {
 }
 
 }  // namespace
+
+}  // namespace ConformalReferenceTestFile

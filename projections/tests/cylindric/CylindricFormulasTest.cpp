@@ -30,6 +30,7 @@
 #include <random>
 #include <vector>
 
+namespace CylindricFormulasTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -528,3 +529,5 @@ TEST(CylindricFormulas, PresetsFullProjectionsInvertNumerically) {
 }
 
 }  // namespace
+
+}  // namespace CylindricFormulasTestFile

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace CylindricInverseTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -182,3 +183,5 @@ TEST(CylindricInverses, FullProjectionsInvertThroughAClassThatSearchesItself) {
 }
 
 }  // namespace
+
+}  // namespace CylindricInverseTestFile

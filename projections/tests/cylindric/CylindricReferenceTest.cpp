@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+namespace CylindricReferenceTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -274,3 +275,5 @@ TEST(CylindricReference, CassiniPutsTheFarEquatorOnTheSeamWhereGeodesicProjDoes)
 }
 
 }  // namespace
+
+}  // namespace CylindricReferenceTestFile

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace EquidistantInverseTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -90,3 +91,5 @@ TEST(EquidistantInverse, PolesExactlyBeyondThemNaNAndNaNInNaNOut) {
 }
 
 }  // namespace
+
+}  // namespace EquidistantInverseTestFile

@@ -15,6 +15,7 @@
 #include <complex>
 #include <random>
 
+namespace ExperimentalMapsTestFile {
 namespace {
 
 using namespace CylindricTest;
@@ -133,3 +134,5 @@ TEST(EqualAreaAnalogy, OriginMirrorsEquatorAndThePoleShift) {
 }
 
 }  // namespace
+
+}  // namespace ExperimentalMapsTestFile

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+namespace NumericsTestFile {
 namespace {
 
 using namespace Experimental;
@@ -135,3 +136,5 @@ TEST(ExperimentalConifer, EisenlohrClosedFormsAgreeWithTheMapsAnalyzer) {
 }
 
 }  // namespace
+
+}  // namespace NumericsTestFile

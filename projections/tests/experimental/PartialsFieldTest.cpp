@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+namespace PartialsFieldTestFile {
 namespace {
 
 using namespace Experimental;
@@ -226,3 +227,5 @@ TEST(TestProjection, BuildsOnAReducedGridAndMapsSymmetrically) {
 }
 
 }  // namespace
+
+}  // namespace PartialsFieldTestFile

@@ -12,6 +12,7 @@
 
 #include <random>
 
+namespace GlobularBehaviourTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -345,3 +346,5 @@ TEST(GlobularBehaviour, NonFiniteInputHasNoImageAndOutlinesAreClosed) {
 }
 
 }  // namespace
+
+}  // namespace GlobularBehaviourTestFile

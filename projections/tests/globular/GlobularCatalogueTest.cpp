@@ -16,6 +16,7 @@
 
 #include <typeinfo>
 
+namespace GlobularCatalogueTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -80,3 +81,5 @@ TEST(GlobularCatalogue, FactoriesRefuseAnEllipsoidAndParameters) {
 }
 
 }  // namespace
+
+}  // namespace GlobularCatalogueTestFile

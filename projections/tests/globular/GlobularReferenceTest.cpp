@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 
+namespace GlobularReferenceTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -78,3 +79,5 @@ TEST(GlobularReference, ApianIIAndFournierAgainstExtendedPrecision) {
 }
 
 }  // namespace
+
+}  // namespace GlobularReferenceTestFile

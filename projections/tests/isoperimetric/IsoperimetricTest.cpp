@@ -12,6 +12,7 @@
 #include <random>
 #include <typeinfo>
 
+namespace IsoperimetricTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -163,3 +164,5 @@ TEST(Isoperimetric, RoundTripsAndOutlines) {
 }
 
 }  // namespace
+
+}  // namespace IsoperimetricTestFile

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+namespace AxisHalvesTestFile {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -213,3 +214,5 @@ TEST(AxisHalves, ChainsThatAddAnythingElseDoNotMapByAxes) {
 }
 
 }  // namespace
+
+}  // namespace AxisHalvesTestFile

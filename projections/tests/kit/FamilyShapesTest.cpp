@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+namespace FamilyShapesTestFile {
 namespace {
 
 std::shared_ptr<const Datum> Sphere() {
@@ -169,3 +170,5 @@ TEST(FamilyShapes, AMissingParameterIsRefusedNotAssumed) {
 }
 
 }  // namespace
+
+}  // namespace FamilyShapesTestFile

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace LenticularReferenceTestFile {
 namespace {
 
 using namespace LenticularTest;
@@ -208,3 +209,5 @@ TEST(LenticularReference, RoundTripsThroughTheInverses) {
 }
 
 }  // namespace
+
+}  // namespace LenticularReferenceTestFile

@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 
+namespace NormalMercatorTestFile {
 using namespace MercatorTest;
 
 namespace {
@@ -597,3 +598,5 @@ TEST(Hotine, NumericInverseReturnsThePoint) {
 }
 
 }  // namespace
+
+}  // namespace NormalMercatorTestFile

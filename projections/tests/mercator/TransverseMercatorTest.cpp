@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 
+namespace TransverseMercatorTestFile {
 using namespace Mercator;
 using namespace MercatorTest;
 
@@ -343,3 +344,5 @@ TEST(TransverseMercatorCore, ScaleFactorScalesThePlane) {
 
 
 }  // namespace
+
+}  // namespace TransverseMercatorTestFile

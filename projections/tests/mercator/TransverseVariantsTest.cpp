@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+namespace TransverseVariantsTestFile {
 using namespace Mercator;
 using namespace MercatorTest;
 
@@ -226,3 +227,5 @@ TEST(TransverseVariants, DomainsAndPlaneLimits) {
 }
 
 }  // namespace
+
+}  // namespace TransverseVariantsTestFile

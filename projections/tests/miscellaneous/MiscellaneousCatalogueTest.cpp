@@ -10,6 +10,7 @@
 
 #include <typeinfo>
 
+namespace MiscellaneousCatalogueTestFile {
 namespace {
 
 std::vector<CatalogueRows::Entry> Rows() {
@@ -49,3 +50,5 @@ std::vector<CatalogueRows::Entry> Rows() {
 INSTANTIATE_TEST_SUITE_P(Miscellaneous, CatalogueRow, testing::ValuesIn(Rows()), CatalogueRows::RowName);
 
 }  // namespace
+
+}  // namespace MiscellaneousCatalogueTestFile

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace MiscellaneousExamplesTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -337,3 +338,5 @@ TEST(MiscellaneousBehaviour, VanDerGrintenIRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace MiscellaneousExamplesTestFile

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace PseudoconicExamplesTestFile {
 namespace {
 
 using namespace AzimuthalTest;
@@ -385,3 +386,5 @@ TEST(PseudoconicBehaviour, EqualAreaMembersKeepTheAreaScale) {
 }
 
 }  // namespace
+
+}  // namespace PseudoconicExamplesTestFile

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,12 +267,29 @@ TEST(Craig, TheOutlineHoldsAndHugsTheImagesOfRandomPoints) {
         std::vector<Vector2> outline;
         for (const auto& curve : PiecesOf(*(*map->GetBoundary())[0]))
             for (int k = 0; k < 4000; ++k) outline.push_back(curve->Evaluate(k / 4000.0));
-        const auto inside = [&outline](const Vector2& v) {
+        // Even-odd over the edges (j, i), each filed under the horizontal bands its ends span, so
+        // that a point asks only its band's edges: an edge that crosses the point's line spans it.
+        double low = INFINITY, high = -INFINITY;
+        for (const Vector2& v : outline) low = std::min(low, v.y), high = std::max(high, v.y);
+        constexpr std::size_t kBands = 2048;
+        const auto band = [&](double y) {
+            const double f = (y - low) / (high - low) * kBands;
+            return f <= 0 ? std::size_t{0} : f >= kBands - 1 ? kBands - 1 : static_cast<std::size_t>(f);
+        };
+        std::vector<std::vector<std::uint32_t>> bands(kBands);
+        for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            const std::size_t a = band(outline[i].y), b = band(outline[j].y);
+            for (std::size_t k = std::min(a, b); k <= std::max(a, b); ++k) bands[k].push_back(static_cast<std::uint32_t>(i));
+        }
+        const auto inside = [&](const Vector2& v) {
             bool in = false;
-            for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+            if (!(v.y >= low && v.y <= high)) return in;
+            for (const std::size_t i : bands[band(v.y)]) {
+                const std::size_t j = i == 0 ? outline.size() - 1 : i - 1;
                 if ((outline[i].y > v.y) != (outline[j].y > v.y) &&
                     v.x < (outline[j].x - outline[i].x) * (v.y - outline[i].y) / (outline[j].y - outline[i].y) + outline[i].x)
                     in = !in;
+            }
             return in;
         };
         std::mt19937_64 random(60);
@@ -309,9 +328,10 @@ TEST(Craig, TheOutlineHoldsAndHugsTheImagesOfRandomPoints) {
         // Hugging: every 50th outline point has an image within 0.03 (the map is 2 pi wide).
         double farthest = 0;
         for (std::size_t i = 0; i < outline.size(); i += 50) {
+            // The nearest distance as the root of the least square (the root keeps the order).
             double nearest = INFINITY;
-            for (const Vector2& v : images) nearest = std::min(nearest, (v - outline[i]).Length());
-            farthest = std::max(farthest, nearest);
+            for (const Vector2& v : images) nearest = std::min(nearest, (v - outline[i]).LengthSquared());
+            farthest = std::max(farthest, std::sqrt(nearest));
         }
         EXPECT_LT(farthest, 0.03);
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 
+namespace VanLeeuwenTestFile {
 namespace {
 
 using namespace LenticularTest;
@@ -172,3 +173,5 @@ TEST(VanLeeuwenPresets, FixTheVariantAndTheCentreButItsLongitude) {
 }
 
 }  // namespace
+
+}  // namespace VanLeeuwenTestFile

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+namespace UserPathSpecTestFile {
 namespace {
 
 using namespace BoundaryTest;
@@ -213,3 +214,5 @@ TEST(UserPathSpec, FailuresShowWhenTheBoundaryIsMade) {
 }
 
 }  // namespace
+
+}  // namespace UserPathSpecTestFile

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+namespace UserPathTestFile {
 namespace {
 
 using namespace BoundaryTest;
@@ -344,3 +345,5 @@ TEST(UserPathPersist, HugeCountsEndBeforeAnyLargeAllocation) {
 }
 
 }  // namespace
+
+}  // namespace UserPathTestFile

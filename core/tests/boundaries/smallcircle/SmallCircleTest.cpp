@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 
+namespace SmallCircleTestFile {
 namespace {
 
 using namespace SmallCircleTest;
@@ -262,3 +263,5 @@ TEST(SmallCircle, AntipodalLineEndsUseTheAzimuth) {
 }
 
 }  // namespace
+
+}  // namespace SmallCircleTestFile

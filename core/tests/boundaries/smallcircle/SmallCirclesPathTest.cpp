@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace SmallCirclesPathTestFile {
 namespace {
 
 using namespace SmallCircleTest;
@@ -188,3 +189,5 @@ TEST(SmallCirclesPath, ContainsAgreesWithAWindingNumber) {
 }
 
 }  // namespace
+
+}  // namespace SmallCirclesPathTestFile

@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+namespace PlaneTransformsTestFile {
 namespace {
 
 using lum::kPi;
@@ -120,3 +121,5 @@ TEST(PlaneTransforms, SimpleFormsAnswerTheirQuestions) {
 }
 
 }  // namespace
+
+}  // namespace PlaneTransformsTestFile

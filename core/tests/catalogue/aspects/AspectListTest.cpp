@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace AspectListTestFile {
 namespace {
 
 using lum::kHalfPi;
@@ -324,3 +325,5 @@ TEST(AspectDatum, AcceptsAndMakesDatums) {
 }
 
 }  // namespace
+
+}  // namespace AspectListTestFile

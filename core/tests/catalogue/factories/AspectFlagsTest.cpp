@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace AspectFlagsTestFile {
 namespace {
 
 std::shared_ptr<ProjectionParameterArray> Reals(int n) {
@@ -96,3 +97,5 @@ TEST(AspectFlags, AQueryOutsideTheSetIsReportedAndAnswersFalse) {
 }
 
 }  // namespace
+
+}  // namespace AspectFlagsTestFile

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace CarryOverParametersTestFile {
 namespace {
 
 using namespace FactoryTest;
@@ -105,3 +106,5 @@ TEST(CarryOverParameters, HeadersOfLabelsCount) {
 }
 
 }  // namespace
+
+}  // namespace CarryOverParametersTestFile

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace ProjectionFactoryTestFile {
 namespace {
 
 using namespace FactoryTest;
@@ -425,3 +426,5 @@ TEST(ProjectionFactory, AReinitialisedCloneLeavesItsSourceUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace ProjectionFactoryTestFile

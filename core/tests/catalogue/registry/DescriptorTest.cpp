@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace DescriptorTestFile {
 namespace {
 
 using namespace CatalogueTest;
@@ -49,3 +50,5 @@ TEST(ProjectionDescriptors, APresetNotesItsBaseAndTakesItsClassButNotTheBaseItse
 }
 
 }  // namespace
+
+}  // namespace DescriptorTestFile

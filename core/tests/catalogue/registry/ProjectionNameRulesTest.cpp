@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ProjectionNameRulesTestFile {
 namespace {
 
 TEST(ProjectionNameRules, RenameOutdatedNames) {
@@ -46,3 +47,5 @@ TEST(ProjectionNameRules, RenameOutdatedNames) {
 }
 
 }  // namespace
+
+}  // namespace ProjectionNameRulesTestFile

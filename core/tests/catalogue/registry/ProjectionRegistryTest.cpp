@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+namespace ProjectionRegistryTestFile {
 namespace {
 
 using namespace CatalogueTest;
@@ -328,3 +329,5 @@ TEST(ProjectionRegistry, SplitGroupPrefix) {
 }
 
 }  // namespace
+
+}  // namespace ProjectionRegistryTestFile

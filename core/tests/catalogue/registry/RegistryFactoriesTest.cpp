@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+namespace RegistryFactoriesTestFile {
 namespace {
 
 using namespace FactoryTest;
@@ -289,3 +290,5 @@ TEST(ProjectionRegistry, ThreadsReadAspectListsAndMakeProjectionsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace RegistryFactoriesTestFile

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace NextSegmentTTestFile {
 namespace {
 
 constexpr double kRadian = lum::kRadiansPerDegree;
@@ -115,3 +116,5 @@ TEST(TextFormat, AHugeCountReservesNoMoreThanTheTextHolds) {
 }
 
 }  // namespace
+
+}  // namespace NextSegmentTTestFile

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace VectorDatabaseReaderTestFile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,3 +225,5 @@ TEST_F(VectorDatabaseReaderTest, MainFileOfAShapefile) {
 }
 
 }  // namespace
+
+}  // namespace VectorDatabaseReaderTestFile

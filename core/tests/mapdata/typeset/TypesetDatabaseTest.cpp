@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace TypesetDatabaseTestFile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,3 +271,5 @@ TEST(TypesetLineReader, APushedBackLineComesFirst) {
 }
 
 }  // namespace
+
+}  // namespace TypesetDatabaseTestFile

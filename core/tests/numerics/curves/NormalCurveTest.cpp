@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+namespace NormalCurveTestFile {
 namespace {
 
 using Samples = std::vector<NormalCurve::Sample>;
@@ -94,3 +95,5 @@ TEST(NormalCurve, DegenerateInputs) {
 }
 
 }  // namespace
+
+}  // namespace NormalCurveTestFile

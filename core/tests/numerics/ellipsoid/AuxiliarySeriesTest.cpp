@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+namespace AuxiliarySeriesTestFile {
 namespace {
 
 using lum::kHalfPi;
@@ -127,3 +128,5 @@ TEST(AuxiliarySeries, PolesEquatorAndNaN) {
 }
 
 }  // namespace
+
+}  // namespace AuxiliarySeriesTestFile

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace EllipticIntegralsTestsFile {
 namespace {
 
 using namespace EllipticIntegrals;
@@ -166,3 +167,5 @@ TEST(EllipticIntegrals, ComplementNeverRecursesForModulusNearOne) {
 }
 
 }  // namespace
+
+}  // namespace EllipticIntegralsTestsFile

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+namespace GeodesicsSweepTestsFile {
 namespace {
 
 constexpr double kA = 6378137.0;
@@ -218,3 +219,5 @@ TEST(GeodesicsSweep, DISABLED_WholeSet) {
 }
 
 }  // namespace
+
+}  // namespace GeodesicsSweepTestsFile

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+namespace IntRangeTestFile {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -67,3 +68,5 @@ TEST(IntRange, ErrorTexts) {
 }
 
 }  // namespace
+
+}  // namespace IntRangeTestFile

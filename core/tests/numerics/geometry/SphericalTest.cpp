@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+namespace SphericalTestFile {
 namespace {
 
 using lum::kPi;
@@ -283,3 +284,5 @@ TEST(TextForms, GroupedNumbers) {
 }
 
 }  // namespace
+
+}  // namespace SphericalTestFile

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+namespace Vector2TestFile {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -108,3 +109,5 @@ TEST(CircleThroughPoints, CentreAndSquaredRadius) {
 }
 
 }  // namespace
+
+}  // namespace Vector2TestFile

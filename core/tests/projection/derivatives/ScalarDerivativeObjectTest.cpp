@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+namespace ScalarDerivativeObjectTestFile {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -95,3 +96,5 @@ TEST(ScalarDerivativeObject, NaNWhenNoRefinementGivesAnEstimate) {
 }
 
 }  // namespace
+
+}  // namespace ScalarDerivativeObjectTestFile

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace ProjectionTestFile {
 namespace {
 
 using namespace TestProjections;
@@ -243,3 +244,5 @@ TEST(Projection, ClosedFormInverses) {
 }
 
 }  // namespace
+
+}  // namespace ProjectionTestFile

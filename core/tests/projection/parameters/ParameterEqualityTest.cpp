@@ -9,6 +9,7 @@
 
 #include <limits>
 
+namespace ParameterEqualityTestFile {
 namespace {
 
 using namespace ParameterTest;
@@ -243,3 +244,5 @@ TEST(ParameterEquality, ArrayCopiesAreDeepAppendShares) {
 }
 
 }  // namespace
+
+}  // namespace ParameterEqualityTestFile

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+namespace ParameterFilterTestFile {
 namespace {
 
 using namespace ParameterTest;
@@ -250,3 +251,5 @@ TEST(ParameterFilter, AnotherVersionWordIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace ParameterFilterTestFile

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+namespace ParameterPersistTestFile {
 namespace {
 
 using namespace ParameterTest;
@@ -269,3 +270,5 @@ TEST(ParameterPersist, AStoredStateByteOtherThanZeroOrOneReadsAsOne) {
 }
 
 }  // namespace
+
+}  // namespace ParameterPersistTestFile

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+namespace ParameterTextTestFile {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -424,3 +425,5 @@ TEST(ParameterText, CharactersParse) {
 }
 
 }  // namespace
+
+}  // namespace ParameterTextTestFile

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 
+namespace DistortionEdgeTestFile {
 namespace {
 
 using namespace DistortionTest;
@@ -81,3 +82,5 @@ TEST(DistortionEdges, FactorsAgreeWithTheReferenceToolUpToTheMapsEdges) {
 }
 
 }  // namespace
+
+}  // namespace DistortionEdgeTestFile

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace DistortionWholeMapTestFile {
 namespace {
 
 using namespace DistortionTest;
@@ -308,3 +309,5 @@ TEST(DistortionWholeMaps, DISABLED_FactorsAtFullSizeForTheReferenceTool) {
                     m.name, map.width, map.height, map.scale, out.size() / 10, fromAnalyzer, seconds);
     }
 }
+
+}  // namespace DistortionWholeMapTestFile

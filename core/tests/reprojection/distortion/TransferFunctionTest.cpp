@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+namespace TransferFunctionTestFile {
 namespace {
 
 using namespace DistortionMap;
@@ -237,3 +238,5 @@ TEST(GradationMapper, MakerTakesTheCountAndTheMatrixScale) {
 }
 
 }  // namespace
+
+}  // namespace TransferFunctionTestFile

@@ -15,6 +15,7 @@
 #include <limits>
 #include <unistd.h>
 
+namespace FreeRangeMapTestFile {
 namespace {
 
 using namespace IRangeMap;
@@ -304,3 +305,5 @@ TEST(FreeRangeMap, InteriorCellsAnswerFromTheirCodes) {
 }
 
 }  // namespace
+
+}  // namespace FreeRangeMapTestFile

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+namespace PlateCarreeRangeMapTestFile {
 namespace {
 
 using namespace IRangeMap;
@@ -219,3 +220,5 @@ TEST(PlateCarreeRangeMap, MatricesAndContexts) {
 }
 
 }  // namespace
+
+}  // namespace PlateCarreeRangeMapTestFile

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+namespace RangeMapQueriesTestFile {
 namespace {
 
 using namespace IRangeMap;
@@ -184,3 +185,5 @@ TEST(RangeMapQueries, BoundaryPixelsSearchTheirAreaForAPointThatPasses) {
 }
 
 }  // namespace
+
+}  // namespace RangeMapQueriesTestFile

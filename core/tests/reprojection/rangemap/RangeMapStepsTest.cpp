@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 
+namespace RangeMapStepsTestFile {
 namespace {
 
 using namespace IRangeMap;
@@ -248,3 +249,5 @@ TEST(RangeMapSteps, WholeMapPassesAgreeWithPixelByPixel) {
 }
 
 }  // namespace
+
+}  // namespace RangeMapStepsTestFile

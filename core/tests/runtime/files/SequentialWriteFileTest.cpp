@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -43,16 +45,25 @@ protected:
     }
 };
 
+// Eight bytes a draw, copied whole (the thread checker weighs every byte stored on its own).
 std::vector<std::uint8_t> RandomBytes(std::size_t count, std::uint32_t seed) {
     std::vector<std::uint8_t> bytes(count);
-    std::mt19937 random(seed);
-    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    std::mt19937_64 random(seed);
+    for (std::size_t at = 0; at < count; at += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(8, count - at));
+    }
     return bytes;
 }
 
+// The file's bytes, read at once (not character by character: the thread checker weighs every
+// step of a stream iterator).
 std::vector<std::uint8_t> Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // Writes of these sizes, back to back, give the file exactly their bytes: below a block (through

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+namespace NumberTextTestFile {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -152,3 +153,5 @@ TEST(DMSText, Table) {
 }
 
 }  // namespace
+
+}  // namespace NumberTextTestFile

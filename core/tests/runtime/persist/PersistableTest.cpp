@@ -14,6 +14,7 @@
 
 #include <memory>
 
+namespace PersistableTestFile {
 namespace {
 
 class Named : public IPersistable {
@@ -211,3 +212,5 @@ TEST_F(PersistableTest, LinkEdges) {
 }
 
 }  // namespace
+
+}  // namespace PersistableTestFile

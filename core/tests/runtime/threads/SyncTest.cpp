@@ -8,6 +8,8 @@
 #include "runtime/threads/condition.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -276,7 +278,7 @@ protected:
         ForgetNumberOfCores();
     }
     static unsigned Hardware() {
-        return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCores);
+        return std::clamp(platform::ProcessorsAvailable(), 1u, kMaxCores);
     }
 
 private:
@@ -299,6 +301,38 @@ TEST_F(ThreadsCores, EnvironmentDecidesWhenItHoldsAPositiveCount) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(GetNumberOfCores(), expected) << (c.value ? c.value : "(unset)");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "using " + std::to_string(expected) + " cores\n");
+    }
+}
+
+// On a thread narrowed to some of the process's processors (as taskset or a container's processor
+// set narrows the whole process), the count is of those, not of the machine; the pool the
+// program sizes by it then runs no more workers than it has processors.
+TEST_F(ThreadsCores, WithoutSettingsTheProcessorsThatMayBeUsedCount) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(platform::ProcessorsAvailable(), static_cast<unsigned>(CPU_COUNT(&all)));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) allowed.push_back(cpu);
+    unsetenv("NUMBER_OF_PROCESSORS");
+    for (const std::size_t keep : {std::size_t{1}, std::size_t{2}, allowed.size()}) {
+        if (keep > allowed.size()) continue;
+        unsigned seen = 0, cores = 0;
+        std::thread narrowed([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < keep; ++i) CPU_SET(allowed[i], &some);
+            if (pthread_setaffinity_np(pthread_self(), sizeof some, &some) != 0) return;
+            seen = platform::ProcessorsAvailable();
+            ForgetNumberOfCores();
+            testing::internal::CaptureStderr();
+            cores = GetNumberOfCores();
+            testing::internal::GetCapturedStderr();
+        });
+        narrowed.join();
+        EXPECT_EQ(seen, keep);
+        EXPECT_EQ(cores, std::min<unsigned>(static_cast<unsigned>(keep), kMaxCores)) << keep << " processors";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+namespace ThreadBaseTestFile {
 namespace {
 
 using threadtest::DrainErrors;
@@ -97,3 +98,5 @@ TEST(ThreadsThread, DestructorJoinsAStartedThread) {
 }
 
 }  // namespace
+
+}  // namespace ThreadBaseTestFile

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace LineStylesTestFile {
 namespace {
 
 Path P(const char* text) { return Path::Intern(text); }
@@ -457,3 +458,5 @@ TEST(LineStyles, GraticuleAlphasDifferOnlyWhenGraticuleEntriesResolveDifferently
 }
 
 }  // namespace
+
+}  // namespace LineStylesTestFile

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+namespace GStateTrackerTestFile {
 namespace {
 
 GStateTracker::State Defaults() {
@@ -169,3 +170,5 @@ TEST(GStateTracker, DestructionReportsWhatWasLeftOpen) {
 }
 
 }  // namespace
+
+}  // namespace GStateTrackerTestFile

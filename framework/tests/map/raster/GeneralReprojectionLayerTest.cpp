@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,18 @@ TEST(GeneralReprojectionLayer, EveryInteriorPixelShowsTheDatabasePixelItsPointFa
     const double extentHigh = reference->fExtentMin.y - reference->fExtentMax.y;
     auto map = MapTest::Built("Mercator", 1.5, 1, MapTest::WGS84());
     map.fRenderQuality = 0;
+    // Each interior pixel's point on the reference map's plane, shifted to the Tokyo datum: taken
+    // once for every placement and drawing (NaN: not an interior pixel).
+    std::vector<Vector2> planes(std::size_t{map.fRangeWidth} * map.fRangeHeight, Vector2(NAN, NAN));
+    {
+        const DatumShift toSource(*MapTest::WGS84(), *tokyo);
+        const GraphicsMatrix toPlane = !map.fMatrix;
+        for (std::uint32_t y = 0; y < map.fRangeHeight; ++y)
+            for (std::uint32_t x = 0; x < map.fRangeWidth; ++x)
+                if (map.fRangeMap->Coverage(x, y) == 1)
+                    planes[std::size_t{y} * map.fRangeWidth + x] =
+                        reference->fFullProjection->Forward(toSource.Apply(map.fFullProjection->Inverse(Vector2(x, y) * toPlane)));
+    }
 
     for (const Placement& placement : {Placement{"exactly under the map", 1, 0, 0, 0},
                                        Placement{"off the corner, twice as fine", 2, 7.5, 5.25, 30}}) {
@@ -187,14 +200,11 @@ TEST(GeneralReprojectionLayer, EveryInteriorPixelShowsTheDatabasePixelItsPointFa
             // The shift went onto a projection of its own: the map's is as it was.
             EXPECT_EQ(map.fFullProjection->GetPreTransform(), transformBefore);
             const auto pixels = Pixels(setter.Image());
-            const DatumShift toSource(*MapTest::WGS84(), *tokyo);
-            const GraphicsMatrix toPlane = !map.fMatrix;
             std::size_t compared = 0, differ = 0;
             for (std::uint32_t y = 0; y < map.fRangeHeight; ++y)
                 for (std::uint32_t x = 0; x < map.fRangeWidth; ++x) {
                     if (map.fRangeMap->Coverage(x, y) != 1) continue;
-                    const Spherical point = toSource.Apply(map.fFullProjection->Inverse(Vector2(x, y) * toPlane));
-                    const Vector2 plane = reference->fFullProjection->Forward(point);
+                    const Vector2 plane = planes[std::size_t{y} * map.fRangeWidth + x];
                     const double px = s * plane.x - tx, py = ty - s * plane.y;
                     // Away from the image's edges and from ties between two pixels.
                     if (!(px > 1 && py > 1 && px < w - 2 && py < h - 2)) continue;

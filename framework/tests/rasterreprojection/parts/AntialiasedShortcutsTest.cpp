@@ -40,6 +40,7 @@
 #include <random>
 #include <vector>
 
+namespace AntialiasedShortcutsTestFile {
 namespace {
 
 using namespace ReprojectionTests;
@@ -62,7 +63,8 @@ public:
     Filter(Reprojection::Resources& r, const GraphicsMatrix& toMap, std::vector<Sample>& samples, Vector2 fraction,
            Vector2 destination, Vector2 exact)
         : fR(r), fToMap(toMap), fSamples(samples), fFraction(fraction), fDestination(destination) {
-        Cells::Footprint(Carry({exact.x, exact.y + 1}) - fDestination, Carry({exact.x + 1, exact.y}) - fDestination, fElongated, fTiny);
+        Cells::Footprint(Carry({exact.x, exact.y + 1}, false) - fDestination, Carry({exact.x + 1, exact.y}, false) - fDestination,
+                         fElongated, fTiny);
     }
 
     GridLocale::HitResult Classify(const GridLocale::Cell& cell) override {
@@ -98,10 +100,16 @@ public:
     }
 
 private:
-    Vector2 Carry(Vector2 sourcePixel) { return fR.transform(sourcePixel * fR.context.sourcePixelToPlane) * fToMap; }
+    // A cell centre recurs across pixels and goes through the worker's point cache; a pixel's own
+    // offsets come once and go past it (the cache answers what the chain does, bit for bit, and
+    // only loses its centres to them).
+    Vector2 Carry(Vector2 sourcePixel, bool recurs) {
+        const Vector2 plane = sourcePixel * fR.context.sourcePixelToPlane;
+        return (recurs ? fR.transform(plane) : fR.transform.Uncached(plane)) * fToMap;
+    }
 
     bool Distance2(const GridLocale::Cell& cell, double ox, double oy, double& d2) {
-        const Vector2 d = Carry({cell.x + ox, cell.y + oy}) - fDestination;
+        const Vector2 d = Carry({cell.x + ox, cell.y + oy}, ox == 0 && oy == 0) - fDestination;
         if (Cells::IsNaN(d)) return false;
         d2 = d.x * d.x + d.y * d.y;
         return true;
@@ -589,3 +597,5 @@ TEST(AntialiasedShortcuts, AnAveragedColourComesBackFromTheColourPathAsItsHighBy
 }
 
 }  // namespace
+
+}  // namespace AntialiasedShortcutsTestFile

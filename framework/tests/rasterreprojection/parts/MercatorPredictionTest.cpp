@@ -94,11 +94,13 @@ struct Sweep {
     double worstBound = 0;
     double rounding = 0;     // the largest error beyond the remainders' bound over the rounding allowance
 
-    // `near`: the distance given to Nearby, or NaN for none.
-    void Check(const CoordinateRotation& turn, double lat0, double lon0, double lat, double lon, double near) {
+    // From the start (lat0, lon0), turned to `u0` with image `image0` (taken once for the start's
+    // neighbours); `near`: the distance given to Nearby, or NaN for none.
+    void Check(const CoordinateRotation& turn, const Vector3& u0, Vector2 image0, double lat0, double lon0, double lat, double lon,
+               double near) {
         ++cases;
-        const Vector3 u0 = Turned(turn, lat0, lon0), u = Turned(turn, lat, lon);
-        MercatorPredictor predictor(u0, Image(u0));
+        const Vector3 u = Turned(turn, lat, lon);
+        MercatorPredictor predictor(u0, image0);
         predictor.Nearby(near);
         const auto m = predictor(u);
         if (!m) return;
@@ -131,6 +133,8 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
             const double latStep = step, lonStep = i % 7 == 0 ? step * uniform(0.25, 4) : step;
             const Spherical start = HardStart(i, turn, uniform);
             const double lat0 = start.latitude, lon0 = start.longitude;
+            const Vector3 u0 = Turned(turn, lat0, lon0);
+            const Vector2 image0 = Image(u0);
             // Neighbours as the fill asks for them, up to three cells away; the longitude runs
             // on past the antimeridian as a source row does not, but the vector is the same.
             for (int k = 0; k < 4; ++k) {
@@ -138,7 +142,7 @@ TEST(MercatorPrediction, TheClasssImageLiesWithinTheBoundOverMillionsOfPositions
                 const double lat = std::clamp(lat0 + dy * latStep, -kPi / 2, kPi / 2);
                 // Half the time with the bounds near u0 as the carrier takes them (four cells).
                 const double near = i % 2 == 0 ? 4 * (latStep + lonStep) + 1e-12 : std::numeric_limits<double>::quiet_NaN();
-                sweep.Check(turn, lat0, lon0, lat, lon0 + dx * lonStep, near);
+                sweep.Check(turn, u0, image0, lat0, lon0, lat, lon0 + dx * lonStep, near);
                 if (HasFatalFailure()) return;
             }
         }

@@ -27,6 +27,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+namespace ReprojectedPixelsTestFile {
 namespace {
 
 using namespace ReprojectionTests;
@@ -145,3 +146,5 @@ TEST(ReprojectedPixels, EveryMapAndModeGivesTheImageItGaveBefore) {
 }
 
 }  // namespace
+
+}  // namespace ReprojectedPixelsTestFile

@@ -37,6 +37,7 @@
 #include <random>
 #include <vector>
 
+namespace SourceCarrierTestFile {
 namespace {
 
 using namespace ReprojectionTests;
@@ -248,13 +249,18 @@ void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 
     const double sx = std::nearbyint(s.x), sy = std::nearbyint(s.y);
     const GridLocale::Cell start{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
     const Vector2 fraction(s.x - sx, s.y - sy);
+    // Whether Misses proves cell plus fraction, for the cells up to four from the start (asked
+    // once: the neighbours' check below reads them again).
+    bool provenAtFraction[9][9] = {};
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx)
             for (const bool atFraction : {true, false}) {
                 const GridLocale::Cell cell{start.x + dx, start.y + dy};
                 const double ox = atFraction ? fraction.x : 0, oy = atFraction ? fraction.y : 0;
+                // The chain's answer for the position, once it has been asked.
+                std::optional<Vector2> chained;
                 if (atFraction && std::abs(dx) <= 2 && std::abs(dy) <= 2) {
-                    const Vector2 got = carrier.CarryFraction(cell, fraction), want = chain({cell.x + ox, cell.y + oy});
+                    const Vector2 got = carrier.CarryFraction(cell, fraction), want = *(chained = chain({cell.x + ox, cell.y + oy}));
                     if (!Same(got, want) && claims.wrong++ < 3)
                         ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") carried to " << got.x << ", " << got.y << " instead of "
                                       << want.x << ", " << want.y;
@@ -262,8 +268,9 @@ void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 
                 ++claims.asked;
                 if (alongside && alongside->Misses(cell, ox, oy, atFraction)) ++claims.provenAlongside;
                 if (!carrier.Misses(cell, ox, oy, atFraction)) continue;
+                if (atFraction) provenAtFraction[dy + 4][dx + 4] = true;
                 ++claims.proven;
-                const Vector2 v = chain({cell.x + ox, cell.y + oy}) - centre;
+                const Vector2 v = (chained ? *chained : chain({cell.x + ox, cell.y + oy})) - centre;
                 const double d2 = v.x * v.x + v.y * v.y;
                 if (!(d2 > r2) && claims.wrong++ < 3) ADD_FAILURE() << "(" << cell.x + ox << ", " << cell.y + oy << ") inside: " << d2 << " of " << r2;
             }
@@ -276,7 +283,7 @@ void CheckClaims(SourceCarrier& carrier, const Chain& chain, Vector2 s, Vector2 
             const unsigned around = carrier.MissesAround(centre, fraction, 0x1FFu);
             for (unsigned k = 0; k < 9; ++k) {
                 const int dx = cx + static_cast<int>(k % 3) - 1, dy = cy + static_cast<int>(k / 3) - 1;
-                const bool proven = carrier.Misses({start.x + dx, start.y + dy}, fraction.x, fraction.y, true), lanes = (around >> k & 1u) != 0;
+                const bool proven = provenAtFraction[dy + 4][dx + 4], lanes = (around >> k & 1u) != 0;
                 const bool block = std::abs(dx) <= 1 && std::abs(dy) <= 1;
                 if ((lanes && !proven) || (block && lanes != proven)) {
                     if (claims.wrong++ < 3) ADD_FAILURE() << "cell (" << dx << ", " << dy << ") from the start, around (" << cx << ", " << cy
@@ -771,3 +778,5 @@ TEST(SourceCarrier, AntialiasedImagesAreTheSameWithAndWithoutTheShortcuts) {
 }
 
 }  // namespace
+
+}  // namespace SourceCarrierTestFile

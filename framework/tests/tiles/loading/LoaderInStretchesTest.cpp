@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+namespace LoaderInStretchesTestFile {
 namespace {
 
 using namespace LoaderTestSupport;
@@ -249,3 +250,5 @@ TEST(LoaderInStretches, OnlyLargeRegionsWithoutProgressCallbackAreReadInStretche
 }
 
 }  // namespace
+
+}  // namespace LoaderInStretchesTestFile

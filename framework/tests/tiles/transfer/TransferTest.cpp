@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+namespace TransferTestFile {
 namespace {
 
 // A swapped image that counts the tiles it has locked and not yet unlocked.
@@ -291,3 +292,5 @@ TEST(Transfers, RandomRectanglesAgreeWithAPlainImage) {
 }
 
 }  // namespace
+
+}  // namespace TransferTestFile
