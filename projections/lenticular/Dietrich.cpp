@@ -4,6 +4,7 @@
 #include "projection/kit/TinyAngles.h"
 #include "projection/parameters/ProjectionParameterArray.h"
 #include "projection/parameters/ScalarParameterValues.h"
+#include "projectionbase/GlobeEdges.h"
 
 namespace LenticularFamily {
 
@@ -153,7 +154,9 @@ Vector2 DietrichHammerBlend::Forward(const Spherical& p) const {
 }
 
 Spherical DietrichHammerBlend::Inverse(const Vector2& p) const {
-    // The Hammer's inverse answers longitudes beyond pi for points off its map: refusals too.
+    // The Hammer's inverse answers longitudes beyond pi for points off its map: refusals too. A
+    // point of the rim may come back from either component a rounding beyond its seam or pole,
+    // which is on the rim (GlobeEdges::OntoGlobe), not off the map.
     Spherical answer;
     if (weight == 0) {
         answer = initial->Inverse(p);
@@ -161,11 +164,12 @@ Spherical DietrichHammerBlend::Inverse(const Vector2& p) const {
         answer = terminal->Inverse(p);
     } else {
         const double xs = i00 * p.x + i01 * p.y, ys = i10 * p.x + i11 * p.y;
-        const Spherical q = terminal->Inverse({weight * xs, weight * ys});
+        const Spherical q = GlobeEdges::OntoGlobe(terminal->Inverse({weight * xs, weight * ys}));
         if (!InWorld(q)) return kNoPoint;
         const Vector2 first = initial->Forward(q);
         answer = initial->Inverse({invWeight * first.x, invWeight * first.y});
     }
+    answer = GlobeEdges::OntoGlobe(answer);
     return InWorld(answer) ? answer : kNoPoint;
 }
 

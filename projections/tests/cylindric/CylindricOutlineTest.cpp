@@ -172,7 +172,10 @@ TEST(CylindricOutline, CassiniIsBoundedByTheSeamsAndTheEquatorsCrossings) {
         EXPECT_NEAR((curves[1]->Evaluate(0.5) - Vector2(0, f0)).Length(), 0, 1e-15);
         EXPECT_NEAR((curves[1]->Evaluate(0.75) - Vector2(m, m)).Length(), 0, 1e-15);
         for (const double t : kSamples) {
-            const Vector2 upper = curves[1]->Evaluate(t), lower = curves[3]->Evaluate(1 - t);
+            // The lower edge at 1 - t against the upper at 1 - (1 - t), which need not be t (0.05
+            // is not): the mirror is exact where both edges take the same parameter.
+            const double back = 1 - t;
+            const Vector2 upper = curves[1]->Evaluate(1 - back), lower = curves[3]->Evaluate(back);
             EXPECT_EQ(lower, Vector2(upper.x, -upper.y)) << t;
             // On the ellipsoid every point of the edge is where a perpendicular geodesic meets the
             // equator: the inverse gives latitude 0, and the point just off the equator there, on

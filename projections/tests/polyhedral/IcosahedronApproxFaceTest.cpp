@@ -64,9 +64,12 @@ TEST(IcosahedronApproxFace, LatticeGeometryAndCorners) {
         {"side L", g.side, 1.2703401946278492},         {"column step", g.columnStep, 0.004962266385265036},
         {"height H", g.height, 1.1001468799961853},     {"row step", g.rowStep, 0.004297448749985099},
         {"base offset r", g.baseOffset, 0.36671562666539514}, {"Fuller side e", g.fullerSide, 1.1071487177940904},
-        {"to lattice", g.toLattice, 1.1473979730192936}, {"from lattice", g.fromLattice, 0.8715371854532508},
     };
     for (const auto& r : rows) EXPECT_NEAR(r.value, r.expected, 4e-16) << r.name;
+    // The quotients of L and e carry both their roundings (e, twice an arc tangent of a rounded
+    // quotient, may be an ulp above the true 1.1071487177940904, L an ulp below), and their own.
+    EXPECT_NEAR(g.toLattice, 1.1473979730192936, 8e-16);
+    EXPECT_NEAR(g.fromLattice, 0.8715371854532508, 8e-16);
     // L is the conformal triangle's side after the face's scale.
     EXPECT_NEAR(g.side, std::sqrt(3.0) * 1.086517930685953 * 0.6750291298623596, 1e-15);
 

@@ -145,30 +145,43 @@ inline double Tan(Radians angle) noexcept {
 }
 
 namespace detail {
-inline constexpr double kAtanTable[11] = {
-    0.0, 0.09966865249116202, 0.19739555984988075, 0.2914567944778671, 0.3805063771123649,
-    0.4636476090008061, 0.5404195002705842, 0.6107259643892086, 0.6747409422235526,
-    0.7328151017865066, kQuarterPi};
+// atan(k / 64) for k = 0 .. 64, each the double nearest the true value.
+inline constexpr double kAtanTable[65] = {
+    0.0, 0.015623728620476831, 0.031239833430268277, 0.046840712915969654,
+    0.06241880999595735, 0.0779666338315423, 0.09347678115858947, 0.10894195698986579,
+    0.12435499454676144, 0.13970887428916365, 0.15499674192394097, 0.1702119252854744,
+    0.18534794999569476, 0.2003985538258785, 0.21535769969773805, 0.23021958727684372,
+    0.24497866312686414, 0.2596296294082575, 0.2741674511196588, 0.2885873618940774,
+    0.3028848683749714, 0.31705575320914703, 0.3310960767041321, 0.34500217720710513,
+    0.35877067027057225, 0.3723984466767542, 0.38588266939807375, 0.39922076957525254,
+    0.4124104415973873, 0.42544963737004227, 0.43833655985795783, 0.4510696559885235,
+    0.4636476090008061, 0.4760693303227612, 0.48833395105640554, 0.5004408131472942,
+    0.5123894603107377, 0.5241796287829132, 0.5358112379604637, 0.5472843809874369,
+    0.5585993153435624, 0.5697564534829784, 0.5807563535676704, 0.5915997103351114,
+    0.6022873461349642, 0.6128202021652414, 0.6231993299340659, 0.6334258829691446,
+    0.6435011087932844, 0.6534263411807619, 0.6632029927060933, 0.6728325475937632,
+    0.6823165548747481, 0.6916566218531999, 0.7008544078844502, 0.7099116184635249,
+    0.7188299996216245, 0.7276113326265107, 0.7362574289814281, 0.7447701257160751,
+    0.7531512809621944, 0.7614027698055784, 0.7695264804056583, 0.7775243103733478,
+    kQuarterPi};
 
 // The series of the arc tangent of a remainder e, times 1/e, in e2 = e * e: a double, or two
-// lanes of them (the same operations on each).
+// lanes of them (the same operations on each). With |e| <= 1/128 the first omitted term, e^8 / 9,
+// is below 2^-59.
 template <class T>
 inline T AtanSeries(T e2) noexcept {
-    return 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * (-0.14285714285714285
-        + e2 * (0.1111111111111111 + e2 * (-0.09090909090909091 + e2 * (0.07692307692307693
-        + e2 * (-0.06666666666666667 + e2 * 0.058823529411764705)))))));
+    return 1.0 + e2 * (-0.3333333333333333 + e2 * (0.2 + e2 * -0.14285714285714285));
 }
 }  // namespace detail
 
-// Arc tangent of x in [0, 1]: the nearest tenth from a table plus a series in the remainder.
+// Arc tangent of x in [0, 1]: the nearest 64th from a table plus a series in the remainder
+// e = (x - k/64) / (1 + x k/64), |e| <= 1/128. x - k/64 is exact (k/64 is within a factor two of x).
 inline double AtanKernel(double x) noexcept {
     if (!(x >= 0 && x <= 1)) return kNaN;  // keeps the table index in range
-    const int k = static_cast<int>(10 * x);
-    const double xk = k * 0.1;
-    const double d = x - xk;
-    const double e = d / ((d + xk) * xk + 1);
-    const double e2 = e * e;
-    const double p = detail::AtanSeries(e2);
+    const int k = static_cast<int>(64 * x + 0.5);
+    const double xk = k * 0.015625;
+    const double e = (x - xk) / (x * xk + 1);
+    const double p = detail::AtanSeries(e * e);
     return detail::kAtanTable[k] + e * p;
 }
 
@@ -225,18 +238,12 @@ inline void Atan2Pair(double y0, double x0, double y1, double x1, double& r0, do
     const __m128d wide = _mm_cmpgt_pd(ax, ay);
     // AtanKernel of ay/ax or ax/ay, in [0, 1] (the larger is above 0).
     const __m128d q = _mm_div_pd(pick(wide, ay, ax), pick(wide, ax, ay));
-    const __m128i k = _mm_cvttpd_epi32(_mm_mul_pd(_mm_set1_pd(10), q));
-    const __m128d xk = _mm_mul_pd(_mm_cvtepi32_pd(k), _mm_set1_pd(0.1));
-    const __m128d d = _mm_sub_pd(q, xk);
-    const __m128d e = _mm_div_pd(d, _mm_add_pd(_mm_mul_pd(_mm_add_pd(d, xk), xk), _mm_set1_pd(1)));
+    const __m128i k = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(64), q), _mm_set1_pd(0.5)));
+    const __m128d xk = _mm_mul_pd(_mm_cvtepi32_pd(k), _mm_set1_pd(0.015625));
+    const __m128d e = _mm_div_pd(_mm_sub_pd(q, xk), _mm_add_pd(_mm_mul_pd(q, xk), _mm_set1_pd(1)));
     const __m128d e2 = _mm_mul_pd(e, e);
     // detail::AtanSeries, its steps in its order.
-    __m128d p = _mm_add_pd(_mm_set1_pd(-0.06666666666666667), _mm_mul_pd(e2, _mm_set1_pd(0.058823529411764705)));
-    p = _mm_add_pd(_mm_set1_pd(0.07692307692307693), _mm_mul_pd(e2, p));
-    p = _mm_add_pd(_mm_set1_pd(-0.09090909090909091), _mm_mul_pd(e2, p));
-    p = _mm_add_pd(_mm_set1_pd(0.1111111111111111), _mm_mul_pd(e2, p));
-    p = _mm_add_pd(_mm_set1_pd(-0.14285714285714285), _mm_mul_pd(e2, p));
-    p = _mm_add_pd(_mm_set1_pd(0.2), _mm_mul_pd(e2, p));
+    __m128d p = _mm_add_pd(_mm_set1_pd(0.2), _mm_mul_pd(e2, _mm_set1_pd(-0.14285714285714285)));
     p = _mm_add_pd(_mm_set1_pd(-0.3333333333333333), _mm_mul_pd(e2, p));
     p = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(e2, p));
     const __m128d table = _mm_set_pd(detail::kAtanTable[_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))], detail::kAtanTable[_mm_cvtsi128_si32(k)]);

@@ -282,12 +282,14 @@ namespace {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Trigonometry, Atan2PairIsAtan2TwiceBitForBit) {
-    // Random angles at every scale and both signs, the edges of the kernel's table (tangents of
-    // whole tenths, equal magnitudes), and the values Atan2 takes aside (zeros of both signs,
+    // Random angles at every scale and both signs, the entries of the kernel's table and the
+    // midpoints between them where its index turns (quotients of whole and half 64ths, equal
+    // magnitudes), and the values Atan2 takes aside (zeros of both signs,
     // infinities, NaN), in either lane beside anything in the other.
     std::mt19937_64 random(2026);
     std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.30000000000000004, 0.7, 0.9999999999999999, 1e-310, -1e-310,
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.30000000000000004, 0.7, 0.9999999999999999, 0.0078125, 0.015625,
+                                  0.5, 0.9921875, 0.49999999999999994, 0.0078124999999999991, 1e-310, -1e-310,
                                   1e308, -1e308, kInf, -kInf, kNaN};
     for (int i = 0; i < 200; ++i) values.push_back(unit(random) * std::pow(10.0, static_cast<int>(unit(random) * 12)));
     std::uint64_t wrong = 0, compared = 0;
