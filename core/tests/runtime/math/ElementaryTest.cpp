@@ -99,6 +99,38 @@ TEST(InverseTrigonometry, Atan2Quadrants) {
     EXPECT_LT(worst, 1e-12);
 }
 
+// The unit vector's angle against the C library's, over angles that cross every entry of its
+// table and the midpoints where the index turns, on both sides of 45 degrees; its exact values and
+// what it leaves to Atan2.
+TEST(InverseTrigonometry, Atan2UnitOfUnitVectors) {
+    double worst = 0;
+    for (int i = -200000; i <= 200000; ++i) {
+        const double a = i * (lum::kHalfPi / 200000);
+        const double y = std::sin(a), x = std::cos(a);
+        worst = std::max(worst, RelativeError(std::atan2(y, x), lum::Atan2Unit(y, x).ToScalar()));
+    }
+    for (int k = 0; k <= 96; ++k) {
+        // sines at and next to whole and half 64ths, the vector's cosine as a root
+        for (const double y : {k / 128.0, std::nextafter(k / 128.0, 0.0), std::nextafter(k / 128.0, 1.0)}) {
+            if (y > 1) continue;
+            const double x = std::sqrt((1 - y) * (1 + y));
+            worst = std::max({worst, RelativeError(std::atan2(y, x), lum::Atan2Unit(y, x).ToScalar()),
+                              RelativeError(std::atan2(x, y), lum::Atan2Unit(x, y).ToScalar())});
+        }
+    }
+    // A few units of roundoff: the vectors are unit ones only to their rounding, which the
+    // function takes as exact.
+    EXPECT_LT(worst, 6e-16);
+    EXPECT_EQ(lum::Atan2Unit(1, 0).ToScalar(), lum::kHalfPi);
+    EXPECT_EQ(lum::Atan2Unit(-1, 0).ToScalar(), -lum::kHalfPi);
+    EXPECT_EQ(lum::Atan2Unit(0, 1).ToScalar(), 0.0);
+    EXPECT_TRUE(std::isnan(lum::Atan2Unit(kNaN, 1).ToScalar()));
+    EXPECT_TRUE(std::isnan(lum::Atan2Unit(0.6, kNaN).ToScalar()));
+    // Off its contract it answers as Atan2: the left half-plane, and vectors far from the circle.
+    EXPECT_EQ(lum::Atan2Unit(0.6, -0.8).ToScalar(), lum::Atan2(0.6, -0.8).ToScalar());
+    EXPECT_EQ(lum::Atan2Unit(3, 3).ToScalar(), lum::Atan2(3, 3).ToScalar());
+}
+
 TEST(InverseTrigonometry, DomainsAndExactValues) {
     EXPECT_TRUE(std::isnan(lum::Asin(1.0000001).ToScalar()));
     EXPECT_TRUE(std::isnan(lum::Acos(-1.5).ToScalar()));
