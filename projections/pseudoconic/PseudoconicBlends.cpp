@@ -133,9 +133,12 @@ AlbersBonne::AlbersBonne(const kit::Inputs& in) {
         scaleB = 1 / scaleA;
     }
     bonne = Component("Bonne", {{kLatitudeOfOrigin, bonneParallel}, {kStandardParallel, bonneParallel}});
-    albers = Component("Albers equal-area conic", {{kLatitudeOfOrigin, N * kDegreesPerRadian},
-                                                   {"Standard parallel 1", lum::Asin(M).ToScalar() * kDegreesPerRadian},
-                                                   {"Standard parallel 2", lum::Asin(L).ToScalar() * kDegreesPerRadian}});
+    // At the Albers end (t = 0) the parallels are the user's, in degrees as given, so that the end
+    // is the registered map exactly: their sines' arc sines come back only within rounding.
+    albers = Component("Albers equal-area conic",
+                       {{kLatitudeOfOrigin, N * kDegreesPerRadian},
+                        {"Standard parallel 1", t == 0 ? in.parameters.Latitude("Albers standard parallel 1") : lum::Asin(M).ToScalar() * kDegreesPerRadian},
+                        {"Standard parallel 2", t == 0 ? in.parameters.Latitude("Albers standard parallel 2") : lum::Asin(L).ToScalar() * kDegreesPerRadian}});
     if (initialAlbers) e = bonne->Forward({N, 0, 0}).y;
 }
 
