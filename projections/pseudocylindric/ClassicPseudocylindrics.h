@@ -44,12 +44,15 @@ struct CrasterParabolic : Formulas, WidthRows {
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return kC2 * lum::Sin(phi * 0.3333333333333333); }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
-    // phi = 3 asin(y / sqrt(3 pi)); none beyond the poles' ordinates, as the search.
+    // phi = 3 asin(y / sqrt(3 pi)); none beyond the poles' ordinates, as the search. With
+    // s = sin(phi / 3) the width's 2 cos(2 phi / 3) - 1 is 1 - 4 s^2 = (1 - 2s)(1 + 2s): no
+    // cosine, and 1 - 2s exact next to the poles' s = 1/2; a pole's width is 0.
     static IProjection::InverseRow RowAt(double y) {
         static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
         if (!(y >= south && y <= north)) return {};
-        const double phi = std::clamp(3 * RowArcSine(y * (1 / kC2)), -kHalfPi, kHalfPi);
-        return WidthRow(phi, Width(phi));
+        const double s = y * (1 / kC2);
+        const double phi = std::clamp(3 * RowArcSine(s), -kHalfPi, kHalfPi);
+        return WidthRow(phi, std::fabs(phi) == kHalfPi ? 0 : kC1 * ((1 - 2 * s) * (1 + 2 * s)));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };

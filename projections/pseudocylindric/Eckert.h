@@ -14,7 +14,7 @@
 // VI  (equal-area): theta + sin theta = (1 + pi/2) sin phi, x = lambda (1 + cos theta) /
 //     sqrt(2 + pi), y = 2 theta / sqrt(2 + pi).
 // III+IV: the mean of the III and IV images.
-// I, II, IV, V and VI invert in closed form row by row, III by the exact latitude search; none
+// I to VI invert in closed form row by row (III's latitude is y / 2A, the root of the search); none
 // tests its domain. The poles are lines.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
@@ -86,8 +86,8 @@ struct EckertII : Formulas, WidthRows {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return EckertCornerOutline(p); }
 };
 
-struct EckertIII : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertIII>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct EckertIII : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<EckertIII>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
 
     static double Width(double phi) {
         const double u = phi * lum::kTwoOverPi;
@@ -97,6 +97,8 @@ struct EckertIII : Formulas {
     static double Abscissa(double phi, double lambda) { return lambda * Width(phi); }
     static double Ordinate(double phi) { return (kEckertA + kEckertA) * phi; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // y is 2A times the latitude: the search's root without the search.
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kEckertA + kEckertA, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
@@ -114,10 +116,10 @@ struct EckertIV : Formulas {
         const double s = kR * y;
         if (!(std::fabs(s) <= 1)) return {};
         // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the angle
-        // of (c, s), one quotient where the arc tangent of s / c took two above 45 degrees; the
-        // latitude's arc sine likewise (RowArcSine).
+        // of the unit vector (c, s), without a quotient (lum::Atan2Unit); the latitude's arc sine
+        // likewise (RowArcSine).
         const double c = lum::Sqrt(1 - s * s);
-        const double theta = lum::Atan2(s, c).ToScalar();
+        const double theta = lum::Atan2Unit(s, c).ToScalar();
         return {RowArcSine((c * s + theta + (s + s)) * kK), (c + 1) * kEckertA, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) {

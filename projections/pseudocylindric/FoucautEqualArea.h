@@ -24,20 +24,35 @@ struct FoucautEqualArea : Formulas, WidthRows {
     double Ordinate(double phi) const { return p * phi + q * lum::Sin(phi); }
     double Longitude(double x, double phi) const { return LongitudeOf(x, Width(phi)); }
     // The latitude of y: Newton's method on p phi + q sin phi = y, whose slope p + q cos phi is p at
-    // least, from y (the root's own value where p = 1); the cylindric case (p = 0) is the arc sine.
-    // None beyond the poles' ordinates, as the search.
+    // least, from y + q y^3 / 6 (the root of the cubic that y is to third order, since p + q = 1;
+    // the root's own value where p = 1); the cylindric case (p = 0) is the arc sine. Once a step
+    // is below the family's tolerance the next is, to third order in it, the curvature's
+    // -q sin phi step^2 / 2 over the slope: that closes the iteration without a further sine, and
+    // the cosine is carried along the step to first order for the width (a pole's is 0). None
+    // beyond the poles' ordinates, as the search.
     IProjection::InverseRow RowAt(double y) const {
         if (!(y >= south && y <= north)) return {};
         if (p == 0) {
             const double phi = RowArcSine(y / q);
             return WidthRow(phi, Width(phi));
         }
-        const double phi = Newton(y, [this, y](double v) {
+        // The bar is floored as kit::NewtonRoot's, for roots next to 0.
+        constexpr double kFloor = kNewtonTolerance * std::numeric_limits<double>::min();
+        double v = std::clamp(y + q * (y * y * y) * (1.0 / 6), -kHalfPi, kHalfPi), cosine = 0;
+        for (int pass = 0; pass < 100; ++pass) {
             double s, c;
             lum::SinCos(v, s, c);
-            return (p * v + q * s - y) / (p + q * c);
-        });
-        return WidthRow(std::clamp(phi, -kHalfPi, kHalfPi), Width(std::clamp(phi, -kHalfPi, kHalfPi)));
+            const double slope = p + q * c;
+            const double step = (p * v + q * s - y) / slope;
+            v -= step;
+            cosine = c + s * step;
+            if (!(std::fabs(step) > std::fmax(kNewtonTolerance * std::fabs(v), kFloor))) {
+                v += q * s * (step * step) / (slope + slope);
+                break;
+            }
+        }
+        const double phi = std::clamp(v, -kHalfPi, kHalfPi);
+        return WidthRow(phi, std::fabs(phi) == kHalfPi ? 0 : cosine / (q * cosine + p));
     }
     IProjection::Boundary Outline(const ForwardTransformation& projection) const {
         return p == 0 ? FlatPoles(projection) : PointedPoles(projection);

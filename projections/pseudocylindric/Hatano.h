@@ -52,7 +52,7 @@ struct Hatano : Formulas, WidthRows {
             s = std::copysign(1.0, s);
         }
         const double c = lum::Sqrt((1 - s) * (1 + s));
-        const double theta = lum::Atan2(s, c).ToScalar();
+        const double theta = lum::Atan2Unit(s, c).ToScalar();
         return WidthRow(RowArcSine((2 * theta + 2 * s * c) * (north ? 1 / 2.67595 : 1 / 2.43763)), 0.85 * c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }

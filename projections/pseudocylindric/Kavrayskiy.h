@@ -14,7 +14,7 @@ namespace PseudocylindricFamily {
 struct KavrayskiyV : Formulas, WidthRows {
     static constexpr auto kHooks = kit::Provides<KavrayskiyV>(kit::Hook::kInDomain, kit::Hook::kInverseRows);
 
-    KavrayskiyV() : m(lum::Acos(0.9).ToScalar() * 180 / 109.95574287564276), k(1 / (m * 0.9)) {}
+    KavrayskiyV() : m(lum::Acos(0.9).ToScalar() * 180 / 109.95574287564276), k(1 / (m * 0.9)), mInverse(1 / m), kInverse(1 / k) {}
 
     Vector2 Forward(double phi, double lambda) const {
         double s, c;
@@ -22,14 +22,16 @@ struct KavrayskiyV : Formulas, WidthRows {
         return {(lum::Cos(phi) * lambda) / (m * c * k), k * s};
     }
     // m phi = asin(y / k) (m pi/2 is short of pi/2, so a y beyond the poles gives a latitude
-    // beyond them or none).
+    // beyond them or none); cos(m phi) is the cosine the arc sine takes.
     IProjection::InverseRow RowAt(double y) const {
-        const double phi = RowArcSine(y / k) / m;
-        return WidthRow(phi, lum::Cos(phi) / (m * lum::Cos(m * phi) * k));
+        double c;
+        const double phi = RowArcSine(y * kInverse, c) * mInverse;
+        return WidthRow(phi, lum::Cos(phi) / (m * c * k));
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 
     double m, k;
+    double mInverse, kInverse;  // 1 / m and 1 / k, for the inverse's chain
 };
 
 struct KavrayskiyVII : Formulas {

@@ -35,7 +35,7 @@ struct McBrydeThomasI : Formulas, WidthRows {
     // itself, m phi their angle: no sine or cosine of m phi again.
     static IProjection::InverseRow RowAt(double y) {
         const double s = PoleSine(y * (1 / 1.48875)), c = lum::Sqrt((1 - s) * (1 + s));
-        const double phi = lum::Atan2(s, c).ToScalar() * (1 / kMcBrydeM);
+        const double phi = lum::Atan2Unit(s, c).ToScalar() * (1 / kMcBrydeM);
         return WidthRow(phi, lum::Cos(phi) * 0.9169370277078085 / c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
@@ -82,7 +82,7 @@ struct McBrydeThomasII : Formulas {
         // d b is the arc sine of s (1.36509 d is 1 within 1.2e-16): its sine is s and its cosine
         // the root of (1 - s)(1 + s), as long as b is not set onto the pole line below.
         double cd = lum::Sqrt((1 - s) * (1 + s)), sd = s;
-        double b = lum::Atan2(s, cd).ToScalar() * 1.36509;
+        double b = lum::Atan2Unit(s, cd).ToScalar() * 1.36509;
         // Above the flat pole line the angle runs past the pole's, where the latitude's equation
         // still has roots: those plane points are off the map. Within rounding they are the line.
         static const double kPoleAngle = Angle(kHalfPi);
@@ -100,7 +100,7 @@ struct McBrydeThomasII : Formulas {
         // them.
         const double lambda = p.x / ((3 * cb / cd + 1) * 0.22248);
         const bool side = std::fabs(std::fabs(lambda) - kPi) <= 8 * lum::kUnitRoundoff * kPi;
-        return OnMap(lum::Asin(e).ToScalar(), side ? std::copysign(kPi, lambda) : lambda, 0);
+        return OnMap(RowArcSine(e), side ? std::copysign(kPi, lambda) : lambda, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
@@ -132,7 +132,7 @@ struct McBrydeThomasFPS : Formulas {
         const double sine = (b + 2 * s) / (2 * 1.7853981633974483);
         if (!(std::fabs(sine) <= 1)) return kit::kNoPoint;
         const double lambda = LongitudeOf(p.x, kK * (c + 0.5) * 0.6666666666666666);
-        return OnMap(lum::Asin(sine).ToScalar(), lambda, 0);
+        return OnMap(RowArcSine(sine), lambda, 0);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };

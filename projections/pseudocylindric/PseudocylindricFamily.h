@@ -176,11 +176,21 @@ inline double PoleSine(double s) {
 }
 
 // The arc sine of a sine that an inverse made from y: the pole's within PoleSine's reach, NaN
-// (no row) further out. The cosine is taken as the root of (1 - s)(1 + s), which keeps the digits
-// next to the poles that 1 - s^2 loses.
+// (no row) further out; `cosine` receives the angle's cosine (0 at and beyond the poles). The
+// cosine is taken as the root of (1 - s)(1 + s), which keeps the digits next to the poles that
+// 1 - s^2 loses.
+inline double RowArcSine(double s, double& cosine) {
+    if (!(std::fabs(s) <= 1)) {
+        cosine = 0;
+        return PoleSine(s) * kHalfPi;
+    }
+    cosine = lum::Sqrt((1 - s) * (1 + s));
+    return lum::Atan2Unit(s, cosine).ToScalar();
+}
+// The same, for a row that needs no cosine.
 inline double RowArcSine(double s) {
-    if (!(std::fabs(s) <= 1)) return PoleSine(s) * kHalfPi;
-    return lum::Atan2(s, lum::Sqrt((1 - s) * (1 + s))).ToScalar();
+    double cosine;
+    return RowArcSine(s, cosine);
 }
 
 // The row of the Mollweide map at y (y = sqrt 2 sin theta): its latitude by the distances from
@@ -195,10 +205,10 @@ inline IProjection::InverseRow MollweideRow(double y) {
     if (std::fabs(s) < 0.99) {
         // Away from the poles sin phi = (2 theta + sin 2 theta) / pi keeps its digits (at |s| =
         // 0.99 phi is 88.8 degrees, and the arc sine's error 2^-53 / cos phi stays below 1e-14).
-        // (theta as the angle of (c, s): the arc sine would take the same root again, and the
-        // arc tangent of s / c a second quotient above 45 degrees.)
+        // (theta as the angle of the unit vector (c, s), lum::Atan2Unit: the arc sine would take
+        // the same root again.)
         c = lum::Sqrt(1 - s * s);
-        phi = RowArcSine((lum::Atan2(s, c).ToScalar() + s * c) * (2 * kOneOverPi));
+        phi = RowArcSine((lum::Atan2Unit(s, c).ToScalar() + s * c) * (2 * kOneOverPi));
     } else {
         phi = MollweideLatitude(s, c);
     }

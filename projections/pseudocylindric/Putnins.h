@@ -18,8 +18,8 @@
 // P6 and P6´ find p with the root finder on [0, sqrt 3] (so their forwards can end with the
 // thread's cancel_exception) and test their domain; within 0.074 degrees of its poles P6´'s
 // equation has no root below sqrt 3 and those points land on the pole line. P2, P4´, P6 and P6´
-// invert in closed form (their y gives the auxiliary value, which gives sin phi), the others by
-// the exact latitude search.
+// invert in closed form (their y gives the auxiliary value, which gives sin phi), P1 row by row
+// (its latitude is y / 0.94745), the others by the exact latitude search.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -34,10 +34,12 @@ struct ByWidth : Formulas {
     static double Longitude(double x, double phi) { return LongitudeOf(x, Self::Width(phi)); }
 };
 
-struct PutninsP1 : ByWidth<PutninsP1> {
-    static constexpr auto kHooks = kit::Provides<PutninsP1>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct PutninsP1 : ByWidth<PutninsP1>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<PutninsP1>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return (lum::Sqrt(1 - 3 * phi * phi * kOneOverPiSquared) - 0.5) * 1.8949; }
     static double Ordinate(double phi) { return 0.94745 * phi; }
+    // y is a multiple of the latitude: the search's root without the search.
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, 0.94745, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
@@ -150,7 +152,7 @@ struct PutninsP2 : Formulas {
         // sin theta is u and cos theta its root of (1 - u)(1 + u), theta their angle: no sine or
         // cosine again.
         const double c = lum::Sqrt((1 - u) * (1 + u));
-        double theta = lum::Atan2(u, c).ToScalar();
+        double theta = lum::Atan2Unit(u, c).ToScalar();
         if (!(std::fabs(theta) <= lum::kPi / 3 * (1 + 1e-12))) return {};
         theta = std::clamp(theta, -lum::kPi / 3, lum::kPi / 3);
         if (std::fabs(theta) > kPoleSide) {
@@ -202,7 +204,7 @@ struct PutninsP4P : Formulas {
         const double c3 = lum::Sqrt(1 - u * u);
         const double s = u * (3 - 4 * u * u), c = c3 * (4 * c3 * c3 - 3);
         const double sine = std::clamp(s / kC, -1.0, 1.0);
-        return {lum::Asin(sine).ToScalar(), c * kX / c3, 0};
+        return {RowArcSine(sine), c * kX / c3, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
@@ -252,7 +254,7 @@ struct PutninsP6Form : Formulas {
         // asinh p = ln(h + p), with the root h the width needs anyway (p >= 0: no cancellation).
         const double h = lum::Sqrt(p * p + 1);
         const double sine = std::fmin(((K.a - h) * p - lum::Ln(h + p)) * (1 / K.b), 1.0);
-        return {std::copysign(lum::Asin(sine).ToScalar(), y), (K.x0 - h) * K.xScale, 0};
+        return {std::copysign(RowArcSine(sine), y), (K.x0 - h) * K.xScale, 0};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return kPointed ? PointedPoles(p) : FlatPoles(p); }

@@ -24,12 +24,16 @@ struct QuarticAuthalic : Formulas, WidthRows {
         return s + s;
     }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
-    // phi = 2 asin(y / 2); none beyond the poles' ordinates, as the search.
+    // phi = 2 asin(y / 2); none beyond the poles' ordinates, as the search. With s = sin(phi/2)
+    // and c = cos(phi/2), which the arc sine takes, the width cos phi / c is (c - s)(c + s) / c:
+    // no cosine; a pole's is 0.
     static IProjection::InverseRow RowAt(double y) {
         static const double south = Ordinate(-kHalfPi), north = Ordinate(kHalfPi);
         if (!(y >= south && y <= north)) return {};
-        const double phi = std::clamp(2 * RowArcSine(y * 0.5), -kHalfPi, kHalfPi);
-        return WidthRow(phi, Width(phi));
+        const double s = y * 0.5;
+        double c;
+        const double phi = std::clamp(2 * RowArcSine(s, c), -kHalfPi, kHalfPi);
+        return WidthRow(phi, std::fabs(phi) == kHalfPi ? 0 : (c - s) * (c + s) / c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };

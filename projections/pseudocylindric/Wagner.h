@@ -60,7 +60,7 @@ struct WagnerII : ByWidth<WagnerII>, WidthRows {
         double s, c;
         lum::SinCos(psi, s, c);
         const double u = s * (1 / 0.88022);
-        return WidthRow(std::fabs(u) <= 1 ? lum::Asin(u).ToScalar() * (1 / 0.8855) : std::numeric_limits<double>::quiet_NaN(), 0.92483 * c);
+        return WidthRow(RowArcSine(u) * (1 / 0.8855), 0.92483 * c);
     }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
@@ -112,14 +112,13 @@ struct WagnerIV : Formulas {
         return {c * (lambda * kA), s * kB};
     }
     // theta from y, sin phi from theta; none beyond the pole lines or the side meridians. cos
-    // theta as the root of (1 - u)(1 + u), and theta as the angle of (cos theta, u), where the
-    // arc sine took that root and the arc tangent of its quotient once more; the latitude's arc
-    // sine likewise (RowArcSine).
+    // theta as the root of (1 - u)(1 + u), and theta as the angle of the unit vector (cos theta,
+    // u), without a quotient (lum::Atan2Unit); the latitude's arc sine likewise (RowArcSine).
     static IProjection::InverseRow RowAt(double y) {
         const double u = y / kB;
         if (!(std::fabs(u) <= 1)) return {};
         const double c = lum::Sqrt((1 - u) * (1 + u));
-        const double sine = (lum::Atan2(u, c).ToScalar() + u * c) * (2 / kD);
+        const double sine = (lum::Atan2Unit(u, c).ToScalar() + u * c) * (2 / kD);
         if (!(std::fabs(sine) <= 1 + 1e-12)) return {};
         return {RowArcSine(std::clamp(sine, -1.0, 1.0)), c * kA, 0};
     }
