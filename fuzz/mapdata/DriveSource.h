@@ -1,7 +1,8 @@
 #pragma once
-// Reads a segment source to its end the way the map's vector layer does. Every call must make
-// progress through the input, so more calls than twice its size (plus a few) is a hang: trap.
-// A segment's count never exceeds its points, which a consumer walks by the count: trap.
+// Reads a segment source to its end the way the map's vector layer does (NextPoints), every other
+// call through Next instead, so that both ways of reading a segment meet every input. Every call
+// must make progress through the input, so more calls than twice its size (plus a few) is a hang:
+// trap. A segment's count never exceeds its points, which a consumer walks by the count: trap.
 // The format's own errors are expected and end the reading.
 
 #include "mapdata/segments/NextSegment.h"
@@ -18,9 +19,14 @@ inline void DriveSource(NextSegment& source, std::size_t inputSize) {
     try {
         for (std::size_t calls = 0;; ++calls) {
             if (calls > limit) __builtin_trap();
-            points = std::vector<DBSegment>();  // a fresh vector each time, as the layer allocates
-            int count = 0;
             Path coverage = Path::Intern("Coverage/Unspecified");
+            if (calls % 2 == 0) {
+                std::vector<PackedSpherical> packed;  // a fresh vector each time, as the layer allocates
+                if (source.NextPoints(packed, coverage) == NextSegment::kEndOfData) return;
+                continue;
+            }
+            points = std::vector<DBSegment>();
+            int count = 0;
             const int result = source.Next(points, count, coverage);
             if (result == NextSegment::kEndOfData) return;
             if (result == NextSegment::kSegment && (count < 0 || static_cast<std::size_t>(count) > points.size()))

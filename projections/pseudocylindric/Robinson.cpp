@@ -31,53 +31,66 @@ double RobinsonHorner(const double (&coefficients)[7], double v) {
 // table (a latitude past the pole, as large as the doubles go, or NaN) the band at its end, 85 to
 // 90 degrees, serves: the index never leaves the table, and the cubic answers what it answers
 // (NaN of NaN).
-int RobinsonFirstRow(double h) {
+constexpr int RobinsonFirstRow(double h) {
     const double band = h * 0.2;
     const int o = band < 18 ? static_cast<int>(band) : 18;  // NaN fails the test
     return o <= 10 ? o : o - 1;
 }
 
-// The cubic through rows j..j+3 at h degrees, both columns. The rows are 5 degrees apart, so the
-// polynomial's Lagrange weights in u = (h - latitude of row j) / 5 serve both.
-Vector2 RobinsonCubic(int j, double h) {
-    const double u = (h - (5.0 * j - 5)) * 0.2;
-    const double u1 = u - 1, u2 = u - 2, u3 = u - 3;
-    const double w0 = -(u1 * u2 * u3) * (1.0 / 6), w1 = u * u2 * u3 * 0.5, w2 = -(u * u1 * u3) * 0.5, w3 = u * u1 * u2 * (1.0 / 6);
-    return {w0 * kRobinsonX[j] + w1 * kRobinsonX[j + 1] + w2 * kRobinsonX[j + 2] + w3 * kRobinsonX[j + 3],
-            w0 * kRobinsonY[j] + w1 * kRobinsonY[j + 1] + w2 * kRobinsonY[j + 2] + w3 * kRobinsonY[j + 3]};
-}
-
-// The forward's Y cubic on each 5-degree band k (h from 5k to 5k + 5), as a polynomial in
-// t = (h - 5k) / 5: Y = c0 + t (c1 + t (c2 + t c3)), from the four rows the forward reads there.
+// The interpolation's cubics multiplied out, so that a point costs two cubics in Horner's form
+// instead of the four-row weights of Neville's form. Band k < 18 covers h from 5k to 5k + 5, band
+// 18 the pole and beyond (h >= 90 or NaN, rows 17 to 20 as RobinsonFirstRow reads them there);
+// each is a polynomial in t = (h - 5k) / 5: v = c0 + t (c1 + t (c2 + t c3)), c0 the row at t = 0
+// itself (every band starts on a row), so the rows come out exact.
 struct RobinsonBands {
-    double c[18][4];
-    RobinsonBands() {
-        for (int k = 0; k < 18; ++k) {
-            const int j = RobinsonFirstRow(5.0 * k + 2.5);
-            // The rows at t = m - (k + 1 - j), m = 0..3: Newton's divided differences, then the
-            // polynomial multiplied out.
-            double t[4], y[4];
-            for (int m = 0; m < 4; ++m) t[m] = m - (k + 1 - j), y[m] = kRobinsonY[j + m];
-            for (int level = 1; level < 4; ++level)
-                for (int m = 3; m >= level; --m) y[m] = (y[m] - y[m - 1]) / (t[m] - t[m - level]);
-            // y0 + y1 (t - t0) + y2 (t - t0)(t - t1) + y3 (t - t0)(t - t1)(t - t2).
-            double p[4] = {y[3], 0, 0, 0};  // highest power first, built by Horner's scheme
-            int degree = 0;
-            for (int m = 2; m >= 0; --m) {
-                // p = p * (t - t[m]) + y[m]
-                double next[4] = {0, 0, 0, 0};
-                for (int i = 0; i <= degree; ++i) {
-                    next[i] += p[i];
-                    next[i + 1] -= p[i] * t[m];
-                }
-                ++degree;
-                next[degree] += y[m];
-                for (int i = 0; i < 4; ++i) p[i] = next[i];
-            }
-            for (int i = 0; i < 4; ++i) c[k][i] = p[3 - i];
+    double x[19][4], y[19][4];
+    constexpr RobinsonBands() : x{}, y{} {
+        for (int k = 0; k < 19; ++k) {
+            const int j = RobinsonFirstRow(k < 18 ? 5.0 * k + 2.5 : 90.0);
+            Expand(kRobinsonX, j, k, x[k]);
+            Expand(kRobinsonY, j, k, y[k]);
         }
     }
+
+private:
+    // The cubic through rows j..j+3 of `column` as a polynomial in band k's t.
+    static constexpr void Expand(const double (&column)[21], int j, int k, double (&out)[4]) {
+        // The rows at t = m - (k + 1 - j), m = 0..3: Newton's divided differences, then the
+        // polynomial multiplied out.
+        double t[4] = {}, v[4] = {};
+        for (int m = 0; m < 4; ++m) t[m] = m - (k + 1 - j), v[m] = column[j + m];
+        for (int level = 1; level < 4; ++level)
+            for (int m = 3; m >= level; --m) v[m] = (v[m] - v[m - 1]) / (t[m] - t[m - level]);
+        // v0 + v1 (t - t0) + v2 (t - t0)(t - t1) + v3 (t - t0)(t - t1)(t - t2).
+        double p[4] = {v[3], 0, 0, 0};  // highest power first, built by Horner's scheme
+        int degree = 0;
+        for (int m = 2; m >= 0; --m) {
+            // p = p * (t - t[m]) + v[m]
+            double next[4] = {0, 0, 0, 0};
+            for (int i = 0; i <= degree; ++i) {
+                next[i] += p[i];
+                next[i + 1] -= p[i] * t[m];
+            }
+            ++degree;
+            next[degree] += v[m];
+            for (int i = 0; i < 4; ++i) p[i] = next[i];
+        }
+        for (int i = 0; i < 4; ++i) out[i] = p[3 - i];
+        out[0] = column[k + 1];  // the row at t = 0 itself
+    }
 };
+
+constexpr RobinsonBands kRobinsonBands;
+
+// Both columns at h degrees through the bands.
+Vector2 RobinsonCubic(double h) {
+    const double band = h * 0.2;
+    const int k = band < 18 ? static_cast<int>(band) : 18;  // NaN fails the test
+    const double t = band - k;
+    const double* x = kRobinsonBands.x[k];
+    const double* y = kRobinsonBands.y[k];
+    return {x[0] + t * (x[1] + t * (x[2] + t * x[3])), y[0] + t * (y[1] + t * (y[2] + t * y[3]))};
+}
 
 }  // namespace
 
@@ -86,7 +99,7 @@ Robinson::Robinson(const kit::Inputs& in) : style(in.parameters.Choice(kStyle)) 
 Vector2 Robinson::Table(double a) const {
     const double h = a * kDegreesPerRadian;
     switch (style) {
-    case 0: return RobinsonCubic(RobinsonFirstRow(h), h);
+    case 0: return RobinsonCubic(h);
     case 1: {
         int o;
         double lo, hi;
@@ -119,10 +132,9 @@ Spherical Robinson::Inverse(const Vector2& p) const {
         // method on that band's cubic from the straight line between its rows, to convergence:
         // the table's inverse interpolation and two secant steps left up to 5e-7 rad at 87.5
         // degrees.
-        static const RobinsonBands kBands;
         int k = 0;
         while (k < 17 && kRobinsonY[k + 2] < d) ++k;
-        const double* c = kBands.c[k];
+        const double* c = kRobinsonBands.y[k];
         double t = (d - kRobinsonY[k + 1]) / (kRobinsonY[k + 2] - kRobinsonY[k + 1]);
         // Once a step is below 2e-7 (1e-6 degrees) the next would be below 1e-13 degrees (the
         // cubic's curvature over twice its slope stays under 0.1 per degree): it is the last.

@@ -24,6 +24,7 @@
 #include <limits>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,36 @@ TEST(PseudocylindricTwoExamples, RobinsonInvertsEachStyleOnItsOwnMap) {
                 worst = std::fmax(worst, AngularError(robinson->Inverse(robinson->Forward(p)), p));
             }
         EXPECT_LE(worst, 1e-12) << style;
+    }
+}
+
+TEST(PseudocylindricTwoExamples, RobinsonInterpolationIsTheCubicThroughItsFourRows) {
+    // The interpolation style reads the cubic through four rows about the latitude's band, from 55
+    // degrees on one band further towards the equator; its images are those cubics' values in
+    // Lagrange's form to rounding, band edges, the switch at 55 degrees and the pole included.
+    constexpr double kX[21] = {1.0007, 1.0,    0.9986, 0.9954, 0.99,   0.9822, 0.973,  0.96,   0.9427, 0.9216, 0.8962,
+                               0.8679, 0.835,  0.7986, 0.7597, 0.7186, 0.6732, 0.6213, 0.5722, 0.5322, 0.5013};
+    constexpr double kY[21] = {-0.062, 0,      0.062,  0.124,  0.186,  0.248,  0.31,   0.372,  0.434,  0.4958, 0.5571,
+                               0.6176, 0.6769, 0.7346, 0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1.0,    1.0111};
+    const auto robinson = MakeWith("Robinson", Select(0, 0));
+    std::vector<double> degrees = {0, 2.5, 5, 49.999999, 54.999999, 55, 55.000001, 72.5, 84.999999, 85, 89.999999, 90};
+    for (double h = 0.0137; h < 90; h += 0.731) degrees.push_back(h);
+    for (const double h : degrees) {
+        const int band = h < 90 ? static_cast<int>(h / 5) : 18;
+        const int j = band <= 10 ? band : band - 1;  // the first of the four rows (row r at 5 r - 5 degrees)
+        double x = 0, y = 0;
+        for (int m = 0; m < 4; ++m) {
+            double w = 1;
+            for (int n = 0; n < 4; ++n)
+                if (n != m) w *= (h - (5.0 * (j + n) - 5)) / (5.0 * (m - n));
+            x += w * kX[j + m];
+            y += w * kY[j + m];
+        }
+        for (const double sign : {1.0, -1.0}) {
+            const Vector2 image = robinson->Forward(Spherical(sign * h * kDegree, 1, 0));
+            EXPECT_NEAR(image.x, 0.8487 * x, 2e-15) << h;
+            EXPECT_NEAR(image.y, sign * 1.3523 * y, 2e-15) << h;
+        }
     }
 }
 

@@ -41,15 +41,19 @@ private:
     static constexpr std::uint64_t kLatitudeMax = 1073741823;   // 2^30 - 1
     static constexpr std::uint64_t kLongitudeMax = 2147483647;  // 2^31 - 1
 
-    // [0, 1] with NaN taken as 0.
-    static constexpr double ClampUnit(double x) noexcept { return x > 0 ? (x < 1 ? x : 1) : 0; }
+    // [0, 1] with NaN taken as 0. Two plain selections, which compile to a maximum and a minimum.
+    static constexpr double ClampUnit(double x) noexcept {
+        const double positive = x > 0 ? x : 0;
+        return positive < 1 ? positive : 1;
+    }
     // The field of a position given as a fraction of its range: the fraction (clamped) times the
     // field's maximum, rounded to the nearest whole number with exact halves to the even one. For
     // values below 2^52 adding and taking away 2^52 is exactly that rounding in the default
     // rounding mode, without a branch: this runs for every point a database holds.
     static std::uint64_t Field(double fraction, std::uint64_t max) noexcept {
         const double scaled = ClampUnit(fraction) * static_cast<double>(max);
-        return static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+        // The field is below 2^31: the signed conversion gives it in one instruction.
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>((scaled + 0x1p52) - 0x1p52));
     }
     static constexpr PackedSpherical Compose(std::uint64_t latitudeField, std::uint64_t longitudeField) noexcept {
         return PackedSpherical(((latitudeField << 31) | longitudeField) << 3);

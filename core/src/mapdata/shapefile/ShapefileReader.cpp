@@ -43,13 +43,18 @@ const unsigned char* FileReader::Take(std::size_t count) {
     if (fPosition < fBufferStart || fPosition > end || end - fPosition < count) {
         if (fPosition > fSize || fSize - fPosition < count) throw File::Exception(File::kErrorEndOfFile);
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(count, kChunk), fSize - fPosition));
-        if (fBuffer.size() < length) fBuffer.resize(length);
+        if (fBufferCapacity < length) {
+            fBuffer = std::make_unique_for_overwrite<unsigned char[]>(length);
+            fBufferCapacity = length;
+        }
+        // Forgotten first: a read that fails must not leave the old bytes standing for new ones.
+        fBufferLength = 0;
         fFile->SetPointer(File::kSeekBegin, static_cast<std::int64_t>(fPosition));
-        fFile->Read(fBuffer.data(), length);
+        fFile->Read(fBuffer.get(), length);
         fBufferStart = fPosition;
         fBufferLength = length;
     }
-    const unsigned char* p = fBuffer.data() + (fPosition - fBufferStart);
+    const unsigned char* p = fBuffer.get() + (fPosition - fBufferStart);
     fPosition += count;
     return p;
 }
@@ -128,17 +133,29 @@ inline PackedSpherical Transform(const CoordinateMapping& m, double x, double y)
     return PackedSpherical::Pack(latSrc * m.unitFactor, (lonSrc + m.longitudeOffset) * m.unitFactor);
 }
 
-void NextShapefileSegment::AppendPoints(std::vector<DBSegment>& points, std::uint64_t count) {
+// The packed point of an element of either kind.
+inline PackedSpherical PointOf(const DBSegment& element) noexcept { return element.fPoint; }
+inline PackedSpherical PointOf(PackedSpherical point) noexcept { return point; }
+inline void SetPoint(DBSegment& element, PackedSpherical point) noexcept { element = DBSegment{point, 0, 0}; }
+inline void SetPoint(PackedSpherical& element, PackedSpherical point) noexcept { element = point; }
+
+template <class Element>
+void NextShapefileSegment::AppendPoints(std::vector<Element>& points, std::uint64_t count) {
     constexpr std::uint64_t kPointsPerChunk = FileReader::kChunk / kPointBytes;
     const CoordinateMapping mapping = fMapping;
     while (count > 0) {
         const std::uint64_t n = std::min(count, kPointsPerChunk);
         const unsigned char* p = fFile->Take(static_cast<std::size_t>(n * kPointBytes));
+        // Room for the chunk at once, so that the loop only stores (the caller reserved the
+        // whole part; the chunk's count was checked against the file's bytes).
+        const std::size_t first = points.size();
+        points.resize(first + static_cast<std::size_t>(n));
+        Element* out = points.data() + first;
         for (std::uint64_t i = 0; i < n; ++i, p += kPointBytes) {
             const PackedSpherical point = Transform(mapping, LittleEndianDouble(p), LittleEndianDouble(p + 8));
             // A point that does not pack would stand in the segment as a code word, not a point.
             if (point == PackedSpherical::kInvalid) throw Error(Error::kPointOutOfRange);
-            points.push_back(DBSegment{point, 0, 0});
+            SetPoint(out[i], point);
         }
         count -= n;
     }
@@ -211,6 +228,16 @@ bool NextSegmentSFPolyline::StartRecord(int& result) {
 }
 
 int NextSegmentSFPolyline::Next(std::vector<DBSegment>& points, int& count, Path& coverage) {
+    return NextPart(points, count, coverage);
+}
+
+int NextSegmentSFPolyline::NextPoints(std::vector<PackedSpherical>& points, Path& coverage) {
+    int count = 0;
+    return NextPart(points, count, coverage);
+}
+
+template <class Element>
+int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Path& coverage) {
     coverage = fCoverage;
     points.clear();
     if (fPartIndex + 1 == fParts.size()) {
@@ -227,7 +254,7 @@ int NextSegmentSFPolyline::Next(std::vector<DBSegment>& points, int& count, Path
     const std::uint64_t n = hasPart ? fParts[fPartIndex + 1] - fParts[fPartIndex] : 0;
     points.reserve(n);
     AppendPoints(points, n);
-    if (fKind == kShapePolygon && n > 0 && !(points.back().fPoint == points.front().fPoint))
+    if (fKind == kShapePolygon && n > 0 && !(PointOf(points.back()) == PointOf(points.front())))
         throw Error(Error::kPolygonNotClosed);
     count = static_cast<int>(n);
     if (hasPart) ++fPartIndex;

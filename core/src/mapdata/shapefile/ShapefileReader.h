@@ -45,7 +45,9 @@ private:
     std::shared_ptr<File::IFileAccess> fFile;
     std::uint64_t fSize;
     std::uint64_t fPosition = 0;
-    std::vector<unsigned char> fBuffer;
+    // Left uninitialised when made: every byte read out of it was read into it first.
+    std::unique_ptr<unsigned char[]> fBuffer;
+    std::size_t fBufferCapacity = 0;
     std::uint64_t fBufferStart = 0;  // file position of fBuffer[0]
     std::size_t fBufferLength = 0;
 };
@@ -101,10 +103,12 @@ protected:
     // The next record of a point or multipoint file, up to its shape type: false with `result`
     // at the end of the data or for a Null record; error 12 for a record of another kind.
     bool NextRecordOf(std::int32_t kind, std::vector<DBSegment>& points, Path& coverage, int& result);
-    // Reads `count` points (X then Y, little-endian doubles), transforms and appends them; error
-    // 17 for a point whose latitude is beyond a pole or not a number, or whose longitude is not
-    // finite (a longitude beyond +-180 degrees wraps).
-    void AppendPoints(std::vector<DBSegment>& points, std::uint64_t count);
+    // Reads `count` points (X then Y, little-endian doubles), transforms and appends them (as
+    // segment elements, or as packed points alone); error 17 for a point whose latitude is beyond
+    // a pole or not a number, or whose longitude is not finite (a longitude beyond +-180 degrees
+    // wraps).
+    template <class Element>
+    void AppendPoints(std::vector<Element>& points, std::uint64_t count);
 
     Path fCoverage;
     FileReader* fFile;
@@ -134,8 +138,13 @@ public:
                           const CoordinateMapping& mapping, std::int32_t kind = kShapePolyLine)
         : NextShapefileSegment(file, reader, recordCount, mapping), fKind(kind) {}
     int Next(std::vector<DBSegment>& points, int& count, Path& coverage) override;
+    // The part's points decoded straight into `points`.
+    int NextPoints(std::vector<PackedSpherical>& points, Path& coverage) override;
 
 private:
+    // Next for either kind of element.
+    template <class Element>
+    int NextPart(std::vector<Element>& points, int& count, Path& coverage);
     // Reads the next record's part table; false (and the result in `result`) for the end of
     // the data or a Null record.
     bool StartRecord(int& result);

@@ -106,4 +106,63 @@ TEST(ShapefileSources, APointThatIsNoLatitudeAndLongitudeIsAnError) {
     EXPECT_EQ(points.Segments().at(0).points.at(0), PackedSpherical::Pack(10 * 0.017453292519943295, -170 * 0.017453292519943295));
 }
 
+// NextPoints, which decodes lines and rings straight into packed points (and takes the other
+// sources' segments from Next), yields what Next does: the same segments, Null records and errors.
+TEST(ShapefileSources, NextPointsYieldsWhatNextDoes) {
+    struct Outcome {
+        std::vector<Yield> yields;
+        int error = -1;
+    };
+    const auto byNext = [](const Files& files) {
+        Outcome outcome;
+        try {
+            outcome.yields = files.Segments();
+        } catch (const Shapefile::Error& e) {
+            outcome.error = e.code;
+        }
+        return outcome;
+    };
+    const auto byNextPoints = [](const Files& files) {
+        Outcome outcome;
+        try {
+            auto reader = files.Open();
+            NextSegment& source = *reader->GetSegmentSource("Coverage/Test");
+            std::vector<PackedSpherical> points(3, PackedSpherical(8));  // stale: every call clears it
+            for (;;) {
+                Path coverage;
+                const int result = source.NextPoints(points, coverage);
+                if (result == NextSegment::kEndOfData) break;
+                outcome.yields.push_back({result, result == NextSegment::kSegment ? points : std::vector<PackedSpherical>{}});
+            }
+        } catch (const Shapefile::Error& e) {
+            outcome.yields.clear();  // as Segments, which gives nothing when it fails
+            outcome.error = e.code;
+        }
+        return outcome;
+    };
+    std::vector<std::pair<std::string, Files>> cases;
+    for (const char* fixture : {"pyshp-points", "pyshp-lines", "pyshp-multipoints", "pyshp-polygons"})
+        cases.emplace_back(fixture, Files::Fixture(fixture));
+    // The first record's first point: after the record header, type, box, counts and part table.
+    const auto firstPoint = [](const Files& files) { return std::size_t{152} + 4 * static_cast<unsigned char>(files.main[144]); };
+    Files openRing = Files::Fixture("pyshp-polygons");
+    PutDouble(openRing.main, firstPoint(openRing), 1.5);
+    cases.emplace_back("open ring", openRing);
+    Files pastPole = Files::Fixture("pyshp-lines");
+    pastPole.hasPrj = false;
+    PutDouble(pastPole.main, firstPoint(pastPole) + 8, 95);
+    cases.emplace_back("past the pole", pastPole);
+    for (const auto& [name, files] : cases) {
+        const Outcome expected = byNext(files), found = byNextPoints(files);
+        EXPECT_EQ(found.error, expected.error) << name;
+        ASSERT_EQ(found.yields.size(), expected.yields.size()) << name;
+        for (std::size_t i = 0; i < found.yields.size(); ++i) {
+            EXPECT_EQ(found.yields[i].result, expected.yields[i].result) << name << " " << i;
+            EXPECT_EQ(found.yields[i].points, expected.yields[i].points) << name << " " << i;
+        }
+    }
+    EXPECT_EQ(byNext(cases[4].second).error, Shapefile::Error::kPolygonNotClosed);
+    EXPECT_EQ(byNext(cases[5].second).error, Shapefile::Error::kPointOutOfRange);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "runtime/formatting/Formatting.h"
 #include "runtime/threads/Cancellation.h"
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -30,6 +31,28 @@ PersistOStream& GraphicsPortRecorder::Write(PersistOStream& out, const GraphicsM
     if (!(flags & kTxIsZero)) out.WriteDouble(tx);
     if (!(flags & kTyIsZero)) out.WriteDouble(ty);
     return out;
+}
+
+void GraphicsPortRecorder::lines_to(std::span<const Vector2> points) {
+    if (!fStream->fTyped) {
+        IGraphicsPort::lines_to(points);
+        return;
+    }
+    // The records of a run of points are laid out in a buffer on the stack, a run per write.
+    constexpr std::size_t kRecordBytes = kTaggedBytes<std::uint16_t> + 2 * kTaggedBytes<double>;
+    constexpr std::size_t kRun = 256;
+    unsigned char records[kRun * kRecordBytes];
+    while (!points.empty()) {
+        const std::size_t n = std::min(points.size(), kRun);
+        unsigned char* at = records;
+        for (const Vector2& p : points.first(n)) {
+            at = PutTagged(at, static_cast<std::uint16_t>(kLineTo));
+            at = PutTagged(at, p.x);
+            at = PutTagged(at, p.y);
+        }
+        fStream->WriteBytes(records, n * kRecordBytes);
+        points = points.subspan(n);
+    }
 }
 
 void GraphicsPortRecorder::RegisterPlayer(std::uint16_t opcode, DisplayListPlayer player) {

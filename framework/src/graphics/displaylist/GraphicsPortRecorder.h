@@ -34,9 +34,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 // Plays one record: reads its arguments from `in` (positioned after the opcode), then makes the
@@ -60,6 +63,10 @@ public:
     static DisplayListPlayer FindPlayer(std::uint16_t opcode) {
         return opcode < sPlayers.size() ? sPlayers[opcode] : nullptr;
     }
+
+    // One line_to record per point, the same bytes as the calls one by one, handed to the stream
+    // in a few large writes.
+    void lines_to(std::span<const Vector2> points) override;
 
     // Plays the whole list into `target`, record by record in recorded order, passing the values
     // on unchecked (production code plays through an optimizing port). Stops with:
@@ -108,13 +115,44 @@ private:
     friend class ForwardingGraphicsPort<GraphicsPortRecorder>;
 
     // Every call writes its record and nothing else: the opcode, then the arguments in order; no
-    // argument is checked or changed.
-    // Each write goes on to the stream the one before returned.
+    // argument is checked or changed. A record of numbers alone is laid out here, as the typed
+    // stream would write it, and written in one piece; the others value by value, each write
+    // going on to the stream the one before returned.
     template <GraphicsOperation op, class... Arguments>
     void Forward(const Arguments&... arguments) {
-        [[maybe_unused]] PersistOStream* out = &fStream->WriteUInt16(kOpcodes[static_cast<std::size_t>(op)]);
+        const std::uint16_t opcode = kOpcodes[static_cast<std::size_t>(op)];
+        if constexpr ((IsNumber<Arguments> && ...)) {
+            if (fStream->fTyped) {
+                unsigned char record[kTaggedBytes<std::uint16_t> + (std::size_t{0} + ... + kTaggedBytes<Arguments>)];
+                [[maybe_unused]] unsigned char* at = PutTagged(record, opcode);
+                ((at = PutTagged(at, arguments)), ...);
+                fStream->WriteBytes(record, sizeof record);
+                return;
+            }
+        }
+        [[maybe_unused]] PersistOStream* out = &fStream->WriteUInt16(opcode);
         ((out = &Write(*out, arguments)), ...);
     }
+
+    // The numbers a record can hold, with their tags in a typed stream.
+    template <class T>
+    static constexpr bool IsNumber = std::is_same_v<T, std::uint16_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
+    template <class T>
+    static constexpr PersistTypeID kTagOf = std::is_same_v<T, std::uint16_t> ? PersistTag::kUInt16
+                                            : std::is_same_v<T, float>        ? PersistTag::kFloat
+                                                                              : PersistTag::kDouble;
+    template <class T>
+    static constexpr std::size_t kTaggedBytes = sizeof(PersistTypeID) + sizeof(T);
+    // Puts the value's tag, then its bytes in memory order (as WriteUInt16, WriteFloat and
+    // WriteDouble write them) at `at`; returns the byte after them.
+    template <class T>
+    static unsigned char* PutTagged(unsigned char* at, T value) {
+        const PersistTypeID tag = kTagOf<T>;
+        std::memcpy(at, &tag, sizeof tag);
+        std::memcpy(at + sizeof tag, &value, sizeof value);
+        return at + kTaggedBytes<T>;
+    }
+
     static PersistOStream& Write(PersistOStream& out, float value) { return out.WriteFloat(value); }
     static PersistOStream& Write(PersistOStream& out, double value) { return out.WriteDouble(value); }
     static PersistOStream& Write(PersistOStream& out, const UTF8String& text) { return out.WriteUTF8String(text); }

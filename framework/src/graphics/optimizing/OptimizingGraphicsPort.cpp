@@ -75,6 +75,27 @@ void OptimizingGraphicsPortImpl::line_to(double x, double y) {
     fTarget->line_to(p.x, p.y);
 }
 
+void OptimizingGraphicsPortImpl::lines_to(std::span<const Vector2> points) {
+    // The checks and the filtering of line_to, point by point; only a held move can go before the
+    // segments, since the first segment passed ends the holding.
+    Flush();
+    if (fPassedPoints.size() < points.size()) fPassedPoints.resize(points.size());
+    Vector2* const passed = fPassedPoints.data();
+    std::size_t count = 0;
+    const Vector2 translation = fTranslation.back();
+    for (const Vector2& point : points) {
+        const Vector2 p(point.x + translation.x, point.y + translation.y);
+        if (std::isnan(p.x) || std::isnan(p.y)) Report("line_to with Nan argument", __LINE__);
+        if (!HasActivePath()) Report("line_to from undefined initial point", __LINE__);
+        if (p.x == fCurrentPoint.x && p.y == fCurrentPoint.y) continue;  // zero length
+        if (fPathState == kMoveHeld) fTarget->move_to(fCurrentPoint.x, fCurrentPoint.y);
+        fCurrentPoint = p;
+        fPathState = kPathPassed;
+        passed[count++] = p;
+    }
+    if (count > 0) fTarget->lines_to(std::span<const Vector2>(passed, count));
+}
+
 void OptimizingGraphicsPortImpl::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
     Flush();
     if (!HasActivePath()) Report("curve_to from undefined initial point", __LINE__);

@@ -35,6 +35,8 @@ public:
     // segment that ends where it starts is dropped.
     void move_to(double x, double y) override;
     void line_to(double x, double y) override;
+    // As line_to on each point; the segments that survive reach the target in one lines_to.
+    void lines_to(std::span<const Vector2> points) override;
     void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) override;
     // Painting goes on only after a path that reached the target.
     void stroke() override;
@@ -76,6 +78,8 @@ private:
     // The translation added to every coordinate passed on; the last entry is in force, save and
     // restore push and pop it.
     std::vector<Vector2> fTranslation{Vector2(0, 0)};
+    // The points of a lines_to on their way to the target, kept to spare an allocation a call.
+    std::vector<Vector2> fPassedPoints;
     int fUncaughtAtConstruction;
 };
 
@@ -83,6 +87,9 @@ class OptimizingGraphicsPort : public CompositeGraphicsPort {
 public:
     // The target is not owned and must outlive the port.
     explicit OptimizingGraphicsPort(IGraphicsPort* target);
+
+    // The points go to the filter in one call; the tracker, which keeps no path, is passed by.
+    void lines_to(std::span<const Vector2> points) override { fImpl.lines_to(points); }
 
 private:
     static GStateTracker::State Undefined();

@@ -17,3 +17,7 @@ void IGraphicsPort::circle(double cx, double cy, double r) {
     curve_to(cx - r, cy - k, cx - k, cy - r, cx, cy - r);
     curve_to(cx + k, cy - r, cx + r, cy - k, cx + r, cy);
 }
+
+void IGraphicsPort::lines_to(std::span<const Vector2> points) {
+    for (const Vector2& p : points) line_to(p.x, p.y);
+}

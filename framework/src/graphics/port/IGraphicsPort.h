@@ -12,6 +12,7 @@
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "runtime/encoding/UTFString.h"
 
+#include <span>
 #include <vector>
 
 class IGraphicsPort {
@@ -26,6 +27,11 @@ public:
     virtual void move_to(double x, double y) = 0;
     // Straight segment from the current point.
     virtual void line_to(double x, double y) = 0;
+    // Straight segments from the current point through each of `points` in turn: exactly line_to
+    // on each point, which is what this does unless a port takes the points in one call (the
+    // optimizing port and the recorder, for long map lines). Like circle, not an operation of
+    // its own: what reaches a log or a recording is the line_to calls.
+    virtual void lines_to(std::span<const Vector2> points);
     // Cubic Bezier segment from the current point through the controls (x1, y1), (x2, y2) to (x3, y3).
     virtual void curve_to(double x1, double y1, double x2, double y2, double x3, double y3) = 0;
     // Strokes the current path with the state's colour, width and dashes; the path is consumed.

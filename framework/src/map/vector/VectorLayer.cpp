@@ -105,26 +105,24 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     SegmentMap segments;
     std::vector<VectorPointFeature> points;
     const Path unspecified = Path::Intern(UTF8String("Coverage/Unspecified"));
-    std::vector<DBSegment> record;
+    // Each segment is read straight into the vector it is kept in; one that is not kept leaves
+    // its vector to the next.
+    auto line = std::make_shared<SegmentPoints>();
     for (;;) {
         Path coverage = unspecified;
-        record.clear();
-        int count = 0;
         int status;
         try {
-            status = source->Next(record, count, coverage);
+            status = source->NextPoints(*line, coverage);
         } catch (const VectorDatabaseReader::Error& error) {
             warnings.emplace_back(UTF8String("Error in database " + path.s), UTF8String(error.what()));
             break;
         }
         if (status == NextSegment::kEndOfData) break;
-        if (record.size() >= 2 && status == NextSegment::kSegment) {
-            auto line = std::make_shared<SegmentPoints>();
-            line->reserve(record.size());
-            for (const DBSegment& element : record) line->push_back(element.fPoint);
+        if (line->size() >= 2 && status == NextSegment::kSegment) {
             segments.emplace(coverage, std::move(line));
-        } else if (record.size() == 1) {
-            points.push_back({coverage, record.front().fPoint});
+            line = std::make_shared<SegmentPoints>();
+        } else if (line->size() == 1) {
+            points.push_back({coverage, line->front()});
         }
         CheckCancelled();
     }

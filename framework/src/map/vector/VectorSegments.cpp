@@ -8,7 +8,10 @@
 #include "numerics/geometry/UnitVector.h"
 #include "runtime/math/Constants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <span>
 #include <utility>
 
 namespace Render {
@@ -372,6 +375,11 @@ Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double leve
 
 void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix) {
     if (!polylines) return;
+    // A piece's segments go to the port in a few lines_to calls, a run of points mapped at a time
+    // into storage on the stack: raw bytes that each mapped point is made in, so that neither an
+    // allocation nor the points' default values cost anything per call.
+    constexpr std::size_t kRun = 256;
+    alignas(Vector2) unsigned char storage[kRun * sizeof(Vector2)];
     for (const auto& line : *polylines) {
         if (!line || line->size() < 2) continue;
         const Polyline& points = *line;
@@ -382,9 +390,12 @@ void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const Graphi
             const std::size_t last = remaining >= kLongPolyline ? start + kPolylineRun : points.size() - 1;
             const Vector2 first = points[start] * matrix;
             port.move_to(first.x, first.y);
-            for (std::size_t i = start + 1; i <= last; ++i) {
-                const Vector2 p = points[i] * matrix;
-                port.line_to(p.x, p.y);
+            for (std::size_t i = start + 1; i <= last;) {
+                const std::size_t n = std::min(kRun, last + 1 - i);
+                Vector2* const mapped = reinterpret_cast<Vector2*>(storage);
+                for (std::size_t k = 0; k < n; ++k) new (storage + k * sizeof(Vector2)) Vector2(points[i + k] * matrix);
+                port.lines_to(std::span<const Vector2>(std::launder(mapped), n));
+                i += n;
             }
             port.stroke();
             start = last;

@@ -81,8 +81,8 @@ Polylines ThinSegmentPieces(std::span<const SegmentPiece> pieces, std::int32_t k
 // ends are kept by the first step; a closed input (first point equal to last) stays closed.
 Polyline GeneralizePath(const Polyline& polyline, std::int32_t kind, double level);
 
-// Strokes each polyline of two or more points through `matrix`: move_to, line_to per point,
-// stroke; a polyline of kLongPolyline points or more in pieces of kPolylineRun segments, each next
+// Strokes each polyline of two or more points through `matrix`: move_to, the other points through
+// lines_to (the same as line_to per point), stroke; a polyline of kLongPolyline points or more in pieces of kPolylineRun segments, each next
 // piece starting where the last one ended. Null entries and polylines of fewer than two points
 // draw nothing.
 void DrawPolylines(IGraphicsPort& port, const Polylines& polylines, const GraphicsMatrix& matrix);
