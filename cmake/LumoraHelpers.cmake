@@ -74,14 +74,18 @@ function(lum_object_library name dir)
 endfunction()
 
 # Test code is compiled for a quick build rather than top speed: the code under test keeps its
-# own optimisation and the test bodies take -O1.
+# own optimisation and the test bodies take -Og. Most of a test file's compile is the code made of
+# its assertions, which runs once: -Og makes it in about a sixth less processor time than -O1
+# (a quarter less in the thread checker's build), and the suite runs no longer. The layers'
+# objects come before the tests' in every test program's link, so where a layer has its own copy
+# of an inline function (the projection kit's classes, say), the optimised copy is the one run.
 # The fuzzing build compiles everything at -O0 (see the top CMakeLists), its tests included.
 function(lum_test_compile_options target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT LUM_FUZZ)
-    # At -O1 g++ 12 reports string concatenations as out of bounds or overflowing (-Warray-bounds,
+    # Optimising, g++ 12 reports string concatenations as out of bounds or overflowing (-Warray-bounds,
     # -Wstringop-overflow: known false reports of that version's inliner), so those checks are
     # left to the optimised program code (clang has no -Wstringop-overflow).
-    target_compile_options(${target} PRIVATE -O1 -Wno-array-bounds $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
+    target_compile_options(${target} PRIVATE -Og -Wno-array-bounds $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
   endif()
 endfunction()
 
