@@ -253,7 +253,10 @@ inline Radians Atan2Unit(double y, double x) noexcept {
     const double ay = y < 0 ? -y : y;
     const bool steep = ay > x;
     const double m = steep ? x : ay, big = steep ? ay : x;
-    if (!(m <= 0.75 && x >= 0)) [[unlikely]] return Atan2(y, x);  // keeps the table index in range
+    // The table's range, and a vector within 1e-14 of the unit circle (the series takes it as on
+    // it; further off, its error would grow with the distance).
+    const double off = m * m + big * big - 1;
+    if (!(m <= 0.75 && x >= 0 && off < 1e-14 && off > -1e-14)) [[unlikely]] return Atan2(y, x);
     const int k = static_cast<int>(64 * m + 0.5);
     const double d = m * detail::kAsinCosines[k] - big * (k * 0.015625);
     const double d2 = d * d;

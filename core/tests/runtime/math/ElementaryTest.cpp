@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -126,9 +127,12 @@ TEST(InverseTrigonometry, Atan2UnitOfUnitVectors) {
     EXPECT_EQ(lum::Atan2Unit(0, 1).ToScalar(), 0.0);
     EXPECT_TRUE(std::isnan(lum::Atan2Unit(kNaN, 1).ToScalar()));
     EXPECT_TRUE(std::isnan(lum::Atan2Unit(0.6, kNaN).ToScalar()));
-    // Off its contract it answers as Atan2: the left half-plane, and vectors far from the circle.
+    // Off its contract it answers as Atan2: the left half-plane, and vectors off the circle by
+    // more than 1e-14 (inside the table's range too).
     EXPECT_EQ(lum::Atan2Unit(0.6, -0.8).ToScalar(), lum::Atan2(0.6, -0.8).ToScalar());
-    EXPECT_EQ(lum::Atan2Unit(3, 3).ToScalar(), lum::Atan2(3, 3).ToScalar());
+    const std::pair<double, double> offCircle[] = {{3, 3}, {0.5, 0.5}, {0.3, 0.7}, {1e-3, 0.9}, {0.6, 0.8 + 1e-12}};
+    for (const auto& [y, x] : offCircle)
+        EXPECT_EQ(lum::Atan2Unit(y, x).ToScalar(), lum::Atan2(y, x).ToScalar()) << y << ", " << x;
 }
 
 TEST(InverseTrigonometry, DomainsAndExactValues) {
