@@ -433,3 +433,8 @@ bool ImageCover::Excludes(const Vector2& target, const ForwardTransformation& fo
     }
     return true;
 }
+
+const ImageCover& SharedImageCover::Get(const ForwardTransformation& forward) {
+    RunOnce(fOnce, [&] { fCover = std::make_unique<const ImageCover>(forward); });
+    return *fCover;
+}

@@ -31,8 +31,10 @@
 
 #include "numerics/geometry/Vector2.h"
 #include "projectionbase/ForwardTransformation.h"
+#include "runtime/threads/RunOnce.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ImageCover {
@@ -74,4 +76,21 @@ private:
     double fMedian = 0, fReach = 0;
     double fLeft = 0, fBottom = 0, fBucketWidth = 0, fBucketHeight = 0;
     std::vector<std::uint8_t> fMarked;  // kBuckets rows of kBuckets, bottom row first; empty without a cover
+};
+
+// One cover for every numeric inverter of one mapping (the copies of a projection invert the same
+// one): the first request makes it, later ones share it.
+class SharedImageCover {
+public:
+    // The cover, made from `forward` on the first call (on the caller's thread, while others wait);
+    // every later call returns it, whatever mapping it passes. An exception of the mapping passes
+    // through and leaves nothing made.
+    const ImageCover& Get(const ForwardTransformation& forward);
+
+    // The cover when a call of Get has made it, else null; never waits.
+    const ImageCover* IfMade() const noexcept { return fOnce.Done() ? fCover.get() : nullptr; }
+
+private:
+    OnceFlag fOnce;
+    std::unique_ptr<const ImageCover> fCover;
 };

@@ -208,7 +208,9 @@ Vector2 NumericInversion::NewtonStep(const Vector2& u, const Vector2& f, const V
 
 TransformationInverter::TransformationInverter(std::shared_ptr<TransformProxy> proxy,
                                                std::shared_ptr<const DensityTreeFactory> factory) noexcept
-    : fProxy(std::move(proxy)), fFactory(std::move(factory)) {}
+    : fProxy(std::move(proxy)), fFactory(std::move(factory)), fCovers(fFactory ? fFactory->GetCover() : nullptr) {
+    if (!fCovers) fCovers = &fOwnCover;
+}
 
 std::shared_ptr<TransformationInverter> TransformationInverter::Create(const ForwardTransformation& forward,
                                                                        std::shared_ptr<const DensityTreeFactory> factory) {
@@ -351,6 +353,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
         fLastConvergedValid = false;
         return NaNPoint();
     };
+    if (!fCover) fCover = fCovers->IfMade();
     if (fCover && !fCover->MayContain(target)) {
         fSearch.ForgetOtherTarget(target);
         return refuse();
@@ -529,7 +532,7 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     fPreviousConvergedValid = fLastConvergedValid;
     fLastConverged = answer;
     fLastConvergedValid = converged;
-    if (tree && !fCover && !Spherical::IsValid(result)) fCover = std::make_unique<const ImageCover>(*fProxy);
+    if (tree && !fCover && !Spherical::IsValid(result)) fCover = &fCovers->Get(*fProxy);
     return result;
 }
 

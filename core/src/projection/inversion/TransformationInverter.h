@@ -27,6 +27,9 @@ public:
     // The tree, owned elsewhere and alive as long as the factory; the first call may build it.
     // Null when there is none (then every search answers NaN).
     virtual const DensityTree* GetTree() const = 0;
+    // The image cover that every inverter of the sampled mapping shares (owned elsewhere and alive
+    // as long as the factory); null where each inverter makes its own.
+    virtual SharedImageCover* GetCover() const { return nullptr; }
 };
 
 // The forward mapping as an inverter calls it.
@@ -149,7 +152,9 @@ public:
     //
     // After its first refusal the inverter covers the map's image coarsely (ImageCover, as many
     // evaluations as a few refusals), and from then on refuses a target outside the cover at once:
-    // a search there ends in NaN all the same, after hundreds or thousands of evaluations.
+    // a search there ends in NaN all the same, after hundreds or thousands of evaluations. The
+    // cover is the factory's shared one where it has one (then an inverter takes it up as soon as
+    // another inverter of the same mapping has made it), else the inverter's own.
     //
     // Calls on one inverter are serialised by its lock (they share the history and the search
     // state); copies of a projection have their own inverters and never wait for each other.
@@ -204,9 +209,13 @@ private:
     mutable Converged fLastConverged{}, fPreviousConverged{};
     mutable bool fLastConvergedValid = false, fPreviousConvergedValid = false;
     mutable StartSearchState fSearch;
-    // Made after the first refusal; null before.
-    mutable std::unique_ptr<const ImageCover> fCover;
+    // The cover, once made (after the first refusal here or by another inverter sharing it); null
+    // before.
+    mutable const ImageCover* fCover = nullptr;
     std::shared_ptr<const DensityTreeFactory> fFactory;
+    // Where the cover is made: the factory's shared one, else fOwnCover.
+    SharedImageCover* fCovers;
+    mutable SharedImageCover fOwnCover;
 };
 
 class SimpleTransformationInverter final : public InverseTransformation {

@@ -1,7 +1,9 @@
 #pragma once
 // What a projection object shares with every copy made of it: the inversion sample (a 2-degree
 // grid of 16200 spherical points with their forward images, the unmappable ones dropped) and the
-// density tree over it, from which numeric inverters start their searches. The object that
+// density tree over it, from which numeric inverters start their searches, and the cover of the
+// map's image with which they refuse targets off the map (made by the first inverter that refuses
+// one, from its own projection: copies map alike). The object that
 // creates the state owns it; each copy holds a client referring to the same state, so a copy of
 // a copy still reaches the first object's sample.
 //
@@ -33,6 +35,8 @@ public:
     // the caller's cancel flag or a task's ends in cancel_exception; a task that fails otherwise
     // ends it in ProjectionError 3. Either way nothing is kept and the next call builds again.
     virtual const DensityTree* GetDensityTree(const IProjection& asker) = 0;
+    // The image cover of the numeric inverters of the owner and all its copies, owned by the state.
+    virtual SharedImageCover& GetCover() noexcept = 0;
 
     // A new state of `owner`, unbuilt. The owner is not kept alive by it.
     static std::shared_ptr<ProjectionShared> Create(const IProjection& owner);
@@ -47,6 +51,7 @@ public:
 
     explicit ProjectionSharedImpl(const IProjection& owner) noexcept : fOwner(&owner) {}
     const DensityTree* GetDensityTree(const IProjection& asker) override;
+    SharedImageCover& GetCover() noexcept override { return fCover; }
 
     // The projection whose state this is (not a share: it may be gone).
     const IProjection* GetOwner() const noexcept { return fOwner; }
@@ -61,12 +66,14 @@ private:
     const IProjection* fOwner;
     std::vector<OrderedPair> fPairs;
     std::unique_ptr<DensityTree> fTree;
+    SharedImageCover fCover;
 };
 
 class ProjectionSharedClient final : public ProjectionShared {
 public:
     explicit ProjectionSharedClient(std::shared_ptr<ProjectionShared> state) noexcept : fState(std::move(state)) {}
     const DensityTree* GetDensityTree(const IProjection& asker) override { return fState->GetDensityTree(asker); }
+    SharedImageCover& GetCover() noexcept override { return fState->GetCover(); }
     const std::shared_ptr<ProjectionShared>& GetState() const noexcept { return fState; }
 
 private:
@@ -97,6 +104,7 @@ public:
     DTFactory(std::shared_ptr<ProjectionShared> shared, const IProjection& projection) noexcept
         : fShared(std::move(shared)), fProjection(&projection) {}
     const DensityTree* GetTree() const override { return fShared->GetDensityTree(*fProjection); }
+    SharedImageCover* GetCover() const override { return &fShared->GetCover(); }
 
 private:
     std::shared_ptr<ProjectionShared> fShared;
@@ -109,6 +117,7 @@ public:
     FPDTFactory(std::shared_ptr<ProjectionShared> shared, const IProjection& fullProjection) noexcept
         : fShared(std::move(shared)), fFullProjection(&fullProjection) {}
     const DensityTree* GetTree() const override { return fShared->GetDensityTree(*fFullProjection); }
+    SharedImageCover* GetCover() const override { return &fShared->GetCover(); }
 
 private:
     std::shared_ptr<ProjectionShared> fShared;

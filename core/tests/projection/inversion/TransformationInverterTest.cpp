@@ -236,10 +236,29 @@ TEST(TransformationInverter, AfterARefusalFarTargetsCostNoSearch) {
         EXPECT_TRUE(std::isnan(s.latitude) && std::isnan(s.longitude)) << t;
         EXPECT_EQ(projection.evaluations, 0) << t;
     }
-    const auto searching = TransformationInverter::Create(projection, factory);
+    // Another object of the same map, whose inverter has no cover yet: the first of the off
+    // targets is searched for by `searching` and refused at once by `covered`.
+    const Sinusoidal other;
+    const auto searching = TransformationInverter::Create(other, TreeOf(other));
     const Vector2 off(2.9, 1.25);
-    // The first of the off targets is searched for by `searching` and refused at once by `covered`.
     ExpectTheSameRow(projection, -1.0, *covered, *searching, off);
+}
+
+// The copies of a projection invert the same map and share one cover: once one copy's inverter
+// has made it, another copy's inverter refuses a far target from its first query on, without
+// evaluating its map, and makes no cover of its own.
+TEST(TransformationInverter, CopiesShareOneCover) {
+    const Sinusoidal projection;
+    const Sinusoidal copy(projection);
+    EXPECT_TRUE(std::isnan(projection.Inverse({3.5, 0}).latitude));  // a search, then the cover
+    const long before = copy.evaluations;
+    for (const Vector2 t : {Vector2(3.0, 1.2), Vector2(0, 1.9), Vector2(-3.5, -0.4)})
+        EXPECT_TRUE(std::isnan(copy.Inverse(t).latitude)) << t;
+    EXPECT_EQ(copy.evaluations, before);
+    // A map of its own (another object, not a copy) has no cover yet: its first refusal searches.
+    const Sinusoidal other;
+    EXPECT_TRUE(std::isnan(other.Inverse({3.0, 1.2}).latitude));
+    EXPECT_GT(other.evaluations, 100);
 }
 
 // Targets just beyond the rim lie in the cover's buckets: once the cover is made, the first failed
@@ -260,9 +279,11 @@ TEST(TransformationInverter, TargetsJustBeyondTheRimCostNoRestarts) {
             // The restarts alone took some 1,000 evaluations.
             EXPECT_LT(projection.evaluations, 600) << t;
         }
-    const auto searching = TransformationInverter::Create(projection, factory);
+    // The first of the off targets is searched for by `searching` (another object of the same map,
+    // without a cover yet) and refused by the cells of `covered`.
+    const Sinusoidal other;
+    const auto searching = TransformationInverter::Create(other, TreeOf(other));
     const Vector2 off = projection.Map(0.5, kPi - 1e-9) * 1.002;
-    // The first of the off targets is searched for by `searching` and refused by the cells of `covered`.
     ExpectTheSameRow(projection, 2.0, *covered, *searching, off);
 }
 
