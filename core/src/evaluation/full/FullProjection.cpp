@@ -505,6 +505,7 @@ void FullProjection::SetForwardInterceptor(std::shared_ptr<const ForwardIntercep
     fHasInverse = false;
     UpdateInverseRoute();
     DropAnalyzer();
+    Remapped();
 }
 
 void FullProjection::SetInverseInterceptor(std::shared_ptr<const InverseInterceptor> interceptor) {
@@ -519,6 +520,7 @@ void FullProjection::SetPreTransform(std::shared_ptr<const SphericalTransform> t
     UpdateUnitRoute();
     UpdateInverseRoute();
     DropAnalyzer();
+    Remapped();
 }
 
 void FullProjection::SetPostTransform(std::shared_ptr<const Vector2Transform> transform) {
@@ -526,6 +528,7 @@ void FullProjection::SetPostTransform(std::shared_ptr<const Vector2Transform> tr
     UpdateBoundary();
     UpdateInverseRoute();
     DropAnalyzer();
+    Remapped();
 }
 
 void FullProjection::SetInversePostTransform(std::shared_ptr<const Vector2Transform> transform) {

@@ -142,6 +142,9 @@ private:
     // Sets fRefusingTest after the range test changes.
     void UpdateRefusingTest() { fRefusingTest = fRangeTest && !fRangeTest->ContainsEverything() ? fRangeTest.get() : nullptr; }
     void DropAnalyzer();
+    // After a setter that changes the forward mapping: a shared state of its own, as the inversion
+    // sample and image cover of the state shared with its copies are those of the mapping before.
+    void Remapped() { fShared = ProjectionShared::Create(*this); }
     void UpdateBoundary();
     // Decides again whether Inverse runs the inverse chain, and the routes of both directions
     // (after any setter of the chain).

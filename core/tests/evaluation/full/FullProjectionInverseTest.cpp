@@ -81,6 +81,24 @@ TEST(FullProjectionInverse, AWholeChainWithoutInverses) {
     }
 }
 
+// Copies share what the numeric inverse learns of the map (its sample and the cover with which it
+// refuses targets off the map) only while they map alike: a copy drawn at twice the size answers
+// the points of its larger map after the original has refused them as off its own.
+TEST(FullProjectionInverse, ACopyThatChangesItsMapSharesNoCover) {
+    const auto full = FullProjection::Create(std::make_shared<WinkelTripel>(), Sphere());
+    full->SetForwardInterceptor(std::make_shared<NullForwardInterceptor>());
+    const auto larger = std::dynamic_pointer_cast<IFullProjection>(full->Clone());
+    ASSERT_TRUE(larger);
+    larger->SetPostTransform(std::make_shared<const ScaleTransform>(2.0));
+    for (const Spherical& p : {Spherical(0.3, 3.0, 0), Spherical(-1.2, -2.9, 0), Spherical(1.0, 0.5, 0)}) {
+        const Vector2 target = larger->Forward(p);
+        if (p.latitude != 1.0) EXPECT_TRUE(std::isnan(full->Inverse(target).latitude)) << target;  // off the smaller map
+        const Spherical back = larger->Inverse(target);
+        EXPECT_NEAR(back.latitude, p.latitude, 1e-12) << target;
+        EXPECT_NEAR(back.longitude, p.longitude, 1e-12) << target;
+    }
+}
+
 TEST(FullProjectionInverse, PointsOffTheMapAndAcrossTheJump) {
     const auto winkel = FullProjection::Create(std::make_shared<WinkelTripel>(), Sphere());
     const auto jump = FullProjection::Create(std::make_shared<Jump>(), Sphere());
