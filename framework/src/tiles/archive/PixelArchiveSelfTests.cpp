@@ -39,8 +39,8 @@ void CheckGeometry(const Archive& archive, const Case& c) {
 }
 
 void RunCase(const UTF8String& path, const Case& c, std::uint8_t method) {
-    if (File::Exist(path)) File::Delete(path);
     {
+        // kCreate empties the file the previous case left.
         PixelArchiveWriter writer(File::Open(path, File::kCreate), c.bits, c.samples, c.width, c.height, c.tileWidth,
                                   c.tileHeight);
         writer.SetCompressionMethod(method);
@@ -76,7 +76,8 @@ void RunCase(const UTF8String& path, const Case& c, std::uint8_t method) {
 }
 
 void TestPixelArchive() {
-    const UTF8String path = File::Concat(File::GetTempFolder(), "TestFileImpl.tmp");
+    // A name of its own: two copies of the program may run their self-tests at once.
+    const UTF8String path = File::CreateTemp(File::GetTempFolder(), UTF8String("LumoraTestPixelArchive"))->GetName();
     for (const std::uint8_t method : {PixelArchives::kMethodStored, PixelArchives::kMethodLZJB})
         for (const Case& c : kCases) RunCase(path, c, method);
     File::Delete(path);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -86,11 +87,26 @@ void Put(Bytes& bytes, T value) {
     bytes.insert(bytes.end(), p, p + sizeof value);
 }
 
-// The archive self-test works on a fixed file name in the temporary folder, as do the runtime's
-// file self-tests: a private root keeps test programs running side by side off each other's file.
+// The runtime's file self-tests work on fixed file names in the temporary folder: a private root
+// keeps test programs running side by side off each other's files.
 TEST(PixelArchive, RegisteredSelfTestsPass) {
     const TestRoot root;
     ExpectRegisteredSelfTestsPass({"TestLZJB", "TestPixelArchive"});
+}
+
+// The archive's self-test takes a file of its own, so that two copies of the program running
+// their self-tests at once (two threads here, in one temporary folder) do not write one file.
+TEST(PixelArchive, SelfTestsRunningAtOnceTakeFilesOfTheirOwn) {
+    const TestRoot root;
+    const UnitTests::Entry* archive = nullptr;
+    for (const UnitTests::Entry& entry : UnitTests::List())
+        if (std::strcmp(entry.name, "TestPixelArchive") == 0) archive = &entry;
+    ASSERT_NE(archive, nullptr);
+    std::array<bool, 4> passed{};
+    std::vector<std::thread> threads;
+    for (bool& result : passed) threads.emplace_back([&result, archive] { result = UnitTests::RunOne(*archive); });
+    for (std::thread& thread : threads) thread.join();
+    for (const bool result : passed) EXPECT_TRUE(result);
 }
 
 TEST(PixelArchive, BytesAreLaidOutAsTheFormatSays) {
