@@ -1,5 +1,7 @@
 #include "projections/miscellaneous/FlexProjector.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -29,7 +31,69 @@ constexpr double kNaturalEarthDistances[] = {0.0,    0.062,  0.124,  0.186,  0.2
 
 // The Natural Earth polynomial's factors of lambda and of phi.
 double NaturalEarthWidth(double b) noexcept { return (((0.003971 - 0.001529 * b) * b * b * b - 0.013791) * b - 0.131979) * b + 0.8707; }
-double NaturalEarthHeight(double b) noexcept { return (b * b * (0.028874 * b - 0.044475 - 0.005916 * b * b) + 0.015085) * b + 1.007226; }
+constexpr double NaturalEarthHeight(double b) noexcept { return (b * b * (0.028874 * b - 0.044475 - 0.005916 * b * b) + 0.015085) * b + 1.007226; }
+
+// Newton's step towards the latitude of y from phi: phi H(b) - y over its slope H + 2 b H'(b),
+// b = phi^2. The value is the forward's own, so that the step ends on the forward's rounding (near
+// the poles a latitude a unit off puts the seam's longitude beyond it); the slope is a low and a
+// high half (b^3 times a quadratic) side by side, where Horner's rule would make each operation
+// wait on the one before: the inverse runs at the latency of these chains.
+constexpr double NaturalEarthStep(double phi, double y) noexcept {
+    const double b = phi * phi, b2 = b * b;
+    const double slope = (1.007226 + 3 * 0.015085 * b) + b2 * b * ((7 * -0.044475 + 9 * 0.028874 * b) + 11 * -0.005916 * b2);
+    return (phi * NaturalEarthHeight(b) - y) / slope;
+}
+
+// y of the poles.
+constexpr double kNaturalEarthTop = kHalfPi * NaturalEarthHeight(kHalfPi * kHalfPi);
+
+// The latitudes of y = k kNaturalEarthTop / kStartCells for k = 0 to kStartCells, where Newton's
+// method starts: between them a line comes within 2.2e-4 of the latitude below 80 degrees (1e-2
+// nearer the poles; y / 1.007226 alone is 1e-3 off at 45 degrees, 7e-2 at 80), which saves a
+// step on most points.
+constexpr int kStartCells = 64;
+constexpr std::array<double, kStartCells + 1> kStartLatitudes = [] {
+    std::array<double, kStartCells + 1> latitudes{};
+    for (int k = 0; k < kStartCells; ++k) {
+        const double y = kNaturalEarthTop * k / kStartCells;
+        double phi = y / 1.007226;
+        for (int i = 0; i < 30; ++i) phi -= NaturalEarthStep(phi, y);
+        latitudes[k] = phi;
+    }
+    latitudes[kStartCells] = kHalfPi;
+    return latitudes;
+}();
+
+// The latitude of y on the polynomial by Newton's method from kStartLatitudes; NaN beyond the
+// poles' images.
+double NaturalEarthLatitude(double y) noexcept {
+    if (!(std::fabs(y) <= kNaturalEarthTop)) return lum::kNaN;
+    const double a = std::fabs(y) * (kStartCells / kNaturalEarthTop);
+    const int k = std::min(static_cast<int>(a), kStartCells - 1);
+    double phi = std::copysign(kStartLatitudes[k] + (kStartLatitudes[k + 1] - kStartLatitudes[k]) * (a - k), y);
+    for (int i = 0; i < 20; ++i) {
+        const double b = phi * phi, step = NaturalEarthStep(phi, y);
+        phi -= step;
+        // The steps shrink quadratically: below 80 degrees, after one below 1e-9 what is left
+        // is of its square, below the rounding of y over the slope. Nearer the poles the slope
+        // falls to 0.14 and the longitude, x over a width that changes fast, takes every digit
+        // of the latitude: there the steps go on to 1e-16, or to the 20th (the rounding can
+        // make them swing by 3e-15).
+        if (std::fabs(step) <= (b < 1.96 ? 1e-9 : 1e-16)) break;
+    }
+    // The poles' images by rounding a little beyond them: compared, not by fmin and fmax, which
+    // are calls of the C library here.
+    return phi > kHalfPi ? kHalfPi : phi < -kHalfPi ? -kHalfPi : phi;
+}
+
+// The longitude of x on a parallel of the given width; NaN off the map.
+double LongitudeOnParallel(double x, double width) noexcept {
+    const double lambda = x / width;
+    if (std::fabs(lambda) <= kPi) return lambda;
+    // The edge's own images, a few units beyond it by rounding.
+    if (std::fabs(lambda) <= kPi * (1 + 0x1p-50)) return std::copysign(kPi, lambda);
+    return lum::kNaN;
+}
 
 }  // namespace
 
@@ -97,40 +161,22 @@ double NaturalEarth::Abscissa(double phi, double lambda) const noexcept {
 }
 
 Spherical NaturalEarth::Inverse(const Vector2& p) const noexcept {
-    double phi;
     if (style == kSpline) {
-        phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return Ordinate(latitude); });
-    } else {
-        static const double top = kHalfPi * NaturalEarthHeight(kHalfPi * kHalfPi);
-        if (!(std::fabs(p.y) <= top)) return kit::kNoPoint;
-        phi = p.y / 1.007226;
-        for (int i = 0; i < 20; ++i) {
-            const double b = phi * phi;
-            // d/dphi of phi H(phi^2): H + 2 b H'(b).
-            const double slope = 1.007226 + b * (3 * 0.015085 + b * b * (7 * -0.044475 + b * (9 * 0.028874 + b * 11 * -0.005916)));
-            const double step = (phi * NaturalEarthHeight(b) - p.y) / slope;
-            phi -= step;
-            // The steps shrink quadratically: below 80 degrees, after one below 1e-9 what is left
-            // is of its square, below the rounding of y over the slope. Nearer the poles the slope
-            // falls to 0.14 and the longitude, x over a width that changes fast, takes every digit
-            // of the latitude: there the steps go on to 1e-16, or to the 20th (the rounding can
-            // make them swing by 3e-15).
-            if (std::fabs(step) <= (b < 1.96 ? 1e-9 : 1e-16)) break;
-        }
-        phi = std::fmax(-kHalfPi, std::fmin(kHalfPi, phi));
+        const double phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return Ordinate(latitude); });
+        if (phi != phi) return kit::kNoPoint;
+        const double lambda = LongitudeAt(p.x, phi);
+        if (lambda != lambda) return kit::kNoPoint;
+        return {phi, lambda, 0};
     }
+    // The polynomial's width itself, not through Width: the compiler left that a call, with its
+    // test of the style, on every point.
+    const double phi = NaturalEarthLatitude(p.y);
     if (phi != phi) return kit::kNoPoint;
-    const double lambda = LongitudeAt(p.x, phi);
+    const double lambda = LongitudeOnParallel(p.x, NaturalEarthWidth(phi * phi));
     if (lambda != lambda) return kit::kNoPoint;
     return {phi, lambda, 0};
 }
 
-double NaturalEarth::LongitudeAt(double x, double phi) const noexcept {
-    const double lambda = x / Width(phi);
-    if (std::fabs(lambda) <= kPi) return lambda;
-    // The edge's own images, a few units beyond it by rounding.
-    if (std::fabs(lambda) <= kPi * (1 + 0x1p-50)) return std::copysign(kPi, lambda);
-    return lum::kNaN;
-}
+double NaturalEarth::LongitudeAt(double x, double phi) const noexcept { return LongitudeOnParallel(x, Width(phi)); }
 
 }  // namespace MiscellaneousFamily

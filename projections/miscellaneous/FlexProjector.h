@@ -63,8 +63,8 @@ struct NaturalEarth : Formulas, FlexMap {
     }
     double Ordinate(double phi) const noexcept;
     double Abscissa(double phi, double lambda) const noexcept;
-    // The latitude by Newton's method on the polynomial (from y / 1.007226; the table style
-    // searches its spline), then the longitude x / Width; NaN off the map.
+    // The latitude by Newton's method on the polynomial (from a table of its latitudes; the table
+    // style searches its spline), then the longitude x / Width; NaN off the map.
     Spherical Inverse(const Vector2& p) const noexcept;
     // The longitude of x on the parallel phi; NaN off the map.
     double LongitudeAt(double x, double phi) const noexcept;
