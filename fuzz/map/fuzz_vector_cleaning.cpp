@@ -11,33 +11,35 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Path kCoverages[] = {Path::Intern(UTF8String("Coverage/Coast")), Path::Intern(UTF8String("coverage/COAST")),
                                       Path::Intern(UTF8String("Coverage/River")), Path::Intern(UTF8String("Coverage/Border"))};
-    VectorLayer::SegmentMap segments;
+    VectorLayer::SegmentSet segments;
     std::size_t at = 0;
     while (at + 2 <= size) {
         const Path& coverage = kCoverages[data[at] % 4];
         const std::size_t count = data[at + 1];
         at += 2;
         if (at + 8 * count > size) break;
-        auto points = std::make_shared<VectorLayer::SegmentPoints>();
+        std::vector<PackedSpherical> points;
         for (std::size_t i = 0; i < count; ++i, at += 8) {
             std::uint64_t word = 0;
             for (int b = 7; b >= 0; --b) word = word << 8 | data[at + static_cast<std::size_t>(b)];
-            points->push_back(PackedSpherical(word));
+            points.push_back(PackedSpherical(word));
         }
-        // The layer hands over line segments of two or more points only.
-        if (points->size() >= 2) segments.emplace(coverage, std::move(points));
+        // The layer hands over line segments of two or more points only, sorted by coverage.
+        if (points.size() >= 2) segments.Add(coverage, points);
     }
+    segments.SortByCoverage();
     std::map<Path, std::size_t> before;
-    for (const auto& [coverage, points] : segments) before[coverage] += points->size();
+    for (std::size_t i = 0; i < segments.Count(); ++i) before[segments.Coverage(i)] += segments.Points(i).size();
     VectorLayer::CleanVectorSegments(segments);
     std::map<Path, std::size_t> after;
-    for (const auto& [coverage, points] : segments) {
-        if (!points || points->empty()) std::abort();
-        after[coverage] += points->size();
+    for (std::size_t i = 0; i < segments.Count(); ++i) {
+        if (segments.Points(i).empty()) std::abort();
+        after[segments.Coverage(i)] += segments.Points(i).size();
     }
     for (const auto& [coverage, count] : after)
         if (count > before[coverage]) std::abort();

@@ -1,5 +1,6 @@
 #pragma once
-// Reads a segment source to its end the way the map's vector layer does (NextPoints), every other
+// Reads a segment source to its end the way the map's vector layer does (NextPoints, appending to
+// one vector), every other
 // call through Next instead, so that both ways of reading a segment meet every input. Every call
 // must make progress through the input, so more calls than twice its size (plus a few) is a hang:
 // trap. A segment's count never exceeds its points, which a consumer walks by the count: trap.
@@ -15,14 +16,20 @@ namespace MapDataFuzz {
 
 inline void DriveSource(NextSegment& source, std::size_t inputSize) {
     std::vector<DBSegment> points;
+    std::vector<PackedSpherical> packed;
     const std::size_t limit = 2 * inputSize + 16;
     try {
         for (std::size_t calls = 0;; ++calls) {
             if (calls > limit) __builtin_trap();
             Path coverage = Path::Intern("Coverage/Unspecified");
             if (calls % 2 == 0) {
-                std::vector<PackedSpherical> packed;  // a fresh vector each time, as the layer allocates
-                if (source.NextPoints(packed, coverage) == NextSegment::kEndOfData) return;
+                // Appended to what earlier calls left, as the layer reads every segment into one
+                // vector: what was there must stay.
+                const std::size_t before = packed.size();
+                const PackedSpherical last = before > 0 ? packed.back() : PackedSpherical();
+                const int result = source.NextPoints(packed, coverage);
+                if (packed.size() < before || (before > 0 && !(packed[before - 1] == last))) __builtin_trap();
+                if (result == NextSegment::kEndOfData) return;
                 continue;
             }
             points = std::vector<DBSegment>();

@@ -34,14 +34,14 @@ public:
     // sets `count` to the number of points on the segment's top-level chain. Format errors throw
     // the format's error class; the file layer's errors pass through.
     virtual int Next(std::vector<DBSegment>& points, int& count, Path& coverage) = 0;
-    // As Next, for callers that want the packed points alone (no nesting, no count): `points` is
-    // cleared and receives the segment's points in the same order. This takes them from Next; a
-    // source that can decode into `points` directly does so (shapefile lines and rings).
+    // As Next, for callers that want the packed points alone (no nesting, no count): the segment's
+    // points are appended to `points` in the same order, after what it held (so that a caller may
+    // keep every segment in one vector). After an error, what was appended is unspecified. This
+    // takes them from Next; a source that can decode into `points` directly does so (shapefile
+    // lines and rings).
     virtual int NextPoints(std::vector<PackedSpherical>& points, Path& coverage) {
         int count = 0;
         const int result = Next(fElements, count, coverage);
-        points.clear();
-        points.reserve(fElements.size());
         for (const DBSegment& element : fElements) points.push_back(element.fPoint);
         return result;
     }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Shapefile {
 
@@ -239,7 +240,9 @@ int NextSegmentSFPolyline::NextPoints(std::vector<PackedSpherical>& points, Path
 template <class Element>
 int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Path& coverage) {
     coverage = fCoverage;
-    points.clear();
+    // Next clears; NextPoints appends after what the caller holds.
+    if constexpr (std::is_same_v<Element, DBSegment>) points.clear();
+    const std::size_t first = points.size();
     if (fPartIndex + 1 == fParts.size()) {
         int result = kSegment;
         if (!StartRecord(result)) {
@@ -252,9 +255,11 @@ int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Pa
     }
     const bool hasPart = fPartIndex + 1 < fParts.size();
     const std::uint64_t n = hasPart ? fParts[fPartIndex + 1] - fParts[fPartIndex] : 0;
-    points.reserve(n);
+    // Room for the part at once, growing geometrically: a caller appending every part to one
+    // vector must not reallocate it per part.
+    if (points.capacity() - first < n) points.reserve(std::max<std::size_t>(first + n, 2 * points.capacity()));
     AppendPoints(points, n);
-    if (fKind == kShapePolygon && n > 0 && !(PointOf(points.back()) == PointOf(points.front())))
+    if (fKind == kShapePolygon && n > 0 && !(PointOf(points.back()) == PointOf(points[first])))
         throw Error(Error::kPolygonNotClosed);
     count = static_cast<int>(n);
     if (hasPart) ++fPartIndex;

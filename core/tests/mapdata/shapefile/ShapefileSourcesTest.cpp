@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 #include <string>
@@ -127,12 +129,19 @@ TEST(ShapefileSources, NextPointsYieldsWhatNextDoes) {
         try {
             auto reader = files.Open();
             NextSegment& source = *reader->GetSegmentSource("Coverage/Test");
-            std::vector<PackedSpherical> points(3, PackedSpherical(8));  // stale: every call clears it
+            // Every call appends to one vector, as the layer reads: what it held stays.
+            std::vector<PackedSpherical> points(3, PackedSpherical(8));
             for (;;) {
                 Path coverage;
+                const std::vector<PackedSpherical> held = points;
                 const int result = source.NextPoints(points, coverage);
                 if (result == NextSegment::kEndOfData) break;
-                outcome.yields.push_back({result, result == NextSegment::kSegment ? points : std::vector<PackedSpherical>{}});
+                if (points.size() < held.size() || !std::equal(held.begin(), held.end(), points.begin())) {
+                    ADD_FAILURE() << "NextPoints changed what the vector held";
+                    break;
+                }
+                const std::vector<PackedSpherical> appended(points.begin() + static_cast<std::ptrdiff_t>(held.size()), points.end());
+                outcome.yields.push_back({result, result == NextSegment::kSegment ? appended : std::vector<PackedSpherical>{}});
             }
         } catch (const Shapefile::Error& e) {
             outcome.yields.clear();  // as Segments, which gives nothing when it fails

@@ -42,12 +42,13 @@ double CleaningDistance2(const Spherical& a, const Spherical& b) {
 // An endpoint in the list of its cell: the entries of one cell are chained in the order they
 // were added, so that the cell index holds two numbers per cell (no list to copy when it grows).
 struct EndpointEntry {
-    SegmentPoints* segment;
+    PackedSpherical* segment;  // the segment's first point
+    std::size_t size;
     bool start;
     bool active;
     std::uint32_t next;  // the cell's next entry, kNoEntry after its last
-    PackedSpherical& Point() const { return start ? segment->front() : segment->back(); }
-    PackedSpherical Other() const { return start ? segment->back() : segment->front(); }
+    PackedSpherical& Point() const { return start ? segment[0] : segment[size - 1]; }
+    PackedSpherical Other() const { return start ? segment[size - 1] : segment[0]; }
 };
 constexpr std::uint32_t kNoEntry = UINT32_MAX;
 
@@ -69,22 +70,23 @@ CellIndex MakeCellIndex() {
     cells.min_load_factor(0.32f);
     return cells;
 }
-using JoinIndex = google::sparse_hash_map<std::uint64_t, SegmentPoints*, CleaningWordHash>;
+using JoinIndex = google::sparse_hash_map<std::uint64_t, std::size_t, CleaningWordHash>;
 
-void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
+void SnapEndpoints(SegmentSet& segments, std::size_t firstSegment, std::size_t lastSegment, double tol) {
     const double cell = 16 * tol;
     const double tol2 = tol * tol;
     std::vector<EndpointEntry> entries;
-    entries.reserve(2 * group.size());
+    entries.reserve(2 * (lastSegment - firstSegment));
     CellIndex cells = MakeCellIndex();
-    for (SegmentPoints* segment : group) {
-        if (segment->empty()) continue;
+    for (std::size_t i = firstSegment; i < lastSegment; ++i) {
+        const std::span<PackedSpherical> segment = segments.Points(i);
+        if (segment.empty()) continue;
         for (const bool start : {true, false}) {
-            const std::uint64_t key = PackedSpherical::Quantize(start ? segment->front() : segment->back(), cell).Word();
+            const std::uint64_t key = PackedSpherical::Quantize(start ? segment.front() : segment.back(), cell).Word();
             // A word that is the table's empty key is no point: it snaps to nothing.
             if (key == kNoCell) continue;
             const auto index = static_cast<std::uint32_t>(entries.size());
-            entries.push_back({segment, start, true, kNoEntry});
+            entries.push_back({segment.data(), segment.size(), start, true, kNoEntry});
             const auto [found, added] = cells.insert({key, CellList{index, index}});
             if (!added) {
                 entries[found->second.last].next = index;
@@ -150,10 +152,14 @@ void SnapEndpoints(const std::vector<SegmentPoints*>& group, double tol) {
     }
 }
 
-void JoinSegment(JoinIndex& index, SegmentPoints* s) {
+// Joins segment `s` with the segment indexed at either of its ends, and the result on with the
+// next, until no end is shared; the absorbed segments are cleared.
+void JoinSegment(SegmentSet& segments, JoinIndex& index, std::size_t s) {
+    std::vector<PackedSpherical> joined;
     for (;;) {
-        if (s->empty() || s->front() == s->back()) return;
-        const PackedSpherical first = s->front(), last = s->back();
+        const std::span<const PackedSpherical> S = segments.Points(s);
+        if (S.empty() || S.front() == S.back()) return;
+        const PackedSpherical first = S.front(), last = S.back();
         if (!IsPointWord(first) || !IsPointWord(last)) return;
         const auto a = index.find(first.Word());
         const auto b = index.find(last.Word());
@@ -162,54 +168,97 @@ void JoinSegment(JoinIndex& index, SegmentPoints* s) {
             index[last.Word()] = s;
             return;
         }
-        SegmentPoints* t;
+        std::size_t t;
         PackedSpherical other;
+        // S's points without its end that T already has, in T's direction, go before or after T.
         if (a != index.end()) {
             t = a->second;
             const bool closesT = b != index.end() && b->second == t;
-            if (t->front() == first) {
-                other = t->back();
-                SegmentPoints joined(s->rbegin(), s->rend() - 1);
-                joined.insert(joined.end(), t->begin(), t->end());
-                t->swap(joined);
+            const std::span<const PackedSpherical> T = segments.Points(t);
+            if (T.front() == first) {
+                other = T.back();
+                joined.assign(S.rbegin(), S.rend() - 1);
+                joined.insert(joined.end(), T.begin(), T.end());
+                segments.Replace(t, joined);
             } else {
-                other = t->front();
-                t->insert(t->end(), s->begin() + 1, s->end());
+                other = T.front();
+                segments.Append(t, S.subspan(1));
             }
             index.erase(first.Word());
             if (closesT) {
                 index.erase(last.Word());
-                s->clear();
+                segments.Clear(s);
                 return;
             }
             index.erase(other.Word());
         } else {
             t = b->second;
-            if (t->back() == last) {
-                other = t->front();
-                t->insert(t->end(), s->rbegin() + 1, s->rend());
+            const std::span<const PackedSpherical> T = segments.Points(t);
+            if (T.back() == last) {
+                other = T.front();
+                joined.assign(S.rbegin() + 1, S.rend());
+                segments.Append(t, joined);
             } else {
-                other = t->back();
-                SegmentPoints joined(s->begin(), s->end() - 1);
-                joined.insert(joined.end(), t->begin(), t->end());
-                t->swap(joined);
+                other = T.back();
+                joined.assign(S.begin(), S.end() - 1);
+                joined.insert(joined.end(), T.begin(), T.end());
+                segments.Replace(t, joined);
             }
             index.erase(other.Word());
             index.erase(last.Word());
         }
-        s->clear();
+        segments.Clear(s);
         s = t;
     }
 }
 
 }  // namespace
 
-double EstimateCleaningTolerance(SegmentMap::const_iterator first, SegmentMap::const_iterator last) {
+void SegmentSet::Add(const Path& coverage, std::span<const PackedSpherical> points) {
+    const std::size_t first = fPoints.size();
+    fPoints.insert(fPoints.end(), points.begin(), points.end());
+    Keep(coverage, first);
+}
+
+void SegmentSet::SortByCoverage() {
+    std::stable_sort(fSegments.begin(), fSegments.end(),
+                     [](const Segment& a, const Segment& b) { return a.coverage < b.coverage; });
+}
+
+void SegmentSet::Replace(std::size_t i, std::span<const PackedSpherical> points) {
+    // Written after everything else: the buffer may move, and `points` may lie in it.
+    fScratch.assign(points.begin(), points.end());
+    fSegments[i].first = fPoints.size();
+    fSegments[i].size = fScratch.size();
+    fPoints.insert(fPoints.end(), fScratch.begin(), fScratch.end());
+}
+
+void SegmentSet::Append(std::size_t i, std::span<const PackedSpherical> more) {
+    fScratch.assign(more.begin(), more.end());
+    Segment& segment = fSegments[i];
+    // A segment that does not end the buffer moves to its end first, so that a chain of joins
+    // onto one segment grows it where it stands.
+    if (segment.first + segment.size != fPoints.size()) {
+        const std::size_t moved = fPoints.size();
+        fPoints.resize(moved + segment.size);
+        std::copy_n(fPoints.begin() + static_cast<std::ptrdiff_t>(segment.first), segment.size,
+                    fPoints.begin() + static_cast<std::ptrdiff_t>(moved));
+        segment.first = moved;
+    }
+    fPoints.insert(fPoints.end(), fScratch.begin(), fScratch.end());
+    segment.size += fScratch.size();
+}
+
+void SegmentSet::RemoveEmpty() {
+    std::erase_if(fSegments, [](const Segment& segment) { return segment.size == 0; });
+}
+
+double EstimateCleaningTolerance(const SegmentSet& segments, std::size_t first, std::size_t last) {
     std::size_t count = 0;
     double sumLatitude = 0, sumLongitude = 0;
     double smallest2 = std::numeric_limits<double>::infinity();
-    for (auto it = first; it != last; ++it) {
-        const SegmentPoints& points = *it->second;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::span<const PackedSpherical> points = segments.Points(i);
         const std::size_t n = points.size();
         if (n < 3) continue;
         const Spherical a = PackedSpherical::Unpack(points[n / 3]);
@@ -228,25 +277,23 @@ double EstimateCleaningTolerance(SegmentMap::const_iterator first, SegmentMap::c
     return tol > 10 * m ? tol * 0.1 : std::sqrt(m * tol);
 }
 
-void CleanCoverageGroup(SegmentMap::iterator first, SegmentMap::iterator last) {
-    std::vector<SegmentPoints*> group;
-    for (auto it = first; it != last; ++it) group.push_back(it->second.get());
-    const double tol = EstimateCleaningTolerance(first, last);
+void CleanCoverageGroup(SegmentSet& segments, std::size_t first, std::size_t last) {
+    const double tol = EstimateCleaningTolerance(segments, first, last);
     // A tolerance that is no number (points that are codes) snaps nothing.
-    if (tol >= 0) SnapEndpoints(group, tol);
+    if (tol >= 0) SnapEndpoints(segments, first, last, tol);
     JoinIndex index;
     index.set_deleted_key(kJoinDeletedKey);
-    for (SegmentPoints* segment : group) JoinSegment(index, segment);
+    for (std::size_t i = first; i < last; ++i) JoinSegment(segments, index, i);
 }
 
-void CleanVectorSegments(SegmentMap& segments) {
-    for (auto first = segments.begin(); first != segments.end();) {
-        auto last = first;
-        while (last != segments.end() && last->first == first->first) ++last;
-        CleanCoverageGroup(first, last);
+void CleanVectorSegments(SegmentSet& segments) {
+    for (std::size_t first = 0; first < segments.Count();) {
+        std::size_t last = first + 1;
+        while (last < segments.Count() && segments.Coverage(last) == segments.Coverage(first)) ++last;
+        CleanCoverageGroup(segments, first, last);
         first = last;
     }
-    std::erase_if(segments, [](const SegmentMap::value_type& entry) { return !entry.second || entry.second->empty(); });
+    segments.RemoveEmpty();
 }
 
 }  // namespace VectorLayer

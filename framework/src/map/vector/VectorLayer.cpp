@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace VectorLayer {
@@ -102,51 +103,56 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     if (!source) return;
     CheckCancelled();
 
-    SegmentMap segments;
+    // Every segment is read straight onto the end of one buffer; one that is not kept is taken
+    // off it again.
+    SegmentSet segments;
     std::vector<VectorPointFeature> points;
     const Path unspecified = Path::Intern(UTF8String("Coverage/Unspecified"));
-    // Each segment is read straight into the vector it is kept in; one that is not kept leaves
-    // its vector to the next.
-    auto line = std::make_shared<SegmentPoints>();
+    std::vector<PackedSpherical>& buffer = segments.Buffer();
     for (;;) {
         Path coverage = unspecified;
+        const std::size_t first = buffer.size();
         int status;
         try {
-            status = source->NextPoints(*line, coverage);
+            status = source->NextPoints(buffer, coverage);
         } catch (const VectorDatabaseReader::Error& error) {
+            buffer.resize(first);
             warnings.emplace_back(UTF8String("Error in database " + path.s), UTF8String(error.what()));
             break;
         }
-        if (status == NextSegment::kEndOfData) break;
-        if (line->size() >= 2 && status == NextSegment::kSegment) {
-            segments.emplace(coverage, std::move(line));
-            line = std::make_shared<SegmentPoints>();
-        } else if (line->size() == 1) {
-            points.push_back({coverage, line->front()});
+        if (status == NextSegment::kEndOfData) {
+            buffer.resize(first);
+            break;
+        }
+        const std::size_t size = buffer.size() - first;
+        if (size >= 2 && status == NextSegment::kSegment) {
+            segments.Keep(coverage, first);
+        } else {
+            if (size == 1) points.push_back({coverage, buffer[first]});
+            buffer.resize(first);
         }
         CheckCancelled();
     }
+    segments.SortByCoverage();
     if (SpecialSettings::CleanVectorDatabases()) CleanVectorSegments(segments);
 
     VectorCoverageStyle style(port, *map.fLineStyles);
     const std::int32_t kind = map.fGeneralizationKind;
     const double level = map.fGeneralizationLevel;
     const double fitTolerance = kind != kNoGeneralization ? 0.25 : level;
-    // The segments in drawing order, each marked with whether its coverage draws, as the style's
+    // Each segment, in drawing order, marked with whether its coverage draws, as the style's
     // selection below will find it (a coverage equal to the drawing one keeps its group).
-    std::vector<SegmentMap::const_iterator> ordered;
+    const std::size_t count = segments.Count();
     std::vector<char> draws;
-    ordered.reserve(segments.size());
-    draws.reserve(segments.size());
+    draws.reserve(count);
     {
         bool open = false;
         Path openCoverage;
-        for (auto it = segments.cbegin(); it != segments.cend(); ++it) {
-            if (!(open && it->first == openCoverage)) {
-                open = map.fLineStyles->Resolve(it->first).Draws();
-                openCoverage = it->first;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!(open && segments.Coverage(i) == openCoverage)) {
+                open = map.fLineStyles->Resolve(segments.Coverage(i)).Draws();
+                openCoverage = segments.Coverage(i);
             }
-            ordered.push_back(it);
             draws.push_back(open);
         }
     }
@@ -162,11 +168,11 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     };
     constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
     std::vector<Task> tasks;
-    std::vector<std::vector<Render::SegmentPiece>> pieces(ordered.size());
+    std::vector<std::vector<Render::SegmentPiece>> pieces(count);
     const auto pieceCount = [](std::size_t points) { return (points - 2) / kRunPoints + 1; };
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (!draws[i]) continue;
-        const std::size_t points = ordered[i]->second->size();
+        const std::size_t points = segments.Points(i).size();
         if (points > kRunPoints) {
             pieces[i].resize(pieceCount(points));
             for (std::size_t j = 0; j < pieces[i].size(); ++j) tasks.push_back({i, i + 1, j, points / pieces[i].size()});
@@ -177,8 +183,8 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             tasks.back().points += points;
         }
     }
-    const std::unique_ptr<std::atomic<std::size_t>[]> piecesLeft(new std::atomic<std::size_t>[ordered.size()]);
-    for (std::size_t i = 0; i < ordered.size(); ++i) piecesLeft[i].store(pieces[i].size(), std::memory_order_relaxed);
+    const std::unique_ptr<std::atomic<std::size_t>[]> piecesLeft(new std::atomic<std::size_t>[count]);
+    for (std::size_t i = 0; i < count; ++i) piecesLeft[i].store(pieces[i].size(), std::memory_order_relaxed);
 
     // Each segment is stroked in its order as soon as it and those before it are made, by the task
     // that finds it so (the recording is the one made segment by segment, while the pool still
@@ -190,16 +196,16 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         Render::Polylines polylines;
         std::vector<std::vector<Bezier::Segment>> chains;
     };
-    std::vector<Drawn> drawn(ordered.size());
-    const std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[ordered.size()]());
+    std::vector<Drawn> drawn(count);
+    const std::unique_ptr<std::atomic<bool>[]> made(new std::atomic<bool>[count]());
     const auto fit = [&](std::size_t i, Render::Polylines polylines) {
         drawn[i].polylines = std::move(polylines);
         if (map.fConvertToBezier) drawn[i].chains = Render::FitPolylines(drawn[i].polylines, fitTolerance);
         made[i].store(true);
     };
     const auto stroke = [&](std::size_t i) {
-        if (style.Select(ordered[i]->first)) {
-            if (!made[i].load()) fit(i, Render::ProjectVectorSegment(*ordered[i]->second, lineClipper, kind, level));
+        if (style.Select(segments.Coverage(i))) {
+            if (!made[i].load()) fit(i, Render::ProjectVectorSegment(segments.Points(i), lineClipper, kind, level));
             if (map.fConvertToBezier)
                 for (const std::vector<Bezier::Segment>& chain : drawn[i].chains) Render::StrokeBezierChain(port, chain, display);
             else
@@ -210,7 +216,7 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     };
     std::atomic<bool> stroking{false};
     std::atomic<std::size_t> stroked{0};  // the segments before it are stroked
-    const auto ready = [&](std::size_t i) { return i < ordered.size() && (!draws[i] || made[i].load()); };
+    const auto ready = [&](std::size_t i) { return i < count && (!draws[i] || made[i].load()); };
     const auto strokeMade = [&] {
         for (;;) {
             if (stroking.exchange(true)) return;
@@ -233,19 +239,20 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         const Task& task = tasks[k];
         if (task.piece == kWhole) {
             for (std::size_t i = task.first; i < task.last; ++i)
-                if (draws[i]) fit(i, Render::ProjectVectorSegment(*ordered[i]->second, clipper, kind, level));
+                if (draws[i]) fit(i, Render::ProjectVectorSegment(segments.Points(i), clipper, kind, level));
         } else {
             // Piece j of n takes the steps from point j (size - 1) / n to point (j + 1) (size - 1) / n.
-            const std::size_t i = task.first, steps = ordered[i]->second->size() - 1, count = pieces[i].size();
-            const std::size_t from = task.piece * steps / count, to = (task.piece + 1) * steps / count;
-            pieces[i][task.piece] = Render::ProjectSegmentPiece(std::span(*ordered[i]->second).subspan(from, to - from + 1), clipper);
+            const std::span<const PackedSpherical> line = std::as_const(segments).Points(task.first);
+            const std::size_t i = task.first, steps = line.size() - 1, n = pieces[i].size();
+            const std::size_t from = task.piece * steps / n, to = (task.piece + 1) * steps / n;
+            pieces[i][task.piece] = Render::ProjectSegmentPiece(line.subspan(from, to - from + 1), clipper);
             if (piecesLeft[i].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
             fit(i, Render::ThinSegmentPieces(pieces[i], kind, level));
             pieces[i] = {};
         }
         strokeMade();
     });
-    for (std::size_t i = stroked.load(); i < ordered.size(); ++i) stroke(i);
+    for (std::size_t i = stroked.load(); i < count; ++i) stroke(i);
     for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {
             const Vector2 at = pointClipper.Forward(PackedSpherical::Unpack(feature.point)) * display;
