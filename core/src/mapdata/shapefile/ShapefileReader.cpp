@@ -2,6 +2,7 @@
 
 #include "mapdata/shapefile/ProjectionFile.h"
 #include "runtime/files/FileException.h"
+#include "runtime/threads/IndexedTasks.h"
 
 #include <algorithm>
 #include <bit>
@@ -140,6 +141,40 @@ inline PackedSpherical PointOf(PackedSpherical point) noexcept { return point; }
 inline void SetPoint(DBSegment& element, PackedSpherical point) noexcept { element = DBSegment{point, 0, 0}; }
 inline void SetPoint(PackedSpherical& element, PackedSpherical point) noexcept { element = point; }
 
+namespace {
+
+// Records of at least this many points are decoded at once on the worker pool, in stretches of
+// kDecodeStretch points; beyond kMostDecodedPoints (64 MB of the file) they are read part by part.
+constexpr std::uint64_t kParallelPoints = 16384;
+constexpr std::uint64_t kDecodeStretch = 8192;
+constexpr std::uint64_t kMostDecodedPoints = std::uint64_t{1} << 22;
+
+// Decodes `count` points of the file's bytes into `out`; the index of the first that does not
+// pack (written as kInvalid), or `count`.
+std::uint64_t DecodePoints(const unsigned char* bytes, std::uint64_t count, const CoordinateMapping& mapping,
+                           PackedSpherical* out) {
+    const std::uint64_t stretches = (count + kDecodeStretch - 1) / kDecodeStretch;
+    std::vector<std::uint64_t> firstInvalid(stretches, count);
+    RunIndexedTasks(stretches, [&](std::size_t k) {
+        const std::uint64_t from = k * kDecodeStretch, to = std::min(count, from + kDecodeStretch);
+        const unsigned char* p = bytes + from * kPointBytes;
+        bool valid = true;
+        for (std::uint64_t i = from; i < to; ++i, p += kPointBytes) {
+            out[i] = Transform(mapping, LittleEndianDouble(p), LittleEndianDouble(p + 8));
+            valid &= !(out[i] == PackedSpherical::kInvalid);
+        }
+        if (valid) return;
+        for (std::uint64_t i = from; i < to; ++i)
+            if (out[i] == PackedSpherical::kInvalid) {
+                firstInvalid[k] = i;
+                return;
+            }
+    });
+    return *std::min_element(firstInvalid.begin(), firstInvalid.end());
+}
+
+}  // namespace
+
 template <class Element>
 void NextShapefileSegment::AppendPoints(std::vector<Element>& points, std::uint64_t count) {
     constexpr std::uint64_t kPointsPerChunk = FileReader::kChunk / kPointBytes;
@@ -225,6 +260,12 @@ bool NextSegmentSFPolyline::StartRecord(int& result) {
     }
     fParts.push_back(pointCount);
     fPartIndex = 0;
+    fDecoded.clear();
+    if (pointCount >= kParallelPoints && pointCount <= kMostDecodedPoints) {
+        fDecoded.resize(pointCount);
+        fFirstInvalid = DecodePoints(fFile->Take(static_cast<std::size_t>(pointCount * kPointBytes)), pointCount, fMapping,
+                                     fDecoded.data());
+    }
     return true;
 }
 
@@ -258,7 +299,15 @@ int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Pa
     // Room for the part at once, growing geometrically: a caller appending every part to one
     // vector must not reallocate it per part.
     if (points.capacity() - first < n) points.reserve(std::max<std::size_t>(first + n, 2 * points.capacity()));
-    AppendPoints(points, n);
+    if (fDecoded.empty()) {
+        AppendPoints(points, n);
+    } else {
+        // Read part by part, part i would take the points from fParts[i] - fParts[0] on.
+        const std::uint64_t from = fParts[fPartIndex] - fParts[0];
+        if (fFirstInvalid >= from && fFirstInvalid - from < n) throw Error(Error::kPointOutOfRange);
+        points.resize(first + static_cast<std::size_t>(n));
+        for (std::uint64_t i = 0; i < n; ++i) SetPoint(points[first + i], fDecoded[from + i]);
+    }
     if (fKind == kShapePolygon && n > 0 && !(PointOf(points.back()) == PointOf(points[first])))
         throw Error(Error::kPolygonNotClosed);
     count = static_cast<int>(n);

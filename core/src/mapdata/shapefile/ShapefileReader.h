@@ -35,8 +35,8 @@ public:
     std::uint64_t Position() const noexcept { return fPosition; }
     // Bytes from the position to the end of the file (0 past the end).
     std::uint64_t BytesLeft() const noexcept { return fPosition < fSize ? fSize - fPosition : 0; }
-    // `count` contiguous bytes at the position, which then moves past them; count is at most
-    // kChunk. The pointer stays valid until the next read.
+    // `count` contiguous bytes at the position, which then moves past them; a count above kChunk
+    // grows the buffer to it. The pointer stays valid until the next read.
     const unsigned char* Take(std::size_t count);
 
     static constexpr std::size_t kChunk = 256 * 1024;
@@ -152,6 +152,11 @@ private:
     std::int32_t fKind;
     std::vector<std::uint64_t> fParts{0};  // part starts, then the record's point count
     std::size_t fPartIndex = 0;
+    // A large record's points, decoded at once on the worker pool when it starts (its parts are
+    // then served from here), and the index of its first point that does not pack (the error is
+    // raised by the part that holds it, as when reading part by part); empty for other records.
+    std::vector<PackedSpherical> fDecoded;
+    std::uint64_t fFirstInvalid = 0;
 };
 
 // As the polyline source, each part a ring whose last point must pack to its first (error 14).

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <limits>
 
 #include <string>
@@ -172,6 +171,120 @@ TEST(ShapefileSources, NextPointsYieldsWhatNextDoes) {
     }
     EXPECT_EQ(byNext(cases[4].second).error, Shapefile::Error::kPolygonNotClosed);
     EXPECT_EQ(byNext(cases[5].second).error, Shapefile::Error::kPointOutOfRange);
+}
+
+// A polyline file of two records, written here: the first of `parts` (starts) over `points`
+// (x, y in degrees), the second one part of five points; no projection file (degrees).
+Files TwoRecordLines(const std::vector<std::pair<double, double>>& points, const std::vector<std::uint32_t>& parts) {
+    const auto header = [](std::string& file, std::size_t length) {
+        file.assign(100, '\0');
+        PutBigEndian32(file, 0, 9994);
+        PutBigEndian32(file, 24, static_cast<std::uint32_t>(length / 2));
+        PutLittleEndian32(file, 28, 1000);
+        PutLittleEndian32(file, 32, 3);
+    };
+    const auto record = [](std::string& file, std::uint32_t number, const std::vector<std::pair<double, double>>& pts,
+                           const std::vector<std::uint32_t>& starts) {
+        std::string content(44 + 4 * starts.size() + 16 * pts.size(), '\0');
+        PutLittleEndian32(content, 0, 3);
+        PutLittleEndian32(content, 36, static_cast<std::uint32_t>(starts.size()));
+        PutLittleEndian32(content, 40, static_cast<std::uint32_t>(pts.size()));
+        for (std::size_t i = 0; i < starts.size(); ++i) PutLittleEndian32(content, 44 + 4 * i, starts[i]);
+        const std::size_t at = 44 + 4 * starts.size();
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            PutDouble(content, at + 16 * i, pts[i].first);
+            PutDouble(content, at + 16 * i + 8, pts[i].second);
+        }
+        std::string head(8, '\0');
+        PutBigEndian32(head, 0, number);
+        PutBigEndian32(head, 4, static_cast<std::uint32_t>(content.size() / 2));
+        const std::size_t offset = file.size();
+        file += head + content;
+        return offset;
+    };
+    Files files;
+    files.hasPrj = false;
+    header(files.main, 0);
+    const std::size_t first = record(files.main, 1, points, parts);
+    const std::size_t second = record(files.main, 2, {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 3}}, {0});
+    PutBigEndian32(files.main, 24, static_cast<std::uint32_t>(files.main.size() / 2));
+    header(files.index, 116);
+    std::string entries(16, '\0');
+    PutBigEndian32(entries, 0, static_cast<std::uint32_t>(first / 2));
+    PutBigEndian32(entries, 4, static_cast<std::uint32_t>((second - first - 8) / 2));
+    PutBigEndian32(entries, 8, static_cast<std::uint32_t>(second / 2));
+    PutBigEndian32(entries, 12, static_cast<std::uint32_t>((files.main.size() - second - 8) / 2));
+    files.index += entries;
+    return files;
+}
+
+// A record of many points is decoded at once (on the worker pool) and its parts served from
+// there: the parts are those read one by one, by Next and NextPoints alike; a point past the pole
+// fails the part that holds it, after the parts before it; a first part that starts late takes
+// its points from the record's first, as reading part by part does.
+TEST(ShapefileSources, ARecordOfManyPointsReadsAsPartByPart) {
+    constexpr double kDegree = 0.017453292519943295;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> parts;
+        std::size_t badPoint;  // set past the pole; 0 for none
+        std::vector<std::size_t> sizes;  // what is read before the end or the error
+        int error;
+    };
+    const std::size_t kPoints = 30000;
+    const Case cases[] = {
+        {"three parts", {0, 7000, 20000}, 0, {7000, 13000, 10000, 5}, -1},
+        {"a point past the pole in the third part", {0, 7000, 20000}, 25000, {7000, 13000}, Shapefile::Error::kPointOutOfRange},
+        {"past the pole in the first part's first point", {0, 7000, 20000}, 0 + kPoints, {}, Shapefile::Error::kPointOutOfRange},
+        {"a first part that starts late", {100, 7000, 20000}, 0, {6900, 13000, 10000, 5}, -1},
+        // Reading part by part never reaches the last 100 points, so neither does their error.
+        {"past the pole where no part reaches", {100, 7000, 20000}, 29950, {6900, 13000, 10000, 5}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t i = 0; i < kPoints; ++i)
+            points.emplace_back(-179.5 + std::fmod(0.0119 * static_cast<double>(i), 359.0), -80 + std::fmod(0.0053 * static_cast<double>(i), 160.0));
+        if (c.badPoint != 0) points[c.badPoint % kPoints].second = 95;
+        const Files files = TwoRecordLines(points, c.parts);
+        for (const bool packed : {false, true}) {
+            std::vector<std::vector<PackedSpherical>> read;
+            int error = -1;
+            try {
+                auto reader = files.Open();
+                NextSegment& source = *reader->GetSegmentSource("Coverage/Test");
+                std::vector<PackedSpherical> all;
+                for (;;) {
+                    Path coverage;
+                    const std::size_t before = all.size();
+                    int result;
+                    if (packed) {
+                        result = source.NextPoints(all, coverage);
+                    } else {
+                        std::vector<DBSegment> elements;
+                        int count = 0;
+                        result = source.Next(elements, count, coverage);
+                        for (const DBSegment& e : elements) all.push_back(e.fPoint);
+                    }
+                    if (result == NextSegment::kEndOfData) break;
+                    read.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+                }
+            } catch (const Shapefile::Error& e) {
+                error = e.code;
+            }
+            const std::string label = std::string(c.what) + (packed ? " (NextPoints)" : " (Next)");
+            EXPECT_EQ(error, c.error) << label;
+            std::vector<std::size_t> sizes;
+            for (const auto& part : read) sizes.push_back(part.size());
+            ASSERT_EQ(sizes, c.sizes) << label;
+            // Part by part, the points follow each other from the record's first.
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < read.size() && k < 3; ++k)
+                for (const PackedSpherical& p : read[k]) {
+                    const auto& [x, y] = points[next++];
+                    ASSERT_EQ(p, PackedSpherical::Pack(y * kDegree, x * kDegree)) << label << " part " << k;
+                }
+        }
+    }
 }
 
 }  // namespace
