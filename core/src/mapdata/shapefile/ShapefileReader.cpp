@@ -305,8 +305,13 @@ int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Pa
         // Read part by part, part i would take the points from fParts[i] - fParts[0] on.
         const std::uint64_t from = fParts[fPartIndex] - fParts[0];
         if (fFirstInvalid >= from && fFirstInvalid - from < n) throw Error(Error::kPointOutOfRange);
-        points.resize(first + static_cast<std::size_t>(n));
-        for (std::uint64_t i = 0; i < n; ++i) SetPoint(points[first + i], fDecoded[from + i]);
+        const auto part = fDecoded.begin() + static_cast<std::ptrdiff_t>(from);
+        if constexpr (std::is_same_v<Element, PackedSpherical>) {
+            points.insert(points.end(), part, part + static_cast<std::ptrdiff_t>(n));
+        } else {
+            points.resize(first + static_cast<std::size_t>(n));
+            for (std::uint64_t i = 0; i < n; ++i) SetPoint(points[first + i], part[static_cast<std::ptrdiff_t>(i)]);
+        }
     }
     if (fKind == kShapePolygon && n > 0 && !(PointOf(points.back()) == PointOf(points[first])))
         throw Error(Error::kPolygonNotClosed);
