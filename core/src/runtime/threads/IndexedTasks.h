@@ -11,3 +11,9 @@
 // exception other than cancel_exception thrown by a task is thrown here, the first one only, as
 // if from one thread; cancel_exception when the calling thread or a task is cancelled.
 void RunIndexedTasks(std::size_t count, const std::function<void(std::size_t index)>& function);
+// As above, with `meanwhile` run on the calling thread once the tasks have started, before it
+// waits and takes its share: work of its own that the tasks do not wait for (it may run further
+// jobs). An exception from `meanwhile` cancels the tasks that have not started, waits for those in
+// flight, and is thrown here.
+void RunIndexedTasks(std::size_t count, const std::function<void(std::size_t index)>& function,
+                     const std::function<void()>& meanwhile);
