@@ -226,27 +226,24 @@ void SegmentSet::SortByCoverage() {
 }
 
 void SegmentSet::Replace(std::size_t i, std::span<const PackedSpherical> points) {
-    // Written after everything else: the buffer may move, and `points` may lie in it.
+    // Written after everything else in the joined storage: it may move, and `points` may lie in it.
     fScratch.assign(points.begin(), points.end());
-    fSegments[i].first = fPoints.size();
-    fSegments[i].size = fScratch.size();
-    fPoints.insert(fPoints.end(), fScratch.begin(), fScratch.end());
+    Segment& segment = fSegments[i];
+    segment.joined = true;
+    segment.first = fJoined.size();
+    segment.size = fScratch.size();
+    fJoined.insert(fJoined.end(), fScratch.begin(), fScratch.end());
 }
 
 void SegmentSet::Append(std::size_t i, std::span<const PackedSpherical> more) {
-    fScratch.assign(more.begin(), more.end());
-    Segment& segment = fSegments[i];
-    // A segment that does not end the buffer moves to its end first, so that a chain of joins
-    // onto one segment grows it where it stands.
-    if (segment.first + segment.size != fPoints.size()) {
-        const std::size_t moved = fPoints.size();
-        fPoints.resize(moved + segment.size);
-        std::copy_n(fPoints.begin() + static_cast<std::ptrdiff_t>(segment.first), segment.size,
-                    fPoints.begin() + static_cast<std::ptrdiff_t>(moved));
-        segment.first = moved;
-    }
-    fPoints.insert(fPoints.end(), fScratch.begin(), fScratch.end());
-    segment.size += fScratch.size();
+    // Taken first: `more` may lie in the joined storage, which may move below.
+    const std::vector<PackedSpherical> added(more.begin(), more.end());
+    const Segment& segment = fSegments[i];
+    // A segment that does not end the joined storage moves to its end first, so that a chain of
+    // joins onto one segment grows it where it stands.
+    if (!segment.joined || segment.first + segment.size != fJoined.size()) Replace(i, Points(i));
+    fJoined.insert(fJoined.end(), added.begin(), added.end());
+    fSegments[i].size += added.size();
 }
 
 void SegmentSet::RemoveEmpty() {
@@ -286,13 +283,17 @@ void CleanCoverageGroup(SegmentSet& segments, std::size_t first, std::size_t las
     for (std::size_t i = first; i < last; ++i) JoinSegment(segments, index, i);
 }
 
-void CleanVectorSegments(SegmentSet& segments) {
+void CleanCoverageGroups(SegmentSet& segments) {
     for (std::size_t first = 0; first < segments.Count();) {
         std::size_t last = first + 1;
         while (last < segments.Count() && segments.Coverage(last) == segments.Coverage(first)) ++last;
         CleanCoverageGroup(segments, first, last);
         first = last;
     }
+}
+
+void CleanVectorSegments(SegmentSet& segments) {
+    CleanCoverageGroups(segments);
     segments.RemoveEmpty();
 }
 

@@ -16,13 +16,16 @@
 namespace VectorLayer {
 
 // A database's line segments: every segment's points one after another in one buffer (read
-// straight into it, freed at once), each segment a coverage and a stretch of the buffer. A
-// stretch no segment names any more (one absorbed by a join) stays in the buffer unused.
+// straight into it, freed at once), each segment a coverage and a stretch of the buffer. Joining
+// writes the joined segments into storage of their own, so that once read the buffer never moves:
+// while cleaning runs, other threads may read the points of segments cleaning never changes
+// (closed rings, IsClosedRing), through Points, provided nothing else adds segments meanwhile.
 class SegmentSet {
 public:
     struct Segment {
         Path coverage;
         std::size_t first = 0, size = 0;
+        bool joined = false;  // in the joined segments' storage
     };
 
     // The buffer the next segment's points are appended to; Keep makes them a segment.
@@ -36,13 +39,24 @@ public:
 
     std::size_t Count() const { return fSegments.size(); }
     const Path& Coverage(std::size_t i) const { return fSegments[i].coverage; }
-    std::span<PackedSpherical> Points(std::size_t i) { return {fPoints.data() + fSegments[i].first, fSegments[i].size}; }
-    std::span<const PackedSpherical> Points(std::size_t i) const { return {fPoints.data() + fSegments[i].first, fSegments[i].size}; }
+    std::span<PackedSpherical> Points(std::size_t i) {
+        const Segment& s = fSegments[i];
+        return {(s.joined ? fJoined : fPoints).data() + s.first, s.size};
+    }
+    std::span<const PackedSpherical> Points(std::size_t i) const {
+        const Segment& s = fSegments[i];
+        return {(s.joined ? fJoined : fPoints).data() + s.first, s.size};
+    }
+    // Whether `points` form a closed ring: two or more, the last equal to the first.
+    static bool IsClosedRing(std::span<const PackedSpherical> points) {
+        return points.size() >= 2 && points.front() == points.back();
+    }
 
-    // Segment `i` becomes `points`, which may lie in the buffer (spans of it are stale after).
+    // Segment `i` becomes `points`, which may lie in either storage (spans of joined segments are
+    // stale after).
     void Replace(std::size_t i, std::span<const PackedSpherical> points);
-    // Segment `i` grows by `more` at its end, which may lie in the buffer (spans of it are stale
-    // after).
+    // Segment `i` grows by `more` at its end, which may lie in either storage (spans of joined
+    // segments are stale after).
     void Append(std::size_t i, std::span<const PackedSpherical> more);
     void Clear(std::size_t i) { fSegments[i].size = 0; }
     // Removes the segments without points, keeping the order of the others.
@@ -50,8 +64,9 @@ public:
 
 private:
     std::vector<PackedSpherical> fPoints;
+    std::vector<PackedSpherical> fJoined;   // joined segments, each a stretch of its own
     std::vector<Segment> fSegments;
-    std::vector<PackedSpherical> fScratch;  // a join's points while the buffer grows
+    std::vector<PackedSpherical> fScratch;  // a join's points while the storage grows
 };
 
 // The snapping tolerance (radians) of a group's segments, from the spacing of each segment of
@@ -62,6 +77,9 @@ double EstimateCleaningTolerance(const SegmentSet& segments, std::size_t first, 
 // Cleans each run of segments whose coverages are equal (without case) on its own, then removes
 // the segments that became empty. Expects the segments sorted by coverage.
 void CleanVectorSegments(SegmentSet& segments);
+// The same, leaving the segments that became empty in their places: the others keep their
+// indices. Only segments that are not closed rings are written.
+void CleanCoverageGroups(SegmentSet& segments);
 
 // One coverage group, segments [first, last): snaps endpoints within the estimated tolerance onto each
 // other (a candidate wins alone, at distance 0, or ten times closer than the one it replaced;

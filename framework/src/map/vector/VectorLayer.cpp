@@ -134,14 +134,15 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         CheckCancelled();
     }
     segments.SortByCoverage();
-    if (SpecialSettings::CleanVectorDatabases()) CleanVectorSegments(segments);
+    const bool clean = SpecialSettings::CleanVectorDatabases();
 
     VectorCoverageStyle style(port, *map.fLineStyles);
     const std::int32_t kind = map.fGeneralizationKind;
     const double level = map.fGeneralizationLevel;
     const double fitTolerance = kind != kNoGeneralization ? 0.25 : level;
     // Each segment, in drawing order, marked with whether its coverage draws, as the style's
-    // selection below will find it (a coverage equal to the drawing one keeps its group).
+    // selection below will find it (a coverage equal to the drawing one keeps its group; styles
+    // are found without case, so cleaning, which keeps coverages, leaves this as it is).
     const std::size_t count = segments.Count();
     std::vector<char> draws;
     draws.reserve(count);
@@ -156,6 +157,12 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             draws.push_back(open);
         }
     }
+    // Cleaning never changes a closed ring (its ends are each other's; see CleanCoverageGroup), so
+    // rings are drawn while the other segments are cleaned; those are drawn once it is done (the
+    // segments it empties are left where they are and draw nothing).
+    std::vector<char> settled(count);
+    for (std::size_t i = 0; i < count; ++i) settled[i] = !clean || SegmentSet::IsClosedRing(segments.Points(i));
+    std::atomic<bool> cleaned{!clean};
     // The segments are projected, subdivided, thinned (and fitted) on the worker pool in tasks of
     // about kRunPoints points: runs of consecutive drawn segments, or pieces of a longer segment (a
     // continent's coast is a sixth of a world coastline), so that no one task holds the pool up.
@@ -167,31 +174,36 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         std::size_t points;
     };
     constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
-    std::vector<Task> tasks;
     std::vector<std::vector<Render::SegmentPiece>> pieces(count);
-    const auto pieceCount = [](std::size_t points) { return (points - 2) / kRunPoints + 1; };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!draws[i]) continue;
-        const std::size_t points = segments.Points(i).size();
-        if (points > kRunPoints) {
-            pieces[i].resize(pieceCount(points));
-            for (std::size_t j = 0; j < pieces[i].size(); ++j) tasks.push_back({i, i + 1, j, points / pieces[i].size()});
-        } else if (tasks.empty() || tasks.back().piece != kWhole || tasks.back().points + points > kRunPoints) {
-            tasks.push_back({i, i + 1, kWhole, points});
-        } else {
-            tasks.back().last = i + 1;
-            tasks.back().points += points;
-        }
-    }
     const std::unique_ptr<std::atomic<std::size_t>[]> piecesLeft(new std::atomic<std::size_t>[count]);
-    for (std::size_t i = 0; i < count; ++i) piecesLeft[i].store(pieces[i].size(), std::memory_order_relaxed);
+    const auto pieceCount = [](std::size_t points) { return (points - 2) / kRunPoints + 1; };
+    // The tasks of the segments that draw and are settled, or (after cleaning) the others.
+    const auto plan = [&](bool settledOnes) {
+        std::vector<Task> tasks;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!draws[i] || static_cast<bool>(settled[i]) != settledOnes) continue;
+            const std::size_t points = segments.Points(i).size();
+            if (points == 0) continue;
+            if (points > kRunPoints) {
+                pieces[i].resize(pieceCount(points));
+                piecesLeft[i].store(pieces[i].size(), std::memory_order_relaxed);
+                for (std::size_t j = 0; j < pieces[i].size(); ++j) tasks.push_back({i, i + 1, j, points / pieces[i].size()});
+            } else if (tasks.empty() || tasks.back().piece != kWhole || tasks.back().points + points > kRunPoints) {
+                tasks.push_back({i, i + 1, kWhole, points});
+            } else {
+                tasks.back().last = i + 1;
+                tasks.back().points += points;
+            }
+        }
+        return tasks;
+    };
 
     // Each segment is stroked in its order as soon as it and those before it are made, by the task
     // that finds it so (the recording is the one made segment by segment, while the pool still
     // works); the tasks hand out in that order. One thread strokes at a time: a task finding
     // another at it leaves its segments to that one, which looks again once it stops. What is left
     // when the pool is done is stroked here. The flags are sequentially consistent, so that the
-    // stopping thread sees a segment made while it held the stroking.
+    // stopping thread sees a segment made while it held the stroking, and a segment cleaned.
     struct Drawn {
         Render::Polylines polylines;
         std::vector<std::vector<Bezier::Segment>> chains;
@@ -204,6 +216,7 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
         made[i].store(true);
     };
     const auto stroke = [&](std::size_t i) {
+        if (segments.Points(i).empty()) return;
         if (style.Select(segments.Coverage(i))) {
             if (!made[i].load()) fit(i, Render::ProjectVectorSegment(segments.Points(i), lineClipper, kind, level));
             if (map.fConvertToBezier)
@@ -216,7 +229,10 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
     };
     std::atomic<bool> stroking{false};
     std::atomic<std::size_t> stroked{0};  // the segments before it are stroked
-    const auto ready = [&](std::size_t i) { return i < count && (!draws[i] || made[i].load()); };
+    const auto ready = [&](std::size_t i) {
+        if (i >= count || !(settled[i] || cleaned.load())) return false;
+        return !draws[i] || made[i].load() || (!settled[i] && segments.Points(i).empty());
+    };
     const auto strokeMade = [&] {
         for (;;) {
             if (stroking.exchange(true)) return;
@@ -233,13 +249,14 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             if (!ready(stroked.load())) return;
         }
     };
-    RunIndexedTasks(tasks.size(), [&](std::size_t k) {
+    const auto run = [&](const std::vector<Task>& tasks, std::size_t k) {
         // A clipper belongs to one thread: each task has its own.
         const Render::Clipper clipper(*projection, *map.fRangeMap, map.fMatrix, true);
         const Task& task = tasks[k];
         if (task.piece == kWhole) {
             for (std::size_t i = task.first; i < task.last; ++i)
-                if (draws[i]) fit(i, Render::ProjectVectorSegment(segments.Points(i), clipper, kind, level));
+                if (draws[i] && settled[i] == settled[task.first] && !std::as_const(segments).Points(i).empty())
+                    fit(i, Render::ProjectVectorSegment(std::as_const(segments).Points(i), clipper, kind, level));
         } else {
             // Piece j of n takes the steps from point j (size - 1) / n to point (j + 1) (size - 1) / n.
             const std::span<const PackedSpherical> line = std::as_const(segments).Points(task.first);
@@ -251,7 +268,19 @@ void DrawVectorDatabase(IGraphicsPort& port, Warnings& warnings, const DatabaseA
             pieces[i] = {};
         }
         strokeMade();
-    });
+    };
+    const std::vector<Task> settledTasks = plan(true);
+    RunIndexedTasks(
+        settledTasks.size(), [&](std::size_t k) { run(settledTasks, k); },
+        [&] {
+            if (cleaned.load()) return;
+            CleanCoverageGroups(segments);
+            cleaned.store(true);
+            const std::vector<Task> cleanedTasks = plan(false);
+            RunIndexedTasks(cleanedTasks.size(), [&](std::size_t k) { run(cleanedTasks, k); });
+            // The rings' tasks may have finished during the cleaning, leaving their strokes here.
+            strokeMade();
+        });
     for (std::size_t i = stroked.load(); i < count; ++i) stroke(i);
     for (const VectorPointFeature& feature : points) {
         if (style.Select(feature.coverage)) {

@@ -1,6 +1,7 @@
 // The vector layer drawn from database files into a display list: positions against PROJ,
 // damaged and missing databases, point features, datums, cleaning and cancellation.
 
+#include "map/vector/SegmentCleaning.h"
 #include "map/vector/VectorClipper.h"
 #include "map/vector/VectorLayer.h"
 #include "map/vector/VectorSegments.h"
@@ -393,6 +394,67 @@ TEST(VectorLayer, LongSegmentsDrawnInPiecesDrawInOrder) {
     // The waves stay after thinning.
     EXPECT_GT(expected[1].size(), 20u);
     EXPECT_GT(expected[3].size(), 10u);
+    fs::remove_all(folder);
+}
+
+// Rings are drawn while the other segments are cleaned: 400 rings of 41 points, then 4,000 open
+// pieces, halves of 2,000 lines (which join), draw as the cleaned segments drawn one by one. The
+// rings make several tasks, which the workers take up while the pieces are cleaned.
+TEST(VectorLayer, RingsDrawWhileTheOtherSegmentsAreCleaned) {
+    const fs::path folder = fs::temp_directory_path() / ("lum-vector-rings-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "rings.txt").string();
+    constexpr int kLines = 2000;
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        for (int i = 0; i < 400; ++i) {
+            const double lon = -175 + 0.85 * i, lat = -40 + 20 * (i % 4);
+            out << "a\tb\t41\n";
+            for (int k = 0; k <= 40; ++k) {
+                const double angle = lum::kTwoPi * (k % 40) / 40;
+                out << lon + 0.3 * std::cos(angle) << "\t" << lat + 0.3 * std::sin(angle) << "\n";
+            }
+        }
+        for (const int half : {0, 1})
+            for (int i = 0; i < kLines; ++i) {
+                const double lon = -179 + 0.179 * i, lat = 40 + 10 * half;
+                out << "a\tb\t3\n" << lon + 0.1 * half << "\t" << lat << "\n" << lon + 0.1 * half + 0.05 << "\t" << lat + 5 << "\n"
+                    << lon + 0.1 * half + 0.1 << "\t" << lat + 10 << "\n";
+            }
+    }
+    const Descriptor map = LayerMap("Mercator", {VectorDatabase(path)});
+    VectorLayer::Warnings warnings;
+    const auto port = Played(VectorLayer::DrawVectorLayer(warnings, map));
+    // The segments as read, sorted and cleaned, each drawn alone.
+    VectorLayer::SegmentSet segments;
+    {
+        VectorDatabaseReader reader{UTF8String(path)};
+        NextSegment* source = reader.GetSegmentSource(UTF8String("Coverage/Coast"));
+        for (;;) {
+            Path coverage;
+            const std::size_t first = segments.Buffer().size();
+            if (source->NextPoints(segments.Buffer(), coverage) == NextSegment::kEndOfData) break;
+            segments.Keep(coverage, first);
+        }
+    }
+    segments.SortByCoverage();
+    VectorLayer::CleanVectorSegments(segments);
+    ASSERT_LT(segments.Count(), 400u + 2 * kLines) << "cleaning joins pieces";
+    const Render::Clipper clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, true);
+    const GraphicsMatrix display = Render::DisplayMatrix(*map.fRangeMap, map.fResolution);
+    std::vector<std::vector<Vector2>> expected;
+    for (std::size_t i = 0; i < segments.Count(); ++i) {
+        const Render::Polylines lines = Render::ProjectVectorSegment(segments.Points(i), clipper, kNoGeneralization, 1);
+        for (const auto& line : *lines) {
+            expected.emplace_back();
+            for (const Vector2& p : *line) expected.back().push_back(p * display);
+        }
+    }
+    ASSERT_EQ(port->paths.size(), expected.size());
+    int different = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) different += port->paths[i].points != expected[i];
+    EXPECT_EQ(different, 0);
     fs::remove_all(folder);
 }
 
