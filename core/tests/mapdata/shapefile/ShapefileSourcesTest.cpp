@@ -1,7 +1,10 @@
 // The four shapefile sources on patched fixtures: the order records are read in, Null records,
-// records without parts, index files without records, points past a pole.
+// records without parts, index files without records, points past a pole, a record of many
+// points decoded at once.
 
 #include "ShapefileFiles.h"
+
+#include "runtime/math/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +226,7 @@ Files TwoRecordLines(const std::vector<std::pair<double, double>>& points, const
 // fails the part that holds it, after the parts before it; a first part that starts late takes
 // its points from the record's first, as reading part by part does.
 TEST(ShapefileSources, ARecordOfManyPointsReadsAsPartByPart) {
-    constexpr double kDegree = 0.017453292519943295;
+    constexpr double kDegree = lum::kRadiansPerDegree;
     struct Case {
         const char* what;
         std::vector<std::uint32_t> parts;
