@@ -88,7 +88,12 @@ inline Vector2 Clipper::MapPixel(const Vector2& plane) const {
     return pixel;
 }
 
-Vector2 Clipper::Forward(const Spherical& point) const { return MapPixel(PlanePoint(point)); }
+Vector2 Clipper::Forward(const Spherical& point) const {
+    // PlanePoint's own first case, taken here without its call and its other choices.
+    if (fClassAlone && std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::isfinite(point.height))
+        return MapPixel(fClass->Forward(point));
+    return MapPixel(PlanePoint(point));
+}
 
 void Clipper::Forward(std::span<const PackedSpherical> points, std::span<Vector2> pixels) const {
     if (!fClassAlone) {
