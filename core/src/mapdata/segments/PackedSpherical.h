@@ -75,7 +75,8 @@ inline PackedSpherical PackedSpherical::Pack(double latitude, double longitude) 
                    Field(longitude * lum::kOneOverTwoPi + 0.5, kLongitudeMax));
 }
 
-// Inline: the vector layer unpacks every point it draws, most of them twice.
+// Inline: lines are drawn by unpacking runs of points, where a call per point would cost as much
+// as the unpacking itself.
 inline Spherical PackedSpherical::Unpack(PackedSpherical packed) noexcept {
     const std::uint64_t w = packed.fWord;
     if (w >= 1 && w <= 7) {
