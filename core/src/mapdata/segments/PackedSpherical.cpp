@@ -5,30 +5,11 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
-
-namespace {
-
-constexpr double kLatitudeStep = lum::kPi / 1073741823.0;
-constexpr double kLongitudeStep = lum::kTwoPi / 2147483647.0;
-
-}  // namespace
 
 PackedSpherical PackedSpherical::PackArcMinutes(std::int32_t latitude, std::int32_t longitude) noexcept {
     if (longitude >= 10800) longitude = -10800;
     return Compose(Field(latitude * 9.259259259259259e-05 + 0.5, kLatitudeMax),
                    Field(longitude * 4.6296296296296294e-05 + 0.5, kLongitudeMax));
-}
-
-Spherical PackedSpherical::Unpack(PackedSpherical packed) noexcept {
-    const std::uint64_t w = packed.fWord;
-    if (w >= 1 && w <= 7) {
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        return Spherical(nan, nan, 0.0);
-    }
-    const double latitude = static_cast<double>(w >> 34) * kLatitudeStep - lum::kHalfPi;
-    const double longitude = static_cast<double>((w >> 3) & kLongitudeMax) * kLongitudeStep - lum::kPi;
-    return Spherical(latitude, longitude, 0.0);
 }
 
 PackedSpherical PackedSpherical::Quantize(PackedSpherical packed, double angle) noexcept {

@@ -10,6 +10,7 @@
 #include "runtime/math/Constants.h"
 
 #include <cstdint>
+#include <limits>
 
 class PackedSpherical {
 public:
@@ -40,6 +41,8 @@ public:
 private:
     static constexpr std::uint64_t kLatitudeMax = 1073741823;   // 2^30 - 1
     static constexpr std::uint64_t kLongitudeMax = 2147483647;  // 2^31 - 1
+    static constexpr double kLatitudeStep = lum::kPi / 1073741823.0;
+    static constexpr double kLongitudeStep = lum::kTwoPi / 2147483647.0;
 
     // [0, 1] with NaN taken as 0. Two plain selections, which compile to a maximum and a minimum.
     static constexpr double ClampUnit(double x) noexcept {
@@ -70,4 +73,17 @@ inline PackedSpherical PackedSpherical::Pack(double latitude, double longitude) 
     Angle::NormalizeRadians(longitude);
     return Compose(Field(latitude * (2 * lum::kOneOverTwoPi) + 0.5, kLatitudeMax),
                    Field(longitude * lum::kOneOverTwoPi + 0.5, kLongitudeMax));
+}
+
+// Inline: lines are drawn by unpacking runs of points, where a call per point would cost as much
+// as the unpacking itself.
+inline Spherical PackedSpherical::Unpack(PackedSpherical packed) noexcept {
+    const std::uint64_t w = packed.fWord;
+    if (w >= 1 && w <= 7) {
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        return Spherical(nan, nan, 0.0);
+    }
+    const double latitude = static_cast<double>(w >> 34) * kLatitudeStep - lum::kHalfPi;
+    const double longitude = static_cast<double>((w >> 3) & kLongitudeMax) * kLongitudeStep - lum::kPi;
+    return Spherical(latitude, longitude, 0.0);
 }

@@ -43,6 +43,7 @@ Clipper::Clipper(const IFullProjection& projection, const IRangeMap::Class& rang
     fTurn = steps.turn;
     fUnit = steps.unit;
     fTest = steps.test;
+    fClassAlone = fClass != nullptr && fTurn == nullptr && fTest == nullptr;
 }
 
 Vector2 Clipper::PlanePoint(const Spherical& point) const {
@@ -55,15 +56,20 @@ Vector2 Clipper::PlanePoint(const Spherical& point) const {
     return fClass->Forward(fTurn->Apply(point));
 }
 
-bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
+inline bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
     // The map's matrix is the range map's projection plane to pixel grid, so the pixel a point
     // falls in is its rounded pixel position.
     const double column = ClipperPixelIndex(pixel.x), row = ClipperPixelIndex(pixel.y);
     const bool inGrid = column >= 0 && row >= 0 && column < fGridWidth && row < fGridHeight;
     // The code read straight from the cells is what the range map's own pixel test reads (code
     // above exterior); a lookup costs less than the memo's hard-to-predict comparison would.
-    if (fCells != nullptr && inGrid)
+    if (fCells != nullptr && inGrid) [[likely]]
         return fCells->GetPixel(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)) > IRangeMap::kExterior;
+    return IsOnMapAsked(plane, column, row, inGrid);
+}
+
+// Out of line, so that the cells' lookup inlined where a pixel is made stays small.
+bool Clipper::IsOnMapAsked(const Vector2& plane, double column, double row, bool inGrid) const {
     if (column == fLastColumn && row == fLastRow) return fLastOnMap;
     // Beyond the grid the range map answers with the code of the region around it.
     const bool onMap = inGrid ? fRangeMap.IsOnMap(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row))
@@ -74,13 +80,32 @@ bool Clipper::IsOnMap(const Vector2& plane, const Vector2& pixel) const {
     return onMap;
 }
 
-Vector2 Clipper::Forward(const Spherical& point) const {
-    const Vector2 plane = PlanePoint(point);
+inline Vector2 Clipper::MapPixel(const Vector2& plane) const {
     const Vector2 pixel = plane * fMatrix;
     if (std::isnan(pixel.x) || std::isnan(pixel.y)) return pixel;
     if (!IsOnMap(plane, pixel))
         return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     return pixel;
+}
+
+Vector2 Clipper::Forward(const Spherical& point) const {
+    // PlanePoint's own first case, taken here without its call and its other choices.
+    if (fClassAlone && std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::isfinite(point.height))
+        return MapPixel(fClass->Forward(point));
+    return MapPixel(PlanePoint(point));
+}
+
+void Clipper::Forward(std::span<const PackedSpherical> points, std::span<Vector2> pixels) const {
+    if (!fClassAlone) {
+        for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = Forward(PackedSpherical::Unpack(points[i]));
+        return;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Spherical point = PackedSpherical::Unpack(points[i]);
+        // Unpacking gives finite angles and height 0 but for the code words, whose NaN angles
+        // PlanePoint turns away.
+        pixels[i] = MapPixel(std::isnan(point.latitude) ? PlanePoint(point) : fClass->Forward(point));
+    }
 }
 
 Spherical Clipper::Inverse(const Vector2& pixel) const { return fProjection.Inverse(pixel * fInverseMatrix); }

@@ -4,8 +4,11 @@
 // land on the map, and pixel points back to the globe. Vector lines are projected through one of
 // these so that leaving the map and leaving the projection's range look the same.
 
+#include "mapdata/segments/PackedSpherical.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "projectionbase/ForwardTransformation.h"
+
+#include <span>
 
 class IFullProjection;
 class Projection;
@@ -34,6 +37,9 @@ public:
     // Pixel coordinates of a point (radians, with height); (NaN, NaN) where the projection has no
     // image or the range map does not count the pixel position as on the map.
     Vector2 Forward(const Spherical& point) const override;
+    // Forward of each point unpacked (PackedSpherical::Unpack) into `pixels`, which is as long:
+    // the same pixels, with the checks that hold for every point taken once for the run.
+    void Forward(std::span<const PackedSpherical> points, std::span<Vector2> pixels) const;
     // The spherical point of a pixel point; NaN where the projection has no inverse there. No
     // on-map test.
     Spherical Inverse(const Vector2& pixel) const override;
@@ -41,6 +47,8 @@ public:
 private:
     // The projection's forward as `rangeTest` chose it.
     Vector2 PlanePoint(const Spherical& point) const;
+    // The pixel of a plane point, NaN where it is NaN or off the map.
+    Vector2 MapPixel(const Vector2& plane) const;
 
     const IFullProjection& fProjection;
     const IRangeMap::Class& fRangeMap;
@@ -48,6 +56,8 @@ private:
     GraphicsMatrix fInverseMatrix;
     // Whether the range map counts the pixel position (pixel grid coordinates) as on the map.
     bool IsOnMap(const Vector2& plane, const Vector2& pixel) const;
+    // IsOnMap where the cells do not answer: beyond the grid, or a range map without codes.
+    bool IsOnMapAsked(const Vector2& plane, double column, double row, bool inGrid) const;
 
     // The projection plane to the range map's map plane, where its on-map test is asked for
     // positions beyond the pixel grid.
@@ -59,6 +69,9 @@ private:
     const RotationTransform* fTurn = nullptr;
     bool fUnit = false;
     const RangeTest* fTest = nullptr;
+    // The class's forward alone, neither turn nor test: a point with finite angles and height
+    // goes straight to fClass.
+    bool fClassAlone = false;
     double fGridWidth, fGridHeight;
     // The range map's own codes, where it has them (null else): a pixel of the grid is on the
     // map when its code is above exterior, read here without a call through the range map.

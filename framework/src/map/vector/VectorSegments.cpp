@@ -233,11 +233,6 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
     return out;
 }
 
-// The pixel of each point (radians after unpacking) through `clipper` into `pixels` (as long).
-void ProjectPoints(std::span<const PackedSpherical> points, const Clipper& clipper, std::span<Vector2> pixels) {
-    for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = clipper.Forward(PackedSpherical::Unpack(points[i]));
-}
-
 // The walk of the steps between `points` from their pixels (`pixels` as long) into `lines`, which
 // it starts afresh.
 void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const Vector2> pixels, const Clipper& clipper,
@@ -316,7 +311,7 @@ void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const V
 void WalkSegment(std::span<const PackedSpherical> points, const Clipper& clipper, SegmentPiece& lines) {
     thread_local std::vector<Vector2> pixels;
     pixels.resize(points.size());
-    ProjectPoints(points, clipper, pixels);
+    clipper.Forward(points, pixels);
     WalkSegmentSteps(points, pixels, clipper, lines);
     if (pixels.capacity() > kKeptProjectedPoints) {
         pixels.clear();

@@ -149,6 +149,43 @@ TEST(VectorClipper, PixelsAreTheFullProjectionsForwardThroughTheMatrix) {
     }
 }
 
+TEST(VectorClipper, ARunOfPackedPointsGivesEachPointsPixel) {
+    // The run takes its checks once where the chain is the class alone; with a turn, a user
+    // boundary's test, either range-test setting, off-map points and code words (NaN angles)
+    // among the points, each pixel must be Forward's of the unpacked point to the bit.
+    struct Case {
+        const char* projection;
+        double latitude, longitude;  // the centre, degrees
+        bool boundary;
+    };
+    const Case cases[] = {{"Robinson", 0, 0, false}, {"orthographic", 35, -70, false}, {"Mercator", 0, 0, true}};
+    for (const Case& c : cases) {
+        Descriptor map = MapTest::Record(c.projection, 3, 1, nullptr,
+                                         c.boundary ? std::make_shared<CornersUserPathSpec>(50, -40, -60, 70) : nullptr);
+        if (c.latitude != 0 || c.longitude != 0) map.fCenter = ProjectionCenter(c.latitude * kDeg, c.longitude * kDeg, 0);
+        map.Rebuild();
+        VectorTest::SplitMix64 g(13);
+        std::vector<PackedSpherical> points = {PackedSpherical(1), PackedSpherical(7), PackedSpherical(0),
+                                               PackedSpherical::Pack(lum::kHalfPi, lum::kPi)};
+        for (int k = 0; k < 4000; ++k)
+            points.push_back(k % 400 == 0 ? PackedSpherical::kInvalid
+                                          : PackedSpherical::Pack(std::asin(2 * g.Unit() - 1), (2 * g.Unit() - 1) * lum::kPi));
+        for (const bool rangeTest : {true, false}) {
+            const Render::Clipper clipper(*map.fFullProjection, *map.fRangeMap, map.fMatrix, rangeTest);
+            std::vector<Vector2> pixels(points.size());
+            clipper.Forward(points, pixels);
+            int differences = 0, visible = 0;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const Vector2 expected = clipper.Forward(PackedSpherical::Unpack(points[i]));
+                differences += Visible(expected) ? !(pixels[i].x == expected.x && pixels[i].y == expected.y) : Visible(pixels[i]);
+                visible += Visible(pixels[i]);
+            }
+            EXPECT_EQ(differences, 0) << c.projection << (rangeTest ? ", range test" : "");
+            EXPECT_GT(visible, 500) << c.projection;
+        }
+    }
+}
+
 TEST(VectorSegmentProjection, SegmentsOffTheMapDrawNothing) {
     // The default orthographic map shows the northern hemisphere.
     const MapUnderTest m("orthographic");
