@@ -107,20 +107,23 @@ DouglasPeuckerFarthest DouglasPeuckerScan(const Vector2* points, std::size_t fir
 
 }  // namespace
 
-void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance) {
+void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance) {
     const std::size_t n = points.size();
-    kept.assign(n, false);
+    kept.clear();
     if (n == 0) return;
     // A NaN tolerance would fail every test and split two-point ranges for ever.
-    if (std::isnan(tolerance)) {
-        kept.assign(n, true);
+    if (n == 1 || std::isnan(tolerance)) {
+        for (std::size_t i = 0; i < n; ++i) kept.push_back(i);
         return;
     }
     const double tolerance2 = tolerance * tolerance;
-    // The ranges still to look at; the thread keeps the stack from line to line (a layer thins
-    // thousands of short lines), unless a rare deep one left it large.
+    // The ranges still to look at, the left part of a split on top: the ranges kept whole then
+    // come in order, each starting where the one before ended, and their ends are the kept
+    // points in order. The thread keeps the stack from line to line (a layer thins thousands of
+    // short lines), unless a rare deep one left it large.
     thread_local std::vector<std::pair<std::size_t, std::size_t>> stack;
     stack.assign(1, {0, n - 1});
+    kept.push_back(0);
     while (!stack.empty()) {
         const auto [b, e] = stack.back();
         stack.pop_back();
@@ -129,13 +132,20 @@ void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, do
         const Vector2 u = P == R ? Vector2(0, 0) : chord / chord.Length();
         const DouglasPeuckerFarthest farthest = DouglasPeuckerScan(points.data(), b + 1, e, P, R, u);
         if (tolerance2 >= farthest.distance2) {
-            kept[b] = kept[e] = true;
+            kept.push_back(e);
         } else {
+            stack.emplace_back(farthest.index, e);
             stack.emplace_back(b, farthest.index);
-            stack.emplace_back(farthest.index, e);  // on top: the right part goes first
         }
     }
     if (stack.capacity() > kKeptStackRanges) stack = {};
+}
+
+void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance) {
+    std::vector<std::size_t> indices;
+    DouglasPeuckerIndices(points, indices, tolerance);
+    kept.assign(points.size(), false);
+    for (const std::size_t i : indices) kept[i] = true;
 }
 
 void EliminateByArea(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance) {

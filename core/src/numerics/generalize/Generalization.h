@@ -5,6 +5,7 @@
 
 #include "numerics/geometry/Vector2.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
 // marks nothing. A NaN tolerance is refused: every point is kept. Uses an explicit stack, so any
 // length of line is safe.
 void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance);
+// The same thinning given as the kept points' indices, ascending, in `kept` (replaced): the
+// thinned line without a pass over a flag per point.
+void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance);
 
 // Elimination of the least significant vertex (weights by SimpleArea) while the least weight is
 // below tolerance². Lines of fewer than 3 points are left whole. An open line loses its ends only

@@ -193,16 +193,17 @@ Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<b
     return out;
 }
 
-// The thinning of one polyline: the collinear step into the thread's buffer, then the marks of
-// the kind's thinning.
+// The thinning of one polyline: the collinear step into the thread's buffer, then the kind's
+// thinning.
 Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, double level) {
     thread_local std::vector<Vector2> buffer;
     std::span<const Vector2> points = polyline;
     if (polyline.size() >= 3) {
         // Written in place and cut to length after: at most every point stays. Each point is
         // written and the count moves on when it stays, and the last point kept is carried along,
-        // so that a run of straight points costs no mispredicted branch.
-        buffer.resize(polyline.size());
+        // so that a run of straight points costs no mispredicted branch. The buffer only grows
+        // (but for a rare very long line), so that its points are not made afresh per line.
+        if (buffer.size() < polyline.size()) buffer.resize(polyline.size());
         Vector2* const out = buffer.data();
         Vector2 P = polyline.front();
         out[0] = P;
@@ -219,13 +220,25 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
         out[count++] = polyline.back();
         points = {out, count};
     }
-    thread_local std::vector<bool> kept;
-    switch (kind) {
-        case 1: Generalization::DouglasPeucker(points, kept, level); break;
-        case 2: Generalization::EliminateByArea(points, kept, level); break;
-        default: kept.assign(points.size(), true); break;
+    Polyline out;
+    if (kind == 1) {
+        // The kept points straight from their indices: Douglas-Peucker keeps both ends, so a
+        // closed line stays closed.
+        thread_local std::vector<std::size_t> indices;
+        Generalization::DouglasPeuckerIndices(points, indices, level);
+        out.resize(indices.size());
+        for (std::size_t k = 0; k < indices.size(); ++k) out[k] = points[indices[k]];
+        if (indices.capacity() > kKeptProjectedPoints) {
+            indices.clear();
+            indices.shrink_to_fit();
+        }
+    } else if (kind == 2) {
+        thread_local std::vector<bool> kept;
+        Generalization::EliminateByArea(points, kept, level);
+        out = KeptPolylinePoints(points, kept);
+    } else {
+        out.assign(points.begin(), points.end());
     }
-    Polyline out = KeptPolylinePoints(points, kept);
     if (buffer.capacity() > kKeptProjectedPoints) {
         buffer.clear();
         buffer.shrink_to_fit();
