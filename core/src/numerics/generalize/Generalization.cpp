@@ -70,7 +70,7 @@ struct QuadScan {
 // only the points left. The lanes' answers merge to the first farthest of all: the greatest
 // distance, the least index of the lanes that reach it. Indices ride as doubles, exact far beyond
 // any line's length.
-[[gnu::target("avx2")]] DouglasPeuckerFarthest DouglasPeuckerScanQuads(const Vector2* points, std::size_t first,
+[[gnu::target("avx2"), gnu::always_inline]] inline DouglasPeuckerFarthest DouglasPeuckerScanQuads(const Vector2* points, std::size_t first,
                                                                        std::size_t last, Vector2 P, Vector2 R, Vector2 u) {
     const double i0 = static_cast<double>(first);
     const __m256d at = _mm256_set_pd(i0 + 3, i0 + 1, i0 + 2, i0);
@@ -109,14 +109,9 @@ bool DouglasPeuckerHasQuads() {
 // The most ranges a thread's stack keeps room for between lines.
 constexpr std::size_t kKeptStackRanges = 4096;
 
+// The farthest of points [first, last) one by one.
 DouglasPeuckerFarthest DouglasPeuckerScan(const Vector2* points, std::size_t first, std::size_t last, Vector2 P,
                                           Vector2 R, Vector2 u) {
-    // A step between neighbours has no interior point: nothing is farther than 0.
-    if (first >= last) return {0, first};
-#if defined(__x86_64__) && defined(__GNUC__)
-    // A few points cost less one by one than the four lanes' set-up and merge.
-    if (last - first >= 4 && DouglasPeuckerHasQuads()) return DouglasPeuckerScanQuads(points, first, last, P, R, u);
-#endif
     DouglasPeuckerFarthest farthest{0, first};
     for (std::size_t i = first; i < last; ++i) {
         const double g = DouglasPeuckerDistance2(points[i], P, R, u);
@@ -125,25 +120,12 @@ DouglasPeuckerFarthest DouglasPeuckerScan(const Vector2* points, std::size_t fir
     return farthest;
 }
 
-}  // namespace
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 
-void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance) {
-    const std::size_t n = points.size();
-    kept.clear();
-    if (n == 0) return;
-    // A NaN tolerance would fail every test and split two-point ranges for ever.
-    if (n == 1 || std::isnan(tolerance)) {
-        for (std::size_t i = 0; i < n; ++i) kept.push_back(i);
-        return;
-    }
-    const double tolerance2 = tolerance * tolerance;
-    // The ranges still to look at, the left part of a split on top: the ranges kept whole then
-    // come in order, each starting where the one before ended, and their ends are the kept
-    // points in order. The thread keeps the stack from line to line (a layer thins thousands of
-    // short lines), unless a rare deep one left it large.
-    thread_local std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.assign(1, {0, n - 1});
-    kept.push_back(0);
+// The ranges on `stack` split until each is kept whole, its end appended to `kept`: the left
+// part of a split goes on top, so the ranges kept whole come in order, each starting where the
+// one before ended, and their ends are the kept points in order.
+void SplitRanges(std::span<const Vector2> points, double tolerance2, Ranges& stack, std::vector<std::size_t>& kept) {
     while (!stack.empty()) {
         const auto [b, e] = stack.back();
         stack.pop_back();
@@ -158,6 +140,53 @@ void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::siz
             stack.emplace_back(b, farthest.index);
         }
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// SplitRanges with the four-lane scan in the loop, where the chord's set-up stays in registers;
+// a few points cost less one by one than the lanes' set-up and merge.
+[[gnu::target("avx2")]] void SplitRangesQuads(std::span<const Vector2> points, double tolerance2, Ranges& stack,
+                                              std::vector<std::size_t>& kept) {
+    while (!stack.empty()) {
+        const auto [b, e] = stack.back();
+        stack.pop_back();
+        const Vector2 P = points[b], R = points[e];
+        const Vector2 chord = R - P;
+        const Vector2 u = P == R ? Vector2(0, 0) : chord / chord.Length();
+        const DouglasPeuckerFarthest farthest = e - b > 4 ? DouglasPeuckerScanQuads(points.data(), b + 1, e, P, R, u)
+                                                          : DouglasPeuckerScan(points.data(), b + 1, e, P, R, u);
+        if (tolerance2 >= farthest.distance2) {
+            kept.push_back(e);
+        } else {
+            stack.emplace_back(farthest.index, e);
+            stack.emplace_back(b, farthest.index);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance) {
+    const std::size_t n = points.size();
+    kept.clear();
+    if (n == 0) return;
+    // A NaN tolerance would fail every test and split two-point ranges for ever.
+    if (n == 1 || std::isnan(tolerance)) {
+        for (std::size_t i = 0; i < n; ++i) kept.push_back(i);
+        return;
+    }
+    // The ranges still to look at. The thread keeps the stack from line to line (a layer thins
+    // thousands of short lines), unless a rare deep one left it large.
+    thread_local Ranges stack;
+    stack.assign(1, {0, n - 1});
+    kept.push_back(0);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (DouglasPeuckerHasQuads())
+        SplitRangesQuads(points, tolerance * tolerance, stack, kept);
+    else
+#endif
+        SplitRanges(points, tolerance * tolerance, stack, kept);
     if (stack.capacity() > kKeptStackRanges) stack = {};
 }
 
