@@ -2,12 +2,15 @@
 
 #include "numerics/generalize/AreaHeap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace Generalization {
@@ -195,6 +198,72 @@ void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, do
     DouglasPeuckerIndices(points, indices, tolerance);
     kept.assign(points.size(), false);
     for (const std::size_t i : indices) kept[i] = true;
+}
+
+namespace {
+
+// DropCollinear's work, compiled for the processor at hand below. Each point is written and the
+// count moves on when it stays, and the last point kept is carried along by a mask, so that
+// neither straight points nor an alternation of kept and dropped ones (an arc's flat middles) cost
+// a mispredicted branch.
+[[gnu::always_inline]] inline std::size_t DropCollinearSteps(std::span<const Vector2> points, double least, Vector2* out) {
+    const std::size_t n = points.size();
+    out[0] = points.front();
+    std::size_t count = 1;
+#if defined(__SSE2__)
+    // (x, y) in the two lanes; the cross product by the same operations in the same order.
+    const double* const xy = &points.data()->x;
+    const __m128d bound = _mm_set_sd(least), sign = _mm_set1_pd(-0.0);
+    __m128d P = _mm_loadu_pd(xy);
+    __m128d C = _mm_loadu_pd(xy + 2);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const __m128d N = _mm_loadu_pd(xy + 2 * i + 2);
+        const __m128d toC = _mm_sub_pd(C, P), toN = _mm_sub_pd(N, C);
+        // (toC.x * toN.y, toC.y * toN.x), the low lane less the high one.
+        const __m128d products = _mm_mul_pd(toC, _mm_shuffle_pd(toN, toN, 1));
+        const __m128d cross = _mm_sub_sd(products, _mm_unpackhi_pd(products, products));
+        // Not below the bound: a NaN cross product keeps the point.
+        const __m128d keep = _mm_cmpnlt_sd(_mm_andnot_pd(sign, cross), bound);
+        _mm_storeu_pd(&out[count].x, C);
+        count += static_cast<std::size_t>(_mm_movemask_pd(keep) & 1);
+        const __m128d both = _mm_unpacklo_pd(keep, keep);
+        P = _mm_or_pd(_mm_and_pd(both, C), _mm_andnot_pd(both, P));
+        C = N;
+    }
+#else
+    Vector2 P = points.front();
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const Vector2 C = points[i], N = points[i + 1];
+        const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
+        // A NaN cross product keeps the point.
+        const bool keep = !(std::fabs(cross) < least);
+        out[count] = C;
+        count += keep;
+        P = keep ? C : P;
+    }
+#endif
+    out[count++] = points.back();
+    return count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with three-operand instructions, which spare the register copies.
+[[gnu::target("avx2")]] std::size_t DropCollinearAvx2(std::span<const Vector2> points, double least, Vector2* out) {
+    return DropCollinearSteps(points, least, out);
+}
+#endif
+
+}  // namespace
+
+std::size_t DropCollinear(std::span<const Vector2> points, double least, Vector2* out) {
+    if (points.size() < 3) {
+        std::copy(points.begin(), points.end(), out);
+        return points.size();
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (DouglasPeuckerHasQuads()) return DropCollinearAvx2(points, least, out);
+#endif
+    return DropCollinearSteps(points, least, out);
 }
 
 void EliminateByArea(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance) {

@@ -35,6 +35,12 @@ void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, do
 // thinned line without a pass over a flag per point.
 void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance);
 
+// The collinear step: each interior point in turn is dropped when the cross product of its steps
+// from the last point kept and to the next point is below `least` in magnitude (a NaN one keeps
+// it). Writes the points kept, both ends always, from `out` on (room for every point); returns
+// their count.
+std::size_t DropCollinear(std::span<const Vector2> points, double least, Vector2* out);
+
 // Elimination of the least significant vertex (weights by SimpleArea) while the least weight is
 // below tolerance². Lines of fewer than 3 points are left whole. An open line loses its ends only
 // together with its last interior vertex; every vertex of a ring can go, and the ring's closing

@@ -14,10 +14,6 @@
 #include <span>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace Render {
 
 namespace {
@@ -181,6 +177,9 @@ struct StepMiddle {
     ArcPoint middle;
 };
 
+// The collinear step drops a point whose steps' cross product is smaller than this (pixels²).
+constexpr double kLeastCross = 0.001;
+
 // Keeps the marked points; a closed input that lost an end is closed again.
 Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<bool>& kept) {
     std::size_t count = 0;
@@ -197,51 +196,6 @@ Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<b
     return out;
 }
 
-// The collinear step of GeneralizePath over `polyline` (three points or more) into `out` (room for
-// every point); returns the count kept. Each point is written and the count moves on when it
-// stays, and the last point kept is carried along by a mask, so that neither straight points nor
-// an alternation of kept and dropped ones (an arc's flat middles) cost a mispredicted branch.
-std::size_t DropCollinearPoints(std::span<const Vector2> polyline, Vector2* out) {
-    constexpr double kLeastCross = 0.001;
-    const std::size_t n = polyline.size();
-    out[0] = polyline.front();
-    std::size_t count = 1;
-#if defined(__SSE2__)
-    // (x, y) in the two lanes; the cross product by the same operations in the same order.
-    const double* const xy = &polyline.data()->x;
-    const __m128d bound = _mm_set_sd(kLeastCross), sign = _mm_set1_pd(-0.0);
-    __m128d P = _mm_loadu_pd(xy);
-    __m128d C = _mm_loadu_pd(xy + 2);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const __m128d N = _mm_loadu_pd(xy + 2 * i + 2);
-        const __m128d toC = _mm_sub_pd(C, P), toN = _mm_sub_pd(N, C);
-        // (toC.x * toN.y, toC.y * toN.x), the low lane less the high one.
-        const __m128d products = _mm_mul_pd(toC, _mm_shuffle_pd(toN, toN, 1));
-        const __m128d cross = _mm_sub_sd(products, _mm_unpackhi_pd(products, products));
-        // Not below the bound: a NaN cross product (never from visible points) keeps the point.
-        const __m128d keep = _mm_cmpnlt_sd(_mm_andnot_pd(sign, cross), bound);
-        _mm_storeu_pd(&out[count].x, C);
-        count += static_cast<std::size_t>(_mm_movemask_pd(keep) & 1);
-        const __m128d both = _mm_unpacklo_pd(keep, keep);
-        P = _mm_or_pd(_mm_and_pd(both, C), _mm_andnot_pd(both, P));
-        C = N;
-    }
-#else
-    Vector2 P = polyline.front();
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const Vector2 C = polyline[i], N = polyline[i + 1];
-        const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
-        // A NaN cross product (never from visible points) keeps the point.
-        const bool keep = !(std::fabs(cross) < kLeastCross);
-        out[count] = C;
-        count += keep;
-        P = keep ? C : P;
-    }
-#endif
-    out[count++] = polyline.back();
-    return count;
-}
-
 // The thinning of one polyline: the collinear step into the thread's buffer, then the kind's
 // thinning.
 Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, double level) {
@@ -251,7 +205,7 @@ Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, 
         // Written in place and cut to length after: at most every point stays. The buffer only
         // grows (but for a rare very long line), so that its points are not made afresh per line.
         if (buffer.size() < polyline.size()) buffer.resize(polyline.size());
-        points = {buffer.data(), DropCollinearPoints(polyline, buffer.data())};
+        points = {buffer.data(), Generalization::DropCollinear(polyline, kLeastCross, buffer.data())};
     }
     Polyline out;
     if (kind == 1) {
