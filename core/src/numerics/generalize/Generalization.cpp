@@ -103,7 +103,8 @@ struct QuadScan {
     return {distance2, static_cast<std::size_t>(_mm256_cvtsd_f64(index))};
 }
 
-bool DouglasPeuckerHasQuads() {
+// Whether the processor runs the AVX2 copies of the loops here.
+bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
@@ -185,7 +186,7 @@ void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::siz
     stack.assign(1, {0, n - 1});
     kept.push_back(0);
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (DouglasPeuckerHasQuads())
+    if (HasAvx2())
         SplitRangesQuads(points, tolerance * tolerance, stack, kept);
     else
 #endif
@@ -261,7 +262,7 @@ std::size_t DropCollinear(std::span<const Vector2> points, double least, Vector2
         return points.size();
     }
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (DouglasPeuckerHasQuads()) return DropCollinearAvx2(points, least, out);
+    if (HasAvx2()) return DropCollinearAvx2(points, least, out);
 #endif
     return DropCollinearSteps(points, least, out);
 }
