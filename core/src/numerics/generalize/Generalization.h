@@ -38,7 +38,7 @@ void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::siz
 // The collinear step: each interior point in turn is dropped when the cross product of its steps
 // from the last point kept and to the next point is below `least` in magnitude (a NaN one keeps
 // it). Writes the points kept, both ends always, from `out` on (room for every point); returns
-// their count.
+// their count. Lines of fewer than 3 points are copied whole.
 std::size_t DropCollinear(std::span<const Vector2> points, double least, Vector2* out);
 
 // Elimination of the least significant vertex (weights by SimpleArea) while the least weight is
