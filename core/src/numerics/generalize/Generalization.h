@@ -5,6 +5,7 @@
 
 #include "numerics/geometry/Vector2.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,15 @@ public:
 // marks nothing. A NaN tolerance is refused: every point is kept. Uses an explicit stack, so any
 // length of line is safe.
 void DouglasPeucker(std::span<const Vector2> points, std::vector<bool>& kept, double tolerance);
+// The same thinning given as the kept points' indices, ascending, in `kept` (replaced): the
+// thinned line without a pass over a flag per point.
+void DouglasPeuckerIndices(std::span<const Vector2> points, std::vector<std::size_t>& kept, double tolerance);
+
+// The collinear step: each interior point in turn is dropped when the cross product of its steps
+// from the last point kept and to the next point is below `least` in magnitude (a NaN one keeps
+// it). Writes the points kept, both ends always, from `out` on (room for every point); returns
+// their count. Lines of fewer than 3 points are copied whole.
+std::size_t DropCollinear(std::span<const Vector2> points, double least, Vector2* out);
 
 // Elimination of the least significant vertex (weights by SimpleArea) while the least weight is
 // below tolerance². Lines of fewer than 3 points are left whole. An open line loses its ends only

@@ -149,6 +149,7 @@ TEST(DouglasPeucker, KeepsWhatThePlainSplittingKeeps) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<double>(state >> 11) * 0x1p-53;
     };
+    std::vector<std::size_t> indices;  // reused: each call replaces what the last one left
     for (const Case& c : cases) {
         for (const std::size_t n : lengths) {
             for (int repeat = 0; repeat < 8; ++repeat) {
@@ -176,6 +177,13 @@ TEST(DouglasPeucker, KeepsWhatThePlainSplittingKeeps) {
                 DouglasPeucker(line, kept, c.tolerance);
                 ASSERT_EQ(kept, expected) << "kind " << c.kind << ", step " << c.step << ", " << n << " points, tolerance "
                                           << c.tolerance;
+                // The indices are the flagged points, each once, in order.
+                std::vector<std::size_t> flagged;
+                Generalization::DouglasPeuckerIndices(line, indices, c.tolerance);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (expected[i]) flagged.push_back(i);
+                ASSERT_EQ(indices, flagged) << "kind " << c.kind << ", step " << c.step << ", " << n << " points, tolerance "
+                                            << c.tolerance;
             }
         }
     }

@@ -177,6 +177,9 @@ struct StepMiddle {
     ArcPoint middle;
 };
 
+// The collinear step drops a point whose steps' cross product is smaller than this (pixels²).
+constexpr double kLeastCross = 0.001;
+
 // Keeps the marked points; a closed input that lost an end is closed again.
 Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<bool>& kept) {
     std::size_t count = 0;
@@ -193,39 +196,36 @@ Polyline KeptPolylinePoints(std::span<const Vector2> points, const std::vector<b
     return out;
 }
 
-// The thinning of one polyline: the collinear step into the thread's buffer, then the marks of
-// the kind's thinning.
+// The thinning of one polyline: the collinear step into the thread's buffer, then the kind's
+// thinning.
 Polyline GeneralizePoints(std::span<const Vector2> polyline, std::int32_t kind, double level) {
     thread_local std::vector<Vector2> buffer;
     std::span<const Vector2> points = polyline;
     if (polyline.size() >= 3) {
-        // Written in place and cut to length after: at most every point stays. Each point is
-        // written and the count moves on when it stays, and the last point kept is carried along,
-        // so that a run of straight points costs no mispredicted branch.
-        buffer.resize(polyline.size());
-        Vector2* const out = buffer.data();
-        Vector2 P = polyline.front();
-        out[0] = P;
-        std::size_t count = 1;
-        for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-            const Vector2 C = polyline[i], N = polyline[i + 1];
-            const double cross = (C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x);
-            // A NaN cross product (never from visible points) keeps the point.
-            const bool keep = !(std::fabs(cross) < 0.001);
-            out[count] = C;
-            count += keep;
-            P = keep ? C : P;
+        // Written in place and cut to length after: at most every point stays. The buffer only
+        // grows (but for a rare very long line), so that its points are not made afresh per line.
+        if (buffer.size() < polyline.size()) buffer.resize(polyline.size());
+        points = {buffer.data(), Generalization::DropCollinear(polyline, kLeastCross, buffer.data())};
+    }
+    Polyline out;
+    if (kind == 1) {
+        // The kept points straight from their indices: Douglas-Peucker keeps both ends, so a
+        // closed line stays closed.
+        thread_local std::vector<std::size_t> indices;
+        Generalization::DouglasPeuckerIndices(points, indices, level);
+        out.resize(indices.size());
+        for (std::size_t k = 0; k < indices.size(); ++k) out[k] = points[indices[k]];
+        if (indices.capacity() > kKeptProjectedPoints) {
+            indices.clear();
+            indices.shrink_to_fit();
         }
-        out[count++] = polyline.back();
-        points = {out, count};
+    } else if (kind == 2) {
+        thread_local std::vector<bool> kept;
+        Generalization::EliminateByArea(points, kept, level);
+        out = KeptPolylinePoints(points, kept);
+    } else {
+        out.assign(points.begin(), points.end());
     }
-    thread_local std::vector<bool> kept;
-    switch (kind) {
-        case 1: Generalization::DouglasPeucker(points, kept, level); break;
-        case 2: Generalization::EliminateByArea(points, kept, level); break;
-        default: kept.assign(points.size(), true); break;
-    }
-    Polyline out = KeptPolylinePoints(points, kept);
     if (buffer.capacity() > kKeptProjectedPoints) {
         buffer.clear();
         buffer.shrink_to_fit();

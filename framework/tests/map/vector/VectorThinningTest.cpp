@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -51,6 +53,52 @@ TEST(VectorThinning, CollinearStepDropsOnlyNearlyStraightInteriorPoints) {
         {"two points stay", {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Render::GeneralizePath(c.in, 0, 1), c.out) << c.what;
+}
+
+TEST(VectorThinning, CollinearStepMatchesThePlainLoopOnLongLines) {
+    // Walks whose steps carry their middle (straight within rounding, as an arc's flat middles
+    // are, so kept and dropped points alternate), nudged middles on either side of the bound,
+    // runs of straight points, repeated points and a NaN point: each compared with the step as
+    // plainly as it can be put, the cross product against the last point kept.
+    const auto plain = [](const Polyline& in) {
+        if (in.size() < 3) return in;
+        Polyline out{in.front()};
+        for (std::size_t i = 1; i + 1 < in.size(); ++i) {
+            const Vector2 P = out.back(), C = in[i], N = in[i + 1];
+            if (!(std::fabs((C.x - P.x) * (N.y - C.y) - (C.y - P.y) * (N.x - C.x)) < 0.001)) out.push_back(C);
+        }
+        out.push_back(in.back());
+        return out;
+    };
+    // Compared bit for bit: a NaN point is not equal to itself.
+    const auto bits = [](const Polyline& line) {
+        std::vector<std::uint64_t> out;
+        for (const Vector2& p : line) out.insert(out.end(), {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)});
+        return out;
+    };
+    VectorTest::SplitMix64 g(71);
+    for (int line = 0; line < 200; ++line) {
+        Polyline points{{g.Unit() * 500, g.Unit() * 500}};
+        const std::size_t steps = 1 + g.Next() % 700;
+        for (std::size_t k = 0; k < steps; ++k) {
+            const Vector2 from = points.back();
+            const Vector2 to(from.x + (g.Unit() - 0.5) * 6, from.y + (g.Unit() - 0.5) * 6);
+            const double kind = g.Unit();
+            if (kind < 0.5) {
+                points.push_back((from + to) * 0.5);
+            } else if (kind < 0.6) {
+                points.emplace_back((from.x + to.x) / 2 + (g.Unit() - 0.5) * 0.001, (from.y + to.y) / 2);
+            } else if (kind < 0.7) {
+                for (int s = 1; s < 4; ++s) points.push_back(from + (to - from) * (s / 4.0));
+            } else if (kind < 0.75) {
+                points.push_back(from);
+            }
+            points.push_back(to);
+        }
+        if (line % 10 == 0 && points.size() > 4) points[points.size() / 2] = {std::numeric_limits<double>::quiet_NaN(), 1};
+        if (line % 3 == 0) points.push_back(points.front());
+        ASSERT_EQ(bits(Render::GeneralizePath(points, 0, 1)), bits(plain(points))) << "line " << line;
+    }
 }
 
 TEST(VectorThinning, DouglasPeuckerKeepsWhatGeosKeeps) {
