@@ -1,5 +1,6 @@
-// Shapefiles written by pyshp and by ogr2ogr, and the Natural Earth files a Debian package ships,
-// read whole and compared with what GDAL's ogrinfo reads in them.
+// Shapefiles written by pyshp and by ogr2ogr, and the Natural Earth files a Debian package ships
+// (also as one record of their countries' borders, densified), read whole and compared with what
+// GDAL's ogrinfo reads in them.
 
 #include "mapdata/reader/VectorDatabaseReader.h"
 #include "mapdata/shapefile/ShapefileReader.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,45 @@ TEST(ShapefileRealData, NaturalEarthCountries) {
 
 TEST(ShapefileRealData, NaturalEarthCities) {
     ExpectRealDataAsOgr(kNaturalEarth + "naturalearth_cities/naturalearth_cities.shp", 200);
+}
+
+// Every country's border as one record of some 51,000 points in 288 parts (ogr2ogr collects the
+// boundaries and densifies them to 0.2 degrees at test time): a record large enough to be decoded
+// at once on the worker pool, read as GDAL reads it, by Next and by NextPoints alike.
+TEST(ShapefileRealData, NaturalEarthBordersAsOneLargeRecord) {
+    const std::string countries = kNaturalEarth + "naturalearth_lowres/naturalearth_lowres.shp";
+    if (!std::filesystem::exists(countries)) GTEST_SKIP() << countries << " is not installed (python3-geopandas)";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lum-shapefile-borders-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "borders.shp").string();
+    const std::string made = Output("ogr2ogr -f 'ESRI Shapefile' '" + path + "' '" + countries +
+                                    "' -dialect sqlite -sql 'SELECT ST_Collect(ST_Boundary(geometry)) AS geometry FROM "
+                                    "naturalearth_lowres' -nlt MULTILINESTRING -segmentize 0.2 2>/dev/null && echo made");
+    if (made.empty()) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "ogr2ogr (gdal-bin, with SQLite) did not run";
+    }
+    ExpectRealDataAsOgr(path, 250);
+    const std::vector<Yield> byNext = ReadShapefile(path);
+    std::size_t points = 0;
+    for (const Yield& y : byNext) points += y.points.size();
+    EXPECT_GT(points, 40000u);
+    VectorDatabaseReader reader(UTF8String(path.c_str()));
+    NextSegment& source = *reader.GetSegmentSource("Coverage/Test");
+    std::vector<PackedSpherical> all;
+    std::size_t segment = 0;
+    for (;; ++segment) {
+        Path coverage;
+        const std::size_t first = all.size();
+        if (source.NextPoints(all, coverage) == NextSegment::kEndOfData) break;
+        ASSERT_LT(segment, byNext.size());
+        EXPECT_TRUE(std::equal(all.begin() + static_cast<std::ptrdiff_t>(first), all.end(), byNext[segment].points.begin(),
+                               byNext[segment].points.end()))
+            << "segment " << segment;
+    }
+    EXPECT_EQ(segment, byNext.size());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
