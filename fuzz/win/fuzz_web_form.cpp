@@ -4,7 +4,7 @@
 // the page's text was, ends in one line end or is empty, and no form value has an empty name.
 
 #include "runtime/encoding/Encodings.h"
-#include "win/core/WebForm.h"
+#include "win/portable/WebForm.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 // Frames command through its dialog and a real export on real maps, cancelled half way (only
 // finished frames left on disk) and run to its end.
 
-#include "win/core/AnimationProgressRun.h"
+#include "win/portable/AnimationProgressRun.h"
 
-#include "win/core/ShellViewUI.h"
-#include "win/core/dialogs/ExportAnimationFramesDlgManager.h"
-#include "win/core/dialogs/FormDialogs.h"
+#include "win/portable/ShellViewUI.h"
+#include "win/portable/dialogs/ExportAnimationFramesDlgManager.h"
+#include "win/portable/dialogs/FormDialogs.h"
 
 #include "controller/animation/AnimationExport.h"
 #include "controller/documents/DocumentController.h"

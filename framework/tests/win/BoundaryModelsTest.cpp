@@ -1,4 +1,4 @@
-#include "win/core/BoundaryModels.h"
+#include "win/portable/BoundaryModels.h"
 
 #include "OrthoReference.h"
 

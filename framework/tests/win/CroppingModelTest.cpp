@@ -1,4 +1,4 @@
-#include "win/core/CroppingModel.h"
+#include "win/portable/CroppingModel.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "reprojection/rangemap/IRangeMap.h"

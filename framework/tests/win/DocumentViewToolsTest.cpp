@@ -3,7 +3,7 @@
 // the hand's scrolling, the zoom tool's click, Alt-click, 4-pixel rule and frozen mode, and the
 // cursors.
 
-#include "win/core/DocumentViewTools.h"
+#include "win/portable/DocumentViewTools.h"
 
 #include <gtest/gtest.h>
 

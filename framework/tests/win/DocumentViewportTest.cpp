@@ -3,7 +3,7 @@
 // scroll request, the auto-scroll steps, the zoom rectangle's caps and the fit, and the zooms
 // that centre on a point without ever scrolling to a negative position.
 
-#include "win/core/DocumentViewport.h"
+#include "win/portable/DocumentViewport.h"
 
 #include <gtest/gtest.h>
 

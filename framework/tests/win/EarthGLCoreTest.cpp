@@ -1,6 +1,6 @@
-#include "win/core/EarthGLCore.h"
+#include "win/portable/EarthGLCore.h"
 
-#include "win/core/RegionPredicates.h"
+#include "win/portable/RegionPredicates.h"
 
 #include "OrthoReference.h"
 

@@ -1,6 +1,6 @@
-#include "win/core/EarthGLWindowLogic.h"
+#include "win/portable/EarthGLWindowLogic.h"
 
-#include "win/core/RegionPredicates.h"
+#include "win/portable/RegionPredicates.h"
 
 #include "runtime/math/Constants.h"
 

@@ -1,4 +1,4 @@
-#include "win/core/FrameMenuModel.h"
+#include "win/portable/FrameMenuModel.h"
 
 #include <gtest/gtest.h>
 

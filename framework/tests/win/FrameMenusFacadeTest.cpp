@@ -1,7 +1,7 @@
 // The frame's menus as the facade builds them over a recording menu backend: the projection
 // menus against the catalogue, the Script menu over a scripts folder, the recent files.
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include "DrainedErrorQueue.h"
 #include "ProjectionCatalogueLines.h"

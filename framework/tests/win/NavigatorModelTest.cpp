@@ -2,7 +2,7 @@
 // 200 x 200 overview among others), the point a click recentres the document view on, the drag
 // that recentres once per new position, and the zoom slider's logarithmic scale with its text.
 
-#include "win/core/NavigatorModel.h"
+#include "win/portable/NavigatorModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "win/core/Placement.h"
-#include "win/core/Pixels.h"
+#include "win/portable/Placement.h"
+#include "win/portable/Pixels.h"
 
 #include <gtest/gtest.h>
 

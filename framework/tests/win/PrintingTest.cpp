@@ -2,9 +2,9 @@
 // writer the raster export renders into, and a document's page rendered through the facade (with
 // the export's refusals reported, not printed).
 
-#include "win/core/PrintLayout.h"
-#include "win/core/ShellFacade.h"
-#include "win/core/TiledImageWriter.h"
+#include "win/portable/PrintLayout.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/TiledImageWriter.h"
 
 #include "support/HeldDocuments.h"
 #include "support/PageFixtures.h"

@@ -3,8 +3,8 @@
 // Cancel, and the core's long operations reaching the shell's dialog only when they outlast the
 // first second.
 
-#include "win/core/ProgressRun.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ProgressRun.h"
+#include "win/portable/ShellFacade.h"
 
 #include "document/file/ProgressDialog.h"
 #include "runtime/persist/Progress.h"

@@ -1,4 +1,4 @@
-#include "win/core/RegionPredicates.h"
+#include "win/portable/RegionPredicates.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"
 #include "projectionbase/ProjectionCenter.h"

@@ -2,7 +2,7 @@
 // the labels (fractions of an inch, decimals with the one extra digit), the two-column ticks,
 // negative positions shown by magnitude and the zero point.
 
-#include "win/core/RulerScale.h"
+#include "win/portable/RulerScale.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // selection tool's presses, band and moves, the command answers the window forwards, the map
 // menus, the read-out, and the map size check's questions reaching the user.
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
-#include "win/core/FacadeSupport.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/FacadeSupport.h"
+#include "win/portable/ShellPrompts.h"
 
 #include "support/HeldDocuments.h"
 #include "support/PageFixtures.h"

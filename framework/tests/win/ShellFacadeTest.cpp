@@ -1,4 +1,4 @@
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/FileAccess.h"

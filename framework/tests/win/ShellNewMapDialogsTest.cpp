@@ -2,11 +2,11 @@
 // through the facade: the Graticule, Databases and Line Styles dialogs edit what new maps get,
 // stored only on OK.
 
-#include "win/core/ShellFacade.h"
-#include "win/core/dialogs/DatabasesDlgManager.h"
-#include "win/core/dialogs/FormDialogs.h"
-#include "win/core/dialogs/GraticuleDlgManager.h"
-#include "win/core/dialogs/LineStylesDlgManager.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/dialogs/DatabasesDlgManager.h"
+#include "win/portable/dialogs/FormDialogs.h"
+#include "win/portable/dialogs/GraticuleDlgManager.h"
+#include "win/portable/dialogs/LineStylesDlgManager.h"
 
 #include "controller/newmap/NewMapPreferences.h"
 #include "numerics/graticule/Graticule.h"

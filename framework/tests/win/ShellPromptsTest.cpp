@@ -2,8 +2,8 @@
 // document Open and Save dialogs to the installed prompts, and an unanswered prompt answers as a
 // user who cancels.
 
-#include "win/core/ShellFacade.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/ShellPrompts.h"
 
 #include "PrivatePreferences.h"
 

@@ -1,7 +1,7 @@
 // The facade's views: a view of a held document, its matrices, and the page items painted into
 // pixels for any view rectangle.
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include "support/HeldDocuments.h"
 #include "support/PageFixtures.h"

@@ -2,9 +2,9 @@
 // tool, whose change tells every observer once (the document view windows and the palette) and
 // whose repetition tells no one.
 
-#include "win/core/ToolPaletteModel.h"
+#include "win/portable/ToolPaletteModel.h"
 
-#include "win/core/DocumentViewTools.h"
+#include "win/portable/DocumentViewTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where each command of a document window's view goes (script menu, projection menus, the
 // window's own steps, the view's operation), and the map menus' enabled states and check marks.
 
-#include "win/core/ViewCommands.h"
+#include "win/portable/ViewCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The view window base's arithmetic: document, view and client coordinates with their rounding,
 // the visible part of the page, and the printer-page boundaries over it.
 
-#include "win/core/ViewCoordinates.h"
+#include "win/portable/ViewCoordinates.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // with its temporary files, one Loaded per completed document whenever it completes, the page's
 // navigations intercepted with their form values, and the page's text for a window without HTML.
 
-#include "win/core/WebForm.h"
+#include "win/portable/WebForm.h"
 
 #include <gtest/gtest.h>
 

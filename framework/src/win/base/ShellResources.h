@@ -24,7 +24,7 @@
 #define IDC_PROGRESS_TEXT 1007
 #define IDC_PROGRESS_BAR 1008
 
-// The form dialogs (their control ids are the forms' own, win/core/dialogs).
+// The form dialogs (their control ids are the forms' own, win/portable/dialogs).
 #define IDD_NOMINAL_SCALE 108
 #define IDD_MAP_SIZE 109
 #define IDD_STRETCH_AND_ROTATION 130
@@ -41,7 +41,7 @@
 #define IDD_BOUNDARIES 137
 #define IDD_CUSTOM_BOUNDARIES 138
 #define IDD_EXPORT_ANIMATION_FRAMES 145
-// The animation progress dialog (its control ids are in win/core/AnimationProgressRun.h).
+// The animation progress dialog (its control ids are in win/portable/AnimationProgressRun.h).
 #define IDD_ANIMATION_PROGRESS 144
 #define IDD_PREFERENCES 110
 #define IDD_PREFERENCES_DISPLAY 112

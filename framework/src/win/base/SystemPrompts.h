@@ -4,7 +4,7 @@
 // here; a file the dialog names that has no POSIX form is dropped. A prompt without an owner is
 // owned by the thread's active window, else by the frame. UI thread only.
 
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 class SystemPrompts final : public ShellPrompts::IPrompts {
 public:

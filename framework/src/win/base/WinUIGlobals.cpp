@@ -1,8 +1,8 @@
 #include "win/base/WinUIGlobals.h"
 
 #include "win/base/WindowBase.h"
-#include "win/core/Pixels.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/Pixels.h"
+#include "win/portable/ShellFacade.h"
 
 #include <cstring>
 

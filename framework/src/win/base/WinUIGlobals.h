@@ -4,7 +4,7 @@
 // pictures decoded from the program's PNG resources, translucent rectangles, double-buffered
 // painting and menu-item state. UI thread only.
 
-#include "win/core/Placement.h"
+#include "win/portable/Placement.h"
 
 #include <windows.h>
 

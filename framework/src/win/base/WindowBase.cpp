@@ -1,6 +1,6 @@
 #include "win/base/WindowBase.h"
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include <algorithm>
 

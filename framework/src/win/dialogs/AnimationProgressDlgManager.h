@@ -6,7 +6,7 @@
 // box and only Cancel stays usable. Cancel cancels the export. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/AnimationProgressRun.h"
+#include "win/portable/AnimationProgressRun.h"
 
 class AnimationPreviewWindow;
 

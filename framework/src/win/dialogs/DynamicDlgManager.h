@@ -1,5 +1,5 @@
 #pragma once
-// The run-time dialogs of the core (win/core/dialogs/DynamicDialogs.h) shown in dialog 129: the
+// The run-time dialogs of the core (win/portable/dialogs/DynamicDialogs.h) shown in dialog 129: the
 // manager measures the template's label, drop-down list and edit field, removes them, and builds
 // one row per control from top to bottom (a right-aligned label, then an edit field, a list, or a
 // number with its unit list), moves OK and Cancel under the last row and fits the dialog's height
@@ -7,7 +7,7 @@
 // and check. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/dialogs/DynamicDialogs.h"
+#include "win/portable/dialogs/DynamicDialogs.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-// The one modal dialog in which every form runs (win/core/dialogs/FormDialogs.h): the form's
+// The one modal dialog in which every form runs (win/portable/dialogs/FormDialogs.h): the form's
 // template, owned by the frame or by the dialog it was opened from (ModalDialogBase::Owner) and
 // centred over its owner on the work area. The form reads and writes the controls
 // through this object, whose writes raise the dialog's update counter so that the notifications
@@ -9,7 +9,7 @@
 // its controls are the form's by id, and their commands reach the form. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/dialogs/FormDialogs.h"
+#include "win/portable/dialogs/FormDialogs.h"
 
 #include <commctrl.h>
 

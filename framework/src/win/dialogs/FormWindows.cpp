@@ -1,7 +1,7 @@
 #include "win/dialogs/FormWindows.h"
 
 #include "win/base/WinUIGlobals.h"
-#include "win/core/dialogs/ColorWells.h"
+#include "win/portable/dialogs/ColorWells.h"
 
 #include <cstring>
 

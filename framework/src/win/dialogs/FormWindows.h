@@ -8,7 +8,7 @@
 // Both classes are registered at start-up. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/dialogs/FormDialogs.h"
+#include "win/portable/dialogs/FormDialogs.h"
 
 #include <windows.h>
 

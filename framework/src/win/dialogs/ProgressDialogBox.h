@@ -7,7 +7,7 @@
 // runs no timer work, and the floating palettes are disabled. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/ProgressRun.h"
+#include "win/portable/ProgressRun.h"
 
 class ProgressDialogBox final : public ModalDialogBase {
 public:

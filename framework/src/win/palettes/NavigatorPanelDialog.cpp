@@ -2,7 +2,7 @@
 
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
-#include "win/core/NavigatorModel.h"
+#include "win/portable/NavigatorModel.h"
 #include "win/windows/NavigatorViewWindow.h"
 
 #include <commctrl.h>

@@ -2,7 +2,7 @@
 
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
-#include "win/core/DocumentViewTools.h"
+#include "win/portable/DocumentViewTools.h"
 #include "win/palettes/InfoPanelDialog.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/ToolPaletteModel.h"
+#include "win/portable/ToolPaletteModel.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 #include <commdlg.h>
 #include <winspool.h>

@@ -6,8 +6,8 @@
 // stretched over the printable area. The same settings give the views their page boundaries.
 // UI thread only.
 
-#include "win/core/PrintLayout.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/PrintLayout.h"
+#include "win/portable/ShellFacade.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 #include "win/shell/DocumentWindows.h"
 
 #include "win/base/WinUIGlobals.h"
-#include "win/core/DocumentViewport.h"
-#include "win/core/Pixels.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/DocumentViewport.h"
+#include "win/portable/Pixels.h"
+#include "win/portable/ShellPrompts.h"
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/printing/WinPrinting.h"
 #include "win/shell/MDIFrameWindow.h"

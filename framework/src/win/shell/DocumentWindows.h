@@ -4,8 +4,8 @@
 // exactly while it has a window (the child holds the document from construction to destruction).
 
 #include "win/base/WindowBase.h"
-#include "win/core/ShellFacade.h"
-#include "win/core/ViewCommands.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/ViewCommands.h"
 #include "win/windows/DocumentViewWindow.h"
 #include "win/windows/RulerWindows.h"
 

@@ -1,6 +1,6 @@
 #include "win/shell/FrameCommands.h"
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/palettes/Palettes.h"
 

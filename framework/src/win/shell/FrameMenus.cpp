@@ -2,7 +2,7 @@
 
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
-#include "win/core/FrameMenuModel.h"
+#include "win/portable/FrameMenuModel.h"
 #include "win/shell/MDIFrameWindow.h"
 
 namespace FrameMenus {

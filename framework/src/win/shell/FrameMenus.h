@@ -4,7 +4,7 @@
 // "Open Recent" in the File menu over the recent-files list. The core's menu model reaches the
 // window system's menus through the backend installed here. UI thread only.
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // rendering). The export takes turns between documents; FollowDocument moves the preview to the
 // current one. UI thread only.
 
-#include "win/core/AnimationProgressRun.h"
+#include "win/portable/AnimationProgressRun.h"
 #include "win/windows/ViewBaseWindow.h"
 
 class AnimationPreviewWindow final : public ViewBaseWindow {

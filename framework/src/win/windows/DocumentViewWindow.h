@@ -9,9 +9,9 @@
 // and zooms with Ctrl. The navigator palette follows the window that last had the focus
 // (DocumentViewFollower). UI thread only.
 
-#include "win/core/DocumentViewTools.h"
-#include "win/core/DocumentViewport.h"
-#include "win/core/ToolPaletteModel.h"
+#include "win/portable/DocumentViewTools.h"
+#include "win/portable/DocumentViewport.h"
+#include "win/portable/ToolPaletteModel.h"
 #include "win/windows/ViewBaseWindow.h"
 
 class RulerWindow;

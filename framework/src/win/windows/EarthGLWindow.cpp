@@ -1,7 +1,7 @@
 #include "win/windows/EarthGLWindow.h"
 
 #include "win/base/ShellResources.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include <GL/gl.h>
 

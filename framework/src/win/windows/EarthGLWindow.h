@@ -8,7 +8,7 @@
 // once a process from the program's JPEG resources. UI thread only.
 
 #include "win/base/WindowBase.h"
-#include "win/core/EarthGLWindowLogic.h"
+#include "win/portable/EarthGLWindowLogic.h"
 
 #include <windows.h>
 

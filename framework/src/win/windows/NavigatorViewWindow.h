@@ -6,7 +6,7 @@
 // wide, and recentres the followed window, at its zoom, where the user presses or drags. The
 // layout and the drag are NavigatorModel.h's. UI thread only.
 
-#include "win/core/NavigatorModel.h"
+#include "win/portable/NavigatorModel.h"
 #include "win/windows/ViewBaseWindow.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/RulerScale.h"
+#include "win/portable/RulerScale.h"
 
 class RulerWindow final : public WindowBase {
 public:

@@ -2,7 +2,7 @@
 
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include <cstdint>
 #include <vector>

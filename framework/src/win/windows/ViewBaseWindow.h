@@ -11,8 +11,8 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/ShellFacade.h"
-#include "win/core/ViewCoordinates.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/ViewCoordinates.h"
 
 #include <windows.h>
 

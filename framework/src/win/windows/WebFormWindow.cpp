@@ -2,7 +2,7 @@
 
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/WebForm.h"
+#include "win/portable/WebForm.h"
 
 #include <exdisp.h>
 #include <exdispid.h>

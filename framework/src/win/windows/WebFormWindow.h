@@ -5,7 +5,7 @@
 // (links, forms) are not followed: the parent hears WM_COMMAND with WebForm::kClicked and reads
 // the address and form values with the kGetClickedURL and kGetFormValue messages; it hears
 // WebForm::kLoaded once per completed document. The protocol, the interception and the form
-// values are WebForm::Session's (win/core/WebForm.h).
+// values are WebForm::Session's (win/portable/WebForm.h).
 //
 // Where the browser cannot be made, or gives no document within a second of a navigation (a
 // system without an HTML engine), the control shows the page's text in a read-only rich edit

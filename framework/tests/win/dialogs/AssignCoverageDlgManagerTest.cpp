@@ -2,7 +2,7 @@
 // the roots "Map" and "Graticule", "Coverage" and the caller's path open, OK handing back the
 // selected path and Cancel nothing.
 
-#include "win/core/dialogs/AssignCoverageDlgManager.h"
+#include "win/portable/dialogs/AssignCoverageDlgManager.h"
 
 #include "FormTestSupport.h"
 

@@ -2,8 +2,8 @@
 // panes (those that block a blend first, in red), a failure to compare shown in both panes, and
 // the two previews drawn by the core; and the preview's fitting rule.
 
-#include "win/core/dialogs/BlendDlgManager.h"
-#include "win/core/dialogs/PagePreview.h"
+#include "win/portable/dialogs/BlendDlgManager.h"
+#include "win/portable/dialogs/PagePreview.h"
 
 #include "FormTestSupport.h"
 

@@ -4,8 +4,8 @@
 // Cancel, a map's cropping shown again on reopening, and the Custom Boundaries dialog's text kept
 // line end for line end.
 
-#include "win/core/dialogs/BoundariesDlgManager.h"
-#include "win/core/dialogs/CustomBoundariesDlgManager.h"
+#include "win/portable/dialogs/BoundariesDlgManager.h"
+#include "win/portable/dialogs/CustomBoundariesDlgManager.h"
 
 #include "FormTestSupport.h"
 

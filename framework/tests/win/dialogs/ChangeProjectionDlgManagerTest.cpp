@@ -3,7 +3,7 @@
 // nothing else taking the mark, its page beside the tree, and the five flags of what the map
 // keeps, handed back on OK only.
 
-#include "win/core/dialogs/ChangeProjectionDlgManager.h"
+#include "win/portable/dialogs/ChangeProjectionDlgManager.h"
 
 #include "FormTestSupport.h"
 #include "TestRoot.h"

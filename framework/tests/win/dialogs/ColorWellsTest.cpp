@@ -1,7 +1,7 @@
 // The colour a well hands the window system: each component rounded to a byte after narrowing to
 // float, red lowest.
 
-#include "win/core/dialogs/ColorWells.h"
+#include "win/portable/dialogs/ColorWells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The HTML page dialog: Credits beside the program, the reports shown in it and deleted once it
 // has closed, and only OK or the close box closing it.
 
-#include "win/core/dialogs/CreditsDlgManager.h"
+#include "win/portable/dialogs/CreditsDlgManager.h"
 
 #include "FormTestSupport.h"
 #include "TestRoot.h"
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include "platform/FileSystem.h"
 #include "runtime/files/FileAccess.h"

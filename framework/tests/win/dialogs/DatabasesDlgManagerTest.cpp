@@ -3,11 +3,11 @@
 // selection, the buttons each selection enables, the datum and coverage dialogs it opens, and the
 // recent list it keeps.
 
-#include "win/core/dialogs/DatabasesDlgManager.h"
+#include "win/portable/dialogs/DatabasesDlgManager.h"
 
-#include "win/core/ShellPrompts.h"
-#include "win/core/dialogs/AssignCoverageDlgManager.h"
-#include "win/core/dialogs/DatumDlgManager.h"
+#include "win/portable/ShellPrompts.h"
+#include "win/portable/dialogs/AssignCoverageDlgManager.h"
+#include "win/portable/dialogs/DatumDlgManager.h"
 
 #include "FormTestSupport.h"
 #include "TestRoot.h"

@@ -3,7 +3,7 @@
 // boundaries, the choices of ellipsoid, datum and transform, the auxiliary latitudes, and the
 // built-in ellipsoids as PROJ defines them (data/ellipsoid-reference.csv).
 
-#include "win/core/dialogs/DatumDlgManager.h"
+#include "win/portable/dialogs/DatumDlgManager.h"
 
 #include "FormTestSupport.h"
 

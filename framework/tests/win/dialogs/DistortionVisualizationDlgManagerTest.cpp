@@ -1,7 +1,7 @@
 // The Distortion Visualization dialog: the seven options and what each stands for, the values
 // the fields open with, the checks of OK in order, the gradations, and the two scheme buttons.
 
-#include "win/core/dialogs/DistortionVisualizationDlgManager.h"
+#include "win/portable/dialogs/DistortionVisualizationDlgManager.h"
 
 #include "FormTestSupport.h"
 

@@ -2,12 +2,12 @@
 // dialog seen as rows of texts with unit switching and the OK protocol's messages, the view's own
 // run-time dialogs, and the projection parameters dialog of every aspect of the whole catalogue.
 
-#include "win/core/dialogs/DynamicDialogs.h"
+#include "win/portable/dialogs/DynamicDialogs.h"
 
 #include "FormTestSupport.h"
 #include "../support/EditableParameters.h"
 
-#include "win/core/ShellViewUI.h"
+#include "win/portable/ShellViewUI.h"
 
 #include "uimodel/dialogs/DialogPresenter.h"
 #include "uimodel/dialogs/DynamicUI.h"

@@ -3,11 +3,11 @@
 // alignment, the folder from the folder browser only, and the question before a folder that
 // already holds files.
 
-#include "win/core/dialogs/ExportAnimationFramesDlgManager.h"
+#include "win/portable/dialogs/ExportAnimationFramesDlgManager.h"
 
 #include "FormTestSupport.h"
 
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 #include "controller/documents/DocumentController.h"
 #include "document/file/LumDocumentUtils.h"

@@ -3,7 +3,7 @@
 // boxes the forms show (recorded, answered OK), and a form opened over headless controls that
 // hold the texts its template gives them.
 
-#include "win/core/dialogs/FormDialogs.h"
+#include "win/portable/dialogs/FormDialogs.h"
 
 #include "runtime/persist/PreferenceStore.h"
 #include "uimodel/coreui/CoreUI.h"

@@ -1,6 +1,6 @@
 // The Nominal Scale dialog's five linked fields, its resolution policy and its OK check.
 
-#include "win/core/dialogs/GlobalMapScaleDlgManager.h"
+#include "win/portable/dialogs/GlobalMapScaleDlgManager.h"
 
 #include "FormTestSupport.h"
 

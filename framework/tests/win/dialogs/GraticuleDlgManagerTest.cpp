@@ -1,7 +1,7 @@
 // The Graticule dialog: its fields from a graticule, the enabling groups, every step of its OK
 // check in order, and the graticule it builds.
 
-#include "win/core/dialogs/GraticuleDlgManager.h"
+#include "win/portable/dialogs/GraticuleDlgManager.h"
 
 #include "FormTestSupport.h"
 

@@ -3,9 +3,9 @@
 // hidden notes, the colour well through the Choose Color prompt and its custom colours, clearing
 // a branch, and OK's transparency question.
 
-#include "win/core/dialogs/LineStylesDlgManager.h"
+#include "win/portable/dialogs/LineStylesDlgManager.h"
 
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 #include "FormTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The Map Size and Resolution dialog: the aspect ratio, the two policies, the units of each field
 // and the OK check on the stored values.
 
-#include "win/core/dialogs/MapSizeDlgManager.h"
+#include "win/portable/dialogs/MapSizeDlgManager.h"
 
 #include "FormTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The Paste Attributes dialog: the groups in list order, the remembered choice, All and None, and
 // what OK and Cancel store and return.
 
-#include "win/core/dialogs/PasteAttributesDlgManager.h"
+#include "win/portable/dialogs/PasteAttributesDlgManager.h"
 
 #include "FormTestSupport.h"
 

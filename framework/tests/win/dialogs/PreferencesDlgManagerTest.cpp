@@ -3,9 +3,9 @@
 // other, the notifications OK sends for what changed, the temporary folder chosen through the
 // folder prompt, and Cancel storing nothing.
 
-#include "win/core/dialogs/PreferencesDlgManager.h"
+#include "win/portable/dialogs/PreferencesDlgManager.h"
 
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 #include "FormTestSupport.h"
 

@@ -3,11 +3,11 @@
 // remember, turns of the globe written back into the fields, the boundary that moves with the
 // centre only when told to, and the view type kept in the preferences even on Cancel.
 
-#include "win/core/dialogs/ProjectionCenterDlgManager.h"
+#include "win/portable/dialogs/ProjectionCenterDlgManager.h"
 
-#include "win/core/EarthGLWindowLogic.h"
-#include "win/core/RegionPredicates.h"
-#include "win/core/dialogs/FormControls.h"
+#include "win/portable/EarthGLWindowLogic.h"
+#include "win/portable/RegionPredicates.h"
+#include "win/portable/dialogs/FormControls.h"
 
 #include "FormTestSupport.h"
 

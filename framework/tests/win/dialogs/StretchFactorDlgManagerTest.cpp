@@ -1,7 +1,7 @@
 // The Stretch and Rotation dialog: the matrix and its decomposition kept in step, the two
 // constraints, and the OK checks.
 
-#include "win/core/dialogs/StretchFactorDlgManager.h"
+#include "win/portable/dialogs/StretchFactorDlgManager.h"
 
 #include "FormTestSupport.h"
 

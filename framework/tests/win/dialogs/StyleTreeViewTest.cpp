@@ -2,7 +2,7 @@
 // spellings that differ in case merged, the initial path's ancestors expanded and its item
 // selected, and the selection reported once per change.
 
-#include "win/core/dialogs/StyleTreeView.h"
+#include "win/portable/dialogs/StyleTreeView.h"
 
 #include <gtest/gtest.h>
 

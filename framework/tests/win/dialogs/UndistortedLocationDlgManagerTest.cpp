@@ -1,6 +1,6 @@
 // The Undistorted Location dialog: the location it opens with, Clear, and what OK accepts.
 
-#include "win/core/dialogs/UndistortedLocationDlgManager.h"
+#include "win/portable/dialogs/UndistortedLocationDlgManager.h"
 
 #include "FormTestSupport.h"
 

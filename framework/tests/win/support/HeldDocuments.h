@@ -2,7 +2,7 @@
 // A native test with the facade started: the documents it opens are held as a document window
 // holds them, and let go at the end; the facade's queued errors can be drained.
 
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 
 #include "TestRoot.h"
 

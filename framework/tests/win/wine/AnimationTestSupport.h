@@ -2,7 +2,7 @@
 // The animation tests' window into the core (plain types: the Wine side includes it too): empty
 // folders for the frames and what an export left in them, and an export that fails at once.
 
-#include "win/core/AnimationProgressRun.h"
+#include "win/portable/AnimationProgressRun.h"
 
 #include <memory>
 #include <string>

@@ -15,9 +15,9 @@
 #include "WineChecks.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/AnimationProgressRun.h"
-#include "win/core/ShellFacade.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/AnimationProgressRun.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/ShellPrompts.h"
 #include "win/dialogs/AnimationProgressDlgManager.h"
 #include "win/windows/AnimationPreviewWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "WineChecks.h"
 #include "win/base/WindowBase.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 #include "win/dialogs/FormDialog.h"
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/MDIFrameWindow.h"

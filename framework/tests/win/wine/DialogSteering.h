@@ -5,7 +5,7 @@
 // modal loop the test is running inside); and the frame the dialogs are opened over.
 
 #include "win/base/WinUIGlobals.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellPrompts.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 
 #include "../support/EditableParameters.h"
 
-#include "win/core/ShellViewUI.h"
+#include "win/portable/ShellViewUI.h"
 
 #include "controller/documents/DocumentController.h"
 #include "controller/newmap/NewMapPreferences.h"

@@ -8,7 +8,7 @@
 #include "WineChecks.h"
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/shell/MDIFrameWindow.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Printing under Wine (PrintingWineTest.cc).
 
-#include "win/core/ShellFacade.h"
-#include "win/core/ShellPrompts.h"
+#include "win/portable/ShellFacade.h"
+#include "win/portable/ShellPrompts.h"
 
 #include <windows.h>
 

@@ -11,7 +11,7 @@
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 #include "win/dialogs/ProgressDialogBox.h"
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 #include "WineChecks.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/base/WindowBase.h"
-#include "win/core/ShellFacade.h"
+#include "win/portable/ShellFacade.h"
 #include "win/windows/ViewBaseWindow.h"
 
 #include <windows.h>
