@@ -128,12 +128,23 @@ bool Expected(const std::string& rule, LumDocumentView& view, const std::shared_
 
 TEST_F(Commands, EveryCommandOfTheTableIsEnabledByItsRule) {
     Fixture f;
-    EXPECT_EQ(DocumentViewCommands::Table().size(), std::size(kTable));
+    // The rows that reach the view, the test maps' aside, are this table.
+    const auto& table = DocumentViewCommands::Table();
+    const auto isTestMap = [](CommandId id) {
+        const auto& maps = DocumentViewCommands::TestMaps();
+        return std::any_of(maps.begin(), maps.end(),
+                           [id](const auto& m) { return m.distortionId == id || m.reprojectionId == id; });
+    };
+    EXPECT_EQ(std::count_if(table.begin(), table.end(),
+                            [&](const auto& c) {
+                                return c.by != DocumentViewCommands::RunBy::kShell && !isTestMap(c.id);
+                            }),
+              std::ssize(kTable));
     for (const Row& row : kTable) {
-        const auto& table = DocumentViewCommands::Table();
-        const auto found = std::find_if(table.begin(), table.end(), [&](const auto& c) { return c.id == row.id; });
-        ASSERT_NE(found, table.end()) << row.id;
+        const auto* found = DocumentViewCommands::Find(row.id);
+        ASSERT_NE(found, nullptr) << row.id;
         EXPECT_EQ(std::string(found->item), row.item);
+        EXPECT_NE(found->by, DocumentViewCommands::RunBy::kShell) << row.id;
     }
     // The selections: none on an empty page, a box with a resolution, one stand-in map, three of
     // them, a group with a box, a lone group, two map page items, a placed image.
@@ -180,6 +191,38 @@ TEST_F(Commands, EveryCommandOfTheTableIsEnabledByItsRule) {
     f.view->DeselectAll();
     f.view->Select(image);
     check("one placed image");
+}
+
+// One row per number; the view answers and runs only the rows that reach it, and every command
+// it runs from its choice and test-map tables has its row.
+TEST_F(Commands, EveryCommandHasOneRowAndTheViewRunsOnlyWhatReachesIt) {
+    using DocumentViewCommands::Rule;
+    using DocumentViewCommands::RunBy;
+    Fixture f;
+    std::set<CommandId> seen, fromTables;
+    for (const auto& item : DocumentViewCommands::GeneralizationItems()) fromTables.insert(item.id);
+    for (const auto& item : DocumentViewCommands::QualityItems()) fromTables.insert(item.id);
+    for (const auto& item : DocumentViewCommands::InterruptionItems()) fromTables.insert(item.id);
+    for (const auto& map : DocumentViewCommands::TestMaps()) fromTables.insert({map.distortionId, map.reprojectionId});
+    for (const auto& row : DocumentViewCommands::Table()) {
+        const std::int32_t id = Number(row.id);
+        EXPECT_TRUE(seen.insert(row.id).second) << "a second row for " << id;
+        EXPECT_EQ(row.rule == Rule::kNotTheView, row.by == RunBy::kShell) << id;
+        if (row.by == RunBy::kView) {
+            EXPECT_NE(row.run == nullptr, fromTables.count(row.id) == 0) << id << " " << row.item;
+            continue;
+        }
+        EXPECT_EQ(row.run, nullptr) << id;
+        // Neither the window's commands nor the shell's run in the view; the shell answers for its own.
+        EXPECT_FALSE(f.view->DoCommand(id)) << id << " " << row.item;
+        if (row.by == RunBy::kShell) {
+            EXPECT_FALSE(f.view->IsCommandEnabled(id)) << id << " " << row.item;
+        }
+    }
+    for (const CommandId id : fromTables) EXPECT_TRUE(seen.count(id)) << Number(id) << " has no row";
+    EXPECT_EQ(DocumentViewCommands::Find(12345), nullptr);
+    EXPECT_FALSE(f.view->DoCommand(12345));
+    EXPECT_FALSE(f.view->IsCommandEnabled(12345));
 }
 
 TEST_F(Commands, TestMapItemsPlaceTheirMapAndSelectItAlone) {

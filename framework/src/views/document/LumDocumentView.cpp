@@ -375,95 +375,267 @@ void LumDocumentView::PlaceNewMap(std::int32_t kind, const UTF8String& projectio
 
 namespace DocumentViewCommands {
 
+namespace {
+using V = LumDocumentView;
+using C = CommandId;
+using R = Rule;
+using B = RunBy;
+constexpr bool kAsks = true, kUnasked = false;
+// The commands the view runs from its choice and test-map tables.
+constexpr void (*kFromTables)(V&) = nullptr;
+constexpr void (*kNotRunByView)(V&) = nullptr;
+
+// A row of a command the shell runs and answers for (the view never sees it).
+Command Shell(C id, const char* item, bool frameAsks) {
+    return {id, item, R::kNotTheView, B::kShell, frameAsks, kNotRunByView};
+}
+// A row of a command the document window runs, enabled by the view's rule.
+Command Window(C id, const char* item, R rule, bool frameAsks) { return {id, item, rule, B::kWindow, frameAsks, kNotRunByView}; }
+// A test-map item: always enabled, placed by the view from TestMaps().
+Command TestMapItem(C id, const char* item) { return {id, item, R::kAlways, B::kView, kUnasked, kFromTables}; }
+}  // namespace
+
 const std::vector<Command>& Table() {
-    using R = Rule;
     static const std::vector<Command> table = {
         // Edit
-        {57643, "Undo", R::kCanUndo, false}, {57644, "Redo", R::kCanRedo, false},
-        {57635, "Cut", R::kSelection, false}, {57634, "Copy", R::kSelection, false},
-        {57637, "Paste", R::kCanPaste, false}, {40029, "Delete", R::kSelection, false},
-        {40030, "Select All", R::kAlways, false}, {40114, "Deselect All", R::kAlways, false},
+        {C::kUndo, "Undo", R::kCanUndo, B::kView, kAsks, [](V& v) { v.Undo(); }},
+        {C::kRedo, "Redo", R::kCanRedo, B::kView, kAsks, [](V& v) { v.Redo(); }},
+        {C::kCut, "Cut", R::kSelection, B::kView, kAsks, [](V& v) { v.Cut(); }},
+        {C::kCopy, "Copy", R::kSelection, B::kView, kAsks, [](V& v) { v.Copy(); }},
+        {C::kPaste, "Paste", R::kCanPaste, B::kView, kAsks, [](V& v) { v.Paste(); }},
+        {C::kDelete, "Delete", R::kSelection, B::kView, kAsks, [](V& v) { v.Delete(); }},
+        {C::kSelectAll, "Select All", R::kAlways, B::kView, kAsks, [](V& v) { v.SelectAll(); }},
+        {C::kDeselectAll, "Deselect All", R::kAlways, B::kView, kAsks, [](V& v) { v.DeselectAll(); }},
         // Object
-        {40018, "Bring to Front", R::kSelection, false}, {40019, "Send to Back", R::kSelection, false},
-        {40020, "Bring Forward", R::kSelection, false}, {40021, "Send Backward", R::kSelection, false},
-        {40022, "Group", R::kTwoOrMore, false}, {40023, "Ungroup", R::kCanUngroup, false},
-        {40167, "Align Multiple", R::kTwoOrMore, false}, {40178, "Center in Window", R::kSelection, true},
-        {40179, "Center in Document", R::kSelection, true}, {40181, "Cancel Drawing", R::kCanCancelDrawing, false},
-        {40182, "Redraw", R::kSelection, false},
+        {C::kBringToFront, "Bring to Front", R::kSelection, B::kView, kAsks, [](V& v) { v.BringToFront(); }},
+        {C::kSendToBack, "Send to Back", R::kSelection, B::kView, kAsks, [](V& v) { v.SendToBack(); }},
+        {C::kBringForward, "Bring Forward", R::kSelection, B::kView, kAsks, [](V& v) { v.BringForward(); }},
+        {C::kSendBackward, "Send Backward", R::kSelection, B::kView, kAsks, [](V& v) { v.SendBackward(); }},
+        {C::kGroup, "Group", R::kTwoOrMore, B::kView, kAsks, [](V& v) { v.Group(); }},
+        {C::kUngroup, "Ungroup", R::kCanUngroup, B::kView, kAsks, [](V& v) { v.Ungroup(); }},
+        {C::kAlignMultiple, "Align Multiple", R::kTwoOrMore, B::kView, kAsks, [](V& v) { v.AlignMultiple(); }},
+        Window(C::kCenterInWindow, "Center in Window", R::kSelection, kAsks),
+        Window(C::kCenterInDocument, "Center in Document", R::kSelection, kAsks),
+        {C::kCancelDrawing, "Cancel Drawing", R::kCanCancelDrawing, B::kView, kAsks, [](V& v) { v.CancelDrawing(); }},
+        {C::kRedraw, "Redraw", R::kSelection, B::kView, kAsks, [](V& v) { v.Redraw(); }},
         // File
-        {40112, "Export Document...", R::kAlways, false}, {40113, "Export Selected Items...", R::kSelection, false},
-        {40231, "Export Animation Frames...", R::kTwoMaps, false}, {40055, "Place Image...", R::kAlways, true},
-        {40214, "Set Placed Image Resolution...", R::kOnePlacedImage, false},
-        {40039, "Document Layout...", R::kAlways, true}, {40191, "Size Document to Content...", R::kHasPageItems, false},
-        {57607, "Print...", R::kAlways, true}, {57602, "Close", R::kAlways, true},
+        {C::kExportDocument, "Export Document...", R::kAlways, B::kView, kAsks, [](V& v) { v.ExportDocument(); }},
+        {C::kExportSelectedItems, "Export Selected Items...", R::kSelection, B::kView, kAsks,
+         [](V& v) { v.ExportSelectedItems(); }},
+        {C::kExportAnimationFrames, "Export Animation Frames...", R::kTwoMaps, B::kView, kAsks,
+         [](V& v) { v.ExportAnimationFrames(); }},
+        Window(C::kPlaceImage, "Place Image...", R::kAlways, kAsks),
+        {C::kSetPlacedImageResolution, "Set Placed Image Resolution...", R::kOnePlacedImage, B::kView, kAsks,
+         [](V& v) { v.SetPlacedImageResolution(); }},
+        Window(C::kDocumentLayout, "Document Layout...", R::kAlways, kAsks),
+        {C::kSizeDocumentToContent, "Size Document to Content...", R::kHasPageItems, B::kView, kAsks,
+         [](V& v) { v.SizeDocumentToContent(); }},
+        Window(C::kPrint, "Print...", R::kAlways, kAsks),
+        Window(C::kClose, "Close", R::kAlways, kAsks),
         // Map
-        {40156, "New", R::kAlways, false}, {40232, "New Blended...", R::kTwoMaps, false},
-        {40147, "Databases...", R::kAnyMap, false}, {40157, "Nominal Scale...", R::kOneMap, false},
-        {40158, "Map Size and Resolution...", R::kOneMap, false}, {40176, "Scale to Window", R::kAnyMap, true},
-        {40177, "Scale to Document", R::kAnyMap, true}, {40155, "Boundaries...", R::kOneMap, false},
-        {40159, "Graticule...", R::kAnyMap, false}, {40160, "Line Styles...", R::kOneMap, false},
-        {40186, "Distortion Visualization...", R::kOneMap, false}, {40169, "Tissot Indicatrices", R::kTissot, false},
-        {40170, "Copy Attributes", R::kOneMap, false}, {40172, "Paste Attributes...", R::kPasteAttributes, false},
-        {40230, "Generalization Level...", R::kAnyMap, false}, {40226, "None", R::kGeneralization, false},
-        {40227, "Douglas-Peucker", R::kGeneralization, false}, {40229, "Visvalingam-Whyatt", R::kGeneralization, false},
-        {40228, "Bézier", R::kGeneralization, false}, {40165, "Draft Quality", R::kQuality, false},
-        {40168, "Proof Quality", R::kQuality, false}, {40166, "Final Quality", R::kQuality, false},
+        {C::kNewMap, "New", R::kAlways, B::kView, kAsks, [](V& v) { v.NewMap(); }},
+        {C::kNewBlended, "New Blended...", R::kTwoMaps, B::kView, kAsks, [](V& v) { v.NewBlended(); }},
+        {C::kDatabases, "Databases...", R::kAnyMap, B::kView, kAsks, [](V& v) { v.SelectedMapCommands().EditDatabases(); }},
+        {C::kNominalScale, "Nominal Scale...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().SetNominalScale(); }},
+        {C::kMapSizeAndResolution, "Map Size and Resolution...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().SetMapSizeAndResolution(); }},
+        Window(C::kScaleToWindow, "Scale to Window", R::kAnyMap, kAsks),
+        Window(C::kScaleToDocument, "Scale to Document", R::kAnyMap, kAsks),
+        {C::kBoundaries, "Boundaries...", R::kOneMap, B::kView, kAsks, [](V& v) { v.SelectedMapCommands().EditBoundaries(); }},
+        {C::kGraticule, "Graticule...", R::kAnyMap, B::kView, kAsks, [](V& v) { v.SelectedMapCommands().EditGraticule(); }},
+        {C::kLineStyles, "Line Styles...", R::kOneMap, B::kView, kAsks, [](V& v) { v.SelectedMapCommands().EditLineStyles(); }},
+        {C::kDistortionVisualization, "Distortion Visualization...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().VisualizeDistortion(); }},
+        {C::kTissotIndicatrices, "Tissot Indicatrices", R::kTissot, B::kView, kUnasked,
+         [](V& v) { v.SelectedMapMenus().ToggleTissot(); }},
+        {C::kCopyAttributes, "Copy Attributes", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().CopyAttributes(); }},
+        {C::kPasteAttributes, "Paste Attributes...", R::kPasteAttributes, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().PasteAttributes(); }},
+        {C::kGeneralizationLevel, "Generalization Level...", R::kAnyMap, B::kView, kUnasked,
+         [](V& v) { v.SelectedMapCommands().SetGeneralizationLevel(); }},
+        {C::kGeneralizeNone, "None", R::kGeneralization, B::kView, kUnasked, kFromTables},
+        {C::kGeneralizeDouglasPeucker, "Douglas-Peucker", R::kGeneralization, B::kView, kUnasked, kFromTables},
+        {C::kGeneralizeVisvalingamWhyatt, "Visvalingam-Whyatt", R::kGeneralization, B::kView, kUnasked, kFromTables},
+        {C::kGeneralizeBezier, "Bézier", R::kGeneralization, B::kView, kUnasked, kFromTables},
+        {C::kDraftQuality, "Draft Quality", R::kQuality, B::kView, kUnasked, kFromTables},
+        {C::kProofQuality, "Proof Quality", R::kQuality, B::kView, kUnasked, kFromTables},
+        {C::kFinalQuality, "Final Quality", R::kQuality, B::kView, kUnasked, kFromTables},
         // Projection
-        {40154, "Change Projection...", R::kAnyMap, false}, {40146, "Reset Projection", R::kAnyMap, false},
-        {40145, "Projection Center...", R::kOneMap, false}, {40115, "Parameters...", R::kCanEditParameters, false},
-        {40128, "Stretch and Rotation...", R::kOneMap, false}, {40189, "Undistorted Location...", R::kOneMap, false},
-        {40148, "Datum...", R::kAnyMap, false},
-        {40204, "None", R::kInterruption, false}, {40207, "Boggs", R::kInterruption, false},
-        {40208, "Goode continental", R::kInterruption, false}, {40213, "Goode oceanic", R::kInterruption, false},
-        {40205, "Gores", R::kInterruption, false}, {40212, "Hemispheric", R::kInterruption, false},
-        {40206, "McBryde", R::kInterruption, false}, {40216, "Philbrick", R::kInterruption, false},
-        {40215, "Rosette", R::kInterruption, false}, {40210, "Segmented", R::kInterruption, false},
-        {40211, "Sinoidal", R::kInterruption, false},
+        {C::kChangeProjection, "Change Projection...", R::kAnyMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().ChangeProjection(); }},
+        {C::kResetProjection, "Reset Projection", R::kAnyMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().ResetProjection(); }},
+        {C::kProjectionCenter, "Projection Center...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().SetProjectionCenter(); }},
+        {C::kParameters, "Parameters...", R::kCanEditParameters, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().EditParameters(); }},
+        {C::kStretchAndRotation, "Stretch and Rotation...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().SetStretchAndRotation(); }},
+        {C::kUndistortedLocation, "Undistorted Location...", R::kOneMap, B::kView, kAsks,
+         [](V& v) { v.SelectedMapCommands().SetUndistortedLocation(); }},
+        {C::kDatum, "Datum...", R::kAnyMap, B::kView, kAsks, [](V& v) { v.SelectedMapCommands().EditDatum(); }},
+        {C::kInterruptNone, "None", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptBoggs, "Boggs", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptGoodeContinental, "Goode continental", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptGoodeOceanic, "Goode oceanic", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptGores, "Gores", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptHemispheric, "Hemispheric", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptMcBryde, "McBryde", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptPhilbrick, "Philbrick", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptRosette, "Rosette", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptSegmented, "Segmented", R::kInterruption, B::kView, kUnasked, kFromTables},
+        {C::kInterruptSinoidal, "Sinoidal", R::kInterruption, B::kView, kUnasked, kFromTables},
         // View
-        {40131, "Zoom In", R::kAlways, true}, {40132, "Zoom Out", R::kAlways, true},
-        {40133, "Fit in Window", R::kAlways, true}, {40134, "Actual Size", R::kAlways, true},
-        {40135, "Rulers", R::kAlways, true}, {40136, "Page Boundaries", R::kAlways, true},
-        {40180, "Actual Pixels of Selected Object", R::kActualPixels, true},
+        Window(C::kZoomIn, "Zoom In", R::kAlways, kAsks),
+        Window(C::kZoomOut, "Zoom Out", R::kAlways, kAsks),
+        Window(C::kFitInWindow, "Fit in Window", R::kAlways, kAsks),
+        Window(C::kActualSize, "Actual Size", R::kAlways, kAsks),
+        Window(C::kRulers, "Rulers", R::kAlways, kAsks),
+        Window(C::kPageBoundaries, "Page Boundaries", R::kAlways, kAsks),
+        Window(C::kActualPixels, "Actual Pixels of Selected Object", R::kActualPixels, kAsks),
         // Test
-        {40102, "Project Point...", R::kOneMap, false},
-        {40116, "Add all maps to current document", R::kAlways, false},
-        {40129, "Add all reprojections to current document", R::kAlways, false},
-        {40130, "Add all distortions to current document", R::kAlways, false},
-        {40117, "Add test page items", R::kAlways, true}, {40143, "Place TestVectorItem...", R::kAlways, true},
-        {40079, "Add Layer to Placed Image...", R::kOnePlacedImage, true},
+        {C::kProjectPoint, "Project Point...", R::kOneMap, B::kView, kUnasked,
+         [](V& v) { v.SelectedMapCommands().ProjectPoint(); }},
+        {C::kAddAllMaps, "Add all maps to current document", R::kAlways, B::kView, kUnasked, [](V& v) { v.AddGallery(3); }},
+        {C::kAddAllReprojections, "Add all reprojections to current document", R::kAlways, B::kView, kUnasked,
+         [](V& v) { v.AddGallery(1); }},
+        {C::kAddAllDistortions, "Add all distortions to current document", R::kAlways, B::kView, kUnasked,
+         [](V& v) { v.AddGallery(2); }},
+        Window(C::kAddTestPageItems, "Add test page items", R::kAlways, kUnasked),
+        Window(C::kPlaceTestVectorItem, "Place TestVectorItem...", R::kAlways, kAsks),
+        Window(C::kAddLayerToPlacedImage, "Add Layer to Placed Image...", R::kOnePlacedImage, kAsks),
+        TestMapItem(C::kSinusoidalDistortion, "sinusoidal distortion"),
+        TestMapItem(C::kSinusoidalReprojection, "sinusoidal reprojection"),
+        TestMapItem(C::kPeirceDistortion, "Peirce distortion"),
+        TestMapItem(C::kPeirceReprojection, "Peirce reprojection"),
+        TestMapItem(C::kFullTransverseMercatorDistortion, "full transverse Mercator disortion"),
+        TestMapItem(C::kFullTransverseMercatorReprojection, "full transverse Mercator reprojection"),
+        TestMapItem(C::kEisenlohrDistortion, "Eisenlohr distortion"),
+        TestMapItem(C::kEisenlohrReprojection, "Eisenlohr reprojection"),
+        TestMapItem(C::kAugustDistortion, "August distortion"),
+        TestMapItem(C::kAugustReprojection, "August reprojection"),
+        TestMapItem(C::kCantersDistortion, "Canters distortion"),
+        TestMapItem(C::kCantersReprojection, "Canters reprojection"),
+        TestMapItem(C::kDietrichDistortion, "Dietrich distortion"),
+        TestMapItem(C::kDietrichReprojection, "Dietrich reprojection"),
+        TestMapItem(C::kLambertConformalConicDistortion, "Lambert conformal conic distortion"),
+        TestMapItem(C::kLambertConformalConicReprojection, "Lambert conformal conic reprojection"),
+        TestMapItem(C::kFullMercatorDistortion, "full Mercator distortion"),
+        TestMapItem(C::kFullMercatorReprojection, "full Mercator reprojection"),
+        TestMapItem(C::kPlateCarreeDistortion, "plate carrée distortion"),
+        TestMapItem(C::kPlateCarreeReprojection, "plate carrée reprojection"),
+        TestMapItem(C::kStereographicDistortion, "stereographic distortion"),
+        TestMapItem(C::kStereographicReprojection, "stereographic reprojection"),
+        TestMapItem(C::kGS50Distortion, "GS50 distortion"),
+        TestMapItem(C::kGS50Reprojection, "GS50 reprojection"),
+        TestMapItem(C::kVanLeeuwenDistortion, "van Leeuwen distortion"),
+        TestMapItem(C::kVanLeeuwenReprojection, "van Leeuwen reprojection"),
+        TestMapItem(C::kHammerRetroBackDistortion, "Hammer retro back distortion"),
+        TestMapItem(C::kHammerRetroBackReprojection, "Hammer retro back reprojection"),
+        TestMapItem(C::kTransverseMercatorSliverDistortion, "transverse Mercator sliver distortion"),
+        TestMapItem(C::kTransverseMercatorSliverReprojection, "transverse Mercator sliver reprojection"),
+        TestMapItem(C::kTransverseMercatorCutoutDistortion, "transverse Mercator cutout distortion"),
+        TestMapItem(C::kTransverseMercatorCutoutReprojection, "transverse Mercator cutout reprojection"),
+        TestMapItem(C::kAppleDistortion, "quasiazimuthal equal-area apple distortion"),
+        TestMapItem(C::kAppleReprojection, "quasiazimuthal equal-area apple reprojection"),
+        TestMapItem(C::kHammerRetroFrontDistortion, "Hammer retro front distortion"),
+        TestMapItem(C::kHammerRetroFrontReprojection, "Hammer retro front reprojection"),
+
+        // The shell's own: the document window's file and view commands, and the frame's.
+        Shell(C::kNew, "New", kUnasked),
+        Shell(C::kOpen, "Open...", kUnasked),
+        Shell(C::kSave, "Save", kAsks),
+        Shell(C::kSaveAs, "Save As...", kAsks),
+        Shell(C::kSaveACopy, "Save a Copy...", kAsks),
+        Shell(C::kRevert, "Revert", kAsks),
+        Shell(C::kExportDatabase, "Export Database...", kAsks),
+        Shell(C::kPreferencesGeneral, "General...", kUnasked),
+        Shell(C::kEditNewMapDatabases, "New Map Databases...", kUnasked),
+        Shell(C::kEditNewMapGraticule, "New Map Graticule...", kUnasked),
+        Shell(C::kEditNewMapLineStyles, "New Map Line Styles...", kUnasked),
+        Shell(C::kResetNewMapDatabases, "Reset New Map Databases", kAsks),
+        Shell(C::kResetNewMapGraticule, "Reset New Map Graticule", kAsks),
+        Shell(C::kResetNewMapLineStyles, "Reset New Map Line Styles", kAsks),
+        Shell(C::kPersistHistory, "Persist History...", kAsks),
+        Shell(C::kExit, "Exit", kUnasked),
+        Shell(C::kUnlistedEnableQuery, "", kAsks),
+        Shell(C::kCopyInfoPaletteText, "Copy Info Palette Text", kAsks),
+        Shell(C::kNewView, "New", kAsks),
+        Shell(C::kCascade, "Cascade", kUnasked),
+        Shell(C::kTile, "Tile", kUnasked),
+        Shell(C::kArrangeIcons, "Arrange Icons", kUnasked),
+        Shell(C::kCloseAll, "Close All", kUnasked),
+        Shell(C::kShowNavigator, "Navigator", kUnasked),
+        Shell(C::kShowInformation, "Information", kUnasked),
+        Shell(C::kRunTests, "Run Tests", kUnasked),
+        Shell(C::kRunBenchmarks, "Run Benchmarks", kUnasked),
+        Shell(C::kToggleReprojectionContributions, "Toggle Visualize Reprojection Contributions", kUnasked),
+        Shell(C::kAbout, "About Lumora", kUnasked),
+        Shell(C::kUsersManual, "User's Manual...", kUnasked),
+        Shell(C::kAvailableFonts, "Available Fonts...", kUnasked),
+        Shell(C::kSampleDocuments, "Sample Documents...", kUnasked),
+        Shell(C::kReleaseNotes, "Release Notes...", kUnasked),
+        Shell(C::kCheckForUpdates, "Check for Updates...", kUnasked),
+        Shell(C::kForums, "Lumora Forums...", kUnasked),
+        Shell(C::kReportBug, "Report a Bug...", kUnasked),
+        Shell(C::kCredits, "Credits...", kUnasked),
     };
     return table;
 }
 
+const Command* Find(std::int32_t id) {
+    const auto& table = Table();
+    const auto found = std::find_if(table.begin(), table.end(), [id](const Command& c) { return Number(c.id) == id; });
+    return found == table.end() ? nullptr : &*found;
+}
+
 const std::vector<TestMap>& TestMaps() {
     static const std::vector<TestMap> maps = {
-        {40061, 40099, "sinusoidal", 0}, {40062, 40098, "Peirce quincuncial", 0},
-        {40063, 40097, "Gauss conformal", 0}, {40064, 40096, "Eisenlohr", 0},
-        {40065, 40094, "Canters EU", 0}, {40066, 40100, "Lambert conformal conic", 0},
-        {40067, 40091, "Mercator", 1}, {40069, 40089, "stereographic", 0},
-        {40070, 40088, "GS50", 0}, {40071, 40087, "van Leeuwen", 0},
-        {40072, 40086, "Hammer retroazimuthal back hemisphere", 0},
-        {40073, 40084, "ellipsoidal transverse Mercator", 2}, {40074, 40083, "ellipsoidal transverse Mercator", 3},
-        {40075, 40082, "quasiazimuthal equal-area apple", 0},
-        {40076, 40081, "Hammer retroazimuthal front hemisphere", 1}, {40077, 40101, "plate carrée", 0},
-        {40058, 40095, "August epicycloidal", 0}, {40078, 40093, "Dietrich-Kitada", 0},
+        {C::kSinusoidalDistortion, C::kSinusoidalReprojection, "sinusoidal", 0},
+        {C::kPeirceDistortion, C::kPeirceReprojection, "Peirce quincuncial", 0},
+        {C::kFullTransverseMercatorDistortion, C::kFullTransverseMercatorReprojection, "Gauss conformal", 0},
+        {C::kEisenlohrDistortion, C::kEisenlohrReprojection, "Eisenlohr", 0},
+        {C::kCantersDistortion, C::kCantersReprojection, "Canters EU", 0},
+        {C::kLambertConformalConicDistortion, C::kLambertConformalConicReprojection, "Lambert conformal conic", 0},
+        {C::kFullMercatorDistortion, C::kFullMercatorReprojection, "Mercator", 1},
+        {C::kStereographicDistortion, C::kStereographicReprojection, "stereographic", 0},
+        {C::kGS50Distortion, C::kGS50Reprojection, "GS50", 0},
+        {C::kVanLeeuwenDistortion, C::kVanLeeuwenReprojection, "van Leeuwen", 0},
+        {C::kHammerRetroBackDistortion, C::kHammerRetroBackReprojection, "Hammer retroazimuthal back hemisphere", 0},
+        {C::kTransverseMercatorSliverDistortion, C::kTransverseMercatorSliverReprojection,
+         "ellipsoidal transverse Mercator", 2},
+        {C::kTransverseMercatorCutoutDistortion, C::kTransverseMercatorCutoutReprojection,
+         "ellipsoidal transverse Mercator", 3},
+        {C::kAppleDistortion, C::kAppleReprojection, "quasiazimuthal equal-area apple", 0},
+        {C::kHammerRetroFrontDistortion, C::kHammerRetroFrontReprojection, "Hammer retroazimuthal front hemisphere", 1},
+        {C::kPlateCarreeDistortion, C::kPlateCarreeReprojection, "plate carrée", 0},
+        {C::kAugustDistortion, C::kAugustReprojection, "August epicycloidal", 0},
+        {C::kDietrichDistortion, C::kDietrichReprojection, "Dietrich-Kitada", 0},
     };
     return maps;
 }
 
 const std::vector<ChoiceItem>& GeneralizationItems() {
-    static const std::vector<ChoiceItem> items = {{40226, 0}, {40227, 1}, {40229, 2}, {40228, MapMenuStates::kBezierKey}};
+    static const std::vector<ChoiceItem> items = {{C::kGeneralizeNone, 0},
+                                                  {C::kGeneralizeDouglasPeucker, 1},
+                                                  {C::kGeneralizeVisvalingamWhyatt, 2},
+                                                  {C::kGeneralizeBezier, MapMenuStates::kBezierKey}};
     return items;
 }
 
 const std::vector<ChoiceItem>& QualityItems() {
-    static const std::vector<ChoiceItem> items = {{40165, 0}, {40168, 1}, {40166, 2}};
+    static const std::vector<ChoiceItem> items = {{C::kDraftQuality, 0}, {C::kProofQuality, 1}, {C::kFinalQuality, 2}};
     return items;
 }
 
 const std::vector<ChoiceItem>& InterruptionItems() {
-    static const std::vector<ChoiceItem> items = {{40204, 0}, {40207, 1}, {40208, 2}, {40213, 3}, {40205, 4}, {40212, 5},
-                                                  {40206, 6}, {40216, 7}, {40215, 8}, {40210, 9}, {40211, 10}};
+    static const std::vector<ChoiceItem> items = {
+        {C::kInterruptNone, 0},      {C::kInterruptBoggs, 1},      {C::kInterruptGoodeContinental, 2},
+        {C::kInterruptGoodeOceanic, 3}, {C::kInterruptGores, 4},   {C::kInterruptHemispheric, 5},
+        {C::kInterruptMcBryde, 6},   {C::kInterruptPhilbrick, 7},  {C::kInterruptRosette, 8},
+        {C::kInterruptSegmented, 9}, {C::kInterruptSinoidal, 10}};
     return items;
 }
 
@@ -471,11 +643,8 @@ const std::vector<ChoiceItem>& InterruptionItems() {
 
 bool LumDocumentView::IsCommandEnabled(std::int32_t id) const {
     using R = DocumentViewCommands::Rule;
-    for (const auto& map : DocumentViewCommands::TestMaps())
-        if (map.distortionId == id || map.reprojectionId == id) return true;
-    const auto& table = DocumentViewCommands::Table();
-    const auto found = std::find_if(table.begin(), table.end(), [id](const auto& c) { return c.id == id; });
-    if (found == table.end()) return false;
+    const DocumentViewCommands::Command* found = DocumentViewCommands::Find(id);
+    if (!found) return false;
     const auto model = GetModel();
     const Objects selection = GetSelection();
     switch (found->rule) {
@@ -509,79 +678,37 @@ bool LumDocumentView::IsCommandEnabled(std::int32_t id) const {
     case R::kGeneralization: return !SelectedMapMenus().GetGeneralizationState().empty();
     case R::kInterruption: return !SelectedMapMenus().GetInterruptionState().empty();
     case R::kActualPixels: return ActualPixelsOfSelection(nullptr, nullptr);
+    case R::kNotTheView: return false;
     }
     return false;
 }
 
 bool LumDocumentView::DoCommand(std::int32_t id) {
     for (const auto& map : DocumentViewCommands::TestMaps()) {
-        if (map.distortionId == id || map.reprojectionId == id) {
-            PlaceNewMap(map.distortionId == id ? 2 : 1, UTF8String(map.projection), map.variant);
+        if (Number(map.distortionId) == id || Number(map.reprojectionId) == id) {
+            PlaceNewMap(Number(map.distortionId) == id ? 2 : 1, UTF8String(map.projection), map.variant);
             return true;
         }
     }
     for (const auto& [item, value] : DocumentViewCommands::GeneralizationItems()) {
-        if (item != id) continue;
+        if (Number(item) != id) continue;
         SelectedMapMenus().SetGeneralization(value);
         return true;
     }
     for (const auto& [item, quality] : DocumentViewCommands::QualityItems()) {
-        if (item != id) continue;
+        if (Number(item) != id) continue;
         SelectedMapMenus().SetQuality(static_cast<std::uint16_t>(quality));
         return true;
     }
     for (const auto& [item, kind] : DocumentViewCommands::InterruptionItems()) {
-        if (item != id) continue;
+        if (Number(item) != id) continue;
         SelectedMapMenus().SetInterruption(kind);
         return true;
     }
-    switch (id) {
-    case 57643: Undo(); return true;
-    case 57644: Redo(); return true;
-    case 57635: Cut(); return true;
-    case 57634: Copy(); return true;
-    case 57637: Paste(); return true;
-    case 40029: Delete(); return true;
-    case 40030: SelectAll(); return true;
-    case 40114: DeselectAll(); return true;
-    case 40018: BringToFront(); return true;
-    case 40019: SendToBack(); return true;
-    case 40020: BringForward(); return true;
-    case 40021: SendBackward(); return true;
-    case 40022: Group(); return true;
-    case 40023: Ungroup(); return true;
-    case 40167: AlignMultiple(); return true;
-    case 40181: CancelDrawing(); return true;
-    case 40182: Redraw(); return true;
-    case 40112: ExportDocument(); return true;
-    case 40113: ExportSelectedItems(); return true;
-    case 40231: ExportAnimationFrames(); return true;
-    case 40214: SetPlacedImageResolution(); return true;
-    case 40191: SizeDocumentToContent(); return true;
-    case 40156: NewMap(); return true;
-    case 40232: NewBlended(); return true;
-    case 40147: SelectedMapCommands().EditDatabases(); return true;
-    case 40157: SelectedMapCommands().SetNominalScale(); return true;
-    case 40158: SelectedMapCommands().SetMapSizeAndResolution(); return true;
-    case 40155: SelectedMapCommands().EditBoundaries(); return true;
-    case 40159: SelectedMapCommands().EditGraticule(); return true;
-    case 40160: SelectedMapCommands().EditLineStyles(); return true;
-    case 40186: SelectedMapCommands().VisualizeDistortion(); return true;
-    case 40169: SelectedMapMenus().ToggleTissot(); return true;
-    case 40170: SelectedMapCommands().CopyAttributes(); return true;
-    case 40172: SelectedMapCommands().PasteAttributes(); return true;
-    case 40230: SelectedMapCommands().SetGeneralizationLevel(); return true;
-    case 40154: SelectedMapCommands().ChangeProjection(); return true;
-    case 40146: SelectedMapCommands().ResetProjection(); return true;
-    case 40145: SelectedMapCommands().SetProjectionCenter(); return true;
-    case 40115: SelectedMapCommands().EditParameters(); return true;
-    case 40128: SelectedMapCommands().SetStretchAndRotation(); return true;
-    case 40189: SelectedMapCommands().SetUndistortedLocation(); return true;
-    case 40148: SelectedMapCommands().EditDatum(); return true;
-    case 40102: SelectedMapCommands().ProjectPoint(); return true;
-    case 40116: AutoTest::Start(GetModel(), 3, fController, fUI); return true;
-    case 40129: AutoTest::Start(GetModel(), 1, fController, fUI); return true;
-    case 40130: AutoTest::Start(GetModel(), 2, fController, fUI); return true;
-    default: return false;
-    }
+    const DocumentViewCommands::Command* row = DocumentViewCommands::Find(id);
+    if (!row || row->by != DocumentViewCommands::RunBy::kView || !row->run) return false;
+    row->run(*this);
+    return true;
 }
+
+void LumDocumentView::AddGallery(std::int32_t kinds) { AutoTest::Start(GetModel(), kinds, fController, fUI); }

@@ -13,6 +13,7 @@
 // only.
 
 #include "views/base/LumViewBase.h"
+#include "views/document/CommandId.h"
 #include "views/document/MapCommands.h"
 #include "views/document/MapMenuStates.h"
 #include "views/document/ViewController.h"
@@ -93,6 +94,8 @@ public:
     bool IsCommandEnabled(std::int32_t id) const;
     // Runs the view's command `id`; false for ids the window handles itself or does not know.
     bool DoCommand(std::int32_t id);
+    // The Test menu's galleries: `kinds` 1 reprojections, 2 distortions, 3 both (AutoTest.h).
+    void AddGallery(std::int32_t kinds);
 
     void Undo();
     void Redo();
@@ -146,26 +149,41 @@ private:
 
 namespace DocumentViewCommands {
 
-// How the document view answers the menu-state question for a command.
+// How the document view answers the menu-state question for a command; kNotTheView for the
+// commands that never reach the view.
 enum class Rule {
     kAlways, kCanUndo, kCanRedo, kSelection, kCanPaste, kTwoOrMore, kCanUngroup, kCanCancelDrawing,
     kOnePlacedImage, kHasPageItems, kTwoMaps, kOneMap, kAnyMap, kPasteAttributes, kCanEditParameters,
-    kQuality, kTissot, kGeneralization, kInterruption, kActualPixels,
+    kQuality, kTissot, kGeneralization, kInterruption, kActualPixels, kNotTheView,
 };
+
+// Who runs a command: the view; the document window (the view only answers whether it is
+// enabled); or the shell around the documents (frame and document window alike), which answers
+// for itself.
+enum class RunBy { kView, kWindow, kShell };
 
 struct Command {
-    std::int32_t id;
+    CommandId id;
+    // The menu item's text without its mnemonic and key.
     const char* item;
     Rule rule;
-    // The window handles the command itself (the view only answers whether it is enabled).
-    bool byWindow;
+    RunBy by;
+    // The frame asks whether the command is enabled before it runs it (keys included) and each
+    // time the menu bar opens.
+    bool frameAsks;
+    // The view's operation; null for a command the view runs from its choice or test-map tables,
+    // and for every command the view does not run.
+    void (*run)(LumDocumentView& view);
 };
 
-// Every command that reaches the view, in menu order.
+// Every command of the program's menus and keys, in menu order: first those that reach the view
+// (the window's and the view's own), then the shell's.
 const std::vector<Command>& Table();
+// The row of the command; null for a number no row has.
+const Command* Find(std::int32_t id);
 // The test-map items: (distortion id, reprojection id, projection name, variant).
 struct TestMap {
-    std::int32_t distortionId, reprojectionId;
+    CommandId distortionId, reprojectionId;
     const char* projection;
     std::int32_t variant;
 };
@@ -174,7 +192,8 @@ const std::vector<TestMap>& TestMaps();
 // methods (0, 1, 2, MapMenuStates::kBezierKey), the qualities (0 to 2) and the interruption
 // kinds (0 to 10), in menu order.
 struct ChoiceItem {
-    std::int32_t id, choice;
+    CommandId id;
+    std::int32_t choice;
 };
 const std::vector<ChoiceItem>& GeneralizationItems();
 const std::vector<ChoiceItem>& QualityItems();

@@ -58,10 +58,8 @@ std::shared_ptr<ModelObject> TopGroup(const LumDocumentView& view) {
 }
 
 bool KnownToTheView(int command) {
-    for (const auto& map : DocumentViewCommands::TestMaps())
-        if (map.distortionId == command || map.reprojectionId == command) return true;
-    const auto& table = DocumentViewCommands::Table();
-    return std::any_of(table.begin(), table.end(), [command](const auto& c) { return c.id == command; });
+    const DocumentViewCommands::Command* row = DocumentViewCommands::Find(command);
+    return row && row->by != DocumentViewCommands::RunBy::kShell;
 }
 
 // Pixel work of a pass, in the surface's pixels (the area's top-left view pixel at (0, 0)).

@@ -5,6 +5,8 @@
 // window implements the targets; tests script them. Plain types only (the Winelib side includes
 // this header). UI thread only.
 
+#include "views/document/CommandId.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -67,9 +69,5 @@ std::vector<ItemState> GeneralizationItems(const std::map<std::int32_t, std::int
 std::vector<ItemState> InterruptionItems(const std::map<std::int32_t, std::int32_t>& state);
 // Tissot: 0 no selected map, 1 all off, 2 all on, 3 mixed.
 ItemState TissotItem(std::int32_t state);
-
-// The level item of the generalization menu, and Tissot Indicatrices.
-constexpr int kGeneralizationLevelCommand = 40230;
-constexpr int kTissotCommand = 40169;
 
 }  // namespace WinViewCommands
