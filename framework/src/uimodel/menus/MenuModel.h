@@ -44,9 +44,9 @@ std::shared_ptr<IMenuBackend> SetMenuBackend(std::shared_ptr<IMenuBackend> backe
 IMenuBackend& MenuBackend();
 
 // Identifiers from kFirstPooledCommand up, released ones reused last in, first out. The pool lies
-// between the program's fixed commands (40017..40232, recent files 49900..49999) and the next
-// fixed ones (57600 up), so at most 6,600 identifiers can be held at once; one more throws
-// Formatting::Exception "Too many menu commands are in use.".
+// in the gap between the program's fixed commands (the command table of the views holds them to
+// it), so at most 6,600 identifiers can be held at once; one more throws Formatting::Exception
+// "Too many menu commands are in use.".
 class CommandPool {
 public:
     static constexpr std::uint32_t kFirstPooledCommand = 51000;

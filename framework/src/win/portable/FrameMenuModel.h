@@ -3,16 +3,18 @@
 // they are tested natively: the "Open Recent" items and the owner-drawn projection-class items
 // of the menu bar.
 
+#include "views/document/CommandId.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace WinFrameMenus {
 
-// Recent files: entry n has command 49900 + n; 49999 is "Clear Recents", so at most 99 entries
-// are listed.
-constexpr int kFirstRecentFileCommand = 49900;
-constexpr int kClearRecentsCommand = 49999;
+// Recent files: entry n has command kFirstRecentFileCommand + n, up to the one before "Clear
+// Recents", so at most 99 entries are listed.
+constexpr int kFirstRecentFileCommand = Number(CommandId::kFirstRecentFile);
+constexpr int kClearRecentsCommand = Number(CommandId::kClearRecents);
 constexpr const char* kClearRecentsText = "Clear Recents";
 constexpr const char* kOpenRecentText = "Open Recent";
 
@@ -22,11 +24,11 @@ struct MenuLine {
 };
 
 // The items of "Open Recent" for these display texts, in order: "<n + 1>  <text>" under
-// 49900 + n for the first 99, then "Clear Recents".
+// kFirstRecentFileCommand + n for the first 99, then "Clear Recents".
 std::vector<MenuLine> RecentFilesMenuLines(const std::vector<std::string>& displayTexts);
 
 // The index of the shown entry a recent-file command names; -1 for "Clear Recents", for a
-// command outside 49900..49998 and for one at or past `shownCount`.
+// command outside the entries' commands and for one at or past `shownCount`.
 int RecentFileIndex(int command, std::size_t shownCount);
 
 // Owner-drawn item states (the window system's bits) that draw the item highlighted: selected

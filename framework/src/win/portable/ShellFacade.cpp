@@ -42,6 +42,7 @@
 #include "uimodel/reports/HTMLReports.h"
 #include "uimodel/scriptmenu/ScriptMenu.h"
 #include "views/document/AutoTest.h"
+#include "views/document/LumDocumentView.h"
 
 #include <png.h>
 
@@ -342,18 +343,31 @@ bool SaveDocument(DocumentId document) noexcept {
     return saved;
 }
 
-bool RunDocumentCommand(DocumentId document, int command) noexcept {
+bool RunDocumentCommand(DocumentId document, CommandId command) noexcept {
     return ReportingErrors([&] {
         const auto handler = HandlerOf(document);
         if (!handler) return;
         switch (command) {
-        case kSaveAs: handler->SaveAs(); break;
-        case kSaveACopy: handler->SaveACopy(); break;
-        case kRevert: handler->Revert(); break;
-        case kExportDatabase: handler->ExportGeneralReprojectionDatabase(); break;
+        case CommandId::kSaveAs: handler->SaveAs(); break;
+        case CommandId::kSaveACopy: handler->SaveACopy(); break;
+        case CommandId::kRevert: handler->Revert(); break;
+        case CommandId::kExportDatabase: handler->ExportGeneralReprojectionDatabase(); break;
         default: break;
         }
     });
+}
+
+const std::vector<CommandRow>& Commands() noexcept {
+    // Made once, before any window asks (the frame asks when it is created); a failure to make it
+    // would be a failure to allocate a few kilobytes at start-up.
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> made;
+        for (const auto& command : DocumentViewCommands::Table())
+            made.push_back({Number(command.id), command.item, command.frameAsks,
+                            command.by != DocumentViewCommands::RunBy::kShell});
+        return made;
+    }();
+    return rows;
 }
 
 void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept {

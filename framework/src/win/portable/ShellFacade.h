@@ -12,6 +12,9 @@
 #include "win/portable/DocumentViewTools.h"
 #include "win/portable/ViewCoordinates.h"
 
+// The command numbers, by name: a plain enumeration, safe under the Windows headers.
+#include "views/document/CommandId.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -48,6 +51,21 @@ void SetProgramPath(const std::string& path) noexcept;
 // Saves changed preferences and puts the core's headless services back.
 void Stop() noexcept;
 
+// ---- the command table --------------------------------------------------------------------------
+// One command of the program's menus and keys as the shell needs it.
+struct CommandRow {
+    int id = 0;
+    std::string name;  // UTF-8, the menu item's text without its mnemonic and key
+    // The frame asks whether the command is enabled before it runs it (keys included) and each
+    // time the menu bar opens.
+    bool frameAsks = false;
+    // The document view answers whether it is enabled (for the window's commands and its own).
+    bool answeredByView = false;
+    bool operator==(const CommandRow&) const = default;
+};
+// Every command, in the table's order (views/document/LumDocumentView.h).
+const std::vector<CommandRow>& Commands() noexcept;
+
 // ---- documents ----------------------------------------------------------------------------------
 // Opens a document file (POSIX path) as File > Open does, through the core's document handler:
 // the core calls openWindow for a newly opened one. False with the reason in `error` when it
@@ -67,8 +85,7 @@ bool DocumentHasPath(DocumentId document) noexcept;
 // Save (Save As without a file), Save As, Save a Copy, Revert (asks), Export Database: false when
 // an error was reported (queued) or the user cancelled a save that was needed.
 bool SaveDocument(DocumentId document) noexcept;
-bool RunDocumentCommand(DocumentId document, int command) noexcept;
-constexpr int kSaveAs = 40036, kSaveACopy = 40118, kRevert = 40119, kExportDatabase = 40183;
+bool RunDocumentCommand(DocumentId document, CommandId command) noexcept;
 // Calls `changed` on "manageChangeCounts" until unsubscribed with the same key.
 void SubscribeChangeCounts(const void* key, void (*changed)(const void* key)) noexcept;
 // Calls `redraw` on "redrawAllModelViews" (the printer's page changed, ...) until unsubscribed.

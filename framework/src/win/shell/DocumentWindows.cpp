@@ -13,10 +13,6 @@
 namespace {
 std::vector<MDIChildDocumentWindow*> gDocumentWindows;
 
-constexpr int kCmdSave = 57603;
-constexpr int kCmdNewView = 40017;
-constexpr int kCmdClose = 57602;
-constexpr int kCmdPrint = 57607;
 constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
 
 void SetItems(HMENU menu, const std::vector<WinViewCommands::ItemState>& items) {
@@ -81,17 +77,17 @@ bool MDIChildDocumentWindow::QueryClose() {
 }
 
 LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
-    switch (command) {
-    case kCmdSave:
-    case ShellFacade::kSaveAs:
-    case ShellFacade::kSaveACopy:
-    case ShellFacade::kExportDatabase:
-    case kCmdNewView:
-    case kCmdClose: return 1;
-    case ShellFacade::kRevert:
+    switch (CommandId(command)) {
+    case CommandId::kSave:
+    case CommandId::kSaveAs:
+    case CommandId::kSaveACopy:
+    case CommandId::kExportDatabase:
+    case CommandId::kNewView:
+    case CommandId::kClose: return 1;
+    case CommandId::kRevert:
         return ShellFacade::DocumentHasPath(fDocument) && ShellFacade::DocumentModified(fDocument) ? 1 : 0;
     // Offered only where a printer is installed (the print dialog has nothing to show otherwise).
-    case kCmdPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
+    case CommandId::kPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
     default: {
         const int own = WinViewCommands::WindowAnswer(command);
         if (own >= 0) return own;
@@ -102,14 +98,14 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
 }
 
 LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
-    switch (command) {
-    case kCmdSave: ShellFacade::SaveDocument(fDocument); break;
-    case ShellFacade::kSaveAs:
-    case ShellFacade::kSaveACopy:
-    case ShellFacade::kExportDatabase:
-    case ShellFacade::kRevert: ShellFacade::RunDocumentCommand(fDocument, command); break;
-    case kCmdNewView: DocumentWindowManagerWin::OpenWindow(fDocument); break;
-    case kCmdPrint: WinPrinting::Print(fDocument); break;
+    switch (CommandId(command)) {
+    case CommandId::kSave: ShellFacade::SaveDocument(fDocument); break;
+    case CommandId::kSaveAs:
+    case CommandId::kSaveACopy:
+    case CommandId::kExportDatabase:
+    case CommandId::kRevert: ShellFacade::RunDocumentCommand(fDocument, CommandId(command)); break;
+    case CommandId::kNewView: DocumentWindowManagerWin::OpenWindow(fDocument); break;
+    case CommandId::kPrint: WinPrinting::Print(fDocument); break;
     default:
         WinViewCommands::Dispatch(command, *this);
         break;

@@ -6,28 +6,6 @@
 
 namespace {
 
-enum ApplicationCommand : int {
-    kCmdShowNavigator = 40107,
-    kCmdShowInformation = 40108,
-    kCmdCopyInfoPaletteText = 40188,
-    kCmdPreferencesGeneral = 40196,
-    kCmdEditNewMapDatabases = 40197,
-    kCmdEditNewMapGraticule = 40198,
-    kCmdEditNewMapLineStyles = 40199,
-    kCmdResetNewMapDatabases = 40200,
-    kCmdResetNewMapGraticule = 40201,
-    kCmdResetNewMapLineStyles = 40202,
-    kCmdRunTests = 40059,
-    kCmdRunBenchmarks = 40060,
-    kCmdReleaseNotes = 40161,
-    kCmdCheckForUpdates = 40162,
-    kCmdForums = 40163,
-    kCmdReportBug = 40164,
-    kCmdCredits = 40184,
-    kCmdAvailableFonts = 40187,
-    kCmdSampleDocuments = 40223,
-    kCmdUsersManual = 40225,
-};
 
 class InstalledServices final : public FrameCommands::IServices {
 public:
@@ -42,10 +20,10 @@ std::shared_ptr<FrameCommands::IServices>& CurrentServices() {
     return services;
 }
 
-// The new-map choice a Reset command (40200 to 40202) or an Edit command (40197 to 40199) is
-// about, or -1.
-int NewMapChoiceOf(int command, int first) {
-    const int offset = command - first;
+// The new-map choice a Reset command or an Edit command is about (the three of each are numbered
+// in the choices' order from `first`), or -1.
+int NewMapChoiceOf(int command, CommandId first) {
+    const int offset = command - Number(first);
     return offset >= 0 && offset <= 2 ? ShellFacade::kNewMapDatabases + offset : -1;
 }
 
@@ -60,12 +38,12 @@ std::shared_ptr<IServices> SetServices(std::shared_ptr<IServices> services) {
 }
 
 bool AnswersEnabled(int command, LRESULT& enabled) {
-    if (command == kCmdCopyInfoPaletteText) {
+    if (CommandId(command) == CommandId::kCopyInfoPaletteText) {
         const InfoPanelDialog* information = InfoPanelDialog::Existing();
         enabled = information && IsWindowVisible(information->hwnd) ? 1 : 0;
         return true;
     }
-    const int choice = NewMapChoiceOf(command, kCmdResetNewMapDatabases);
+    const int choice = NewMapChoiceOf(command, CommandId::kResetNewMapDatabases);
     if (choice < 0) return false;
     enabled = ShellFacade::NewMapHasChoice(choice) ? 1 : 0;
     return true;
@@ -73,40 +51,40 @@ bool AnswersEnabled(int command, LRESULT& enabled) {
 
 bool Run(int command) {
     IServices& services = *CurrentServices();
-    switch (command) {
-    case kCmdShowNavigator:
+    switch (CommandId(command)) {
+    case CommandId::kShowNavigator:
         if (NavigatorPanelDialog* navigator = Palettes::Navigator()) navigator->Show();
         return true;
-    case kCmdShowInformation:
+    case CommandId::kShowInformation:
         if (InfoPanelDialog* information = InfoPanelDialog::Get()) information->Show();
         return true;
-    case kCmdCopyInfoPaletteText:
+    case CommandId::kCopyInfoPaletteText:
         if (InfoPanelDialog* information = InfoPanelDialog::Existing()) information->CopyTextToClipboard();
         return true;
-    case kCmdPreferencesGeneral: services.ShowPreferences(); return true;
-    case kCmdEditNewMapDatabases:
-    case kCmdEditNewMapGraticule:
-    case kCmdEditNewMapLineStyles:
-        ShellFacade::EditNewMapChoice(NewMapChoiceOf(command, kCmdEditNewMapDatabases));
+    case CommandId::kPreferencesGeneral: services.ShowPreferences(); return true;
+    case CommandId::kEditNewMapDatabases:
+    case CommandId::kEditNewMapGraticule:
+    case CommandId::kEditNewMapLineStyles:
+        ShellFacade::EditNewMapChoice(NewMapChoiceOf(command, CommandId::kEditNewMapDatabases));
         return true;
-    case kCmdResetNewMapDatabases:
-    case kCmdResetNewMapGraticule:
-    case kCmdResetNewMapLineStyles:
-        ShellFacade::ResetNewMapChoice(NewMapChoiceOf(command, kCmdResetNewMapDatabases));
+    case CommandId::kResetNewMapDatabases:
+    case CommandId::kResetNewMapGraticule:
+    case CommandId::kResetNewMapLineStyles:
+        ShellFacade::ResetNewMapChoice(NewMapChoiceOf(command, CommandId::kResetNewMapDatabases));
         return true;
-    case kCmdRunTests: ShellFacade::RunSelfTests(); return true;
-    case kCmdRunBenchmarks: ShellFacade::RunBenchmarks(); return true;
-    case kCmdReleaseNotes: ShellFacade::OpenWebPage(ShellFacade::kWebReleaseNotes); return true;
-    case kCmdCheckForUpdates: ShellFacade::OpenWebPage(ShellFacade::kWebUpdates); return true;
-    case kCmdForums: ShellFacade::OpenWebPage(ShellFacade::kWebForums); return true;
-    case kCmdReportBug: ShellFacade::OpenWebPage(ShellFacade::kWebReportBug); return true;
-    case kCmdCredits: services.ShowCredits(); return true;
-    case kCmdAvailableFonts:
+    case CommandId::kRunTests: ShellFacade::RunSelfTests(); return true;
+    case CommandId::kRunBenchmarks: ShellFacade::RunBenchmarks(); return true;
+    case CommandId::kReleaseNotes: ShellFacade::OpenWebPage(ShellFacade::kWebReleaseNotes); return true;
+    case CommandId::kCheckForUpdates: ShellFacade::OpenWebPage(ShellFacade::kWebUpdates); return true;
+    case CommandId::kForums: ShellFacade::OpenWebPage(ShellFacade::kWebForums); return true;
+    case CommandId::kReportBug: ShellFacade::OpenWebPage(ShellFacade::kWebReportBug); return true;
+    case CommandId::kCredits: services.ShowCredits(); return true;
+    case CommandId::kAvailableFonts:
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         services.ShowFontList();
         return true;
-    case kCmdSampleDocuments: ShellFacade::OpenSampleDocuments(); return true;
-    case kCmdUsersManual: services.ShowUsersManual(); return true;
+    case CommandId::kSampleDocuments: ShellFacade::OpenSampleDocuments(); return true;
+    case CommandId::kUsersManual: services.ShowUsersManual(); return true;
     default: break;
     }
     return false;

@@ -25,8 +25,9 @@ public:
 // Installs `services` (null: the installed ones) and returns the previous ones.
 std::shared_ptr<IServices> SetServices(std::shared_ptr<IServices> services);
 
-// For an id whose enabled state the frame answers itself (40188 and 40200 to 40202): true, with
-// the answer (1 enabled, 0 greyed) in `enabled`. False for every other id.
+// For an id whose enabled state the frame answers itself (Copy Info Palette Text and the three
+// Reset New Map commands): true, with the answer (1 enabled, 0 greyed) in `enabled`. False for
+// every other id.
 bool AnswersEnabled(int command, LRESULT& enabled);
 
 // Runs the command when it is one of the frame's application commands; false when it is not.

@@ -14,8 +14,6 @@ std::vector<ClassIcon> gProjectionClassIcons;
 HMENU gRecentFilesMenu = nullptr;
 std::vector<ShellFacade::RecentFile> gShownRecentFiles;
 
-constexpr int kSaveCommand = 57603;
-
 HMENU MenuOf(std::uintptr_t menu) { return reinterpret_cast<HMENU>(menu); }
 
 // The core's menu model speaks in plain handles and UTF-8; these turn that into menu calls.
@@ -166,7 +164,7 @@ void BuildRecentFilesMenu() {
         gRecentFilesMenu = CreatePopupMenu();
         if (!gRecentFilesMenu) return;
         const WinUIGlobals::WideText title = WinUIGlobals::FromUTF8(WinFrameMenus::kOpenRecentText);
-        InsertMenuW(gFileMenu, kSaveCommand, MF_BYCOMMAND | MF_POPUP | MF_STRING,
+        InsertMenuW(gFileMenu, UINT(Number(CommandId::kSave)), MF_BYCOMMAND | MF_POPUP | MF_STRING,
                     reinterpret_cast<UINT_PTR>(gRecentFilesMenu), WinUIGlobals::Wide(title));
     }
     for (int i = GetMenuItemCount(gRecentFilesMenu) - 1; i >= 0; --i) DeleteMenu(gRecentFilesMenu, UINT(i), MF_BYPOSITION);

@@ -41,7 +41,7 @@ void RefreshLists();
 bool MeasureItem(MEASUREITEMSTRUCT& item);
 bool DrawItem(const DRAWITEMSTRUCT& item);
 
-// Runs a command of these menus: a recent file (49900 to 49999), a projection item (through the
+// Runs a command of these menus: a recent file or Clear Recents, a projection item (through the
 // active window's document view; none for 0: then nothing happens) or a script item (for the
 // document). False for any other command.
 bool HandleCommand(int command, ShellFacade::DocumentId document, ShellFacade::ViewId view);
@@ -50,7 +50,7 @@ bool HandleCommand(int command, ShellFacade::DocumentId document, ShellFacade::V
 const std::vector<ShellFacade::RecentFile>& ShownRecentFiles();
 HMENU RecentFilesMenu();
 void UpdateRecentFilesMenu();
-// 49999 clears the list; otherwise the shown entry's file opens (a missing one is dropped from
+// Clear Recents clears the list; otherwise the shown entry's file opens (a missing one is dropped from
 // the list and its failure reported); an id past the shown entries does nothing.
 void OpenRecentFile(int command);
 

@@ -31,18 +31,6 @@ MDIFrameWindow* gMDIFrame = nullptr;
 constexpr UINT kFrameTimer = 1;
 constexpr UINT kSpinTimer = 2;
 
-enum FrameCommand : int {
-    kCmdNew = 57600, kCmdOpen = 57601, kCmdClose = 57602, kCmdExit = 40040, kCmdTile = 40042,
-    kCmdCascade = 57650, kCmdArrangeIcons = 57649, kCmdCloseAll = 40043, kCmdAbout = 40044
-};
-
-constexpr int kEnableQueryIds[] = {
-    57603, 40036, 40118, 40119, 57602, 40112, 40113, 40183, 40231, 40055, 40079, 40214, 40143, 40039,
-    40191, 40037, 57607, 40200, 40201, 40202, 40017, 40131, 40132, 40133, 40134, 40135, 40136, 57643,
-    57644, 57635, 57634, 57637, 40029, 40030, 40114, 40188, 40156, 40232, 40147, 40155, 40157, 40158,
-    40159, 40160, 40186, 40170, 40172, 40176, 40177, 40154, 40146, 40115, 40128, 40189, 40145, 40148,
-    40018, 40019, 40020, 40021, 40022, 40023, 40167, 40178, 40179, 40181, 40182, 40180, 50000};
-
 std::vector<int> gEnableQueryCommands;
 
 bool IsEnableQueryCommand(int id) {
@@ -61,7 +49,9 @@ void MDIFrameWindow::RegisterWindowClass() {
 MDIFrameWindow* MDIFrameWindow::Create() {
     auto* frame = new MDIFrameWindow;
     gMDIFrame = frame;
-    gEnableQueryCommands.assign(std::begin(kEnableQueryIds), std::end(kEnableQueryIds));
+    gEnableQueryCommands.clear();
+    for (const ShellFacade::CommandRow& row : ShellFacade::Commands())
+        if (row.frameAsks) gEnableQueryCommands.push_back(row.id);
     if (!WindowBase::Create(frame, 0, L"MDIFrameWindow", L"Lumora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, gMenuBar)) {
         gMDIFrame = nullptr;
@@ -191,16 +181,16 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     // Accelerators too: a disabled command never runs.
     if (IsEnableQueryCommand(id) && SendMessageW(hwnd, kMsgIsCommandEnabled, WPARAM(id), 0) == 0) return 0;
-    switch (id) {
-    case kCmdNew: ShellFacade::NewDocument(); return 0;
-    case kCmdOpen: ShellFacade::OpenWithDialog(); return 0;
-    case kCmdClose: CloseChild(GetActiveChild()); return 0;
-    case kCmdExit: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
-    case kCmdTile: SendMessageW(fMDIClient, WM_MDITILE, 0, 0); return 0;
-    case kCmdCascade: SendMessageW(fMDIClient, WM_MDICASCADE, 0, 0); return 0;
-    case kCmdArrangeIcons: SendMessageW(fMDIClient, WM_MDIICONARRANGE, 0, 0); return 0;
-    case kCmdCloseAll: EnumChildWindows(fMDIClient, CloseAllChildrenProc, 0); return 0;
-    case kCmdAbout: SplashWindow::Show(false); return 0;
+    switch (CommandId(id)) {
+    case CommandId::kNew: ShellFacade::NewDocument(); return 0;
+    case CommandId::kOpen: ShellFacade::OpenWithDialog(); return 0;
+    case CommandId::kClose: CloseChild(GetActiveChild()); return 0;
+    case CommandId::kExit: SendMessageW(hwnd, WM_CLOSE, 0, 0); return 0;
+    case CommandId::kTile: SendMessageW(fMDIClient, WM_MDITILE, 0, 0); return 0;
+    case CommandId::kCascade: SendMessageW(fMDIClient, WM_MDICASCADE, 0, 0); return 0;
+    case CommandId::kArrangeIcons: SendMessageW(fMDIClient, WM_MDIICONARRANGE, 0, 0); return 0;
+    case CommandId::kCloseAll: EnumChildWindows(fMDIClient, CloseAllChildrenProc, 0); return 0;
+    case CommandId::kAbout: SplashWindow::Show(false); return 0;
     default:
         if (FrameCommands::Run(id)) return 0;
         break;
@@ -217,10 +207,10 @@ LRESULT MDIFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 namespace {
 // Greys and unchecks a group of map-state items; the active document view enables and checks
 // what applies to its map when the update message that follows reaches it.
-void ResetMenuItems(HMENU menu, std::initializer_list<UINT> commands) {
-    for (UINT command : commands) {
-        WinUIGlobals::EnableMenuItemByCommand(menu, command, false);
-        WinUIGlobals::SetMenuItemCheckState(menu, command, 0);
+void ResetMenuItems(HMENU menu, std::initializer_list<CommandId> commands) {
+    for (CommandId command : commands) {
+        WinUIGlobals::EnableMenuItemByCommand(menu, UINT(Number(command)), false);
+        WinUIGlobals::SetMenuItemCheckState(menu, UINT(Number(command)), 0);
     }
 }
 }  // namespace
@@ -234,13 +224,19 @@ void MDIFrameWindow::OnInitMenu(HMENU menu) {
         if (child) SendMessageW(child->hwnd, message, 0, 0);
     };
     update(kMsgUpdateMenuChecks);
-    ResetMenuItems(gMapMenu, {40169});
+    ResetMenuItems(gMapMenu, {CommandId::kTissotIndicatrices});
     update(kMsgUpdateTissotMenu);
-    ResetMenuItems(hGeneralizeVectorsMenu, {40230, 40226, 40227, 40229, 40228});
+    ResetMenuItems(hGeneralizeVectorsMenu, {CommandId::kGeneralizationLevel, CommandId::kGeneralizeNone,
+                                            CommandId::kGeneralizeDouglasPeucker, CommandId::kGeneralizeVisvalingamWhyatt,
+                                            CommandId::kGeneralizeBezier});
     update(kMsgUpdateGeneralizationMenu);
-    ResetMenuItems(gMapMenu, {40165, 40168, 40166});
+    ResetMenuItems(gMapMenu, {CommandId::kDraftQuality, CommandId::kProofQuality, CommandId::kFinalQuality});
     update(kMsgUpdateQualityMenu);
-    ResetMenuItems(hInterruptionsMenu, {40204, 40205, 40215, 40206, 40207, 40208, 40213, 40216, 40210, 40211, 40212});
+    ResetMenuItems(hInterruptionsMenu,
+                   {CommandId::kInterruptNone, CommandId::kInterruptGores, CommandId::kInterruptRosette,
+                    CommandId::kInterruptMcBryde, CommandId::kInterruptBoggs, CommandId::kInterruptGoodeContinental,
+                    CommandId::kInterruptGoodeOceanic, CommandId::kInterruptPhilbrick, CommandId::kInterruptSegmented,
+                    CommandId::kInterruptSinoidal, CommandId::kInterruptHemispheric});
     update(kMsgUpdateInterruptionsMenu);
     FrameMenus::RefreshLists();
 }
@@ -250,7 +246,7 @@ LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_CREATE: {
             gMainWindow = hwnd;
-            CLIENTCREATESTRUCT client{gWindowMenu, 50001};
+            CLIENTCREATESTRUCT client{gWindowMenu, UINT(Number(CommandId::kFirstWindowListItem))};
             fMDIClient = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
                                          0, hwnd, HMENU(1), gInstance, &client);
             WindowBase::SetMDIFrame(hwnd, fMDIClient);
@@ -268,7 +264,7 @@ LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE: SavePlacement(); break;
         case WM_CLOSE:
         case WM_QUERYENDSESSION:
-            SendMessageW(hwnd, WM_COMMAND, kCmdCloseAll, 0);
+            SendMessageW(hwnd, WM_COMMAND, WPARAM(Number(CommandId::kCloseAll)), 0);
             if (GetWindow(fMDIClient, GW_CHILD)) return 0;
             break;
         case WM_COMMAND: return OnCommand(wParam, lParam);
