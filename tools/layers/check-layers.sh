@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that every #include of the project's sources looks only down the layers that rules.txt
-# sets out, and that no two folders inside the layers its "no-circles" lines name include each
-# other. Usage: check-layers.sh [ROOT] (the project root by default). Prints each include that
-# breaks a rule, and each circle, and exits 1 when there is one.
+# sets out, that no two folders inside the layers its "no-circles" lines name include each other,
+# and that no source files inside the folders its "no-file-circles" lines name include each other
+# round a circle of any length (a header and its source file are one unit). Usage:
+# check-layers.sh [ROOT] (the project root by default). Prints each include that breaks a rule,
+# and each circle, and exits 1 when there is one.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,11 +17,17 @@ search_roots=(core/src framework/src LumRasterFormat/include core/tests/support 
 rule_folders=()
 rule_allowed=()
 circle_free=()
+file_circle_free=()
 while read -r folder allowed; do
     [[ -z "$folder" || "$folder" == \#* ]] && continue
     if [[ "$folder" == no-circles ]]; then
         read -ra more <<<"$allowed"
         circle_free+=("${more[@]}")
+        continue
+    fi
+    if [[ "$folder" == no-file-circles ]]; then
+        read -ra more <<<"$allowed"
+        file_circle_free+=("${more[@]}")
         continue
     fi
     rule_folders+=("$folder")
@@ -98,6 +106,17 @@ folder_in_circle_free() {
     return "${circle_free_folder[$1]}"
 }
 
+# Whether a file lies where no files may include each other round a circle.
+in_file_circle_free() {
+    local p
+    for p in "${file_circle_free[@]}"; do [[ "$1" == "$p"* ]] && return 0; done
+    return 1
+}
+
+# The includes between units (a file's path without its extension) where files may not include
+# each other round a circle: "from to" -> "file:line includes name", one per pair.
+declare -A unit_edges=()
+
 # One include per pair of folders (the including file's and the included file's), for the circle
 # check: "from to" -> "file:line includes name".
 declare -A folder_edges=()
@@ -116,7 +135,7 @@ while IFS= read -r -d '' rel; do
     fi
     files+=("$rel")
 done < <(find platform core projections framework LumRasterFormat tools bench \
-             -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) \
+             -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.c' \) \
              -not -path 'tools/layers/fixtures/*' -print0 2>/dev/null)
 
 # Reading every line in the shell is what made this check slow; one grep over all files hands
@@ -146,6 +165,14 @@ while IFS= read -r rel && IFS= read -r numbered; do
         key="$dir/ $to/"
         [[ -n "${folder_edges[$key]+set}" ]] || folder_edges[$key]="$rel:$line includes \"$name\""
     fi
+    if (( ${#file_circle_free[@]} > 0 )) && in_file_circle_free "$rel" && in_file_circle_free "$target"; then
+        from_unit="${rel%.*}"
+        to_unit="${target%.*}"
+        key="$from_unit $to_unit"
+        if [[ "$from_unit" != "$to_unit" && -z "${unit_edges[$key]+set}" ]]; then
+            unit_edges[$key]="$rel:$line includes \"$name\""
+        fi
+    fi
 done <"$includes"
 
 # Two folders that include each other are one piece that reads as two: report each such pair once.
@@ -156,8 +183,38 @@ for key in "${!folder_edges[@]}"; do
     violations=$((violations + 1))
 done
 
+# Units that include each other round a circle: tsort names the units of each circle it meets,
+# in order; each is reported with the include that leads from one to the next.
+if (( ${#unit_edges[@]} > 0 )); then
+    loops="$(printf '%s\n' "${!unit_edges[@]}" | tsort 2>&1 >/dev/null || true)"
+    circle=()
+    # Each circle is told from its first unit in name order, so that a circle reads the same
+    # whichever unit tsort met first.
+    report_circle() {
+        (( ${#circle[@]} > 0 )) || return 0
+        local text="" i from to n=${#circle[@]} start=0
+        for i in "${!circle[@]}"; do [[ "${circle[$i]}" < "${circle[$start]}" ]] && start=$i; done
+        for (( i = start; i < start + n; ++i )); do
+            from="${circle[$(( i % n ))]}"
+            to="${circle[$(( (i + 1) % n ))]}"
+            text+="${text:+; }${unit_edges["$from $to"]:-$from includes $to}"
+        done
+        echo "include circle: $text" >&2
+        violations=$((violations + 1))
+        circle=()
+    }
+    while IFS= read -r message; do
+        if [[ "$message" == *"input contains a loop:"* ]]; then
+            report_circle
+        elif [[ "$message" == tsort:\ * ]]; then
+            circle+=("${message#tsort: }")
+        fi
+    done <<<"$loops"
+    report_circle
+fi
+
 if (( violations > 0 )); then
     echo "check-layers: $violations include(s) or circle(s) break the layer rules" >&2
     exit 1
 fi
-echo "check-layers: every include looks only down, and no two folders of a circle-free layer include each other"
+echo "check-layers: every include looks only down, no two folders of a circle-free layer include each other, and no files include each other round a circle where that is ruled out"

@@ -3,8 +3,10 @@
 # numerics, the platform layer that includes the runtime, framework code that includes the window
 # system and a projection class that includes the catalogue above it; a new folder of the core
 # that has no row yet; two folders of the tiled images that include each other (while a third
-# that includes both is no circle), and two of the core's runtime that do. It must name exactly
-# those and fail.
+# that includes both is no circle), and two of the core's runtime that do; in the window shell, a
+# frame and a child window whose sources include each other's headers, and a form, an error
+# helper and a facade that include each other round a circle of three (while a start-up file
+# that includes the frame and the child is none). It must name exactly those and fail.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fixture="$here/fixtures/upward"

@@ -1,8 +1,9 @@
 #include "win/portable/ShellFacade.h"
 
-#include "win/portable/FacadeSupport.h"
-
+// FacadeSupport.h declares for the facade's other parts what this file keeps (HandlerOf,
+// CurrentProjectionMenus); it stands above this unit, so it is not included here.
 #include "win/portable/Pixels.h"
+#include "win/portable/ReportingErrors.h"
 #include "win/portable/ShellNewMapDialogs.h"
 #include "win/portable/ProgressRun.h"
 #include "win/portable/ShellPrompts.h"

@@ -6,14 +6,18 @@
 #include "win/portable/ShellPrompts.h"
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/printing/WinPrinting.h"
-#include "win/shell/MDIFrameWindow.h"
+#include "win/shell/FrameMenus.h"
 
 #include <algorithm>
 
 namespace {
 std::vector<MDIChildDocumentWindow*> gDocumentWindows;
+IDocumentFrame* gDocumentFrame = nullptr;
 
-constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;  // 32769
+void CloseThroughFrame(MDIChildDocumentWindow* child) {
+    if (gDocumentFrame) gDocumentFrame->CloseDocumentWindow(child);
+}
+
 
 void SetItems(HMENU menu, const std::vector<WinViewCommands::ItemState>& items) {
     for (const auto& item : items) {
@@ -114,20 +118,20 @@ LRESULT MDIChildDocumentWindow::HandleCommand(int command) {
 }
 
 void MDIChildDocumentWindow::UpdateMenuItems(UINT message) {
-    if (message == MDIFrameWindow::kMsgUpdateMenuChecks) {
+    if (message == kMsgUpdateMenuChecks) {
         ShellFacade::CheckProjectionItems(View());
         return;
     }
     const ShellFacade::MapMenuStates states = ShellFacade::MapMenus(View());
     switch (message) {
-    case MDIFrameWindow::kMsgUpdateQualityMenu: SetItems(gMapMenu, WinViewCommands::QualityItems(states.quality)); break;
-    case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
-        SetItems(hGeneralizeVectorsMenu, WinViewCommands::GeneralizationItems(states.generalization));
+    case kMsgUpdateQualityMenu: SetItems(FrameMenus::gMapMenu, WinViewCommands::QualityItems(states.quality)); break;
+    case kMsgUpdateGeneralizationMenu:
+        SetItems(FrameMenus::gGeneralizeVectorsMenu, WinViewCommands::GeneralizationItems(states.generalization));
         break;
-    case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
-        SetItems(hInterruptionsMenu, WinViewCommands::InterruptionItems(states.interruptions));
+    case kMsgUpdateInterruptionsMenu:
+        SetItems(FrameMenus::gInterruptionsMenu, WinViewCommands::InterruptionItems(states.interruptions));
         break;
-    case MDIFrameWindow::kMsgUpdateTissotMenu: SetItems(gMapMenu, {WinViewCommands::TissotItem(states.tissot)}); break;
+    case kMsgUpdateTissotMenu: SetItems(FrameMenus::gMapMenu, {WinViewCommands::TissotItem(states.tissot)}); break;
     default: break;
     }
 }
@@ -253,16 +257,16 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
             fHorizontalRuler = fVerticalRuler = nullptr;
             fCornerBox = nullptr;
             break;
-        case WM_CLOSE: MDIFrameWindow::CloseChild(this); return 0;
+        case WM_CLOSE: CloseThroughFrame(this); return 0;
         case WM_QUERYENDSESSION: return QueryClose() ? 1 : 0;
         case WM_MDIACTIVATE: return 0;
         case WM_COMMAND: return HandleCommand(LOWORD(wParam));
         case kMsgIsCommandEnabled: return IsCommandEnabled(int(wParam));
-        case MDIFrameWindow::kMsgUpdateMenuChecks:
-        case MDIFrameWindow::kMsgUpdateQualityMenu:
-        case MDIFrameWindow::kMsgUpdateGeneralizationMenu:
-        case MDIFrameWindow::kMsgUpdateInterruptionsMenu:
-        case MDIFrameWindow::kMsgUpdateTissotMenu: UpdateMenuItems(message); return 0;
+        case kMsgUpdateMenuChecks:
+        case kMsgUpdateQualityMenu:
+        case kMsgUpdateGeneralizationMenu:
+        case kMsgUpdateInterruptionsMenu:
+        case kMsgUpdateTissotMenu: UpdateMenuItems(message); return 0;
         default: break;
         }
     } catch (...) {
@@ -273,16 +277,18 @@ LRESULT MDIChildDocumentWindow::WindowProc(UINT message, WPARAM wParam, LPARAM l
 
 namespace DocumentWindowManagerWin {
 
+void SetFrame(IDocumentFrame* frame) { gDocumentFrame = frame; }
+IDocumentFrame* Frame() { return gDocumentFrame; }
+
 HWND OpenWindow(ShellFacade::DocumentId document) {
-    MDIFrameWindow* frame = MDIFrameWindow::Get();
-    if (!frame) return nullptr;
+    if (!gDocumentFrame || !gDocumentFrame->DocumentClient()) return nullptr;
     MDICREATESTRUCTW create{};
     create.szClass = L"MDIChildDocumentWindow";
     create.szTitle = L"";
     create.hOwner = gInstance;
     create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
     auto* child = new MDIChildDocumentWindow(document);
-    WindowBase* created = WindowBase::CreateMDIChild(child, frame->Client(), create);
+    WindowBase* created = WindowBase::CreateMDIChild(child, gDocumentFrame->DocumentClient(), create);
     return created ? created->hwnd : nullptr;
 }
 
@@ -299,7 +305,7 @@ void CloseWindows(ShellFacade::DocumentId document) {
     // Found before any closes: closing changes the list.
     for (auto* child : FindWindows(document)) {
         const auto& all = gDocumentWindows;
-        if (std::find(all.begin(), all.end(), child) != all.end()) MDIFrameWindow::CloseChild(child);
+        if (std::find(all.begin(), all.end(), child) != all.end()) CloseThroughFrame(child);
     }
 }
 

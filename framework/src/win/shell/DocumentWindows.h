@@ -13,11 +13,37 @@
 
 #include <vector>
 
+class MDIChildDocumentWindow;
+
+// What the document windows need of the frame that holds them; the frame installs itself
+// (DocumentWindowManagerWin::SetFrame), so that the windows never reach up to it.
+class IDocumentFrame {
+public:
+    // The MDI client the document windows are children of; null while it is not made.
+    virtual HWND DocumentClient() const = 0;
+    // Closes the window as File > Close does: at once when its document has another window, else
+    // when the user allows it (a changed document asks to be saved).
+    virtual void CloseDocumentWindow(MDIChildDocumentWindow* child) = 0;
+
+protected:
+    ~IDocumentFrame() = default;
+};
+
 // The child shows its document in a document view window filling its client area: every command
 // of the menus that edits the document goes through that window's view (one undo step each, its
 // dialogs asked through the shell), which answers the menus' enabled states and check marks.
 class MDIChildDocumentWindow : public WindowBase, private WinViewCommands::ITarget {
 public:
+    // Private messages (WM_APP + n) the frame sends: whether a command is enabled (the answer 1 or
+    // 0), and, when the menu bar opens, to set the projection items' check marks and the map
+    // menus' items for the view's selected maps.
+    static constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;
+    static constexpr UINT kMsgUpdateMenuChecks = WM_APP + 4;
+    static constexpr UINT kMsgUpdateQualityMenu = WM_APP + 6;
+    static constexpr UINT kMsgUpdateGeneralizationMenu = WM_APP + 7;
+    static constexpr UINT kMsgUpdateInterruptionsMenu = WM_APP + 8;
+    static constexpr UINT kMsgUpdateTissotMenu = WM_APP + 9;
+
     explicit MDIChildDocumentWindow(ShellFacade::DocumentId document);
     ~MDIChildDocumentWindow() override;
 
@@ -87,7 +113,10 @@ private:
 };
 
 namespace DocumentWindowManagerWin {
-// A new MDI child for the document; null when the client made no window.
+// The frame the windows live in (null: none; then no window opens).
+void SetFrame(IDocumentFrame* frame);
+IDocumentFrame* Frame();
+// A new MDI child for the document; null without a frame or when the client made no window.
 HWND OpenWindow(ShellFacade::DocumentId document);
 void CloseWindows(ShellFacade::DocumentId document);
 void UpdateWindows(ShellFacade::DocumentId document);

@@ -3,9 +3,18 @@
 #include "win/base/ShellResources.h"
 #include "win/base/WinUIGlobals.h"
 #include "win/portable/FrameMenuModel.h"
-#include "win/shell/MDIFrameWindow.h"
 
 namespace FrameMenus {
+
+HMENU gMenuBar = nullptr;
+HMENU gFileMenu = nullptr;
+HMENU gMapMenu = nullptr;
+HMENU gProjectionMenu = nullptr;
+HMENU gWindowMenu = nullptr;
+HMENU gScriptMenu = nullptr;
+HMENU gGeneralizeVectorsMenu = nullptr;
+HMENU gInterruptionsMenu = nullptr;
+
 namespace {
 
 bool gBackendInstalled = false;
@@ -103,7 +112,7 @@ void BuildProjectionMenus() {
 
 void BuildScriptMenu() {
     InstallBackend();
-    if (gScriptMenuHandle) ShellFacade::BuildScriptMenu(reinterpret_cast<std::uintptr_t>(gScriptMenuHandle));
+    if (gScriptMenu) ShellFacade::BuildScriptMenu(reinterpret_cast<std::uintptr_t>(gScriptMenu));
 }
 
 void ResetChecks() { ShellFacade::ResetProjectionChecks(); }

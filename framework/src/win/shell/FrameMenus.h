@@ -13,6 +13,17 @@
 
 namespace FrameMenus {
 
+// The menu bar and the pop-ups the shell reaches by handle: set when the start-up loads the bar
+// (null before); the Script pop-up stays when the bar does not show it.
+extern HMENU gMenuBar;
+extern HMENU gFileMenu;
+extern HMENU gMapMenu;
+extern HMENU gProjectionMenu;
+extern HMENU gWindowMenu;
+extern HMENU gScriptMenu;
+extern HMENU gGeneralizeVectorsMenu;
+extern HMENU gInterruptionsMenu;
+
 constexpr int kProjectionClassCount = 6;
 // The bar position of the first projection-class pop-up (before Object).
 constexpr int kFirstProjectionClassPosition = 4;
@@ -21,12 +32,12 @@ constexpr int kFirstProjectionClassPosition = 4;
 // and BuildScriptMenu do it when it has not been done.
 void InstallBackend();
 
-// Inserts the six owner-drawn projection-class pop-ups into gMenuBar at positions 4 to 9 (item
+// Inserts the six owner-drawn projection-class pop-ups into the menu bar at positions 4 to 9 (item
 // data: the class index; icons from the PNG resources 136 to 141) and builds the projection
 // menus in them, once (later calls do nothing). Failures are reported; the menus stay as far as
 // they were built.
 void BuildProjectionMenus();
-// Builds the Script menu on gScriptMenuHandle (whether or not the bar shows it).
+// Builds the Script menu on gScriptMenu (whether or not the bar shows it).
 void BuildScriptMenu();
 
 // The menu bar is about to open: ResetChecks greys and unchecks the projection items (the active

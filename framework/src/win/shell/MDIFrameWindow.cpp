@@ -15,15 +15,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-HMENU gMenuBar = nullptr;
-HMENU gFileMenu = nullptr;
-HMENU gMapMenu = nullptr;
-HMENU gProjectionMenu = nullptr;
-HMENU gWindowMenu = nullptr;
-HMENU gScriptMenuHandle = nullptr;
-HMENU hGeneralizeVectorsMenu = nullptr;
-HMENU hInterruptionsMenu = nullptr;
-
 namespace {
 
 MDIFrameWindow* gMDIFrame = nullptr;
@@ -49,12 +40,14 @@ void MDIFrameWindow::RegisterWindowClass() {
 MDIFrameWindow* MDIFrameWindow::Create() {
     auto* frame = new MDIFrameWindow;
     gMDIFrame = frame;
+    DocumentWindowManagerWin::SetFrame(frame);
     gEnableQueryCommands.clear();
     for (const ShellFacade::CommandRow& row : ShellFacade::Commands())
         if (row.frameAsks) gEnableQueryCommands.push_back(row.id);
     if (!WindowBase::Create(frame, 0, L"MDIFrameWindow", L"Lumora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, gMenuBar)) {
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, FrameMenus::gMenuBar)) {
         gMDIFrame = nullptr;
+        DocumentWindowManagerWin::SetFrame(nullptr);
         return nullptr;
     }
     return frame;
@@ -62,6 +55,7 @@ MDIFrameWindow* MDIFrameWindow::Create() {
 
 MDIFrameWindow::~MDIFrameWindow() {
     if (gMDIFrame == this) gMDIFrame = nullptr;
+    if (DocumentWindowManagerWin::Frame() == this) DocumentWindowManagerWin::SetFrame(nullptr);
     if (gMainWindow == hwnd) gMainWindow = nullptr;
 }
 
@@ -223,21 +217,21 @@ void MDIFrameWindow::OnInitMenu(HMENU menu) {
     auto update = [child](UINT message) {
         if (child) SendMessageW(child->hwnd, message, 0, 0);
     };
-    update(kMsgUpdateMenuChecks);
-    ResetMenuItems(gMapMenu, {CommandId::kTissotIndicatrices});
-    update(kMsgUpdateTissotMenu);
-    ResetMenuItems(hGeneralizeVectorsMenu, {CommandId::kGeneralizationLevel, CommandId::kGeneralizeNone,
+    update(MDIChildDocumentWindow::kMsgUpdateMenuChecks);
+    ResetMenuItems(FrameMenus::gMapMenu, {CommandId::kTissotIndicatrices});
+    update(MDIChildDocumentWindow::kMsgUpdateTissotMenu);
+    ResetMenuItems(FrameMenus::gGeneralizeVectorsMenu, {CommandId::kGeneralizationLevel, CommandId::kGeneralizeNone,
                                             CommandId::kGeneralizeDouglasPeucker, CommandId::kGeneralizeVisvalingamWhyatt,
                                             CommandId::kGeneralizeBezier});
-    update(kMsgUpdateGeneralizationMenu);
-    ResetMenuItems(gMapMenu, {CommandId::kDraftQuality, CommandId::kProofQuality, CommandId::kFinalQuality});
-    update(kMsgUpdateQualityMenu);
-    ResetMenuItems(hInterruptionsMenu,
+    update(MDIChildDocumentWindow::kMsgUpdateGeneralizationMenu);
+    ResetMenuItems(FrameMenus::gMapMenu, {CommandId::kDraftQuality, CommandId::kProofQuality, CommandId::kFinalQuality});
+    update(MDIChildDocumentWindow::kMsgUpdateQualityMenu);
+    ResetMenuItems(FrameMenus::gInterruptionsMenu,
                    {CommandId::kInterruptNone, CommandId::kInterruptGores, CommandId::kInterruptRosette,
                     CommandId::kInterruptMcBryde, CommandId::kInterruptBoggs, CommandId::kInterruptGoodeContinental,
                     CommandId::kInterruptGoodeOceanic, CommandId::kInterruptPhilbrick, CommandId::kInterruptSegmented,
                     CommandId::kInterruptSinoidal, CommandId::kInterruptHemispheric});
-    update(kMsgUpdateInterruptionsMenu);
+    update(MDIChildDocumentWindow::kMsgUpdateInterruptionsMenu);
     FrameMenus::RefreshLists();
 }
 
@@ -246,7 +240,7 @@ LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_CREATE: {
             gMainWindow = hwnd;
-            CLIENTCREATESTRUCT client{gWindowMenu, UINT(Number(CommandId::kFirstWindowListItem))};
+            CLIENTCREATESTRUCT client{FrameMenus::gWindowMenu, UINT(Number(CommandId::kFirstWindowListItem))};
             fMDIClient = CreateWindowExW(0, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
                                          0, hwnd, HMENU(1), gInstance, &client);
             WindowBase::SetMDIFrame(hwnd, fMDIClient);

@@ -5,11 +5,10 @@
 // (splash, documents named on the command line).
 
 #include "win/base/WindowBase.h"
+#include "win/shell/DocumentWindows.h"
 
 #include <set>
 #include <vector>
-
-class MDIChildDocumentWindow;
 
 class ISpinTimerFire {
 public:
@@ -19,26 +18,14 @@ protected:
     ~ISpinTimerFire() = default;
 };
 
-extern HMENU gMenuBar;
-extern HMENU gFileMenu;
-extern HMENU gMapMenu;
-extern HMENU gProjectionMenu;
-extern HMENU gWindowMenu;
-extern HMENU gScriptMenuHandle;
-extern HMENU hGeneralizeVectorsMenu;
-extern HMENU hInterruptionsMenu;
-
-class MDIFrameWindow : public WindowBase {
+class MDIFrameWindow : public WindowBase, private IDocumentFrame {
 public:
-    // Private messages (WM_APP + n).
-    static constexpr UINT kMsgIsCommandEnabled = WM_APP + 1;
+    // Private messages (WM_APP + n): the frame answers the command-enabled question as its
+    // document windows do (asking the active one what it does not answer itself); the menus'
+    // update messages are the document windows' own (DocumentWindows.h).
+    static constexpr UINT kMsgIsCommandEnabled = MDIChildDocumentWindow::kMsgIsCommandEnabled;
     static constexpr UINT kMsgShowErrors = WM_APP + 2;
-    static constexpr UINT kMsgUpdateMenuChecks = WM_APP + 4;
     static constexpr UINT kMsgDeferredStartup = WM_APP + 5;
-    static constexpr UINT kMsgUpdateQualityMenu = WM_APP + 6;
-    static constexpr UINT kMsgUpdateGeneralizationMenu = WM_APP + 7;
-    static constexpr UINT kMsgUpdateInterruptionsMenu = WM_APP + 8;
-    static constexpr UINT kMsgUpdateTissotMenu = WM_APP + 9;
 
     static MDIFrameWindow* Create();
     static MDIFrameWindow* Get();
@@ -62,6 +49,10 @@ public:
     static void RegisterWindowClass();
 
 private:
+    // IDocumentFrame
+    HWND DocumentClient() const override { return fMDIClient; }
+    void CloseDocumentWindow(MDIChildDocumentWindow* child) override { CloseChild(child); }
+
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT IsCommandEnabled(int command);
     void OnInitMenu(HMENU menu);

@@ -55,20 +55,20 @@ int SetDpiAwareness(bool experimentalHighDPI) {
 }
 
 bool LoadMenus(bool showScriptMenu, bool showTestMenu) {
-    gMenuBar = LoadMenuW(gInstance, L"MdiMenuInit");
-    if (!gMenuBar) return false;
-    gFileMenu = GetSubMenu(gMenuBar, 0);
-    gMapMenu = GetSubMenu(gMenuBar, 2);
-    gProjectionMenu = GetSubMenu(gMenuBar, 3);
-    gWindowMenu = GetSubMenu(gMenuBar, 6);
-    gScriptMenuHandle = GetSubMenu(gMenuBar, 8);
-    hGeneralizeVectorsMenu = GetSubMenu(gMapMenu, 17);
-    hInterruptionsMenu = GetSubMenu(gProjectionMenu, 7);
-    ShellAssert(hGeneralizeVectorsMenu != nullptr, "hGeneralizeVectorsMenu != NULL");
-    ShellAssert(hInterruptionsMenu != nullptr, "hInterruptionsMenu != NULL");
+    FrameMenus::gMenuBar = LoadMenuW(gInstance, L"MdiMenuInit");
+    if (!FrameMenus::gMenuBar) return false;
+    FrameMenus::gFileMenu = GetSubMenu(FrameMenus::gMenuBar, 0);
+    FrameMenus::gMapMenu = GetSubMenu(FrameMenus::gMenuBar, 2);
+    FrameMenus::gProjectionMenu = GetSubMenu(FrameMenus::gMenuBar, 3);
+    FrameMenus::gWindowMenu = GetSubMenu(FrameMenus::gMenuBar, 6);
+    FrameMenus::gScriptMenu = GetSubMenu(FrameMenus::gMenuBar, 8);
+    FrameMenus::gGeneralizeVectorsMenu = GetSubMenu(FrameMenus::gMapMenu, 17);
+    FrameMenus::gInterruptionsMenu = GetSubMenu(FrameMenus::gProjectionMenu, 7);
+    ShellAssert(FrameMenus::gGeneralizeVectorsMenu != nullptr, "hGeneralizeVectorsMenu != NULL");
+    ShellAssert(FrameMenus::gInterruptionsMenu != nullptr, "hInterruptionsMenu != NULL");
     // Script (8) before Test (7): removing Test first would move Script. The pop-ups stay.
-    if (!showScriptMenu) RemoveMenu(gMenuBar, 8, MF_BYPOSITION);
-    if (!showTestMenu) RemoveMenu(gMenuBar, 7, MF_BYPOSITION);
+    if (!showScriptMenu) RemoveMenu(FrameMenus::gMenuBar, 8, MF_BYPOSITION);
+    if (!showTestMenu) RemoveMenu(FrameMenus::gMenuBar, 7, MF_BYPOSITION);
     return true;
 }
 

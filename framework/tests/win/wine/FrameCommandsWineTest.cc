@@ -15,6 +15,7 @@
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/palettes/Palettes.h"
 #include "win/shell/FrameCommands.h"
+#include "win/shell/FrameMenus.h"
 #include "win/shell/MDIFrameWindow.h"
 #include "win/shell/ShellStartup.h"
 
@@ -169,9 +170,9 @@ void TestNewMapCommands(HWND frame) {
                    {"graticule", 40198, 40201, ShellFacade::kNewMapGraticule},
                    {"line styles", 40199, 40202, ShellFacade::kNewMapLineStyles}};
     FrameCommandsTestSupport::ClearNewMapChoices();
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     for (const Choice& c : choices)
-        Check(Enabled(frame, c.reset) == 0 && (GetMenuState(gMenuBar, UINT(c.reset), MF_BYCOMMAND) & MF_GRAYED),
+        Check(Enabled(frame, c.reset) == 0 && (GetMenuState(FrameMenus::gMenuBar, UINT(c.reset), MF_BYCOMMAND) & MF_GRAYED),
               std::string("without a new-map ") + c.name + " choice its Reset command is greyed");
     FrameCommandsTestSupport::ScriptNewMapDialogs(false);
     for (const Choice& c : choices) Command(frame, c.edit);
@@ -185,8 +186,8 @@ void TestNewMapCommands(HWND frame) {
         Check(FrameCommandsTestSupport::NewMapChoiceStored(c.choice) && Enabled(frame, c.reset) == 1,
               std::string("OK in the new-map ") + c.name + " dialog stores the choice and enables its Reset");
     }
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    Check(!(GetMenuState(gMenuBar, 40201, MF_BYCOMMAND) & MF_GRAYED), "the menu shows the enabled Reset");
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
+    Check(!(GetMenuState(FrameMenus::gMenuBar, 40201, MF_BYCOMMAND) & MF_GRAYED), "the menu shows the enabled Reset");
     // Each Reset drops its own choice only, and the stored settings say so.
     for (std::size_t i = 0; i < std::size(choices); ++i) {
         Command(frame, choices[i].reset);

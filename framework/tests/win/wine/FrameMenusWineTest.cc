@@ -72,16 +72,16 @@ void TestProjectionClassMenus(HWND frame) {
     const auto& popUps = FrameMenus::ProjectionClassMenus();
     Check(popUps.size() == 6, "six projection-class pop-ups are built");
     // Script is shown, Test is not: File Edit Map Projection, the six, Object View Window Script Help.
-    Check(GetMenuItemCount(gMenuBar) == 15 && ItemText(gMenuBar, 10) == "&Object" &&
-                  GetSubMenu(gMenuBar, 13) == gScriptMenuHandle,
-              "they stand at bar positions 4 to 9, before Object (" + std::to_string(GetMenuItemCount(gMenuBar)) +
-                  " items, 10 is " + ItemText(gMenuBar, 10) + ")");
+    Check(GetMenuItemCount(FrameMenus::gMenuBar) == 15 && ItemText(FrameMenus::gMenuBar, 10) == "&Object" &&
+                  GetSubMenu(FrameMenus::gMenuBar, 13) == FrameMenus::gScriptMenu,
+              "they stand at bar positions 4 to 9, before Object (" + std::to_string(GetMenuItemCount(FrameMenus::gMenuBar)) +
+                  " items, 10 is " + ItemText(FrameMenus::gMenuBar, 10) + ")");
     bool ownerDrawn = popUps.size() == 6;
     for (int i = 0; ownerDrawn && i < 6; ++i) {
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_SUBMENU;
-        ownerDrawn = GetMenuItemInfoW(gMenuBar, UINT(4 + i), TRUE, &info) && (info.fType & MFT_OWNERDRAW) &&
+        ownerDrawn = GetMenuItemInfoW(FrameMenus::gMenuBar, UINT(4 + i), TRUE, &info) && (info.fType & MFT_OWNERDRAW) &&
                      info.dwItemData == ULONG_PTR(i) && info.hSubMenu == popUps[std::size_t(i)];
     }
     Check(ownerDrawn, "each is an owner-drawn pop-up whose item data is its class index");
@@ -131,7 +131,7 @@ COLORREF DrawnPixel(HWND frame, UINT state, int x, int y) {
     draw.itemID = 0;
     draw.itemAction = ODA_DRAWENTIRE;
     draw.itemState = state;
-    draw.hwndItem = HWND(gMenuBar);
+    draw.hwndItem = HWND(FrameMenus::gMenuBar);
     draw.hDC = dc;
     draw.rcItem = RECT{0, 0, 40, 20};
     draw.itemData = 3;
@@ -164,44 +164,44 @@ void TestDrawing(HWND frame) {
 }
 
 void TestScriptMenu(HWND frame) {
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    const int count = GetMenuItemCount(gScriptMenuHandle);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
+    const int count = GetMenuItemCount(FrameMenus::gScriptMenu);
     std::string texts;
-    for (int i = 0; i < count; ++i) texts += ItemText(gScriptMenuHandle, i) + ";";
+    for (int i = 0; i < count; ++i) texts += ItemText(FrameMenus::gScriptMenu, i) + ";";
     Check(texts == "Cancel script;;Atlas grid;Spin;", "the Script menu lists the scripts folder: " + texts);
-    const auto state = [](int position) { return GetMenuState(gScriptMenuHandle, UINT(position), MF_BYPOSITION); };
+    const auto state = [](int position) { return GetMenuState(FrameMenus::gScriptMenu, UINT(position), MF_BYPOSITION); };
     Check(count == 4 && (state(0) & MF_GRAYED) && (state(1) & MF_SEPARATOR) && !(state(2) & MF_GRAYED) &&
                   !(state(3) & MF_GRAYED),
               "\"Cancel script\" is grey while no script runs, the scripts are enabled");
     if (count != 4) return;
 
     // Choosing "Spin" runs it: while it runs, Cancel is enabled and the scripts are grey.
-    SendMessageW(frame, WM_COMMAND, GetMenuItemID(gScriptMenuHandle, 3), 0);
+    SendMessageW(frame, WM_COMMAND, GetMenuItemID(FrameMenus::gScriptMenu, 3), 0);
     // The script's thread says it runs once it has started.
     for (int i = 0; i < 100 && !FrameMenusTestSupport::ScriptRunning(); ++i) Pump(20);
     Check(FrameMenusTestSupport::ScriptRunning(), "choosing a script item starts the script");
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     Check(!(state(0) & MF_GRAYED) && (state(2) & MF_GRAYED) && (state(3) & MF_GRAYED),
               "while it runs, \"Cancel script\" is enabled and the scripts are grey");
-    SendMessageW(frame, WM_COMMAND, GetMenuItemID(gScriptMenuHandle, 0), 0);
+    SendMessageW(frame, WM_COMMAND, GetMenuItemID(FrameMenus::gScriptMenu, 0), 0);
     for (int i = 0; i < 100 && FrameMenusTestSupport::ScriptRunning(); ++i) Pump(50);
     Check(!FrameMenusTestSupport::ScriptRunning(), "\"Cancel script\" ends the looping script");
     Pump(200);
 
     // A script added meanwhile is listed at the next opening.
     FrameMenusTestSupport::WriteUserScript("Bathymetry.lua", "-- nothing\n");
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
-    Check(GetMenuItemCount(gScriptMenuHandle) == 5 && ItemText(gScriptMenuHandle, 3) == "Bathymetry",
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
+    Check(GetMenuItemCount(FrameMenus::gScriptMenu) == 5 && ItemText(FrameMenus::gScriptMenu, 3) == "Bathymetry",
               "a script added to the folder appears when the menu bar next opens");
 }
 
 void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompts& boxes) {
     const std::string gone = documentPath.substr(0, documentPath.rfind('/') + 1) + "Gone.lum3";
     FrameMenusTestSupport::SetRecentFiles({gone, documentPath});
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     const HMENU recent = FrameMenus::RecentFilesMenu();
-    const int save = PositionOf(gFileMenu, 57603);
-    Check(recent && save > 0 && GetSubMenu(gFileMenu, save - 1) == recent && ItemText(gFileMenu, save - 1) == "Open Recent",
+    const int save = PositionOf(FrameMenus::gFileMenu, 57603);
+    Check(recent && save > 0 && GetSubMenu(FrameMenus::gFileMenu, save - 1) == recent && ItemText(FrameMenus::gFileMenu, save - 1) == "Open Recent",
               "\"Open Recent\" stands in the File menu right before Save");
     if (!recent) return;
     const std::string name = documentPath.substr(documentPath.rfind('/') + 1);
@@ -214,9 +214,9 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompt
 
     // Opening the bar again with the same list keeps the very items (no rebuild).
     const HMENU before = recent;
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     Check(FrameMenus::RecentFilesMenu() == before && GetMenuItemCount(recent) == 3 &&
-                  PositionOf(gFileMenu, 57603) == save,
+                  PositionOf(FrameMenus::gFileMenu, 57603) == save,
               "opening the bar again neither doubles the items nor inserts a second \"Open Recent\"");
 
     // The missing file: taken off the list, its failure shown once through the error box.
@@ -227,7 +227,7 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompt
     Check(listed.size() == 1 && listed[0].path == documentPath, "choosing a recent file that is gone drops it from the list");
     Check(boxes.messages.size() == 1 && boxes.messages[0].caption == "Error",
           "and shows the open failure: " + (boxes.messages.empty() ? std::string("(none)") : boxes.messages[0].text));
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     Check(GetMenuItemCount(recent) == 2 && ItemText(recent, 0) == "1  " + stem,
               "the menu follows the list at the next opening");
 
@@ -239,9 +239,9 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompt
     Check(DocumentWindowManagerWin::AllWindows().size() == 1, "choosing a recent file opens it in a document window");
 
     // "Clear Recents" empties the list; the menu keeps only itself.
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     SendMessageW(frame, WM_COMMAND, 49999, 0);
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     Check(ShellFacade::RecentFiles().empty() && GetMenuItemCount(recent) == 1 &&
               GetMenuItemID(recent, 0) == 49999,
           "\"Clear Recents\" empties the list and the menu");
@@ -250,11 +250,11 @@ void TestRecentFiles(HWND frame, const std::string& documentPath, ScriptedPrompt
 void TestProjectionCommand(HWND frame) {
     std::vector<std::pair<UINT, std::string>> items;
     for (HMENU popUp : FrameMenus::ProjectionClassMenus()) CollectItems(popUp, items);
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     bool allGrey = !items.empty();
     std::set<UINT> ids;
     for (const auto& [id, text] : items) {
-        allGrey = allGrey && (GetMenuState(gMenuBar, id, MF_BYCOMMAND) & MF_GRAYED);
+        allGrey = allGrey && (GetMenuState(FrameMenus::gMenuBar, id, MF_BYCOMMAND) & MF_GRAYED);
         ids.insert(id);
     }
     Check(allGrey, "opening the bar greys every projection item until a document view enables them (" +
@@ -278,12 +278,12 @@ void TestProjectionCommand(HWND frame) {
     GetKeyboardState(keys);
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
-    SendMessageW(frame, WM_INITMENU, WPARAM(gMenuBar), 0);
+    SendMessageW(frame, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
     bool allEnabled = true;
     for (const auto& [id, text] : items) {
-        const UINT state = GetMenuState(gMenuBar, id, MF_BYCOMMAND);
+        const UINT state = GetMenuState(FrameMenus::gMenuBar, id, MF_BYCOMMAND);
         allEnabled = allEnabled && !(state & (MF_GRAYED | MF_CHECKED));
     }
     Check(allEnabled, "with Shift down as the bar opens, every projection item is enabled and none checked");
@@ -321,11 +321,11 @@ void TestOpenedMenuPicture(HWND frame) {
     const auto& popUps = FrameMenus::ProjectionClassMenus();
     if (popUps.size() != 6) return;
     RECT item{};
-    GetMenuItemRect(frame, gMenuBar, 4 + 3, &item);
-    HiliteMenuItem(frame, gMenuBar, 4 + 3, MF_BYPOSITION | MF_HILITE);
+    GetMenuItemRect(frame, FrameMenus::gMenuBar, 4 + 3, &item);
+    HiliteMenuItem(frame, FrameMenus::gMenuBar, 4 + 3, MF_BYPOSITION | MF_HILITE);
     SetTimer(nullptr, 0, 700, CaptureOpenMenu);
     TrackPopupMenuEx(popUps[3], TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, frame, nullptr);
-    HiliteMenuItem(frame, gMenuBar, 4 + 3, MF_BYPOSITION | MF_UNHILITE);
+    HiliteMenuItem(frame, FrameMenus::gMenuBar, 4 + 3, MF_BYPOSITION | MF_UNHILITE);
     Check(item.right - item.left >= 26, "the azimuthal item in the bar is at least its icon wide (" +
                                                 std::to_string(item.right - item.left) + " px)");
     Check(gShotTaken && gShotColours >= 3,

@@ -21,6 +21,7 @@
 #include "win/portable/ShellFacade.h"
 #include "win/portable/ShellPrompts.h"
 #include "win/shell/DocumentWindows.h"
+#include "win/shell/FrameMenus.h"
 #include "win/shell/MDIFrameWindow.h"
 #include "win/shell/ShellStartup.h"
 #include "win/windows/SplashWindow.h"
@@ -222,16 +223,16 @@ void TestMenusAndAccelerators() {
                  {true, false, 9, "&Script"}};
     for (const Case& c : cases) {
         const bool loaded = ShellStartup::LoadMenus(c.script, c.test);
-        Check(loaded && GetMenuItemCount(gMenuBar) == c.items && MenuText(gMenuBar, 7) == c.at7,
+        Check(loaded && GetMenuItemCount(FrameMenus::gMenuBar) == c.items && MenuText(FrameMenus::gMenuBar, 7) == c.at7,
               "menu bar with Script " + std::to_string(c.script) + " and Test " + std::to_string(c.test) + ": " +
-                  std::to_string(GetMenuItemCount(gMenuBar)) + " items");
-        Check(GetMenuItemCount(gScriptMenuHandle) == 1, "the Script pop-up stays after its item is removed");
-        if (gMenuBar) DestroyMenu(gMenuBar);
+                  std::to_string(GetMenuItemCount(FrameMenus::gMenuBar)) + " items");
+        Check(GetMenuItemCount(FrameMenus::gScriptMenu) == 1, "the Script pop-up stays after its item is removed");
+        if (FrameMenus::gMenuBar) DestroyMenu(FrameMenus::gMenuBar);
     }
     ShellStartup::LoadMenus(false, false);
-    Check(GetMenuItemCount(hGeneralizeVectorsMenu) == 7 && GetMenuItemCount(hInterruptionsMenu) == 11,
+    Check(GetMenuItemCount(FrameMenus::gGeneralizeVectorsMenu) == 7 && GetMenuItemCount(FrameMenus::gInterruptionsMenu) == 11,
           "Generalize Vectors and Interruptions are found where the start-up looks for them");
-    Check(GetMenuItemCount(gFileMenu) == 23 && MenuText(gFileMenu, 22) == "E&xit\tCtrl+Q",
+    Check(GetMenuItemCount(FrameMenus::gFileMenu) == 23 && MenuText(FrameMenus::gFileMenu, 22) == "E&xit\tCtrl+Q",
           "the File menu holds its 23 items, Exit last");
 
     const HACCEL table = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
@@ -280,11 +281,11 @@ void TestDocumentViewCommands(MDIFrameWindow* frame, ScriptedPrompts& boxes, con
     command(40156);  // Map > New: placed and selected
     Check(items() == before + 1 && SendMessageW(frame->hwnd, MDIFrameWindow::kMsgIsCommandEnabled, 57643, 0) == 1,
           "Map > New places a map through the view, and Undo is offered");
-    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(gMenuBar), 0);
-    Check(!(state(gMapMenu, 40165) & MF_GRAYED) && (state(gMapMenu, 40165) & MF_CHECKED) &&
-              !(state(gMapMenu, 40166) & MF_CHECKED) && !(state(gMapMenu, 40169) & MF_GRAYED) &&
-              !(state(gMapMenu, 40169) & MF_CHECKED) && (state(hInterruptionsMenu, 40204) & MF_CHECKED) &&
-              !(state(hInterruptionsMenu, 40212) & MF_GRAYED) && !(state(gMenuBar, 40157) & MF_GRAYED),
+    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
+    Check(!(state(FrameMenus::gMapMenu, 40165) & MF_GRAYED) && (state(FrameMenus::gMapMenu, 40165) & MF_CHECKED) &&
+              !(state(FrameMenus::gMapMenu, 40166) & MF_CHECKED) && !(state(FrameMenus::gMapMenu, 40169) & MF_GRAYED) &&
+              !(state(FrameMenus::gMapMenu, 40169) & MF_CHECKED) && (state(FrameMenus::gInterruptionsMenu, 40204) & MF_CHECKED) &&
+              !(state(FrameMenus::gInterruptionsMenu, 40212) & MF_GRAYED) && !(state(FrameMenus::gMenuBar, 40157) & MF_GRAYED),
           "with the new map selected the bar checks Draft and Uninterrupted and enables Tissot and Nominal Scale");
 
     boxes.opens.clear();
@@ -337,13 +338,13 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedPrompts& box
           "Save is enabled with a document open");
     // Opening the menu bar: commands by their answers, map states greyed and unchecked without a
     // selected map.
-    CheckMenuItem(gMapMenu, 40166, MF_BYCOMMAND | MF_CHECKED);
-    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(gMenuBar), 0);
+    CheckMenuItem(FrameMenus::gMapMenu, 40166, MF_BYCOMMAND | MF_CHECKED);
+    SendMessageW(frame->hwnd, WM_INITMENU, WPARAM(FrameMenus::gMenuBar), 0);
     const auto state = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
-    Check(!(state(gMenuBar, 57603) & MF_GRAYED) && (state(gMenuBar, 40029) & MF_GRAYED) &&
-              !(state(gMenuBar, 40131) & MF_GRAYED) && (state(gMapMenu, 40166) & MF_GRAYED) &&
-              !(state(gMapMenu, 40166) & MF_CHECKED) && (state(hInterruptionsMenu, 40212) & MF_GRAYED) &&
-              (state(gMapMenu, 40169) & MF_GRAYED),
+    Check(!(state(FrameMenus::gMenuBar, 57603) & MF_GRAYED) && (state(FrameMenus::gMenuBar, 40029) & MF_GRAYED) &&
+              !(state(FrameMenus::gMenuBar, 40131) & MF_GRAYED) && (state(FrameMenus::gMapMenu, 40166) & MF_GRAYED) &&
+              !(state(FrameMenus::gMapMenu, 40166) & MF_CHECKED) && (state(FrameMenus::gInterruptionsMenu, 40212) & MF_GRAYED) &&
+              (state(FrameMenus::gMapMenu, 40169) & MF_GRAYED),
           "opening the menu bar enables Save and Zoom In, greys Delete and resets the map states without a map");
     TestDocumentViewCommands(frame, boxes, documentPath);
 

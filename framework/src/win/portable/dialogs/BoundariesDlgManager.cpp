@@ -1,7 +1,7 @@
 #include "win/portable/dialogs/BoundariesDlgManager.h"
 
 #include "win/portable/dialogs/CustomBoundariesDlgManager.h"
-#include "win/portable/FacadeSupport.h"
+#include "win/portable/ReportingErrors.h"
 #include "win/portable/dialogs/FormControls.h"
 
 #include "boundaries/transforms/CoordinateRotation.h"

@@ -2,7 +2,7 @@
 
 #include "win/portable/EarthGLWindowLogic.h"
 
-#include "win/portable/FacadeSupport.h"
+#include "win/portable/ReportingErrors.h"
 
 #include <algorithm>
 #include <mutex>

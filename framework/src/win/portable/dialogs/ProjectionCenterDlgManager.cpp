@@ -1,7 +1,7 @@
 #include "win/portable/dialogs/ProjectionCenterDlgManager.h"
 
 #include "win/portable/BoundaryModels.h"
-#include "win/portable/FacadeSupport.h"
+#include "win/portable/ReportingErrors.h"
 #include "win/portable/RegionPredicates.h"
 #include "win/portable/dialogs/FormControls.h"
 
