@@ -8,6 +8,7 @@
 //
 // Plain types only (the Winelib side includes this header). UI thread only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/ShellFacade.h"
 #include "win/portable/ViewCoordinates.h"
 
@@ -24,8 +25,12 @@ constexpr int kTemplate = 144;
 constexpr int kTimerMilliseconds = 20;
 // The preview's placeholder and the four status lines: the frame being drawn or finalised, the
 // frames found already drawn, the elapsed and the remaining time.
-enum Control : int { kPreview = 1173, kStatus = 1174, kRecovered = 1175, kElapsed = 1176, kRemaining = 1177 };
-using StatusLines = std::array<std::string, 4>;  // UTF-8, in the order of 1174 to 1177
+enum Control : int {
+    kPreview = IDC_ANIMATION_PROGRESS_PREVIEW, kStatus = IDC_ANIMATION_PROGRESS_STATUS,
+    kRecovered = IDC_ANIMATION_PROGRESS_RECOVERED, kElapsed = IDC_ANIMATION_PROGRESS_ELAPSED,
+    kRemaining = IDC_ANIMATION_PROGRESS_REMAINING,
+};
+using StatusLines = std::array<std::string, 4>;  // UTF-8, in the order of kStatus to kRemaining
 
 // How the preview fits a page of `pageWidth` x `pageHeight` points into a client area of
 // `clientWidth` x `clientHeight` pixels, keeping its proportions with a margin of 4 pixels: a

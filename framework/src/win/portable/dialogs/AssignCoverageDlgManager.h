@@ -5,6 +5,7 @@
 // expanded and the caller's path is selected. OK hands back the selected path; Cancel leaves the
 // caller's path alone. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 #include "win/portable/dialogs/StyleTreeView.h"
 
@@ -17,7 +18,7 @@ namespace WinForms {
 class AssignCoverageDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 143;
-    enum Control : int { kTree = 1153 };
+    enum Control : int { kTree = IDC_ASSIGN_COVERAGE_TREE };
 
     // True on OK, `path` then the chosen coverage.
     static bool Run(Path& path);

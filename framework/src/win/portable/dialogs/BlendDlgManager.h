@@ -5,6 +5,7 @@
 // then the other differences. OK accepts P from 0 to 1. The previews and panes are the base's,
 // which the Export Animation Frames dialog shares. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ protected:
 class BlendDlgManager final : public BlendDlgBaseManager {
 public:
     static constexpr int kTemplate = 146;
-    enum Control : int { kProportion = 1185 };
+    enum Control : int { kProportion = IDC_BLEND_PROPORTION };
 
     // `p` starts the field and receives the accepted proportion on OK.
     static bool Run(const Maps& maps, double& p);

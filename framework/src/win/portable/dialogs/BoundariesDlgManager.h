@@ -11,6 +11,7 @@
 // where the controls make none) shades the boundary and tells the dialog of drags on it; the
 // dialog holds it only while open, as the globe's window goes with the dialog's.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/BoundaryModels.h"
 #include "win/portable/CroppingModel.h"
 #include "win/portable/EarthGLWindowLogic.h"
@@ -25,13 +26,19 @@ class BoundariesDlgManager final : public IForm, private IEarthGLWindowSelection
 public:
     static constexpr int kTemplate = 137;
     enum Control : int {
-        kGlobe = 1034, kDiagram = 1036,
-        kFixedToGraticule = 1030, kMovesWithCenter = 1031,
-        kUnconstrained = 1131, kCorners = 1132, kSmallCircle = 1133, kCustom = 1134,
-        kNorth = 1117, kSouth = 1118, kWest = 1061, kEast = 1062,
-        kCenterLatitude = 1119, kCenterLongitude = 1120, kRadius = 1063, kAntipodal = 1035,
-        kCropNone = 1114, kCropArbitrary = 1115, kCropConstrained = 1116, kCropWidth = 1107, kCropHeight = 1060,
-        kZoomToCrop = 1125, kPhysiographic = 1104, kPolitical = 1105, kFlat = 1112, kThreeD = 1113,
+        kGlobe = IDC_BOUNDARIES_GLOBE, kDiagram = IDC_BOUNDARIES_DIAGRAM,
+        kFixedToGraticule = IDC_BOUNDARIES_FIXED_TO_GRATICULE, kMovesWithCenter = IDC_BOUNDARIES_MOVES_WITH_CENTER,
+        kUnconstrained = IDC_BOUNDARIES_UNCONSTRAINED, kCorners = IDC_BOUNDARIES_CORNERS,
+        kSmallCircle = IDC_BOUNDARIES_SMALL_CIRCLE, kCustom = IDC_BOUNDARIES_CUSTOM,
+        kNorth = IDC_BOUNDARIES_NORTH, kSouth = IDC_BOUNDARIES_SOUTH, kWest = IDC_BOUNDARIES_WEST,
+        kEast = IDC_BOUNDARIES_EAST,
+        kCenterLatitude = IDC_BOUNDARIES_CENTER_LATITUDE, kCenterLongitude = IDC_BOUNDARIES_CENTER_LONGITUDE,
+        kRadius = IDC_BOUNDARIES_RADIUS, kAntipodal = IDC_BOUNDARIES_ANTIPODAL,
+        kCropNone = IDC_BOUNDARIES_CROP_NONE, kCropArbitrary = IDC_BOUNDARIES_CROP_ARBITRARY,
+        kCropConstrained = IDC_BOUNDARIES_CROP_CONSTRAINED, kCropWidth = IDC_BOUNDARIES_CROP_WIDTH,
+        kCropHeight = IDC_BOUNDARIES_CROP_HEIGHT,
+        kZoomToCrop = IDC_BOUNDARIES_ZOOM_TO_CROP, kPhysiographic = IDC_BOUNDARIES_PHYSIOGRAPHIC,
+        kPolitical = IDC_BOUNDARIES_POLITICAL, kFlat = IDC_BOUNDARIES_FLAT, kThreeD = IDC_BOUNDARIES_THREE_D,
     };
     static constexpr int kTimerPeriod = 20;
     static constexpr const char* kStylePreference = "earthGLStyle";

@@ -8,6 +8,7 @@
 // takes the mark away and opening it again brings it back; the tree taking the focus moves the
 // caret back to it. Each class shows its icon (state image k for the k-th class).
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include "map/settings/MapAttributes.h"
@@ -63,15 +64,15 @@ class ChangeProjectionDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 136;
     enum Control : int {
-        kTree = 1124,
-        kRetainBoundaries = 1125,
-        kRetainDatum = 1126,
-        kRetainInterruptions = 1127,
-        kRetainCenter = 1128,
-        kRetainParameters = 1129,
-        kPage = 1130,
-        kAll = 1035,
-        kNone = 1036,
+        kTree = IDC_CHANGE_PROJECTION_TREE,
+        kRetainBoundaries = IDC_CHANGE_PROJECTION_RETAIN_BOUNDARIES,
+        kRetainDatum = IDC_CHANGE_PROJECTION_RETAIN_DATUM,
+        kRetainInterruptions = IDC_CHANGE_PROJECTION_RETAIN_INTERRUPTIONS,
+        kRetainCenter = IDC_CHANGE_PROJECTION_RETAIN_CENTER,
+        kRetainParameters = IDC_CHANGE_PROJECTION_RETAIN_PARAMETERS,
+        kPage = IDC_CHANGE_PROJECTION_PAGE,
+        kAll = IDC_CHANGE_PROJECTION_ALL,
+        kNone = IDC_CHANGE_PROJECTION_NONE,
     };
 
     // Shows the dialog over a copy of `input`; true on OK, `output` then the user's choice (on

@@ -4,6 +4,7 @@
 // history), open in it. The page's links do nothing; OK and the close box close it, Escape does
 // not. Core side only; UI thread only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include "runtime/encoding/UTFString.h"
@@ -14,7 +15,7 @@ namespace WinForms {
 class CreditsDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 141;
-    enum Control : int { kPage = 1130 };
+    enum Control : int { kPage = IDC_CREDITS_PAGE };
 
     // Shows the page and returns when the dialog has closed.
     static void ShowHTML(const UTF8String& page, const UTF8String& caption);

@@ -5,6 +5,7 @@
 // end; the control shows carriage return plus line feed, and what comes back has line feeds
 // again. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include "runtime/encoding/UTFString.h"
@@ -14,7 +15,7 @@ namespace WinForms {
 class CustomBoundariesDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 138;
-    enum Control : int { kText = 1135 };
+    enum Control : int { kText = IDC_CUSTOM_BOUNDARIES_TEXT };
 
     // True on OK, and only then is `text` replaced by the edited text.
     static bool Run(UTF8String& text);

@@ -9,6 +9,7 @@
 // 11 paths) is stored at once whenever a file is added or relinked, so it outlives Cancel. Core
 // side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include "mapdata/record/DatabaseAttr.h"
@@ -25,11 +26,14 @@ class DatabasesDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 133;
     enum Control : int {
-        kList = 1105, kDetails = 1110,
-        kAddInstalled = 1040, kAddUser = 1036, kAddAny = 1039, kAddRecent = 1038,
-        kRelink = 1108, kUp = 1112, kDown = 1113, kActivate = 1114, kDeactivate = 1115, kRemove = 1109,
-        kEnableFiltering = 1041, kDisableFiltering = 1037,
-        kAssignDatum = 1043, kRemoveDatum = 1042, kAssignCoverage = 1044, kRevertCoverage = 1045,
+        kList = IDC_DATABASES_LIST, kDetails = IDC_DATABASES_DETAILS,
+        kAddInstalled = IDC_DATABASES_ADD_INSTALLED, kAddUser = IDC_DATABASES_ADD_USER,
+        kAddAny = IDC_DATABASES_ADD_ANY, kAddRecent = IDC_DATABASES_ADD_RECENT,
+        kRelink = IDC_DATABASES_RELINK, kUp = IDC_DATABASES_UP, kDown = IDC_DATABASES_DOWN,
+        kActivate = IDC_DATABASES_ACTIVATE, kDeactivate = IDC_DATABASES_DEACTIVATE, kRemove = IDC_DATABASES_REMOVE,
+        kEnableFiltering = IDC_DATABASES_ENABLE_FILTERING, kDisableFiltering = IDC_DATABASES_DISABLE_FILTERING,
+        kAssignDatum = IDC_DATABASES_ASSIGN_DATUM, kRemoveDatum = IDC_DATABASES_REMOVE_DATUM,
+        kAssignCoverage = IDC_DATABASES_ASSIGN_COVERAGE, kRevertCoverage = IDC_DATABASES_REVERT_COVERAGE,
     };
 
     struct Input {

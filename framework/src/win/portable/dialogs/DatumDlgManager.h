@@ -15,6 +15,7 @@
 // another choice with one it does, both only while the choice is offered (an ellipsoid that is
 // not a sphere, an input latitude other than 0).
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <cstdint>
@@ -31,18 +32,20 @@ class DatumDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 134;
     enum Control : int {
-        kEllipsoidName = 1112, kEllipsoidCode = 1123,
-        kConstrainSemiMajor = 1104, kSemiMajor = 1114,
-        kConstrainSemiMinor = 1105, kSemiMinor = 1115,
-        kConstrainFlattening = 1106, kInverseFlattening = 1116,
-        kEccentricity = 1113,
-        kAuxNone = 1030, kAuxConformal = 1031, kAuxAuthalic = 1032, kAuxRectifying = 1033, kAuxGeocentric = 1034,
-        kAuxParametric = 1035,
-        kDatumName = 1111, kDatumCode = 1120, kTransform = 1121,
-        kShiftX = 1013, kShiftY = 1014, kShiftZ = 1015,
-        kShiftXLabel = 1117, kShiftYLabel = 1118, kShiftZLabel = 1119,
-        kRotationX = 1016, kRotationY = 1017, kRotationZ = 1018,
-        kScale = 1019,
+        kEllipsoidName = IDC_DATUM_ELLIPSOID_NAME, kEllipsoidCode = IDC_DATUM_ELLIPSOID_CODE,
+        kConstrainSemiMajor = IDC_DATUM_CONSTRAIN_SEMI_MAJOR, kSemiMajor = IDC_DATUM_SEMI_MAJOR,
+        kConstrainSemiMinor = IDC_DATUM_CONSTRAIN_SEMI_MINOR, kSemiMinor = IDC_DATUM_SEMI_MINOR,
+        kConstrainFlattening = IDC_DATUM_CONSTRAIN_FLATTENING, kInverseFlattening = IDC_DATUM_INVERSE_FLATTENING,
+        kEccentricity = IDC_DATUM_ECCENTRICITY,
+        kAuxNone = IDC_DATUM_AUX_NONE, kAuxConformal = IDC_DATUM_AUX_CONFORMAL, kAuxAuthalic = IDC_DATUM_AUX_AUTHALIC,
+        kAuxRectifying = IDC_DATUM_AUX_RECTIFYING, kAuxGeocentric = IDC_DATUM_AUX_GEOCENTRIC,
+        kAuxParametric = IDC_DATUM_AUX_PARAMETRIC,
+        kDatumName = IDC_DATUM_DATUM_NAME, kDatumCode = IDC_DATUM_DATUM_CODE, kTransform = IDC_DATUM_TRANSFORM,
+        kShiftX = IDC_DATUM_SHIFT_X, kShiftY = IDC_DATUM_SHIFT_Y, kShiftZ = IDC_DATUM_SHIFT_Z,
+        kShiftXLabel = IDC_DATUM_SHIFT_X_LABEL, kShiftYLabel = IDC_DATUM_SHIFT_Y_LABEL,
+        kShiftZLabel = IDC_DATUM_SHIFT_Z_LABEL,
+        kRotationX = IDC_DATUM_ROTATION_X, kRotationY = IDC_DATUM_ROTATION_Y, kRotationZ = IDC_DATUM_ROTATION_Z,
+        kScale = IDC_DATUM_SCALE,
     };
     // Auxiliary latitudes (ProjectionSpec::AuxiliaryLatitude): 0 no choice offered, 1 unspecified,
     // 2 none, 3 conformal, 4 authalic, 5 rectifying, 6 parametric, 7 geocentric.

@@ -6,6 +6,7 @@
 // 151 and 152). The dialog edits a copy of the map's specification; OK checks only the option
 // chosen (and the gradations) and stores its limits. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <cstdint>
@@ -19,18 +20,23 @@ class DistortionVisualizationDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 142;
     enum Control : int {
-        kRasterDatabases = 1141,
-        kAngular = 1104, kScaleFactor = 1105, kArealLogarithmic = 1107, kArealFinitized = 1108,
-        kMixedLogarithmic = 1109, kMixedFinitized = 1110,
-        kAngularMin = 1143, kAngularMax = 1144,
-        kScaleFactorMin = 1023, kScaleFactorMax = 1025,
-        kArealLogarithmicPivot = 1145, kArealLogarithmicLimit = 1146,
-        kArealFinitizedPivot = 1024, kArealFinitizedLimit = 1150,
-        kMixedLogarithmicPivot = 1147, kMixedLogarithmicLimit = 1148,
-        kMixedFinitizedPivot = 1028, kMixedFinitizedLimit = 1149,
-        kGradations = 1026,
-        kSchemeA = 1035, kSchemeB = 1039,
-        kExplanation = 1151,
+        kRasterDatabases = IDC_DISTORTION_RASTER_DATABASES,
+        kAngular = IDC_DISTORTION_ANGULAR, kScaleFactor = IDC_DISTORTION_SCALE_FACTOR,
+        kArealLogarithmic = IDC_DISTORTION_AREAL_LOGARITHMIC, kArealFinitized = IDC_DISTORTION_AREAL_FINITIZED,
+        kMixedLogarithmic = IDC_DISTORTION_MIXED_LOGARITHMIC, kMixedFinitized = IDC_DISTORTION_MIXED_FINITIZED,
+        kAngularMin = IDC_DISTORTION_ANGULAR_MIN, kAngularMax = IDC_DISTORTION_ANGULAR_MAX,
+        kScaleFactorMin = IDC_DISTORTION_SCALE_FACTOR_MIN, kScaleFactorMax = IDC_DISTORTION_SCALE_FACTOR_MAX,
+        kArealLogarithmicPivot = IDC_DISTORTION_AREAL_LOGARITHMIC_PIVOT,
+        kArealLogarithmicLimit = IDC_DISTORTION_AREAL_LOGARITHMIC_LIMIT,
+        kArealFinitizedPivot = IDC_DISTORTION_AREAL_FINITIZED_PIVOT,
+        kArealFinitizedLimit = IDC_DISTORTION_AREAL_FINITIZED_LIMIT,
+        kMixedLogarithmicPivot = IDC_DISTORTION_MIXED_LOGARITHMIC_PIVOT,
+        kMixedLogarithmicLimit = IDC_DISTORTION_MIXED_LOGARITHMIC_LIMIT,
+        kMixedFinitizedPivot = IDC_DISTORTION_MIXED_FINITIZED_PIVOT,
+        kMixedFinitizedLimit = IDC_DISTORTION_MIXED_FINITIZED_LIMIT,
+        kGradations = IDC_DISTORTION_GRADATIONS,
+        kSchemeA = IDC_DISTORTION_SCHEME_A, kSchemeB = IDC_DISTORTION_SCHEME_B,
+        kExplanation = IDC_DISTORTION_EXPLANATION,
     };
     // The ramps of the two colour schemes.
     static constexpr int kSchemeAPicture = 151;

@@ -7,6 +7,7 @@
 // shows the first refusal in an error box; a folder that already holds files is accepted only
 // after the user confirms resuming into it. Core side only; UI thread only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/BlendDlgManager.h"
 
 #include "controller/animation/AnimationSettings.h"
@@ -17,17 +18,17 @@ class ExportAnimationFramesDlgManager final : public BlendDlgBaseManager {
 public:
     static constexpr int kTemplate = 145;
     enum Control : int {
-        kStartP = 1178,
-        kEndP = 1179,
-        kFrameCount = 1180,
-        kResolution = 1025,
-        kResolutionUnit = 1023,
-        kChooseFolder = 1036,
-        kOutputFolder = 1064,
-        kCenterMaps = 1181,
-        kAlignCoordinate = 1182,
-        kAlignLatitude = 1183,
-        kAlignLongitude = 1120,
+        kStartP = IDC_EXPORT_FRAMES_START_P,
+        kEndP = IDC_EXPORT_FRAMES_END_P,
+        kFrameCount = IDC_EXPORT_FRAMES_FRAME_COUNT,
+        kResolution = IDC_EXPORT_FRAMES_RESOLUTION,
+        kResolutionUnit = IDC_EXPORT_FRAMES_RESOLUTION_UNIT,
+        kChooseFolder = IDC_EXPORT_FRAMES_CHOOSE_FOLDER,
+        kOutputFolder = IDC_EXPORT_FRAMES_OUTPUT_FOLDER,
+        kCenterMaps = IDC_EXPORT_FRAMES_CENTER_MAPS,
+        kAlignCoordinate = IDC_EXPORT_FRAMES_ALIGN_COORDINATE,
+        kAlignLatitude = IDC_EXPORT_FRAMES_ALIGN_LATITUDE,
+        kAlignLongitude = IDC_EXPORT_FRAMES_ALIGN_LONGITUDE,
     };
     static constexpr const char* kFolderTitle = "Pick an empty folder unless resuming an aborted animation:";
 

@@ -6,6 +6,7 @@
 // the rendered map (the resolution changes in proportion). The choice is remembered in the
 // preference "globalMapScaleDialogPreservesMap" when the user confirms. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 namespace WinForms {
@@ -14,15 +15,15 @@ class GlobalMapScaleDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 108;
     enum Control : int {
-        kDenominator = 1009,           // 1:N
-        kKilometresPerCentimetre = 1010,
-        kMetresPerMillimetre = 1011,
-        kMilesPerInch = 1012,
-        kGlobeRadius = 1013,           // metres
-        kPreserveResolution = 1014,
-        kPreserveMap = 1015,
-        kCurrentResolution = 1016,     // "The current map resolution is ^1."
-        kNewResolution = 1017,         // "The new map resolution will be ^1."
+        kDenominator = IDC_NOMINAL_SCALE_DENOMINATOR,           // 1:N
+        kKilometresPerCentimetre = IDC_NOMINAL_SCALE_KILOMETRES_PER_CENTIMETRE,
+        kMetresPerMillimetre = IDC_NOMINAL_SCALE_METRES_PER_MILLIMETRE,
+        kMilesPerInch = IDC_NOMINAL_SCALE_MILES_PER_INCH,
+        kGlobeRadius = IDC_NOMINAL_SCALE_GLOBE_RADIUS,           // metres
+        kPreserveResolution = IDC_NOMINAL_SCALE_PRESERVE_RESOLUTION,
+        kPreserveMap = IDC_NOMINAL_SCALE_PRESERVE_MAP,
+        kCurrentResolution = IDC_NOMINAL_SCALE_CURRENT_RESOLUTION,     // "The current map resolution is ^1."
+        kNewResolution = IDC_NOMINAL_SCALE_NEW_RESOLUTION,         // "The new map resolution will be ^1."
     };
     static constexpr const char* kPreference = "globalMapScaleDialogPreservesMap";
 

@@ -4,6 +4,7 @@
 // order, and the first refusal keeps the dialog open with its message. Used by the Graticule
 // command on the selected maps and by the new-map defaults. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <memory>
@@ -18,17 +19,26 @@ class GraticuleDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 131;
     enum Control : int {
-        kDrawParallels = 1060, kDrawMeridians = 1061,
-        kParallelSpacing = 1062, kParallelSpacingLabel = 1067,
-        kMeridianSpacing = 1063, kMeridianSpacingLabel = 1070,
-        kTropics = 1064, kPolarCircles = 1065,
-        kNorthPrimary = 1066, kNorthPrimaryDegrees = 1068, kNorthPrimaryCount = 1069,
-        kNorthSecondary = 1073, kNorthSecondaryDegrees = 1074, kNorthSecondaryCount = 1075,
-        kSouthPrimary = 1076, kSouthPrimaryDegrees = 1077, kSouthPrimaryCount = 1078,
-        kSouthSecondary = 1079, kSouthSecondaryDegrees = 1080, kSouthSecondaryCount = 1081,
-        kPrimeMeridian = 1084, kLatitudeOrigin = 1082, kLongitudeOrigin = 1083,
-        kAdditionalParallels = 1085, kExcludedParallels = 1091,
-        kAdditionalMeridians = 1086, kExcludedMeridians = 1092,
+        kDrawParallels = IDC_GRATICULE_DRAW_PARALLELS, kDrawMeridians = IDC_GRATICULE_DRAW_MERIDIANS,
+        kParallelSpacing = IDC_GRATICULE_PARALLEL_SPACING, kParallelSpacingLabel = IDC_GRATICULE_PARALLEL_SPACING_LABEL,
+        kMeridianSpacing = IDC_GRATICULE_MERIDIAN_SPACING, kMeridianSpacingLabel = IDC_GRATICULE_MERIDIAN_SPACING_LABEL,
+        kTropics = IDC_GRATICULE_TROPICS, kPolarCircles = IDC_GRATICULE_POLAR_CIRCLES,
+        kNorthPrimary = IDC_GRATICULE_NORTH_PRIMARY, kNorthPrimaryDegrees = IDC_GRATICULE_NORTH_PRIMARY_DEGREES,
+        kNorthPrimaryCount = IDC_GRATICULE_NORTH_PRIMARY_COUNT,
+        kNorthSecondary = IDC_GRATICULE_NORTH_SECONDARY,
+        kNorthSecondaryDegrees = IDC_GRATICULE_NORTH_SECONDARY_DEGREES,
+        kNorthSecondaryCount = IDC_GRATICULE_NORTH_SECONDARY_COUNT,
+        kSouthPrimary = IDC_GRATICULE_SOUTH_PRIMARY, kSouthPrimaryDegrees = IDC_GRATICULE_SOUTH_PRIMARY_DEGREES,
+        kSouthPrimaryCount = IDC_GRATICULE_SOUTH_PRIMARY_COUNT,
+        kSouthSecondary = IDC_GRATICULE_SOUTH_SECONDARY,
+        kSouthSecondaryDegrees = IDC_GRATICULE_SOUTH_SECONDARY_DEGREES,
+        kSouthSecondaryCount = IDC_GRATICULE_SOUTH_SECONDARY_COUNT,
+        kPrimeMeridian = IDC_GRATICULE_PRIME_MERIDIAN, kLatitudeOrigin = IDC_GRATICULE_LATITUDE_ORIGIN,
+        kLongitudeOrigin = IDC_GRATICULE_LONGITUDE_ORIGIN,
+        kAdditionalParallels = IDC_GRATICULE_ADDITIONAL_PARALLELS,
+        kExcludedParallels = IDC_GRATICULE_EXCLUDED_PARALLELS,
+        kAdditionalMeridians = IDC_GRATICULE_ADDITIONAL_MERIDIANS,
+        kExcludedMeridians = IDC_GRATICULE_EXCLUDED_MERIDIANS,
     };
 
     // Runs the dialog on `current` (not null); true on OK, `result` then holding the new graticule.

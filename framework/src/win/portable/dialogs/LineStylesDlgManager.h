@@ -11,6 +11,7 @@
 // A dash field that is empty (after trimming) leaves the dash pattern undefined, as an empty
 // colour or width field does; "none" is the solid line.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 #include "win/portable/dialogs/StyleTreeView.h"
 
@@ -27,14 +28,23 @@ class LineStylesDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 139;
     enum Control : int {
-        kTree = 1153, kHelp = 1171, kDashHelp = 1172, kMode = 1152, kClear = 1035, kHiddenNote = 1162,
-        kWell = 1139, kRed = 1137, kGreen = 1138, kBlue = 1108, kAlpha = 1061, kWidth = 1154, kDashes = 1063,
-        kWellLabel = 1161, kRedLabel = 1160, kGreenLabel = 1159, kBlueLabel = 1158, kAlphaLabel = 1157,
-        kWidthLabel = 1156, kDashesLabel = 1155,
-        kFinalWell = 1142, kFinalRed = 1140, kFinalGreen = 1141, kFinalBlue = 1109, kFinalAlpha = 1062,
-        kFinalWidth = 1023, kFinalDashes = 1064,
-        kFinalWellLabel = 1169, kFinalRedLabel = 1168, kFinalGreenLabel = 1167, kFinalBlueLabel = 1166,
-        kFinalAlphaLabel = 1165, kFinalWidthLabel = 1164, kFinalDashesLabel = 1163,
+        kTree = IDC_LINE_STYLES_TREE, kHelp = IDC_LINE_STYLES_HELP, kDashHelp = IDC_LINE_STYLES_DASH_HELP,
+        kMode = IDC_LINE_STYLES_MODE, kClear = IDC_LINE_STYLES_CLEAR, kHiddenNote = IDC_LINE_STYLES_HIDDEN_NOTE,
+        kWell = IDC_LINE_STYLES_WELL, kRed = IDC_LINE_STYLES_RED, kGreen = IDC_LINE_STYLES_GREEN,
+        kBlue = IDC_LINE_STYLES_BLUE, kAlpha = IDC_LINE_STYLES_ALPHA, kWidth = IDC_LINE_STYLES_WIDTH,
+        kDashes = IDC_LINE_STYLES_DASHES,
+        kWellLabel = IDC_LINE_STYLES_WELL_LABEL, kRedLabel = IDC_LINE_STYLES_RED_LABEL,
+        kGreenLabel = IDC_LINE_STYLES_GREEN_LABEL, kBlueLabel = IDC_LINE_STYLES_BLUE_LABEL,
+        kAlphaLabel = IDC_LINE_STYLES_ALPHA_LABEL,
+        kWidthLabel = IDC_LINE_STYLES_WIDTH_LABEL, kDashesLabel = IDC_LINE_STYLES_DASHES_LABEL,
+        kFinalWell = IDC_LINE_STYLES_FINAL_WELL, kFinalRed = IDC_LINE_STYLES_FINAL_RED,
+        kFinalGreen = IDC_LINE_STYLES_FINAL_GREEN, kFinalBlue = IDC_LINE_STYLES_FINAL_BLUE,
+        kFinalAlpha = IDC_LINE_STYLES_FINAL_ALPHA,
+        kFinalWidth = IDC_LINE_STYLES_FINAL_WIDTH, kFinalDashes = IDC_LINE_STYLES_FINAL_DASHES,
+        kFinalWellLabel = IDC_LINE_STYLES_FINAL_WELL_LABEL, kFinalRedLabel = IDC_LINE_STYLES_FINAL_RED_LABEL,
+        kFinalGreenLabel = IDC_LINE_STYLES_FINAL_GREEN_LABEL, kFinalBlueLabel = IDC_LINE_STYLES_FINAL_BLUE_LABEL,
+        kFinalAlphaLabel = IDC_LINE_STYLES_FINAL_ALPHA_LABEL, kFinalWidthLabel = IDC_LINE_STYLES_FINAL_WIDTH_LABEL,
+        kFinalDashesLabel = IDC_LINE_STYLES_FINAL_DASHES_LABEL,
     };
     enum Mode : int { kUseParent = 0, kDefine = 1, kHide = 2 };
 

@@ -5,6 +5,7 @@
 // size changes the resolution and the other way round); the choice is remembered in the
 // preference "mapSizeDialogPreservesMap" when the user confirms. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 namespace WinForms {
@@ -13,10 +14,10 @@ class MapSizeDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 109;
     enum Control : int {
-        kWidth = 1022, kWidthUnit = 1020,
-        kHeight = 1024, kHeightUnit = 1021,
-        kResolution = 1025, kResolutionUnit = 1023,
-        kPreserveOther = 1026, kPreserveMap = 1015,
+        kWidth = IDC_MAP_SIZE_WIDTH, kWidthUnit = IDC_MAP_SIZE_WIDTH_UNIT,
+        kHeight = IDC_MAP_SIZE_HEIGHT, kHeightUnit = IDC_MAP_SIZE_HEIGHT_UNIT,
+        kResolution = IDC_MAP_SIZE_RESOLUTION, kResolutionUnit = IDC_MAP_SIZE_RESOLUTION_UNIT,
+        kPreserveOther = IDC_MAP_SIZE_PRESERVE_OTHER, kPreserveMap = IDC_MAP_SIZE_PRESERVE_MAP,
     };
     static constexpr const char* kPreference = "mapSizeDialogPreservesMap";
 

@@ -4,6 +4,7 @@
 // with All and None. The last confirmed choice is kept in the preference "lastPasteAttributesKeys"
 // (also an empty one) and preselected the next time. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <cstdint>
@@ -15,7 +16,9 @@ namespace WinForms {
 class PasteAttributesDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 140;
-    enum Control : int { kGroups = 1140, kAll = 1035, kNone = 1036 };
+    enum Control : int {
+        kGroups = IDC_PASTE_ATTRIBUTES_GROUPS, kAll = IDC_PASTE_ATTRIBUTES_ALL, kNone = IDC_PASTE_ATTRIBUTES_NONE,
+    };
     static constexpr const char* kPreference = "lastPasteAttributesKeys";
 
     // The groups offered: keys and names in parallel, shown in this order.

@@ -13,6 +13,7 @@
 // is no whole number counts as 0, which OK refuses with the field's range message, where the
 // record would otherwise keep the value shown before and OK take it silently.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include "runtime/encoding/UTFString.h"
@@ -26,16 +27,22 @@ public:
     static constexpr int kTemplate = 110;
     static constexpr int kGeneralPane = 113, kDisplayPane = 112, kAdvancedPane = 114;
     enum Control : int {
-        kTabs = 1027,
+        kTabs = IDC_PREFERENCES_TABS,
         // General
-        kUndoSteps = 1036, kEmbedImages = 1037, kRecalculateImages = 1038, kFastCompression = 1040,
-        kBestCompression = 1039, kUnitOfMeasure = 1041,
+        kUndoSteps = IDC_PREFERENCES_UNDO_STEPS, kEmbedImages = IDC_PREFERENCES_EMBED_IMAGES,
+        kRecalculateImages = IDC_PREFERENCES_RECALCULATE_IMAGES, kFastCompression = IDC_PREFERENCES_FAST_COMPRESSION,
+        kBestCompression = IDC_PREFERENCES_BEST_COMPRESSION, kUnitOfMeasure = IDC_PREFERENCES_UNIT_OF_MEASURE,
         // Display
-        kShowFrequently = 1042, kUpdateLessOften = 1043, kSystemResolution = 1032, kCustomResolution = 1033,
-        kBar = 1034, kBarLength = 1044, kBarLengthUnit = 1045, kResolution = 1046, kResolutionUnit = 1047,
+        kShowFrequently = IDC_PREFERENCES_SHOW_FREQUENTLY, kUpdateLessOften = IDC_PREFERENCES_UPDATE_LESS_OFTEN,
+        kSystemResolution = IDC_PREFERENCES_SYSTEM_RESOLUTION, kCustomResolution = IDC_PREFERENCES_CUSTOM_RESOLUTION,
+        kBar = IDC_PREFERENCES_BAR, kBarLength = IDC_PREFERENCES_BAR_LENGTH,
+        kBarLengthUnit = IDC_PREFERENCES_BAR_LENGTH_UNIT, kResolution = IDC_PREFERENCES_RESOLUTION,
+        kResolutionUnit = IDC_PREFERENCES_RESOLUTION_UNIT,
         // Advanced
-        kTileCache = 1048, kSystemTempFolder = 1030, kCustomTempFolder = 1031, kTempFolderPath = 1049,
-        kChooseTempFolder = 1035, kOpenGL = 1125, kHighDPI = 1126,
+        kTileCache = IDC_PREFERENCES_TILE_CACHE, kSystemTempFolder = IDC_PREFERENCES_SYSTEM_TEMP_FOLDER,
+        kCustomTempFolder = IDC_PREFERENCES_CUSTOM_TEMP_FOLDER, kTempFolderPath = IDC_PREFERENCES_TEMP_FOLDER_PATH,
+        kChooseTempFolder = IDC_PREFERENCES_CHOOSE_TEMP_FOLDER, kOpenGL = IDC_PREFERENCES_OPEN_GL,
+        kHighDPI = IDC_PREFERENCES_HIGH_DPI,
     };
 
     // The preferences the dialog edits, each read with its default when absent or of another type.

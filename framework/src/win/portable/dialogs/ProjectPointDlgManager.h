@@ -4,6 +4,7 @@
 // command) writes x and y and keeps the dialog open for the next point; only Cancel, the default
 // button, closes it. Nothing is written back to the map. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <functional>
@@ -13,7 +14,10 @@ namespace WinForms {
 class ProjectPointDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 155;
-    enum Control : int { kLatitude = 1189, kLongitude = 1190, kX = 1191, kY = 1192, kProject = kOK };
+    enum Control : int {
+        kLatitude = IDC_PROJECT_POINT_LATITUDE, kLongitude = IDC_PROJECT_POINT_LONGITUDE, kX = IDC_PROJECT_POINT_X,
+        kY = IDC_PROJECT_POINT_Y, kProject = kOK,
+    };
 
     // The map's forward projection: latitude and longitude in radians (height 0) to the plane, in
     // the projection plane's own units; NaN for a point that does not project.

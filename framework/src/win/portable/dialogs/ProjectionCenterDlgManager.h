@@ -8,6 +8,7 @@
 // of range leaves the globe as it is and is refused only at OK; the result's centre comes from
 // the field texts at OK. Core side only; UI thread only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/EarthGLWindowLogic.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
@@ -25,10 +26,13 @@ class ProjectionCenterDlgManager final : public IForm, public IEarthGLWindowNavR
 public:
     static constexpr int kTemplate = 132;
     enum Control : int {
-        kLatitude = 1102, kLongitude = 1103, kTransversal = 1059, kGlobe = 1034,
-        kEquatorial = 1110, kPolar = 1109, kTransverse = 1108, kOblique = 1111,
-        kFixedToGraticule = 1030, kMovesWithCenter = 1031,
-        kPhysiographic = 1104, kPolitical = 1105,
+        kLatitude = IDC_PROJECTION_CENTER_LATITUDE, kLongitude = IDC_PROJECTION_CENTER_LONGITUDE,
+        kTransversal = IDC_PROJECTION_CENTER_TRANSVERSAL, kGlobe = IDC_PROJECTION_CENTER_GLOBE,
+        kEquatorial = IDC_PROJECTION_CENTER_EQUATORIAL, kPolar = IDC_PROJECTION_CENTER_POLAR,
+        kTransverse = IDC_PROJECTION_CENTER_TRANSVERSE, kOblique = IDC_PROJECTION_CENTER_OBLIQUE,
+        kFixedToGraticule = IDC_PROJECTION_CENTER_FIXED_TO_GRATICULE,
+        kMovesWithCenter = IDC_PROJECTION_CENTER_MOVES_WITH_CENTER,
+        kPhysiographic = IDC_PROJECTION_CENTER_PHYSIOGRAPHIC, kPolitical = IDC_PROJECTION_CENTER_POLITICAL,
     };
 
     struct Input {

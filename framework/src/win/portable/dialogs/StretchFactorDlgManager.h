@@ -5,6 +5,7 @@
 // constrained to an equal-area (height = 1 / width) or conformal (height = width) stretch. Every
 // valid edit updates the matrix at once and rewrites the other fields from it. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 #include <cstdint>
@@ -15,10 +16,11 @@ class StretchFactorDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 130;
     enum Control : int {
-        kWidth = 1057, kHeight = 1058,
-        kUnconstrained = 1059, kEqualArea = 1060, kConformal = 1061,
-        kRotation = 1062,
-        kA = 1063, kB = 1064, kC = 1065, kD = 1066,
+        kWidth = IDC_STRETCH_WIDTH, kHeight = IDC_STRETCH_HEIGHT,
+        kUnconstrained = IDC_STRETCH_UNCONSTRAINED, kEqualArea = IDC_STRETCH_EQUAL_AREA,
+        kConformal = IDC_STRETCH_CONFORMAL,
+        kRotation = IDC_STRETCH_ROTATION,
+        kA = IDC_STRETCH_A, kB = IDC_STRETCH_B, kC = IDC_STRETCH_C, kD = IDC_STRETCH_D,
     };
     enum Constraint : std::int32_t { kNone = 0, kEqualAreaStretch = 1, kConformalStretch = 2 };
 

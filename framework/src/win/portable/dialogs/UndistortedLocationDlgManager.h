@@ -3,6 +3,7 @@
 // geographic point at which a map's projection is to have no distortion, typed as degree-minute-
 // second latitude and longitude; Clear removes it. Core side only.
 
+#include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
 
 namespace WinForms {
@@ -10,7 +11,10 @@ namespace WinForms {
 class UndistortedLocationDlgManager final : public IForm {
 public:
     static constexpr int kTemplate = 147;
-    enum Control : int { kLatitude = 1186, kLongitude = 1187, kClear = 1188 };
+    enum Control : int {
+        kLatitude = IDC_UNDISTORTED_LOCATION_LATITUDE, kLongitude = IDC_UNDISTORTED_LOCATION_LONGITUDE,
+        kClear = IDC_UNDISTORTED_LOCATION_CLEAR,
+    };
 
     // Degrees; `set` tells whether the map has a location at all.
     struct Location {
