@@ -364,8 +364,7 @@ const std::vector<CommandRow>& Commands() noexcept {
     static const std::vector<CommandRow> rows = [] {
         std::vector<CommandRow> made;
         for (const auto& command : DocumentViewCommands::Table())
-            made.push_back({Number(command.id), command.item, command.frameAsks,
-                            command.by != DocumentViewCommands::RunBy::kShell});
+            made.push_back({Number(command.id), command.item, command.frameAsks});
         return made;
     }();
     return rows;

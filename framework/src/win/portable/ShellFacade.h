@@ -59,8 +59,6 @@ struct CommandRow {
     // The frame asks whether the command is enabled before it runs it (keys included) and each
     // time the menu bar opens.
     bool frameAsks = false;
-    // The document view answers whether it is enabled (for the window's commands and its own).
-    bool answeredByView = false;
     bool operator==(const CommandRow&) const = default;
 };
 // Every command, in the table's order (views/document/LumDocumentView.h).
