@@ -36,7 +36,7 @@ public:
     Rect2 DrawRect() override { return box; }
     bool HitTest(Vector2 point) override { return acceptsHits && RectContains(box, point); }
     void Translate(Vector2 offset) override;
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     bool GetResolution(double& pixelsPerPoint) override;
 

@@ -73,7 +73,7 @@ void ColoredPoly::RenderImage(LayerSink& sink) {
 
 UTF8String ColoredPoly::Description(Vector2, const GraphicsMatrix&) { return Formatting::Printf("Color: 0x%08x", fColor); }
 
-void ColoredPoly::DrawGDI(const DrawContext& context) {
+void ColoredPoly::Draw(const DrawContext& context) {
     if (!context.device || fPoints.empty()) return;
     IGraphicsPort& port = *context.device.port;
     std::vector<Vector2> corners;

@@ -35,7 +35,7 @@ public:
     void Translate(Vector2 offset) override;
     // Fills the polygon and outlines it 1 view unit wide, both in the colour, through the
     // device's port; each corner mapped to view coordinates and rounded to a whole number.
-    void DrawGDI(const DrawContext& context) override;
+    void Draw(const DrawContext& context) override;
     // A 1 x 1 picture of the colour, opaque, over the item's bounds; no recorded drawing.
     void RenderImage(LayerSink& sink) override;
     // "Color: 0x" and the colour in eight lowercase hexadecimal digits.

@@ -48,7 +48,7 @@ public:
     // Inside Bounds and the longitude bin of the point set; false before the first read.
     bool HitTest(Vector2 point) override;
     void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     UTF8String Description(Vector2, const GraphicsMatrix&) override { return UTF8String(kTypeName); }
     bool GetResolution(double&) override { return false; }

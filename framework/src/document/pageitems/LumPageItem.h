@@ -23,10 +23,9 @@ public:
     virtual bool HitTest(Vector2 point) = 0;
     // Moves the item, recording the change first (inside a transaction).
     virtual void Translate(Vector2 offset) = 0;
-    // Draws the item on the context's device.
-    virtual void DrawGDI(const DrawContext& context) = 0;
-    // Without effect; nothing calls it.
-    virtual void Reserved() = 0;
+    // Draws the item on the context's device (a graphics port; none: nothing is drawn), through
+    // the context's document-to-view matrix.
+    virtual void Draw(const DrawContext& context) = 0;
     // Hands each layer's rectangle, picture and recorded drawing to the export code's sink.
     virtual void RenderImage(LayerSink& sink) = 0;
     // The information palette's text while the pointer rests on the item.
@@ -39,7 +38,6 @@ public:
 
 class LumPageItem : public ModelObject, public ILumPageItem {
 public:
-    void Reserved() override {}
     UTF8String Description(Vector2, const GraphicsMatrix&) override { return UTF8String(); }
     void Redraw() override {}
 };

@@ -34,7 +34,7 @@ public:
     bool HitTest(Vector2 point) override;
     // Every member, in child order; then InvalidateBounds.
     void Translate(Vector2 offset) override;
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     // The value every member that has one agrees on; false when none has one or two disagree.
     bool GetResolution(double& pixelsPerPoint) override;

@@ -57,7 +57,7 @@ public:
     // Inside Bounds, edges included, corners in either order; NaN never hits.
     bool HitTest(Vector2 point) override;
     // The views draw the layers from their caches; nothing is drawn here.
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     // Every layer with an image, last entry first: Bounds, the image's level 0, the recorded
     // drawing (may be empty).
     void RenderImage(LayerSink& sink) override;

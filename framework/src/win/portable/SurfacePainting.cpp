@@ -37,6 +37,6 @@ void SurfacePainting::DrawItem(ModelObject& object, const DrawContext& context, 
         drawPictures(*rendered);
         cairo_surface_mark_dirty(target);
     } else if (auto* item = dynamic_cast<ILumPageItem*>(&object)) {
-        item->DrawGDI(context);
+        item->Draw(context);
     }
 }

@@ -39,7 +39,7 @@ public:
     Rect2 DrawRect() override { return Bounds(); }
     bool HitTest(Vector2 point) override { return RectContains(Bounds(), point); }
     void Translate(Vector2 offset) override;
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     bool GetResolution(double&) override { return false; }
     void Redraw() override { ++redraws; }

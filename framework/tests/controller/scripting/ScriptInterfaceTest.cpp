@@ -398,7 +398,7 @@ public:
     Rect2 DrawRect() override { return Rect2(0, 0, 1, 1); }
     bool HitTest(Vector2) override { return false; }
     void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     bool GetResolution(double&) override { return false; }
 

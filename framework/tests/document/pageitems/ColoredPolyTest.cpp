@@ -126,7 +126,7 @@ TEST_F(ColoredPolys, DrawsAFilledAndOutlinedPolygonInViewUnitsAndPutsTheDeviceBa
     DrawContext context;
     context.device.port = &port;
     context.documentToViewMatrix = GraphicsMatrix(2, 0, 0, 2, 0.3, 100.5);
-    poly->DrawGDI(context);
+    poly->Draw(context);
     const std::vector<std::string> path = {"move_to (2.000000, 105.000000)", "line_to (7.000000, 93.000000)",
                                            "line_to (0.000000, 121.000000)", "line_to (2.000000, 105.000000)"};
     std::vector<std::string> expected = {"save()", "set_source_rgba (1.000000, 0.501961, 0.000000, 1.000000)",
@@ -140,8 +140,8 @@ TEST_F(ColoredPolys, DrawsAFilledAndOutlinedPolygonInViewUnitsAndPutsTheDeviceBa
     // Without corners, or without a device, nothing is drawn.
     lines.clear();
     SetUp();
-    poly->DrawGDI(context);
-    poly->DrawGDI(DrawContext{});
+    poly->Draw(context);
+    poly->Draw(DrawContext{});
     EXPECT_TRUE(lines.empty());
 }
 

@@ -74,7 +74,7 @@ public:
         MarkChanged();
         bounds = {bounds.x0 + offset.x, bounds.y0 + offset.y, bounds.x1 + offset.x, bounds.y1 + offset.y};
     }
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     bool GetResolution(double& value) override {
         if (resolution) value = *resolution;

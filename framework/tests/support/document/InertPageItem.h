@@ -10,7 +10,7 @@ public:
     Rect2 DrawRect() override { return Bounds(); }
     bool HitTest(Vector2) override { return false; }
     void Translate(Vector2) override {}
-    void DrawGDI(const DrawContext&) override {}
+    void Draw(const DrawContext&) override {}
     void RenderImage(LayerSink&) override {}
     bool GetResolution(double&) override { return false; }
 };
