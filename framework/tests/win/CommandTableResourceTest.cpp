@@ -99,7 +99,7 @@ std::string Comparable(std::string text) {
     return text;
 }
 
-// The key a menu item shows after its tab, as an accelerator writes it; empty when it shows none
+// The key a menu item shows after its tab, as an accelerator writes it; false when it shows none
 // this way (or a key spelt otherwise than Ctrl+ and Shift+).
 bool ShownKey(const std::string& text, ResourceAccelerator& key) {
     const auto tab = text.find("\\t");
@@ -170,6 +170,13 @@ TEST(CommandTableResource, EveryAcceleratorRunsAShownCommandWithTheKeyItShows) {
         EXPECT_NE(RowOf(key.id), nullptr) << key.id;
         // One command for one key.
         EXPECT_TRUE(seenKeys.insert({key.key, key.control * 2 + key.shift}).second) << key.key << " twice";
+        // No other item shows the key.
+        for (const ResourceMenuItem& other : items) {
+            ResourceAccelerator otherKey;
+            if (other.id == key.id || !ShownKey(other.text, otherKey)) continue;
+            EXPECT_FALSE(otherKey.key == key.key && otherKey.control == key.control && otherKey.shift == key.shift)
+                << key.key << " runs " << key.id << " but " << other.text << " shows it";
+        }
         ResourceAccelerator shown;
         if (!ShownKey(item->text, shown)) continue;
         // The item shows one of the keys that run it.
