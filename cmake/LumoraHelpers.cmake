@@ -332,7 +332,9 @@ function(lum_test_properties program)
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake")
   set(content "")
   foreach(test IN LISTS ARG_TESTS)
-    string(APPEND content "if(\"${test}\" IN_LIST ${program}_TESTS)\n"
+    # list(FIND), not if(IN_LIST): ctest reads the file without the project's policies.
+    string(APPEND content "list(FIND ${program}_TESTS \"${test}\" lum_test_index)\n"
+                          "if(NOT lum_test_index EQUAL -1)\n"
                           "  set_tests_properties(\"${test}\" PROPERTIES ${ARG_PROPERTIES})\n"
                           "endif()\n")
   endforeach()
