@@ -321,6 +321,27 @@ function(lum_test_dirs parent)
   endforeach()
 endfunction()
 
+# lum_test_properties(PROGRAM TESTS test... PROPERTIES name value...)
+# Properties of some of a test program's cases, for what a case needs beside its own process: a
+# case that runs processes which each use every core is declared RUN_SERIAL, so that the suite
+# run one job per core does not give it a share of the machine too small to end in its time.
+# The cases are discovered when ctest runs, so a file that ctest reads after the program's list
+# sets them; a case the program no longer has is passed over.
+function(lum_test_properties program)
+  cmake_parse_arguments(ARG "" "" "TESTS;PROPERTIES" ${ARGN})
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake")
+  set(content "")
+  foreach(test IN LISTS ARG_TESTS)
+    # list(FIND), not if(IN_LIST): ctest reads the file without the project's policies.
+    string(APPEND content "list(FIND ${program}_TESTS \"${test}\" lum_test_index)\n"
+                          "if(NOT lum_test_index EQUAL -1)\n"
+                          "  set_tests_properties(\"${test}\" PROPERTIES ${ARG_PROPERTIES})\n"
+                          "endif()\n")
+  endforeach()
+  file(WRITE "${file}" "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 # lum_fuzz_target(NAME SOURCES src... [LIBS lib...] [SEEDS dir])
 # A libFuzzer target over one reader of outside input (its sources define
 # LLVMFuzzerTestOneInput, and may define LLVMFuzzerInitialize). With LUM_FUZZ (clang) it becomes

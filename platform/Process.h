@@ -18,6 +18,10 @@ void DebugBreak();
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> GetEnvironmentVariable(const char* name);
 
+// The home folder that the system's user database records for the user running the process
+// (whatever HOME says); nothing when the user has no entry or the entry names no folder.
+std::optional<std::string> AccountHomeFolder();
+
 std::uint32_t ProcessId();
 
 // Whether a process with this identifier runs on this machine now (perhaps one of another user).

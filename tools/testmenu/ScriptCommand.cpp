@@ -17,10 +17,25 @@
 #include "runtime/files/Folders.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <vector>
 
 namespace TestMenu {
+
+ScriptFile FindScriptFile(const std::string& name) {
+    if (!File::HasExtension(UTF8String(name), UTF8String("lua"))) return {};
+    std::error_code error;
+    // A name without a folder lies in the current folder, as a shell would take it.
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    if (error) return {};
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return {};
+    // A pipe or a device would block the reading of the script, or never end it.
+    if (!std::filesystem::is_regular_file(status)) return {ScriptFile::kNotARegularFile, path.string()};
+    return {ScriptFile::kFound, path.string()};
+}
 
 std::shared_ptr<Model> RunScript(const std::string& script) {
     DocumentFileHandler::New();
@@ -28,16 +43,22 @@ std::shared_ptr<Model> RunScript(const std::string& script) {
 
     ScriptMenus::ScriptMenu menu(CoreUI::MenuBackend().CreateMenu(), LuaScripting::MenuRunner());
     menu.Rebuild();
+    // Only the entries that carry a script: "Cancel script" is a command, not a script.
     std::uint32_t command = 0;
     for (const auto& item : menu.GetMenu().Items())
-        if (item->GetText().s == script) command = item->GetCommand();
+        if (item->GetUserData() && item->GetText().s == script) command = item->GetCommand();
+    const ScriptFile file = command != 0 ? ScriptFile{} : FindScriptFile(script);
     if (command != 0) {
         menu.HandleCommand(command, model);
-    } else if (File::HasExtension(UTF8String(script), UTF8String("lua")) && File::Exist(UTF8String(script))) {
-        LuaScripting::StartScript(model, UTF8String(script));
+    } else if (file.status == ScriptFile::kFound) {
+        LuaScripting::StartScript(model, UTF8String(file.path));
+    } else if (file.status == ScriptFile::kNotARegularFile) {
+        std::fprintf(stderr, "The script \"%s\" is not a regular file\n", file.path.c_str());
+        return nullptr;
     } else {
         std::fprintf(stderr, "No script named \"%s\" in the Script menu:", script.c_str());
-        for (const auto& item : menu.GetMenu().Items()) std::fprintf(stderr, " \"%s\"", item->GetText().c_str());
+        for (const auto& item : menu.GetMenu().Items())
+            if (item->GetUserData()) std::fprintf(stderr, " \"%s\"", item->GetText().c_str());
         std::fprintf(stderr, "\n");
         return nullptr;
     }

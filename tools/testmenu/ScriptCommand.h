@@ -12,9 +12,20 @@ class Model;
 
 namespace TestMenu {
 
+// A script named by its file: a name ending in ".lua" (any letter case), relative to the current
+// folder unless it is absolute. `path` is its absolute path unless the status is kMissing.
+struct ScriptFile {
+    enum Status { kMissing, kFound, kNotARegularFile } status = kMissing;
+    std::string path;
+};
+ScriptFile FindScriptFile(const std::string& name);
+
 // Runs the script against a new document until it ends and the document's maps are drawn, and
-// prints "Ran <script>: <N> page items". The document's model; empty when no script has that
-// name (the menu's names are listed on standard error). The caller owns the frame window.
+// prints "Ran <script>: <N> page items". `script` is the name of a script entry of the Script menu
+// ("Cancel script" is none) or a script file (FindScriptFile). The document's model; empty when
+// no script has that name (the menu's script names are listed on standard error) or the file is
+// not a regular file (a pipe, a device, a folder), which is not read at all. The caller owns the
+// frame window.
 std::shared_ptr<Model> RunScript(const std::string& script);
 
 // RunScript with the new maps the script places showing the plate carree raster image at
@@ -26,7 +37,7 @@ std::shared_ptr<Model> RunScriptOnRasterImage(const std::string& script, const s
 // "Exported to <path>" for each file written. A path ExportPathProblem refuses is reported before
 // the script runs. Exit code 0 when the script ran, every file was written and no error was
 // shown; 1 when an error was shown or a file was not written (or cannot be); 2 when no script has
-// that name.
+// that name or its file is refused.
 int RunScriptCommand(const std::string& script, const std::vector<std::string>& exportPaths);
 
 }  // namespace TestMenu

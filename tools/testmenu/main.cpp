@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,7 @@ bool MakeMaps(ErrorDisplay::HeadlessMainWindow& window) {
     return complete && result.drawErrors.empty() && window.BoxesShown() == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunInvocation(int argc, char** argv) {
     const TestMenu::Invocation invocation = TestMenu::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     using Job = TestMenu::Invocation::Job;
     if (!invocation.error.empty()) {
@@ -143,4 +142,19 @@ int main(int argc, char** argv) {
     bool mapsMade = true;
     if (!testsOnly) mapsMade = MakeMaps(window);
     return shown == 0 && mapsMade ? 0 : 1;
+}
+
+}  // namespace
+
+// A failure that nothing below reported (a folder the system cannot name, say) is reported here,
+// as an error of the run, rather than ending the program abnormally.
+int main(int argc, char** argv) {
+    try {
+        return RunInvocation(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "lumora-testmenu: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "lumora-testmenu: an unknown failure ended the run\n");
+    }
+    return 1;
 }

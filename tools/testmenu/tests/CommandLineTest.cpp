@@ -161,6 +161,40 @@ TEST(TestMenuProgram, RefusedArgumentsShowTheUsageAndEndAtOnce) {
     EXPECT_TRUE(Names(out).empty()) << testing::PrintToString(Names(out));
 }
 
+// A script is a script entry of the menu or a regular file, a bare file name one in the current
+// folder; "Cancel script" is a command of the menu, and a pipe would block the run for ever.
+TEST(TestMenuProgram, ScriptsAreMenuEntriesOrRegularFiles) {
+    TestRoot root;
+    const std::string here = root.Temp() + "/here";
+    std::filesystem::create_directories(here);
+    {
+        std::ofstream script(here + "/s.lua");
+        script << "document.get():place_label('here')\n";
+    }
+    ASSERT_EQ(RunTool("mkfifo " + Quoted(here + "/pipe.lua")).status, 0);
+    std::filesystem::create_directories(here + "/folder.lua");
+    const std::string cd = "cd " + Quoted(here) + " && ";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string output;  // a regular expression the output must contain
+    } cases[] = {
+        {"--script 'Cancel script'", 2, "No script named \"Cancel script\" in the Script menu:\n"},
+        {"--script s.lua", 0, "Ran s.lua: 1 page items"},
+        {"--script ./s.lua", 0, "Ran ./s.lua: 1 page items"},
+        {"--script pipe.lua", 2, "The script \"" + here + "/pipe.lua\" is not a regular file\n"},
+        {"--script folder.lua", 2, "The script \"" + here + "/folder.lua\" is not a regular file\n"},
+        {"--script t.lua", 2, "No script named \"t.lua\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // A run that blocks reads as status 124.
+        const ToolResult run = RunTool(cd + "timeout 60 " + Quoted(LUM_TESTMENU_PROGRAM) + " " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_TRUE(std::regex_search(run.output, std::regex(c.output))) << run.output;
+    }
+}
+
 TEST(TestMenuProgram, EachExportIsWrittenAndAFailedOneKeepsTheOldFile) {
     TestRoot root;
     const std::string out = root.Temp() + "/out";

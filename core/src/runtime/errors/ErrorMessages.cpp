@@ -57,7 +57,18 @@ UTF8String FromException(const std::exception& e) {
     return UTF8String(text);
 }
 
+namespace {
+thread_local Collector* tCollector = nullptr;
+}  // namespace
+
+Collector::Collector(std::vector<UTF8String>& texts) noexcept : fTexts(texts), fOuter(tCollector) { tCollector = this; }
+Collector::~Collector() { tCollector = fOuter; }
+
 void PostQuiet(const UTF8String& text) {
+    if (tCollector) {
+        tCollector->fTexts.push_back(text);
+        return;
+    }
     std::lock_guard lock(QueueLock());
     Queue().push_back(text);
     std::fprintf(stderr, "ERROR!  %s\n", text.c_str());
@@ -70,8 +81,9 @@ void NotifyMainWindow() noexcept {
 
 void Post(const UTF8String& text) noexcept {
     try {
+        const bool collected = tCollector != nullptr;
         PostQuiet(text);
-        NotifyMainWindow();
+        if (!collected) NotifyMainWindow();
     } catch (...) {
         // Losing this one message is all a failure here may cost.
     }

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 
 #include <exception>
+#include <vector>
 
 namespace ErrorMessages {
 
@@ -27,6 +28,23 @@ void PostQuiet(const UTF8String& text);
 void ReportException(const std::exception& e) noexcept;
 void ReportUnknownException() noexcept;  // "Unknown exception (not a std::exception)"
 void NotifyMainWindow() noexcept;
+
+// While a Collector lives, the texts posted on its thread (Post, PostQuiet and the reports) are
+// appended to its list instead of the queue, and nothing is written or notified: the caller
+// decides whether the user sees them (a script that catches a failed call shows nothing). The
+// innermost of nested collectors collects. Other threads post as ever.
+class Collector {
+public:
+    explicit Collector(std::vector<UTF8String>& texts) noexcept;
+    ~Collector();
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+private:
+    friend void PostQuiet(const UTF8String& text);
+    std::vector<UTF8String>& fTexts;
+    Collector* fOuter;
+};
 
 bool IsEmpty();
 // Moves the oldest text into `out`; false (and `out` untouched) when the queue is empty.

@@ -26,8 +26,11 @@ std::optional<std::string> FromEnvironment(const char* name) {
     throw Formatting::Exception(UTF8String("Cannot retrieve ^1"), UTF8String(identifier));
 }
 
+// HOME, else the home folder of the user's account (a program started with an emptied
+// environment still finds the user's folders).
 std::string Home(const char* identifier) {
     if (auto home = FromEnvironment("HOME")) return *home;
+    if (auto home = platform::AccountHomeFolder()) return *home;
     CannotRetrieve(identifier);
 }
 

@@ -79,7 +79,9 @@ enum ListKind : std::int32_t { kListFiles = 0, kListFolders = 1 };
 void ListFolder(std::vector<UTF8String>& out, const UTF8String& folder, const UTF8String& pattern, std::int32_t kind);
 
 // The folder of `kind`, created when missing (failure to create is silent); the empty path for
-// kNoFolder and unknown kinds. Formatting::Exception when no base folder can be named.
+// kNoFolder and unknown kinds. The per-user bases come from the XDG variables, else from HOME,
+// else from the home folder of the user's account. Formatting::Exception ("Cannot retrieve
+// CSIDL_APPDATA" and the like) when no base folder can be named.
 UTF8String GetFolderPath(std::int32_t kind);
 
 // The temporary folder: the custom one from the preferences when it exists and is writable,

@@ -34,9 +34,13 @@ bool TakeText(std::string_view& text, std::string_view expected) {
     return true;
 }
 
-// The identifier of the process that made the temporary file `name` for a replacement of `prefix`
+// The identifier of the process that made the temporary file `name` with `prefix`
 // ("<prefix>-<process>-<tick>-<counter>.tmp", the counter possibly negative, as MakeTempName
 // makes them); nothing for a name of any other form.
+// The temporary files' own prefix: short, so that a destination whose name is as long as the
+// file system allows still has a temporary file beside it.
+constexpr std::string_view kTemporaryPrefix = "~lumora";
+
 std::optional<std::uint32_t> SaverOf(std::string_view name, std::string_view prefix) {
     if (!TakeText(name, prefix) || !TakeText(name, "-")) return std::nullopt;
     const auto process = TakeNumber(name);
@@ -60,10 +64,12 @@ void RemoveLeftoverTemporaries(const UTF8String& path) noexcept {
         // Where a replacement through a link writes its temporary files.
         const UTF8String target(platform::FollowLinks(SystemName(path)));
         const UTF8String folder = FolderOf(target);
-        const UTF8String prefix = NameWithoutPath(target);
+        const UTF8String oldPrefix = NameWithoutPath(target);
         const std::uint32_t self = platform::ProcessId();
         for (const std::string& name : platform::ListFolder(folder.s, "*.tmp", false)) {
-            const auto saver = SaverOf(name, prefix.s);
+            // Any replacement's in the folder, and those that earlier versions named after the file.
+            auto saver = SaverOf(name, kTemporaryPrefix);
+            if (!saver) saver = SaverOf(name, oldPrefix.s);
             if (!saver) continue;
             const UTF8String temporary = Concat(folder, UTF8String(name));
             if (*saver == self) {
@@ -83,7 +89,7 @@ SafeReplacement::SafeReplacement(const UTF8String& path)
     : fPath(UTF8String(platform::FollowLinks(SystemName(path)))), fFolder(FolderOf(fPath)) {
     // First, so that the space of earlier leftovers is free for this replacement.
     RemoveLeftoverTemporaries(fPath);
-    const UTF8String prefix = NameWithoutPath(fPath);
+    const UTF8String prefix{std::string(kTemporaryPrefix)};
     for (;;) {
         fName = MakeTempName(fFolder, prefix);
         {

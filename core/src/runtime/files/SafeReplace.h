@@ -1,14 +1,16 @@
 #pragma once
 // Replacing a file whole or not at all. The new content goes into a temporary file beside the
-// old one ("<name>-<process>-<tick>-<counter>.tmp"), which is flushed to the device, renamed over
+// old one ("~lumora-<process>-<tick>-<counter>.tmp", short whatever the file's name, so that a
+// name as long as the file system allows can be replaced too), which is flushed to the device, renamed over
 // the old file, and the folder flushed too: a crash, a kill or a full disk at any moment leaves
 // either the old file or the new one, never a mixture, and a failed or abandoned replacement
 // leaves no temporary file behind.
 //
-// The temporary files of replacements that were killed are removed by the next replacement of the
-// same file, and by RemoveLeftoverTemporaries, which readers call before opening: those of
-// processes that have ended, and this process's own that no running replacement owns. A file
-// someone holds open is never removed. A path that is a symbolic link replaces the file the link
+// The temporary files of replacements that were killed are removed by the next replacement in
+// the same folder, and by RemoveLeftoverTemporaries, which readers call before opening: those of
+// processes that have ended, and this process's own that no running replacement owns (also those
+// that earlier versions named "<name>-<process>-<tick>-<counter>.tmp" after the file they
+// replaced). A file someone holds open is never removed. A path that is a symbolic link replaces the file the link
 // leads to, so the link stays a link.
 
 #include "runtime/encoding/UTFString.h"
@@ -50,8 +52,8 @@ private:
     bool fRenamed = false;
 };
 
-// Removes what killed or crashed replacements of `path` left behind (see above). Failures only
-// leave clutter and are ignored.
+// Removes what killed or crashed replacements in the folder of `path` left behind (see above).
+// Failures only leave clutter and are ignored.
 void RemoveLeftoverTemporaries(const UTF8String& path) noexcept;
 
 }  // namespace File

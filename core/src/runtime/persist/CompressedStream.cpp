@@ -48,7 +48,7 @@ namespace {
 using namespace CompressedStreams;
 
 constexpr const char* kCompressError = "Error while compressing stream";
-constexpr const char* kDecompressError = "Error while decompressing stream - file may be have been damaged";
+constexpr const char* kDecompressError = "Error while decompressing stream - file may have been damaged";
 constexpr const char* kPastEndError = "CompressedIStream read past end of stream";
 
 unsigned WorkersOrDefault(unsigned workers) { return workers != 0 ? workers : DefaultWorkerCount(); }

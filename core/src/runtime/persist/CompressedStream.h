@@ -101,7 +101,7 @@ public:
     ~CompressedIStream() override;
 
     // Exactly n bytes. Errors: Formatting::Exception "CompressedIStream read past end of stream"
-    // past the terminator; "Error while decompressing stream - file may be have been damaged"
+    // past the terminator; "Error while decompressing stream - file may have been damaged"
     // for a damaged block (any failed check, an unknown method, or a block whose lengths no
     // writer makes: more than 1 MiB uncompressed, or stored bytes beyond its method's bound);
     // the errors of the stream beneath; cancel_exception when cancelled while a batch runs.

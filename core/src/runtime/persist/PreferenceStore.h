@@ -42,11 +42,11 @@ public:
     // thrown. Temporary files left by saves that were killed are removed first (as by WriteFile).
     static void Load();
     static std::shared_ptr<PreferenceStore> ReadFile(const UTF8String& path);
-    // Writes through a temporary file beside `path` ("<name>-<process>-<tick>-<counter>.tmp"),
-    // flushed to the device, that then replaces it (the folder flushed too): a failed or killed
-    // save never damages the previous file. A failure throws once and posts nothing. Temporary
-    // files of earlier saves to `path` whose process has ended, or which are this process's and
-    // belong to no running save, are removed first; no file that someone holds open is.
+    // Writes through a temporary file beside `path` (File::SafeReplacement), flushed to the
+    // device, that then replaces it (the folder flushed too): a failed or killed save never
+    // damages the previous file. A failure throws once and posts nothing. Temporary files of
+    // earlier replacements in that folder whose process has ended, or which are this process's and
+    // belong to no running one, are removed first; no file that someone holds open is.
     static void WriteFile(PreferenceStore& store, const UTF8String& path);
     // Writes the current store when it was modified; a failure is thrown as
     // "Error writing default preferences file:  ^1".

@@ -1,6 +1,7 @@
 #include "runtime/files/Folders.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/formatting/Formatting.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,8 +70,12 @@ TEST_F(FoldersTest, KindsResolveUnderTheEnvironmentAndAreCreated) {
     EXPECT_EQ(File::GetFolderPath(77).s, "");
     ::setenv("XDG_CONFIG_HOME", "", 1);
     EXPECT_EQ(File::GetFolderPath(File::kUserApplicationFolder).s, r + "/home/.config/Quillfen/Lumora/Version 3");
+    // Without HOME (a program started with an emptied environment) the account's home folder
+    // stands in; the profile folder exists already, so nothing is created in the real home.
     ::unsetenv("HOME");
-    EXPECT_THROW(File::GetFolderPath(File::kUserApplicationFolder), Formatting::Exception);
+    const std::optional<std::string> account = platform::AccountHomeFolder();
+    ASSERT_TRUE(account) << "the user running the tests has no home folder in the user database";
+    EXPECT_EQ(File::GetFolderPath(File::kUserProfileFolder).s, *account);
 }
 
 // The self-tests' folder comes from the project tree the program sits in, however shallow that

@@ -28,7 +28,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMiB = CompressedStreams::kBlockSize;
-constexpr const char* kDamaged = "Error while decompressing stream - file may be have been damaged";
+constexpr const char* kDamaged = "Error while decompressing stream - file may have been damaged";
 
 Bytes Of(const PersistMemIOBuffer& buffer) { return Bytes(buffer.fBytes.begin(), buffer.fBytes.end()); }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/archive/ArchiveFile.h"
 #include "runtime/errors/ErrorMessages.h"
+#include "runtime/files/FileException.h"
 #include "runtime/files/Folders.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/notifications/Notifications.h"
@@ -300,7 +301,13 @@ std::shared_ptr<DocumentFileHandler> DocumentFileHandler::LoadFile(const UTF8Str
     SafeSaving::RecoverInterruptedSave(path);
     bool database = false;
     {
-        auto file = File::Open(path, File::kRead);
+        std::shared_ptr<File::IFileAccess> file;
+        try {
+            file = File::Open(path, File::kRead);
+        } catch (const File::Exception& failure) {
+            // Several files may be opened at once: the message says which one failed.
+            throw Formatting::Exception(UTF8String(LumDocumentUtils::kCannotOpenText), path, UTF8String(failure.what()));
+        }
         // A damaged database (its head, but no readable archive) goes to the database reader too,
         // which says what is wrong; read as a document it would only be "not a document".
         try {

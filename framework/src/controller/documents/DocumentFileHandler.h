@@ -74,8 +74,8 @@ public:
     // window; empty when the file did not load.
     static std::shared_ptr<DocumentFileHandler> OpenPath(const UTF8String& path);
     // Decides the kind by content, loads, enters the path in the recent files; no window. Empty
-    // when it did not load (the reader reported why). File::Exception when the file cannot be
-    // opened.
+    // when it did not load (the reader reported why). Formatting::Exception "The file <path> could
+    // not be opened: <the file error>" when the file cannot be opened.
     static std::shared_ptr<DocumentFileHandler> LoadFile(const UTF8String& path);
     static std::shared_ptr<DocumentFileHandler> FindByModel(const std::shared_ptr<Model>& model);
     static std::shared_ptr<DocumentFileHandler> FindByPath(const std::vector<std::shared_ptr<DocumentFileHandler>>& handlers,

@@ -3,7 +3,8 @@
 // beside the destination (File::SafeReplacement), which is flushed to the device and renamed over
 // the destination only once it is complete. A failed, cancelled or killed export therefore leaves
 // the file it was to replace whole, and a new file never appears half written; the temporary
-// file of a killed export is removed by the next export to the same path.
+// file of a killed export is removed by the next export into the same folder. Its name is short,
+// so that a destination whose name is as long as the file system allows can be written too.
 //
 // The raster writers and the PDF library do not all report a failed write: a TIFF's directory is
 // written as the writer closes, a PDF's end as the document closes, and nobody hears of those

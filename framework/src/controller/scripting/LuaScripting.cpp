@@ -19,8 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -148,10 +152,23 @@ bool IsPrecompiled(const UTF8String& path) {
     return c == LUA_SIGNATURE[0];
 }
 
-// Loads the script file (refusing precompiled code) and runs it without a message handler, so
-// that an error value reaches the runner as raised.
+// Whether something that is not a regular file (a pipe, a device, a folder) is at `path`: opening
+// a pipe would block the run until a writer came, reading a device might never end. A path
+// where nothing is answers false: the loader then says so.
+bool IsOtherThanRegularFile(const UTF8String& path) noexcept {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path.s, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+// Loads the script file (refusing precompiled code and anything but a regular file) and runs it
+// without a message handler, so that an error value reaches the runner as raised.
 int RunScriptProtected(lua_State* state) {
     const UTF8String& path = *static_cast<const UTF8String*>(lua_touserdata(state, 1));
+    if (IsOtherThanRegularFile(path)) {
+        lua_pushfstring(state, "cannot open %s: not a regular file", path.c_str());
+        return lua_error(state);
+    }
     if (IsPrecompiled(path)) {
         lua_pushfstring(state, "%s: %s", path.c_str(), kBinaryRefusedText);
         return lua_error(state);
@@ -270,6 +287,25 @@ ScriptContext* FindContext(lua_State* state) noexcept {
 }
 
 namespace Guard {
+namespace {
+
+constexpr const char* kUnknownFailureText = "Unknown exception (not a std::exception)";
+
+template <class Text>
+Outcome FailureOutcome(ScriptContext& context, const Text& text) noexcept {
+    if (context.fCancel.load()) {
+        context.fFallout = true;
+        return Outcome::kFallout;
+    }
+    try {
+        context.fFailure = text();
+    } catch (...) {
+        context.fFailure = "Out of memory";  // fits the short-string buffer: allocates nothing
+    }
+    return Outcome::kRaiseFailure;
+}
+
+}  // namespace
 
 ScriptContext& ContextOrRaise(lua_State* state) {
     ScriptContext* context = FindContext(state);
@@ -296,18 +332,11 @@ Outcome RunBody(lua_State* state, ScriptContext& context, ErasedBody body, const
         context.fFallout = true;
         return Outcome::kFallout;
     } catch (const std::exception& error) {
-        // After a fallout the failure only ends the script again; the first one is shown.
-        if (!context.fFallout) {
-            context.fFallout = true;
-            ErrorMessages::Post(ErrorMessages::FromException(error));
-        }
-        return Outcome::kFallout;
+        // Raised for the script to catch or not; the runner shows it if it ends the run. A
+        // cancelled run ends quietly.
+        return FailureOutcome(context, [&] { return ErrorMessages::FromException(error).s; });
     } catch (...) {
-        if (!context.fFallout) {
-            context.fFallout = true;
-            ErrorMessages::ReportUnknownException();
-        }
-        return Outcome::kFallout;
+        return FailureOutcome(context, [] { return std::string(kUnknownFailureText); });
     }
     try {
         // The body's work is done; the script ends now if a message waits or it was cancelled.
@@ -326,6 +355,9 @@ int Finish(lua_State* state, const ScriptContext& context, Outcome outcome, int 
     switch (outcome) {
         case Outcome::kReturn: return count;
         case Outcome::kRaiseTop: return lua_error(state);
+        case Outcome::kRaiseFailure:
+            lua_pushlstring(state, context.fFailure.data(), context.fFailure.size());
+            return lua_error(state);
         case Outcome::kFallout: break;
     }
     if (context.fCancel.load()) HookEveryInstruction(state, context);
@@ -363,6 +395,25 @@ void ReportScriptError(lua_State* state, int status) {
 
 // ---- the run ----
 
+namespace {
+
+// Whether the error on the top of the stack is the text of the last failure of a program function
+// (raised by it, or caught and raised again as it was).
+bool IsProgramFailure(lua_State* state, const ScriptContext& context) {
+    if (context.fFailure.empty() || lua_type(state, -1) != LUA_TSTRING) return false;
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    return std::string_view(text, length) == context.fFailure;
+}
+
+// The failure's own text, as the command would have shown it; pops it.
+void ReportProgramFailure(lua_State* state) {
+    ErrorMessages::Post(ErrorValueText(state));
+    lua_settop(state, -2);
+}
+
+}  // namespace
+
 RunScriptThread::RunScriptThread(const std::shared_ptr<Model>& model, UTF8String path, RunLimits limits)
     : fDocument(model), fScriptPath(std::move(path)), fLimits(limits) {}
 
@@ -391,6 +442,7 @@ void RunScriptThread::run() {
     }
 
     ScriptContext context;
+    context.fLimits = fLimits;
     context.fDocument = fDocument;
     context.fSite = &cross_thread_dispatch_site::Process();
     context.fState = state;
@@ -415,6 +467,8 @@ void RunScriptThread::run() {
     // memory stopped growing, among them).
     if (context.fCancel.load())
         lua_settop(state, 0);
+    else if (status != 0 && IsProgramFailure(state, context))
+        ReportProgramFailure(state);
     else
         ReportScriptError(state, status);
 }

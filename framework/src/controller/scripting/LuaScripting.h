@@ -5,16 +5,22 @@
 //
 // Each run has a Lua state of its own, closed at the run's end, with the sandbox of
 // ScriptSandbox.h and the script interface (ScriptInterface.h), nothing else. The script file
-// itself must be source text: a precompiled file is refused like a faulty one. A run can take at
+// itself must be source text in a regular file: a precompiled file is refused like a faulty one,
+// and a pipe, a device or a folder ("cannot open <path>: not a regular file") is not opened. A run can take at
 // most RunLimits' memory (refused beyond it as Lua's memory error, "not enough memory") and the
 // deepest nesting of C calls that Lua allows (200 levels, each with its own C frames, say nested
 // gsub callbacks) fits the script thread's stack, kScriptStackBytes.
 //
-// Errors reach the user through the error queue (ErrorMessages::Post): an error the script does
-// not catch as "Script error: " and the interpreter's text (its position prefix included; an
-// error value that is neither string nor number as "(error object is not a string)"); a failure
-// of a program function as its own text once, after which the function ends the script with the
-// silent fallout error ("error_fallout", never reported, whoever raises it).
+// Errors reach the user through the error queue (ErrorMessages::Post) once the run has ended, and
+// only the error that ended it: an error the script does not catch as "Script error: " and the
+// interpreter's text (its position prefix included; an error value that is neither string nor
+// number as "(error object is not a string)"). A program function that fails (its document
+// command refused, say) raises its failure's text as a Lua error, which a script may catch with
+// pcall; what the command would have posted goes into that text instead of the queue, so a caught
+// failure shows nothing, however often it is repeated, and one that ends the run is shown once as
+// its own text, without "Script error: ". The silent fallout error ("error_fallout", never
+// reported, whoever raises it) ends a run that was cancelled, whose document has gone or while an
+// error message of another origin waits to be shown.
 //
 // Cancelling (CancelScript, the Script menu's "Cancel script") is noticed after every program
 // function, every 100-ms slice of sleep_milliseconds, at every call of any function and every 1000
@@ -41,6 +47,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct lua_State;
@@ -58,6 +65,14 @@ struct RunLimits {
     // after Cancel, also in the sanitizer builds.
     static constexpr std::size_t kDefaultMemoryBytes = std::size_t{64} << 20;
     std::size_t memoryBytes = kDefaultMemoryBytes;  // 0: no limit
+    // What a run may place in the document, so that a script looping over placements cannot
+    // grow the program without bound (a map and its drawing take about a megabyte). A placement
+    // beyond them is refused with a script error, "A script may place at most <n> maps in one
+    // run" or "... <n> page items ...". Maps count as page items too.
+    static constexpr std::size_t kDefaultPageItems = 1000;
+    static constexpr std::size_t kDefaultMaps = 100;
+    std::size_t pageItems = kDefaultPageItems;  // 0: no limit
+    std::size_t maps = kDefaultMaps;            // 0: no limit
 };
 
 // The script thread's stack: the deepest C nesting Lua allows, measured in the sanitizer builds
@@ -95,6 +110,11 @@ struct ScriptContext {
     std::weak_ptr<Model> fDocument;
     cross_thread_dispatch_site* fSite = nullptr;
     lua_State* fState = nullptr;
+    // The text of the last failure a program function raised; shown as it is when it ends the run.
+    std::string fFailure;
+    RunLimits fLimits;
+    std::size_t fPageItemsPlaced = 0;
+    std::size_t fMapsPlaced = 0;
 };
 
 // Posts "Script error: " and the text of the value on the top of the stack (unless that text is

@@ -8,9 +8,10 @@
 // results in a ScriptResults; and the guard between them, which
 //   1. finds the run's context for the calling state ("Unrecognized lua_State" otherwise, so a
 //      call from a coroutine fails),
-//   2. runs the body in a frame that catches every exception: the first failure of a run is
-//      posted to the error queue as its text, and the script ends with the fallout error; after
-//      a fallout, failures end it again without a message; a FalloutSignal ends it silently,
+//   2. runs the body in a frame that catches every exception: a failure is raised as a Lua error
+//      whose value is its text (kept in the context's fFailure, so that the runner shows it
+//      as it is if it ends the run), which the script may catch; a FalloutSignal, or any failure
+//      once the run is cancelled, ends it silently,
 //   3. pushes the results in protected mode (a memory error becomes an ordinary Lua error),
 //   4. ends the script with the fallout error when an error message of any origin is waiting to
 //      be shown, or cancelling was asked for, and otherwise returns the results.
@@ -86,7 +87,7 @@ void RaiseIfCancelled(lua_State* state);
 
 namespace Guard {
 
-enum class Outcome { kReturn, kRaiseTop, kFallout };
+enum class Outcome { kReturn, kRaiseTop, kRaiseFailure, kFallout };
 using ErasedBody = void (*)(ScriptContext& context, const void* args, ScriptResults& results);
 
 // Steps 2 to 4 of the guard, without raising; `count` receives the number of results pushed.

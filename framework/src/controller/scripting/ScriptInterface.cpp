@@ -9,6 +9,8 @@
 #include "uimodel/crossthread/CrossThreadCall.h"
 #include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
 
+#include "runtime/errors/ErrorMessages.h"
+
 #include "document/file/LumDocument.h"
 #include "document/pageitems/LumPageItem.h"
 #include "document/threadrendered/RecordedArt.h"
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -66,7 +70,24 @@ struct TestMapArgs {
     std::size_t nameLength;
     std::int64_t variant;
 };
+// Refuses a placement beyond the run's limits (RunLimits) with a script error.
+void CheckPlacement(lua_State* state, bool map) {
+    const ScriptContext* context = FindContext(state);
+    if (!context) return;  // the guard has refused the call already
+    const RunLimits& limits = context->fLimits;
+    if (map && limits.maps != 0 && context->fMapsPlaced >= limits.maps)
+        luaL_error(state, "A script may place at most %d maps in one run", static_cast<int>(limits.maps));
+    if (limits.pageItems != 0 && context->fPageItemsPlaced >= limits.pageItems)
+        luaL_error(state, "A script may place at most %d page items in one run", static_cast<int>(limits.pageItems));
+}
+
+void CountPlacement(ScriptContext& context, bool map) {
+    ++context.fPageItemsPlaced;
+    if (map) ++context.fMapsPlaced;
+}
+
 void ReadTestMapArgs(lua_State* state, TestMapArgs& args) {
+    CheckPlacement(state, true);
     args.document = CheckValue<Model>(state, kDocumentMetatable);
     args.kind = CheckIntegerIn(state, 2, 0, kMostTestMapKind);
     args.name = CheckText(state, 3, args.nameLength);
@@ -79,6 +100,7 @@ struct LabelArgs {
     std::size_t textLength;
 };
 void ReadLabelArgs(lua_State* state, LabelArgs& args) {
+    CheckPlacement(state, false);
     args.document = CheckValue<Model>(state, kDocumentMetatable);
     args.text = CheckText(state, 2, args.textLength);
 }
@@ -103,10 +125,41 @@ void ReadTranslateArgs(lua_State* state, TranslateArgs& args) {
 
 // ---- bodies ----
 
+// The texts a document command posted while it ran for the script, as one failure: the script
+// may catch it, and the runner shows it if it ends the run.
+void ThrowIfPosted(const std::vector<UTF8String>& posted) {
+    if (posted.empty()) return;
+    std::string text;
+    for (const UTF8String& one : posted) text += (text.empty() ? "" : "\n") + one.s;
+    throw std::runtime_error(text);
+}
+
+// Runs the operation on the UI thread, collecting what it posts instead of queueing it; what it
+// posted comes back as its failure, before anything it threw.
 template <class T>
 T OnUIThread(ScriptContext& context, std::function<T()> operation) {
-    cross_thread_function_call<T> call(std::move(operation));
-    return call.Call(*context.fSite);
+    // Filled on the UI thread while this thread waits for the call; read once it has run.
+    std::vector<UTF8String> posted;
+    cross_thread_function_call<T> call([&posted, &operation]() -> T {
+        const ErrorMessages::Collector collect(posted);
+        return operation();
+    });
+    bool ran = false;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            call.Call(*context.fSite);
+            ran = true;
+            ThrowIfPosted(posted);
+        } else {
+            T result = call.Call(*context.fSite);
+            ran = true;
+            ThrowIfPosted(posted);
+            return result;
+        }
+    } catch (...) {
+        if (!ran) ThrowIfPosted(posted);
+        throw;
+    }
 }
 
 void GetDocumentBody(ScriptContext& context, const NoArgs&, ScriptResults& results) {
@@ -139,6 +192,7 @@ void PlaceTestMapBody(ScriptContext& context, const TestMapArgs& args, ScriptRes
     const UTF8String name(std::string(args.name, args.nameLength));
     const std::shared_ptr<Model> model = LockOrCancel(args.document->pointer);
     OnUIThread<void>(context, [model, kind, name, variant] { UIPlaceTestMap(model, kind, name, variant); });
+    CountPlacement(context, true);
 }
 
 void PlaceLabelBody(ScriptContext& context, const LabelArgs& args, ScriptResults&) {
@@ -146,6 +200,7 @@ void PlaceLabelBody(ScriptContext& context, const LabelArgs& args, ScriptResults
     const std::shared_ptr<Model> model = LockOrCancel(args.document->pointer);
     const Rect2 rect(0, 0, kLabelWidth, kLabelHeight);
     OnUIThread<void>(context, [model, list, rect] { UIPlaceDisplayList(model, list, rect); });
+    CountPlacement(context, false);
 }
 
 void GetPageItemsBody(ScriptContext& context, const DocumentArgs& args, ScriptResults& results) {

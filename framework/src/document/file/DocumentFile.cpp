@@ -57,7 +57,9 @@ std::shared_ptr<Model> RunReconstituteThread(PersistIStream& stream, bool withPr
         thread.RunHere();
         return thread.Result();
     }
+    thread.KeepFailure();
     ProgressDialog::RunThread(thread, true);
+    if (const std::exception_ptr failure = thread.Failure()) std::rethrow_exception(failure);
     return thread.Result();
 }
 
@@ -170,7 +172,13 @@ std::shared_ptr<Model> OpenDocument(const UTF8String& path) {
         return ReadDocumentFile(file, true);
     } catch (const cancel_exception&) {
     } catch (const std::exception& e) {
-        ErrorMessages::ReportException(e);
+        // The user may be opening several files: the message says which one failed.
+        try {
+            ErrorMessages::Post(
+                Formatting::Substitute(UTF8String(kCannotOpenText), path, ErrorMessages::FromException(e)));
+        } catch (...) {
+            ErrorMessages::ReportException(e);
+        }
     } catch (...) {
         ErrorMessages::ReportUnknownException();
     }

@@ -244,11 +244,18 @@ std::size_t PersistDocumentToStreamThread::StackSize() const { return kBodyThrea
 
 void ReconstituteDocumentFromStreamThread::run() {
     try {
-        Reconstitute();
-    } catch (const File::Exception& e) {
-        // A file that ends before its document does was cut short: not a document.
-        if (e.GetErrorCode() == File::kErrorEndOfFile) throw Formatting::Exception("Not a valid Lumora document file");
+        try {
+            Reconstitute();
+        } catch (const File::Exception& e) {
+            // A file that ends before its document does was cut short: not a document.
+            if (e.GetErrorCode() == File::kErrorEndOfFile) throw Formatting::Exception("Not a valid Lumora document file");
+            throw;
+        }
+    } catch (const cancel_exception&) {
         throw;
+    } catch (...) {
+        if (!fKeepFailure) throw;
+        fFailure = std::current_exception();
     }
 }
 

@@ -19,7 +19,7 @@
 // Saving never damages the file it replaces: the new file is written beside it under a
 // temporary name, flushed to the device and renamed over it (File::SafeReplacement). A save that
 // fails, is cancelled or is killed leaves the old file as it was; the temporary file of a killed
-// save is removed by the next save or open of the same path.
+// save is removed by the next save or open in the same folder.
 //
 // Opening refuses, with a reported error and an empty result, anything that is not a whole,
 // well-formed document: a wrong signature ("Not a valid Lumora document file"), an unknown
@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -126,7 +127,11 @@ UTF8String HeaderText();
 // preferences say; true on success. Errors are reported to the error queue (a cancellation is
 // not) and give false.
 bool SaveDocument(const std::shared_ptr<Model>& model, const UTF8String& path);
-// The model of the document file at `path`; empty on failure, the error reported.
+// What a file that cannot be opened is reported as: the path, then the reason (a file error, "Not
+// a valid Lumora document file", ...).
+constexpr const char* kCannotOpenText = "The file ^1 could not be opened: ^2";
+// The model of the document file at `path`; empty on failure, the error reported as
+// kCannotOpenText (a cancellation is not).
 std::shared_ptr<Model> OpenDocument(const UTF8String& path);
 
 // The whole file into `file`, a typed stream at the file's start: head, then the body, through a
@@ -135,13 +140,13 @@ std::shared_ptr<Model> OpenDocument(const UTF8String& path);
 // reported, or it was cancelled), with the stream then abandoned. Other errors are thrown.
 bool WriteDocumentFile(const std::shared_ptr<Model>& model, PersistOStream& file, int method, bool withProgress);
 // Reads a whole document file from `file`, a typed stream at the file's start: the model, or
-// empty when the body's thread did not complete (its error reported). Errors of the head, and
-// bytes left after the body, are thrown.
+// empty when the body's thread was cancelled. Every error is thrown.
 std::shared_ptr<Model> ReadDocumentFile(PersistIStream& file, bool withProgress);
 
 // The body writer and reader as threads. With `withProgress` each runs on its own thread behind
-// the progress dialog (ProgressDialog::RunThread), its failure reported by the thread and
-// answered as false or empty; without, on the calling thread, whose errors are thrown.
+// the progress dialog (ProgressDialog::RunThread); the writer's failure is reported by the thread
+// and answered as false, the reader's thrown on the calling thread (a cancellation answers
+// empty). Without, on the calling thread, whose errors are thrown.
 bool RunPersistThread(const std::shared_ptr<Model>& model, PersistOStream& stream, bool withProgress);
 std::shared_ptr<Model> RunReconstituteThread(PersistIStream& stream, bool withProgress);
 
@@ -169,6 +174,10 @@ public:
     // Empty until a run completed.
     const std::shared_ptr<Model>& Result() const noexcept { return fResult; }
     void RunHere() { run(); }
+    // From now on a failure of the run (not a cancellation) is kept for Failure instead of being
+    // reported by the thread: the caller reports it with what it knows (the file's name).
+    void KeepFailure() noexcept { fKeepFailure = true; }
+    std::exception_ptr Failure() const noexcept { return fFailure; }
 
 protected:
     void run() override;
@@ -179,6 +188,8 @@ private:
 
     PersistIStream* fStream;
     std::shared_ptr<Model> fResult;
+    bool fKeepFailure = false;
+    std::exception_ptr fFailure;
 };
 
 // ---- other preferences ----

@@ -13,6 +13,7 @@
 #include "uimodel/coreui/Headless.h"
 
 #include "runtime/files/FileException.h"
+#include "runtime/formatting/Formatting.h"
 #include "runtime/persist/PreferenceStore.h"
 #include "runtime/threads/Cancellation.h"
 
@@ -165,8 +166,15 @@ TEST_F(DocumentFileHandlerTest, OpeningAnOpenFileShowsItAndTheKindIsDecidedByCon
     // Paths compare as bytes.
     EXPECT_EQ(Handler::FindByPath(Handler::OpenDocuments(), UTF8String(folder.Path("Looks.lum3db"))), nullptr);
 
-    // A missing file is a file error; with several files chosen it is reported and the rest open.
-    EXPECT_THROW(Handler::OpenPath(UTF8String(folder.Path("missing.lum3"))), File::Exception);
+    // A missing file is a file error that names the file; with several files chosen each failure
+    // is reported, naming its file, and the rest open.
+    const std::string missing = folder.Path("missing.lum3");
+    try {
+        Handler::OpenPath(UTF8String(missing));
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const Formatting::Exception& e) {
+        EXPECT_STREQ(e.what(), ("The file " + missing + " could not be opened: No such file or directory (2)").c_str());
+    }
     WriteWholeFile(folder.Path("junk.lum3"), "not a document at all");
     dialogs->QueueOpen({UTF8String(folder.Path("missing.lum3")), UTF8String(folder.Path("junk.lum3")),
                         UTF8String(folder.Path("looks.lum3db"))});
@@ -175,7 +183,8 @@ TEST_F(DocumentFileHandlerTest, OpeningAnOpenFileShowsItAndTheKindIsDecidedByCon
     EXPECT_EQ(windows->shown, 2);
     const auto errors = TakeErrors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1], "Not a valid Lumora document file");
+    EXPECT_EQ(errors[0], "The file " + missing + " could not be opened: No such file or directory (2)");
+    EXPECT_EQ(errors[1], "The file " + folder.Path("junk.lum3") + " could not be opened: Not a valid Lumora document file");
 }
 
 TEST_F(DocumentFileHandlerTest, AFailedSaveChangesNothing) {

@@ -14,6 +14,7 @@
 
 #include "runtime/files/SafeReplace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -163,6 +164,47 @@ TEST_F(FileExportTest, ACancelledExportKeepsTheOldFileAndSaysNothing) {
         EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
     }
     ProgressDialog::InstallRunner(nullptr);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A name as long as the file system takes (255 bytes) is written like any other: the temporary
+// file beside it must not need a longer one.
+TEST_F(FileExportTest, NamesAsLongAsTheFileSystemAllowsAreWritten) {
+    NoisePage(60, 40, 3);
+    for (const std::size_t length : {std::size_t{236}, std::size_t{250}, std::size_t{255}}) {
+        for (const auto& [extension, format] : {std::pair{".tif", ExportFormat::kTIFF}, std::pair{".pdf", ExportFormat::kPDF}}) {
+            Folder folder;
+            const std::string name = std::string(length - 4, 'n') + extension;
+            SCOPED_TRACE(std::to_string(length) + " bytes, " + extension);
+            const std::string path = folder.Path(name);
+            WriteWholeFile(path, "the old file");
+            EXPECT_TRUE(Export(path, Request(format))) << testing::PrintToString(TakeErrors());
+            EXPECT_GT(std::filesystem::file_size(path), 100u);
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+        }
+    }
+}
+
+// What killed exports left in a folder (of this program's pattern, by processes that have ended)
+// goes with the next export into that folder, whatever file that export writes; the temporary
+// files of running processes and files that only look alike stay.
+TEST_F(FileExportTest, AnExportIntoAFolderRemovesWhatKilledExportsLeftThere) {
+    NoisePage(60, 40, 4);
+    Folder folder;
+    // 4294967294 is beyond any system's process identifiers; process 1 always runs.
+    const std::vector<std::string> stale = {"~lumora-4294967294-77-1.tmp", "~lumora-4294967294-78--3.tmp",
+                                            "first.tif-4294967294-1-1.tmp"};
+    const std::vector<std::string> kept = {"~lumora-1-77-2.tmp", "~lumora-notes.tmp", "~lumora-4294967294-1-1.tmp.bak",
+                                           "other.tif-4294967294-1-1.tmp", "first.tif", "notes-4294967294-1-1.tmp"};
+    for (const auto& name : stale) WriteWholeFile(folder.Path(name), "half an export");
+    for (const auto& name : kept) WriteWholeFile(folder.Path(name), "kept");
+    ASSERT_TRUE(Export(folder.Path("second.tif"), Request(ExportFormat::kTIFF)));
+    // An old-style leftover is named after its file: only an export to that file removes it.
+    ASSERT_TRUE(Export(folder.Path("first.tif"), Request(ExportFormat::kTIFF)));
+    std::vector<std::string> expected = kept;
+    expected.push_back("second.tif");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Names(), expected);
     EXPECT_TRUE(TakeErrors().empty());
 }
 

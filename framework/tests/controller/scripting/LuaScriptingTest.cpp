@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +147,18 @@ TEST(LuaScripting, AMissingScriptGivesOneMessageAndNoRun) {
     const Texts errors = RunScriptFile(model, "/nonexistent/folder/gone.lua");
     EXPECT_EQ(errors, Texts({"Script error: cannot open /nonexistent/folder/gone.lua: No such file or directory"}));
     EXPECT_FALSE(LuaScripting::IsScriptRunning());
+}
+
+// Opening a pipe would wait for a writer that never comes; a folder or a device is no script.
+TEST(LuaScripting, AScriptThatIsNotARegularFileIsNotOpened) {
+    DocumentsTest::Folder folder;
+    const std::string pipe = folder.Path("pipe.lua"), sub = folder.Path("folder.lua");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(sub);
+    for (const std::string& path : {pipe, sub, std::string("/dev/zero")}) {
+        EXPECT_EQ(RunScriptFile(NewDocument(600, 400), path),
+                  Texts({"Script error: cannot open " + path + ": not a regular file"}));
+    }
 }
 
 // ---- the sandbox ----

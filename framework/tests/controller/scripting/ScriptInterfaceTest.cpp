@@ -207,6 +207,86 @@ TEST_F(ScriptInterfaceTest, PlaceTestMapAddsAMapOrShowsTheControllersMessage) {
     EXPECT_EQ(Order(model), "M");
 }
 
+// A failed call that the script catches with pcall shows nothing, however often it is repeated
+// (in the window program each posted text is a box the user must dismiss), and the script goes
+// on; one that ends the run is shown once, as the command's own text.
+TEST_F(ScriptInterfaceTest, AFailureTheScriptCatchesIsNotShownAndOneThatEndsTheRunIsShownOnce) {
+    const auto model = NewDocument(600, 400);
+    AddSquare(model, 'A', Rect2(10, 20, 60, 70));
+    const std::string unknown = "ProjectionManagerError: No projection by that name (no such projection).";
+    const std::string failing = "local d = document.get()\n"
+                                "local item = d:get_page_items()[1]\n"
+                                "local function fail(n)\n"
+                                "  if n == 1 then d:place_test_map(1, 'no such projection', 0)\n"
+                                "  elseif n == 2 then d:set_size(800, 30000)\n"
+                                "  else item:translate(-1000, 0) end\n"
+                                "end\n";
+    const struct {
+        const char* what;
+        std::string source;
+        Texts errors;
+    } cases[] = {
+        {"caught, 60 times",
+         failing + "for i = 1, 60 do\n"
+                   "  local ok, why = pcall(fail, i % 3 + 1)\n"
+                   "  assert(not ok and type(why) == 'string' and why ~= '', 'the failure reached the script')\n"
+                   "end\n"
+                   "d:set_size(610, 400)\n",
+         {}},
+        {"the text the script catches is the command's",
+         failing + "local ok, why = pcall(fail, 1)\n"
+                   "assert(why == " + LuaLiteral(unknown) + ", why)\n"
+                   "d:set_size(620, 400)\n",
+         {}},
+        {"caught, then one uncaught", failing + "for i = 1, 10 do pcall(fail, 1) end\nfail(3)\nd:set_size(900, 400)\n",
+         {DocumentController::kLeavesAreaText}},
+        {"caught and raised again", failing + "local ok, why = pcall(fail, 1)\nerror(why, 0)\n", {unknown}},
+        {"caught, then the script's own error", failing + "pcall(fail, 1)\nerror('own', 0)\n", {"Script error: own"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunScript(model, c.source), c.errors);
+        EXPECT_EQ(Order(model), "A");
+    }
+    // The runs that went on after their failures changed the document; the others did not.
+    EXPECT_EQ(SizeOf(model).x, 620);
+    EXPECT_EQ(TakeErrors(), Texts());
+}
+
+// A run places at most so many maps and page items: beyond them each placement is a script error,
+// which a script may catch, and nothing is placed.
+TEST_F(ScriptInterfaceTest, ARunPlacesAtMostItsLimitsOfMapsAndPageItems) {
+    const auto model = NewDocument(1000, 1000);
+    LuaScripting::RunLimits limits;
+    limits.maps = 2;
+    limits.pageItems = 4;
+    std::string path;
+    Texts errors = RunScript(model,
+                             "local d = document.get()\n"
+                             "d:place_test_map(1, 'Mercator', 0)\n"
+                             "d:place_test_map(1, 'Mercator', 0)\n"
+                             "local ok, why = pcall(d.place_test_map, d, 1, 'Mercator', 0)\n"
+                             "assert(not ok and why:find('at most 2 maps'), why)\n"
+                             "d:place_label('one')\n"
+                             "d:place_label('two')\n"
+                             "d:place_label('three')\n",
+                             &path, limits);
+    EXPECT_EQ(errors, Texts({"Script error: " + path + ":8: A script may place at most 4 page items in one run"}));
+    EXPECT_EQ(TopGroup(model)->ChildCount(), 4u);
+    // The count is the run's: the next run may place as many again.
+    errors = RunScript(model, "document.get():place_label('again') document.get():place_test_map(1, 'Mercator', 0)", nullptr,
+                       limits);
+    EXPECT_EQ(errors, Texts());
+    EXPECT_EQ(TopGroup(model)->ChildCount(), 6u);
+    // Maps are page items too.
+    limits.pageItems = 2;
+    errors = RunScript(model,
+                       "local d = document.get() d:place_label('x') d:place_label('y') d:place_test_map(1, 'Mercator', 0)",
+                       &path, limits);
+    EXPECT_EQ(errors, Texts({"Script error: " + path + ":1: A script may place at most 2 page items in one run"}));
+    EXPECT_EQ(TopGroup(model)->ChildCount(), 8u);
+}
+
 TEST_F(ScriptInterfaceTest, UniqueProjectionNamesAreTheHierarchysList) {
     std::vector<UTF8String> names;
     ProjectionHierarchy::ListUniqueProjectionNames(ProjectionHierarchy::Build(), {}, names);

@@ -400,10 +400,12 @@ TEST_F(DocumentFiles, OpeningRefusesWhatIsNotAWholeDocument) {
         EXPECT_EQ(Utils::OpenDocument(UTF8String(path)), nullptr);
         const auto errors = TakeErrors();
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-        if (c.error) { EXPECT_EQ(errors[0], c.error); }
+        // Each names the file: the user may be opening several.
+        if (c.error) { EXPECT_EQ(errors[0], "The file " + path + " could not be opened: " + c.error); }
     }
     EXPECT_EQ(Utils::OpenDocument(UTF8String(folder.Path("missing.lum3"))), nullptr);
-    EXPECT_EQ(TakeErrors().size(), 1u);
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"The file " + folder.Path("missing.lum3") +
+                                                     " could not be opened: No such file or directory (2)"});
 }
 
 TEST_F(DocumentFiles, TreesNestedTooDeeplyAreNeitherWrittenNorRead) {
