@@ -3,7 +3,7 @@
 // document controller's command that the window's Place Image calls: a lie is one clear message
 // naming the file, in bounded memory, with the document as it was; an honest image of 32 times
 // the tile cache loads within it, and the document view's Cancel Drawing, enabled while the
-// selected image loads, stops its loading.
+// selected image loads, stops its loading, as does Undo.
 
 #include "DocumentsTestSupport.h"
 
@@ -97,7 +97,7 @@ std::string HugeHonestTiff(const Folder& folder) {
     return path;
 }
 
-TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingStopsIt) {
+TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingOrUndoStopsIt) {
     // The cache is made on first use, at this size unless an earlier test of the same run made
     // it (then at the default, 200 MiB): the image's tiles are 32 (or 2.5) times as many bytes.
     PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), 16);
@@ -143,6 +143,21 @@ TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingSt
     EXPECT_LT(cut->Progress().load(), 0.99f);
     EXPECT_FALSE(view.IsCommandEnabled(kCancelDrawing));
     EXPECT_FALSE(whole->IsDrawingStopped());
+
+    // Placed once more and undone while it loads: the loader stops with the item, and the
+    // document is as it was.
+    const std::string before = Fingerprint(model);
+    ASSERT_TRUE(controller->PlaceImage(UTF8String(path)));
+    const auto undone = FrontImage(model);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (undone->Progress().load() <= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(undone->IsDrawing());
+    EXPECT_TRUE(view.DoCommand(57643));  // Undo
+    EXPECT_FALSE(undone->IsDrawing());
+    EXPECT_LT(undone->Progress().load(), 0.99f);
+    EXPECT_EQ(Fingerprint(model), before);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace
