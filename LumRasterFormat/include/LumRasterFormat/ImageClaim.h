@@ -14,8 +14,9 @@
 namespace LumRasterFormat {
 
 // The most pixels an image may claim: 2^32, a world image of 92,000 by 46,000 pixels. The
-// application keeps a few bytes of bookkeeping per tile of an image whatever its content, so
-// this bounds that memory (well under 100 MiB) however large the claim.
+// application keeps about a dozen bytes of bookkeeping per tile of an image (512 to 2048 pixels)
+// whatever its content, so this bounds that memory (about 70 MiB with every reduced level for
+// 8-bit colour, twice that for 16-bit) however large the claim.
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 32;
 
 // A file cut short (an interrupted copy) still opens and fails only the rows it lacks, as long
