@@ -19,9 +19,9 @@ namespace LumRasterFormatFuzz {
 // Rows larger than this are not asked for: a caller would refuse to hold such rows itself.
 constexpr std::uint64_t kMaxRowBytes = 64u << 20;
 // Delivered bytes per input before reading stops, each row counted with kRowCost more for the
-// call itself. An image may honestly claim gigapixels, or millions of empty rows, over a few
-// bytes of data (libjpeg fills what is missing); delivering them all only measures the speed of
-// the decoder or of the loop.
+// call itself. An image the readers accept may still claim up to their pixel budget over a
+// file a fraction of that size (libjpeg fills what is missing); delivering them all only
+// measures the speed of the decoder or of the loop.
 constexpr std::uint64_t kMaxDeliveredBytes = 64u << 20;
 constexpr std::uint64_t kRowCost = 64;
 // Failed rows in a row before reading stops: past the end of a cut file every row fails, and a

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "LumRasterFormat/ImageClaim.h"
+
 namespace LumRasterFormat {
 
 namespace {
@@ -135,6 +137,19 @@ bool JPEGReader::Start() {
       default: accepted = false; break;
     }
     accepted = accepted && fInfo.num_components == static_cast<int>(fChannels);
+  }
+  if (accepted) {
+    // Every MCU of a scan costs at least one bit (its first DC code) with Huffman coding; an
+    // arithmetic coder can spend far less on a sure decision, so it is held to a byte per 2^17
+    // MCUs. Judged before decoding starts, which sizes libjpeg's buffers by the claim.
+    const auto mcuSide = [](std::uint64_t pixels, int factor) {
+      const std::uint64_t side = 8 * static_cast<std::uint64_t>(std::max(factor, 1));
+      return pixels / side + (pixels % side != 0 ? 1 : 0);
+    };
+    const std::uint64_t mcus = mcuSide(fInfo.image_width, fInfo.max_h_samp_factor) *
+                               mcuSide(fInfo.image_height, fInfo.max_v_samp_factor);
+    accepted = ImageClaimHolds(fStream, fInfo.image_width, fInfo.image_height,
+                               LeastStoredBytes(mcus, fInfo.arith_code ? std::uint64_t{1} << 17 : 8));
   }
   if (!accepted) {
     fError.armed = false;

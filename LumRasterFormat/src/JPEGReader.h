@@ -21,8 +21,8 @@ namespace LumRasterFormat {
 // is found when that row is read, by reading on to the end of the image.
 class JPEGReader final : public IJPEGReader {
  public:
-  // Null unless the stream begins with SOI, an APP0 marker and "JFIF", and libjpeg accepts the
-  // header and can start decoding.
+  // Null unless the stream begins with SOI, an APP0 marker and "JFIF", libjpeg accepts the
+  // header, the stream can hold the MCUs the header claims (ImageClaim.h) and decoding can start.
   static std::unique_ptr<JPEGReader> Open(IVirtualIO& stream);
   // Finishes decoding when every row was asked for, abandons it otherwise.
   ~JPEGReader() override;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ByteOrder.h"
+#include "LumRasterFormat/ImageClaim.h"
 #include "RowMath.h"
 
 namespace LumRasterFormat {
@@ -62,6 +63,11 @@ std::unique_ptr<LumRawReader> LumRawReader::Open(IVirtualIO& stream) {
       // Width and height are below 2^32, so the product of the three stays below 2^66 only in
       // theory; 64-bit arithmetic wraps, so test the factors first.
       const std::uint64_t pixels = std::uint64_t{reader->fWidth} * reader->fHeight;
+      // The claim is judged before the length is compared, so that a lie is told as one.
+      if (!ImageClaimHolds(stream, reader->fWidth, reader->fHeight,
+                           SaturatingSum(SaturatingProduct(pixels, 3), kHeaderBytes))) {
+        return nullptr;
+      }
       if (pixels > (std::numeric_limits<std::uint64_t>::max() - kHeaderBytes) / 3) return nullptr;
       const bool valid = length == pixels * 3 + kHeaderBytes &&
                          InRange(reader->fWest, -180, 180) && InRange(reader->fEast, -180, 180) &&
@@ -72,6 +78,8 @@ std::unique_ptr<LumRawReader> LumRawReader::Open(IVirtualIO& stream) {
   }
   // Rows wider than the 32-bit row size cannot be delivered.
   if (!FitsRowBytes(reader->fWidth, 3, 8)) return nullptr;
+  // A length that makes the image (no header to claim anything) is held to the pixel budget.
+  if (!ImageClaimHolds(stream, reader->fWidth, reader->fHeight, 0)) return nullptr;
   return reader;
 }
 

@@ -15,7 +15,8 @@ class LumRawReader final : public ILumRawReader {
  public:
   static constexpr std::uint64_t kHeaderBytes = 128;
 
-  // Null when the stream's length fits no layout or the header is not valid.
+  // Null when the stream's length fits no layout, the header is not valid, or the image is
+  // beyond the pixel budget (ImageClaim.h).
   static std::unique_ptr<LumRawReader> Open(IVirtualIO& stream);
 
   const char* FormatName() override { return "LumRaw"; }

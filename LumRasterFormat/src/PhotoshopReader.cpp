@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "LumRasterFormat/ImageClaim.h"
 #include "LumRasterFormat/LumRasterFormat.h"
 #include "PackBits.h"
 #include "RowMath.h"
@@ -142,6 +143,16 @@ bool PhotoshopReader::ReadStructure() {
   if (compression > 1) return false;
   fCompressed = compression == 1;
   fDataStart = compressionAt + 2;
+  {
+    // The colour planes' rows at the least: as they are, or packed with a row table before them.
+    const std::uint64_t planeRows = SaturatingProduct(colourChannels, fHeight);
+    const std::uint64_t rowTable = SaturatingProduct(SaturatingProduct(fFileChannels, fHeight), fLargeDocument ? 4 : 2);
+    const std::uint64_t rows = fCompressed
+                                   ? SaturatingProduct(planeRows, LeastStoredBytes(fPlaneRowBytes, kPackBitsMaxRatio))
+                                   : SaturatingProduct(planeRows, fPlaneRowBytes);
+    const std::uint64_t pixelBytes = fCompressed ? SaturatingSum(rowTable, rows) : rows;
+    if (!ImageClaimHolds(fStream, fWidth, fHeight, SaturatingSum(fDataStart, pixelBytes))) return false;
+  }
 
   if (fCompressed) {
     // The row table: one byte count per row of every channel, channel after channel.

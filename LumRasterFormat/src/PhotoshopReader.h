@@ -15,7 +15,8 @@ namespace LumRasterFormat {
 // Layers are not read.
 class PhotoshopReader final : public IPhotoshopReader {
  public:
-  // Null for anything that is not a readable PSD or PSB.
+  // Null for anything that is not a readable PSD or PSB, and for a header claiming colour planes
+  // the stream cannot hold, packed at PackBits' best, or beyond the pixel budget (ImageClaim.h).
   static std::unique_ptr<PhotoshopReader> Open(IVirtualIO& stream);
 
   const char* FormatName() override { return "Photoshop"; }

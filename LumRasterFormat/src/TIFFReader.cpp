@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LumRasterFormat/ImageClaim.h"
 #include "LumRasterFormat/LumRasterFormat.h"
 #include "RowMath.h"
 #include "TIFFStream.h"
@@ -60,6 +61,36 @@ void PremultiplyRow(std::uint8_t* row, std::uint32_t width, std::uint32_t channe
   }
 }
 
+// Most bytes one stored byte can decode to under a compression. PackBits: 128 from 2; LZW: a code
+// of at least 9 bits stands for a string of at most 4096 bytes; Deflate: 1032 at best. The fax
+// codings store a 1-bit row in as little as one bit, so they are bounded by rows instead (0 here);
+// a compression not named bounds nothing but the pixel count (also 0).
+std::uint64_t MostBytesPerStoredByte(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return 0;
+  }
+}
+
+bool IsFaxCoding(std::uint16_t compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+         compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
+// The fewest bytes a file needs for the rows of one plane that its tags claim.
+std::uint64_t LeastTIFFBytes(std::uint32_t width, std::uint32_t height, std::uint16_t compression,
+                             std::uint16_t bitsPerSample, std::uint16_t samplesInRow) {
+  if (IsFaxCoding(compression)) return LeastStoredBytes(height, 8);
+  const std::uint64_t ratio = MostBytesPerStoredByte(compression);
+  if (ratio == 0) return 0;
+  const std::uint64_t rowBytes = RowBytes64(width, samplesInRow, bitsPerSample);
+  return LeastStoredBytes(SaturatingProduct(rowBytes, height), ratio);
+}
+
 }  // namespace
 
 std::unique_ptr<TIFFReader> TIFFReader::Open(IVirtualIO& stream) {
@@ -74,6 +105,7 @@ std::unique_ptr<TIFFReader> TIFFReader::Open(IVirtualIO& stream) {
     return nullptr;
   }
   std::unique_ptr<TIFFReader> reader(new TIFFReader);
+  reader->fStream = &stream;
   reader->fHandle = OpenTIFFStream(stream, "rm");
   if (reader->fHandle == nullptr || !reader->ReadDescription(stream.Size())) return nullptr;
   return reader;
@@ -97,6 +129,12 @@ bool TIFFReader::ReadDescription(std::uint64_t streamSize) {
     return false;
   }
   fContiguous = planar == PLANARCONFIG_CONTIG;
+  // Before anything is sized by the claim (libtiff has only read the directory so far).
+  if (!ImageClaimHolds(*fStream, fWidth, fHeight,
+                       LeastTIFFBytes(fWidth, fHeight, compression, fBitsPerSample,
+                                      fContiguous ? fSamplesPerPixel : 1))) {
+    return false;
+  }
   if (!ColorSpaceOfPhotometric(fPhotometric, fColorSpace)) return false;
   fChannels = static_cast<std::uint16_t>(ColorSpaceChannels(fColorSpace));
   if (fBitsPerSample != 1 && fBitsPerSample != 8 && fBitsPerSample != 16) return false;

@@ -16,7 +16,9 @@ namespace LumRasterFormat {
 // 8-bit palette (delivered as 16-bit RGB), CMYK, YCbCr without subsampling and the three Lab
 // kinds (samples as stored), contiguous or in separate planes, with one alpha sample: associated
 // alpha as stored, unassociated alpha of grey, RGB and CMYK premultiplied on delivery. All the
-// strip buffers a reader may need together stay within max(256 MiB, 16 x the stream size).
+// strip buffers a reader may need together stay within max(256 MiB, 16 x the stream size). A
+// header whose pixels the stream cannot hold at the compression's best ratio, or beyond the pixel
+// budget, is refused (ImageClaim.h).
 class TIFFReader final : public ITIFFReader {
  public:
   // Null for anything but a classic TIFF whose rows this reader can deliver.
@@ -60,6 +62,7 @@ class TIFFReader final : public ITIFFReader {
   // the file keeps the samples side by side or in separate planes; further samples are skipped.
   bool CopyBitRow(std::uint8_t* out, std::uint32_t strip, std::uint64_t offset);
 
+  IVirtualIO* fStream = nullptr;  // not owned; told of a claim the file cannot hold
   TIFF* fHandle = nullptr;
   std::uint32_t fNextRow = 0;
   std::uint32_t fWidth = 0;

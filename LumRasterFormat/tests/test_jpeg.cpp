@@ -394,11 +394,13 @@ TEST(JPEG, MultiScanImageMemoryIsBoundedByTheFileSize) {
     EXPECT_EQ(decoded, DecodeWithLibjpeg(file, JCS_GRAYSCALE));
   }
   // The same scans claiming 30,000 x 30,000 pixels: 1.8 GB of coefficients from a few hundred
-  // bytes, refused at open. A claim within the floor still opens (its rows are mostly made up).
+  // bytes, refused at open. So is 2000 x 2000 now, whose 62,500 MCUs take at least 7.8 KB of
+  // scans, though its coefficients would fit the memory floor; a claim the file could hold still
+  // opens (its rows are mostly made up).
   const struct {
     std::uint16_t side;
     bool opens;
-  } cases[] = {{30000, false}, {12000, false}, {2000, true}};
+  } cases[] = {{30000, false}, {12000, false}, {2000, false}, {200, true}};
   for (const auto& c : cases) {
     MemoryStream stream(WithFrameSize(file, c.side, c.side), true);
     auto reader = Own(JPEGReaderFactory(&stream));

@@ -20,6 +20,15 @@ class IVirtualIO {
   virtual std::uint64_t Read(void* buffer, std::uint64_t count) = 0;
   // Writes count bytes at the position and advances past them. Returns count, or 0 on failure.
   virtual std::uint64_t Write(const void* buffer, std::uint64_t count) = 0;
+  // Told by a reader factory, just before it returns null, that the header claims width x height
+  // pixels needing at least leastBytes of the stream, which the pixel budget or the stream's size
+  // refuses; verdict is a ClaimVerdict (ImageClaim.h). The stream's owner may keep it to say why
+  // the file was refused; by default nothing happens. Added after the operations above, so their
+  // places in the interface stay where they were.
+  virtual void ImageClaimRefused(std::uint64_t width, std::uint64_t height, std::uint64_t leastBytes,
+                                 std::int32_t verdict) {
+    (void)width, (void)height, (void)leastBytes, (void)verdict;
+  }
 };
 
 }  // namespace LumRasterFormat

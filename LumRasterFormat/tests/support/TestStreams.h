@@ -58,6 +58,17 @@ class MemoryStream : public LumRasterFormat::IVirtualIO {
   // Later writes fail once this many bytes in all have been written.
   void LimitWrites(std::uint64_t bytes) { fWriteLimit = bytes; }
 
+  // What reader factories told of a header claim they refused.
+  struct Refusal {
+    std::uint64_t width, height, leastBytes;
+    std::int32_t verdict;
+  };
+  void ImageClaimRefused(std::uint64_t width, std::uint64_t height, std::uint64_t leastBytes,
+                         std::int32_t verdict) override {
+    fRefusals.push_back({width, height, leastBytes, verdict});
+  }
+  const std::vector<Refusal>& refusals() const { return fRefusals; }
+
   const Bytes& bytes() const { return fBytes; }
   Bytes& bytes() { return fBytes; }
   std::uint64_t position() const { return fPosition; }
@@ -71,6 +82,7 @@ class MemoryStream : public LumRasterFormat::IVirtualIO {
   std::uint64_t fWriteLimit = std::numeric_limits<std::uint64_t>::max();
   int fSeeks = 0;
   int fReads = 0;
+  std::vector<Refusal> fRefusals;
 };
 
 // A read-only stream over a file on disk.

@@ -1,5 +1,6 @@
 #include "databases/RasterDatabaseProbe.h"
 
+#include "imaging/adapters/ImageClaims.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "runtime/files/Folders.h"
 
@@ -37,7 +38,10 @@ RasterDatabaseInfo ProbeRasterDatabase(const UTF8String& path) {
     info.plateCarreeImage = reader != nullptr;
     if (!reader) {
         std::unique_ptr<LumRasterFormat::ILumRawReader, Disposer> raw(LumRasterFormat::LumRawReaderFactory(&stream));
-        if (!raw) return info;
+        if (!raw) {
+            ImageClaims::ThrowIfRefused(path, stream);
+            return info;
+        }
         // Without a header any file of fitting length reads as raw: only a name that says so counts.
         const UTF8String name = File::NameWithoutPath(path);
         if (!raw->HasHeader() && !File::HasExtension(name, "raw") && File::RemoveExtension(name) != name) return info;

@@ -28,8 +28,9 @@ struct RasterDatabaseInfo {
 
 // Opens the file as a raster database, reads what it tells of itself and closes it again. A file
 // of no raster kind, or an image it cannot use, gives `readable` false (with `wrongProportions`
-// for an image of the wrong shape); a file that cannot be opened throws File::Exception, and so
-// does a damaged general reprojection database its own error.
+// for an image of the wrong shape); a file that cannot be opened throws File::Exception, a
+// damaged general reprojection database its own error, and an image whose header claims more
+// pixels than the file holds or an image may have ImageClaims' refusal naming the file.
 RasterDatabaseInfo ProbeRasterDatabase(const UTF8String& path);
 
 // General reprojection databases are read by the layers above, which install the probe that

@@ -17,6 +17,12 @@
 
 namespace {
 
+// A whole file's bytes, by path from the checkout.
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 namespace fs = std::filesystem;
 using DatabaseAttr::Class;
 
@@ -91,6 +97,10 @@ TEST_F(RecognitionTest, FailuresAreMessagesAndLeaveTheRecordAlone) {
          "pixels"},
         {Make("bad.metric.txt", "<metric_lines><spiral/></metric_lines>"),
          "Error trying to read file: Metric Lines XML Error: unknown element spiral"},
+        // The raster format tests' 125-byte TIFF claiming a million by a million pixels.
+        {Make("lie.tif", ReadWhole("LumRasterFormat/tests/fixtures/lie_million_125b.tif")),
+         "Error trying to read file: The image file lie.tif claims 1000000 x 1000000 pixels, more than the 4294967296 "
+         "pixels an image may have"},
     };
     for (const auto& c : cases) {
         Class record = Recognized("coast.mcam");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Over a file held by shared pointer, which closes when the adapter and every other holder are
 // gone. Readers hold the adapter by shared pointer for as long as they read through it.
@@ -34,8 +35,21 @@ public:
     // stays set for the export code to notice.
     std::uint64_t Write(const void* buffer, std::uint64_t count) override;
 
+    // A header claim that a reader factory refused, as it told it (the last one told), with the
+    // file's size at that moment; ImageClaims turns it into the message naming the file.
+    struct Refusal {
+        std::uint64_t width = 0, height = 0, leastBytes = 0, fileBytes = 0;
+        std::int32_t verdict = 0;
+    };
+    void ImageClaimRefused(std::uint64_t width, std::uint64_t height, std::uint64_t leastBytes,
+                           std::int32_t verdict) override {
+        fRefusal = Refusal{width, height, leastBytes, Size(), verdict};
+    }
+    const std::optional<Refusal>& RefusedClaim() const noexcept { return fRefusal; }
+
 private:
     std::shared_ptr<File::IFileAccess> fFile;
+    std::optional<Refusal> fRefusal;
     bool fSizeKnown = false;
     std::uint64_t fSize = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "controller/pdfimport/PDFImageBounds.h"
 #include "document/imagefiles/PlacedImageFiles.h"
+#include "imaging/adapters/ImageClaims.h"
 #include "runtime/files/Folders.h"
 
 #include <algorithm>
@@ -160,6 +161,11 @@ ImageInfo FindFirstPageImage(const UTF8String& path, bool loadData) {
         WalkPDFObject(*resources, handler);
         if (handler.Images().empty()) throw NoImage();
         ImageInfo chosen = ChooseImage(handler.Images());
+        // The one check of image claims, before anything is sized by this one. A picture's
+        // filters (Flate, DCT, the fax codings, JBIG2) leave no useful least size, so only the
+        // pixel budget judges it; its decoded bytes have the limit below besides.
+        ImageClaims::Check(path, static_cast<std::uint64_t>(std::max(chosen.fWidth, 0)),
+                           static_cast<std::uint64_t>(std::max(chosen.fHeight, 0)), 0, 0);
         if (loadData) {
             const std::int64_t claimed = ClaimedImageBytes(chosen);
             if (claimed > kPDFImageByteLimit) throw std::invalid_argument("PDF image is too large");

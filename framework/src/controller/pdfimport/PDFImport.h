@@ -117,7 +117,8 @@ ImageInfo DescribeImage(const UTF8String& path);
 // The same with the decoded samples in fData.
 ImageInfo LoadImage(const UTF8String& path);
 // The chosen image with fBounds (0, 0); decoded samples when `loadData`. std::invalid_argument
-// "PDF file has no content" without pages; NoImage; "PDF image is too large".
+// "PDF file has no content" without pages; NoImage; ImageClaims' refusal naming the file for an
+// image of more pixels than an image may have; "PDF image is too large".
 ImageInfo FindFirstPageImage(const UTF8String& path, bool loadData);
 // The first page's decoded content stream; empty for contents that are no single stream (an
 // array of streams among them). std::invalid_argument "File is not PDF", "PDF file has no content".

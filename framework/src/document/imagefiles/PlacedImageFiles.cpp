@@ -1,5 +1,6 @@
 #include "document/imagefiles/PlacedImageFiles.h"
 
+#include "imaging/adapters/ImageClaims.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/formatting/Formatting.h"
@@ -54,12 +55,16 @@ bool PlacedImageFiles::IsPdfColor(const UTF8String& colorSpace) {
 
 PlacedImageFiles::OpenImage PlacedImageFiles::OpenRaster(const UTF8String& path) {
     OpenImage image;
-    image.stream = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
-    LumRasterFormat::IVirtualIO* stream = image.stream.get();
+    const auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
+    image.stream = adapter;
+    LumRasterFormat::IVirtualIO* stream = adapter.get();
     LumRasterFormat::IImageReader* reader = LumRasterFormat::TIFFReaderFactory(stream);
     if (!reader) reader = LumRasterFormat::JPEGReaderFactory(stream);
     if (!reader) reader = LumRasterFormat::PhotoshopReaderFactory(stream);
-    if (!reader) throw Formatting::Exception("The file is not a recognized image format");
+    if (!reader) {
+        ImageClaims::ThrowIfRefused(path, *adapter);
+        throw Formatting::Exception("The file is not a recognized image format");
+    }
     image.reader = AdoptPlacedReader(reader);
     return image;
 }

@@ -33,7 +33,8 @@ struct PdfImage {
 };
 
 struct PdfSource {
-    // The description of the file's first-page image; the importer's errors pass through.
+    // The description of the file's first-page image; the importer's errors pass through, and
+    // its refusal of a picture claiming more pixels than the file holds or an image may have.
     std::function<PdfImage(const UTF8String& path)> describe;
     // A reader over the first-page image's decoded pixels (grey or RGB, bits per component
     // rounded down to a multiple of 8).
@@ -50,8 +51,10 @@ bool IsPdfPath(const UTF8String& path);
 // Whether a PDF colour space counts as colour: every name but "DeviceGray" and "CalGray".
 bool IsPdfColor(const UTF8String& colorSpace);
 
-// Opens a raster file. Errors: the file layer's (a missing file); Formatting::Exception "The
-// file is not a recognized image format" when no reader accepts it.
+// Opens a raster file. Errors: the file layer's (a missing file); when no reader accepts it,
+// ImageClaims' refusal naming the file for a header that claims more pixels than the file holds
+// or than an image may have, else Formatting::Exception "The file is not a recognized image
+// format".
 OpenImage OpenRaster(const UTF8String& path);
 
 }  // namespace PlacedImageFiles

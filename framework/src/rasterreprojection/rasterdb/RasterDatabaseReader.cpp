@@ -4,6 +4,7 @@
 #include "tiles/filters/ImageFilter.h"
 #include "tiles/loading/LumRasterFormatLoader.h"
 
+#include "imaging/adapters/ImageClaims.h"
 #include "imaging/adapters/LumRasterFormatIOAdapter.h"
 #include "imaging/tiling/ImageTiling.h"
 #include "runtime/files/FileAccess.h"
@@ -106,14 +107,18 @@ RasterDatabaseReader::~RasterDatabaseReader() {
 
 void RasterDatabaseReader::OpenImage(const UTF8String& path) {
     fPath = path;
-    fStream = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
+    const auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(path, File::kRead));
+    fStream = adapter;
     if (auto* reader = MakeStandardReader(fStream.get())) {
         fReader.Reset(reader);
         fReadable = fConformant = fStandardImage = true;
         return;
     }
     LumRasterFormat::ReaderHolder<LumRasterFormat::ILumRawReader> raw(LumRasterFormat::LumRawReaderFactory(fStream.get()));
-    if (!raw) return;
+    if (!raw) {
+        ImageClaims::ThrowIfRefused(path, *adapter);
+        return;
+    }
     const bool hasHeader = raw->HasHeader();
     const UTF8String name = File::NameWithoutPath(path);
     if (!hasHeader && !File::HasExtension(name, UTF8String("raw")) && File::RemoveExtension(name).s != name.s) return;

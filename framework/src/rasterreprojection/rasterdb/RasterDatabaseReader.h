@@ -53,7 +53,9 @@ public:
 
     // Opens the file. An unknown or unusable file is no error: IsReadable is then false (with
     // WrongProportions for a standard image not twice as wide as high). File::Exception of
-    // opening the file and the general reprojection database's errors pass through.
+    // opening the file and the general reprojection database's errors pass through; an image
+    // whose header claims more pixels than the file holds or an image may have throws
+    // ImageClaims' refusal naming the file.
     explicit RasterDatabaseReader(const UTF8String& path);
     ~RasterDatabaseReader();
     RasterDatabaseReader(const RasterDatabaseReader&) = delete;

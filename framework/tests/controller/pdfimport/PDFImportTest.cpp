@@ -111,6 +111,9 @@ TEST(PDFImport, HostileFilesEndInAClearErrorQuickly) {
     } cases[] = {
         {"hostile-truncated.pdf", ""},
         {"hostile-huge-claim.pdf", "PDF image is too large"},
+        {"hostile-lying-million.pdf",
+         "The image file hostile-lying-million.pdf claims 1000000 x 1000000 pixels, more than the 4294967296 pixels "
+         "an image may have"},
         {"hostile-flate-bomb.pdf", "PDF stream decodes to more than the limit"},
         {"hostile-xref-self.pdf", ""},
         {"hostile-pages-loop.pdf", ""},

@@ -154,6 +154,27 @@ TEST(RasterDatabaseReader, UnknownFilesAreNotReadableAndMissingOnesThrow) {
     EXPECT_ANY_THROW(RasterDatabaseReader(UTF8String(kData + "no such file.tif")));
 }
 
+TEST(RasterDatabaseReader, AHeaderClaimingMoreThanTheFileHoldsIsRefusedNamingTheFile) {
+    const struct {
+        const char* path;
+        const char* message;
+    } lies[] = {
+        {"LumRasterFormat/tests/fixtures/lie_million_125b.tif",
+         "The image file lie_million_125b.tif claims 1000000 x 1000000 pixels, more than the 4294967296 pixels an image "
+         "may have"},
+        {"LumRasterFormat/tests/fixtures/lie_largest.jpg",
+         "The image file lie_largest.jpg claims 65500 x 65500 pixels, far more than its 174 bytes can hold"},
+    };
+    for (const auto& lie : lies) {
+        try {
+            const RasterDatabaseReader reader{UTF8String(lie.path)};
+            ADD_FAILURE() << lie.path << " opened";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), lie.message);
+        }
+    }
+}
+
 TEST(RasterDatabasePixelAccessor, AWrappingRegionUnwrapsColumnsAndRefusesWhatLiesOutside) {
     RasterDatabaseReader reader(UTF8String(kData + "rgb8.tif"));
     const auto whole = RasterDatabasePixelAccessor::CreatePixelAccessor(reader, 0, 0, 15, 7, nullptr);

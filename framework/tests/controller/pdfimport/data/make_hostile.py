@@ -39,6 +39,11 @@ files["hostile-truncated.pdf"] = files["hostile-good.pdf"][: len(files["hostile-
 files["hostile-huge-claim.pdf"] = pdf(image_page(
     b"/Type /XObject /Subtype /Image /Width 32768 /Height 32768 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
     zlib.compress(b"\0" * 1000)))
+# 1,000,000 x 1,000,000 grey: beyond the pixel budget of any image, refused before its size is
+# compared with the decoding limit.
+files["hostile-lying-million.pdf"] = pdf(image_page(
+    b"/Type /XObject /Subtype /Image /Width 1000000 /Height 1000000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+    zlib.compress(b"\0" * 1000)))
 # A small claim whose Flate stream inflates to 16 MiB.
 files["hostile-flate-bomb.pdf"] = pdf(image_page(good_dict + b" /Filter /FlateDecode", zlib.compress(b"\0" * (16 << 20), 9)))
 # The cross-reference table names itself as its predecessor.
